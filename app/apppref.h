@@ -1,0 +1,112 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+
+#include <QStringList>
+
+#include "vokpref.h"
+
+// The application's settings: current user and book, the sync server and the
+// content servers, saved passwords, the per-edition settings file, the server
+// time offset and the program's data directories.
+class AppPref : public VokPref
+{
+    Q_OBJECT
+public:
+    // What the settings need to know of the data store and the tables above
+    // it. The program installs these at start-up; unset hooks answer empty.
+    struct Hooks {
+        std::function<QString(const QString& uid)> userName;
+        std::function<QString(const QString& uid)> userEmail;
+        std::function<QString()> defaultBookId;
+        std::function<void(const QString& uid, const QString& bookId)> recordCurrentBook;
+    };
+
+    static AppPref* instance();
+    // Drops the object so that the next instance() reads the settings again.
+    static void destroyInstance();
+    static Hooks& hooks();
+
+    static QString visitorUserId();
+
+    QString currentUserId() const { return m_currentUserId; }
+    void setCurrentUserId(const QString& uid);
+    QString currentBookId() const;
+    void setCurrentBookId(const QString& bookId);
+    bool isCurrentBookUnset();
+    QString currentUserName() const;
+    QString currentUserEmail() const;
+
+    QString serverDomain() const { return m_serverDomain; }
+    void setServerDomain(const QString& domain);
+    QString serverName() const { return m_serverName; }
+    void setServerName(const QString& name);
+    bool isLoadBalanceEnabled();
+    QString staticServer(const QString& key) const;
+    QString voiceServer(const QString& key) const;
+    QString randomImageServer() const;
+    QStringList staticServers() const { return m_staticServers; }
+    QStringList voiceServers() const { return m_voiceServers; }
+    QStringList imageServers() const { return m_imageServers; }
+
+    bool autoLogin() const;
+    void setAutoLogin(bool on);
+    QString savedPassword() const;
+    void setSavedPassword(const QString& password);
+    QString authPassword() const;
+    void setAuthPassword(const QString& password);
+
+    int timeOffset() const { return m_timeOffset; }
+    void setTimeOffset(int seconds) { m_timeOffset = seconds; }
+
+    bool isOnlineMode() const { return m_onlineMode; }
+    void setOnlineMode(bool on) { m_onlineMode = on; }
+
+    QVariant settingsFileValue(const QString& key, bool unscramble = false);
+    bool isSimplifiedApp();
+    int dataVersion();
+
+    QString booksPath();
+    QString appsPath();
+    QString md5Path();
+    QString appDirMd5Path() const;
+    QString cachePath();
+    QString packsPath();
+    QString avatarPath();
+    QStringList bookDirs();
+    QStringList appDirs();
+    QStringList packsDirs();
+    QStringList packDirs();
+    static QString findExistingFile(const QStringList& dirs, const QString& relativePath);
+
+    QString decryptedValue(const QString& key) const;
+    void setEncryptedValue(const QString& key, const QString& text);
+
+    // The scrambling used for stored passwords, exposed for the settings file
+    // readers and tests.
+    static QString scramble(const QString& text);
+    static QString unscramble(const QString& hex);
+
+signals:
+    void serverDomainChanged();
+    void currentBookChanged();
+    void currentUserChanged();
+
+private:
+    AppPref();
+    void readServerLists();
+    QString settingsFilePath() const;
+    QString dataBase();
+
+    QString m_serverDomain;
+    QString m_serverName;
+    std::atomic<int> m_timeOffset{0};
+    QStringList m_staticServers;
+    QStringList m_voiceServers;
+    QStringList m_imageServers;
+    bool m_onlineMode = true;
+    QString m_currentUserId;
+    QString m_currentBookId;
+    int m_simplifiedApp = -1;
+};

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+// Appends one printf-style line to the debug log file in the temporary
+// directory ("<program>.1.log"); once that file reaches 8 KiB every further
+// write refreshes a copy named "<program>.2.log". Never fails for the caller.
+bool writeDebugLog(const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 1, 2)))
+#endif
+    ;
+
+// The debug log file of this process (for tests and the log page).
+QString debugLogFilePath();

@@ -1,0 +1,300 @@
+#include "vokpref.h"
+
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QStandardPaths>
+
+#include "vokutils.h"
+
+namespace {
+VokPref* g_current = nullptr;
+
+const char* const SettingsGroup = "Settings/";
+// Where the online update service answers when the distribution names none.
+const char* const DefaultUpdateUrl = "http://127.0.0.1:8765/ols/update";
+
+QString upperDriveLetter(QString path)
+{
+    if (path.size() > 1 && path.at(1) == QLatin1Char(':'))
+        path[0] = path.at(0).toUpper();
+    return path;
+}
+
+// The temporary folder is removed with everything in it at exit, so its name
+// must never climb out of the system temporary folder or hit another user's.
+QString safeTempName(const QString& appName)
+{
+    QString name = appName;
+    name.replace(QRegularExpression("[^A-Za-z0-9._-]"), "_");
+    if (name.isEmpty() || name.count('.') == name.size())
+        name = QStringLiteral("vok");
+    return name + "-" + QString::number(getuid());
+}
+} // namespace
+
+VokPref::VokPref(QObject* parent)
+    : QObject(parent)
+    , m_vendor(QStringLiteral("Quillon"))
+    , m_updateUrl(QString::fromLatin1(DefaultUpdateUrl))
+{
+    if (!g_current)
+        g_current = this;
+    readDistributionFile();
+    const QString organisation = isJapaneseEdition() ? QStringLiteral("kalvo") : QStringLiteral("pelmo");
+    QCoreApplication::setOrganizationDomain(organisation);
+    QCoreApplication::setOrganizationName(organisation);
+    openStore(m_iniAppKey);
+}
+
+VokPref::~VokPref()
+{
+    if (m_store) {
+        m_store->sync();
+        protectStoreFile();
+    }
+    if (g_current == this)
+        g_current = nullptr;
+}
+
+VokPref* VokPref::current()
+{
+    return g_current;
+}
+
+void VokPref::setCurrent(VokPref* pref)
+{
+    g_current = pref;
+}
+
+QString VokPref::findDistributionFile(const QString& appDir, const QString& baseName)
+{
+    // "a_b_c" tries settings_a_b.txt, then settings_a.txt; the full base name
+    // itself is never tried.
+    QString name = baseName;
+    for (;;) {
+        const int at = name.lastIndexOf('_');
+        if (at < 1)
+            break;
+        name = name.left(at);
+        const QString candidate = appDir + "/settings_" + name + ".txt";
+        if (QFileInfo::exists(candidate))
+            return candidate;
+    }
+    return appDir + "/settings.txt";
+}
+
+void VokPref::readDistributionFile()
+{
+    m_distributionFile = findDistributionFile(Vok::applicationDir(), programBaseName());
+    QSettings file(m_distributionFile, QSettings::IniFormat);
+    file.setIniCodec("UTF-8");
+
+    m_iniAppKey = file.value("app_key").toString();
+    if (!m_iniAppKey.isEmpty())
+        m_appKey = m_iniAppKey;
+    m_clientId = file.value("client_id").toInt();
+    const QString name = file.value("app_name").toString();
+    if (!name.isEmpty()) {
+        QCoreApplication::setApplicationName(name);
+        m_appName = name;
+    }
+    const QString url = file.value("update_url").toString();
+    if (!url.isEmpty())
+        m_updateUrl = url;
+    const QString version = file.value("app_version").toString();
+    if (!version.isEmpty())
+        m_appVersion = version;
+    const QString code = file.value("customize_code").toString();
+    if (!code.isEmpty())
+        m_customizeCode = code;
+}
+
+void VokPref::openStore(const QString& applicationName)
+{
+    if (m_store)
+        return;
+    if (m_customizeCode == QLatin1String("360")) {
+        m_store = new QSettings(dataDir() + "/prefs.ini", QSettings::IniFormat);
+        protectStoreFile();
+        return;
+    }
+    QString organisation = QCoreApplication::organizationName();
+    if (organisation.isEmpty())
+        organisation = QCoreApplication::organizationDomain();
+    if (organisation.isEmpty())
+        organisation = QStringLiteral("pelmo");
+    const QString application = applicationName.isEmpty() ? appName() : applicationName;
+    m_store = new QSettings(QSettings::IniFormat, QSettings::UserScope, organisation, application);
+
+    // The organisation's store is used only when the installer recorded a data
+    // directory in it; otherwise the vendor's store holds the settings.
+    if (value("appdatadir").toString().isEmpty()) {
+        delete m_store;
+        m_store = new QSettings(QSettings::IniFormat, QSettings::UserScope, m_vendor, applicationName);
+    }
+    protectStoreFile();
+}
+
+void VokPref::protectStoreFile() const
+{
+    // Saved passwords are only obfuscated, so the file is the user's alone.
+    const QString file = storeFileName();
+    if (!file.isEmpty() && QFileInfo::exists(file))
+        QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+QString VokPref::storeFileName() const
+{
+    return m_store ? m_store->fileName() : QString();
+}
+
+QVariant VokPref::value(const QString& key, const QVariant& defaultValue) const
+{
+    if (!m_store)
+        return defaultValue;
+    return m_store->value(SettingsGroup + key, defaultValue);
+}
+
+bool VokPref::setValue(const QString& key, const QVariant& value, bool sync)
+{
+    if (!m_store)
+        return false;
+    m_store->setValue(SettingsGroup + key, value);
+    if (!sync)
+        return true;
+    m_store->sync();
+    protectStoreFile();
+    return m_store->status() == QSettings::NoError;
+}
+
+void VokPref::remove(const QString& key)
+{
+    if (!m_store)
+        return;
+    m_store->beginGroup(SettingsGroup + key);
+    m_store->remove(QString());
+    m_store->endGroup();
+}
+
+void VokPref::sync()
+{
+    if (!m_store)
+        return;
+    m_store->sync();
+    protectStoreFile();
+}
+
+bool VokPref::isJapaneseEdition() const
+{
+    return m_appKey.endsWith(QLatin1String("-jp"));
+}
+
+QVariant VokPref::runtimeValue(const QString& key, const QVariant& defaultValue) const
+{
+    return m_runtimeValues.value(key, defaultValue);
+}
+
+QString VokPref::appName()
+{
+    if (m_appName.isEmpty())
+        m_appName = programBaseName();
+    return m_appName;
+}
+
+QString VokPref::programBaseName()
+{
+    if (m_programBaseName.isEmpty()) {
+        QString name = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+        if (name.endsWith(QLatin1String("_dbg")))
+            name.chop(4);
+        m_programBaseName = name;
+    }
+    return m_programBaseName;
+}
+
+QString VokPref::displayVersion() const
+{
+    if (m_appVersion.count('.') <= 2)
+        return m_appVersion;
+    return m_appVersion.left(m_appVersion.lastIndexOf('.'));
+}
+
+bool VokPref::isBetaVersion() const
+{
+    const QStringList parts = m_appVersion.split('.', Qt::SkipEmptyParts);
+    if (parts.size() < 3)
+        return false;
+    return parts.at(2).toInt() % 2 == 0;
+}
+
+QString VokPref::dataDir()
+{
+    QString dir;
+    if (m_customizeCode == QLatin1String("360")) {
+        if (m_commonAppData.isEmpty())
+            m_commonAppData = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+        dir = m_commonAppData + QStringLiteral("/%1/%2").arg(QCoreApplication::organizationName(), m_appKey);
+    } else if (Vok::isCacheMode()) {
+        const QString dist = Vok::applicationDir() + "/clients.dist/";
+        if (QFileInfo(dist).isDir())
+            dir = dist + m_appKey;
+    } else {
+        dir = value("appdatadir").toString();
+    }
+    if (dir.isEmpty()) {
+        // The program folder of a Linux installation is not writable, so the
+        // per-user data folder takes its place.
+        dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    }
+    return dir;
+}
+
+QString VokPref::rootDir()
+{
+    if (!m_rootDir.isEmpty())
+        return m_rootDir;
+    const QString appDir = Vok::applicationDir();
+    QString root = appDir;
+    if (!QFileInfo(appDir + "/skin").isDir()) {
+        for (const char* relative : {"/../dist/skin", "/../../skin", "/../../../skin"}) {
+            const QFileInfo info(appDir + relative);
+            if (info.isDir()) {
+                root = QDir(info.absoluteFilePath() + "/..").absolutePath();
+                break;
+            }
+        }
+    }
+    m_rootDir = upperDriveLetter(QDir::cleanPath(root));
+    return m_rootDir;
+}
+
+QString VokPref::tempDir()
+{
+    const QString name = safeTempName(appName());
+    QDir temp = QDir::temp();
+    temp.mkpath(name);
+    return upperDriveLetter(temp.absolutePath()) + "/" + name;
+}
+
+QString VokPref::skinTempDir()
+{
+    const QString dir = tempDir();
+    QDir(dir).mkpath("skin");
+    return dir + "/skin";
+}
+
+bool VokPref::removeDir(const QString& path)
+{
+    // removeRecursively deletes symbolic links themselves and never what they
+    // point to.
+    QDir dir(path);
+    if (!dir.exists())
+        return false;
+    return dir.removeRecursively();
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+class QSettings;
+
+// The framework's settings object: the distribution file beside the program,
+// the persistent key/value store (every key under "Settings/") and the
+// program's directories. One object lives for the whole process.
+class VokPref : public QObject
+{
+    Q_OBJECT
+public:
+    explicit VokPref(QObject* parent = nullptr);
+    ~VokPref() override;
+
+    // The settings object of the running program (the first one made, unless
+    // the application names another).
+    static VokPref* current();
+    static void setCurrent(VokPref* pref);
+
+    QVariant value(const QString& key, const QVariant& defaultValue = QVariant()) const;
+    bool setValue(const QString& key, const QVariant& value, bool sync = false);
+    void remove(const QString& key);
+    void sync();
+
+    QString appKey() const { return m_appKey; }
+    QString iniAppKey() const { return m_iniAppKey; }
+    QString updateUrl() const { return m_updateUrl; }
+    int clientId() const { return m_clientId; }
+    QString customizeCode() const { return m_customizeCode; }
+    QString appVersion() const { return m_appVersion; }
+    bool isJapaneseEdition() const;
+
+    QString language() const { return m_language; }
+    void setLanguage(const QString& language) { m_language = language; }
+    QString currentSkin() const { return m_currentSkin; }
+    void setCurrentSkin(const QString& skin) { m_currentSkin = skin; }
+    QString productSiteUrl() const { return m_productSiteUrl; }
+    void setProductSiteUrl(const QString& url) { m_productSiteUrl = url; }
+    QVariant runtimeValue(const QString& key, const QVariant& defaultValue = QVariant()) const;
+
+    QString appName();
+    QString programBaseName();
+    QString displayVersion() const;
+    bool isBetaVersion() const;
+
+    QString dataDir();
+    QString rootDir();
+    QString tempDir();
+    QString skinTempDir();
+    static bool removeDir(const QString& path);
+
+    // The distribution file that was read (empty when none exists).
+    QString distributionFile() const { return m_distributionFile; }
+    // Where the store keeps its values (for tests and diagnostics).
+    QString storeFileName() const;
+
+    static QString findDistributionFile(const QString& appDir, const QString& baseName);
+
+private:
+    void readDistributionFile();
+    void openStore(const QString& applicationName);
+    void protectStoreFile() const;
+
+    QSettings* m_store = nullptr;
+    QString m_vendor;
+    QString m_productSiteUrl;
+    QString m_appName;
+    QString m_programBaseName;
+    QString m_appVersion;
+    QString m_rootDir;
+    QString m_iniAppKey;
+    QString m_updateUrl;
+    QString m_appKey;
+    QString m_language;
+    QString m_currentSkin;
+    int m_clientId = 0;
+    QString m_customizeCode;
+    QMap<QString, QVariant> m_runtimeValues;
+    QString m_distributionFile;
+    QString m_commonAppData;
+};

@@ -1,0 +1,44 @@
+#include "vokapplication.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTranslator>
+
+#include "vokpref.h"
+
+VokApplication::VokApplication(int& argc, char** argv)
+    : QApplication(argc, argv)
+{
+    // Source strings are UTF-8, which is what tr() reads in Qt 5.
+}
+
+VokApplication::~VokApplication() = default;
+
+VokApplication* VokApplication::instance()
+{
+    return qobject_cast<VokApplication*>(QCoreApplication::instance());
+}
+
+void VokApplication::setSettings(VokPref* settings)
+{
+    m_settings = settings;
+    VokPref::setCurrent(settings);
+}
+
+int VokApplication::installTranslators(const QString& languageDir, const QString& language)
+{
+    const QFileInfoList files = QDir(languageDir).entryInfoList(
+        {QStringLiteral("*.qm")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    int installed = 0;
+    for (const QFileInfo& file : files) {
+        const QString base = file.completeBaseName();
+        const int at = base.indexOf('_');
+        if (at < 0 || base.mid(at + 1) != language)
+            continue;
+        auto* translator = new QTranslator(this);
+        translator->load(file.absoluteFilePath());
+        installTranslator(translator);
+        ++installed;
+    }
+    return installed;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QApplication>
+#include <QPointer>
+#include <QWidget>
+
+class VokPref;
+
+// The program's application class: it carries the top-level window and the
+// settings object for framework code that does not know the program's own
+// classes, and installs the interface translations.
+class VokApplication : public QApplication
+{
+    Q_OBJECT
+public:
+    VokApplication(int& argc, char** argv);
+    ~VokApplication() override;
+
+    static VokApplication* instance();
+
+    void setMainWindow(QWidget* window) { m_mainWindow = window; }
+    QWidget* mainWindow() const { return m_mainWindow; }
+    void setSettings(VokPref* settings);
+    VokPref* settings() const { return m_settings; }
+
+    // Installs every "<name>_<language>.qm" of the directory, sorted by name.
+    // Returns how many translators were installed.
+    int installTranslators(const QString& languageDir, const QString& language);
+
+private:
+    QPointer<QWidget> m_mainWindow;
+    VokPref* m_settings = nullptr;
+};

@@ -1,0 +1,97 @@
+#include "voktest.h"
+
+#include <cstdlib>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+#include "vokutils.h"
+
+namespace {
+QTemporaryDir* g_home = nullptr;
+
+void setEnv(const char* name, const QString& value)
+{
+    qputenv(name, QFile::encodeName(value));
+}
+} // namespace
+
+namespace VokTest {
+
+QString binDir()
+{
+    return QStringLiteral(VOK_TEST_BIN_DIR);
+}
+
+QString sourceDir()
+{
+    return QStringLiteral(VOK_TEST_SOURCE_DIR);
+}
+
+QString homeDir()
+{
+    return g_home ? g_home->path() : QString();
+}
+
+void initEnvironment()
+{
+    g_home = new QTemporaryDir(QDir::tempPath() + "/voktest-XXXXXX");
+    const QString home = g_home->path();
+    for (const char* sub : {"/config", "/data", "/cache", "/runtime", "/tmp"})
+        QDir().mkpath(home + sub);
+    QFile::setPermissions(home + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                 | QFileDevice::ExeOwner);
+    setEnv("HOME", home);
+    setEnv("XDG_CONFIG_HOME", home + "/config");
+    setEnv("XDG_DATA_HOME", home + "/data");
+    setEnv("XDG_CACHE_HOME", home + "/cache");
+    setEnv("XDG_RUNTIME_DIR", home + "/runtime");
+    setEnv("TMPDIR", home + "/tmp");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::atexit([] {
+        delete g_home;
+        g_home = nullptr;
+    });
+}
+
+bool copyFile(const QString& from, const QString& to)
+{
+    QDir().mkpath(QFileInfo(to).absolutePath());
+    QFile::remove(to);
+    return QFile::copy(from, to);
+}
+
+ProgramDir::ProgramDir()
+{
+    // Only what the program finds beside itself: distribution files,
+    // templates and shipped packs. Skins, translations and pages are linked
+    // by path lookups of their own tests.
+    const QDir bin(binDir());
+    const QStringList files = bin.entryList({"*.txt", "*.rdb"}, QDir::Files);
+    for (const QString& name : files)
+        copyFile(bin.filePath(name), m_dir.filePath(name));
+    QDirIterator packs(bin.filePath("packs"), QDir::Files, QDirIterator::Subdirectories);
+    while (packs.hasNext()) {
+        const QString file = packs.next();
+        copyFile(file, m_dir.filePath(bin.relativeFilePath(file)));
+    }
+    Vok::setApplicationDirOverride(m_dir.path());
+}
+
+ProgramDir::~ProgramDir()
+{
+    Vok::setApplicationDirOverride(QString());
+}
+
+void ProgramDir::writeFile(const QString& name, const QByteArray& content) const
+{
+    QFile file(m_dir.filePath(name));
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(content);
+}
+
+} // namespace VokTest

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+#include <QtTest>
+#ifdef QT_WIDGETS_LIB
+#include <QApplication>
+#endif
+
+// Shared test environment: every test process runs with a temporary HOME and
+// XDG folders, so settings, data and caches never touch the developer's own.
+namespace VokTest {
+
+// The program's output folder (templates, packs, skins, distribution files).
+QString binDir();
+// The source tree (schema files, fixtures).
+QString sourceDir();
+// The temporary home of this test process.
+QString homeDir();
+
+// Prepares the environment; called by VOK_TEST_MAIN before the application
+// object exists.
+void initEnvironment();
+
+// A temporary program folder holding copies of the distribution files, the
+// database templates and the shipped packs; it becomes Vok::applicationDir().
+// Each call gives a fresh folder.
+class ProgramDir
+{
+public:
+    ProgramDir();
+    ~ProgramDir();
+    QString path() const { return m_dir.path(); }
+    // Writes a file of the program folder (for distribution-file cases).
+    void writeFile(const QString& name, const QByteArray& content) const;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Copies a file, making the target's folder; false when it failed.
+bool copyFile(const QString& from, const QString& to);
+
+} // namespace VokTest
+
+// QTEST_MAIN with the shared environment set up first; the application type is
+// QApplication for widget tests and QCoreApplication otherwise.
+#define VOK_TEST_MAIN(TestClass) \
+    int main(int argc, char** argv) \
+    { \
+        VokTest::initEnvironment(); \
+        QApplication app(argc, argv); \
+        app.setAttribute(Qt::AA_Use96Dpi, true); \
+        TestClass tc; \
+        QTEST_SET_MAIN_SOURCE_PATH \
+        return QTest::qExec(&tc, argc, argv); \
+    }
+
+#define VOK_TEST_MAIN_CORE(TestClass) \
+    int main(int argc, char** argv) \
+    { \
+        VokTest::initEnvironment(); \
+        QCoreApplication app(argc, argv); \
+        TestClass tc; \
+        QTEST_SET_MAIN_SOURCE_PATH \
+        return QTest::qExec(&tc, argc, argv); \
+    }
