@@ -1,0 +1,223 @@
+#include <QSignalSpy>
+
+#include "apppref.h"
+#include "voktest.h"
+#include "vokutils.h"
+
+class TestAppPref : public QObject
+{
+    Q_OBJECT
+
+    QScopedPointer<VokTest::ProgramDir> m_program;
+
+    AppPref* pref() { return AppPref::instance(); }
+
+private slots:
+    void init()
+    {
+        m_program.reset(new VokTest::ProgramDir);
+        m_program->writeFile("servers.txt",
+                             "[loadbalance]\n"
+                             "static_servers_1=http://s1/\nstatic_servers_2=\nstatic_servers_3=http://s3/\n"
+                             "voice_servers_2=http://v2/\n"
+                             "image_servers_1=http://i1/\nimage_servers_5=http://i5/\n"
+                             "kalvo-pelmo-loadbalance=true\n");
+    }
+    void cleanup()
+    {
+        pref()->remove(QString());
+        AppPref::destroyInstance();
+        m_program.reset();
+    }
+
+    void serverListsSkipGaps()
+    {
+        QCOMPARE(pref()->staticServers(), (QStringList{"http://s1/", "http://s3/"}));
+        QCOMPARE(pref()->voiceServers(), QStringList{"http://v2/"});
+        QCOMPARE(pref()->imageServers(), (QStringList{"http://i1/", "http://i5/"}));
+        QVERIFY(pref()->isLoadBalanceEnabled());
+        QVERIFY(pref()->imageServers().contains(pref()->randomImageServer()));
+    }
+
+    void serverChoiceHashesTheKey_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("server");
+        QTest::newRow("empty key picks the first") << "" << "http://s1/";
+        QTest::newRow("sum 97 is odd") << "a" << "http://s3/";
+        QTest::newRow("sum 195 is odd") << "ab" << "http://s3/";
+        QTest::newRow("sum 196 is even") << "bb" << "http://s1/";
+    }
+    void serverChoiceHashesTheKey()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, server);
+        QCOMPARE(pref()->staticServer(key), server);
+        QCOMPARE(pref()->staticServer(key), server);
+        QCOMPARE(pref()->voiceServer(key), QStringLiteral("http://v2/"));
+    }
+
+    void missingServerFileGivesEmptyChoices()
+    {
+        QFile::remove(m_program->path() + "/servers.txt");
+        QVERIFY(pref()->staticServers().isEmpty());
+        QVERIFY(pref()->staticServer("x").isEmpty());
+        QVERIFY(pref()->randomImageServer().isEmpty());
+        QVERIFY(!pref()->isLoadBalanceEnabled());
+    }
+
+    void currentUserChangeSignals()
+    {
+        const QString user = "5a0000000000000000000001";
+        QSignalSpy userSpy(pref(), &AppPref::currentUserChanged);
+        QSignalSpy bookSpy(pref(), &AppPref::currentBookChanged);
+        pref()->setCurrentUserId(user);
+        QCOMPARE(userSpy.count(), 1);
+        QCOMPARE(bookSpy.count(), 1);
+        QVERIFY(pref()->value("login_user_changed").toBool());
+
+        // The same user again is no change.
+        pref()->setCurrentUserId(user);
+        QCOMPARE(userSpy.count(), 1);
+        QVERIFY(!pref()->value("login_user_changed").toBool());
+
+        // The visitor always counts as a change.
+        pref()->setCurrentUserId(AppPref::visitorUserId());
+        pref()->setCurrentUserId(AppPref::visitorUserId());
+        QCOMPARE(userSpy.count(), 3);
+        QVERIFY(pref()->value("login_user_changed").toBool());
+        QCOMPARE(pref()->value("current_user_id").toString(), AppPref::visitorUserId());
+    }
+
+    void currentBookIsPerUser()
+    {
+        const QString a = "5a0000000000000000000001";
+        const QString b = "5a0000000000000000000002";
+        QString recorded;
+        AppPref::hooks().recordCurrentBook = [&](const QString& uid, const QString& book) { recorded = uid + ":" + book; };
+        AppPref::hooks().defaultBookId = [] { return QStringLiteral("default-book"); };
+
+        pref()->setCurrentUserId(a);
+        QVERIFY(pref()->isCurrentBookUnset());
+        QCOMPARE(pref()->currentBookId(), QStringLiteral("default-book"));
+        QSignalSpy bookSpy(pref(), &AppPref::currentBookChanged);
+        pref()->setCurrentBookId("book-a");
+        pref()->setCurrentBookId("book-a");
+        QCOMPARE(bookSpy.count(), 2);
+        QCOMPARE(recorded, a + ":book-a");
+        QCOMPARE(pref()->value("current_book_id" + a).toString(), QStringLiteral("book-a"));
+        QVERIFY(!pref()->isCurrentBookUnset());
+
+        pref()->setCurrentUserId(b);
+        QCOMPARE(pref()->currentBookId(), QStringLiteral("default-book"));
+        pref()->setCurrentUserId(a);
+        QCOMPARE(pref()->currentBookId(), QStringLiteral("book-a"));
+
+        // A new process reads the current user's book back.
+        AppPref::destroyInstance();
+        QCOMPARE(pref()->currentUserId(), a);
+        QCOMPARE(pref()->currentBookId(), QStringLiteral("book-a"));
+        AppPref::hooks() = AppPref::Hooks();
+    }
+
+    void scrambledPasswords_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::newRow("ascii") << "secret";
+        QTest::newRow("non-ascii") << QString::fromUtf8("p\xc3\xa4sswörd");
+        QTest::newRow("one byte") << "x";
+        QTest::newRow("max length") << QString(1023, 'k');
+    }
+    void scrambledPasswords()
+    {
+        QFETCH(QString, password);
+        pref()->setCurrentUserId("5a0000000000000000000001");
+        pref()->setSavedPassword(password);
+        const QString stored = pref()->value("password_5a0000000000000000000001").toString();
+        QVERIFY(!stored.contains(password));
+        QVERIFY(QRegularExpression("^[0-9a-f]+$").match(stored).hasMatch());
+        QCOMPARE(pref()->savedPassword(), password);
+    }
+
+    void scrambledFormatIsStable()
+    {
+        // The stored text must stay readable by earlier installations.
+        pref()->setEncryptedValue("k", "secret");
+        QCOMPARE(pref()->value("k").toString(), QStringLiteral("b77e50e5ac64"));
+        QCOMPARE(pref()->decryptedValue("k"), QStringLiteral("secret"));
+    }
+
+    void scrambledLengthLimits()
+    {
+        pref()->setEncryptedValue("long", QString(1100, 'z'));
+        QCOMPARE(pref()->value("long").toString().size(), 2046);
+        QCOMPARE(pref()->decryptedValue("long"), QString(1023, 'z'));
+        pref()->setValue("toolong", QString(2048, 'a'));
+        QVERIFY(pref()->decryptedValue("toolong").isEmpty());
+        QVERIFY(pref()->decryptedValue("absent").isEmpty());
+    }
+
+    void passwordsNeedAUser()
+    {
+        pref()->setCurrentUserId(QString());
+        pref()->setSavedPassword("lost");
+        QVERIFY(!pref()->value("password_").isValid());
+        pref()->setAuthPassword("server secret");
+        QCOMPARE(pref()->authPassword(), QStringLiteral("server secret"));
+        QVERIFY(pref()->value(pref()->serverDomain() + ":auth_password").isValid());
+    }
+
+    void dataVersion_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<int>("version");
+        QTest::newRow("missing") << QByteArray("") << 1;
+        QTest::newRow("zero") << QByteArray("data_version=0") << 1;
+        QTest::newRow("five") << QByteArray("data_version=5") << 5;
+    }
+    void dataVersion()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(int, version);
+        m_program->writeFile("settings_" + pref()->appKey() + ".txt", line + "\nsimplifiedApp=true\n");
+        QCOMPARE(pref()->dataVersion(), version);
+        QVERIFY(pref()->isSimplifiedApp());
+        QVERIFY(!pref()->isCurrentBookUnset());
+    }
+
+    void paths()
+    {
+        const QString d = pref()->dataDir();
+        const QString a = m_program->path();
+        const QString s = pref()->serverName();
+        QVERIFY(Vok::isCacheMode());
+        QCOMPARE(pref()->booksPath(), d + "/cache/books");
+        QCOMPARE(pref()->packsPath(), d + "/cache/packs");
+        QCOMPARE(pref()->md5Path(), d + "/cache/" + s + "_md5");
+        QCOMPARE(pref()->appDirMd5Path(), a + "/" + s + "_md5");
+        QCOMPARE(pref()->packDirs(), (QStringList{d + "/cache", d, a}));
+        QCOMPARE(pref()->packsDirs(), (QStringList{d + "/packs", d + "/cache", a + "/packs"}));
+        QCOMPARE(pref()->bookDirs(), (QStringList{d + "/cache/books", d + "/books", a + "/packs/books", d + "/packs/books"}));
+
+        pref()->setValue("install_path", a);
+        QVERIFY(!Vok::isCacheMode());
+        const QString installed = pref()->dataDir();
+        QCOMPARE(pref()->booksPath(), installed + "/books");
+        QCOMPARE(pref()->packDirs(), (QStringList{installed, a}));
+        QCOMPARE(pref()->appDirs(), (QStringList{installed + "/" + s + "_apps", a + "/" + s + "_apps"}));
+    }
+
+    void findExistingFileTakesTheFirst()
+    {
+        QTemporaryDir one, two;
+        QDir(two.path()).mkpath("packs");
+        QFile file(two.path() + "/packs/pack_1.rdb");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QCOMPARE(AppPref::findExistingFile({one.path(), two.path()}, "/packs/pack_1.rdb"), two.path() + "/packs/pack_1.rdb");
+        QVERIFY(AppPref::findExistingFile({one.path()}, "/packs/pack_1.rdb").isEmpty());
+    }
+};
+
+VOK_TEST_MAIN_CORE(TestAppPref)
+#include "tst_apppref.moc"

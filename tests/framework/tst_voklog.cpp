@@ -1,0 +1,90 @@
+#include <QSignalSpy>
+
+#include "vokdebuglog.h"
+#include "voklog.h"
+#include "voktest.h"
+
+class TestVokLog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup()
+    {
+        VokLog::instance()->setLevel(0);
+    }
+
+    void threshold_data()
+    {
+        QTest::addColumn<int>("threshold");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("0 records nothing") << 0 << 0;
+        QTest::newRow("1 records errors") << 1 << 1;
+        QTest::newRow("2 records both") << 2 << 2;
+    }
+    void threshold()
+    {
+        QFETCH(int, threshold);
+        QFETCH(int, lines);
+        VokLog::instance()->setLevel(threshold);
+        QSignalSpy spy(VokLog::instance(), &VokLog::newLog);
+        VokLog::error("failed");
+        VokLog::info("did something");
+        QCOMPARE(spy.count(), lines);
+    }
+
+    void errorLinesAreRedListItems()
+    {
+        VokLog::instance()->setLevel(2);
+        QSignalSpy spy(VokLog::instance(), &VokLog::newLog);
+        VokLog::error("sync <failed>");
+        VokLog::info("plain");
+        QCOMPARE(spy.count(), 2);
+        const QString error = spy.at(0).at(1).toString();
+        QCOMPARE(spy.at(0).at(0).toString(), QStringLiteral("sync <failed>"));
+        QVERIFY2(error.startsWith("<li style=\"color:red;\">") && error.endsWith("</li>"), qPrintable(error));
+        QVERIFY2(error.contains(" : sync &lt;failed&gt;"), qPrintable(error));
+        QVERIFY(QRegularExpression("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d : ").match(error).hasMatch());
+        const QString plain = spy.at(1).at(1).toString();
+        QVERIFY2(plain.endsWith(" : plain<br>") && !plain.contains("<li"), qPrintable(plain));
+    }
+
+    void debugLogRotatesPastEightKilobytes()
+    {
+        const QString first = debugLogFilePath();
+        QString second = first;
+        second.replace(second.lastIndexOf('1'), 1, '2');
+        QFile::remove(first);
+        QFile::remove(second);
+
+        const QByteArray line(99, 'x');
+        for (int i = 0; i < 81; ++i)
+            writeDebugLog("%s", line.constData());
+        QCOMPARE(QFileInfo(first).size(), qint64(8100));
+        QVERIFY(!QFile::exists(second));
+
+        writeDebugLog("%s", line.constData());
+        QVERIFY(QFile::exists(second));
+        QCOMPARE(QFileInfo(second).size(), qint64(8200));
+
+        // Every further write refreshes the copy; the log itself keeps growing.
+        writeDebugLog("%s %d", "last", 7);
+        QCOMPARE(QFileInfo(first).size(), qint64(8207));
+        QCOMPARE(QFileInfo(second).size(), qint64(8207));
+        QFile file(first);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().endsWith("last 7\n"));
+    }
+
+    void debugLogCutsLongLines()
+    {
+        const QString path = debugLogFilePath();
+        QFile::remove(path);
+        const QByteArray huge(5000, 'y');
+        writeDebugLog("%s", huge.constData());
+        QCOMPARE(QFileInfo(path).size(), qint64(1023 + 1));
+    }
+};
+
+VOK_TEST_MAIN_CORE(TestVokLog)
+#include "tst_voklog.moc"

@@ -1,0 +1,189 @@
+#include <QSettings>
+#include <QStandardPaths>
+
+#include "vokpref.h"
+#include "voktest.h"
+#include "vokutils.h"
+
+class TestVokPref : public QObject
+{
+    Q_OBJECT
+
+    // A program folder whose distribution file holds the given lines.
+    static VokTest::ProgramDir* programWith(const QByteArray& distribution)
+    {
+        auto* dir = new VokTest::ProgramDir;
+        QFile::remove(dir->path() + "/settings.txt");
+        if (!distribution.isNull())
+            dir->writeFile("settings.txt", distribution);
+        return dir;
+    }
+
+private slots:
+    void distributionFileSearch_data()
+    {
+        QTest::addColumn<QString>("baseName");
+        QTest::addColumn<QStringList>("existing");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("no underscore") << "vok" << QStringList{"settings_vok.txt"} << "settings.txt";
+        QTest::newRow("last underscore first") << "vok_beta_x" << QStringList{"settings_vok.txt", "settings_vok_beta.txt"}
+                                               << "settings_vok_beta.txt";
+        QTest::newRow("then the earlier one") << "vok_beta_x" << QStringList{"settings_vok.txt"} << "settings_vok.txt";
+        QTest::newRow("full name never tried") << "vok_beta" << QStringList{"settings_vok_beta.txt"} << "settings.txt";
+        QTest::newRow("leading underscore") << "_vok" << QStringList{"settings_.txt"} << "settings.txt";
+    }
+    void distributionFileSearch()
+    {
+        QFETCH(QString, baseName);
+        QFETCH(QStringList, existing);
+        QFETCH(QString, expected);
+        QTemporaryDir dir;
+        for (const QString& name : existing) {
+            QFile file(dir.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        QCOMPARE(VokPref::findDistributionFile(dir.path(), baseName), dir.path() + "/" + expected);
+    }
+
+    void distributionValues()
+    {
+        QScopedPointer<VokTest::ProgramDir> program(programWith(
+            "app_key=vok-jp\nclient_id=12\napp_name=Demo Vok\napp_version=2.1.4.7\n"
+            "update_url=http://127.0.0.1:1/u\ncustomize_code=abc\n"));
+        VokPref pref;
+        QCOMPARE(pref.appKey(), QStringLiteral("vok-jp"));
+        QCOMPARE(pref.iniAppKey(), QStringLiteral("vok-jp"));
+        QCOMPARE(pref.clientId(), 12);
+        QCOMPARE(pref.appName(), QStringLiteral("Demo Vok"));
+        QCOMPARE(pref.updateUrl(), QStringLiteral("http://127.0.0.1:1/u"));
+        QCOMPARE(pref.customizeCode(), QStringLiteral("abc"));
+        QVERIFY(pref.isJapaneseEdition());
+        QCOMPARE(QCoreApplication::organizationName(), QStringLiteral("kalvo"));
+        QCOMPARE(pref.displayVersion(), QStringLiteral("2.1.4"));
+    }
+
+    void missingDistributionFile()
+    {
+        QScopedPointer<VokTest::ProgramDir> program(programWith(QByteArray()));
+        VokPref pref;
+        QVERIFY(pref.appKey().isEmpty());
+        QVERIFY(!pref.isJapaneseEdition());
+        QCOMPARE(QCoreApplication::organizationName(), QStringLiteral("pelmo"));
+        QVERIFY(!pref.updateUrl().isEmpty());
+        // The display name falls back to the program's own name.
+        QCOMPARE(pref.appName(), pref.programBaseName());
+        QVERIFY(!pref.appName().isEmpty());
+    }
+
+    void versions_data()
+    {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QString>("display");
+        QTest::addColumn<bool>("beta");
+        QTest::newRow("two parts") << "2.0" << "2.0" << false;
+        QTest::newRow("even third part") << "2.0.4" << "2.0.4" << true;
+        QTest::newRow("odd third part") << "2.0.5" << "2.0.5" << false;
+        QTest::newRow("four parts") << "1.2.3.4" << "1.2.3" << false;
+        QTest::newRow("empty parts skipped") << "1..2.8" << "1..2" << true;
+    }
+    void versions()
+    {
+        QFETCH(QString, version);
+        QFETCH(QString, display);
+        QFETCH(bool, beta);
+        QScopedPointer<VokTest::ProgramDir> program(programWith("app_key=vok\napp_version=" + version.toUtf8() + "\n"));
+        VokPref pref;
+        QCOMPARE(pref.displayVersion(), display);
+        QCOMPARE(pref.isBetaVersion(), beta);
+    }
+
+    void storeRoundTripAndRemove()
+    {
+        QScopedPointer<VokTest::ProgramDir> program(programWith("app_key=roundtrip\n"));
+        {
+            VokPref pref;
+            QVERIFY(pref.setValue("plain", 42));
+            QVERIFY(pref.setValue("4c2d480e7e021e3340000008/last_skin", "blue"));
+            QVERIFY(pref.setValue("http://host:80/a:auth_username", "me"));
+            QVERIFY(pref.setValue("group/child", "x"));
+            QVERIFY(pref.setValue("group", "y", true));
+            QVERIFY(pref.storeFileName().contains("Quillon"));
+            QCOMPARE(QFile::permissions(pref.storeFileName()) & 0x0077, QFileDevice::Permissions());
+        }
+        VokPref again;
+        QCOMPARE(again.value("plain").toInt(), 42);
+        QCOMPARE(again.value("4c2d480e7e021e3340000008/last_skin").toString(), QStringLiteral("blue"));
+        QCOMPARE(again.value("http://host:80/a:auth_username").toString(), QStringLiteral("me"));
+        QCOMPARE(again.value("missing", "default").toString(), QStringLiteral("default"));
+        again.remove("group");
+        QVERIFY(!again.value("group").isValid());
+        QVERIFY(!again.value("group/child").isValid());
+        QCOMPARE(again.value("plain").toInt(), 42);
+        // Values live under "Settings/" in the store.
+        QSettings raw(again.storeFileName(), QSettings::IniFormat);
+        QCOMPARE(raw.value("Settings/plain").toInt(), 42);
+    }
+
+    void organisationStoreOnlyWithDataDirectory()
+    {
+        QScopedPointer<VokTest::ProgramDir> program(programWith("app_key=orgstore\n"));
+        {
+            QSettings organisation(QSettings::IniFormat, QSettings::UserScope, "pelmo", "orgstore");
+            organisation.setValue("Settings/appdatadir", VokTest::homeDir() + "/installed");
+        }
+        VokPref pref;
+        QVERIFY2(pref.storeFileName().contains("/pelmo/"), qPrintable(pref.storeFileName()));
+        QCOMPARE(pref.value("appdatadir").toString(), VokTest::homeDir() + "/installed");
+        // With an install record for this folder the program is not in cache
+        // mode, and the recorded data directory is used.
+        pref.setValue("install_path", program->path());
+        QVERIFY(!Vok::isCacheMode());
+        QCOMPARE(pref.dataDir(), VokTest::homeDir() + "/installed");
+    }
+
+    void dataDirInCacheMode()
+    {
+        QScopedPointer<VokTest::ProgramDir> program(programWith("app_key=cachemode\n"));
+        VokPref pref;
+        QVERIFY(Vok::isCacheMode());
+        QCOMPARE(pref.dataDir(), QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+        QDir(program->path()).mkpath("clients.dist");
+        QCOMPARE(pref.dataDir(), program->path() + "/clients.dist/cachemode");
+    }
+
+    void tempDirStaysInsideTheSystemTemp_data()
+    {
+        QTest::addColumn<QByteArray>("appName");
+        QTest::newRow("empty") << QByteArray("");
+        QTest::newRow("dot dot") << QByteArray("..");
+        QTest::newRow("climbing") << QByteArray("a/../../x");
+        QTest::newRow("ordinary") << QByteArray("Vok");
+    }
+    void tempDirStaysInsideTheSystemTemp()
+    {
+        QFETCH(QByteArray, appName);
+        QScopedPointer<VokTest::ProgramDir> program(programWith("app_key=t\napp_name=" + appName + "\n"));
+        VokPref pref;
+        const QString temp = QDir(QDir::tempPath()).canonicalPath();
+        const QString dir = QDir(pref.tempDir()).canonicalPath();
+        QVERIFY2(dir.startsWith(temp + "/") && QFileInfo(dir).dir().canonicalPath() == temp, qPrintable(dir));
+        QVERIFY(QFileInfo(pref.skinTempDir()).isDir());
+    }
+
+    void removeDirKeepsLinkedFolders()
+    {
+        QTemporaryDir outside;
+        QFile keep(outside.filePath("keep.txt"));
+        QVERIFY(keep.open(QIODevice::WriteOnly));
+        keep.close();
+        QTemporaryDir doomed;
+        QVERIFY(QFile::link(outside.path(), doomed.filePath("link")));
+        QDir(doomed.path()).mkpath("sub/deeper");
+        QVERIFY(VokPref::removeDir(doomed.path()));
+        QVERIFY(!QFileInfo::exists(doomed.path()));
+        QVERIFY(QFile::exists(outside.filePath("keep.txt")));
+    }
+};
+
+VOK_TEST_MAIN_CORE(TestVokPref)
+#include "tst_vokpref.moc"
