@@ -25,20 +25,27 @@ void VokApplication::setSettings(VokPref* settings)
     VokPref::setCurrent(settings);
 }
 
-int VokApplication::installTranslators(const QString& languageDir, const QString& language)
+QStringList VokApplication::translationFiles(const QString& languageDir, const QString& language)
 {
     const QFileInfoList files = QDir(languageDir).entryInfoList(
         {QStringLiteral("*.qm")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
-    int installed = 0;
+    QStringList matching;
     for (const QFileInfo& file : files) {
         const QString base = file.completeBaseName();
         const int at = base.indexOf('_');
-        if (at < 0 || base.mid(at + 1) != language)
-            continue;
-        auto* translator = new QTranslator(this);
-        translator->load(file.absoluteFilePath());
-        installTranslator(translator);
-        ++installed;
+        if (at >= 0 && base.mid(at + 1) == language)
+            matching << file.absoluteFilePath();
     }
-    return installed;
+    return matching;
+}
+
+int VokApplication::installTranslators(const QString& languageDir, const QString& language)
+{
+    const QStringList files = translationFiles(languageDir, language);
+    for (const QString& file : files) {
+        auto* translator = new QTranslator(this);
+        translator->load(file);
+        installTranslator(translator);
+    }
+    return files.size();
 }

@@ -26,6 +26,9 @@ public:
     // Installs every "<name>_<language>.qm" of the directory, sorted by name.
     // Returns how many translators were installed.
     int installTranslators(const QString& languageDir, const QString& language);
+    // The translation files installTranslators takes, in install order: the
+    // whole text after the first "_" of the base name must equal the language.
+    static QStringList translationFiles(const QString& languageDir, const QString& language);
 
 private:
     QPointer<QWidget> m_mainWindow;

@@ -1,0 +1,40 @@
+#include "vokapplication.h"
+#include "vokpref.h"
+#include "voktest.h"
+
+class TestVokApplication : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void translatorSelection_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("installed");
+        const QStringList files{"vok_zh.qm", "Qt_zh.qm", "a_b_zh.qm", "qt_zh_CN.qm", "vok_ja.qm", "plain.qm", "vok_zh.ts"};
+        QTest::newRow("zh takes exact suffixes") << files << "zh" << 2;
+        QTest::newRow("ja") << files << "ja" << 1;
+        QTest::newRow("a region is a language of its own") << files << "zh_CN" << 1;
+        QTest::newRow("unknown language") << files << "de" << 0;
+        QTest::newRow("empty folder") << QStringList() << "zh" << 0;
+    }
+    void translatorSelection()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(QString, language);
+        QFETCH(int, installed);
+        QTemporaryDir dir;
+        for (const QString& name : files) {
+            QFile file(dir.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        const QStringList found = VokApplication::translationFiles(dir.path(), language);
+        QCOMPARE(found.size(), installed);
+        for (const QString& path : found)
+            QVERIFY2(QFileInfo(path).completeBaseName().endsWith("_" + language), qPrintable(path));
+    }
+};
+
+VOK_TEST_MAIN(TestVokApplication)
+#include "tst_vokapplication.moc"
