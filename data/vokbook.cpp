@@ -1,0 +1,23 @@
+#include "vokbook.h"
+
+#include "vokkrecords.h"
+#include "vokpackfiles.h"
+
+int VokBook::itemCount(bool distinctOnly) const
+{
+    const int stored = distinctOnly ? distinctItemCount : itemCountValue;
+    if (stored != 0)
+        return stored;
+    return VokKrecords::instance()->krecordsCount(_id, distinctOnly, true);
+}
+
+int VokBook::usablePackId() const
+{
+    if (pkiid < 0 || (pkiid > 0 && VokPackFiles::hasDatabasePath(pkiid)))
+        return pkiid;
+    for (int packId : pkiids) {
+        if (packId > 0 && VokPackFiles::hasDatabasePath(packId))
+            return packId;
+    }
+    return -2;
+}

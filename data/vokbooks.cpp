@@ -1,0 +1,458 @@
+#include "vokbooks.h"
+
+#include <algorithm>
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTextCodec>
+#include <QThread>
+#include <QVariant>
+
+#include "apppref.h"
+#include "vokdatabase.h"
+#include "vokkalvo.h"
+#include "vokkbases.h"
+#include "vokkrecorddbguard.h"
+#include "vokkrecords.h"
+#include "vokpackcatalog.h"
+#include "vokpackdatabases.h"
+#include "voksqlutil.h"
+#include "vokusers.h"
+
+namespace {
+VokBooks* g_instance = nullptr;
+
+QMutex g_sharedMutex;
+QSet<QString> g_dictionaryBookIds;
+QHash<QString, QStringList> g_bookIdsRef;
+QTextCodec* g_nameCodec = QTextCodec::codecForName("GBK");
+
+const char* const Columns = "books._id,books.name,authors.nick,books.item_count,books.ts,books.kbiid,"
+                            "books.count,books.type,books.full_name,books.pkiid,books.kbiids,books.pkiids";
+
+void logFailure(const char* what, const QSqlQuery& query)
+{
+    qWarning() << what << query.lastError() << "," << query.lastQuery();
+}
+
+QVector<int> intList(const QString& text)
+{
+    QVector<int> values;
+    for (const QString& part : text.split(','))
+        values << part.toInt();
+    return values;
+}
+
+void bindAll(QSqlQuery& query, const QVariantList& values)
+{
+    for (const QVariant& value : values)
+        query.addBindValue(value);
+}
+
+QString placeholders(int count)
+{
+    QStringList marks;
+    for (int i = 0; i < count; ++i)
+        marks << QStringLiteral("?");
+    return marks.join(',');
+}
+} // namespace
+
+VokBooks* VokBooks::instance()
+{
+    if (!g_instance)
+        g_instance = new VokBooks;
+    return g_instance;
+}
+
+void VokBooks::destroyInstance()
+{
+    delete g_instance;
+    g_instance = nullptr;
+    QMutexLocker lock(&g_sharedMutex);
+    g_dictionaryBookIds.clear();
+    g_bookIdsRef.clear();
+}
+
+VokBooks::VokBooks()
+{
+    connect(VokKrecords::instance(), &VokKrecords::krecordChanged, this, &VokBooks::booksChanged);
+}
+
+QString VokBooks::selectStatement()
+{
+    return QStringLiteral("SELECT %1 FROM books left join authors on (authors._id = books.author_id)")
+        .arg(QLatin1String(Columns));
+}
+
+VokBook VokBooks::readBook(const QSqlQuery& query)
+{
+    VokBook book;
+    book._id = query.value(0).toString();
+    book.name = query.value(1).toString();
+    book.authorNick = query.value(2).toString();
+    book.itemCountValue = query.value(3).toInt();
+    book.ts = query.value(4).toUInt();
+    book.kbiid = query.value(5).toInt();
+    book.distinctItemCount = query.value(6).toInt();
+    book.type = query.value(7).toInt();
+    book.fullName = query.value(8).toString();
+    book.pkiid = query.value(9).toInt();
+    const QString kbiids = query.value(10).toString();
+    book.kbiids = kbiids.isEmpty() ? QVector<int>{book.kbiid} : intList(kbiids);
+    const QString pkiids = query.value(11).toString();
+    if (!pkiids.isEmpty()) {
+        for (int packId : intList(pkiids)) {
+            if (VokPackCatalog::contains(packId))
+                book.pkiids << packId;
+        }
+    }
+    if (!book.pkiids.isEmpty() && (book.pkiid == 0 || !VokPackCatalog::contains(book.pkiid)))
+        book.pkiid = book.pkiids.first();
+    return book;
+}
+
+bool VokBooks::readFrom(const QString& connectionName, const QString& id, VokBook& book)
+{
+    QSqlQuery query(VokDatabase::instance()->connection(connectionName));
+    query.prepare(selectStatement() + " where books._id = ?");
+    query.addBindValue(id);
+    if (!query.exec()) {
+        logFailure("VokBooks::bookById:", query);
+        return false;
+    }
+    if (!query.next())
+        return false;
+    book = readBook(query);
+    return true;
+}
+
+VokBook VokBooks::bookById(const QString& id)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        const auto it = m_cache.constFind(id);
+        if (it != m_cache.constEnd())
+            return it.value();
+    }
+    VokBook book;
+    if (id == QLatin1String("cache")) {
+        book.pkiid = -2;
+        return book;
+    }
+    if (!id.isEmpty() && id == VokUsers::instance()->currentNotebookId()) {
+        book._id = id;
+        book.name = QCoreApplication::translate("VokBookListSheet", "Notebook");
+        book.type = 6;
+        book.kbiid = VokKalvo::instance()->kbiid();
+        // The notebook lives in its own database, pack id -1.
+        book.pkiid = -1;
+        for (const VokKbase& kbase : VokKbases::instance()->kbases())
+            book.kbiids << kbase.iid;
+        return book;
+    }
+    if (id.isEmpty())
+        return book;
+    if (!readFrom(QStringLiteral("books"), id, book)) {
+        if (!readFrom(QStringLiteral("cache"), id, book))
+            return VokBook();
+        book.pkiid = -2;
+        book.pkiids << -2;
+    }
+    QMutexLocker lock(&m_mutex);
+    m_cache.insert(id, book);
+    return book;
+}
+
+VokSqlCondition VokBooks::conditions(int kbiid, int mode, QStringList& ids)
+{
+    QString text = QStringLiteral(" where ");
+    QVariantList values;
+    if (mode == 1) {
+        text += QLatin1String("books.visible = 1");
+    } else if (mode == 2 || mode == 3) {
+        QSqlQuery query(VokDatabase::instance()->connection());
+        const QString table = mode == 2 ? QStringLiteral("usedbooks") : QStringLiteral("favbooks");
+        if (!query.exec(QStringLiteral("select bkid from %1 where del = 0 order by ts desc").arg(table))) {
+            logFailure("VokBooks::conditions", query);
+            return VokSqlCondition();
+        }
+        while (query.next()) {
+            const QString id = query.value(0).toString();
+            if (!id.isEmpty() && !ids.contains(id))
+                ids << id;
+        }
+        if (ids.isEmpty())
+            return VokSqlCondition();
+        if (ids.size() == 1)
+            text += QLatin1String("books._id = ?");
+        else
+            text += QStringLiteral("books._id in(%1)").arg(placeholders(ids.size()));
+        for (const QString& id : qAsConst(ids))
+            values << id;
+    } else {
+        // No other list is defined: list nothing rather than run broken SQL.
+        return VokSqlCondition();
+    }
+    if (kbiid > 0)
+        text += QStringLiteral(" and books.kbiid=%1").arg(kbiid);
+    return VokSqlCondition(text, values);
+}
+
+int VokBooks::bookList(QVector<VokBook>& out, int kbiid, int mode)
+{
+    out.clear();
+    QStringList ids;
+    const VokSqlCondition condition = conditions(kbiid, mode, ids);
+    if (condition.isEmpty())
+        return 0;
+    QSqlQuery query(VokDatabase::instance()->connection(QStringLiteral("books")));
+    query.prepare(selectStatement() + condition.text());
+    bindAll(query, condition.values());
+    if (!query.exec()) {
+        logFailure("VokBooks::bookList", query);
+        return -1;
+    }
+    while (query.next()) {
+        VokBook book = readBook(query);
+        if (!ids.isEmpty())
+            book.listOrder = ids.indexOf(book._id);
+        out.append(book);
+    }
+    if (!ids.isEmpty()) {
+        std::stable_sort(out.begin(), out.end(),
+                         [](const VokBook& a, const VokBook& b) { return a.listOrder < b.listOrder; });
+    } else if (mode == 1) {
+        std::sort(out.begin(), out.end(), bookNameLessThan);
+    }
+    return 0;
+}
+
+void VokBooks::setNameCodec(QTextCodec* codec)
+{
+    g_nameCodec = codec;
+}
+
+bool VokBooks::bookNameLessThan(const VokBook& a, const VokBook& b)
+{
+    if (!g_nameCodec)
+        return QString::compare(a.displayName(), b.displayName()) < 0;
+    const QByteArray x = g_nameCodec->fromUnicode(a.displayName());
+    const QByteArray y = g_nameCodec->fromUnicode(b.displayName());
+    return qstrcmp(x, y) < 0;
+}
+
+int VokBooks::childBookList(QVector<VokBook>& out, const QString& collectionId, int offset, int count)
+{
+    QString sql = QStringLiteral("select %1 from books_collections bc inner join books on (bc.bkid = books._id) "
+                                 "left join authors on (authors._id = books.author_id) "
+                                 "where bc.collection_id = ? order by bc.ord")
+                      .arg(QLatin1String(Columns));
+    if (offset >= 0 && count > 0)
+        sql += QStringLiteral(" limit %1, %2").arg(offset).arg(count);
+    QSqlQuery query(VokDatabase::instance()->connection(QStringLiteral("books")));
+    query.prepare(sql);
+    query.addBindValue(collectionId);
+    if (!query.exec()) {
+        logFailure("VokBooks::childBookList", query);
+        return 0;
+    }
+    int added = 0;
+    while (query.next()) {
+        VokBook book = readBook(query);
+        if (isDictionaryBook(book._id))
+            continue;
+        out.append(book);
+        ++added;
+    }
+    return added;
+}
+
+int VokBooks::childBookCount(const VokBook& book)
+{
+    QSqlQuery query(VokDatabase::instance()->connection(QStringLiteral("books")));
+    query.prepare(QStringLiteral("SELECT count(*) FROM books inner join (select bkid from books_collections "
+                                 "where collection_id = ?) as tmp on tmp.bkid = books._id where books.type != 4"));
+    query.addBindValue(book._id);
+    if (!query.exec()) {
+        logFailure("VokBooks::childBookCount", query);
+        return 0;
+    }
+    return query.next() ? query.value(0).toInt() : 0;
+}
+
+QStringList VokBooks::bookIdList(int kbiid, const QVector<int>& types, bool installedOnly, int limit)
+{
+    QStringList groups;
+    if (kbiid > 0)
+        groups << QStringLiteral("kbiid=%1").arg(kbiid);
+    if (!types.isEmpty()) {
+        QStringList parts;
+        for (int type : types)
+            parts << QStringLiteral("type = %1").arg(type);
+        groups << "(" + parts.join(QLatin1String(" or ")) + ")";
+    }
+    if (installedOnly) {
+        const QVector<int> packs = VokPackCatalog::installedPackIds();
+        if (packs.isEmpty())
+            return QStringList();
+        QStringList numbers;
+        for (int packId : packs)
+            numbers << QString::number(packId);
+        groups << (packs.size() == 1 ? QStringLiteral("pkiid = %1").arg(packs.first())
+                                     : QStringLiteral("pkiid in(%1)").arg(numbers.join(',')));
+    }
+    QString sql = QStringLiteral("select _id from books");
+    if (!groups.isEmpty())
+        sql += " where " + groups.join(QLatin1String(" and "));
+    if (limit > 0)
+        sql += QStringLiteral(" limit %1").arg(limit);
+    QSqlQuery query(VokDatabase::instance()->connection(QStringLiteral("books")));
+    QStringList ids;
+    if (!query.exec(sql)) {
+        logFailure("VokBooks::bookIdList", query);
+        return ids;
+    }
+    while (query.next()) {
+        const QString id = query.value(0).toString();
+        if (!isDictionaryBook(id))
+            ids << id;
+    }
+    return ids;
+}
+
+QStringList VokBooks::bookIdsRef(const QString& bkid)
+{
+    {
+        QMutexLocker lock(&g_sharedMutex);
+        const auto it = g_bookIdsRef.constFind(bkid);
+        if (it != g_bookIdsRef.constEnd())
+            return it.value();
+    }
+    QStringList ids;
+    QSqlQuery query(VokDatabase::instance()->connection(QStringLiteral("books")));
+    query.prepare(QStringLiteral("select bkid1 from books_ref where bkid = ?"));
+    query.addBindValue(bkid);
+    if (query.exec()) {
+        while (query.next())
+            ids << query.value(0).toString();
+    } else {
+        logFailure("VokBooks::bookIdsRef", query);
+    }
+    QMutexLocker lock(&g_sharedMutex);
+    g_bookIdsRef.insert(bkid, ids);
+    return ids;
+}
+
+QString VokBooks::textByBookId(const QString& bkid, const QString& column, int packId)
+{
+    int usable = bookById(bkid).usablePackId();
+    if (usable <= 0 && packId > 0)
+        usable = packId;
+    QSqlDatabase db;
+    const bool obtained = VokPackDatabases::instance()->database(db, usable, 0);
+    VokKrecordDbGuard guard(usable, obtained && usable > 0);
+    if (!obtained || !db.isOpen())
+        return QString();
+    // The column name comes from the caller: only a real column is read.
+    if (!VokDatabase::instance()->isValidField(QStringLiteral("books"), column, db)
+        || VokDatabase::instance()->columns(QStringLiteral("books"), db).isEmpty())
+        return QString();
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("SELECT books.%1 FROM books WHERE books._id = ?").arg(VokSqlUtil::quoted(column)));
+    query.addBindValue(bkid);
+    if (!query.exec()) {
+        logFailure("VokBooks::textByBookId", query);
+        return QString();
+    }
+    return query.next() ? query.value(0).toString() : QString();
+}
+
+QString VokBooks::bookToolTip(const VokBook& book)
+{
+    auto tr = [](const char* text) { return QCoreApplication::translate("VokBooks", text); };
+    QString tip;
+    if (book._id != VokUsers::instance()->currentNotebookId())
+        tip = tr("Author:") + " " + book.authorNick + ", ";
+    const int count = book.itemCount(false);
+    tip += tr("Item count:") + QStringLiteral(" %1").arg(count);
+    if (book.type == 1 || book.type == 2)
+        return tip;
+    const int distinct = book.itemCount(true);
+    if (distinct != count)
+        tip += QStringLiteral(" (%1)").arg(distinct);
+    if (book.type == 10)
+        tip += ", " + tr("Sub books:") + QString::number(childBookCount(book));
+    return tip;
+}
+
+bool VokBooks::isBookUsable(const QString& bkid)
+{
+    const int packId = bookById(bkid).usablePackId();
+    return packId >= 1 || packId == -1;
+}
+
+void VokBooks::removeBooks(const QVector<QString>& ids)
+{
+    if (ids.isEmpty())
+        return;
+    // The books connection is read-only for the whole run; the mark is
+    // written through a short read-write connection on the same file.
+    const QString file = VokDatabase::instance()->databaseFile(QStringLiteral("books"), QString());
+    if (!QFileInfo::exists(file))
+        return;
+    const QString name = QStringLiteral("books_write@%1").arg(quintptr(QThread::currentThreadId()));
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        db.setDatabaseName(file);
+        if (db.open()) {
+            QSqlQuery query(db);
+            query.prepare(QStringLiteral("update books set del = 1 where books._id in (%1)").arg(placeholders(ids.size())));
+            for (const QString& id : ids)
+                query.addBindValue(id);
+            ok = query.exec();
+            if (!ok)
+                logFailure("VokBooks::removeBooks:", query);
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (ok)
+        m_pendingChange = true;
+}
+
+void VokBooks::flushBooksChanged()
+{
+    if (!m_pendingChange)
+        return;
+    m_pendingChange = false;
+    emit booksChanged(QString());
+}
+
+QSet<QString> VokBooks::dictionaryBookIds()
+{
+    {
+        QMutexLocker lock(&g_sharedMutex);
+        if (!g_dictionaryBookIds.isEmpty())
+            return g_dictionaryBookIds;
+    }
+    QSet<QString> ids;
+    for (const VokKbase& kbase : VokKbases::instance()->kbases()) {
+        if (!kbase.dict_bkid.isEmpty())
+            ids.insert(kbase.dict_bkid);
+    }
+    QMutexLocker lock(&g_sharedMutex);
+    g_dictionaryBookIds = ids;
+    return ids;
+}
+
+bool VokBooks::isDictionaryBook(const QString& id)
+{
+    return dictionaryBookIds().contains(id);
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QHash>
+#include <QMap>
+#include <QMutex>
+#include <QObject>
+#include <QSet>
+#include <QStringList>
+#include <QVector>
+
+#include "vokbook.h"
+#include "voksqlcondition.h"
+
+class QSqlQuery;
+class QTextCodec;
+
+// The read side of the book catalogue (books database: books, books_ref,
+// books_collections, authors): value records for the library, learning,
+// exams and sync, a cache of the records read, and the signal that a book
+// changed.
+class VokBooks : public QObject
+{
+    Q_OBJECT
+public:
+    static VokBooks* instance();
+    static void destroyInstance();
+
+    VokBook bookById(const QString& id);
+    int bookList(QVector<VokBook>& out, int kbiid, int mode);
+    int childBookList(QVector<VokBook>& out, const QString& collectionId, int offset, int count);
+    int childBookCount(const VokBook& book);
+    QStringList bookIdList(int kbiid, const QVector<int>& types, bool installedOnly, int limit);
+    QStringList bookIdsRef(const QString& bkid);
+    QString textByBookId(const QString& bkid, const QString& column, int packId);
+    QString bookToolTip(const VokBook& book);
+    bool isBookUsable(const QString& bkid);
+    void removeBooks(const QVector<QString>& ids);
+    void flushBooksChanged();
+
+    static bool isDictionaryBook(const QString& id);
+    static QSet<QString> dictionaryBookIds();
+    // A strict order by display name: the GBK bytes when that code page is
+    // available, else the names themselves.
+    static bool bookNameLessThan(const VokBook& a, const VokBook& b);
+    // The code page of the name order; null falls back to QString order.
+    static void setNameCodec(QTextCodec* codec);
+
+    static QString selectStatement();
+    // The record of the current row of a query over the column list.
+    static VokBook readBook(const QSqlQuery& query);
+
+signals:
+    void booksChanged(const QString& id);
+
+private:
+    VokBooks();
+    // The selection of a list mode; empty text when there is nothing to list.
+    VokSqlCondition conditions(int kbiid, int mode, QStringList& ids);
+    bool readFrom(const QString& connectionName, const QString& id, VokBook& book);
+
+    bool m_pendingChange = false;
+    QMap<QString, VokBook> m_cache;
+    QMutex m_mutex;
+};

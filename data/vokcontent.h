@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Stored content as display text: media references in double square
+// brackets as HTML, answers split into meanings, durations, sizes and ages.
+namespace Vok {
+
+// Every "[[image(file),width,name=value...]]" becomes an <img> of the book's
+// picture file; audio and video references and malformed ones are dropped.
+// Names and values from the content are escaped, event attributes dropped,
+// and a file name that could leave the book's folder is never looked up.
+QString contentToHtml(const QString& text, const QString& bookId);
+QStringList splitAnswer(const QString& text);
+QStringList answerPieces(const QString& text, int n, bool many);
+QString answerSummary(const QString& text, int n, bool many);
+QString formatTime(qint64 milliseconds);
+QString formatFileSize(int bytes);
+QString timeAgoText(uint timestamp, bool detailed, QString* fullText);
+
+// A file name part that stays inside its folder: not empty, "." or "..",
+// and without "/", "\" or NUL.
+bool isSafeFileName(const QString& name);
+
+} // namespace Vok

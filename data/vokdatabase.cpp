@@ -1,0 +1,776 @@
+#include "vokdatabase.h"
+
+#include <atomic>
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QThread>
+#include <QThreadStorage>
+
+#include "apppref.h"
+#include "vokdatahooks.h"
+#include "vokdatautils.h"
+#include "vokfileutil.h"
+#include "vokkbases.h"
+#include "vokkrecorddbguard.h"
+#include "vokpackdatabases.h"
+#include "voksqlutil.h"
+#include "vokusers.h"
+#include "vokutils.h"
+
+namespace {
+VokDatabase* g_instance = nullptr;
+std::atomic<int> g_cloneSerial{0};
+
+const char* const Driver = "QSQLITE";
+const char* const ReadOnly = "QSQLITE_OPEN_READONLY";
+const char* const BusyTimeout = "QSQLITE_BUSY_TIMEOUT=5000";
+
+const QStringList& namedConnections()
+{
+    static const QStringList names{QString(), QStringLiteral("books"), QStringLiteral("core"),
+                                   QStringLiteral("notebook"), QStringLiteral("cache"),
+                                   QStringLiteral("voice")};
+    return names;
+}
+
+QString qtConnectionName(const QString& name)
+{
+    return name.isEmpty() ? QLatin1String(QSqlDatabase::defaultConnection) : name;
+}
+
+bool isReadOnlyName(const QString& name)
+{
+    return name == QLatin1String("books") || name == QLatin1String("voice");
+}
+
+// Read-write files are used in WAL mode, so that a reader on one thread and
+// a writer on another do not block each other.
+void useWal(QSqlDatabase& db)
+{
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("PRAGMA journal_mode=WAL")))
+        qWarning() << "VokDatabase: WAL" << db.databaseName() << query.lastError().text();
+}
+
+bool isObjectId(const QString& id)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[0-9a-f]{24}$"));
+    return pattern.match(id).hasMatch();
+}
+
+// The connections of one worker thread; removed when the thread ends.
+struct ThreadConnections
+{
+    QHash<QString, QString> connectionNames;
+    QHash<QString, QString> files;
+
+    ~ThreadConnections()
+    {
+        for (const QString& connectionName : qAsConst(connectionNames)) {
+            {
+                QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+                db.close();
+            }
+            VokPackDatabases::forgetConnection(connectionName);
+            QSqlDatabase::removeDatabase(connectionName);
+        }
+    }
+};
+
+QThreadStorage<ThreadConnections*>& threadConnections()
+{
+    static QThreadStorage<ThreadConnections*> storage;
+    return storage;
+}
+} // namespace
+
+VokDatabase* VokDatabase::instance()
+{
+    if (!g_instance)
+        g_instance = new VokDatabase;
+    return g_instance;
+}
+
+void VokDatabase::destroyInstance()
+{
+    delete g_instance;
+    g_instance = nullptr;
+}
+
+bool VokDatabase::hasInstance()
+{
+    return g_instance != nullptr;
+}
+
+VokDatabase::VokDatabase()
+{
+    m_user = QSqlDatabase::addDatabase(Driver);
+    m_books = QSqlDatabase::addDatabase(Driver, QStringLiteral("books"));
+    m_books.setConnectOptions(ReadOnly);
+    m_core = QSqlDatabase::addDatabase(Driver, QStringLiteral("core"));
+    m_notebook = QSqlDatabase::addDatabase(Driver, QStringLiteral("notebook"));
+    m_cache = QSqlDatabase::addDatabase(Driver, QStringLiteral("cache"));
+    m_voice = QSqlDatabase::addDatabase(Driver, QStringLiteral("voice"));
+    m_voice.setConnectOptions(ReadOnly);
+    AppPref* pref = AppPref::instance();
+    connect(pref, &AppPref::serverDomainChanged, this, &VokDatabase::open);
+    connect(pref, &AppPref::currentUserChanged, this, &VokDatabase::onUserChanged);
+    installBooksPack();
+    upgradeDataVersion();
+}
+
+VokDatabase::~VokDatabase()
+{
+    close();
+    m_cache.close();
+    m_voice.close();
+    installBooksPack();
+    for (const QString& name : namedConnections())
+        setFile(name, QString());
+    m_user = m_books = m_core = m_notebook = m_cache = m_voice = QSqlDatabase();
+    for (const QString& name : namedConnections()) {
+        VokPackDatabases::forgetConnection(qtConnectionName(name));
+        QSqlDatabase::removeDatabase(qtConnectionName(name));
+    }
+}
+
+bool VokDatabase::isOwnerThread() const
+{
+    return QThread::currentThread() == thread();
+}
+
+void VokDatabase::setFile(const QString& name, const QString& file)
+{
+    QMutexLocker lock(&m_mutex);
+    m_files.insert(name, file);
+}
+
+QString VokDatabase::fileOf(const QString& name) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_files.value(name);
+}
+
+QSqlDatabase VokDatabase::connection(const QString& name)
+{
+    if (!isOwnerThread())
+        return threadConnection(name, fileOf(name));
+    if (name.isEmpty())
+        return m_user;
+    if (name == QLatin1String("books"))
+        return m_books;
+    if (name == QLatin1String("core"))
+        return m_core;
+    if (name == QLatin1String("notebook"))
+        return m_notebook;
+    if (name == QLatin1String("cache"))
+        return m_cache;
+    if (name == QLatin1String("voice"))
+        return m_voice;
+    return QSqlDatabase();
+}
+
+QSqlDatabase VokDatabase::threadConnection(const QString& name, const QString& file)
+{
+    if (!namedConnections().contains(name))
+        return QSqlDatabase();
+    QThreadStorage<ThreadConnections*>& storage = threadConnections();
+    if (!storage.hasLocalData())
+        storage.setLocalData(new ThreadConnections);
+    ThreadConnections* own = storage.localData();
+    QString connectionName = own->connectionNames.value(name);
+    if (connectionName.isEmpty()) {
+        connectionName = QStringLiteral("%1@thread%2")
+                             .arg(name.isEmpty() ? QStringLiteral("user") : name)
+                             .arg(++g_cloneSerial);
+        QSqlDatabase clone = QSqlDatabase::cloneDatabase(qtConnectionName(name), connectionName);
+        clone.setConnectOptions(isReadOnlyName(name) ? QStringLiteral("%1;%2").arg(ReadOnly, BusyTimeout)
+                                                     : QString::fromLatin1(BusyTimeout));
+        own->connectionNames.insert(name, connectionName);
+    }
+    QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+    if (own->files.value(name) == file && (db.isOpen() || file.isEmpty()))
+        return db;
+    // The GUI connection moved to another file or was closed: follow it, and
+    // forget what was attached to the old one.
+    if (db.isOpen()) {
+        db.close();
+        VokPackDatabases::forgetConnection(connectionName);
+    }
+    own->files.insert(name, file);
+    if (!file.isEmpty() && QFileInfo::exists(file)) {
+        db.setDatabaseName(file);
+        if (db.open()) {
+            if (!isReadOnlyName(name))
+                useWal(db);
+        } else {
+            qWarning() << "VokDatabase::connection" << file << db.lastError().text();
+        }
+    }
+    return db;
+}
+
+bool VokDatabase::openNamed(QSqlDatabase& db, const QString& file)
+{
+    // The file name is always set, and a missing file is never opened: an
+    // open on a stale name would let one user's data land in another's file.
+    if (db.isOpen() && db.databaseName() != file)
+        db.close();
+    db.setDatabaseName(file);
+    const QString name = db.connectionName() == QLatin1String(QSqlDatabase::defaultConnection)
+                             ? QString()
+                             : db.connectionName();
+    if (file.isEmpty() || !QFileInfo::exists(file)) {
+        setFile(name, QString());
+        return false;
+    }
+    if (!db.isOpen() && !db.open()) {
+        qWarning() << "VokDatabase::openConnection" << file << db.lastError().text();
+        setFile(name, QString());
+        return false;
+    }
+    if (!db.connectOptions().contains(QLatin1String(ReadOnly)))
+        useWal(db);
+    setFile(name, file);
+    return true;
+}
+
+bool VokDatabase::openUserDatabase(const QString& file)
+{
+    return openNamed(m_user, file);
+}
+
+bool VokDatabase::openConnection(QSqlDatabase& db, const QString& file)
+{
+    return openNamed(db, file);
+}
+
+bool VokDatabase::transaction()
+{
+    return connection().transaction();
+}
+
+bool VokDatabase::commit()
+{
+    return connection().commit();
+}
+
+bool VokDatabase::rollback()
+{
+    return connection().rollback();
+}
+
+QString VokDatabase::databaseFile(const QString& name, const QString& uid)
+{
+    AppPref* pref = AppPref::instance();
+    const QString base = pref->dataDir() + "/" + pref->appKey();
+    if (name == QLatin1String("books"))
+        return base + "_books_" + pref->serverName() + ".rdb";
+    if (name == QLatin1String("core"))
+        return base + "_core_" + pref->serverName() + ".rdb";
+    // A user id becomes part of a file name: only a real object id may.
+    if (!isObjectId(uid))
+        return QString();
+    return base + "_mems_" + uid + "_" + pref->serverName() + ".rdb";
+}
+
+QString VokDatabase::oldDatabaseFile(const QString& uid, int kind)
+{
+    if (kind != 1 || !isObjectId(uid))
+        return QString();
+    AppPref* pref = AppPref::instance();
+    return pref->dataDir() + "/" + pref->appKey() + "_" + uid + "_" + pref->serverName() + ".rdb";
+}
+
+QString VokDatabase::templateFile(const QString& name)
+{
+    AppPref* pref = AppPref::instance();
+    const QString kind = name.isEmpty() ? QStringLiteral("mems") : name;
+    const QString key = pref->appKey();
+    const QStringList candidates{QStringLiteral("%1_%2_%3.rdb").arg(key, kind, pref->serverName()),
+                                 QStringLiteral("%1_%2.rdb").arg(key, kind), kind + ".rdb"};
+    const QStringList dirs = pref->packDirs();
+    for (const QString& candidate : candidates) {
+        const QString path = AppPref::findExistingFile(dirs, "/" + candidate);
+        if (!path.isEmpty())
+            return path;
+    }
+    return QString();
+}
+
+bool VokDatabase::copyTemplate(const QString& name, const QString& file)
+{
+    if (file.isEmpty())
+        return false;
+    if (QFileInfo::exists(file))
+        return true;
+    const QString source = templateFile(name);
+    if (source.isEmpty()) {
+        qWarning() << "VokDatabase: no template for" << (name.isEmpty() ? QStringLiteral("mems") : name);
+        return false;
+    }
+    if (!VokFileUtil::copyOver(source, file)) {
+        qWarning() << "VokDatabase: cannot copy" << source << "to" << file;
+        return false;
+    }
+    // Shipped templates may be read-only; the copy is the user's own file.
+    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return true;
+}
+
+bool VokDatabase::ensureDatabaseFiles(const QString& user, const QString& books, const QString& core)
+{
+    if (!user.isEmpty())
+        QDir().mkpath(QFileInfo(user).absolutePath());
+    bool ok = copyTemplate(QString(), user);
+    ok = copyTemplate(QStringLiteral("books"), books) && ok;
+    refreshShippedPacks();
+    ok = copyTemplate(QStringLiteral("core"), core) && ok;
+    return ok;
+}
+
+bool VokDatabase::ensureCoreFile()
+{
+    const QString core = databaseFile(QStringLiteral("core"), QString());
+    QDir().mkpath(QFileInfo(core).absolutePath());
+    copyTemplate(QStringLiteral("core"), core);
+    if (m_core.isOpen() && m_core.databaseName() == core)
+        return true;
+    return openConnection(m_core, core);
+}
+
+void VokDatabase::refreshShippedPacks()
+{
+    AppPref* pref = AppPref::instance();
+    const QString marker = pref->md5Path()
+                           + QStringLiteral("/pack_%1_books_v%2.md5").arg(pref->appKey()).arg(pref->dataVersion());
+    if (QFileInfo::exists(marker))
+        return;
+    const QString markerDir = QFileInfo(marker).absolutePath();
+    QDir().mkpath(markerDir);
+    const QDir shippedMd5(pref->appDirMd5Path());
+    for (const QString& name : shippedMd5.entryList({QStringLiteral("*.md5")}, QDir::Files))
+        QFile::copy(shippedMd5.filePath(name), markerDir + "/" + name);
+    // Packs shipped with the program take precedence over downloaded copies.
+    const QDir packs(pref->packsPath());
+    const QString shippedPacks = Vok::applicationDir() + "/packs/";
+    for (const QString& name : packs.entryList({QStringLiteral("*.rdb")}, QDir::Files)) {
+        if (QFileInfo::exists(shippedPacks + name))
+            QFile::remove(packs.filePath(name));
+    }
+}
+
+void VokDatabase::installBooksPack()
+{
+    AppPref* pref = AppPref::instance();
+    const QString pack = pref->dataDir()
+                         + QStringLiteral("/pack_%1_books_v%2.rdb").arg(pref->appKey()).arg(pref->dataVersion());
+    if (!QFileInfo::exists(pack))
+        return;
+    const QString books = databaseFile(QStringLiteral("books"), QString());
+    // One rename over the old file: the books database is never missing.
+    if (!VokFileUtil::replaceFile(pack, books))
+        qWarning() << "VokDatabase::installBooksPack: cannot replace" << books;
+}
+
+void VokDatabase::upgradeDataVersion()
+{
+    AppPref* pref = AppPref::instance();
+    const int version = pref->dataVersion();
+    if (pref->value(QStringLiteral("data_version"), 0).toInt() == version)
+        return;
+    pref->setValue(QStringLiteral("data_version"), version);
+    const QDir dir(pref->dataDir());
+    const QString key = pref->appKey();
+    const QString server = pref->serverName();
+    const QStringList filters{key + "_core_*" + server + ".rdb", key + "_books_*" + server + ".rdb"};
+    for (const QString& name : dir.entryList(filters, QDir::Files))
+        VokFileUtil::removeDatabaseFile(dir.filePath(name));
+}
+
+bool VokDatabase::open()
+{
+    AppPref* pref = AppPref::instance();
+    const QString uid = pref->currentUserId();
+    if (uid.isEmpty())
+        return false;
+    const QString path = databaseFile(QString(), uid);
+    qWarning() << "databaseFile=" << path;
+    if (path.isEmpty())
+        return false;
+    if (path == m_currentUserFile && m_user.isOpen())
+        return true;
+    close();
+    qWarning() << "try to open database file:" << path;
+    const QString books = databaseFile(QStringLiteral("books"), uid);
+    const QString core = databaseFile(QStringLiteral("core"), uid);
+    ensureDatabaseFiles(path, books, core);
+    m_currentUserFile = path;
+    if (!m_books.isOpen() && !openConnection(m_books, books))
+        return false;
+    if (!m_core.isOpen() && !openConnection(m_core, core))
+        return false;
+    return openUserDatabase(path);
+}
+
+void VokDatabase::close()
+{
+    VokPackDatabases::forgetConnection(m_user.connectionName());
+    for (QSqlDatabase* db : {&m_user, &m_books, &m_core, &m_notebook}) {
+        if (db->isOpen())
+            db->close();
+    }
+    for (const QString& name : {QString(), QStringLiteral("books"), QStringLiteral("core"), QStringLiteral("notebook")})
+        setFile(name, QString());
+}
+
+void VokDatabase::onUserChanged()
+{
+    const QString uid = AppPref::instance()->currentUserId();
+    const QString path = databaseFile(QString(), uid);
+    const bool firstLogin = !path.isEmpty() && !QFileInfo::exists(path) && uid != AppPref::visitorUserId();
+    setProperty("firstLoginUserId", firstLogin ? uid : QString());
+    open();
+    if (isSingleUserFile(uid))
+        return;
+    const auto& ask = VokDataHooks::instance().askRecreateWrongUserFile;
+    if (!ask || !ask())
+        return;
+    if (m_user.isOpen()) {
+        close();
+        VokFileUtil::removeDatabaseFile(m_currentUserFile);
+        m_currentUserFile.clear();
+    }
+    open();
+}
+
+bool VokDatabase::openNotebookDatabase(QSqlDatabase& db, const QString& notebookId, bool& existed)
+{
+    existed = false;
+    if (!isObjectId(notebookId))
+        return false;
+    const QString file = AppPref::instance()->dataDir() + "/pack_" + notebookId + ".rdb";
+    existed = QFileInfo::exists(file);
+    if (!existed && !copyTemplate(QStringLiteral("notebook"), file))
+        return false;
+    if (!isOwnerThread()) {
+        // A worker reads and writes the notebook through its own connection.
+        db = threadConnection(QStringLiteral("notebook"), file);
+        return db.isOpen();
+    }
+    if (!(m_notebook.isOpen() && m_notebook.databaseName() == file))
+        openConnection(m_notebook, file);
+    db = m_notebook;
+    return m_notebook.isOpen();
+}
+
+bool VokDatabase::openCacheDatabase(QSqlDatabase& db, bool& existed)
+{
+    AppPref* pref = AppPref::instance();
+    const QString file = pref->dataDir() + "/" + pref->appKey() + "_cache_" + pref->serverName() + ".rdb";
+    existed = QFileInfo::exists(file);
+    if (!existed) {
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        if (!copyTemplate(QStringLiteral("cache"), file))
+            return false;
+    }
+    if (isOwnerThread()) {
+        if (!(m_cache.isOpen() && m_cache.databaseName() == file))
+            openConnection(m_cache, file);
+        db = m_cache;
+        return m_cache.isOpen();
+    }
+    db = threadConnection(QStringLiteral("cache"), file);
+    return db.isOpen();
+}
+
+bool VokDatabase::openVoiceDatabase(QSqlDatabase& db, int kbiid)
+{
+    if (VokKbases::instance()->kbase(kbiid).voice_pkiid == 0)
+        return false;
+    AppPref* pref = AppPref::instance();
+    const QString path = AppPref::findExistingFile(
+        pref->packDirs(), QStringLiteral("/packs/pack_kbase_%1_voices.rdb").arg(kbiid));
+    if (path.isEmpty())
+        return false;
+    if (!isOwnerThread()) {
+        db = threadConnection(QStringLiteral("voice"), path);
+        return db.isOpen();
+    }
+    if (m_voice.databaseName() != path || !m_voice.isOpen())
+        openConnection(m_voice, path);
+    if (m_voice.isOpen())
+        db = m_voice;
+    return m_voice.isOpen();
+}
+
+bool VokDatabase::hasVisitorData()
+{
+    return AppPref::instance()->value(QStringLiteral("hasVisitorData"), false).toBool();
+}
+
+void VokDatabase::setHasVisitorData(bool has)
+{
+    if (hasVisitorData() != has)
+        AppPref::instance()->setValue(QStringLiteral("hasVisitorData"), has);
+}
+
+QString VokDatabase::firstLoginUserId()
+{
+    const QString uid = property("firstLoginUserId").toString();
+    setProperty("firstLoginUserId", QString());
+    return uid;
+}
+
+bool VokDatabase::isSingleUserFile(const QString& uid)
+{
+    QSqlDatabase db = connection();
+    if (!db.isOpen())
+        return true;
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("SELECT id from last_sync where uid != ?"));
+    query.addBindValue(uid);
+    if (!query.exec())
+        return true;
+    return !query.next();
+}
+
+bool VokDatabase::isPlainIdentifier(const QString& name)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return pattern.match(name).hasMatch();
+}
+
+QStringList VokDatabase::columns(const QString& table, const QSqlDatabase& db)
+{
+    if (!db.isOpen() || table.isEmpty())
+        return QStringList();
+    const QString key = db.connectionName() + '\n' + db.databaseName() + '\n' + table;
+    {
+        QMutexLocker lock(&m_mutex);
+        const auto it = m_columns.constFind(key);
+        if (it != m_columns.constEnd())
+            return it.value();
+    }
+    const QSqlRecord record = db.record(table);
+    QStringList names;
+    for (int i = 0; i < record.count(); ++i)
+        names << record.fieldName(i);
+    // A table that does not exist yet is asked again next time.
+    if (!names.isEmpty()) {
+        QMutexLocker lock(&m_mutex);
+        m_columns.insert(key, names);
+    }
+    return names;
+}
+
+bool VokDatabase::isValidField(const QString& table, const QString& field, const QSqlDatabase& db)
+{
+    const QStringList names = columns(table, db);
+    const bool valid = names.isEmpty() ? isPlainIdentifier(field) : names.contains(field, Qt::CaseInsensitive);
+    if (!valid)
+        qWarning() << "VokDatabase::isValidField, invalid field:" << table << "," << field;
+    return valid;
+}
+
+bool VokDatabase::isValidField(const QString& table, const QString& field)
+{
+    for (const QString& name : {QString(), QStringLiteral("books"), QStringLiteral("core")}) {
+        const QStringList names = columns(table, connection(name));
+        if (names.isEmpty())
+            continue;
+        const bool valid = names.contains(field, Qt::CaseInsensitive);
+        if (!valid)
+            qWarning() << "VokDatabase::isValidField, invalid field:" << table << "," << field;
+        return valid;
+    }
+    return isPlainIdentifier(field);
+}
+
+void VokDatabase::moveUserRows(QSqlDatabase& db, const QString& fromUid, const QString& toUid)
+{
+    static const char* const tables[] = {
+        "mems", "weeklymemstats", "weeklykbasememstats", "monthlymemstats", "monthlykbasememstats",
+        "hourlymemstats", "hourlykbasememstats", "dailymemstats", "dailykbasememstats", "allmemstats",
+        "allkbasememstats"};
+    for (const char* table : tables) {
+        QSqlQuery select(db);
+        select.prepare(QStringLiteral("select id from %1 where uid = ?").arg(QLatin1String(table)));
+        select.addBindValue(fromUid);
+        if (!select.exec()) {
+            qWarning() << "VokDatabase::copyUserData " << select.lastQuery() << select.lastError().text();
+            continue;
+        }
+        QVector<int> ids;
+        while (select.next())
+            ids << select.value(0).toInt();
+        QSqlQuery update(db);
+        update.prepare(QStringLiteral("update %1 set _id = ?, uid = ? where id = ?").arg(QLatin1String(table)));
+        for (int id : qAsConst(ids)) {
+            update.addBindValue(vokutils::newObjectId());
+            update.addBindValue(toUid);
+            update.addBindValue(id);
+            update.exec();
+        }
+    }
+}
+
+QString VokDatabase::moveUserTables(QSqlDatabase& db, const QString& fromUid, const QString& fromNotebookId,
+                                    const QString& toUid, const QString& toNotebookId)
+{
+    static const char* const tables[] = {"userprefs", "favbooks", "usedbooks", "estvocabs", "exams",
+                                         "current_books"};
+    QString bookId;
+    for (const char* table : tables) {
+        if (QLatin1String(table) == QLatin1String("current_books")) {
+            QSqlQuery select(db);
+            select.prepare(QStringLiteral("select bkid from current_books where uid = ?"));
+            select.addBindValue(fromUid);
+            if (!select.exec())
+                qWarning() << "VokDatabase::copyUserData " << select.lastQuery() << select.lastError().text();
+            else if (select.next())
+                bookId = select.value(0).toString();
+            if (!bookId.isEmpty() && bookId == fromNotebookId)
+                bookId = toNotebookId;
+        }
+        QSqlQuery update(db);
+        update.prepare(QStringLiteral("update %1 set uid = ? where uid = ?").arg(QLatin1String(table)));
+        update.addBindValue(toUid);
+        update.addBindValue(fromUid);
+        update.exec();
+    }
+    return bookId;
+}
+
+void VokDatabase::copyNotebook(const QString& fromNotebookId, const QString& toNotebookId)
+{
+    const QString dataDir = AppPref::instance()->dataDir();
+    const QString source = dataDir + "/pack_" + fromNotebookId + ".rdb";
+    if (!isObjectId(fromNotebookId) || !isObjectId(toNotebookId) || !QFileInfo::exists(source))
+        return;
+    m_notebook.close();
+    setFile(QStringLiteral("notebook"), QString());
+    if (!VokFileUtil::copyOver(source, dataDir + "/pack_" + toNotebookId + ".rdb"))
+        return;
+    QSqlDatabase db;
+    bool existed = false;
+    if (!openNotebookDatabase(db, toNotebookId, existed))
+        return;
+    QSqlQuery select(db);
+    select.prepare(QStringLiteral("select id from krecords where bkid = ?"));
+    select.addBindValue(fromNotebookId);
+    if (!select.exec() || !db.transaction())
+        return;
+    QVector<int> ids;
+    while (select.next())
+        ids << select.value(0).toInt();
+    // Every note keeps an object id of its own.
+    QSqlQuery update(db);
+    update.prepare(QStringLiteral("update krecords set _id = ?, bkid = ? where id = ?"));
+    bool ok = true;
+    for (int id : qAsConst(ids)) {
+        update.addBindValue(vokutils::newObjectId());
+        update.addBindValue(toNotebookId);
+        update.addBindValue(id);
+        ok = update.exec() && ok;
+    }
+    if (!ok || !db.commit()) {
+        qWarning() << "VokDatabase::copyUserData notebook" << db.lastError().text();
+        db.rollback();
+    }
+}
+
+bool VokDatabase::copyUserData(const QString& fromUid, const QString& fromNotebookId, const QString& toUid)
+{
+    const QString source = databaseFile(QString(), fromUid);
+    const QString target = databaseFile(QString(), toUid);
+    if (source.isEmpty() || target.isEmpty() || !QFileInfo::exists(source))
+        return false;
+    const QVariantMap userRow = VokUsers::instance()->currentUserRow();
+    close();
+    // Copied under a temporary name and renamed over: a failed copy leaves
+    // the destination as it was.
+    if (!VokFileUtil::copyOver(source, target))
+        return false;
+    if (!openUserDatabase(target))
+        return false;
+    m_currentUserFile = target;
+    if (!m_user.transaction()) {
+        qWarning() << "VokDatabase::copyUserData: no transaction" << m_user.lastError().text();
+        return false;
+    }
+    moveUserRows(m_user, fromUid, toUid);
+    // The copy does not hold the user's own row yet: the notebook id comes
+    // from the row read before the copy.
+    const QString toNotebookId = userRow.contains(QStringLiteral("notebkid"))
+                                     ? userRow.value(QStringLiteral("notebkid")).toString()
+                                     : VokUsers::instance()->currentNotebookId();
+    const QString bookId = moveUserTables(m_user, fromUid, fromNotebookId, toUid, toNotebookId);
+    bool ok = true;
+    if (!userRow.isEmpty())
+        ok = VokSqlUtil::updateRow(QStringLiteral("users"), userRow, VokSqlCondition(), m_user) >= 0;
+    if (!ok || !m_user.commit()) {
+        qWarning() << "VokDatabase::copyUserData: commit failed" << m_user.lastError().text();
+        m_user.rollback();
+        return false;
+    }
+    AppPref::instance()->setCurrentBookId(bookId);
+    copyNotebook(fromNotebookId, toNotebookId);
+    return true;
+}
+
+QStringList VokDatabase::userDatabaseFiles(int kind)
+{
+    AppPref* pref = AppPref::instance();
+    const QDir dir(pref->dataDir());
+    const QString key = pref->appKey();
+    const QString server = pref->serverName();
+    QStringList result;
+    if (kind == 1) {
+        static const QRegularExpression middle(QStringLiteral("^_[a-f0-9]{24}_$"));
+        for (const QFileInfo& info : dir.entryInfoList({key + "_*.rdb"}, QDir::Files)) {
+            const QString base = info.baseName();
+            if (base.size() != key.size() + server.size() + 26 || !base.endsWith(server))
+                continue;
+            if (middle.match(base.mid(key.size(), 26)).hasMatch())
+                result << info.absoluteFilePath();
+        }
+    } else if (kind == 2) {
+        for (const QFileInfo& info : dir.entryInfoList({key + "_mems_*" + server + ".rdb"}, QDir::Files))
+            result << info.absoluteFilePath();
+    }
+    return result;
+}
+
+bool VokDatabase::createKrecordsIndex()
+{
+    QSqlDatabase pooled;
+    VokKrecordDbGuard guard(1, VokPackDatabases::instance()->database(pooled, 1, 0));
+    if (!guard.obtained())
+        return false;
+    // The pooled connection stays read-only; the index is made through a
+    // short read-write connection on the same file.
+    const QString file = pooled.databaseName();
+    const QString name = QStringLiteral("create_index");
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(Driver, name);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READWRITE;%1").arg(BusyTimeout));
+        db.setDatabaseName(file);
+        if (db.open()) {
+            QSqlQuery query(db);
+            ok = query.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS krecords_question ON krecords (question ASC)"));
+            if (!ok)
+                qWarning() << "VokDatabase::createKrecordsIndex" << query.lastError().text();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}

@@ -1,0 +1,117 @@
+#pragma once
+
+#include <QHash>
+#include <QMap>
+#include <QMutex>
+#include <QObject>
+#include <QSqlDatabase>
+#include <QSqlRecord>
+#include <QString>
+#include <QStringList>
+
+// Owns the program's named SQLite connections (the user database as Qt's
+// default connection, "books", "core", "notebook", "cache" and "voice"),
+// decides which file each opens, creates missing files from the shipped
+// templates and upgrades them when the data version changes.
+//
+// One connection per thread: the named connections belong to the thread that
+// made this object (the GUI thread). Any other thread asks connection(name)
+// and gets a clone of its own on the same file (busy time-out, WAL on
+// read-write files), made on first use and removed when the thread ends.
+// Table classes always take their connection from connection(), so the same
+// code runs on any thread.
+//
+// The program installs VokDataHooks::askRecreateWrongUserFile, the question
+// shown when a user file holds another user's rows (see onUserChanged()).
+class VokDatabase : public QObject
+{
+    Q_OBJECT
+public:
+    static VokDatabase* instance();
+    static void destroyInstance();
+    static bool hasInstance();
+
+    // The calling thread's connection of a named database: "" (the user
+    // database), "books", "core", "notebook", "cache" or "voice". On the GUI
+    // thread these are the named connections themselves; elsewhere a clone
+    // that follows the GUI connection's file. The clone is closed when the
+    // GUI connection is closed, so nothing is written into a file the GUI
+    // has left.
+    QSqlDatabase connection(const QString& name = QString());
+    bool isOwnerThread() const;
+
+    bool openUserDatabase(const QString& file);
+    bool openConnection(QSqlDatabase& db, const QString& file);
+
+    // On the calling thread's user connection.
+    bool transaction();
+    bool commit();
+    bool rollback();
+
+    QString databaseFile(const QString& name, const QString& uid);
+    QString oldDatabaseFile(const QString& uid, int kind);
+    QString templateFile(const QString& name);
+    bool ensureDatabaseFiles(const QString& user, const QString& books, const QString& core);
+    bool ensureCoreFile();
+    bool openNotebookDatabase(QSqlDatabase& db, const QString& notebookId, bool& existed);
+    bool openCacheDatabase(QSqlDatabase& db, bool& existed);
+    bool openVoiceDatabase(QSqlDatabase& db, int kbiid);
+
+    bool hasVisitorData();
+    void setHasVisitorData(bool has);
+    QString firstLoginUserId();
+    bool isSingleUserFile(const QString& uid);
+
+    // Whether field is a real column of table. With a connection, the
+    // columns of that connection's table; without one, the user, books and
+    // core connections are asked in this order. A table that none of them
+    // holds accepts only plain identifiers.
+    bool isValidField(const QString& table, const QString& field);
+    bool isValidField(const QString& table, const QString& field, const QSqlDatabase& db);
+    // The column names of a table on a connection (cached per file).
+    QStringList columns(const QString& table, const QSqlDatabase& db);
+    static bool isPlainIdentifier(const QString& name);
+
+    bool copyUserData(const QString& fromUid, const QString& fromNotebookId, const QString& toUid);
+    QStringList userDatabaseFiles(int kind);
+    bool createKrecordsIndex();
+
+    // The file the user connection opened last through open().
+    QString currentUserFile() const { return m_currentUserFile; }
+
+public slots:
+    bool open();
+    void close();
+    void onUserChanged();
+
+private:
+    VokDatabase();
+    ~VokDatabase() override;
+
+    void refreshShippedPacks();
+    void installBooksPack();
+    void upgradeDataVersion();
+    bool openNamed(QSqlDatabase& db, const QString& file);
+    void setFile(const QString& name, const QString& file);
+    QString fileOf(const QString& name) const;
+    QSqlDatabase threadConnection(const QString& name, const QString& file);
+    bool copyTemplate(const QString& name, const QString& file);
+    void moveUserRows(QSqlDatabase& db, const QString& fromUid, const QString& toUid);
+    QString moveUserTables(QSqlDatabase& db, const QString& fromUid, const QString& fromNotebookId,
+                           const QString& toUid, const QString& toNotebookId);
+    void copyNotebook(const QString& fromNotebookId, const QString& toNotebookId);
+
+    QSqlDatabase m_user;
+    QSqlDatabase m_books;
+    QSqlDatabase m_core;
+    QSqlDatabase m_notebook;
+    QSqlDatabase m_cache;
+    QSqlDatabase m_voice;
+    QString m_currentUserFile;
+    // Column names per connection file and table.
+    QHash<QString, QStringList> m_columns;
+    mutable QMutex m_mutex;
+    // Per named connection: the file the GUI connection has open (empty
+    // when closed); worker clones follow it.
+    QHash<QString, QString> m_files;
+};

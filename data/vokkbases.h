@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QMap>
+#include <QObject>
+#include <QPair>
+#include <QReadWriteLock>
+#include <QStringList>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QVector>
+
+#include "vokkbase.h"
+
+// The catalogue of kbases: read once from table kbases of the core database
+// and answered from memory. Readers on any thread get copies; a server
+// update clears the catalogue under the same lock, so nobody keeps a record
+// that is being destroyed.
+class VokKbases : public QObject
+{
+    Q_OBJECT
+public:
+    static VokKbases* instance();
+    static void destroyInstance();
+
+    int kbaseList();
+    QVector<VokKbase> kbases();
+    bool contains(int iid);
+    VokKbase kbase(int iid);
+    int evaluableKbases(QVector<VokKbase>& list);
+    bool hasDictBook();
+    QString dictBookId(int iid);
+    int kbaseKind(int iid);
+    // 0 when no kbase matches (no kbase has iid 0).
+    int kbaseIdByLanguage(const QString& languageCode, int subType);
+    QStringList visibleKbaseIds();
+
+    QMap<int, QString> levelNames(int iid);
+    QString levelName(int iid, int rank);
+    int rankOfLevel(int iid, int level);
+    QPair<int, int> levelRange(int iid, int rank);
+    int rankMinLevel(int iid, int rank);
+    QPair<int, int> modeLevelRange(int iid, int mode);
+
+    int reviewInterval(int iid, int level);
+    int upgradeStep(int iid, int level);
+    int downgradeStep(int iid, int level);
+    int targetView(int iid, int level);
+    int defaultQuestionType(int iid, int level);
+
+    int update(const QVariantList& rows);
+    int saveKbase(const QVariantMap& row);
+    static void parseSettings(const QByteArray& json, VokKbase& record);
+
+    // The row of the user's review pattern: pattern - 1 for 1 and up, else 0.
+    static int schemeRow(int reviewPattern);
+
+private:
+    VokKbases() = default;
+    // Loads the catalogue when it is empty; the caller holds no lock.
+    void ensureLoaded();
+    int loadLocked();
+    VokKbase find(int iid);
+    static QVector<int> visibleIds(const QStringList& ids);
+
+    QVector<VokKbase> m_kbases;
+    QReadWriteLock m_lock;
+};

@@ -1,0 +1,699 @@
+#include "vokkrecords.h"
+
+#include <algorithm>
+
+#include <QDebug>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QVariant>
+
+#include "apppref.h"
+#include "vokbooks.h"
+#include "vokclock.h"
+#include "vokdatabase.h"
+#include "vokdatahooks.h"
+#include "vokdatautils.h"
+#include "vokhtmltext.h"
+#include "vokkbases.h"
+#include "vokkrecorddbguard.h"
+#include "vokpackdatabases.h"
+#include "voksqlutil.h"
+#include "vokusers.h"
+
+namespace {
+VokKrecords* g_instance = nullptr;
+QMutex g_instanceMutex;
+
+constexpr int MemColumnCount = 10;
+// Bound values per statement when mems are read for a list of items.
+constexpr int MemChunk = 500;
+
+void bindAll(QSqlQuery& query, const QVariantList& values)
+{
+    for (const QVariant& value : values)
+        query.addBindValue(value);
+}
+
+void logFailure(const char* what, const QSqlQuery& query)
+{
+    qWarning() << what << query.lastError() << "," << query.lastQuery();
+}
+
+template <typename T>
+void shuffleFrom(QVector<T>& items, int from)
+{
+    QRandomGenerator random(static_cast<quint32>(VokClock::instance()->msecsSinceEpoch()));
+    std::shuffle(items.begin() + from, items.end(), random);
+}
+
+bool isAttachName(const QString& name)
+{
+    static const QRegularExpression pattern(QStringLiteral("^pack_([0-9]+|notebook|cache)$"));
+    return pattern.match(name).hasMatch();
+}
+
+// The text columns of a notebook row that the server sends with the field
+// escapes of the comma-separated rows.
+const QStringList& escapedColumns()
+{
+    static const QStringList columns{QStringLiteral("memo"), QStringLiteral("question"), QStringLiteral("answer"),
+                                     QStringLiteral("notes"), QStringLiteral("notes1")};
+    return columns;
+}
+
+// Reads rows into records and normalises them for a kbase and book.
+class RowReader
+{
+public:
+    RowReader(int kbiid, const QString& bkid) : m_kbiid(kbiid), m_bkid(bkid) {}
+
+    int read(QSqlQuery& query, bool memColumns, QVector<VokKrecord>& records)
+    {
+        const QSqlRecord record = query.record();
+        const int count = record.count();
+        const int named = memColumns ? count - MemColumnCount : count;
+        QStringList names;
+        names.reserve(named);
+        for (int i = 0; i < named; ++i)
+            names << record.fieldName(i);
+        int added = 0;
+        while (query.next()) {
+            VokKrecord item;
+            VokKrecords::readKrecord(query, names, item, count);
+            normalise(item);
+            records.append(item);
+            ++added;
+        }
+        return added;
+    }
+
+private:
+    void normalise(VokKrecord& item)
+    {
+        if (m_kbiid >= 1 && item.kbiid == 0)
+            item.kbiid = m_kbiid;
+        item.question = VokHtmlText::toPlainText(item.question);
+        item.answer = VokHtmlText::toPlainText(item.answer);
+        if (kind(item.kbiid) == 0)
+            item.notes1 = VokHtmlText::toPlainText(item.notes1);
+        if (!m_bkid.isEmpty() && item.bkid.isEmpty())
+            item.bkid = m_bkid;
+    }
+
+    int kind(int kbiid)
+    {
+        const auto it = m_kinds.constFind(kbiid);
+        if (it != m_kinds.constEnd())
+            return it.value();
+        const int value = VokKbases::instance()->kbaseKind(kbiid);
+        m_kinds.insert(kbiid, value);
+        return value;
+    }
+
+    int m_kbiid;
+    QString m_bkid;
+    QHash<int, int> m_kinds;
+};
+} // namespace
+
+VokKrecords* VokKrecords::instance()
+{
+    QMutexLocker lock(&g_instanceMutex);
+    if (!g_instance)
+        g_instance = new VokKrecords;
+    return g_instance;
+}
+
+void VokKrecords::destroyInstance()
+{
+    QMutexLocker lock(&g_instanceMutex);
+    delete g_instance;
+    g_instance = nullptr;
+}
+
+QString VokKrecords::memSelectList()
+{
+    return QStringLiteral("Mem.id, Mem.level, Mem.df, Mem.memo, Mem.ts, Mem.nrt, Mem.krid, Mem.krid1, Mem.bkid, "
+                          "Mem.bkid1");
+}
+
+void VokKrecords::readKrecord(const QSqlQuery& query, const QStringList& columnNames, VokKrecord& record,
+                              int columnCount)
+{
+    for (int i = 0; i < columnNames.size(); ++i) {
+        const QString& name = columnNames.at(i);
+        if (name == QLatin1String("id"))
+            record.id = query.value(i).toInt();
+        else if (name == QLatin1String("_id"))
+            record._id = query.value(i).toString();
+        else if (name == QLatin1String("ref_id"))
+            record.ref_id = query.value(i).toString();
+        else if (name == QLatin1String("qtype"))
+            record.qtype = query.value(i).toInt();
+        else if (name == QLatin1String("ord"))
+            record.ord = query.value(i).toInt();
+        else if (name == QLatin1String("kbiid"))
+            record.kbiid = query.value(i).toInt();
+        else if (name == QLatin1String("question"))
+            record.question = query.value(i).toString();
+        else if (name == QLatin1String("answer"))
+            record.answer = query.value(i).toString();
+        else if (name == QLatin1String("notes"))
+            record.notes = query.value(i).toString();
+        else if (name == QLatin1String("notes1"))
+            record.notes1 = query.value(i).toString();
+        else if (name == QLatin1String("link_id"))
+            record.link_id = query.value(i).toString();
+        else if (name == QLatin1String("link_bkid"))
+            record.link_bkid = query.value(i).toString();
+        else if (name == QLatin1String("bkid"))
+            record.bkid = query.value(i).toString();
+        else if (name == QLatin1String("ts"))
+            record.ts = query.value(i).toUInt();
+    }
+    if (columnCount > columnNames.size())
+        readMem(query, record.mem, columnNames.size());
+}
+
+void VokKrecords::readMem(const QSqlQuery& query, VokMemRecord& mem, int first)
+{
+    mem.id = query.value(first).toInt();
+    mem.level = query.value(first + 1).toInt();
+    mem.df = query.value(first + 2).toInt();
+    mem.memo = query.value(first + 3).toString();
+    mem.ts = query.value(first + 4).toUInt();
+    mem.nrt = query.value(first + 5).toUInt();
+    mem.krid = query.value(first + 6).toString();
+    mem.krid1 = query.value(first + 7).toString();
+    mem.bkid = query.value(first + 8).toString();
+    mem.bkid1 = query.value(first + 9).toString();
+}
+
+int VokKrecords::getKrecordsBySql(const QSqlDatabase& connection, const QString& sql, const QVariantList& values,
+                                  QVector<VokKrecord>& records, int kbiid, const QString& bkid)
+{
+    QSqlQuery query(VokSqlUtil::resolve(connection));
+    query.setForwardOnly(true);
+    query.prepare(sql);
+    bindAll(query, values);
+    if (!query.exec()) {
+        logFailure("VokKrecords::getKrecordsBySql", query);
+        return 0;
+    }
+    const int before = records.size();
+    const bool memColumns = sql.contains(QLatin1String("Mem.bkid1"));
+    const int added = RowReader(kbiid, bkid).read(query, memColumns, records);
+    if (m_linkFlag && added > 0) {
+        QVector<VokKrecord> fresh = records.mid(before);
+        resolveLinks(fresh);
+        std::copy(fresh.begin(), fresh.end(), records.begin() + before);
+    }
+    return added;
+}
+
+bool VokKrecords::packConnection(const QString& bkid, QSqlDatabase& db, int& packId)
+{
+    const VokBook book = VokBooks::instance()->bookById(bkid);
+    if (book._id.isEmpty() && bkid != QLatin1String("cache"))
+        return false;
+    packId = book.usablePackId();
+    if (packId == 0)
+        return false;
+    return VokPackDatabases::instance()->database(db, packId, 0);
+}
+
+VokKrecord VokKrecords::krecordById(const QString& bkid, int id)
+{
+    QSqlDatabase db;
+    int packId = 0;
+    const bool ok = packConnection(bkid, db, packId);
+    VokKrecordDbGuard guard(packId, ok && packId > 0);
+    if (!ok)
+        return VokKrecord();
+    const QString fields = fieldsForQueryKrecord(db).join(QLatin1String(", "));
+    QVector<VokKrecord> found;
+    getKrecordsBySql(db, QStringLiteral("SELECT %1 FROM krecords as Krecord WHERE id=?").arg(fields), {id}, found, 0,
+                     bkid);
+    return found.isEmpty() ? VokKrecord() : found.first();
+}
+
+VokKrecord VokKrecords::krecordByUid(const QString& bkid, const QString& _id)
+{
+    QSqlDatabase db;
+    int packId = 0;
+    const bool ok = packConnection(bkid, db, packId);
+    VokKrecordDbGuard guard(packId, ok && packId > 0);
+    if (!ok)
+        return VokKrecord();
+    const QString fields = fieldsForQueryKrecord(db).join(QLatin1String(", "));
+    QVector<VokKrecord> found;
+    getKrecordsBySql(db, QStringLiteral("SELECT %1 FROM krecords as Krecord WHERE _id=?").arg(fields), {_id}, found,
+                     0, bkid);
+    return found.isEmpty() ? VokKrecord() : found.first();
+}
+
+int VokKrecords::getKrecordsBySql(const QString& bkid, const QVector<int>& ids, QVector<QPair<int, QString>>& pairs,
+                                  bool answerField)
+{
+    if (ids.isEmpty())
+        return 0;
+    QSqlDatabase db;
+    int packId = 0;
+    const bool ok = packConnection(bkid, db, packId);
+    VokKrecordDbGuard guard(packId, ok && packId > 0);
+    if (!ok)
+        return 0;
+    QStringList numbers;
+    for (int id : ids)
+        numbers << QString::number(id);
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("SELECT id, %1 FROM krecords where id in(%2)")
+                        .arg(answerField ? QStringLiteral("answer") : QStringLiteral("question"), numbers.join(',')))) {
+        logFailure("VokKrecords::getKrecordsBySql", query);
+        return 0;
+    }
+    int added = 0;
+    while (query.next()) {
+        pairs.append({query.value(0).toInt(), query.value(1).toString()});
+        ++added;
+    }
+    return added;
+}
+
+QStringList VokKrecords::fieldsForQueryKrecord(const QSqlDatabase& db, const QString& attachName)
+{
+    if (attachName.isEmpty())
+        return VokDatabase::instance()->columns(QStringLiteral("krecords"), db);
+    QStringList names;
+    if (!isAttachName(attachName))
+        return names;
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("pragma %1.table_info(krecords)").arg(attachName))) {
+        logFailure("VokKrecords::fieldsForQueryKrecord", query);
+        return names;
+    }
+    while (query.next())
+        names << query.value(1).toString();
+    return names;
+}
+
+VokSqlCondition VokKrecords::bookCondition(const QStringList& columns, const QString& bkid, bool plainOnly,
+                                           const QString& attachName)
+{
+    if (!bkid.isEmpty() && bkid == VokUsers::instance()->currentNotebookId()) {
+        QStringList ids;
+        for (const VokKbase& kbase : VokKbases::instance()->kbases())
+            ids << QString::number(kbase.iid);
+        if (ids.isEmpty())
+            return VokSqlCondition();
+        if (ids.size() == 1)
+            return VokSqlCondition(QStringLiteral(" where krecords.kbiid = %1 and krecords.del = 0").arg(ids.first()));
+        return VokSqlCondition(QStringLiteral(" where krecords.kbiid in(%1) and krecords.del = 0").arg(ids.join(',')));
+    }
+    const bool decoration = plainOnly && columns.contains(QLatin1String("decoration"));
+    QString bookPart;
+    QVariantList values;
+    const bool hasBkid = columns.contains(QLatin1String("bkid"));
+    if (columns.contains(QLatin1String("bkiid"))) {
+        const int integerId = bookIntegerId(bkid, attachName);
+        if (integerId > 0) {
+            bookPart = QStringLiteral("krecords.bkiid = %1").arg(integerId);
+        } else if (hasBkid) {
+            bookPart = QStringLiteral("krecords.bkid = ?");
+            values << bkid;
+        } else {
+            // A book its pack does not know has no items here, rather than
+            // every item of the pack.
+            bookPart = QStringLiteral("0");
+        }
+    } else if (hasBkid) {
+        bookPart = QStringLiteral("krecords.bkid = ?");
+        values << bkid;
+    }
+    QString text = bookPart;
+    if (decoration)
+        text += (bookPart.isEmpty() ? QString() : QStringLiteral(" and ")) + " krecords.decoration = 0 ";
+    if (text.isEmpty())
+        return VokSqlCondition();
+    return VokSqlCondition(" where " + text, values);
+}
+
+VokSqlCondition VokKrecords::fullCondition(const QStringList& columns, const QString& bkid, bool plainOnly,
+                                           const VokSqlCondition& condition)
+{
+    const VokSqlCondition book = bookCondition(columns, bkid, plainOnly, QString());
+    if (condition.isEmpty())
+        return book;
+    QVariantList values = book.values();
+    values += condition.values();
+    const QString joint = book.isEmpty() ? QStringLiteral(" where ") : book.text() + " and ";
+    return VokSqlCondition(joint + condition.text(), values);
+}
+
+QString VokKrecords::listOrder(int listMode, const QString& bkid, int kbiid)
+{
+    if (!bkid.isEmpty() && bkid == VokUsers::instance()->currentNotebookId())
+        return listMode == 0 ? QStringLiteral(" order by krecords.ts desc") : QString();
+    const bool byAnswer = VokKbases::instance()->kbaseKind(kbiid) == 1;
+    const QString column = byAnswer ? QStringLiteral("answer") : QStringLiteral("question");
+    if (listMode == 1)
+        return QStringLiteral(" order by upper(%1)").arg(column);
+    if (listMode == 2)
+        return QStringLiteral(" order by upper(%1) desc").arg(column);
+    return QString();
+}
+
+int VokKrecords::krecordIds(const QString& bkid, QVector<int>& ids, int mode, const VokSqlCondition& condition)
+{
+    QSqlDatabase db;
+    int packId = 0;
+    const bool ok = packConnection(bkid, db, packId);
+    VokKrecordDbGuard guard(packId, ok && packId > 0);
+    if (!ok)
+        return 0;
+    const VokSqlCondition where = fullCondition(fieldsForQueryKrecord(db), bkid, false, condition);
+    const int kbiid = VokBooks::instance()->bookById(bkid).kbiid;
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT id FROM krecords %1 %2").arg(where.text(), listOrder(mode, bkid, kbiid)));
+    bindAll(query, where.values());
+    if (!query.exec()) {
+        logFailure("VokKrecords::getKrecordsBySql", query);
+        return 0;
+    }
+    const int before = ids.size();
+    while (query.next())
+        ids.append(query.value(0).toInt());
+    if (mode == 4)
+        shuffleFrom(ids, before);
+    return ids.size() - before;
+}
+
+int VokKrecords::krecordsCount(const QString& bkid, bool distinct, bool plainOnly, const VokSqlCondition& condition)
+{
+    QSqlDatabase db;
+    int packId = 0;
+    const bool ok = packConnection(bkid, db, packId);
+    VokKrecordDbGuard guard(packId, ok && packId > 0);
+    if (!ok)
+        return 0;
+    const VokSqlCondition where = fullCondition(fieldsForQueryKrecord(db), bkid, plainOnly, condition);
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("SELECT count(%1) FROM krecords %2")
+                      .arg(distinct ? QStringLiteral("distinct(ref_id)") : QStringLiteral("*"), where.text()));
+    bindAll(query, where.values());
+    if (!query.exec()) {
+        logFailure("VokKrecords::krecordsCount", query);
+        return 0;
+    }
+    return query.next() ? query.value(0).toInt() : 0;
+}
+
+int VokKrecords::getKrecords(const QString& bkid, QVector<VokKrecord>& records, int offset, int limit, bool withMems,
+                             bool plainOnly, const VokSqlCondition& condition, const QString& order)
+{
+    QSqlDatabase db;
+    int packId = 0;
+    const bool ok = packConnection(bkid, db, packId);
+    VokKrecordDbGuard guard(packId, ok && packId > 0);
+    if (!ok)
+        return 0;
+    const QStringList columns = fieldsForQueryKrecord(db);
+    const VokSqlCondition where = fullCondition(columns, bkid, plainOnly, condition);
+    QString sql = QStringLiteral("SELECT %1 FROM krecords %2").arg(columns.join(QLatin1String(", ")), where.text());
+    if (packId == -1 && columns.contains(QLatin1String("ts")))
+        sql += QLatin1String(" order by ts desc");
+    else
+        sql += order;
+    if (limit > 0)
+        sql += QStringLiteral(" limit %1, %2").arg(offset).arg(limit);
+    const int before = records.size();
+    const VokBook book = VokBooks::instance()->bookById(bkid);
+    const int read = getKrecordsBySql(db, sql, where.values(), records, book.kbiid, bkid);
+    if (withMems && read > 0)
+        readMems(records, before);
+    return read;
+}
+
+void VokKrecords::readMems(QVector<VokKrecord>& records, int from)
+{
+    QSqlDatabase db = VokDatabase::instance()->connection();
+    const QString uid = AppPref::instance()->currentUserId();
+    if (!db.isOpen())
+        return;
+    QHash<QString, VokMemRecord> mems;
+    QStringList krids;
+    for (int i = from; i < records.size(); ++i) {
+        if (!records.at(i).ref_id.isEmpty())
+            krids << records.at(i).ref_id;
+    }
+    krids.removeDuplicates();
+    // The mems of a page are read in one statement per chunk, only the
+    // current user's rows.
+    for (int start = 0; start < krids.size(); start += MemChunk) {
+        QVariantList values{uid};
+        const QStringList chunk = krids.mid(start, MemChunk);
+        for (const QString& krid : chunk)
+            values << krid;
+        const VokSqlCondition in = VokSqlCondition::in(QStringLiteral("Mem.krid"), values.mid(1));
+        QSqlQuery query(db);
+        query.setForwardOnly(true);
+        query.prepare(QStringLiteral("SELECT %1 FROM mems as Mem where Mem.uid = ? and %2")
+                          .arg(memSelectList(), in.text()));
+        bindAll(query, values);
+        if (!query.exec()) {
+            logFailure("VokKrecords::getKrecords", query);
+            continue;
+        }
+        while (query.next()) {
+            const QString krid = query.value(6).toString();
+            if (mems.contains(krid))
+                continue;
+            VokMemRecord mem;
+            readMem(query, mem, 0);
+            mems.insert(krid, mem);
+        }
+    }
+    for (int i = from; i < records.size(); ++i) {
+        const auto it = mems.constFind(records.at(i).ref_id);
+        if (it != mems.constEnd())
+            records[i].mem = it.value();
+    }
+}
+
+bool VokKrecords::resolveFrom(VokKrecord& record, const QString& place)
+{
+    int packId = -2;
+    if (place != QLatin1String("cache")) {
+        const VokBook book = VokBooks::instance()->bookById(place);
+        if (book._id.isEmpty())
+            return false;
+        packId = book.usablePackId();
+        if (packId == 0 || packId == -2)
+            return false;
+    }
+    QSqlDatabase db;
+    const bool ok = VokPackDatabases::instance()->database(db, packId, 0);
+    VokKrecordDbGuard guard(packId, ok && packId > 0);
+    if (!ok)
+        return false;
+    const QStringList columns = fieldsForQueryKrecord(db);
+    if (columns.isEmpty())
+        return false;
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT %1 FROM krecords  WHERE _id = ?").arg(columns.join(QLatin1String(", "))));
+    query.addBindValue(record.link_id);
+    if (!query.exec()) {
+        logFailure("VokKrecords::getKrecordsBySql", query);
+        return false;
+    }
+    QVector<VokKrecord> found;
+    RowReader(0, QString()).read(query, false, found);
+    if (found.isEmpty())
+        return false;
+    VokKrecord content = found.first();
+    content.linkerId = record.id;
+    content.linkerTs = static_cast<int>(record.ts);
+    content.id = record.id;
+    content._id = record._id;
+    content.bkid = record.bkid;
+    content.mem = record.mem;
+    record = content;
+    return true;
+}
+
+bool VokKrecords::resolveLink(VokKrecord& record, bool cacheFirst, bool withDictionary)
+{
+    QStringList places;
+    if (cacheFirst)
+        places << QStringLiteral("cache") << record.link_bkid;
+    else
+        places << record.bkid << record.link_bkid << QStringLiteral("cache");
+    if (withDictionary) {
+        const QString dictionary = VokKbases::instance()->dictBookId(record.kbiid);
+        if (!dictionary.isEmpty())
+            places << dictionary;
+    }
+    for (const QString& place : qAsConst(places)) {
+        if (!place.isEmpty() && resolveFrom(record, place))
+            return true;
+    }
+    return false;
+}
+
+void VokKrecords::resolveLinks(QVector<VokKrecord>& records)
+{
+    const auto& lost = VokDataHooks::instance().isSessionLost;
+    const bool sessionLost = lost && lost();
+    QStringList bookIds;
+    QStringList krecordIds;
+    for (VokKrecord& record : records) {
+        if (!record.needsLinkedContent())
+            continue;
+        if (!resolveLink(record, false, sessionLost)) {
+            bookIds << record.link_bkid;
+            krecordIds << record.link_id;
+        }
+    }
+    const auto& fetch = VokDataHooks::instance().syncLinkData;
+    if ((!bookIds.isEmpty() || !krecordIds.isEmpty()) && fetch)
+        fetch(bookIds, krecordIds);
+}
+
+QByteArray VokKrecords::dataForSync()
+{
+    QSqlDatabase db;
+    bool existed = false;
+    if (!VokDatabase::instance()->openNotebookDatabase(db, VokUsers::instance()->currentNotebookId(), existed))
+        return QByteArray();
+    return VokSqlUtil::queryToJson(QStringLiteral("select * from krecords where sync != 1"), db);
+}
+
+bool VokKrecords::deleteUnsynced()
+{
+    QSqlDatabase db;
+    bool existed = false;
+    if (!VokDatabase::instance()->openNotebookDatabase(db, VokUsers::instance()->currentNotebookId(), existed))
+        return false;
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("delete from krecords where sync = 0"))) {
+        logFailure("VokKrecords::deleteUnsynced", query);
+        return false;
+    }
+    return true;
+}
+
+void VokKrecords::update(const QString& text, bool full)
+{
+    if (AppPref::instance()->currentUserId().isEmpty())
+        return;
+    const QString notebookId = VokUsers::instance()->currentNotebookId();
+    QSqlDatabase db;
+    bool existed = false;
+    if (notebookId.isEmpty() || !VokDatabase::instance()->openNotebookDatabase(db, notebookId, existed))
+        return;
+    QStringList lines = text.split('\n');
+    while (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    if (lines.size() >= 2) {
+        if (!db.transaction()) {
+            qWarning() << "VokKrecords::update: no transaction" << db.lastError().text();
+        } else {
+            int errors = 0;
+            if (!existed || full) {
+                const int written = VokSqlUtil::rowsToInsertSql(QStringLiteral("krecords"), lines, db);
+                errors = written < 0 || written < lines.size() - 1 ? lines.size() - 1 - qAbs(written) : 0;
+            } else {
+                deleteUnsynced();
+                const QStringList header = lines.first().split(',');
+                for (int i = 1; i < lines.size(); ++i) {
+                    QVariantMap row = VokSqlUtil::data(lines.at(i), header);
+                    if (row.isEmpty()) {
+                        ++errors;
+                        continue;
+                    }
+                    for (const QString& column : escapedColumns()) {
+                        if (row.contains(column))
+                            row.insert(column, vokutils::unescapeField(row.value(column).toString()));
+                    }
+                    row.insert(QStringLiteral("sync"), 1);
+                    if (VokSqlUtil::updateRow(QStringLiteral("krecords"), row, VokSqlCondition(), db) < 0)
+                        ++errors;
+                }
+            }
+            qWarning() << "VokMem::update , total =" << lines.size();
+            if (errors)
+                qWarning() << "VokMem::update errorNum = " << errors << ", total =" << lines.size();
+            if (!db.commit()) {
+                qWarning() << "VokKrecords::update: commit failed" << db.lastError().text();
+                db.rollback();
+            }
+        }
+    }
+    dropCounts(notebookId);
+    emit krecordChanged(notebookId);
+}
+
+int VokKrecords::bookIntegerId(const QString& bkid, const QString& attachName)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        const auto it = m_bookIntegerIds.constFind(bkid);
+        if (it != m_bookIntegerIds.constEnd())
+            return it.value();
+    }
+    int id = -1;
+    if (!attachName.isEmpty()) {
+        if (!isAttachName(attachName))
+            return -1;
+        QSqlQuery query(VokDatabase::instance()->connection());
+        query.prepare(QStringLiteral("select id from %1.books where _id = ?").arg(attachName));
+        query.addBindValue(bkid);
+        if (query.exec() && query.next())
+            id = query.value(0).toInt();
+    } else {
+        QSqlDatabase db;
+        int packId = 0;
+        const bool ok = packConnection(bkid, db, packId);
+        VokKrecordDbGuard guard(packId, ok && packId > 0);
+        if (ok) {
+            QSqlQuery query(db);
+            query.prepare(QStringLiteral("select id from books where _id = ?"));
+            query.addBindValue(bkid);
+            if (query.exec() && query.next())
+                id = query.value(0).toInt();
+        }
+    }
+    if (id == -1)
+        return -1;
+    QMutexLocker lock(&m_mutex);
+    m_bookIntegerIds.insert(bkid, id);
+    return id;
+}
+
+bool VokKrecords::cachedCounts(const QString& bkid, QPair<int, int>& counts)
+{
+    QMutexLocker lock(&m_mutex);
+    const auto it = m_counts.constFind(bkid);
+    if (it == m_counts.constEnd())
+        return false;
+    counts = it.value();
+    return true;
+}
+
+void VokKrecords::storeCounts(const QString& bkid, const QPair<int, int>& counts)
+{
+    QMutexLocker lock(&m_mutex);
+    m_counts.insert(bkid, counts);
+}
+
+void VokKrecords::dropCounts(const QString& bkid)
+{
+    QMutexLocker lock(&m_mutex);
+    m_counts.remove(bkid);
+}

@@ -1,0 +1,59 @@
+#include "vokpackcatalog.h"
+
+#include <QMutex>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include "vokdatabase.h"
+#include "vokdatahooks.h"
+#include "vokpackfiles.h"
+
+namespace {
+QMutex g_mutex;
+QVector<int> g_packIds;
+
+QVector<int> catalogue()
+{
+    {
+        QMutexLocker lock(&g_mutex);
+        if (!g_packIds.isEmpty())
+            return g_packIds;
+    }
+    QVector<int> ids;
+    QSqlQuery query(VokDatabase::instance()->connection(QStringLiteral("books")));
+    if (query.exec(QStringLiteral("select iid from packs order by iid"))) {
+        while (query.next())
+            ids << query.value(0).toInt();
+    }
+    QMutexLocker lock(&g_mutex);
+    g_packIds = ids;
+    return ids;
+}
+} // namespace
+
+bool VokPackCatalog::contains(int packId)
+{
+    const auto& hook = VokDataHooks::instance().packInCatalogue;
+    if (hook)
+        return hook(packId);
+    return catalogue().contains(packId);
+}
+
+QVector<int> VokPackCatalog::installedPackIds()
+{
+    const auto& hook = VokDataHooks::instance().installedPackIds;
+    if (hook)
+        return hook();
+    QVector<int> installed;
+    for (int packId : catalogue()) {
+        if (VokPackFiles::hasDatabasePath(packId))
+            installed << packId;
+    }
+    return installed;
+}
+
+void VokPackCatalog::reset()
+{
+    QMutexLocker lock(&g_mutex);
+    g_packIds.clear();
+}

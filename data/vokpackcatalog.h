@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QVector>
+
+// What the book catalogue asks of the pack catalogue. The program's pack
+// catalogue answers through VokDataHooks; without it the "packs" table of
+// the books database is read (once, while it yields rows).
+class VokPackCatalog
+{
+public:
+    static bool contains(int packId);
+    static QVector<int> installedPackIds();
+    // Forgets the packs read so far (tests, a new books database).
+    static void reset();
+};

@@ -1,0 +1,388 @@
+#include "vokpackdatabases.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QThread>
+#include <QThreadStorage>
+
+#include "apppref.h"
+#include "vokdatabase.h"
+#include "vokdatahooks.h"
+#include "vokfileutil.h"
+#include "vokpackfiles.h"
+#include "vokusers.h"
+
+namespace {
+VokPackDatabases* g_instance = nullptr;
+QMutex g_instanceMutex;
+
+const char* const ReadOnlyOptions = "QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000";
+
+// Removes the pool slots of a worker thread when it ends.
+struct ThreadSlotsCleanup
+{
+    ~ThreadSlotsCleanup()
+    {
+        QMutexLocker lock(&g_instanceMutex);
+        if (g_instance)
+            g_instance->removeThreadSlots();
+    }
+};
+
+void watchThreadEnd()
+{
+    static QThreadStorage<ThreadSlotsCleanup*> storage;
+    if (!storage.hasLocalData())
+        storage.setLocalData(new ThreadSlotsCleanup);
+}
+} // namespace
+
+VokPackDatabases* VokPackDatabases::instance()
+{
+    QMutexLocker lock(&g_instanceMutex);
+    if (!g_instance)
+        g_instance = new VokPackDatabases;
+    return g_instance;
+}
+
+void VokPackDatabases::destroyInstance()
+{
+    QMutexLocker lock(&g_instanceMutex);
+    delete g_instance;
+    g_instance = nullptr;
+}
+
+VokPackDatabases::VokPackDatabases()
+{
+    addSlotLocked(0);
+}
+
+VokPackDatabases::~VokPackDatabases()
+{
+    for (const Slot& slot : qAsConst(m_pool))
+        QSqlDatabase::removeDatabase(slot.connectionName);
+}
+
+QString VokPackDatabases::attachName(int packId)
+{
+    if (packId >= 1)
+        return QStringLiteral("pack_%1").arg(packId);
+    if (packId == -1)
+        return QStringLiteral("pack_notebook");
+    if (packId == -2)
+        return QStringLiteral("pack_cache");
+    return QString();
+}
+
+QString VokPackDatabases::packsFile(int packId) const
+{
+    return AppPref::instance()->packsPath() + QStringLiteral("/pack_%1.rdb").arg(packId);
+}
+
+void VokPackDatabases::addSlotLocked(int slot)
+{
+    const QString name = m_connectionCount == 0 ? QStringLiteral("krecords")
+                                                : QStringLiteral("krecords%1").arg(m_connectionCount);
+    ++m_connectionCount;
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setConnectOptions(ReadOnlyOptions);
+    Slot entry;
+    entry.connectionName = name;
+    entry.owner = QThread::currentThread();
+    m_pool.insert(slot, entry);
+    if (slot != 0)
+        watchThreadEnd();
+}
+
+void VokPackDatabases::addConnection(int slot)
+{
+    QMutexLocker lock(&m_mutex);
+    if (!m_pool.contains(slot))
+        addSlotLocked(slot);
+}
+
+int VokPackDatabases::ownSlotLocked(int slot)
+{
+    QThread* self = QThread::currentThread();
+    for (int candidate : {slot, 0}) {
+        const auto it = m_pool.constFind(candidate);
+        if (it != m_pool.constEnd() && it->owner == self)
+            return candidate;
+    }
+    // Never hand out another thread's connection: this thread gets its own.
+    const auto own = m_threadSlots.constFind(self);
+    if (own != m_threadSlots.constEnd())
+        return own.value();
+    const int key = m_nextAutoSlot--;
+    addSlotLocked(key);
+    m_threadSlots.insert(self, key);
+    return key;
+}
+
+void VokPackDatabases::removeThreadSlots()
+{
+    QThread* self = QThread::currentThread();
+    QStringList names;
+    {
+        QMutexLocker lock(&m_mutex);
+        for (auto it = m_pool.begin(); it != m_pool.end();) {
+            if (it->owner == self) {
+                names << it->connectionName;
+                it = m_pool.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        m_threadSlots.remove(self);
+    }
+    for (const QString& name : qAsConst(names)) {
+        QSqlDatabase::database(name, false).close();
+        QSqlDatabase::removeDatabase(name);
+    }
+}
+
+bool VokPackDatabases::database(QSqlDatabase& db, int packId, int slot)
+{
+    VokDatabase* database = VokDatabase::instance();
+    bool existed = false;
+    if (packId == -1)
+        return database->openNotebookDatabase(db, VokUsers::instance()->currentNotebookId(), existed);
+    if (packId == -2)
+        return database->openCacheDatabase(db, existed);
+
+    if (packId >= 1) {
+        for (int i = 0; i < 5 && m_busyPack == packId; ++i)
+            QThread::msleep(10);
+    }
+    Slot entry;
+    int key = 0;
+    {
+        QMutexLocker lock(&m_mutex);
+        key = ownSlotLocked(slot);
+        entry = m_pool.value(key);
+    }
+    db = QSqlDatabase::database(entry.connectionName, false);
+    if (packId < 1)
+        return db.isOpen();
+
+    if (entry.openPack != packId || !db.isOpen()) {
+        const QString file = entry.openPack == packId && !entry.file.isEmpty()
+                                 ? entry.file
+                                 : VokPackFiles::databasePath(packId);
+        // A pack without a file is not opened at all: the connection would
+        // otherwise stay on another pack's file and answer for the wrong pack.
+        if (file.isEmpty() || !QFileInfo::exists(file))
+            return false;
+        if (db.isOpen())
+            db.close();
+        db.setDatabaseName(file);
+        if (!db.open()) {
+            qWarning() << "VokPackDatabases::database" << file << db.lastError().text();
+            return false;
+        }
+        QMutexLocker lock(&m_mutex);
+        auto it = m_pool.find(key);
+        if (it != m_pool.end()) {
+            it->openPack = packId;
+            it->file = file;
+        }
+    }
+    acquire(packId);
+    return true;
+}
+
+void VokPackDatabases::acquire(int packId)
+{
+    QMutexLocker lock(&m_mutex);
+    ++m_useCounts[packId];
+}
+
+void VokPackDatabases::releaseLocked(int packId)
+{
+    auto it = m_useCounts.find(packId);
+    if (it == m_useCounts.end())
+        return;
+    it.value() = it.value() > 0 ? it.value() - 1 : 0;
+}
+
+void VokPackDatabases::release(int packId, bool lock)
+{
+    if (!lock) {
+        releaseLocked(packId);
+        return;
+    }
+    QMutexLocker locker(&m_mutex);
+    releaseLocked(packId);
+}
+
+bool VokPackDatabases::isInUse(int packId) const
+{
+    return useCount(packId) > 0;
+}
+
+int VokPackDatabases::useCount(int packId) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_useCounts.value(packId);
+}
+
+QVector<int> VokPackDatabases::attachedPacks() const
+{
+    const QString name = VokDatabase::instance()->connection().connectionName();
+    QMutexLocker lock(&m_mutex);
+    QVector<int> ids;
+    for (const Attachment& attachment : m_attached.value(name))
+        ids << attachment.packId;
+    return ids;
+}
+
+void VokPackDatabases::forgetConnection(const QString& connectionName)
+{
+    QMutexLocker instanceLock(&g_instanceMutex);
+    if (!g_instance)
+        return;
+    QMutexLocker lock(&g_instance->m_mutex);
+    g_instance->m_attached.remove(connectionName);
+}
+
+bool VokPackDatabases::detachLocked(QSqlDatabase& user, int packId)
+{
+    QVector<Attachment>& list = m_attached[user.connectionName()];
+    int at = -1;
+    for (int i = 0; i < list.size(); ++i) {
+        if (list.at(i).packId == packId)
+            at = i;
+    }
+    if (at < 0)
+        return false;
+    QSqlQuery query(user);
+    const bool ok = query.exec(QStringLiteral("DETACH DATABASE %1").arg(attachName(packId)));
+    if (ok)
+        list.remove(at);
+    else
+        qDebug() << "VokPackDatabases::detachPack:" << query.lastError();
+    releaseLocked(packId);
+    return ok;
+}
+
+bool VokPackDatabases::attachPack(int packId)
+{
+    QSqlDatabase user = VokDatabase::instance()->connection();
+    const QString alias = attachName(packId);
+    if (!user.isOpen() || alias.isEmpty())
+        return false;
+    bool result = false;
+    {
+        QMutexLocker lock(&m_mutex);
+        QVector<Attachment>& list = m_attached[user.connectionName()];
+        bool attached = false;
+        for (const Attachment& attachment : qAsConst(list)) {
+            if (attachment.packId == packId)
+                attached = attachment.generation == generationLocked(packId);
+        }
+        if (attached) {
+            result = true;
+        } else {
+            // An attachment of a replaced file goes first.
+            for (const Attachment& attachment : QVector<Attachment>(list)) {
+                if (attachment.packId == packId && !detachLocked(user, packId))
+                    return false;
+            }
+            if (list.size() > 4) {
+                for (const Attachment& attachment : QVector<Attachment>(list)) {
+                    if (m_useCounts.value(attachment.packId) == 0) {
+                        detachLocked(user, attachment.packId);
+                        break;
+                    }
+                }
+            }
+            const QString file = packId == -1 || packId == -2 || packId >= 1 ? VokPackFiles::databasePath(packId)
+                                                                              : QString();
+            if (!file.isEmpty() && QFileInfo::exists(file)) {
+                QSqlQuery query(user);
+                query.prepare(QStringLiteral("ATTACH DATABASE ? as %1").arg(alias));
+                query.addBindValue(file);
+                if (query.exec()) {
+                    m_attached[user.connectionName()].append({packId, generationLocked(packId)});
+                    result = true;
+                } else {
+                    qDebug() << "VokPackDatabases::attachPack:" << query.lastError();
+                }
+            }
+        }
+    }
+    if (result)
+        acquire(packId);
+    return result;
+}
+
+void VokPackDatabases::detachPack(int packId)
+{
+    QSqlDatabase user = VokDatabase::instance()->connection();
+    QMutexLocker lock(&m_mutex);
+    detachLocked(user, packId);
+}
+
+bool VokPackDatabases::removePack(int packId)
+{
+    for (int i = 0; i < 5; ++i) {
+        if (useCount(packId) == 0)
+            break;
+        QThread::msleep(10);
+        if (i == 4 && useCount(packId) > 0)
+            return false;
+    }
+    detachPack(packId);
+    {
+        QMutexLocker lock(&m_mutex);
+        ++m_generations[packId];
+        for (Slot& slot : m_pool) {
+            if (slot.openPack == packId)
+                slot.openPack = 0;
+        }
+    }
+    return QFile::remove(packsFile(packId));
+}
+
+bool VokPackDatabases::closePack(int packId, const QString& newFile)
+{
+    QSqlDatabase user = VokDatabase::instance()->connection();
+    bool result = true;
+    {
+        QMutexLocker lock(&m_mutex);
+        m_busyPack = packId;
+        const QString path = packsFile(packId);
+        QThread* self = QThread::currentThread();
+        QStringList ownToClose;
+        for (Slot& slot : m_pool) {
+            if (slot.file != path)
+                continue;
+            // Another thread's connection is only marked: its owner reopens
+            // it on its next request. Open readers keep the old file.
+            slot.openPack = 0;
+            slot.file.clear();
+            if (slot.owner == self)
+                ownToClose << slot.connectionName;
+        }
+        for (const QString& name : qAsConst(ownToClose))
+            QSqlDatabase::database(name, false).close();
+        if (newFile != path) {
+            ++m_generations[packId];
+            if (m_useCounts.value(packId) == 0)
+                detachLocked(user, packId);
+            // One rename over the old file: the pack is never missing, and a
+            // failed rename leaves the old pack in place.
+            result = VokFileUtil::replaceFile(newFile, path);
+            if (!result)
+                qWarning() << "VokPackDatabases::closePack: cannot install" << newFile << "as" << path;
+        }
+        m_busyPack = 0;
+    }
+    const auto& removeQueued = VokDataHooks::instance().removeQueuedPack;
+    if (removeQueued)
+        removeQueued(packId, false);
+    return result;
+}

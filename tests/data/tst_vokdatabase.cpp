@@ -1,0 +1,291 @@
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+#include <QtTest>
+
+#include "apppref.h"
+#include "fixturedata.h"
+#include "vokdatabase.h"
+#include "vokdatahooks.h"
+#include "voktest.h"
+
+using VokTest::DataFixture;
+
+namespace {
+QByteArray fileHash(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Md5);
+}
+
+bool hasTable(QSqlDatabase db, const QString& table)
+{
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("select count(*) from sqlite_master where name = ?"));
+    query.addBindValue(table);
+    return query.exec() && query.next() && query.value(0).toInt() > 0;
+}
+} // namespace
+
+class TestVokDatabase : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void withoutUserOpenOpensNothing()
+    {
+        DataFixture fixture(QString(), false);
+        VokDatabase* db = VokDatabase::instance();
+        QVERIFY(!db->open());
+        QVERIFY(!db->connection().isOpen());
+        QVERIFY(!db->connection(QStringLiteral("books")).isOpen());
+        QVERIFY2(QDir(fixture.dataDir()).entryList({"*.rdb"}, QDir::Files).isEmpty(), "no file may be made");
+    }
+
+    void secondOpenKeepsTheConnections()
+    {
+        DataFixture fixture;
+        VokDatabase* db = VokDatabase::instance();
+        QVERIFY(db->connection().isOpen());
+        // A temporary table lives only as long as its connection.
+        QVERIFY(QSqlQuery(db->connection()).exec("create temp table marker(x)"));
+        QVERIFY(db->open());
+        QVERIFY2(hasTable(db->connection(), "marker") || QSqlQuery(db->connection()).exec("select * from temp.marker"),
+                 "open() for the same user reopened the user connection");
+        QVERIFY(db->connection(QStringLiteral("books")).isOpen());
+        QVERIFY(db->connection(QStringLiteral("core")).isOpen());
+    }
+
+    void dataVersion_data()
+    {
+        QTest::addColumn<bool>("changed");
+        QTest::newRow("a new data version deletes books and core once") << true;
+        QTest::newRow("an unchanged version deletes nothing") << false;
+    }
+    void dataVersion()
+    {
+        QFETCH(bool, changed);
+        DataFixture fixture;
+        QVERIFY(fixture.exec(fixture.coreFile(), "create table marker(x)"));
+        const QString user = fixture.userFile();
+        QVERIFY(fixture.exec(user, "create table marker(x)"));
+        VokDatabase::destroyInstance();
+        AppPref* pref = AppPref::instance();
+        pref->setValue("data_version", changed ? 0 : pref->dataVersion());
+        VokDatabase::instance();
+        QCOMPARE(QFile::exists(fixture.coreFile()), !changed);
+        QCOMPARE(QFile::exists(fixture.booksFile()), !changed);
+        QVERIFY2(QFile::exists(user), "user files are never deleted by an upgrade");
+        QCOMPARE(pref->value("data_version").toInt(), pref->dataVersion());
+        QVERIFY(VokDatabase::instance()->open());
+        QVERIFY(QFile::exists(fixture.coreFile()));
+        QCOMPARE(hasTable(VokDatabase::instance()->connection("core"), "marker"), !changed);
+        QVERIFY(hasTable(VokDatabase::instance()->connection("core"), "kbases"));
+    }
+
+    void firstLoginUserId_data()
+    {
+        QTest::addColumn<QString>("uid");
+        QTest::addColumn<bool>("fileExists");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("new user") << QString("5a00000000000000000000aa") << false << true;
+        QTest::newRow("visitor account") << AppPref::visitorUserId() << false << false;
+        QTest::newRow("user with a file") << QString("5a00000000000000000000bb") << true << false;
+    }
+    void firstLoginUserId()
+    {
+        QFETCH(QString, uid);
+        QFETCH(bool, fileExists);
+        QFETCH(bool, expected);
+        DataFixture fixture(QString(), false);
+        if (fileExists)
+            QVERIFY(VokTest::copyFile(fixture.programDir() + "/mems.rdb", fixture.userFile(uid)));
+        AppPref::instance()->setCurrentUserId(uid);
+        VokDatabase* db = VokDatabase::instance();
+        QCOMPARE(db->firstLoginUserId(), expected ? uid : QString());
+        QCOMPARE(db->firstLoginUserId(), QString());
+    }
+
+    void olderUserFiles_data()
+    {
+        QTest::addColumn<QString>("middle");
+        QTest::addColumn<bool>("listed");
+        QTest::newRow("24 lower-case hex digits") << "_5a0000000000000000000abc_" << true;
+        QTest::newRow("upper-case digits") << "_5A0000000000000000000ABC_" << false;
+        QTest::newRow("23 digits") << "_5a000000000000000000abc_" << false;
+        QTest::newRow("not hex") << "_5a000000000000000000zzzz_" << false;
+        QTest::newRow("mems file of the current naming") << "_mems_5a000000000000000000_" << false;
+    }
+    void olderUserFiles()
+    {
+        QFETCH(QString, middle);
+        QFETCH(bool, listed);
+        DataFixture fixture;
+        AppPref* pref = AppPref::instance();
+        const QString file = fixture.dataDir() + "/" + pref->appKey() + middle + pref->serverName() + ".rdb";
+        QVERIFY(VokTest::copyFile(fixture.programDir() + "/mems.rdb", file));
+        QCOMPARE(VokDatabase::instance()->userDatabaseFiles(1).contains(QFileInfo(file).absoluteFilePath()), listed);
+        QVERIFY(VokDatabase::instance()->userDatabaseFiles(2).contains(QFileInfo(fixture.userFile()).absoluteFilePath()));
+        QCOMPARE(VokDatabase::instance()->userDatabaseFiles(3), QStringList());
+    }
+
+    void validField_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("a column of the user database") << "mems" << "krid" << true;
+        QTest::newRow("not a column") << "mems" << "colour" << false;
+        QTest::newRow("a column of the books database") << "books_ref" << "bkid1" << true;
+        QTest::newRow("a column of the core database") << "kbases" << "voice_pkiid" << true;
+        QTest::newRow("krecords: a plain name where no connection has the table") << "krecords" << "anything" << true;
+        QTest::newRow("krecords: SQL in a key") << "krecords" << "x\"; drop table mems; --" << false;
+        QTest::newRow("unknown table: a name with a blank") << "nosuch" << "a b" << false;
+        QTest::newRow("SQL in a key of a known table") << "users" << "email = 'x' --" << false;
+    }
+    void validField()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, field);
+        QFETCH(bool, valid);
+        DataFixture fixture;
+        QCOMPARE(VokDatabase::instance()->isValidField(table, field), valid);
+    }
+
+    void missingTemplateLeavesTheOtherUsersFileAlone()
+    {
+        DataFixture fixture;
+        const QString first = fixture.userFile();
+        QVERIFY(QFile::exists(first));
+        const QByteArray before = fileHash(first);
+        QVERIFY(QFile::remove(fixture.programDir() + "/mems.rdb"));
+        const QString second = "5a00000000000000000000cc";
+        AppPref::instance()->setCurrentUserId(second);
+        VokDatabase* db = VokDatabase::instance();
+        QVERIFY(!db->open());
+        QVERIFY2(!db->connection().isOpen(), "the user connection stayed open on the previous user's file");
+        QVERIFY(!QFile::exists(fixture.userFile(second)));
+        QSqlQuery write(db->connection());
+        QVERIFY(!write.exec("insert into mems (id, uid) values (1, '5a00000000000000000000cc')"));
+        QCOMPARE(fileHash(first), before);
+    }
+
+    void copyUserDataKeepsTheTargetWhenTheSourceCannotBeRead()
+    {
+        DataFixture fixture;
+        const QString visitor = AppPref::visitorUserId();
+        // A folder in place of the source file: it exists but cannot be copied.
+        QVERIFY(QDir().mkpath(fixture.userFile(visitor)));
+        const QByteArray before = fileHash(fixture.userFile());
+        QVERIFY(!VokDatabase::instance()->copyUserData(visitor, QString(), DataFixture::defaultUid()));
+        QCOMPARE(fileHash(fixture.userFile()), before);
+    }
+
+    void copyUserDataMovesRowsAndGivesEveryNoteItsOwnId()
+    {
+        DataFixture fixture;
+        const QString visitor = AppPref::visitorUserId();
+        const QString user = DataFixture::defaultUid();
+        const QString visitorNotebook = DataFixture::newId();
+        const QString userNotebook = DataFixture::newId();
+        fixture.addUser(user, userNotebook);
+        QVERIFY(VokTest::copyFile(fixture.programDir() + "/mems.rdb", fixture.userFile(visitor)));
+        for (const QString& krid : {DataFixture::newId(), DataFixture::newId()})
+            fixture.addMem(visitor, krid, 3);
+        QVERIFY(fixture.exec(fixture.userFile(visitor),
+                             "insert into current_books (id, uid, bkid) values (1, ?, ?)", {visitor, visitorNotebook}));
+        const QString notes = fixture.dataDir() + "/pack_" + visitorNotebook + ".rdb";
+        QVERIFY(VokTest::copyFile(fixture.programDir() + "/notebook.rdb", notes));
+        for (int i = 1; i <= 3; ++i)
+            QVERIFY(fixture.exec(notes, "insert into krecords (id, _id, bkid) values (?, ?, ?)",
+                                 {i, "5b000000000000000000000" + QString::number(i), visitorNotebook}));
+        QSqlDatabase::database("fixture:" + notes).close();
+        QSqlDatabase::database("fixture:" + fixture.userFile(visitor)).close();
+
+        QVERIFY(VokDatabase::instance()->copyUserData(visitor, visitorNotebook, user));
+
+        QSqlQuery mems(VokDatabase::instance()->connection());
+        QVERIFY(mems.exec("select count(*), count(distinct _id) from mems where uid = '" + user + "'"));
+        QVERIFY(mems.next());
+        QCOMPARE(mems.value(0).toInt(), 2);
+        QCOMPARE(mems.value(1).toInt(), 2);
+        QCOMPARE(AppPref::instance()->currentBookId(), userNotebook);
+        const QString target = fixture.dataDir() + "/pack_" + userNotebook + ".rdb";
+        QCOMPARE(fixture.scalar(target, "select count(distinct _id) from krecords where bkid = ?", {userNotebook}).toInt(), 3);
+        QCOMPARE(fixture.scalar(target, "select count(*) from krecords where _id like '5b0000%'").toInt(), 0);
+    }
+
+    void wrongUserFile_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("recreated");
+        QTest::newRow("no question installed: kept") << -1 << false;
+        QTest::newRow("answered No: kept") << 0 << false;
+        QTest::newRow("answered Yes: recreated from the template") << 1 << true;
+    }
+    void wrongUserFile()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, recreated);
+        DataFixture fixture(QString(), false);
+        const QString uid = DataFixture::defaultUid();
+        QVERIFY(VokTest::copyFile(fixture.programDir() + "/mems.rdb", fixture.userFile(uid)));
+        QVERIFY(fixture.exec(fixture.userFile(uid), "insert into last_sync (id, uid) values (1, 'someone else')"));
+        QSqlDatabase::database("fixture:" + fixture.userFile(uid)).close();
+        int asked = 0;
+        if (answer >= 0) {
+            VokDataHooks::instance().askRecreateWrongUserFile = [&] {
+                ++asked;
+                return answer == 1;
+            };
+        }
+        AppPref::instance()->setCurrentUserId(uid);
+        QCOMPARE(asked, answer >= 0 ? 1 : 0);
+        QVERIFY(VokDatabase::instance()->connection().isOpen());
+        QSqlQuery rows(VokDatabase::instance()->connection());
+        QVERIFY(rows.exec("select count(*) from last_sync"));
+        QVERIFY(rows.next());
+        QCOMPARE(rows.value(0).toInt(), recreated ? 0 : 1);
+    }
+
+    void shippedPacksWinOverDownloadedCopies()
+    {
+        DataFixture fixture(QString(), false);
+        QVERIFY(QFile::exists(fixture.programDir() + "/packs/pack_1.rdb"));
+        QVERIFY(VokTest::copyFile(fixture.programDir() + "/packs/pack_1.rdb", fixture.packsDir() + "/pack_1.rdb"));
+        QVERIFY(VokTest::copyFile(fixture.programDir() + "/packs/pack_1.rdb", fixture.packsDir() + "/pack_9.rdb"));
+        AppPref::instance()->setCurrentUserId(DataFixture::defaultUid());
+        QVERIFY(!QFile::exists(fixture.packsDir() + "/pack_1.rdb"));
+        QVERIFY(QFile::exists(fixture.packsDir() + "/pack_9.rdb"));
+    }
+
+    void downloadedBooksPackReplacesTheBooksFile()
+    {
+        DataFixture fixture;
+        AppPref* pref = AppPref::instance();
+        const QString pack = fixture.dataDir() + QString("/pack_%1_books_v%2.rdb").arg(pref->appKey()).arg(pref->dataVersion());
+        QVERIFY(VokTest::copyFile(fixture.booksFile(), pack));
+        QVERIFY(fixture.exec(pack, "create table marker(x)"));
+        QSqlDatabase::database("fixture:" + pack).close();
+        VokDatabase::destroyInstance();
+        QVERIFY(!QFile::exists(pack));
+        QVERIFY(VokDatabase::instance()->open());
+        QVERIFY(hasTable(VokDatabase::instance()->connection("books"), "marker"));
+    }
+
+    void createKrecordsIndexOnPackOne()
+    {
+        DataFixture fixture;
+        QVERIFY(VokTest::copyFile(fixture.programDir() + "/packs/pack_1.rdb", fixture.packsDir() + "/pack_1.rdb"));
+        QVERIFY(VokDatabase::instance()->createKrecordsIndex());
+        QVERIFY2(VokDatabase::instance()->createKrecordsIndex(), "a second run fails on the existing index");
+        QCOMPARE(fixture.scalar(fixture.packsDir() + "/pack_1.rdb",
+                                "select count(*) from sqlite_master where name = 'krecords_question'").toInt(), 1);
+    }
+};
+
+VOK_TEST_MAIN_CORE(TestVokDatabase)
+#include "tst_vokdatabase.moc"

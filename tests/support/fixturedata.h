@@ -1,0 +1,75 @@
+#pragma once
+
+#include <memory>
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include "voktest.h"
+
+namespace VokTest {
+
+// One item of a fixture pack.
+struct FixtureItem
+{
+    QString question;
+    QString answer;
+    QString refId;
+    int ord = 0;
+    int decoration = 0;
+    QString linkId;
+    QString linkBookId;
+};
+
+// A temporary program folder and data folder with the project's templates,
+// a signed-in user and the data store's singletons made fresh; everything is
+// torn down again when the fixture goes.
+class DataFixture
+{
+public:
+    // uid empty: nobody signed in, nothing opened.
+    explicit DataFixture(const QString& uid = defaultUid(), bool signIn = true);
+    ~DataFixture();
+
+    static QString defaultUid() { return QStringLiteral("5a0000000000000000000001"); }
+    static QString demoBookId() { return QStringLiteral("5e0be10064656d6f03000001"); }
+    static QString newId();
+    // Drops every data-store singleton and hook (start and end of a test).
+    static void resetSingletons();
+
+    QString programDir() const { return m_program->path(); }
+    QString dataDir() const;
+    QString packsDir() const;
+    QString userFile(const QString& uid = defaultUid()) const;
+    QString booksFile() const;
+    QString coreFile() const;
+
+    // A connection of its own on a file, for setting up and checking rows
+    // behind the store's back; removed with the fixture.
+    QSqlDatabase open(const QString& file);
+    bool exec(const QString& file, const QString& sql, const QVariantList& values = QVariantList());
+    QVariant scalar(const QString& file, const QString& sql, const QVariantList& values = QVariantList());
+
+    // Writes a users row (notebook id optional) into the user's file.
+    void addUser(const QString& uid, const QString& notebookId = QString());
+    // A pack file made from the shipped pack schema, in the packs folder.
+    QString makePack(int packId, const QString& bookId, const QList<FixtureItem>& items, int kbiid = 1,
+                     const QString& schemaExtra = QString());
+    // A books row in the books database.
+    void addBook(const QString& bookId, const QString& name, int packId, int kbiid = 1,
+                 const QString& pkiids = QString(), int type = 1, const QString& fullName = QString(),
+                 const QString& kbiids = QString());
+    void addCatalogPack(int packId);
+    void addMem(const QString& uid, const QString& krid, int level, const QString& bookId = QString());
+
+private:
+    std::unique_ptr<ProgramDir> m_program;
+    QStringList m_connections;
+};
+
+// Runs the statements of a schema file on a connection.
+bool runSqlScript(QSqlDatabase& db, const QString& path);
+
+} // namespace VokTest
