@@ -1,0 +1,269 @@
+#include "democontent.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPair>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include "databasefilewriter.h"
+#include "demoids.h"
+#include "sqlscript.h"
+
+namespace {
+
+using Row = QVector<QPair<QString, QVariant>>;
+
+const QString kBookName = QStringLiteral("Core English Words");
+const QString kBookFullName = QStringLiteral("Core English Words for Intermediate Learners");
+const QString kAuthorNick = QStringLiteral("Vok Editors");
+// Empty texts are stored as '' rather than NULL.
+const QString kEmpty = QStringLiteral("");
+const QString kPackDescription = QStringLiteral(
+    "Words that intermediate learners meet in reading and study, each with a short "
+    "definition, an example sentence and its pronunciation.");
+
+// Column names come from this file only; every value is bound.
+bool insertRow(QSqlDatabase& db, const QString& table, const Row& row, QString& error)
+{
+    QStringList columns;
+    QStringList marks;
+    for (const auto& field : row) {
+        columns << field.first;
+        marks << QStringLiteral("?");
+    }
+    QSqlQuery query(db);
+    query.prepare(
+        QStringLiteral("insert into %1 (%2) values (%3)")
+            .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
+    for (const auto& field : row)
+        query.addBindValue(field.second);
+    if (!query.exec()) {
+        error = QStringLiteral("insert into %1 failed: %2").arg(table, query.lastError().text());
+        return false;
+    }
+    return true;
+}
+
+QJsonArray intArray(std::initializer_list<int> values)
+{
+    QJsonArray array;
+    for (int v : values)
+        array.append(v);
+    return array;
+}
+
+QJsonArray levelRange(int first, int last)
+{
+    QJsonArray array;
+    for (int level = first; level <= last; ++level)
+        array.append(level);
+    return array;
+}
+
+QJsonObject rank(int number, const QString& name, int firstLevel, int lastLevel)
+{
+    return QJsonObject {{QStringLiteral("rank"), number}, {QStringLiteral("name"), name},
+        {QStringLiteral("levels"), levelRange(firstLevel, lastLevel)}};
+}
+
+// Which parts of a card are shown at a level: a field with value 0 shows that
+// part; a non-zero "choice_question" asks with a choice of answers.
+QJsonObject targetViews()
+{
+    const QJsonObject everything {{QStringLiteral("question"), 0}, {QStringLiteral("answer"), 0},
+        {QStringLiteral("notes1"), 0}, {QStringLiteral("notes"), 0}};
+    const QJsonObject choice {
+        {QStringLiteral("question"), 0}, {QStringLiteral("choice_question"), 1}};
+    const QJsonObject recall {{QStringLiteral("question"), 0}};
+    QJsonObject views;
+    for (int level = -1; level <= 15; ++level) {
+        const QJsonObject& view = level <= 0 ? everything : level <= 3 ? choice : recall;
+        views.insert(QString::number(level), view);
+    }
+    return views;
+}
+
+} // namespace
+
+DemoContent::DemoContent(const QVector<DemoWord>& words, const DemoDistribution& distribution)
+    : m_words(words)
+    , m_distribution(distribution)
+{
+}
+
+QString DemoContent::bookId()
+{
+    return DemoIds::id(DemoIds::Book, 1);
+}
+
+QJsonObject DemoContent::kbaseSettings()
+{
+    // Intervals in seconds for levels 0 to 15 (15 is finished: no review).
+    const QJsonArray review = intArray({0, 300, 900, 2700, 39600, 46800, 86400, 345600, 345600,
+        432000, 1296000, 2592000, 7776000, 15552000, 15552000, 0});
+    // Levels climbed after a clean answer, by level 0 to 15.
+    const QJsonArray upgrade = intArray({1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0});
+    // Levels fallen after a forgotten answer, by level 1 to 16: the higher the
+    // level, the further a lapse sets the item back.
+    const QJsonArray downgrade = intArray({0, 1, 1, 1, 1, 1, 1, 2, 2, 3, 3, 3, 3, 3, 4, -1});
+    return QJsonObject {{QStringLiteral("ranks"),
+                            QJsonArray {rank(1, QStringLiteral("Learning"), 1, 7),
+                                rank(3, QStringLiteral("Almost"), 8, 9),
+                                rank(4, QStringLiteral("Finished"), 10, 14),
+                                rank(5, QStringLiteral("Known"), 15, 15)}},
+        {QStringLiteral("review_schemes"), QJsonArray {review}},
+        {QStringLiteral("upgrade_schemes"), QJsonArray {upgrade}},
+        {QStringLiteral("downgrade_schemes"), QJsonArray {downgrade}},
+        {QStringLiteral("target_view_schemes"), targetViews()},
+        {QStringLiteral("def_study_order"), 0}};
+}
+
+bool DemoContent::write(const QString& outDir, const DemoSchemas& schemas)
+{
+    const QDir dir(outDir);
+    DatabaseFileWriter pack(dir.filePath(QStringLiteral("packs/pack_%1.rdb").arg(packIid)));
+    DatabaseFileWriter books(dir.filePath(QStringLiteral("books.rdb")));
+    DatabaseFileWriter core(dir.filePath(QStringLiteral("core.rdb")));
+
+    if (!build(pack, schemas.pack, &DemoContent::fillPack))
+        return false;
+    // The catalogue states the pack's size; the pack file is complete now.
+    m_packSize = QFileInfo(pack.temporaryPath()).size();
+    if (!build(books, schemas.books, &DemoContent::fillBooks)
+        || !build(core, schemas.core, &DemoContent::fillCore))
+        return false;
+    for (DatabaseFileWriter* writer : {&pack, &books, &core}) {
+        if (!writer->commit()) {
+            m_error = writer->error();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool DemoContent::build(
+    DatabaseFileWriter& writer, const QString& schema, bool (DemoContent::*fill)(QSqlDatabase&))
+{
+    SqlScript script;
+    if (!script.load(schema)) {
+        m_error = script.error();
+        return false;
+    }
+    if (!writer.open()) {
+        m_error = writer.error();
+        return false;
+    }
+    {
+        QSqlDatabase db = writer.database();
+        const bool ok = db.transaction() && script.run(db) && (this->*fill)(db) && db.commit();
+        if (!ok) {
+            if (m_error.isEmpty())
+                m_error = script.error().isEmpty() ? db.lastError().text() : script.error();
+            db.rollback();
+            m_error = QStringLiteral("%1 not written: %2").arg(writer.target(), m_error);
+            return false;
+        }
+    }
+    writer.close();
+    return true;
+}
+
+bool DemoContent::fillPack(QSqlDatabase& db)
+{
+    const QString book = bookId();
+    const Row bookRow {{QStringLiteral("id"), 1}, {QStringLiteral("_id"), book},
+        {QStringLiteral("name"), kBookName}, {QStringLiteral("has_link"), 0},
+        {QStringLiteral("directions"), kEmpty}, {QStringLiteral("intro"), kPackDescription},
+        {QStringLiteral("text"), kEmpty}};
+    if (!insertRow(db, QStringLiteral("books"), bookRow, m_error))
+        return false;
+
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral(
+        "insert into krecords (id, _id, ref_id, kbiid, bkid, ord, qtype, question, answer, "
+        "notes, notes1, ts, del) values (?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?, ?, 0)"));
+    for (int i = 0; i < m_words.size(); ++i) {
+        const DemoWord& word = m_words.at(i);
+        const int n = i + 1;
+        int position = 0;
+        for (const QVariant& value : {QVariant(n), QVariant(DemoIds::id(DemoIds::Krecord, n)),
+                 QVariant(DemoIds::id(DemoIds::Content, n)), QVariant(kbaseIid), QVariant(book),
+                 QVariant(n), QVariant(word.question), QVariant(word.answer), QVariant(word.notes),
+                 QVariant(word.notes1), QVariant(static_cast<qint64>(DemoIds::createdAt))})
+            query.bindValue(position++, value);
+        if (!query.exec()) {
+            m_error
+                = QStringLiteral("krecord \"%1\": %2").arg(word.question, query.lastError().text());
+            return false;
+        }
+    }
+    return true;
+}
+
+bool DemoContent::fillBooks(QSqlDatabase& db)
+{
+    const QString book = bookId();
+    const QString author = DemoIds::id(DemoIds::Author, 1);
+    const qint64 ts = DemoIds::createdAt;
+    const int count = m_words.size();
+    const Row bookRow {{QStringLiteral("id"), 1}, {QStringLiteral("_id"), book},
+        {QStringLiteral("name"), kBookName}, {QStringLiteral("full_name"), kBookFullName},
+        {QStringLiteral("author_id"), author}, {QStringLiteral("item_count"), count},
+        {QStringLiteral("count"), count}, {QStringLiteral("ts"), ts},
+        {QStringLiteral("kbiid"), kbaseIid}, {QStringLiteral("type"), 1},
+        {QStringLiteral("pkiid"), packIid}, {QStringLiteral("kbiids"), QString::number(kbaseIid)},
+        {QStringLiteral("pkiids"), QString::number(packIid)}, {QStringLiteral("visible"), 1},
+        {QStringLiteral("del"), 0}};
+    const Row authorRow {{QStringLiteral("_id"), author}, {QStringLiteral("nick"), kAuthorNick}};
+    const QJsonArray packBooks {
+        QJsonObject {{QStringLiteral("_id"), QJsonObject {{QStringLiteral("$id"), book}}},
+            {QStringLiteral("name"), kBookName}, {QStringLiteral("count"), count}}};
+    const Row packRow {{QStringLiteral("iid"), packIid},
+        {QStringLiteral("_id"), DemoIds::id(DemoIds::Pack, packIid)},
+        {QStringLiteral("name"), kBookName}, {QStringLiteral("kbiid"), kbaseIid},
+        {QStringLiteral("has_voice_pack"), 0}, {QStringLiteral("dep_voice_pkiid"), 0},
+        {QStringLiteral("desc"), kPackDescription}, {QStringLiteral("books0_count"), 1},
+        {QStringLiteral("books_count"), 0}, {QStringLiteral("size"), m_packSize},
+        {QStringLiteral("dbsize"), m_packSize}, {QStringLiteral("voicesize"), 0},
+        {QStringLiteral("ts"), ts},
+        {QStringLiteral("books"),
+            QString::fromUtf8(QJsonDocument(packBooks).toJson(QJsonDocument::Compact))}};
+    return insertRow(db, QStringLiteral("books"), bookRow, m_error)
+        && insertRow(db, QStringLiteral("authors"), authorRow, m_error)
+        && insertRow(db, QStringLiteral("packs"), packRow, m_error);
+}
+
+bool DemoContent::fillCore(QSqlDatabase& db)
+{
+    const qint64 ts = DemoIds::createdAt;
+    const QString settings
+        = QString::fromUtf8(QJsonDocument(kbaseSettings()).toJson(QJsonDocument::Compact));
+    const Row kbaseRow {{QStringLiteral("id"), 1},
+        {QStringLiteral("_id"), DemoIds::id(DemoIds::Kbase, kbaseIid)},
+        {QStringLiteral("name"), QStringLiteral("English")}, {QStringLiteral("type"), 1},
+        {QStringLiteral("has_guide"), 0}, {QStringLiteral("pronounced"), 1},
+        {QStringLiteral("read_aided"), 0}, {QStringLiteral("dict_bkid"), kEmpty},
+        {QStringLiteral("new_weight"), 10}, {QStringLiteral("review_weight"), 5},
+        {QStringLiteral("finish_weight"), 20}, {QStringLiteral("lang_code"), QStringLiteral("en")},
+        {QStringLiteral("settings"), settings}, {QStringLiteral("iid"), kbaseIid},
+        {QStringLiteral("rel_kbiid"), 0}, {QStringLiteral("voice_pkiid"), 0},
+        {QStringLiteral("has_dict"), 0}, {QStringLiteral("has_notes1"), 1},
+        {QStringLiteral("ts"), ts}};
+    const QJsonObject json {{QStringLiteral("def_bkid"), bookId()}};
+    const Row appRow {{QStringLiteral("id"), 1},
+        {QStringLiteral("_id"), DemoIds::id(DemoIds::App, 1)},
+        {QStringLiteral("vok_id"), m_distribution.clientId},
+        {QStringLiteral("name"), m_distribution.appName}, {QStringLiteral("kbiid"), kbaseIid},
+        {QStringLiteral("app_key"), m_distribution.appKey}, {QStringLiteral("bkid"), bookId()},
+        {QStringLiteral("bookapp_id"), kEmpty}, {QStringLiteral("version"), 1},
+        {QStringLiteral("kbiids"), QString::number(kbaseIid)},
+        {QStringLiteral("jsondata"),
+            QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact))},
+        {QStringLiteral("ts"), ts}};
+    return insertRow(db, QStringLiteral("kbases"), kbaseRow, m_error)
+        && insertRow(db, QStringLiteral("kalvo"), appRow, m_error);
+}
