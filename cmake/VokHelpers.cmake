@@ -44,6 +44,12 @@ function(vok_tests)
             RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
         target_link_libraries(${target} PRIVATE voktestsupport ${ARG_LIBS} Qt5::Test)
         vok_warnings(${target})
+        # Tests read the templates, packs and stand-ins beside the program.
+        foreach(dep templates zezozodiv)
+            if(TARGET ${dep})
+                add_dependencies(${target} ${dep})
+            endif()
+        endforeach()
         add_test(NAME ${folder}/${name} COMMAND ${target})
         set_tests_properties(${folder}/${name} PROPERTIES
             TIMEOUT ${ARG_TIMEOUT}
