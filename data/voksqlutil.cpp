@@ -156,7 +156,8 @@ int VokSqlUtil::updateRow(const QString& table, const QVariantMap& row, const Vo
     QSqlQuery lookup(db);
     if (condition.isEmpty()) {
         lookup.prepare(QStringLiteral("select id from %1 where _id = ?").arg(name));
-        lookup.addBindValue(idText);
+        // A missing id is matched as empty text, never as NULL.
+        lookup.addBindValue(idText.isNull() ? QStringLiteral("") : idText);
     } else {
         lookup.prepare(QStringLiteral("select id from %1 where %2").arg(name, condition.text()));
         bindAll(lookup, condition.values());
@@ -194,10 +195,14 @@ int VokSqlUtil::updateRow(const QString& table, const QVariantMap& row, const Vo
             columns << QStringLiteral("\"id\"");
         for (const QString& key : qAsConst(keys))
             columns << quoted(key);
-        write.prepare(QStringLiteral("insert into %1 (%2) values(%3)")
-                          .arg(name, columns.join(','), marks(columns.size())));
+        // The new local id is taken inside the insert itself: one statement
+        // holds the write lock, so two connections never pick the same id.
         if (localId)
-            write.addBindValue(lastId(table, db));
+            write.prepare(QStringLiteral("insert into %1 (%2) select ifnull(max(id), 0) + 1%3%4 from %1")
+                              .arg(name, columns.join(','), keys.isEmpty() ? "" : ",", marks(keys.size())));
+        else
+            write.prepare(QStringLiteral("insert into %1 (%2) values(%3)")
+                              .arg(name, columns.join(','), marks(keys.size())));
         for (const QString& key : qAsConst(keys))
             write.addBindValue(valueText(row.value(key), key, table));
     }

@@ -1,12 +1,14 @@
 #include "fixturedata.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
 #include "apppref.h"
+#include "vokutils.h"
 // The support library does not link the data store; the tests that use
 // this fixture do.
 #include "../../data/vokauthors.h"
@@ -64,16 +66,26 @@ void DataFixture::resetSingletons()
     AppPref::destroyInstance();
 }
 
-DataFixture::DataFixture(const QString& uid, bool signIn)
+DataFixture::DataFixture(const QString& uid, bool signIn, const QString& programFolder)
 {
     resetSingletons();
     m_program.reset(new ProgramDir);
+    m_programDir = m_program->path();
+    if (!programFolder.isEmpty()) {
+        m_programDir = m_program->path() + "/" + programFolder;
+        QDirIterator files(m_program->path(), QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString file = files.next();
+            copyFile(file, m_programDir + "/" + QDir(m_program->path()).relativeFilePath(file));
+        }
+        Vok::setApplicationDirOverride(m_programDir);
+    }
     // Settings outlive a test in the process's store: nobody is signed in
     // when the fixture starts.
     AppPref::instance()->setValue(QStringLiteral("current_user_id"), QString());
     AppPref::destroyInstance();
     AppPref* pref = AppPref::instance();
-    QDir().mkpath(m_program->path() + "/clients.dist/" + pref->appKey());
+    QDir().mkpath(m_programDir + "/clients.dist/" + pref->appKey());
     pref->setValue(QStringLiteral("data_version"), pref->dataVersion());
     pref->remove(QStringLiteral("hasVisitorData"));
     VokDatabase::instance();

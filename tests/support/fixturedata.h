@@ -14,6 +14,7 @@ namespace VokTest {
 // One item of a fixture pack.
 struct FixtureItem
 {
+    FixtureItem(const QString& q = QString(), const QString& a = QString()) : question(q), answer(a) {}
     QString question;
     QString answer;
     QString refId;
@@ -30,7 +31,10 @@ class DataFixture
 {
 public:
     // uid empty: nobody signed in, nothing opened.
-    explicit DataFixture(const QString& uid = defaultUid(), bool signIn = true);
+    // programFolder: a sub folder of the temporary folder to serve as the
+    // program folder (for paths with unusual characters).
+    explicit DataFixture(const QString& uid = defaultUid(), bool signIn = true,
+                         const QString& programFolder = QString());
     ~DataFixture();
 
     static QString defaultUid() { return QStringLiteral("5a0000000000000000000001"); }
@@ -39,7 +43,7 @@ public:
     // Drops every data-store singleton and hook (start and end of a test).
     static void resetSingletons();
 
-    QString programDir() const { return m_program->path(); }
+    QString programDir() const { return m_programDir; }
     QString dataDir() const;
     QString packsDir() const;
     QString userFile(const QString& uid = defaultUid()) const;
@@ -66,6 +70,7 @@ public:
 
 private:
     std::unique_ptr<ProgramDir> m_program;
+    QString m_programDir;
     QStringList m_connections;
 };
 
