@@ -112,7 +112,11 @@ QStringList VokKbases::visibleKbaseIds()
         if (key == QLatin1String(edition))
             return {QStringLiteral("5")};
     }
-    return AppPref::instance()->settingsFileValue(QStringLiteral("kbiids")).toString().split(',');
+    // An INI value with commas reads back as a list.
+    const QVariant listed = AppPref::instance()->settingsFileValue(QStringLiteral("kbiids"));
+    if (listed.type() == QVariant::StringList)
+        return listed.toStringList();
+    return listed.toString().split(',');
 }
 
 int VokKbases::kbaseList()
@@ -474,10 +478,10 @@ void VokKbases::parseSettings(const QByteArray& json, VokKbase& k)
 
 int VokKbases::update(const QVariantList& rows)
 {
-    {
-        QWriteLocker lock(&m_lock);
-        m_kbases.clear();
-    }
+    // Cleared and written under one lock: a reader that loaded between the
+    // two would keep the old rows until the next update.
+    QWriteLocker lock(&m_lock);
+    m_kbases.clear();
     int failed = 0;
     for (const QVariant& row : rows) {
         if (saveKbase(row.toMap()) < 0)
