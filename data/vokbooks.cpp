@@ -21,6 +21,7 @@
 #include "vokpackcatalog.h"
 #include "vokpackdatabases.h"
 #include "voksqlutil.h"
+#include "vokstatementcache.h"
 #include "vokusers.h"
 
 namespace {
@@ -210,24 +211,29 @@ int VokBooks::bookList(QVector<VokBook>& out, int kbiid, int mode)
     const VokSqlCondition condition = conditions(kbiid, mode, ids);
     if (condition.isEmpty())
         return 0;
-    QSqlQuery query(VokDatabase::instance()->connection(QStringLiteral("books")));
-    query.prepare(selectStatement() + condition.text());
-    bindAll(query, condition.values());
-    if (!query.exec()) {
-        logFailure("VokBooks::bookList", query);
+    const QSqlDatabase db = VokDatabase::instance()->connection(QStringLiteral("books"));
+    QSqlQuery* query = VokStatementCache::query(db, selectStatement() + condition.text());
+    if (!query) {
+        qWarning() << "VokBooks::bookList" << db.lastError() << "," << selectStatement() + condition.text();
         return -1;
     }
-    while (query.next()) {
-        VokBook book = readBook(query);
+    bindAll(*query, condition.values());
+    if (!query->exec()) {
+        logFailure("VokBooks::bookList", *query);
+        return -1;
+    }
+    while (query->next()) {
+        VokBook book = readBook(*query);
         if (!ids.isEmpty())
             book.listOrder = ids.indexOf(book._id);
         out.append(book);
     }
+    query->finish();
     if (!ids.isEmpty()) {
         std::stable_sort(out.begin(), out.end(),
                          [](const VokBook& a, const VokBook& b) { return a.listOrder < b.listOrder; });
     } else if (mode == 1) {
-        std::sort(out.begin(), out.end(), bookNameLessThan);
+        sortByDisplayName(out);
     }
     return 0;
 }
@@ -235,6 +241,31 @@ int VokBooks::bookList(QVector<VokBook>& out, int kbiid, int mode)
 void VokBooks::setNameCodec(QTextCodec* codec)
 {
     g_nameCodec = codec;
+}
+
+void VokBooks::sortByDisplayName(QVector<VokBook>& books)
+{
+    // The same order as bookNameLessThan, with each name converted once.
+    QVector<QPair<QByteArray, int>> keys;
+    keys.reserve(books.size());
+    for (int i = 0; i < books.size(); ++i) {
+        const QString name = books.at(i).displayName();
+        keys.append({g_nameCodec ? g_nameCodec->fromUnicode(name) : QByteArray(), i});
+    }
+    if (g_nameCodec) {
+        std::stable_sort(keys.begin(), keys.end(), [](const QPair<QByteArray, int>& a, const QPair<QByteArray, int>& b) {
+            return qstrcmp(a.first, b.first) < 0;
+        });
+    } else {
+        std::stable_sort(keys.begin(), keys.end(), [&books](const QPair<QByteArray, int>& a, const QPair<QByteArray, int>& b) {
+            return QString::compare(books.at(a.second).displayName(), books.at(b.second).displayName()) < 0;
+        });
+    }
+    QVector<VokBook> sorted;
+    sorted.reserve(books.size());
+    for (const auto& key : qAsConst(keys))
+        sorted.append(books.at(key.second));
+    books.swap(sorted);
 }
 
 bool VokBooks::bookNameLessThan(const VokBook& a, const VokBook& b)

@@ -42,6 +42,7 @@ public:
     // A strict order by display name: the GBK bytes when that code page is
     // available, else the names themselves.
     static bool bookNameLessThan(const VokBook& a, const VokBook& b);
+    static void sortByDisplayName(QVector<VokBook>& books);
     // The code page of the name order; null falls back to QString order.
     static void setNameCodec(QTextCodec* codec);
 

@@ -20,6 +20,7 @@
 #include "vokkrecorddbguard.h"
 #include "vokpackdatabases.h"
 #include "voksqlutil.h"
+#include "vokstatementcache.h"
 #include "vokusers.h"
 #include "vokutils.h"
 
@@ -73,6 +74,7 @@ struct ThreadConnections
     ~ThreadConnections()
     {
         for (const QString& connectionName : qAsConst(connectionNames)) {
+            VokStatementCache::forget(connectionName);
             {
                 QSqlDatabase db = QSqlDatabase::database(connectionName, false);
                 db.close();
@@ -128,6 +130,8 @@ VokDatabase::VokDatabase()
 VokDatabase::~VokDatabase()
 {
     close();
+    for (const QString& name : namedConnections())
+        VokStatementCache::forget(qtConnectionName(name));
     m_cache.close();
     m_voice.close();
     installBooksPack();
@@ -200,6 +204,7 @@ QSqlDatabase VokDatabase::threadConnection(const QString& name, const QString& f
     // The GUI connection moved to another file or was closed: follow it, and
     // forget what was attached to the old one.
     if (db.isOpen()) {
+        VokStatementCache::forget(connectionName);
         db.close();
         VokPackDatabases::forgetConnection(connectionName);
     }
@@ -220,8 +225,10 @@ bool VokDatabase::openNamed(QSqlDatabase& db, const QString& file)
 {
     // The file name is always set, and a missing file is never opened: an
     // open on a stale name would let one user's data land in another's file.
-    if (db.isOpen() && db.databaseName() != file)
+    if (db.isOpen() && db.databaseName() != file) {
+        VokStatementCache::forget(db.connectionName());
         db.close();
+    }
     db.setDatabaseName(file);
     const QString name = db.connectionName() == QLatin1String(QSqlDatabase::defaultConnection)
                              ? QString()
@@ -423,6 +430,7 @@ void VokDatabase::close()
 {
     VokPackDatabases::forgetConnection(m_user.connectionName());
     for (QSqlDatabase* db : {&m_user, &m_books, &m_core, &m_notebook}) {
+        VokStatementCache::forget(db->connectionName());
         if (db->isOpen())
             db->close();
     }
@@ -654,6 +662,7 @@ void VokDatabase::copyNotebook(const QString& fromNotebookId, const QString& toN
     const QString source = dataDir + "/pack_" + fromNotebookId + ".rdb";
     if (!isObjectId(fromNotebookId) || !isObjectId(toNotebookId) || !QFileInfo::exists(source))
         return;
+    VokStatementCache::forget(m_notebook.connectionName());
     m_notebook.close();
     setFile(QStringLiteral("notebook"), QString());
     if (!VokFileUtil::copyOver(source, dataDir + "/pack_" + toNotebookId + ".rdb"))

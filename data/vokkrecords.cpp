@@ -21,6 +21,7 @@
 #include "vokkrecorddbguard.h"
 #include "vokpackdatabases.h"
 #include "voksqlutil.h"
+#include "vokstatementcache.h"
 #include "vokusers.h"
 
 namespace {
@@ -195,17 +196,22 @@ void VokKrecords::readMem(const QSqlQuery& query, VokMemRecord& mem, int first)
 int VokKrecords::getKrecordsBySql(const QSqlDatabase& connection, const QString& sql, const QVariantList& values,
                                   QVector<VokKrecord>& records, int kbiid, const QString& bkid)
 {
-    QSqlQuery query(VokSqlUtil::resolve(connection));
-    query.setForwardOnly(true);
-    query.prepare(sql);
-    bindAll(query, values);
-    if (!query.exec()) {
-        logFailure("VokKrecords::getKrecordsBySql", query);
+    const QSqlDatabase db = VokSqlUtil::resolve(connection);
+    QSqlQuery* query = VokStatementCache::query(db, sql);
+    if (!query) {
+        qWarning() << "VokKrecords::getKrecordsBySql" << db.lastError() << "," << sql;
+        return 0;
+    }
+    bindAll(*query, values);
+    if (!query->exec()) {
+        logFailure("VokKrecords::getKrecordsBySql", *query);
         return 0;
     }
     const int before = records.size();
     const bool memColumns = sql.contains(QLatin1String("Mem.bkid1"));
-    const int added = RowReader(kbiid, bkid).read(query, memColumns, records);
+    const int added = RowReader(kbiid, bkid).read(*query, memColumns, records);
+    // A statement left open would hold the connection on an old snapshot.
+    query->finish();
     if (m_linkFlag && added > 0) {
         QVector<VokKrecord> fresh = records.mid(before);
         resolveLinks(fresh);
@@ -460,23 +466,26 @@ void VokKrecords::readMems(QVector<VokKrecord>& records, int from)
         for (const QString& krid : chunk)
             values << krid;
         const VokSqlCondition in = VokSqlCondition::in(QStringLiteral("Mem.krid"), values.mid(1));
-        QSqlQuery query(db);
-        query.setForwardOnly(true);
-        query.prepare(QStringLiteral("SELECT %1 FROM mems as Mem where Mem.uid = ? and %2")
-                          .arg(memSelectList(), in.text()));
-        bindAll(query, values);
-        if (!query.exec()) {
-            logFailure("VokKrecords::getKrecords", query);
+        QSqlQuery* query = VokStatementCache::query(
+            db, QStringLiteral("SELECT %1 FROM mems as Mem where Mem.uid = ? and %2").arg(memSelectList(), in.text()));
+        if (!query) {
+            qWarning() << "VokKrecords::getKrecords" << db.lastError();
             continue;
         }
-        while (query.next()) {
-            const QString krid = query.value(6).toString();
+        bindAll(*query, values);
+        if (!query->exec()) {
+            logFailure("VokKrecords::getKrecords", *query);
+            continue;
+        }
+        while (query->next()) {
+            const QString krid = query->value(6).toString();
             if (mems.contains(krid))
                 continue;
             VokMemRecord mem;
-            readMem(query, mem, 0);
+            readMem(*query, mem, 0);
             mems.insert(krid, mem);
         }
+        query->finish();
     }
     for (int i = from; i < records.size(); ++i) {
         const auto it = mems.constFind(records.at(i).ref_id);

@@ -13,6 +13,7 @@
 #include "vokdatahooks.h"
 #include "vokfileutil.h"
 #include "vokpackfiles.h"
+#include "vokstatementcache.h"
 #include "vokusers.h"
 
 namespace {
@@ -62,8 +63,10 @@ VokPackDatabases::VokPackDatabases()
 
 VokPackDatabases::~VokPackDatabases()
 {
-    for (const Slot& slot : qAsConst(m_pool))
+    for (const Slot& slot : qAsConst(m_pool)) {
+        VokStatementCache::forget(slot.connectionName);
         QSqlDatabase::removeDatabase(slot.connectionName);
+    }
 }
 
 QString VokPackDatabases::attachName(int packId)
@@ -139,6 +142,7 @@ void VokPackDatabases::removeThreadSlots()
         m_threadSlots.remove(self);
     }
     for (const QString& name : qAsConst(names)) {
+        VokStatementCache::forget(name);
         QSqlDatabase::database(name, false).close();
         QSqlDatabase::removeDatabase(name);
     }
@@ -176,8 +180,10 @@ bool VokPackDatabases::database(QSqlDatabase& db, int packId, int slot)
         // otherwise stay on another pack's file and answer for the wrong pack.
         if (file.isEmpty() || !QFileInfo::exists(file))
             return false;
-        if (db.isOpen())
+        if (db.isOpen()) {
+            VokStatementCache::forget(entry.connectionName);
             db.close();
+        }
         db.setDatabaseName(file);
         if (!db.open()) {
             qWarning() << "VokPackDatabases::database" << file << db.lastError().text();
@@ -367,8 +373,10 @@ bool VokPackDatabases::closePack(int packId, const QString& newFile)
             if (slot.owner == self)
                 ownToClose << slot.connectionName;
         }
-        for (const QString& name : qAsConst(ownToClose))
+        for (const QString& name : qAsConst(ownToClose)) {
+            VokStatementCache::forget(name);
             QSqlDatabase::database(name, false).close();
+        }
         if (newFile != path) {
             ++m_generations[packId];
             if (m_useCounts.value(packId) == 0)

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+// Makes the benchmark's data: a pack with one book of many krecords, a user
+// database with mems for part of them, and many books in the catalogue.
+class DataGenerator
+{
+public:
+    static QString bookId() { return QStringLiteral("5c0000000000000000bbbb01"); }
+
+    // Runs the statements of a schema file.
+    static bool runScript(QSqlDatabase& db, const QString& path);
+    // pack_<packId>.rdb in packsDir: one book of itemCount krecords.
+    static bool makePack(const QString& packsDir, const QString& schemaDir, int packId, int itemCount);
+    // memCount mem rows of uid for every second krecord of the pack.
+    static bool addMems(const QString& userFile, const QString& uid, int memCount);
+    // bookCount books of kbases 1 and 2, plus the benchmark book in packId.
+    static bool addBooks(const QString& booksFile, int bookCount, int packId);
+
+    static QString refId(int n);
+};

@@ -1,0 +1,229 @@
+// Times the data store against the plain SQLite statement that reads the
+// same rows (the floor) and prints the ratios. Run it from the build's
+// program folder: make -C <build> vokbench_data && <build>/bin/vokbench_data
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QVariant>
+
+#include "apppref.h"
+#include "datagenerator.h"
+#include "vokbooks.h"
+#include "vokdatabase.h"
+#include "vokkrecords.h"
+#include "vokpackcatalog.h"
+#include "vokpackdatabases.h"
+#include "vokutils.h"
+
+namespace {
+constexpr int PackId = 2;
+constexpr int ItemCount = 100000;
+constexpr int MemCount = 50000;
+constexpr int BookCount = 2000;
+const QString Uid = QStringLiteral("5a00000000000000000000be");
+
+struct Timing
+{
+    QString name;
+    double store = 0;
+    double floor = 0;
+};
+
+double median(QVector<qint64> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0 : double(values.at(values.size() / 2));
+}
+
+// Alternates the two sides round by round, so both see the same machine.
+Timing measure(const QString& name, int rounds, int perRound, const std::function<void(int)>& store,
+               const std::function<void(int)>& floor)
+{
+    QVector<qint64> storeTimes;
+    QVector<qint64> floorTimes;
+    QElapsedTimer timer;
+    for (int round = -1; round < rounds; ++round) {
+        timer.start();
+        for (int i = 0; i < perRound; ++i)
+            floor(round * perRound + i);
+        const qint64 floorTime = timer.nsecsElapsed();
+        timer.start();
+        for (int i = 0; i < perRound; ++i)
+            store(round * perRound + i);
+        const qint64 storeTime = timer.nsecsElapsed();
+        if (round >= 0) {
+            floorTimes << floorTime / perRound;
+            storeTimes << storeTime / perRound;
+        }
+    }
+    return {name, median(storeTimes), median(floorTimes)};
+}
+
+int readAll(QSqlQuery& query)
+{
+    int rows = 0;
+    const int columns = query.record().count();
+    while (query.next()) {
+        for (int c = 0; c < columns; ++c)
+            query.value(c);
+        ++rows;
+    }
+    return rows;
+}
+
+bool copyTree(const QString& from, const QString& to)
+{
+    QDirIterator files(from, {"*.rdb", "*.txt", "*.sql"}, QDir::Files, QDirIterator::Subdirectories);
+    bool copied = false;
+    while (files.hasNext()) {
+        const QString file = files.next();
+        const QString target = to + "/" + QDir(from).relativeFilePath(file);
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        copied = QFile::copy(file, target) || copied;
+    }
+    return copied;
+}
+
+QString packColumns()
+{
+    return QStringLiteral("id, _id, ref_id, link_id, link_bkid, kbiid, bkid, qtype, question, answer, notes, notes1, "
+                          "decoration, audio, del, ts, sync, ord");
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir home(QDir::tempPath() + "/vokbench-XXXXXX");
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+        qputenv(name, QFile::encodeName(home.path()));
+    QCoreApplication app(argc, argv);
+    const QString program = home.path() + "/program";
+    if (!copyTree(QCoreApplication::applicationDirPath(), program)) {
+        std::fprintf(stderr, "no templates beside the benchmark\n");
+        return 1;
+    }
+    Vok::setApplicationDirOverride(program);
+    AppPref* pref = AppPref::instance();
+    QDir().mkpath(program + "/clients.dist/" + pref->appKey());
+    pref->setValue("data_version", pref->dataVersion());
+    VokDatabase* database = VokDatabase::instance();
+    pref->setCurrentUserId(Uid);
+    if (!database->connection().isOpen()) {
+        std::fprintf(stderr, "the user database did not open\n");
+        return 1;
+    }
+
+    std::printf("generating: a book of %d krecords, %d mems, %d books\n", ItemCount, MemCount, BookCount);
+    if (!DataGenerator::makePack(pref->packsPath(), program + "/schema", PackId, ItemCount)
+        || !DataGenerator::addMems(database->currentUserFile(), Uid, MemCount)
+        || !DataGenerator::addBooks(database->databaseFile("books", QString()), BookCount, PackId)) {
+        std::fprintf(stderr, "generating the data failed\n");
+        return 1;
+    }
+    VokPackCatalog::reset();
+    const QString book = DataGenerator::bookId();
+
+    // The floor: its own connections, statements prepared once.
+    QSqlDatabase plain = QSqlDatabase::addDatabase("QSQLITE", "floor");
+    plain.setDatabaseName(database->currentUserFile());
+    plain.open();
+    QSqlQuery attach(plain);
+    attach.prepare("ATTACH DATABASE ? AS pack_2");
+    attach.addBindValue(pref->packsPath() + "/pack_2.rdb");
+    attach.exec();
+    QSqlQuery pageFloor(plain);
+    pageFloor.setForwardOnly(true);
+    pageFloor.prepare("SELECT k.id, k._id, k.ref_id, k.link_id, k.link_bkid, k.kbiid, k.bkid, k.qtype, k.question, "
+                      "k.answer, k.notes, k.notes1, k.decoration, k.audio, k.del, k.ts, k.sync, k.ord, "
+                      "Mem.id, Mem.level, Mem.df, Mem.memo, Mem.ts, Mem.nrt, Mem.krid, Mem.krid1, Mem.bkid, Mem.bkid1 "
+                      "FROM (SELECT * FROM pack_2.krecords WHERE bkid = ? AND decoration = 0 ORDER BY ord "
+                      "LIMIT 100 OFFSET ?) as k LEFT JOIN mems as Mem ON (k.ref_id = Mem.krid AND Mem.uid = ?) "
+                      "ORDER BY k.ord");
+    QSqlQuery idFloor(plain);
+    idFloor.setForwardOnly(true);
+    idFloor.prepare("SELECT " + packColumns() + " FROM pack_2.krecords WHERE id = ?");
+    QSqlDatabase booksPlain = QSqlDatabase::addDatabase("QSQLITE", "floor_books");
+    booksPlain.setDatabaseName(database->databaseFile("books", QString()));
+    booksPlain.open();
+    QSqlQuery booksFloor(booksPlain);
+    booksFloor.setForwardOnly(true);
+    booksFloor.prepare(VokBooks::selectStatement() + " where books.visible = 1 and books.kbiid = ? order by books.name");
+
+    VokKrecords* krecords = VokKrecords::instance();
+    VokBooks* books = VokBooks::instance();
+    int check = 0;
+    QVector<Timing> timings;
+
+    // Paging near the start of the book, where the page itself is the work,
+    // and anywhere in it, where both sides walk the index to the offset.
+    for (const int span : {5000, ItemCount - 100}) {
+        const QString name = span == 5000 ? "page of 100 with mems (start)" : "page of 100 with mems (anywhere)";
+        auto offset = [span](int i) { return (i * 997) % span / 100 * 100; };
+        timings << measure(
+            name, 15, 20,
+            [&](int i) {
+                QVector<VokKrecord> page;
+                check += krecords->getKrecords(book, page, offset(i), 100, true, true, VokSqlCondition(),
+                                               " order by ord");
+            },
+            [&](int i) {
+                pageFloor.addBindValue(book);
+                pageFloor.addBindValue(offset(i));
+                pageFloor.addBindValue(Uid);
+                pageFloor.exec();
+                check += readAll(pageFloor);
+            });
+    }
+    timings << measure(
+        "krecord by id", 15, 2000,
+        [&](int i) { check += krecords->krecordById(book, 1 + (i * 7919) % ItemCount).id > 0; },
+        [&](int i) {
+            idFloor.addBindValue(1 + (i * 7919) % ItemCount);
+            idFloor.exec();
+            check += readAll(idFloor);
+        });
+    timings << measure(
+        "books of a kbase", 15, 10,
+        [&](int) {
+            QVector<VokBook> out;
+            books->bookList(out, 1, 1);
+            check += out.size();
+        },
+        [&](int) {
+            booksFloor.addBindValue(1);
+            booksFloor.exec();
+            check += readAll(booksFloor);
+        });
+
+    std::printf("%-34s %14s %14s %8s\n", "", "store (us)", "floor (us)", "ratio");
+    for (const Timing& t : qAsConst(timings))
+        std::printf("%-34s %14.1f %14.1f %8.2f\n", qPrintable(t.name), t.store / 1000, t.floor / 1000,
+                    t.floor > 0 ? t.store / t.floor : 0.0);
+    std::printf("(checksum %d)\n", check);
+
+    pageFloor = QSqlQuery();
+    idFloor = QSqlQuery();
+    booksFloor = QSqlQuery();
+    attach = QSqlQuery();
+    plain.close();
+    booksPlain.close();
+    plain = booksPlain = QSqlDatabase();
+    QSqlDatabase::removeDatabase("floor");
+    QSqlDatabase::removeDatabase("floor_books");
+    VokBooks::destroyInstance();
+    VokKrecords::destroyInstance();
+    VokPackDatabases::destroyInstance();
+    VokDatabase::destroyInstance();
+    AppPref::destroyInstance();
+    return 0;
+}

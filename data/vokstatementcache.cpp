@@ -1,0 +1,60 @@
+#include "vokstatementcache.h"
+
+#include <memory>
+#include <unordered_map>
+
+#include <QHash>
+
+namespace {
+// Enough for the hot statements of a thread; a full cache starts again.
+constexpr int MaxStatements = 64;
+
+struct Cache
+{
+    QHash<QString, std::shared_ptr<QSqlQuery>> statements;
+};
+
+Cache& cache()
+{
+    thread_local Cache own;
+    return own;
+}
+
+QString keyOf(const QSqlDatabase& db, const QString& sql)
+{
+    return db.connectionName() + QChar(0x1f) + sql;
+}
+} // namespace
+
+QSqlQuery* VokStatementCache::query(const QSqlDatabase& db, const QString& sql)
+{
+    if (!db.isOpen())
+        return nullptr;
+    Cache& own = cache();
+    const QString key = keyOf(db, sql);
+    auto it = own.statements.find(key);
+    if (it != own.statements.end()) {
+        it.value()->finish();
+        return it.value().get();
+    }
+    auto statement = std::make_shared<QSqlQuery>(db);
+    statement->setForwardOnly(true);
+    if (!statement->prepare(sql))
+        return nullptr;
+    if (own.statements.size() >= MaxStatements)
+        own.statements.clear();
+    own.statements.insert(key, statement);
+    return statement.get();
+}
+
+void VokStatementCache::forget(const QString& connectionName)
+{
+    Cache& own = cache();
+    const QString prefix = connectionName + QChar(0x1f);
+    for (auto it = own.statements.begin(); it != own.statements.end();) {
+        if (it.key().startsWith(prefix))
+            it = own.statements.erase(it);
+        else
+            ++it;
+    }
+}
