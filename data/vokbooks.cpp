@@ -1,5 +1,7 @@
 #include "vokbooks.h"
 
+#include <QMutex>
+
 #include <algorithm>
 
 #include <QCoreApplication>
@@ -23,9 +25,11 @@
 #include "voksqlutil.h"
 #include "vokstatementcache.h"
 #include "vokusers.h"
+#include "vokdatasingleton.h"
 
 namespace {
 VokBooks* g_instance = nullptr;
+QMutex g_instanceMutex;
 
 QMutex g_sharedMutex;
 QSet<QString> g_dictionaryBookIds;
@@ -65,16 +69,18 @@ QString placeholders(int count)
 
 VokBooks* VokBooks::instance()
 {
+    QMutexLocker lock(&g_instanceMutex);
     if (!g_instance)
-        g_instance = new VokBooks;
+        g_instance = vokMainThreadObject(new VokBooks);
     return g_instance;
 }
 
 void VokBooks::destroyInstance()
 {
+    QMutexLocker lock(&g_instanceMutex);
     delete g_instance;
     g_instance = nullptr;
-    QMutexLocker lock(&g_sharedMutex);
+    QMutexLocker shared(&g_sharedMutex);
     g_dictionaryBookIds.clear();
     g_bookIdsRef.clear();
 }

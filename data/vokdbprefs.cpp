@@ -1,23 +1,29 @@
 #include "vokdbprefs.h"
 
+#include <QMutex>
+
 #include <QSqlQuery>
 #include <QVariant>
 
 #include "vokdatabase.h"
+#include "vokdatasingleton.h"
 
 namespace {
 VokDbPrefs* g_instance = nullptr;
+QMutex g_instanceMutex;
 }
 
 VokDbPrefs* VokDbPrefs::instance()
 {
+    QMutexLocker lock(&g_instanceMutex);
     if (!g_instance)
-        g_instance = new VokDbPrefs;
+        g_instance = vokMainThreadObject(new VokDbPrefs);
     return g_instance;
 }
 
 void VokDbPrefs::destroyInstance()
 {
+    QMutexLocker lock(&g_instanceMutex);
     delete g_instance;
     g_instance = nullptr;
 }

@@ -1,5 +1,7 @@
 #include "vokkalvo.h"
 
+#include <QMutex>
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSqlDatabase>
@@ -9,20 +11,24 @@
 #include "apppref.h"
 #include "vokdatabase.h"
 #include "voksqlutil.h"
+#include "vokdatasingleton.h"
 
 namespace {
 VokKalvo* g_instance = nullptr;
+QMutex g_instanceMutex;
 }
 
 VokKalvo* VokKalvo::instance()
 {
+    QMutexLocker lock(&g_instanceMutex);
     if (!g_instance)
-        g_instance = new VokKalvo;
+        g_instance = vokMainThreadObject(new VokKalvo);
     return g_instance;
 }
 
 void VokKalvo::destroyInstance()
 {
+    QMutexLocker lock(&g_instanceMutex);
     delete g_instance;
     g_instance = nullptr;
 }

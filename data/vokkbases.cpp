@@ -17,6 +17,7 @@
 #include "vokkalvo.h"
 #include "voksqlutil.h"
 #include "vokuserprefs.h"
+#include "vokdatasingleton.h"
 
 namespace {
 VokKbases* g_instance = nullptr;
@@ -72,7 +73,7 @@ VokKbases* VokKbases::instance()
     static QMutex mutex;
     QMutexLocker lock(&mutex);
     if (!g_instance)
-        g_instance = new VokKbases;
+        g_instance = vokMainThreadObject(new VokKbases);
     return g_instance;
 }
 

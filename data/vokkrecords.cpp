@@ -23,6 +23,7 @@
 #include "voksqlutil.h"
 #include "vokstatementcache.h"
 #include "vokusers.h"
+#include "vokdatasingleton.h"
 
 namespace {
 VokKrecords* g_instance = nullptr;
@@ -124,7 +125,7 @@ VokKrecords* VokKrecords::instance()
 {
     QMutexLocker lock(&g_instanceMutex);
     if (!g_instance)
-        g_instance = new VokKrecords;
+        g_instance = vokMainThreadObject(new VokKrecords);
     return g_instance;
 }
 

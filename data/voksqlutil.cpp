@@ -153,13 +153,15 @@ int VokSqlUtil::updateRow(const QString& table, const QVariantMap& row, const Vo
     const QVariant idValue = row.value(QStringLiteral("_id"));
     const QString idText = idValue.type() == QVariant::String ? idValue.toString()
                                                               : vokutils::variantMapToString(idValue);
+    // A table without a local id (authors) is matched by its row id.
+    const QString idColumn = hasLocalId(table, db) ? QStringLiteral("id") : QStringLiteral("rowid");
     QSqlQuery lookup(db);
     if (condition.isEmpty()) {
-        lookup.prepare(QStringLiteral("select id from %1 where _id = ?").arg(name));
+        lookup.prepare(QStringLiteral("select %2 from %1 where _id = ?").arg(name, idColumn));
         // A missing id is matched as empty text, never as NULL.
         lookup.addBindValue(idText.isNull() ? QStringLiteral("") : idText);
     } else {
-        lookup.prepare(QStringLiteral("select id from %1 where %2").arg(name, condition.text()));
+        lookup.prepare(QStringLiteral("select %3 from %1 where %2").arg(name, condition.text(), idColumn));
         bindAll(lookup, condition.values());
     }
     if (!lookup.exec()) {
@@ -180,7 +182,7 @@ int VokSqlUtil::updateRow(const QString& table, const QVariantMap& row, const Vo
         QStringList sets;
         for (const QString& key : qAsConst(keys))
             sets << quoted(key) + "=?";
-        write.prepare(QStringLiteral("update %1 set %2 where id = ?").arg(name, sets.join(',')));
+        write.prepare(QStringLiteral("update %1 set %2 where %3 = ?").arg(name, sets.join(','), idColumn));
         for (const QString& key : qAsConst(keys))
             write.addBindValue(valueText(row.value(key), key, table));
         write.addBindValue(localId);

@@ -1,9 +1,9 @@
 #include "vokstatementcache.h"
 
 #include <memory>
-#include <unordered_map>
 
 #include <QHash>
+#include <QThreadStorage>
 
 namespace {
 // Enough for the hot statements of a thread; a full cache starts again.
@@ -14,10 +14,20 @@ struct Cache
     QHash<QString, std::shared_ptr<QSqlQuery>> statements;
 };
 
+// Owned by Qt's per-thread storage, like the thread's connections, so that
+// the two are torn down by the same mechanism when the thread ends; either
+// may go first.
+QThreadStorage<Cache*>& storage()
+{
+    static QThreadStorage<Cache*> caches;
+    return caches;
+}
+
 Cache& cache()
 {
-    thread_local Cache own;
-    return own;
+    if (!storage().hasLocalData())
+        storage().setLocalData(new Cache);
+    return *storage().localData();
 }
 
 QString keyOf(const QSqlDatabase& db, const QString& sql)
@@ -49,7 +59,9 @@ QSqlQuery* VokStatementCache::query(const QSqlDatabase& db, const QString& sql)
 
 void VokStatementCache::forget(const QString& connectionName)
 {
-    Cache& own = cache();
+    if (!storage().hasLocalData())
+        return;
+    Cache& own = *storage().localData();
     const QString prefix = connectionName + QChar(0x1f);
     for (auto it = own.statements.begin(); it != own.statements.end();) {
         if (it.key().startsWith(prefix))

@@ -1,25 +1,31 @@
 #include "vokuserprefs.h"
 
+#include <QMutex>
+
 #include <QSqlQuery>
 #include <QVariant>
 
 #include "apppref.h"
 #include "vokdatabase.h"
 #include "vokdbprefs.h"
+#include "vokdatasingleton.h"
 
 namespace {
 VokUserPrefs* g_instance = nullptr;
+QMutex g_instanceMutex;
 }
 
 VokUserPrefs* VokUserPrefs::instance()
 {
+    QMutexLocker lock(&g_instanceMutex);
     if (!g_instance)
-        g_instance = new VokUserPrefs;
+        g_instance = vokMainThreadObject(new VokUserPrefs);
     return g_instance;
 }
 
 void VokUserPrefs::destroyInstance()
 {
+    QMutexLocker lock(&g_instanceMutex);
     delete g_instance;
     g_instance = nullptr;
 }

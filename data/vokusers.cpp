@@ -1,5 +1,7 @@
 #include "vokusers.h"
 
+#include <QMutex>
+
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -7,20 +9,24 @@
 
 #include "apppref.h"
 #include "vokdatabase.h"
+#include "vokdatasingleton.h"
 
 namespace {
 VokUsers* g_instance = nullptr;
+QMutex g_instanceMutex;
 }
 
 VokUsers* VokUsers::instance()
 {
+    QMutexLocker lock(&g_instanceMutex);
     if (!g_instance)
-        g_instance = new VokUsers;
+        g_instance = vokMainThreadObject(new VokUsers);
     return g_instance;
 }
 
 void VokUsers::destroyInstance()
 {
+    QMutexLocker lock(&g_instanceMutex);
     delete g_instance;
     g_instance = nullptr;
 }

@@ -4,8 +4,10 @@
 #include <QtTest>
 
 #include "fixturedata.h"
+#include "vokauthors.h"
 #include "vokbooks.h"
 #include "vokdatabase.h"
+#include "vokkrecords.h"
 #include "vokpackcatalog.h"
 #include "voktest.h"
 
@@ -230,6 +232,56 @@ private slots:
         QCOMPARE(changed.first().first().toString(), QString());
         QCOMPARE(fixture.scalar(fixture.booksFile(), "select del from books where _id = ?", {bookId(1)}).toInt(), 1);
         QCOMPARE(fixture.scalar(fixture.booksFile(), "select del from books where _id = ?", {bookId(2)}).toInt(), 0);
+    }
+
+    void bookIds_data()
+    {
+        QTest::addColumn<int>("kbiid");
+        QTest::addColumn<QVector<int>>("types");
+        QTest::addColumn<bool>("installedOnly");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("kbase 2") << 2 << QVector<int>{} << false << 0 << QStringList{bookId(2), bookId(3)};
+        QTest::newRow("types 1 or 10") << 0 << QVector<int>{1, 10} << false << 0
+                                       << QStringList{bookId(1), bookId(3)};
+        QTest::newRow("installed packs only") << 0 << QVector<int>{} << true << 0 << QStringList{bookId(2)};
+        QTest::newRow("limit") << 2 << QVector<int>{} << false << 1 << QStringList{bookId(2)};
+    }
+    void bookIds()
+    {
+        QFETCH(int, kbiid);
+        QFETCH(QVector<int>, types);
+        QFETCH(bool, installedOnly);
+        QFETCH(int, limit);
+        QFETCH(QStringList, expected);
+        DataFixture fixture;
+        fixture.exec(fixture.booksFile(), "delete from books");
+        fixture.addBook(bookId(1), "b1", 5, 1, QString(), 1);
+        fixture.addBook(bookId(2), "b2", 6, 2, QString(), 2);
+        fixture.addBook(bookId(3), "b3", 5, 2, QString(), 10);
+        fixture.addBook(bookId(4), "dictionary", 6, 1, QString(), 1);
+        fixture.exec(fixture.coreFile(), "update kbases set dict_bkid = ? where iid = 1", {bookId(4)});
+        fixture.addCatalogPack(5);
+        fixture.addCatalogPack(6);
+        fixture.makePack(6, bookId(2), {FixtureItem("q", "a")});
+        QCOMPARE(VokBooks::instance()->bookIdList(kbiid, types, installedOnly, limit), expected);
+        QVERIFY(VokBooks::isDictionaryBook(bookId(4)));
+    }
+
+    void authorRowsAndBookChanges()
+    {
+        DataFixture fixture;
+        VokAuthors* authors = VokAuthors::instance();
+        QCOMPARE(authors->update({{"_id", QVariantMap{{"$id", "5c0000000000000000000a0a"}}}, {"nick", "it's me"}}), 0);
+        QCOMPARE(authors->update({{"_id", "5c0000000000000000000a0a"}, {"nick", "renamed"}, {"unknown", 1}}), 0);
+        QSqlQuery query(VokDatabase::instance()->connection());
+        QVERIFY(query.exec("select count(*), max(nick) from authors") && query.next());
+        QCOMPARE(query.value(0).toInt(), 1);
+        QCOMPARE(query.value(1).toString(), QString("renamed"));
+        QSignalSpy changed(VokBooks::instance(), &VokBooks::booksChanged);
+        emit VokKrecords::instance()->krecordChanged(bookId(9));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.first().first().toString(), bookId(9));
     }
 
     void textFromThePack()

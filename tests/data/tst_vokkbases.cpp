@@ -231,6 +231,31 @@ private slots:
         QCOMPARE(kbases->kbase(3).def_study_order, 199);
     }
 
+    void defaultQuestionType_data()
+    {
+        QTest::addColumn<int>("defQtype");
+        QTest::addColumn<int>("level");
+        QTest::addColumn<int>("type");
+        QTest::newRow("0, level with the choice flag") << 0 << 1 << 16;
+        QTest::newRow("0, level without it") << 0 << 4 << 0;
+        QTest::newRow("1") << 1 << 4 << 16;
+        QTest::newRow("3") << 3 << 4 << 6;
+        QTest::newRow("6") << 6 << 4 << 20;
+        QTest::newRow("2 has no type") << 2 << 4 << 0;
+    }
+    void defaultQuestionType()
+    {
+        QFETCH(int, defQtype);
+        QFETCH(int, level);
+        QFETCH(int, type);
+        DataFixture fixture;
+        fixture.exec(fixture.userFile(), "insert into userprefs (id, uid, review_pattern, def_qtype) values (1, ?, 0, ?)",
+                     {DataFixture::defaultUid(), defQtype});
+        // The template's kbase 1 is of kind 0 and marks levels 1 to 3 for choice questions.
+        QCOMPARE(VokKbases::instance()->defaultQuestionType(1, level), type);
+        QCOMPARE(VokKbases::instance()->defaultQuestionType(99, level), 0);
+    }
+
     void kindsAndLanguages()
     {
         DataFixture fixture;

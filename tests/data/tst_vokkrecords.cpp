@@ -245,6 +245,19 @@ private slots:
         QCOMPARE(copy.needsLinkedContent(), needs);
     }
 
+    void recordsCrossQueuedSignals()
+    {
+        VokKrecord::registerMetaTypes();
+        QVERIFY(QMetaType::type("QVector<VokKrecord>") != QMetaType::UnknownType);
+        VokKrecord record;
+        record._id = "x";
+        record.mem.level = 7;
+        const QVariant carried = QVariant::fromValue(QVector<VokKrecord>{record});
+        const QVector<VokKrecord> back = carried.value<QVector<VokKrecord>>();
+        QCOMPARE(back.size(), 1);
+        QCOMPARE(back.first().mem.level, 7);
+    }
+
     void notebookRowsFromTheServer()
     {
         DataFixture fixture;

@@ -234,6 +234,34 @@ private slots:
         QCOMPARE(value("select uid from schedules where id = 600").toString(), QString("u599'"));
     }
 
+    void newestValuesAndIdsByField()
+    {
+        DataFixture fixture;
+        QSqlDatabase core = VokDatabase::instance()->connection("core");
+        QVERIFY(QSqlQuery(core).exec("insert into hardranks (id, _id, hours, ord, ts) values "
+                                     "(1, 'h1', 5, 1, 9), (2, 'h2', 6, 2, 10), (3, 'h3', 7, 3, 8)"));
+        QCOMPARE(VokSqlUtil::lastModified("hardranks", "ts", core), 10u);
+        QCOMPARE(VokSqlUtil::lastModified("hardranks", "ts desc; drop table kbases; --", core), 0u);
+        QCOMPARE(VokSqlUtil::lastModified("exams", "ts"), 0u);
+        QCOMPARE(VokSqlUtil::uidByField("core", 2, "hardranks", "id"), QString("h2"));
+        QCOMPARE(VokSqlUtil::uidByField("core", 0, "hardranks", "id"), QString());
+        QCOMPARE(VokSqlUtil::uidByField("core", 2, "hardranks", "id = 2 or 1"), QString());
+        QCOMPARE(VokSqlUtil::columnList({{"b", 1}, {"a", 2}}), QString("`id`,`a`,`b`"));
+        QCOMPARE(value("select count(*) from sqlite_master where name = 'mems'").toInt(), 1);
+    }
+
+    void hostileTextRoundTrips()
+    {
+        DataFixture fixture;
+        const QVariantMap row{{"_id", "5d0000000000000000000004"}, {"uid", DataFixture::defaultUid()},
+                              {"krid", Hostile}, {"bkid", Hostile}, {"memo", Hostile + "\n\"quoted\""}};
+        QCOMPARE(VokSqlUtil::updateRow("mems", row, VokSqlCondition()), 0);
+        QCOMPARE(VokSqlUtil::updateRow("mems", row, VokSqlCondition("krid = ? and bkid = ?", {Hostile, Hostile})), 0);
+        QCOMPARE(value("select count(*) from mems").toInt(), 1);
+        QCOMPARE(value("select memo from mems where krid = ?", {Hostile}).toString(), Hostile + "\n\"quoted\"");
+        QVERIFY(memsSurvived());
+    }
+
     void serverValueHelpers()
     {
         QCOMPARE(vokutils::variantMapToString(QVariantMap{{"$id", "abc"}}), QString("abc"));
