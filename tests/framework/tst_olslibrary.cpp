@@ -2,6 +2,7 @@
 #include <QThread>
 
 #include "olslibrary.h"
+#include "standinserver.h"
 #include "thread_ols.h"
 #include "vokpref.h"
 #include "voktest.h"
@@ -60,6 +61,31 @@ private slots:
         QCOMPARE(info.fields[6], std::string("2.0.1"));
         QCOMPARE(info.fields[7], std::string("1"));
         QVERIFY(info.hasUpdate());
+    }
+
+    void answersFromTheStandInServer()
+    {
+        VokTest::ProgramDir program;
+        QVERIFY(installLibrary(program));
+        QTemporaryDir root;
+        QDir(root.path()).mkpath("ols");
+        QFile reply(root.path() + "/ols/update.json");
+        QVERIFY(reply.open(QIODevice::WriteOnly));
+        reply.write(R"({"number":"4","version":"3.0.1","importance":"3","description":"<p>x</p>"})");
+        reply.close();
+        StandinServer server(root.path().toStdString());
+        QVERIFY(server.start(0));
+        const QByteArray address = "http://127.0.0.1:" + QByteArray::number(server.port()) + "/ols/update";
+        OlsLibrary library(address.constData());
+        QVERIFY(library.isBound());
+        VokUpdateInfo info;
+        QCOMPARE(library.getUpdateInfo("vok", "1.0", "ch", &info), 0);
+        QCOMPARE(info.fields[6], std::string("3.0.1"));
+        QCOMPARE(info.fields[7], std::string("3"));
+        QVERIFY(info.hasUpdate());
+        server.stop();
+        // A service that cannot be reached is a failure, not "no update".
+        QVERIFY(library.getUpdateInfo("vok", "1.0", "ch", &info) != 0);
     }
 
     void updateExistsOnlyForAPositiveNumber_data()
