@@ -10,6 +10,9 @@ VokApplication::VokApplication(int& argc, char** argv)
     : QApplication(argc, argv)
 {
     // Source strings are UTF-8, which is what tr() reads in Qt 5.
+    // Skin pictures come with "@2x" twins; on a screen of double density Qt
+    // takes those and draws them at half their pixel size.
+    setAttribute(Qt::AA_UseHighDpiPixmaps);
 }
 
 VokApplication::~VokApplication() = default;

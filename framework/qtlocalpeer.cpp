@@ -1,0 +1,164 @@
+#include "qtlocalpeer.h"
+
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDataStream>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QRegularExpression>
+#include <QThread>
+#include <QTimer>
+#include <QtEndian>
+
+namespace {
+const char Ack[] = "ack";
+// A message is a command line; anything near this size is not one.
+constexpr quint32 MaxMessageBytes = 16 * 1024 * 1024;
+const char* const TimerProperty = "qtlocalpeer_timer";
+} // namespace
+
+QtLocalPeer::QtLocalPeer(QObject* parent, const QString& appId)
+    : QObject(parent)
+    , id(appId)
+{
+    QString prefix = id;
+    if (id.isEmpty()) {
+        id = QCoreApplication::applicationFilePath().toLower();
+        prefix = id.section(QLatin1Char('/'), -1);
+    }
+    prefix.remove(QRegularExpression("[^a-zA-Z]"));
+    prefix.truncate(6);
+
+    const QByteArray idc = id.toUtf8();
+    const quint16 checksum = qChecksum(idc.constData(), static_cast<uint>(idc.size()));
+    // The user id plays the part of the logon session: each user gets an
+    // instance of its own, and the name never reaches another user's socket.
+    m_socketName = QLatin1String("qtsingleapp-") + prefix + QLatin1Char('-')
+                   + QString::number(checksum, 16) + QLatin1Char('-')
+                   + QString::number(static_cast<qulonglong>(getuid()), 16);
+
+    server = new QLocalServer(this);
+    lockFile.setFileName(QDir(QDir::tempPath()).absolutePath() + "/" + m_socketName + "-lockfile");
+    lockFile.open(QIODevice::ReadWrite);
+}
+
+bool QtLocalPeer::isClient()
+{
+    if (lockFile.isLocked())
+        return false;
+    if (!lockFile.lock(QtLP_Private::QtLockedFile::WriteLock, false))
+        return true;
+
+    // Holding the lock means no live instance listens: a socket file left by
+    // one that was killed would only make listen() fail.
+    QLocalServer::removeServer(m_socketName);
+    server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!server->listen(m_socketName))
+        qWarning("QtSingleCoreApplication: listen on local socket failed, %s",
+                 qPrintable(server->errorString()));
+    connect(server, &QLocalServer::newConnection, this, &QtLocalPeer::receiveConnection,
+            Qt::UniqueConnection);
+    return false;
+}
+
+bool QtLocalPeer::sendMessage(const QString& message, int timeout)
+{
+    if (!isClient())
+        return false;
+
+    QLocalSocket socket;
+    bool connected = false;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        socket.connectToServer(m_socketName);
+        connected = socket.waitForConnected(timeout / 2);
+        if (connected || attempt == 1)
+            break;
+        QThread::msleep(250);
+    }
+    if (!connected)
+        return false;
+
+    const QByteArray bytes = message.toUtf8();
+    QDataStream ds(&socket);
+    ds.writeBytes(bytes.constData(), static_cast<uint>(bytes.size()));
+    bool ok = socket.waitForBytesWritten(timeout);
+    if (ok) {
+        while (socket.bytesAvailable() < 3 && ok)
+            ok = socket.waitForReadyRead(timeout);
+        ok = ok && socket.read(3) == QByteArray(Ack);
+    }
+    return ok;
+}
+
+void QtLocalPeer::receiveConnection()
+{
+    QLocalSocket* socket = server->nextPendingConnection();
+    if (!socket)
+        return;
+    // The message is read as it arrives instead of in blocking waits, so a
+    // client that connects and stays silent never holds up the GUI thread; it
+    // is given up after a quiet spell.
+    auto* timer = new QTimer(socket);
+    timer->setSingleShot(true);
+    timer->setInterval(ChunkTimeoutMs);
+    socket->setProperty(TimerProperty, QVariant::fromValue<QObject*>(timer));
+    connect(timer, &QTimer::timeout, this, [this, socket] { giveUp(socket); });
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readMessage(socket); });
+    connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
+        // Whatever arrived before the close still counts.
+        readMessage(socket);
+        giveUp(socket);
+    });
+    timer->start();
+    readMessage(socket);
+}
+
+void QtLocalPeer::readMessage(QLocalSocket* socket)
+{
+    auto* timer = qobject_cast<QTimer*>(socket->property(TimerProperty).value<QObject*>());
+    if (!timer)
+        return;
+    if (socket->bytesAvailable() < 4) {
+        timer->start();
+        return;
+    }
+    const QByteArray head = socket->peek(4);
+    const quint32 length = qFromBigEndian<quint32>(head.constData());
+    if (length == 0xffffffffu || length > MaxMessageBytes) {
+        giveUp(socket);
+        return;
+    }
+    if (socket->bytesAvailable() < 4 + static_cast<qint64>(length)) {
+        timer->start();
+        return;
+    }
+    socket->read(4);
+    const QString message = QString::fromUtf8(socket->read(length));
+
+    timer->stop();
+    socket->setProperty(TimerProperty, QVariant());
+    socket->write(Ack, 3);
+    socket->waitForBytesWritten(1000);
+    socket->disconnect(this);
+    socket->disconnectFromServer();
+    socket->deleteLater();
+
+    emit messageCmd(message);
+    emit messageReceived(message);
+}
+
+void QtLocalPeer::giveUp(QLocalSocket* socket)
+{
+    auto* timer = qobject_cast<QTimer*>(socket->property(TimerProperty).value<QObject*>());
+    if (!timer)
+        return;
+    timer->stop();
+    socket->setProperty(TimerProperty, QVariant());
+    qWarning("QtLocalPeer: Message reception failed %s", qPrintable(socket->errorString()));
+    socket->disconnect(this);
+    socket->abort();
+    socket->deleteLater();
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QPointer>
+
+#include "vokapplication.h"
+
+class QtLocalPeer;
+
+// The application class of a program that runs once per user: a second start
+// hands its command line to the running process and ends.
+class QtSingleApplication : public VokApplication
+{
+    Q_OBJECT
+public:
+    QtSingleApplication(const QString& id, int& argc, char** argv);
+    ~QtSingleApplication() override;
+
+    // True when another instance runs and was sent this process's command
+    // line; false when this process is now the running instance (or has no id).
+    bool notifyRunningInstance(const QString& id = QString());
+    QString id() const;
+
+    void setActivationWindow(QWidget* window, bool activateOnMessage = true);
+    QWidget* activationWindow() const { return m_activationWindow; }
+
+signals:
+    void messageReceived(const QString& message);
+    void messageCmd(const QString& message);
+
+public slots:
+    bool sendMessage(const QString& message, int timeout);
+    bool sendMessage(const QString& message);
+    void activateWindow();
+
+private:
+    QtLocalPeer* m_peer = nullptr;
+    QPointer<QWidget> m_activationWindow;
+};

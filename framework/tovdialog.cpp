@@ -1,0 +1,403 @@
+#include "tovdialog.h"
+
+#include <cerrno>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDateTime>
+#include <QDebug>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+
+#include "tovmainwindow.h"
+#include "tovtitlebar.h"
+#include "tovtitlebarwidget.h"
+#include "tovwidget.h"
+#include "tovwidgethelper.h"
+#include "tovwidgetposmanager.h"
+#include "tovwidgetsizinghelper.h"
+#include "vokdebuglog.h"
+#include "voksheet.h"
+#include "voksheetmanager.h"
+#include "vokwidgetutils.h"
+
+namespace {
+
+int g_dialogRefCount = 0;
+
+TovMainWindow* mainWindow()
+{
+    return qobject_cast<TovMainWindow*>(Vok::applicationMainWindow());
+}
+
+QWidget* dialogParent(QWidget* requested)
+{
+    if (TovMainWindow* main = mainWindow())
+        return main->createDialogFrame();
+    return requested;
+}
+
+} // namespace
+
+TovDialog::TovDialog(QWidget* parent, Qt::WindowFlags flags)
+    : QDialog(dialogParent(parent), flags)
+{
+    setObjectName(QStringLiteral("TovDialog"));
+    windowHelper = new TovWidgetHelper(this, true, false,
+                                       TovWidgetHelper::defaultWindowFlags(flags, QStringLiteral("TovDialog")));
+    windowHelper->setGeometryParts(false, true, false);
+    if (TovTitleBarWidget* holder = windowHelper->titleBarWidget()) {
+        holder->setTargetWindow(this);
+        holder->addMovableWindow(this);
+    }
+    sizingHelper_ = new TovWidgetSizingHelper(this, this);
+    setSizingEnabled(false);
+    connect(VokSheetManager::instance(), &VokSheetManager::resized, this, &TovDialog::onMainWindowResized);
+}
+
+TovDialog::~TovDialog()
+{
+    // A dialog destroyed while shown still gives the dialog frame back.
+    if (property("refed").toBool())
+        closeSteps();
+    delete windowHelper;
+    windowHelper = nullptr;
+    delete sizingHelper_;
+    sizingHelper_ = nullptr;
+}
+
+int TovDialog::dialogRefCount()
+{
+    return g_dialogRefCount;
+}
+
+QSize TovDialog::sizeHint() const
+{
+    QSize hint = QDialog::sizeHint();
+    const TovMainWindow* main = mainWindow();
+    const QWidget* central = main ? main->centralWidget() : nullptr;
+    if (central && hint.width() > central->width() - 20)
+        hint.setWidth(central->width() - 20);
+    else if (hint.width() < 300)
+        hint.setWidth(300);
+    return hint;
+}
+
+void TovDialog::centerInMainWindow()
+{
+    QPoint pos(100, 200);
+    const TovMainWindow* main = mainWindow();
+    const QWidget* central = main ? main->centralWidget() : nullptr;
+    if (central) {
+        pos.setX((central->width() - width()) / 2);
+        int y = (central->height() - height()) / 2 - 20;
+        pos.setY(y < 1 ? 0 : y);
+    }
+    if (isWindow()) {
+        const QWidget* from = parentWidget() ? parentWidget() : this;
+        pos = from->mapToGlobal(pos);
+    }
+    move(pos);
+}
+
+void TovDialog::onMainWindowResized(const QSize& size)
+{
+    if (width() > size.width() || height() > size.height())
+        adjustSize();
+    if (isVisible())
+        centerInMainWindow();
+}
+
+void TovDialog::showByPositionRules(bool keepHidden)
+{
+    TovWidgetPosManager* positions = TovWidgetPosManager::instance();
+    const QWidget* registered = positions->mainWindow();
+    if (!registered) {
+        if (!keepHidden)
+            show();
+    } else if (registered->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
+        show();
+    } else {
+        positions->setFollowEnabled(false);
+        show();
+        positions->setFollowEnabled(true);
+    }
+    if (!(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        Vok::keepOnScreen(this);
+}
+
+void TovDialog::disableTopPage()
+{
+    VokSheet* top = VokSheetManager::instance()->at(0);
+    const TovMainWindow* main = mainWindow();
+    if (!top || (main && top == main->centralWidget()))
+        return;
+    top->setEnabled(false);
+    top->setProperty("disabled", true);
+}
+
+void TovDialog::showDialog()
+{
+    showDialog(false);
+}
+
+void TovDialog::showDialog(bool keepHidden)
+{
+    TovMainWindow* main = mainWindow();
+    if (main && main->dialogFrame()) {
+        if (!property("refed").toBool()) {
+            setProperty("refed", true);
+            ++g_dialogRefCount;
+        }
+        QFrame* frame = main->dialogFrame();
+        frame->raise();
+        frame->show();
+        main->updateDlgFrame();
+    }
+    if (windowHelper) {
+        if (layout() && windowHelper->titleBarWidget())
+            layout()->setMenuBar(windowHelper->titleBarWidget());
+        windowHelper->setVisibleFlag(true);
+        shownOnce = true;
+        // A dialog nobody sized yet takes the size its content asks for; inside
+        // the main window no layout keeps it from being smaller than that.
+        if (!testAttribute(Qt::WA_Resized))
+            adjustSize();
+        else
+            resize(size().expandedTo(minimumSizeHint()));
+        showByPositionRules(keepHidden);
+    }
+    centerInMainWindow();
+    raise();
+    setFocus();
+    disableTopPage();
+}
+
+void TovDialog::releaseAndAdjust()
+{
+    showDialog();
+    adjustSizeLater();
+}
+
+int TovDialog::execLoop()
+{
+    showDialog();
+    // Rounds of at most 500 ms; hiding the dialog ends the round at once.
+    while (isVisible()) {
+        QEventLoop loop;
+        m_waitLoop = &loop;
+        QTimer::singleShot(500, &loop, &QEventLoop::quit);
+        loop.exec();
+        m_waitLoop = nullptr;
+    }
+    close();
+    return 0;
+}
+
+void TovDialog::adjustSizeLater()
+{
+    QCoreApplication::processEvents();
+    adjustSize();
+    QTimer::singleShot(10, this, &TovDialog::on_timer_adjustSizeV2);
+}
+
+void TovDialog::on_timer_adjustSizeV2()
+{
+    adjustSize();
+    // A dialog whose size changed is centred again.
+    if (isVisible())
+        centerInMainWindow();
+}
+
+void TovDialog::setSizingEnabled(bool enabled)
+{
+    if (!windowHelper) {
+        writeDebugLog("%s(%d): in %s : %s %08x\n", "tovdialog", __LINE__, "TovDialog::setSizingEnabled",
+                      qPrintable(QDateTime::currentDateTime().toString("yyyy/MM/dd hh:mm:ss")), errno);
+        return;
+    }
+    setSizeGripEnabled(enabled);
+    sizingHelper_->setEnabled(enabled);
+}
+
+void TovDialog::setFixedDialogSize(const QSize& size)
+{
+    setSizingEnabled(false);
+    fixedSize = size;
+    const QSize extra = frameGeometry().size() - geometry().size();
+    setFixedSize(size - extra);
+}
+
+QToolButton* TovDialog::closeButton() const
+{
+    if (!windowHelper || !windowHelper->titleBarWidget())
+        return nullptr;
+    return windowHelper->titleBarWidget()->titleBar()->closeButton();
+}
+
+void TovDialog::setCloseButtonEnabled(bool enabled)
+{
+    if (QToolButton* button = closeButton()) {
+        button->setVisible(enabled);
+        button->setEnabled(enabled);
+    }
+}
+
+void TovDialog::setCloseButtonVisible(bool visible)
+{
+    if (windowHelper && windowHelper->titleBarWidget())
+        windowHelper->titleBarWidget()->titleBar()->setCloseButtonVisible(visible);
+}
+
+void TovDialog::setButtonsEnabled(bool enabled)
+{
+    const TovTitleBarWidget* holder = windowHelper ? windowHelper->titleBarWidget() : nullptr;
+    const QList<QAbstractButton*> buttons = findChildren<QAbstractButton*>();
+    for (QAbstractButton* button : buttons) {
+        if (holder && holder->isAncestorOf(button))
+            continue;
+        button->setEnabled(enabled);
+    }
+}
+
+void TovDialog::setActivationSource(QWidget* source)
+{
+    if (activationSource_)
+        activationSource_->removeEventFilter(this);
+    activationSource_ = source;
+    if (source)
+        source->installEventFilter(this);
+}
+
+QString TovDialog::contentMargin() const
+{
+    return TovWidget::formatMargins(marginRect);
+}
+
+void TovDialog::setContentMargin(const QString& text)
+{
+    if (text.isEmpty() || text == contentMargin())
+        return;
+    QRect margins;
+    if (!TovWidget::parseMargins(text, &margins) || !layout())
+        return;
+    marginRect = margins;
+    layout()->setContentsMargins(marginRect.left(), marginRect.top(), marginRect.right(),
+                                 marginRect.bottom());
+}
+
+bool TovDialog::winEvent(TovWindowMessage* message, long* result)
+{
+    return windowHelper ? windowHelper->handleWinEvent(message, result) : false;
+}
+
+void TovDialog::done(int result)
+{
+    if (windowHelper)
+        windowHelper->saveGeometry(true, true, true, false);
+    QDialog::done(result);
+}
+
+void TovDialog::updateUiState()
+{
+}
+
+void TovDialog::on_timer_exec()
+{
+    setWindowModality(Qt::WindowModal);
+    if (!shownOnce && windowHelper) {
+        windowHelper->restoreGeometry(true, true, true);
+        shownOnce = true;
+    }
+    centerWidget(this);
+    if (activationSource_)
+        activationSource_->close();
+}
+
+void TovDialog::closeSteps()
+{
+    if (windowHelper)
+        windowHelper->saveGeometry(true, true, true, false);
+    TovMainWindow* main = mainWindow();
+    // Only a dialog that counted itself gives its count back; execLoop's
+    // extra close() must not take the frame away from another open dialog.
+    if (main && property("refed").toBool()) {
+        setProperty("refed", false);
+        if (g_dialogRefCount > 0)
+            --g_dialogRefCount;
+        if (g_dialogRefCount == 0 && main->dialogFrame()) {
+            main->dialogFrame()->lower();
+            main->dialogFrame()->hide();
+        }
+    }
+    VokSheetManager* sheets = VokSheetManager::instance();
+    for (int i = 0; i < sheets->count(); ++i) {
+        VokSheet* sheet = sheets->at(i);
+        if (sheet->property("disabled").toBool()) {
+            sheet->setProperty("disabled", false);
+            sheet->setEnabled(true);
+            break;
+        }
+    }
+}
+
+bool TovDialog::event(QEvent* event)
+{
+    switch (static_cast<int>(event->type())) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseMove:
+        if (sizingHelper_)
+            sizingHelper_->filterMouseEvent(event);
+        return QWidget::event(event);
+    case QEvent::KeyPress: {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape) {
+            if (QToolButton* button = closeButton())
+                button->click();
+        } else if (key->key() == Qt::Key_Return) {
+            const QList<QPushButton*> buttons = findChildren<QPushButton*>();
+            if (buttons.size() == 1)
+                buttons.first()->click();
+        }
+        event->accept();
+        return true;
+    }
+    case QEvent::KeyRelease:
+        event->accept();
+        return true;
+    case QEvent::Hide:
+        if (m_waitLoop)
+            m_waitLoop->quit();
+        return QDialog::event(event);
+    case QEvent::Close:
+        closeSteps();
+        return QWidget::event(event);
+    case QEvent::ActivationChange:
+    case QEvent::WindowStateChange:
+        if (windowHelper)
+            windowHelper->handleWindowEvent(event);
+        return QWidget::event(event);
+    case TovWidget::MaskSizeInvalid:
+        update();
+        return QWidget::event(event);
+    case TovWidget::ShowAsWindow:
+        showDialog();
+        return QWidget::event(event);
+    default:
+        return QDialog::event(event);
+    }
+}
+
+bool TovDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (activationSource_ && watched == activationSource_ && event->type() == QEvent::WindowActivate) {
+        QApplication::setActiveWindow(this);
+        qDebug("TovDialog setActiveWindow--------\n");
+    }
+    return QDialog::eventFilter(watched, event);
+}

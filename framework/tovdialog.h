@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+#include <QRect>
+#include <QSize>
+
+struct TovWindowMessage;
+class QEventLoop;
+class QToolButton;
+class TovWidgetHelper;
+class TovWidgetSizingHelper;
+
+// The skinned dialog of the program. Over the main window it lies on the main
+// window's dialog frame, centred on the page area, while the frame dims the
+// page beneath and the top page is disabled; without a main window it is a
+// frameless window of its own. It never runs a nested Qt dialog loop:
+// callers show it and listen, or wait in execLoop().
+class TovDialog : public QDialog
+{
+    Q_OBJECT
+    Q_PROPERTY(QString contentMargin READ contentMargin WRITE setContentMargin)
+public:
+    explicit TovDialog(QWidget* parent = nullptr, Qt::WindowFlags flags = {});
+    ~TovDialog() override;
+
+    void showDialog();
+    void showDialog(bool keepHidden);
+    int execLoop();
+    void adjustSizeLater();
+    // Shows the dialog and fits its size to its content once more.
+    void releaseAndAdjust();
+    void setSizingEnabled(bool enabled);
+    void setFixedDialogSize(const QSize& size);
+    QSize fixedDialogSize() const { return fixedSize; }
+    QToolButton* closeButton() const;
+    void setCloseButtonEnabled(bool enabled);
+    void setCloseButtonVisible(bool visible);
+    // Enables or disables every push button and tool button of the dialog's
+    // content (the title bar keeps working).
+    void setButtonsEnabled(bool enabled);
+    void setActivationSource(QWidget* source);
+    QWidget* activationSource() const { return activationSource_; }
+
+    QString contentMargin() const;
+    void setContentMargin(const QString& text);
+
+    TovWidgetHelper* helper() const { return windowHelper; }
+    TovWidgetSizingHelper* sizingHelper() const { return sizingHelper_; }
+    bool winEvent(TovWindowMessage* message, long* result);
+    QSize sizeHint() const override;
+    // Where the dialog goes over the main window's page area (in its parent's
+    // coordinates when it lies inside the main window).
+    void centerInMainWindow();
+
+    // How many dialogs hold the main window's dialog frame up.
+    static int dialogRefCount();
+
+public slots:
+    void done(int result) override;
+    virtual void updateUiState();
+    void on_timer_exec();
+    void on_timer_adjustSizeV2();
+    void onMainWindowResized(const QSize& size);
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void closeSteps();
+    void showByPositionRules(bool keepHidden);
+    void disableTopPage();
+
+    QRect marginRect;
+    QSize fixedSize;
+    QPointer<QWidget> activationSource_;
+    bool shownOnce = false;
+    TovWidgetHelper* windowHelper = nullptr;
+    TovWidgetSizingHelper* sizingHelper_ = nullptr;
+    QPointer<QEventLoop> m_waitLoop;
+};

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QFrame>
+
+class QLineEdit;
+class QToolButton;
+
+// A line edit with a clear button that shows while there is text.
+class TovLineEdit : public QFrame
+{
+    Q_OBJECT
+public:
+    explicit TovLineEdit(QWidget* parent = nullptr);
+
+    QLineEdit* lineEdit() const { return m_lineEdit; }
+    QToolButton* clearButton() const { return m_clearButton; }
+
+public slots:
+    void onClear();
+    void onEditChanged(const QString& text);
+
+private:
+    QLineEdit* m_lineEdit = nullptr;
+    QToolButton* m_clearButton = nullptr;
+};

@@ -1,0 +1,146 @@
+#pragma once
+
+#include <functional>
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QRect>
+#include <QStringList>
+
+class QAction;
+class QActionGroup;
+class QFrame;
+class QMenu;
+class QMenuBar;
+class TovMenuEx;
+class TovWidgetHelper;
+class TovWidgetMovingHelper;
+class TovWidgetSizingHelper;
+
+// The base of the program's top-level windows: a frameless outer frame with
+// the skinned title bar, geometry and layout kept across runs, the Settings
+// menu (Skin, Font, Help, Exit) behind the title bar's menu button, skin and
+// font switching, and the automatic update check two minutes after start.
+class TovMainWindow : public QMainWindow
+{
+    Q_OBJECT
+    Q_PROPERTY(QString contentMargin READ contentMargin WRITE setContentMargin)
+    Q_PROPERTY(int borderWidth READ borderWidth WRITE setBorderWidth)
+    Q_PROPERTY(int cornerWidth READ cornerWidth WRITE setCornerWidth)
+public:
+    // What the update window of the program needs to check for a new version.
+    struct UpdateRequest
+    {
+        QString appKey;
+        QString appVersion;
+        QString appName;
+        QString updateUrl;
+        bool interactive = false;
+    };
+    // Makes the update window on the first call (window is null then), hands
+    // it the request and starts its check; returns the window to keep.
+    using UpdateCheckHook = std::function<QWidget*(QWidget* window, const UpdateRequest& request)>;
+    // Asks the user for a font family; false when the user cancelled.
+    using FontChooser = std::function<bool(QString* family, QWidget* parent)>;
+
+    explicit TovMainWindow(QWidget* parent = nullptr, Qt::WindowFlags flags = {});
+    ~TovMainWindow() override;
+
+    static void setUpdateCheckHook(UpdateCheckHook hook);
+    static void setFontChooser(FontChooser chooser);
+
+    TovWidgetHelper* helper() const { return m_helper; }
+    QWidget* outerWidget() const;
+    void showWindow(bool show);
+    void setTitleBarMode(int mode);
+    int titleBarMode() const { return m_titleBarMode; }
+    bool restoreLayout();
+    bool isLayoutRestored() const { return m_layoutRestored; }
+    QFrame* createDialogFrame();
+    QFrame* dialogFrame() const { return m_dialogFrame; }
+    void changeSkin(const QString& path);
+    bool applySkinAt(int index);
+    int currentSkinMenuIndex() const;
+    // Fixes the outer window's size (content and title bar together).
+    void setWindowFixedSize(int width, int height);
+
+    QMenu* settingsMenu() const { return m_settingsMenu; }
+    QMenu* skinMenu() const { return m_skinMenu; }
+    TovMenuEx* fontMenu() const { return m_fontMenu; }
+    QMenu* helpMenu() const { return m_helpMenu; }
+    QActionGroup* skinActionGroup() const { return m_skinGroup; }
+    QActionGroup* fontSizeActionGroup() const { return m_fontSizeGroup; }
+    QStringList recentFontFamilies() const { return m_recentFamilies; }
+    QWidget* updateWindow() const { return m_updateWindow; }
+
+    QString contentMargin() const;
+    void setContentMargin(const QString& text);
+    int borderWidth() const;
+    void setBorderWidth(int width);
+    int cornerWidth() const;
+    void setCornerWidth(int width);
+
+signals:
+    void skinIndexChanged(int index);
+    void about();
+    void endResizing();
+
+public slots:
+    void updateDlgFrame();
+    virtual void updateUiState();
+    virtual void on_fileExit();
+    virtual void on_helpCheckUpdate();
+    virtual void on_helpAbout();
+    virtual void on_titlebar_menu_aboutToShow();
+    virtual void on_helptopics();
+    virtual void on_helpsupport();
+    virtual void on_helpReadme();
+    void on_checkUpdate_timeout();
+    void on_timer_adjustSizeV2();
+    void onExit();
+    void on_changeSkin();
+    void on_menuSkinAboutToShow();
+    void on_changeSkinFontSizeLevel();
+    void on_changeSkinFontFamily();
+    void on_chooseSkinFontFamily();
+    void on_chooseSkinRecentFontFamily();
+    void on_restoreSkinFontFamily();
+    void on_menuSkinFontFamilyAboutToShow();
+    void on_openServer();
+    void onMessageReceived(const QString& message);
+
+protected:
+    virtual void createMenus();
+    void initSkinMenu();
+    void createFontMenu();
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    UpdateRequest updateRequest(bool interactive) const;
+    void runUpdateCheck(bool interactive);
+    bool applySkinPath(const QString& path);
+    void applyFontOption(const QString* family, int level);
+    int randomSkinIndex() const;
+
+    TovWidgetHelper* m_helper = nullptr;
+    TovWidgetMovingHelper* m_movingHelper = nullptr;
+    TovWidgetSizingHelper* m_frameSizingHelper = nullptr;
+    int m_titleBarMode = 0;
+    QPointer<QWidget> m_updateWindow;
+    bool m_layoutRestored = false;
+    QRect m_contentMargins;
+    QPointer<QFrame> m_dialogFrame;
+    QStringList m_recentFamilies;
+    QList<QAction*> m_recentFamilyActions;
+    QAction* m_recentSeparator = nullptr;
+    QActionGroup* m_fontSizeGroup = nullptr;
+    QActionGroup* m_skinGroup = nullptr;
+    QMenu* m_skinMenu = nullptr;
+    TovMenuEx* m_fontMenu = nullptr;
+    QMenu* m_helpMenu = nullptr;
+    QMenu* m_settingsMenu = nullptr;
+    QPointer<QMenuBar> m_menuBar;
+};

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QDialogButtonBox>
+
+#include "tovdialog.h"
+
+class QAbstractButton;
+class QBoxLayout;
+class QFrame;
+class QLabel;
+class QVBoxLayout;
+
+// The skinned message box: an icon by kind, a text and standard buttons whose
+// texts and object names the skin and the translations control. It answers
+// exactly once through clicked(int), with the standard button or Close.
+class TovMessageBox : public TovDialog
+{
+    Q_OBJECT
+public:
+    enum Kind { Alert = 0, Info = 1, Question = 2, NoIcon = 3 };
+
+    TovMessageBox(int kind, const QString& text, const QString& title = QString(),
+                  QDialogButtonBox::StandardButtons buttons = QDialogButtonBox::NoButton,
+                  QDialogButtonBox::StandardButton defaultButton = QDialogButtonBox::NoButton,
+                  bool wordWrap = false, QWidget* parent = nullptr);
+    ~TovMessageBox() override;
+
+    void setInformativeText(const QString& text);
+    QLabel* textLabel() const { return m_textLabel; }
+    QBoxLayout* contentLayout() const { return m_contentLayout; }
+    QDialogButtonBox* buttonBox() const { return m_buttonBox; }
+    QLabel* iconLabel() const { return m_iconLabel; }
+    int resultButton() const { return result; }
+    int execResult();
+
+    static TovMessageBox* notice(const QString& text, const QString& title = QString(), bool wordWrap = false);
+    static TovMessageBox* information(const QString& text, const QString& title = QString(),
+                                      bool wordWrap = false);
+    static TovMessageBox* warning(const QString& text, const QString& title = QString(),
+                                  bool wordWrap = false);
+    static TovMessageBox* question(const QString& text, const QString& title,
+                                   QDialogButtonBox::StandardButtons buttons,
+                                   QDialogButtonBox::StandardButton defaultButton, bool wordWrap = false);
+    static int create(const QString& text, const QString& title, int height,
+                      QDialogButtonBox::StandardButtons buttons, QDialogButtonBox::StandardButton defaultButton,
+                      bool wordWrap);
+
+    // The icon file of a kind below the skin folder; empty for no icon.
+    static QString iconFile(int kind);
+
+signals:
+    void clicked(int button);
+
+public slots:
+    void on_btnbox_clicked(QAbstractButton* button);
+    void set_standardButtonText(QDialogButtonBox::StandardButton which);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildForm();
+    void setIcon(int kind);
+    static TovMessageBox* showHeapBox(TovMessageBox* box);
+
+    int result = 0;
+    QVBoxLayout* m_outerLayout = nullptr;
+    QLabel* m_iconLabel = nullptr;
+    QLabel* m_textLabel = nullptr;
+    QBoxLayout* m_contentLayout = nullptr;
+    QDialogButtonBox* m_buttonBox = nullptr;
+};

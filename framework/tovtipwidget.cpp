@@ -1,0 +1,115 @@
+#include "tovtipwidget.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPropertyAnimation>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include "vokwidgetutils.h"
+
+namespace {
+TovTipWidget* g_tip = nullptr;
+
+void repolish(QWidget* widget)
+{
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
+}
+} // namespace
+
+TovTipWidget* TovTipWidget::instance()
+{
+    if (!g_tip) {
+        QWidget* parent = nullptr;
+        if (auto* window = qobject_cast<QMainWindow*>(Vok::applicationMainWindow()))
+            parent = window->centralWidget();
+        g_tip = new TovTipWidget(parent);
+    }
+    return g_tip;
+}
+
+void TovTipWidget::destroyInstance()
+{
+    delete g_tip;
+    g_tip = nullptr;
+}
+
+TovTipWidget::TovTipWidget(QWidget* parent)
+    : QFrame(parent)
+{
+    setFrameStyle(0);
+    setFocusPolicy(Qt::StrongFocus);
+    m_iconLabel = new QLabel(this);
+    m_iconLabel->setObjectName(QStringLiteral("tipIcon"));
+    m_iconLabel->setCursor(Qt::PointingHandCursor);
+    m_iconLabel->installEventFilter(this);
+    m_titleLabel = new QLabel(this);
+    m_titleLabel->setObjectName(QStringLiteral("tipTitle"));
+    m_titleLabel->setCursor(Qt::PointingHandCursor);
+    m_titleLabel->installEventFilter(this);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_iconLabel, 0, Qt::AlignHCenter);
+    layout->addWidget(m_titleLabel, 0, Qt::AlignHCenter);
+
+    m_animation = new QPropertyAnimation(this, "geometry", this);
+    m_animation->setDuration(DurationMs);
+    connect(m_animation, &QPropertyAnimation::finished, this, &QWidget::hide);
+    repolish(this);
+    hide();
+}
+
+TovTipWidget::~TovTipWidget()
+{
+    if (g_tip == this)
+        g_tip = nullptr;
+}
+
+void TovTipWidget::showTip(const QString& title, const QString& objectName)
+{
+    QWidget* parent = parentWidget();
+    if (!parent)
+        return;
+    m_titleLabel->setText(title);
+    setObjectName(objectName);
+    repolish(this);
+    repolish(m_iconLabel);
+    m_iconLabel->adjustSize();
+    adjustSize();
+    show();
+    raise();
+    grabMouse();
+
+    const int w = width();
+    const int h = height();
+    const int x0 = parent->width() - 1;
+    const int y = (parent->height() - h) / 2;
+    m_animation->stop();
+    m_animation->setStartValue(QRect(x0, y, w, h));
+    m_animation->setKeyValueAt(0.25, QRect(x0 - w, y, w, h));
+    m_animation->setKeyValueAt(0.75, QRect(x0 - w, y, w, h));
+    m_animation->setEndValue(QRect(x0, y, w, h));
+    m_animation->start();
+}
+
+bool TovTipWidget::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::KeyPress:
+    case QEvent::FocusOut:
+        m_animation->stop();
+        hide();
+        break;
+    case QEvent::Hide:
+        releaseMouse();
+        break;
+    default:
+        break;
+    }
+    QFrame::event(event);
+    return false;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QFrame>
+
+class QLabel;
+class QPropertyAnimation;
+
+// A short notice that slides in from the right edge of the main window's
+// central area and out again; its object name picks the skin's icon.
+class TovTipWidget : public QFrame
+{
+    Q_OBJECT
+public:
+    static TovTipWidget* instance();
+    static void destroyInstance();
+    explicit TovTipWidget(QWidget* parent = nullptr);
+    ~TovTipWidget() override;
+
+    void showTip(const QString& title, const QString& objectName);
+    QLabel* iconLabel() const { return m_iconLabel; }
+    QLabel* titleLabel() const { return m_titleLabel; }
+    QPropertyAnimation* animation() const { return m_animation; }
+
+    static constexpr int DurationMs = 3000;
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    QLabel* m_iconLabel = nullptr;
+    QLabel* m_titleLabel = nullptr;
+    QPropertyAnimation* m_animation = nullptr;
+};

@@ -1,0 +1,118 @@
+#include "tovwidgetmovinghelper.h"
+
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QWidget>
+
+#include "tovwidgetposmanager.h"
+#include "vokwidgetutils.h"
+
+TovWidgetMovingHelper::TovWidgetMovingHelper(QWidget* handle)
+    : m_handle(handle)
+{
+}
+
+QList<QWidget*> TovWidgetMovingHelper::movableWindows() const
+{
+    QList<QWidget*> windows;
+    for (const QPointer<QWidget>& window : m_windows) {
+        if (window)
+            windows << window;
+    }
+    return windows;
+}
+
+void TovWidgetMovingHelper::addMovableWindow(QWidget* window)
+{
+    for (int i = m_windows.size() - 1; i >= 0; --i) {
+        if (m_windows.at(i) == window)
+            return;
+    }
+    m_windows.append(window);
+}
+
+bool TovWidgetMovingHelper::filterMouseEvent(QEvent* event)
+{
+    if (m_windows.isEmpty() || !m_handle)
+        return false;
+    switch (m_handle->cursor().shape()) {
+    case Qt::SizeVerCursor:
+    case Qt::SizeHorCursor:
+    case Qt::SizeBDiagCursor:
+    case Qt::SizeFDiagCursor:
+        // The border under the cursor belongs to resizing.
+        return false;
+    default:
+        break;
+    }
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        onMousePress(mouse);
+        return true;
+    case QEvent::MouseButtonRelease:
+        onMouseRelease(mouse);
+        return true;
+    case QEvent::MouseMove:
+        onMouseMove(mouse);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TovWidgetMovingHelper::onMousePress(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    m_pressPos = event->globalPos();
+    m_pressed = true;
+    m_startGeometries.clear();
+    for (QWidget* window : movableWindows())
+        m_startGeometries.insert(window, window->frameGeometry());
+    event->accept();
+}
+
+void TovWidgetMovingHelper::onMouseRelease(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    m_pressed = false;
+    event->accept();
+}
+
+bool TovWidgetMovingHelper::mayMove(QWidget* window, const QPoint& globalPos) const
+{
+    if (window->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))
+        return false;
+    if (!TovWidgetPosManager::instance()->mayMoveOrResize(window))
+        return false;
+    if (window->windowType() != Qt::Window) {
+        // Dialogs and tools stay over the main window.
+        const QWidget* main = Vok::applicationMainWindow();
+        if (main && !main->window()->frameGeometry().contains(globalPos))
+            return false;
+    }
+    return true;
+}
+
+void TovWidgetMovingHelper::onMouseMove(QMouseEvent* event)
+{
+    if (!m_pressed)
+        return;
+    const QPoint globalPos = event->globalPos();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int bottom = screen ? screen->availableGeometry().bottom() : INT_MAX;
+    for (QWidget* window : movableWindows()) {
+        if (!mayMove(window, globalPos) || !m_startGeometries.contains(window))
+            continue;
+        if (globalPos.y() < bottom)
+            window->move(m_startGeometries.value(window).topLeft() + (globalPos - m_pressPos));
+    }
+    event->accept();
+}
+
+void TovWidgetMovingHelper::onMoveEvent(QEvent* /*event*/)
+{
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+#include <QRect>
+
+class QEvent;
+class QMouseEvent;
+class QWidget;
+
+// Drags one or more windows while the left button is held on a handle widget
+// (a title bar, or the empty parts of a window).
+class TovWidgetMovingHelper : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TovWidgetMovingHelper(QWidget* handle);
+
+    QWidget* handle() const { return m_handle; }
+    QList<QWidget*> movableWindows() const;
+    void addMovableWindow(QWidget* window);
+    void setTargetWindow(QWidget* window) { m_target = window; }
+    QWidget* targetWindow() const { return m_target; }
+    bool flag() const { return m_flag; }
+    void setFlag(bool flag) { m_flag = flag; }
+    bool isPressed() const { return m_pressed; }
+
+    virtual bool filterMouseEvent(QEvent* event);
+    virtual void onMousePress(QMouseEvent* event);
+    virtual void onMouseRelease(QMouseEvent* event);
+    virtual void onMouseMove(QMouseEvent* event);
+    virtual void onMoveEvent(QEvent* event);
+
+private:
+    bool mayMove(QWidget* window, const QPoint& globalPos) const;
+
+    QPointer<QWidget> m_handle;
+    QList<QPointer<QWidget>> m_windows;
+    QPointer<QWidget> m_target;
+    bool m_flag = false;
+    bool m_pressed = false;
+    QPoint m_pressPos;
+    QMap<QWidget*, QRect> m_startGeometries;
+};

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QFrame>
+
+class QAction;
+class QGridLayout;
+class QLabel;
+class QLayout;
+class QPushButton;
+class QToolBar;
+class QVBoxLayout;
+
+// A page of the main window: a top bar with back button, title and home
+// button, a centre area for the page's widgets and a tool bar at the bottom.
+// Pages stack themselves on the page stack by being shown.
+class VokSheet : public QFrame
+{
+    Q_OBJECT
+public:
+    explicit VokSheet(QWidget* parent = nullptr);
+
+    virtual bool canClose();
+    virtual void closeSheet();
+    virtual void userHide();
+
+    void setTitle(const QString& title);
+    QString title() const;
+    void setBackButtonText(const QString& text);
+    void setBackButtonToolTip(const QString& toolTip);
+    void setTopbarVisible(bool visible);
+    void setToolbarVisible(bool visible);
+    QAction* addToolbarWidget(QWidget* widget);
+    QAction* addToolbarAction(const QString& text, const QString& objectName, bool checkable = false);
+    void addToolbarSpacer();
+    void addCenterWidget(QWidget* widget);
+    void addLayout(QLayout* layout);
+    void insertCenterWidget(QWidget* widget);
+
+    bool fixedBackText() const { return m_fixedBackText; }
+    void setFixedBackText(bool fixed) { m_fixedBackText = fixed; }
+    QPushButton* backButtonWidget() const { return backButton; }
+    QPushButton* homeButtonWidget() const { return homeButton; }
+    QToolBar* toolBarWidget() const { return toolBar; }
+
+signals:
+    void goBack(VokSheet* sheet);
+    void exitNotify(bool exit);
+    void signalShowEvent(VokSheet* sheet);
+    void signalHideEvent(VokSheet* sheet);
+
+public slots:
+    virtual void slotBackButtonClicked();
+    virtual void slotHomeButtonClicked();
+    virtual void onMsgClicked(int button);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+    QVBoxLayout* pageLayout = nullptr;
+    QFrame* topBar = nullptr;
+    QFrame* centerFrame = nullptr;
+    QGridLayout* centerGrid = nullptr;
+    QToolBar* toolBar = nullptr;
+    QPushButton* backButton = nullptr;
+    QPushButton* homeButton = nullptr;
+    QLabel* titleLabel = nullptr;
+    bool m_fixedBackText = true;
+
+private:
+    QFrame* m_centerMain = nullptr;
+};

@@ -1,0 +1,157 @@
+#include "vokwidgetutils.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QWindow>
+
+#include "vokapplication.h"
+
+namespace {
+
+bool isTopLevel(const QWidget* widget)
+{
+    return widget && widget->isWindow();
+}
+
+QRect workArea()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+} // namespace
+
+namespace Vok {
+
+QWidget* applicationMainWindow()
+{
+    const VokApplication* app = VokApplication::instance();
+    return app ? app->mainWindow() : nullptr;
+}
+
+void bringToTop(QWidget* widget)
+{
+    if (!isTopLevel(widget))
+        return;
+    // X11 has no "topmost for a moment": raising and activating the window is
+    // what puts it in front, and it never stays above other windows.
+    widget->raise();
+    widget->activateWindow();
+    if (QWindow* window = widget->windowHandle())
+        window->requestActivate();
+    QCoreApplication::processEvents();
+}
+
+void moveIntoScreen(QWidget* widget, const QPoint& pos, bool moveAnyway)
+{
+    if (!isTopLevel(widget))
+        return;
+    const QRect area = workArea();
+    if (!area.isValid())
+        return;
+    const QSize frame = widget->frameGeometry().size();
+    QPoint target;
+    bool adjusted = false;
+
+    if (frame.width() >= area.width()) {
+        target.setX(area.left());
+        adjusted = true;
+    } else {
+        target.setX(pos.x());
+        const int right = target.x() + frame.width();
+        if (right > area.x() + area.width()) {
+            target.rx() -= right - (area.x() + area.width());
+            adjusted = true;
+        } else if (target.x() < area.left()) {
+            target.setX(area.left());
+            adjusted = true;
+        }
+    }
+
+    if (frame.height() >= area.height()) {
+        target.setY(area.top());
+        widget->move(target);
+        return;
+    }
+    target.setY(pos.y());
+    const int bottom = target.y() + frame.height();
+    if (bottom > area.y() + area.height()) {
+        target.ry() -= bottom - (area.y() + area.height());
+        widget->move(target);
+        return;
+    }
+    if (target.y() < area.top()) {
+        target.setY(area.top());
+        widget->move(target);
+        return;
+    }
+    if (adjusted)
+        widget->move(target);
+    else if (moveAnyway)
+        widget->move(pos);
+}
+
+void keepOnScreen(QWidget* widget)
+{
+    if (!isTopLevel(widget))
+        return;
+    moveIntoScreen(widget, widget->frameGeometry().topLeft(), false);
+}
+
+QAction* addToolBarAction(QToolBar* toolBar, const QString& text, const QString& objectName,
+                          const QString& toolTip, const QVariant& data, bool checkable, bool checked)
+{
+    if (!toolBar)
+        return nullptr;
+    QAction* action = toolBar->addAction(text);
+    if (data.isValid())
+        action->setData(data);
+    if (QWidget* widget = toolBar->widgetForAction(action)) {
+        widget->setObjectName(objectName);
+        if (auto* button = qobject_cast<QToolButton*>(widget)) {
+            button->setCheckable(checkable);
+            if (checked)
+                button->setChecked(true);
+            if (!toolTip.isEmpty())
+                button->setToolTip(toolTip);
+        }
+    }
+    return action;
+}
+
+void disableButtonFocus(QWidget* widget)
+{
+    if (!widget)
+        return;
+    const QList<QWidget*> children = widget->findChildren<QWidget*>();
+    for (QWidget* child : children) {
+        if (qobject_cast<QPushButton*>(child) || qobject_cast<QToolButton*>(child)
+            || qobject_cast<QCheckBox*>(child) || qobject_cast<QRadioButton*>(child)
+            || qobject_cast<QTabWidget*>(child))
+            child->setFocusPolicy(Qt::NoFocus);
+    }
+}
+
+} // namespace Vok
+
+void centerWidget(QWidget* widget)
+{
+    if (!widget)
+        return;
+    QRect reference;
+    if (const QWidget* parent = widget->parentWidget())
+        reference = parent->frameGeometry();
+    else
+        reference = workArea();
+    const QRect frame = widget->frameGeometry();
+    widget->move(reference.left() + (reference.width() - frame.width()) / 2,
+                 reference.top() + (reference.height() - frame.height()) / 2);
+}

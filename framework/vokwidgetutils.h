@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QPoint>
+#include <QString>
+#include <QVariant>
+
+class QAction;
+class QToolBar;
+class QWidget;
+
+// Free functions of the framework that need widgets; the widget-free ones live
+// in vokutils.h.
+namespace Vok {
+
+// The program's top-level window as the application object knows it; null
+// before the program registered one or when the application is not ours.
+QWidget* applicationMainWindow();
+
+// Brings a top-level window to the front without leaving it always on top.
+void bringToTop(QWidget* widget);
+// Moves a top-level window so that its frame lies inside the work area of the
+// default screen; a window already inside is moved to pos only on moveAnyway.
+void moveIntoScreen(QWidget* widget, const QPoint& pos, bool moveAnyway);
+void keepOnScreen(QWidget* widget);
+QAction* addToolBarAction(QToolBar* toolBar, const QString& text, const QString& objectName,
+                          const QString& toolTip = QString(), const QVariant& data = QVariant(),
+                          bool checkable = false, bool checked = false);
+// Buttons and tabs below the widget stop taking the keyboard focus.
+void disableButtonFocus(QWidget* widget);
+
+} // namespace Vok
+
+// Centres a window over its parent's frame, or over the work area of the
+// default screen when it has no parent.
+void centerWidget(QWidget* widget);
