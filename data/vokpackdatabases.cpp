@@ -1,5 +1,6 @@
 #include "vokpackdatabases.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
@@ -33,6 +34,12 @@ struct ThreadSlotsCleanup
     }
 };
 
+bool isApplicationThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
+}
+
 void watchThreadEnd()
 {
     static QThreadStorage<ThreadSlotsCleanup*> storage;
@@ -58,7 +65,10 @@ void VokPackDatabases::destroyInstance()
 
 VokPackDatabases::VokPackDatabases()
 {
-    addSlotLocked(0);
+    // Slot 0 belongs to the application's thread; a worker that happens to
+    // make the pool first must not own it.
+    if (isApplicationThread())
+        addSlotLocked(0);
 }
 
 VokPackDatabases::~VokPackDatabases()
@@ -87,9 +97,11 @@ QString VokPackDatabases::packsFile(int packId) const
 
 void VokPackDatabases::addSlotLocked(int slot)
 {
-    const QString name = m_connectionCount == 0 ? QStringLiteral("krecords")
-                                                : QStringLiteral("krecords%1").arg(m_connectionCount);
-    ++m_connectionCount;
+    if (slot != 0 && m_connectionCount == 0)
+        m_connectionCount = 1;
+    const QString name = slot == 0 ? QStringLiteral("krecords") : QStringLiteral("krecords%1").arg(m_connectionCount);
+    if (slot != 0)
+        ++m_connectionCount;
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     db.setConnectOptions(ReadOnlyOptions);
     Slot entry;
@@ -110,6 +122,8 @@ void VokPackDatabases::addConnection(int slot)
 int VokPackDatabases::ownSlotLocked(int slot)
 {
     QThread* self = QThread::currentThread();
+    if (!m_pool.contains(0) && isApplicationThread())
+        addSlotLocked(0);
     for (int candidate : {slot, 0}) {
         const auto it = m_pool.constFind(candidate);
         if (it != m_pool.constEnd() && it->owner == self)
