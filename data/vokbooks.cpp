@@ -58,6 +58,19 @@ void bindAll(QSqlQuery& query, const QVariantList& values)
         query.addBindValue(value);
 }
 
+// The GBK bytes of a name; ASCII is the same in GBK, so it is not converted.
+QByteArray nameKey(const QString& name)
+{
+    bool ascii = true;
+    for (const QChar c : name) {
+        if (c.unicode() >= 0x80) {
+            ascii = false;
+            break;
+        }
+    }
+    return ascii ? name.toLatin1() : g_nameCodec->fromUnicode(name);
+}
+
 QString placeholders(int count)
 {
     QStringList marks;
@@ -254,10 +267,8 @@ void VokBooks::sortByDisplayName(QVector<VokBook>& books)
     // The same order as bookNameLessThan, with each name converted once.
     QVector<QPair<QByteArray, int>> keys;
     keys.reserve(books.size());
-    for (int i = 0; i < books.size(); ++i) {
-        const QString name = books.at(i).displayName();
-        keys.append({g_nameCodec ? g_nameCodec->fromUnicode(name) : QByteArray(), i});
-    }
+    for (int i = 0; i < books.size(); ++i)
+        keys.append({g_nameCodec ? nameKey(books.at(i).displayName()) : QByteArray(), i});
     if (g_nameCodec) {
         std::stable_sort(keys.begin(), keys.end(), [](const QPair<QByteArray, int>& a, const QPair<QByteArray, int>& b) {
             return qstrcmp(a.first, b.first) < 0;

@@ -36,6 +36,11 @@ bool VokPackCatalog::contains(int packId)
     const auto& hook = VokDataHooks::instance().packInCatalogue;
     if (hook)
         return hook(packId);
+    {
+        QMutexLocker lock(&g_mutex);
+        if (!g_packIds.isEmpty())
+            return g_packIds.contains(packId);
+    }
     return catalogue().contains(packId);
 }
 
