@@ -8,6 +8,7 @@
 #include "fixturedata.h"
 #include "vokdatabase.h"
 #include "vokdatahooks.h"
+#include "vokkbases.h"
 #include "voktest.h"
 
 using VokTest::DataFixture;
@@ -274,6 +275,33 @@ private slots:
         QVERIFY(!QFile::exists(pack));
         QVERIFY(VokDatabase::instance()->open());
         QVERIFY(hasTable(VokDatabase::instance()->connection("books"), "marker"));
+    }
+
+    void voiceIndexOfAKbase()
+    {
+        DataFixture fixture;
+        VokDatabase* db = VokDatabase::instance();
+        QSqlDatabase voice;
+        QVERIFY2(!db->openVoiceDatabase(voice, 1), "kbase 1 has no voice pack yet");
+        QVERIFY(fixture.exec(fixture.coreFile(), "update kbases set voice_pkiid = 3 where iid = 1"));
+        VokDatabase::destroyInstance();
+        VokKbases::destroyInstance();
+        QVERIFY(VokDatabase::instance()->open());
+        db = VokDatabase::instance();
+        QVERIFY2(!db->openVoiceDatabase(voice, 1), "no voice index file exists");
+        const QString file = fixture.dataDir() + "/packs/pack_kbase_1_voices.rdb";
+        QVERIFY(QDir().mkpath(fixture.dataDir() + "/packs"));
+        QSqlDatabase maker = fixture.open(file);
+        QVERIFY(VokTest::runSqlScript(maker, VokTest::binDir() + "/schema/voice.sql"));
+        QVERIFY(fixture.exec(file, "insert into voices (name, pos, len) values ('a', 0, 1)"));
+        maker.close();
+        QVERIFY(db->openVoiceDatabase(voice, 1));
+        QCOMPARE(voice.connectionName(), QString("voice"));
+        QSqlQuery write(voice);
+        QVERIFY2(!write.exec("insert into voices (name, pos, len) values ('b', 1, 1)"), "the voice index is read-only");
+        QVERIFY(!db->hasVisitorData());
+        db->setHasVisitorData(true);
+        QVERIFY(db->hasVisitorData());
     }
 
     void createKrecordsIndexOnPackOne()
