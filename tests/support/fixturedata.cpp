@@ -9,21 +9,19 @@
 
 #include "apppref.h"
 #include "vokutils.h"
-// The support library does not link the data store; the tests that use
-// this fixture do.
-#include "../../data/vokauthors.h"
-#include "../../data/vokbooks.h"
-#include "../../data/vokdatabase.h"
-#include "../../data/vokdatahooks.h"
-#include "../../data/vokdatautils.h"
-#include "../../data/vokdbprefs.h"
-#include "../../data/vokkalvo.h"
-#include "../../data/vokkbases.h"
-#include "../../data/vokkrecords.h"
-#include "../../data/vokpackcatalog.h"
-#include "../../data/vokpackdatabases.h"
-#include "../../data/vokuserprefs.h"
-#include "../../data/vokusers.h"
+#include "vokauthors.h"
+#include "vokbooks.h"
+#include "vokdatabase.h"
+#include "vokdatahooks.h"
+#include "vokdatautils.h"
+#include "vokdbprefs.h"
+#include "vokkalvo.h"
+#include "vokkbases.h"
+#include "vokkrecords.h"
+#include "vokpackcatalog.h"
+#include "vokpackdatabases.h"
+#include "vokuserprefs.h"
+#include "vokusers.h"
 
 namespace VokTest {
 
