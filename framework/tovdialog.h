@@ -72,7 +72,7 @@ private:
     void showByPositionRules(bool keepHidden);
     void disableTopPage();
 
-    QRect marginRect;
+    QRect marginRect{QPoint(0, 0), QPoint(0, 0)};
     QSize fixedSize;
     QPointer<QWidget> activationSource_;
     bool shownOnce = false;

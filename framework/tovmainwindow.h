@@ -131,7 +131,7 @@ private:
     int m_titleBarMode = 0;
     QPointer<QWidget> m_updateWindow;
     bool m_layoutRestored = false;
-    QRect m_contentMargins;
+    QRect m_contentMargins{QPoint(0, 0), QPoint(0, 0)};
     QPointer<QFrame> m_dialogFrame;
     QStringList m_recentFamilies;
     QList<QAction*> m_recentFamilyActions;

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QCoreApplication>
 #include <QMap>
+#include <QMetaType>
 #include <QString>
 #include <QStringList>
 
@@ -87,3 +88,5 @@ private:
     QString m_css;
     bool m_fromCache = false;
 };
+
+Q_DECLARE_METATYPE(TovSkin*)

@@ -23,7 +23,11 @@ void TovSkinItemModel::destroyInstance()
     g_instance = nullptr;
 }
 
-TovSkinItemModel::TovSkinItemModel() = default;
+TovSkinItemModel::TovSkinItemModel()
+{
+    // Listeners in other threads and signal spies take the skin by value.
+    qRegisterMetaType<TovSkin*>();
+}
 
 TovSkinItemModel::~TovSkinItemModel()
 {

@@ -91,6 +91,6 @@ private:
     QString m_maskImagePath;
     QPixmap* m_maskPixmap = nullptr;
     QRect m_maskMargins;
-    QRect m_contentMargins;
+    QRect m_contentMargins{QPoint(0, 0), QPoint(0, 0)};
     QSize m_cachedMaskSize;
 };

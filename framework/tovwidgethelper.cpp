@@ -202,6 +202,9 @@ QString TovWidgetHelper::settingsKey(const QString& suffix) const
 
 QMargins TovWidgetHelper::systemFrameWidths(const QWidget* window) const
 {
+    // A window the desktop has not framed yet has no frame to measure.
+    if (!window->testAttribute(Qt::WA_WState_Created))
+        return QMargins();
     const QRect inner = window->geometry();
     const QRect outer = window->frameGeometry();
     return QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
@@ -260,7 +263,10 @@ void TovWidgetHelper::saveGeometry(bool position, bool size, bool state, bool sy
     VokPref* pref = Vok::settings();
     if (!w || !pref)
         return;
-    QRect r = w->geometry();
+    // The frame's rectangle is what restoring reads back (it takes the system
+    // frame off the size and moves the frame to the position), so a window
+    // with a system frame neither shrinks nor creeps from run to run.
+    QRect r = w->frameGeometry();
     bool writeRect = true;
     if (isMaximizedMinimizedOrFullScreen(w)) {
         const QRect normal = w->normalGeometry();

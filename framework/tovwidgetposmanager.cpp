@@ -1,14 +1,17 @@
 #include "tovwidgetposmanager.h"
 
+#include <cerrno>
+
+#include <QDateTime>
 #include <QDebug>
 #include <QGuiApplication>
 #include <QMoveEvent>
 #include <QScreen>
 #include <QWidget>
 
-#include "tovmainwindow.h"
 #include "tovwidgetframe.h"
 #include "tovwidgetsizinghelper.h"
+#include "vokdebuglog.h"
 #include "vokwidgetutils.h"
 
 namespace {
@@ -116,6 +119,23 @@ void TovWidgetPosManager::setShadowMargins(int left, int right, int top, int bot
     m_shadowRight = right;
     m_shadowTop = top;
     m_shadowBottom = bottom;
+}
+
+void TovWidgetPosManager::setSkin(TovSkin skin)
+{
+    m_skin = skin;
+    const QStringList parts = m_skin.property(QStringLiteral("mainwindow_shadow_width"))
+                                  .split(QLatin1Char(','), Qt::KeepEmptyParts);
+    if (parts.size() == 4) {
+        m_shadowTop = parts.at(0).trimmed().toInt();
+        m_shadowRight = parts.at(1).trimmed().toInt();
+        m_shadowBottom = parts.at(2).trimmed().toInt();
+        m_shadowLeft = parts.at(3).trimmed().toInt();
+    } else {
+        writeDebugLog("%s(%d): in %s : %s %08x\n", "tovwidgetposmanager", __LINE__, "TovWidgetPosManager::setSkin",
+                      qPrintable(QDateTime::currentDateTime().toString("yyyy/MM/dd hh:mm:ss")), errno);
+    }
+    m_maximizedRect = expandedWorkArea();
 }
 
 bool TovWidgetPosManager::notifyMousePress(QWidget* /*window*/)

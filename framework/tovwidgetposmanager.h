@@ -35,6 +35,10 @@ public:
     bool isFollowEnabled() const { return m_followMainWindow; }
     void enableFollowFor(QWidget* widget);
     void setShadowMargins(int left, int right, int top, int bottom);
+    // Takes the shadow widths of a skin ("mainwindow_shadow_width": top,
+    // right, bottom, left) and widens the maximised area by them.
+    void setSkin(TovSkin skin);
+    const TovSkin& skin() const { return m_skin; }
 
     bool freezeWhenMaximized() const { return m_freezeWhenMaximized; }
     void setFreezeWhenMaximized(bool on) { m_freezeWhenMaximized = on; }

@@ -152,6 +152,9 @@ void TovWidgetSizingHelper::updateMouseCursor()
     m_previousRegion = m_region;
     const TovSkin* skin = TovSkinItemModel::instance()->currentSkin();
     if (!skin || skin->isNative()) {
+        // A resize arrow left from the skinned frame would stay for good.
+        if (m_region != NoRegion && m_cursorWidget)
+            m_cursorWidget->unsetCursor();
         m_region = NoRegion;
         return;
     }

@@ -21,6 +21,15 @@ bool isTopLevel(const QWidget* widget)
     return widget && widget->isWindow();
 }
 
+// A window the desktop has not framed yet reports a frame one pixel short on
+// each side; its own geometry is its frame then.
+QRect frameRect(const QWidget* widget)
+{
+    if (!widget->testAttribute(Qt::WA_WState_Created))
+        return widget->geometry();
+    return widget->frameGeometry();
+}
+
 QRect workArea()
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -57,7 +66,7 @@ void moveIntoScreen(QWidget* widget, const QPoint& pos, bool moveAnyway)
     const QRect area = workArea();
     if (!area.isValid())
         return;
-    const QSize frame = widget->frameGeometry().size();
+    const QSize frame = frameRect(widget).size();
     QPoint target;
     bool adjusted = false;
 
@@ -103,7 +112,7 @@ void keepOnScreen(QWidget* widget)
 {
     if (!isTopLevel(widget))
         return;
-    moveIntoScreen(widget, widget->frameGeometry().topLeft(), false);
+    moveIntoScreen(widget, frameRect(widget).topLeft(), false);
 }
 
 QAction* addToolBarAction(QToolBar* toolBar, const QString& text, const QString& objectName,
@@ -148,10 +157,10 @@ void centerWidget(QWidget* widget)
         return;
     QRect reference;
     if (const QWidget* parent = widget->parentWidget())
-        reference = parent->frameGeometry();
+        reference = frameRect(parent);
     else
         reference = workArea();
-    const QRect frame = widget->frameGeometry();
+    const QRect frame = frameRect(widget);
     widget->move(reference.left() + (reference.width() - frame.width()) / 2,
                  reference.top() + (reference.height() - frame.height()) / 2);
 }

@@ -67,9 +67,15 @@ void TestShippedSkins::catalogueListsTheShippedSkins()
 {
     QStringList names;
     const TovSkinItemModel* skins = TovSkinItemModel::instance();
-    for (int i = 0; i < skins->rowCount(); ++i)
-        names << skins->skinAt(i)->dirName();
+    for (int i = 0; i < skins->rowCount(); ++i) {
+        TovSkin* skin = skins->skinAt(i);
+        names << skin->dirName();
+        // The skin menu names skins it has not built, in the edition's language.
+        QVERIFY2(!skin->displayName(QStringLiteral("zh_CN")).isEmpty(), qPrintable(skin->dirName()));
+        QVERIFY2(!skin->displayName().isEmpty(), qPrintable(skin->dirName()));
+    }
     QCOMPARE(names, QStringList({"default", "graphite", "meadow", "native"}));
+    QCOMPARE(skins->skinAt(1)->displayName(), QStringLiteral("Graphite"));
 }
 
 void TestShippedSkins::everySkinBuildsCompletely_data()

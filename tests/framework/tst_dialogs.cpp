@@ -1,0 +1,314 @@
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "fakeclock.h"
+#include "fwtest.h"
+#include "syncmessagebox.h"
+#include "tovdialog.h"
+#include "tovmainwindow.h"
+#include "tovmessagebox.h"
+#include "vokpref.h"
+#include "voksheet.h"
+#include "voksheetmanager.h"
+
+namespace {
+
+// A dialog whose content asks for a given width.
+class WideDialog : public TovDialog
+{
+public:
+    explicit WideDialog(int width, int height = 60)
+    {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* content = new QWidget(this);
+        content->setFixedSize(width, height);
+        layout->addWidget(content);
+    }
+};
+
+} // namespace
+
+// Skinned dialogs over the main window's page area, and the message boxes
+// built on them.
+class TestDialogs : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void widthIsClampedToThePageArea_data();
+    void widthIsClampedToThePageArea();
+    void dialogIsCentredOnThePageArea_data();
+    void dialogIsCentredOnThePageArea();
+    void twoDialogsKeepTheFrameUpUntilBothClose();
+    void waitingDialogDoesNotTakeTheFrameFromAnother();
+    void topPageIsDisabledWhileADialogShows();
+    void contentMarginOfADialog();
+    void boxAnswersOnceForKeys_data();
+    void boxAnswersOnceForKeys();
+    void buttonAnswerIsNotFollowedByClose();
+    void customYesButtonAnswersYes();
+    void execResultWaitsForTheAnswer();
+    void standardButtonsCarryTextsAndNames();
+    void syncBoxShowsMessagesInTurnAndCloses();
+
+private:
+    QSize pageArea() const { return m_window->centralWidget()->size(); }
+
+    VokTest::ProgramDir* m_program = nullptr;
+    VokPref* m_pref = nullptr;
+    FwTest::FixtureSkins* m_skins = nullptr;
+    TovMainWindow* m_window = nullptr;
+};
+
+void TestDialogs::init()
+{
+    m_program = new VokTest::ProgramDir;
+    m_pref = new VokPref;
+    VokApplication::instance()->setSettings(m_pref);
+    m_skins = new FwTest::FixtureSkins;
+    m_window = new TovMainWindow;
+    m_window->setCentralWidget(new QWidget);
+    VokApplication::instance()->setMainWindow(m_window);
+    m_window->outerWidget()->setGeometry(0, 0, 1040, 760);
+    m_window->showWindow(true);
+    QVERIFY(QTest::qWaitForWindowExposed(m_window->outerWidget()));
+    m_window->createDialogFrame();
+}
+
+void TestDialogs::cleanup()
+{
+    VokApplication::instance()->setMainWindow(nullptr);
+    delete m_window;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    VokSheetManager::destroyInstance();
+    delete m_skins;
+    FwTest::dropSettings(m_pref);
+    delete m_program;
+}
+
+void TestDialogs::widthIsClampedToThePageArea_data()
+{
+    QTest::addColumn<int>("content");
+    QTest::addColumn<int>("hint");
+    QTest::newRow("narrow dialog grows to 300") << 200 << 300;
+    QTest::newRow("wide dialog leaves 20 of the page") << 1200 << -20;
+    QTest::newRow("in between stays") << 500 << 500;
+}
+
+void TestDialogs::widthIsClampedToThePageArea()
+{
+    QFETCH(int, content);
+    QFETCH(int, hint);
+    WideDialog dialog(content);
+    const int expected = hint < 0 ? pageArea().width() + hint : hint;
+    QCOMPARE(dialog.sizeHint().width(), expected);
+}
+
+void TestDialogs::dialogIsCentredOnThePageArea_data()
+{
+    QTest::addColumn<int>("height");
+    QTest::newRow("fits") << 100;
+    QTest::newRow("taller than the page area") << 2000;
+}
+
+void TestDialogs::dialogIsCentredOnThePageArea()
+{
+    QFETCH(int, height);
+    WideDialog dialog(400, height);
+    dialog.showDialog();
+    QVERIFY(dialog.isVisible());
+    // Over the main window the dialog lies on the dialog frame, inside the window.
+    QCOMPARE(dialog.parentWidget(), static_cast<QWidget*>(m_window->dialogFrame()));
+    QVERIFY(!dialog.isWindow());
+    const QSize area = pageArea();
+    const int y = (area.height() - dialog.height()) / 2 - 20;
+    QCOMPARE(dialog.pos(), QPoint((area.width() - dialog.width()) / 2, y < 1 ? 0 : y));
+    dialog.close();
+}
+
+void TestDialogs::twoDialogsKeepTheFrameUpUntilBothClose()
+{
+    QFrame* frame = m_window->dialogFrame();
+    WideDialog first(300);
+    WideDialog second(300);
+    first.showDialog();
+    second.showDialog();
+    second.showDialog();
+    QCOMPARE(TovDialog::dialogRefCount(), 2);
+    QVERIFY(frame->isVisible());
+    QCOMPARE(frame->geometry(), QRect(0, 0, m_window->width(), m_window->height()));
+    second.close();
+    QCOMPARE(TovDialog::dialogRefCount(), 1);
+    QVERIFY(frame->isVisible());
+    second.close();
+    QCOMPARE(TovDialog::dialogRefCount(), 1);
+    first.close();
+    QCOMPARE(TovDialog::dialogRefCount(), 0);
+    QVERIFY(!frame->isVisible());
+}
+
+void TestDialogs::waitingDialogDoesNotTakeTheFrameFromAnother()
+{
+    QFrame* frame = m_window->dialogFrame();
+    WideDialog open(300);
+    open.showDialog();
+    // The second one is answered by its button (it hides), then execLoop closes it.
+    TovMessageBox box(TovMessageBox::Info, QStringLiteral("Saved."), QString(), QDialogButtonBox::Ok,
+                      QDialogButtonBox::Ok);
+    QTimer::singleShot(50, &box, [&box] { box.buttonBox()->button(QDialogButtonBox::Ok)->click(); });
+    QCOMPARE(box.execResult(), int(QDialogButtonBox::Ok));
+    QCOMPARE(TovDialog::dialogRefCount(), 1);
+    QVERIFY(frame->isVisible());
+    open.close();
+    QVERIFY(!frame->isVisible());
+}
+
+void TestDialogs::topPageIsDisabledWhileADialogShows()
+{
+    auto* home = new VokSheet(m_window->centralWidget());
+    home->show();
+    auto* top = new VokSheet(m_window->centralWidget());
+    top->show();
+    WideDialog dialog(300);
+    dialog.showDialog();
+    QVERIFY(!top->isEnabled());
+    QVERIFY(top->property("disabled").toBool());
+    QVERIFY(home->isEnabled());
+    dialog.close();
+    QVERIFY(top->isEnabled());
+    QVERIFY(!top->property("disabled").toBool());
+}
+
+void TestDialogs::contentMarginOfADialog()
+{
+    WideDialog dialog(300);
+    QVERIFY(dialog.setProperty("contentMargin", QStringLiteral("5,6,7,8")));
+    QCOMPARE(dialog.layout()->contentsMargins(), QMargins(8, 5, 6, 7));
+    QVERIFY(dialog.setProperty("contentMargin", QStringLiteral("1,2,3")));
+    QCOMPARE(dialog.contentMargin(), QStringLiteral("5,6,7,8"));
+}
+
+void TestDialogs::boxAnswersOnceForKeys_data()
+{
+    QTest::addColumn<int>("buttons");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QList<int>>("answers");
+    const int ok = QDialogButtonBox::Ok;
+    const int yesNo = QDialogButtonBox::Yes | QDialogButtonBox::No;
+    QTest::newRow("Return clicks the only button") << ok << int(Qt::Key_Return) << QList<int>{ok};
+    QTest::newRow("Escape closes") << ok << int(Qt::Key_Escape) << QList<int>{QDialogButtonBox::Close};
+    QTest::newRow("Return with two buttons does nothing") << yesNo << int(Qt::Key_Return) << QList<int>{};
+    QTest::newRow("Escape closes a question") << yesNo << int(Qt::Key_Escape)
+                                              << QList<int>{QDialogButtonBox::Close};
+}
+
+void TestDialogs::boxAnswersOnceForKeys()
+{
+    QFETCH(int, buttons);
+    QFETCH(int, key);
+    QFETCH(QList<int>, answers);
+    auto* box = new TovMessageBox(TovMessageBox::Question, QStringLiteral("Go on?"), QString(),
+                                  QDialogButtonBox::StandardButtons(buttons), QDialogButtonBox::No);
+    QSignalSpy clicked(box, &TovMessageBox::clicked);
+    box->showDialog();
+    QTest::keyClick(box, Qt::Key(key));
+    // The owner closes the box after the answer, as a page's onMsgClicked does.
+    box->close();
+    QList<int> got;
+    for (const QList<QVariant>& call : qAsConst(clicked))
+        got << call.first().toInt();
+    if (answers.isEmpty()) {
+        // Unanswered, the closing reports Close, once.
+        QCOMPARE(got, QList<int>{QDialogButtonBox::Close});
+    } else {
+        QCOMPARE(got, answers);
+    }
+    QVERIFY(!box->isVisible());
+    delete box;
+}
+
+void TestDialogs::buttonAnswerIsNotFollowedByClose()
+{
+    TovMessageBox* box = TovMessageBox::warning(QStringLiteral("Careful."));
+    QSignalSpy clicked(box, &TovMessageBox::clicked);
+    VokSheet page(m_window->centralWidget());
+    connect(box, &TovMessageBox::clicked, &page, &VokSheet::onMsgClicked);
+    box->buttonBox()->button(QDialogButtonBox::Ok)->click();
+    QCOMPARE(clicked.count(), 1);
+    QCOMPARE(clicked.first().first().toInt(), int(QDialogButtonBox::Ok));
+    QVERIFY(!box->isVisible());
+    QCOMPARE(TovDialog::dialogRefCount(), 0);
+    QPointer<TovMessageBox> alive(box);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY2(alive.isNull(), "the page did not delete the answered box");
+}
+
+void TestDialogs::customYesButtonAnswersYes()
+{
+    TovMessageBox box(TovMessageBox::Question, QStringLiteral("Keep?"));
+    QPushButton* keep = box.buttonBox()->addButton(QStringLiteral("Keep it"), QDialogButtonBox::YesRole);
+    QSignalSpy clicked(&box, &TovMessageBox::clicked);
+    box.showDialog();
+    keep->click();
+    QCOMPARE(clicked.count(), 1);
+    QCOMPARE(clicked.first().first().toInt(), int(QDialogButtonBox::Yes));
+    QCOMPARE(box.resultButton(), int(QDialogButtonBox::Yes));
+}
+
+void TestDialogs::execResultWaitsForTheAnswer()
+{
+    TovMessageBox box(TovMessageBox::Question, QStringLiteral("Delete?"), QStringLiteral("Books"),
+                      QDialogButtonBox::Yes | QDialogButtonBox::No, QDialogButtonBox::No, true);
+    QTimer::singleShot(30, &box, [&box] { box.buttonBox()->button(QDialogButtonBox::Yes)->click(); });
+    QCOMPARE(box.execResult(), int(QDialogButtonBox::Yes));
+    QVERIFY(!box.isVisible());
+    QCOMPARE(TovDialog::dialogRefCount(), 0);
+}
+
+void TestDialogs::standardButtonsCarryTextsAndNames()
+{
+    TovMessageBox box(TovMessageBox::Info, QStringLiteral("Text"), QString(),
+                      QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Retry);
+    QPushButton* ok = box.buttonBox()->button(QDialogButtonBox::Ok);
+    QPushButton* cancel = box.buttonBox()->button(QDialogButtonBox::Cancel);
+    QPushButton* retry = box.buttonBox()->button(QDialogButtonBox::Retry);
+    QCOMPARE(ok->text(), QStringLiteral("OK"));
+    QCOMPARE(ok->objectName(), QStringLiteral("dialog_yes"));
+    QCOMPARE(cancel->objectName(), QStringLiteral("dialog_no"));
+    QCOMPARE(retry->text(), QStringLiteral("Retry"));
+    QCOMPARE(ok->focusPolicy(), Qt::NoFocus);
+    QCOMPARE(box.objectName(), QStringLiteral("TovMessageBoxClass"));
+    QVERIFY(!box.iconLabel()->isHidden());
+    // Without a title the box carries the program's name.
+    QCOMPARE(box.windowTitle(), m_pref->appName());
+    TovMessageBox plain(TovMessageBox::NoIcon, QStringLiteral("Note"));
+    QVERIFY(plain.iconLabel()->isHidden());
+}
+
+void TestDialogs::syncBoxShowsMessagesInTurnAndCloses()
+{
+    FakeClock clock;
+    SyncMessageBox box;
+    box.showDialog();
+    box.postMessage(QStringLiteral("first"));
+    box.postMessage(QStringLiteral("second"));
+    box.postMessage(QStringLiteral("third"));
+    QCOMPARE(box.pendingCount(), 3);
+    QTRY_COMPARE(box.textLabel()->text(), QStringLiteral("first"));
+    QTRY_COMPARE(box.textLabel()->text(), QStringLiteral("third"));
+    QSignalSpy clicked(&box, &TovMessageBox::clicked);
+    box.postMessage(QString());
+    QTRY_VERIFY(!box.isVisible());
+    // Closed by its queue, the box reports nothing.
+    QCOMPARE(clicked.count(), 0);
+}
+
+FW_TEST_MAIN(TestDialogs)
+#include "tst_dialogs.moc"

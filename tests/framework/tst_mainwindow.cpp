@@ -1,0 +1,344 @@
+#include <QAction>
+#include <QActionGroup>
+#include <QDate>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "fwtest.h"
+#include "tovmainwindow.h"
+#include "tovmenuex.h"
+#include "tovskin.h"
+#include "tovskinitemmodel.h"
+#include "tovtitlebar.h"
+#include "tovtitlebarwidget.h"
+#include "tovwidgethelper.h"
+#include "vokpref.h"
+#include "voksheetmanager.h"
+
+namespace {
+
+class Window : public TovMainWindow
+{
+public:
+    Window()
+    {
+        auto* central = new QWidget;
+        new QVBoxLayout(central);
+        setCentralWidget(central);
+    }
+    int helpTopics = 0;
+
+    void on_helptopics() override { ++helpTopics; }
+};
+
+QStringList actionTexts(const QList<QAction*>& actions)
+{
+    QStringList texts;
+    for (const QAction* action : actions) {
+        if (!action->isSeparator() && action->isVisible())
+            texts << action->text();
+    }
+    return texts;
+}
+
+} // namespace
+
+// The main window base: its frame, menus, skin and font choices, closing and
+// the automatic update check.
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void frameCarriesTheTitleBarAndDefaultSize();
+    void closingBeforeTheLayoutIsRestoredOnlyHides();
+    void closingSavesGeometryAndLayout();
+    void resizingResizesThePagesAndTellsTheDialogs();
+    void menusOfTheSettingsButton();
+    void japaneseEditionHasNoSkinMenuAndFewerSizes();
+    void firstStartAfterUpgradeTakesTheFirstSkin();
+    void randomSkinWithASingleSkinTakesIt();
+    void fontSizeAndRestoreDefault();
+    void automaticUpdateCheckOncePerInterval_data();
+    void automaticUpdateCheckOncePerInterval();
+    void keysAreConsumedAndF1AsksForHelp();
+
+private:
+    void makeSkins(const QStringList& dirs)
+    {
+        // A skin's name for the menu lives in its common folder, which is
+        // read without building the skin.
+        for (const QString& dir : dirs) {
+            FwTest::writeFile(m_program->path() + "/skin/" + dir + "/skin.css",
+                              "/*<--\nsystitlebar=false\nfont_size_level3=12px,13px,14px,16px,19px\n-->*/\n");
+            FwTest::writeFile(m_program->path() + "/skin/" + dir + "/common/skin.css",
+                              "/*<--\nname_zh_CN=" + dir.toUtf8() + "\n-->*/\n");
+        }
+        TovSkinItemModel::instance()->loadSkins(m_program->path() + "/skin");
+    }
+    void start(const QByteArray& distribution = QByteArray())
+    {
+        if (!distribution.isEmpty())
+            m_program->writeFile(QStringLiteral("settings.txt"), distribution);
+        m_pref = new VokPref;
+        VokApplication::instance()->setSettings(m_pref);
+        m_pref->setValue(QStringLiteral("disable_css_cache"), true);
+    }
+
+    VokTest::ProgramDir* m_program = nullptr;
+    VokPref* m_pref = nullptr;
+    QList<TovMainWindow::UpdateRequest> m_checks;
+};
+
+void TestMainWindow::init()
+{
+    m_program = new VokTest::ProgramDir;
+    m_checks.clear();
+    TovMainWindow::setUpdateCheckHook([this](QWidget* window, const TovMainWindow::UpdateRequest& request) {
+        m_checks << request;
+        return window;
+    });
+}
+
+void TestMainWindow::cleanup()
+{
+    TovMainWindow::setUpdateCheckHook(nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    TovSkinItemModel::destroyInstance();
+    VokSheetManager::destroyInstance();
+    FwTest::dropSettings(m_pref);
+    delete m_program;
+}
+
+void TestMainWindow::frameCarriesTheTitleBarAndDefaultSize()
+{
+    start();
+    makeSkins({"default"});
+    Window window;
+    QWidget* outer = window.outerWidget();
+    QVERIFY(outer != &window);
+    QCOMPARE(window.parentWidget(), outer);
+    QCOMPARE(window.objectName(), QStringLiteral("mainwindow"));
+    TovTitleBar* titleBar = window.helper()->titleBarWidget()->titleBar();
+    QCOMPARE(titleBar->title(), m_pref->appName());
+    QVERIFY(titleBar->buttons() & Qt::WindowMaximizeButtonHint);
+    QVERIFY(window.restoreLayout());
+    QCOMPARE(outer->size(), QSize(550, 720));
+    QVERIFY(titleBar->menuButton()->isHidden());
+    window.setTitleBarMode(1);
+    QVERIFY(!titleBar->menuButton()->isHidden());
+    QVERIFY(window.setProperty("contentMargin", QStringLiteral("1,2,3,4")));
+    QCOMPARE(window.centralWidget()->layout()->contentsMargins(), QMargins(4, 1, 2, 3));
+}
+
+void TestMainWindow::closingBeforeTheLayoutIsRestoredOnlyHides()
+{
+    start();
+    Window window;
+    window.showWindow(true);
+    QVERIFY(QTest::qWaitForWindowExposed(window.outerWidget()));
+    // The title bar's close button closes the frame, which asks the window.
+    window.helper()->titleBarWidget()->titleBar()->closeButton()->click();
+    QVERIFY(!window.outerWidget()->isVisible());
+    QVERIFY(!window.isLayoutRestored());
+}
+
+void TestMainWindow::closingSavesGeometryAndLayout()
+{
+    start();
+    Window window;
+    window.outerWidget()->setGeometry(30, 40, 500, 600);
+    window.showWindow(true);
+    window.outerWidget()->close();
+    QVERIFY(m_pref->value("mainwindow_size").isValid());
+    QVERIFY(m_pref->value("mainwindow_position").isValid());
+    QVERIFY(!m_pref->value("mainwindow_layout").toByteArray().isEmpty());
+}
+
+void TestMainWindow::resizingResizesThePagesAndTellsTheDialogs()
+{
+    start();
+    Window window;
+    window.createDialogFrame();
+    QFrame* frame = window.dialogFrame();
+    QCOMPARE(window.createDialogFrame(), frame);
+    QCOMPARE(frame->objectName(), QStringLiteral("dlgfm"));
+    window.showWindow(true);
+    QVERIFY(QTest::qWaitForWindowExposed(window.outerWidget()));
+    frame->show();
+    QSignalSpy resized(VokSheetManager::instance(), &VokSheetManager::resized);
+    window.outerWidget()->resize(480, 640);
+    QTRY_VERIFY(!resized.isEmpty());
+    QCOMPARE(resized.last().first().toSize(), window.centralWidget()->size());
+    QCOMPARE(frame->geometry(), QRect(0, 0, window.width(), window.height()));
+}
+
+void TestMainWindow::menusOfTheSettingsButton()
+{
+    start();
+    makeSkins({"default", "blue", "native"});
+    Window window;
+    window.restoreLayout();
+    QCOMPARE(actionTexts(window.settingsMenu()->actions()), QStringList({"Skin", "Font", "Help", "Exit"}));
+    QCOMPARE(window.helper()->titleBarWidget()->titleBar()->menuButton()->menu(), window.settingsMenu());
+    QCOMPARE(actionTexts(window.helpMenu()->actions()), QStringList({"Learn Help", "Official Website", "About"}));
+    QCOMPARE(actionTexts(window.skinMenu()->actions()),
+             QStringList({"randomized skin", "default", "blue", "Default Skin"}));
+    QCOMPARE(actionTexts(window.fontSizeActionGroup()->actions()),
+             QStringList({"Extra Large", "Large", "Normal", "Samll", "Extra Small"}));
+    QSignalSpy about(&window, &TovMainWindow::about);
+    window.helpMenu()->actions().at(2)->trigger();
+    QCOMPARE(about.count(), 1);
+}
+
+void TestMainWindow::japaneseEditionHasNoSkinMenuAndFewerSizes()
+{
+    start("app_key=vok-jp\napp_name=Vok\napp_version=1.0.1.100\n");
+    QVERIFY(m_pref->isJapaneseEdition());
+    makeSkins({"default", "blue"});
+    Window window;
+    window.restoreLayout();
+    QVERIFY(!window.skinMenu());
+    QCOMPARE(actionTexts(window.settingsMenu()->actions()), QStringList({"Font", "Help", "Exit"}));
+    QCOMPARE(actionTexts(window.fontSizeActionGroup()->actions()), QStringList({"Large", "Normal", "Samll"}));
+    QCOMPARE(TovSkinItemModel::instance()->currentSkin()->dirName(), QStringLiteral("default"));
+}
+
+void TestMainWindow::firstStartAfterUpgradeTakesTheFirstSkin()
+{
+    start();
+    makeSkins({"default", "blue", "native"});
+    m_pref->setValue(QStringLiteral("skin_version"), 2);
+    m_pref->setValue(QStringLiteral("skin_randomized"), false);
+    m_pref->setValue(QStringLiteral("last_skin"), QStringLiteral("blue"));
+    Window window;
+    window.restoreLayout();
+    QCOMPARE(TovSkinItemModel::instance()->currentSkin()->dirName(), QStringLiteral("default"));
+    QCOMPARE(m_pref->value("skin_version").toInt(), 3);
+    QCOMPARE(window.currentSkinMenuIndex(), 1);
+
+    // The next start takes the stored skin.
+    Window next;
+    next.restoreLayout();
+    m_pref->setValue(QStringLiteral("last_skin"), QStringLiteral("blue"));
+    Window third;
+    third.restoreLayout();
+    QCOMPARE(TovSkinItemModel::instance()->currentSkin()->dirName(), QStringLiteral("blue"));
+    QCOMPARE(third.currentSkinMenuIndex(), 2);
+}
+
+void TestMainWindow::randomSkinWithASingleSkinTakesIt()
+{
+    start();
+    makeSkins({"default"});
+    m_pref->setValue(QStringLiteral("skin_version"), 3);
+    m_pref->setValue(QStringLiteral("last_skin"), QStringLiteral("default"));
+    Window window;
+    window.restoreLayout();
+    QVERIFY(TovSkinItemModel::instance()->currentSkin());
+    QCOMPARE(TovSkinItemModel::instance()->currentSkin()->dirName(), QStringLiteral("default"));
+    QCOMPARE(window.currentSkinMenuIndex(), 0);
+    // Choosing "randomized skin" again draws from the one skin there is.
+    window.changeSkin(QString());
+    QCOMPARE(TovSkinItemModel::instance()->currentSkin()->dirName(), QStringLiteral("default"));
+    QVERIFY(m_pref->value("skin_randomized").toBool());
+}
+
+void TestMainWindow::fontSizeAndRestoreDefault()
+{
+    start();
+    makeSkins({"default"});
+    Window window;
+    window.restoreLayout();
+    QSignalSpy fontSize(TovSkinItemModel::instance(), &TovSkinItemModel::fontSizeChanged);
+    const QList<QAction*> sizes = window.fontSizeActionGroup()->actions();
+    sizes.at(1)->trigger();  // Large
+    QCOMPARE(m_pref->value("last_font_size").toInt(), 2);
+    QCOMPARE(TovSkinItemModel::instance()->currentSkin()->fontSizeLevel(), 2);
+    QCOMPARE(fontSize.count(), 1);
+
+    m_pref->setValue(QStringLiteral("last_font_family"), QStringLiteral("Serif"));
+    QList<QAction*> fontActions = window.fontMenu()->actions();
+    QAction* restore = nullptr;
+    for (QAction* action : fontActions) {
+        if (action->text() == QLatin1String("Restore Default"))
+            restore = action;
+    }
+    QVERIFY(restore);
+    restore->trigger();
+    QCOMPARE(m_pref->value("last_font_size").toInt(), 3);
+    QCOMPARE(m_pref->value("last_font_family").toString(), QString());
+    const TovSkin* skin = TovSkinItemModel::instance()->currentSkin();
+    QCOMPARE(skin->name(), skin->path());
+
+    // A chosen family goes to the front of the recent families.
+    TovMainWindow::setFontChooser([](QString* family, QWidget*) {
+        *family = QStringLiteral("Mono");
+        return true;
+    });
+    window.on_chooseSkinFontFamily();
+    TovMainWindow::setFontChooser(nullptr);
+    QCOMPARE(window.recentFontFamilies(), QStringList({"Mono"}));
+    QCOMPARE(TovSkinItemModel::instance()->currentSkin()->currentFontFamily(), QStringLiteral("Mono"));
+    QCOMPARE(m_pref->value("last_font_family").toString(), QStringLiteral("Mono"));
+}
+
+void TestMainWindow::automaticUpdateCheckOncePerInterval_data()
+{
+    QTest::addColumn<int>("daysAgo");
+    QTest::addColumn<bool>("updateEnabled");
+    QTest::addColumn<int>("checks");
+    QTest::newRow("checked today") << 0 << true << 0;
+    QTest::newRow("checked yesterday") << 1 << true << 1;
+    QTest::newRow("never checked") << -1 << true << 1;
+    QTest::newRow("service switched off") << 1 << false << 0;
+}
+
+void TestMainWindow::automaticUpdateCheckOncePerInterval()
+{
+    QFETCH(int, daysAgo);
+    QFETCH(bool, updateEnabled);
+    QFETCH(int, checks);
+    start();
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    if (daysAgo >= 0)
+        m_pref->setValue(QStringLiteral("auto_check_update_last"),
+                         QDate::currentDate().addDays(-daysAgo).toString(QStringLiteral("yyyy-MM-dd")));
+    m_pref->setValue(QStringLiteral("update_enable"), updateEnabled);
+    Window window;
+    window.on_checkUpdate_timeout();
+    QCOMPARE(m_checks.size(), checks);
+    if (checks) {
+        QVERIFY(!m_checks.first().interactive);
+        QCOMPARE(m_checks.first().appVersion, m_pref->appVersion());
+        QCOMPARE(m_checks.first().appKey, m_pref->iniAppKey());
+    }
+    QCOMPARE(m_pref->value("auto_check_update_last").toString(), today);
+
+    m_pref->setValue(QStringLiteral("auto_check_update_enable"), false);
+    m_pref->setValue(QStringLiteral("auto_check_update_last"), QStringLiteral("2000-01-01"));
+    window.on_checkUpdate_timeout();
+    QCOMPARE(m_checks.size(), checks);
+    window.on_helpCheckUpdate();
+    QCOMPARE(m_checks.size(), checks + 1);
+    QVERIFY(m_checks.last().interactive);
+}
+
+void TestMainWindow::keysAreConsumedAndF1AsksForHelp()
+{
+    start();
+    Window window;
+    window.showWindow(true);
+    QVERIFY(QTest::qWaitForWindowExposed(window.outerWidget()));
+    QTest::keyClick(&window, Qt::Key_F1);
+    QCOMPARE(window.helpTopics, 1);
+    QTest::keyClick(&window, Qt::Key_A);
+    QCOMPARE(window.helpTopics, 1);
+}
+
+FW_TEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
