@@ -88,20 +88,20 @@ TovWidgetHelper::TovWidgetHelper(QWidget* widget, bool withTitleBar, bool withFr
         frameFlags &= ~Qt::CustomizeWindowHint;
         frameFlags |= Qt::FramelessWindowHint;
     }
-    QWidget* window = nullptr;
     if (withFrame) {
         m_frame = new TovWidgetFrame(widget->parentWidget(), widget);
         m_frame->setWindowFlags(frameFlags);
         if (m_titleBarWidget)
             m_frame->layout()->setMenuBar(m_titleBarWidget);
-        window = m_frame;
     } else if (m_titleBarWidget) {
         widget->setWindowFlags(frameFlags);
-        window = widget;
     }
-    if (window) {
-        window->setAttribute(Qt::WA_TranslucentBackground, !native);
-        window->setAttribute(Qt::WA_NoSystemBackground, native);
+    // Only an outer frame leaves its background to the skin's picture; a
+    // dialog or a widget paints its own (without it the style sheet's
+    // background is not drawn).
+    if (m_frame) {
+        m_frame->setAttribute(Qt::WA_TranslucentBackground, !native);
+        m_frame->setAttribute(Qt::WA_NoSystemBackground, native);
     }
 
     connect(TovSkinItemModel::instance(), &TovSkinItemModel::skinChanged, this, &TovWidgetHelper::setSkin);

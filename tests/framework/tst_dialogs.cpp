@@ -50,6 +50,7 @@ private slots:
     void waitingDialogDoesNotTakeTheFrameFromAnother();
     void topPageIsDisabledWhileADialogShows();
     void contentMarginOfADialog();
+    void dialogPaintsItsBackgroundUnderEverySkin();
     void boxAnswersOnceForKeys_data();
     void boxAnswersOnceForKeys();
     void buttonAnswerIsNotFollowedByClose();
@@ -193,6 +194,20 @@ void TestDialogs::contentMarginOfADialog()
     QCOMPARE(dialog.layout()->contentsMargins(), QMargins(8, 5, 6, 7));
     QVERIFY(dialog.setProperty("contentMargin", QStringLiteral("1,2,3")));
     QCOMPARE(dialog.contentMargin(), QStringLiteral("5,6,7,8"));
+}
+
+void TestDialogs::dialogPaintsItsBackgroundUnderEverySkin()
+{
+    // The native skin gives the desktop the main window's frame; dialogs still
+    // lie in the window and draw their skinned background.
+    m_skins->selectNative();
+    WideDialog dialog(300);
+    dialog.showDialog();
+    QVERIFY(!dialog.isWindow());
+    QVERIFY(!dialog.testAttribute(Qt::WA_NoSystemBackground));
+    QVERIFY(!dialog.testAttribute(Qt::WA_TranslucentBackground));
+    dialog.close();
+    m_skins->selectDefault();
 }
 
 void TestDialogs::boxAnswersOnceForKeys_data()
