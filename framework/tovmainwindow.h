@@ -107,7 +107,8 @@ public slots:
     void on_restoreSkinFontFamily();
     void on_menuSkinFontFamilyAboutToShow();
     void on_openServer();
-    void onMessageReceived(const QString& message);
+    // The single-instance message of a second start; the program's window answers it.
+    virtual void onMessageReceived(const QString& message);
 
 protected:
     virtual void createMenus();

@@ -4,13 +4,13 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -20,12 +20,12 @@
 #include "tovdialog.h"
 #include "tovlineedit.h"
 #include "tovmainwindow.h"
+#include "tovmenuex.h"
 #include "tovmenubutton.h"
 #include "tovmessagebox.h"
 #include "tovskin.h"
 #include "tovskinitemmodel.h"
 #include "tovtipwidget.h"
-#include "tovtitlebar.h"
 #include "tovwidgethelper.h"
 #include "vokapplication.h"
 #include "vokpref.h"
@@ -194,14 +194,23 @@ void shootSkin(DemoWindow& window, TovSkin* skin, const QString& tag)
 
     auto* info = TovMessageBox::information(QStringLiteral("The book was saved."), QString(), true);
     settle(200);
-    if (qEnvironmentVariableIsSet("SKINSHOT_DEBUG")) {
-        auto* bar = info->findChild<TovTitleBar*>();
-        qWarning() << "title" << bar->title() << bar->titleLabel()->text() << bar->titleLabel()->geometry()
-                   << bar->geometry() << bar->isVisible();
-    }
     save(window.outerWidget(), tag + "_info");
     info->close();
     info->deleteLater();
+
+    // The settings menu of the title bar's menu button, with its font menu.
+    if (QMenu* settings = window.settingsMenu()) {
+        settings->popup(window.outerWidget()->geometry().topRight());
+        settle(150);
+        save(settings, tag + "_menu");
+        settings->hide();
+    }
+    if (QMenu* fonts = window.fontMenu()) {
+        fonts->popup(window.outerWidget()->geometry().topRight());
+        settle(150);
+        save(fonts, tag + "_fontmenu");
+        fonts->hide();
+    }
 
     DemoDialog dialog;
     dialog.showDialog();
