@@ -1,7 +1,5 @@
 #include "vokkalvo.h"
 
-#include <QMutex>
-
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSqlDatabase>
@@ -84,6 +82,16 @@ int VokKalvo::kbiid()
     return loaded().kbiid;
 }
 
+QString VokKalvo::bookappId()
+{
+    return loaded().bookapp_id;
+}
+
+QVariant VokKalvo::jsonValue(const QString& key)
+{
+    return loaded().jsondata.value(key);
+}
+
 QStringList VokKalvo::kbiids()
 {
     return loaded().kbiids;
@@ -91,6 +99,37 @@ QStringList VokKalvo::kbiids()
 
 QString VokKalvo::defaultBookId()
 {
-    const QVariant value = loaded().jsondata.value(QStringLiteral("def_bkid"));
-    return VokSqlUtil::valueText(value, QStringLiteral("def_bkid"), QStringLiteral("kalvo"));
+    return VokSqlUtil::valueText(jsonValue(QStringLiteral("def_bkid")), QStringLiteral("def_bkid"),
+                                 QStringLiteral("kalvo"));
+}
+
+namespace {
+// The row's JSON data as the server sent it: a map, or JSON text.
+QVariantMap jsonData(const QVariant& value)
+{
+    if (value.type() == QVariant::String) {
+        const QJsonDocument json = QJsonDocument::fromJson(value.toString().toUtf8());
+        return json.isObject() ? json.object().toVariantMap() : QVariantMap();
+    }
+    return value.toMap();
+}
+} // namespace
+
+int VokKalvo::update(const QVariant& rows)
+{
+    const QSqlDatabase core = VokDatabase::instance()->connection(QStringLiteral("core"));
+    const QString defBookKey = QStringLiteral("def_bkid");
+    int written = 0;
+    for (const QVariant& element : rows.toList()) {
+        QVariantMap row = element.toMap();
+        QVariantMap json = jsonData(row.value(QStringLiteral("jsondata")));
+        // The default book is stored as plain text, whatever form the server used.
+        if (json.contains(defBookKey))
+            json.insert(defBookKey, VokSqlUtil::valueText(json.value(defBookKey), defBookKey, QStringLiteral("kalvo")));
+        row.insert(QStringLiteral("jsondata"),
+                   QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(json)).toJson(QJsonDocument::Compact)));
+        if (VokSqlUtil::updateRow(QStringLiteral("kalvo"), row, VokSqlCondition(), core) == 0)
+            ++written;
+    }
+    return written;
 }

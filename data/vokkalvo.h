@@ -3,13 +3,15 @@
 #include <QMutex>
 #include <QObject>
 #include <QString>
+#include <QVariant>
 
 #include "vokkalvoapp.h"
 
 // The application table "kalvo" of the core database: the row of this
 // distribution (vok_id = client id) names its kbases and default book.
-// The row is read on first use and kept; without a row every reader asks
-// again.
+// The row is read on first use and kept for the life of the process; without
+// a row every reader asks again. Readers get copies: the sync thread may
+// write the table while the GUI thread reads the record.
 class VokKalvo : public QObject
 {
     Q_OBJECT
@@ -19,10 +21,17 @@ public:
 
     VokKalvoApp record();
     int kbiid();
+    QString bookappId();
     QStringList kbiids();
+    // A member of the row's JSON data; invalid when absent.
+    QVariant jsonValue(const QString& key);
     // "def_bkid" of the row's JSON data; empty when there is no row.
     QString defaultBookId();
     void load();
+    // Merges the server's rows by "_id". The loaded record stays as it is;
+    // the new values take effect at the next start. Returns the number of
+    // rows written.
+    int update(const QVariant& rows);
 
 private:
     VokKalvo() = default;

@@ -1,0 +1,114 @@
+#include "vokexams.h"
+
+#include <QDebug>
+#include <QMutex>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include "apppref.h"
+#include "vokdatabase.h"
+#include "vokdatasingleton.h"
+#include "vokdatautils.h"
+#include "voksqlutil.h"
+
+namespace {
+VokExams* g_instance = nullptr;
+QMutex g_instanceMutex;
+
+QString currentUser()
+{
+    return AppPref::instance()->currentUserId();
+}
+} // namespace
+
+VokExams* VokExams::instance()
+{
+    QMutexLocker lock(&g_instanceMutex);
+    if (!g_instance)
+        g_instance = vokMainThreadObject(new VokExams);
+    return g_instance;
+}
+
+void VokExams::destroyInstance()
+{
+    QMutexLocker lock(&g_instanceMutex);
+    delete g_instance;
+    g_instance = nullptr;
+}
+
+int VokExams::saveHistory(int kbiid, const QString& bkid, int count, int score, uint elapsed)
+{
+    // The new local id is taken inside the insert, so a sync job writing the
+    // same table on its own connection never hands out the same id.
+    QSqlQuery query(VokDatabase::instance()->connection());
+    query.prepare(QStringLiteral("insert into exams (id, uid, kbiid, bkid, count, score, elapsed, ts) "
+                                 "select ifnull(max(id), 0) + 1, ?, ?, ?, ?, ?, ?, ? from exams"));
+    query.addBindValue(currentUser());
+    query.addBindValue(kbiid);
+    query.addBindValue(bkid);
+    query.addBindValue(count);
+    query.addBindValue(score);
+    query.addBindValue(elapsed);
+    query.addBindValue(vokutils::serverNowSecs());
+    if (!query.exec()) {
+        qWarning().noquote() << "VokExams::saveHistory " << query.lastQuery() << query.lastError().text();
+        return -2;
+    }
+    return 0;
+}
+
+QVector<VokExams::History> VokExams::histories(const QString& bkid, int limit)
+{
+    QVector<History> list;
+    QSqlQuery query(VokDatabase::instance()->connection());
+    query.prepare(QStringLiteral("select ts, score from exams where uid = ? and bkid = ? order by ts desc limit ?"));
+    query.addBindValue(currentUser());
+    query.addBindValue(bkid);
+    query.addBindValue(limit);
+    if (!query.exec()) {
+        qWarning().noquote() << "VokExams::histories failed, " << query.lastQuery() << query.lastError().text();
+        return list;
+    }
+    while (query.next())
+        list.append(History(query.value(0).toUInt(), query.value(1).toInt()));
+    return list;
+}
+
+QByteArray VokExams::dataForSync(const QString& uid)
+{
+    return VokSqlUtil::queryToJson(QStringLiteral("select * from exams where uid = ? and sync != 1"),
+                                   VokDatabase::instance()->connection(), {uid});
+}
+
+void VokExams::removeLocal()
+{
+    QSqlQuery query(VokDatabase::instance()->connection());
+    query.prepare(QStringLiteral("delete from exams where uid = ? and sync = 0"));
+    query.addBindValue(currentUser());
+    if (!query.exec())
+        qWarning().noquote() << "VokExams::removeLocal failed, " << query.lastQuery() << query.lastError().text();
+}
+
+int VokExams::update(const QVariant& rows)
+{
+    // The server wins: local rows not yet uploaded go before its rows land.
+    removeLocal();
+    const QVariantList list = rows.toList();
+    const QSqlDatabase db = VokDatabase::instance()->connection();
+    int errors = 0;
+    for (const QVariant& element : list) {
+        QVariantMap row = element.toMap();
+        const QString uid = vokutils::variantMapToString(row.value(QStringLiteral("uid")));
+        const QString bkid = vokutils::variantMapToString(row.value(QStringLiteral("bkid")));
+        const uint ts = VokSqlUtil::valueText(row.value(QStringLiteral("ts")), QStringLiteral("ts"),
+                                              QStringLiteral("exams"))
+                            .toUInt();
+        row.insert(QStringLiteral("sync"), 1);
+        const VokSqlCondition condition(QStringLiteral("uid=? and bkid=? and ts = ?"), {uid, bkid, ts});
+        if (VokSqlUtil::updateRow(QStringLiteral("exams"), row, condition, db) < 0)
+            ++errors;
+    }
+    if (errors > 0)
+        qWarning().noquote() << "VokExams::update errorNum = " << errors << ", total =" << list.size();
+    return errors;
+}
