@@ -1,4 +1,4 @@
-#!/bin/sh
+#!/bin/bash
 # Installs what is missing, builds, and starts the program on its local
 # defaults: the local visitor account, the demo book, and the local stand-in
 # server where a feature needs one.
@@ -7,8 +7,22 @@ cd "$(dirname "$0")"
 ./scripts/install-deps.sh
 ./scripts/build.sh
 
+BIN=./build/bin
+PORT=$(sed -n 's/^VOK_SERVER_PORT:STRING=//p' build/CMakeCache.txt)
+
+# The stand-in server answers the update check and serves content on
+# loopback; it stops with the program.
+SERVER_PID=""
+if ! (exec 3<>/dev/tcp/127.0.0.1/"$PORT") 2>/dev/null; then
+    "$BIN/vokserver" --port "$PORT" --root "$BIN/standin" >/dev/null 2>&1 &
+    SERVER_PID=$!
+fi
+cleanup() { [ -n "$SERVER_PID" ] && kill "$SERVER_PID" 2>/dev/null; true; }
+trap cleanup EXIT INT TERM
+
 if [ -z "$DISPLAY" ] && [ -z "$WAYLAND_DISPLAY" ]; then
     echo "No display found: starting vok under Xvfb (a virtual screen; nothing will be visible)."
-    exec xvfb-run -a -s "-screen 0 1280x800x24" ./build/bin/vok "$@"
+    xvfb-run -a -s "-screen 0 1280x800x24" "$BIN/vok" "$@"
+else
+    "$BIN/vok" "$@"
 fi
-exec ./build/bin/vok "$@"
