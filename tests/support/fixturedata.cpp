@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -247,6 +248,75 @@ void DataFixture::addMem(const QString& uid, const QString& krid, int level, con
                                        "select ifnull(max(id), 0) + 1, ?, 1600000000, ?, ?, 1, ?, 2, ?, 1600086400 "
                                        "from mems"),
          {newId(), uid, krid, level, bookId});
+}
+
+// ---- Builders for the app, exam, favourite, grade and migration tests ----
+
+namespace {
+// The previous version's user tables, as far as its files are read here.
+const char* const OldUserSchema = R"(
+CREATE TABLE mems (id INTEGER, _id TEXT, ts INTEGER, uid TEXT, krid TEXT, krid0 TEXT, krid1 TEXT,
+    krid2 TEXT, krid3 TEXT, kbid TEXT, level INTEGER, df INTEGER, memo TEXT, nrt INTEGER,
+    failed INTEGER, sync INTEGER);
+CREATE TABLE krecords (_id TEXT, bkid TEXT);
+CREATE TABLE last_sync (uid TEXT, mem_ts INTEGER);
+CREATE TABLE usedbooks (id INTEGER, uid TEXT, bkid TEXT, kbid TEXT, ts INTEGER, reading INTEGER,
+    del INTEGER, sync INTEGER);
+CREATE TABLE favbooks (id INTEGER, uid TEXT, bkid TEXT, kbid TEXT, ts INTEGER, del INTEGER, sync INTEGER);
+CREATE TABLE exams (id INTEGER, uid TEXT, kbid TEXT, bkid TEXT, count INTEGER, score INTEGER,
+    elapsed INTEGER, ts INTEGER, sync INTEGER);
+CREATE TABLE estvocabs (id INTEGER, uid TEXT, kbid TEXT, finish INTEGER, quantity INTEGER,
+    elapsed INTEGER, sync INTEGER, ts INTEGER);
+CREATE TABLE users (id INTEGER, _id TEXT, username TEXT, email TEXT, grpid INTEGER, vip INTEGER,
+    notebkid TEXT);
+CREATE TABLE userinfos (id INTEGER, uid TEXT, avatar TEXT, gender INTEGER, isintegrity INTEGER);
+CREATE TABLE userexts (id INTEGER, uid TEXT, market_code TEXT, auto_renew INTEGER);
+CREATE TABLE userprefs (id INTEGER, uid TEXT, skin_id INTEGER, show_new_answer INTEGER,
+    review_order INTEGER, review_pattern INTEGER, def_qtype INTEGER, pause_yes INTEGER,
+    pause_no INTEGER, ts INTEGER, sync INTEGER);
+CREATE TABLE schedules (id INTEGER, uid TEXT, kbid TEXT, bkid TEXT, count INTEGER, time REAL);
+)";
+
+const char* const OldStatColumns = "id INTEGER, _id TEXT, uid TEXT, %1ts0 INTEGER, time INTEGER, "
+                                   "score INTEGER, new INTEGER, rvw INTEGER, fin INTEGER, offset_time INTEGER, "
+                                   "offset_score INTEGER, offset_new INTEGER, offset_rvw INTEGER, "
+                                   "offset_fin INTEGER, ts INTEGER, sync INTEGER";
+} // namespace
+
+QString makeOldUserDatabase(DataFixture& fixture, const QString& uid)
+{
+    const QString file = VokDatabase::instance()->oldDatabaseFile(uid, 1);
+    QFile::remove(file);
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    {
+        QSqlDatabase db = fixture.open(file);
+        for (const QString& statement : QString::fromLatin1(OldUserSchema).split(';')) {
+            if (!statement.trimmed().isEmpty())
+                QSqlQuery(db).exec(statement);
+        }
+        for (const char* period : {"all", "hourly", "daily", "weekly", "monthly"}) {
+            QSqlQuery(db).exec(QStringLiteral("CREATE TABLE %1memstats (%2)")
+                                   .arg(QLatin1String(period), QString::fromLatin1(OldStatColumns).arg(QString())));
+            QSqlQuery(db).exec(
+                QStringLiteral("CREATE TABLE %1kbasememstats (%2)")
+                    .arg(QLatin1String(period), QString::fromLatin1(OldStatColumns).arg(QStringLiteral("kbid TEXT, "))));
+        }
+    }
+    closeFixtureFile(file);
+    return file;
+}
+
+void closeFixtureFile(const QString& file)
+{
+    QSqlDatabase::database("fixture:" + file, false).close();
+}
+
+void addCoreKbase(DataFixture& fixture, int iid, const QString& objectId)
+{
+    fixture.exec(fixture.coreFile(),
+                 QStringLiteral("insert into kbases (id, _id, name, type, pronounced, settings, iid) "
+                                "values (?, ?, ?, 1, 1, '{}', ?)"),
+                 {iid, objectId, QStringLiteral("kbase %1").arg(iid), iid});
 }
 
 } // namespace VokTest

@@ -77,4 +77,17 @@ private:
 // Runs the statements of a schema file on a connection.
 bool runSqlScript(QSqlDatabase& db, const QString& path);
 
+// ---- Builders for the app, exam, favourite, grade and migration tests ----
+
+// The previous program version's user database of uid at the place a login
+// looks for it, in the older layout: kbase ids as object ids in "kbid", mems
+// with krid0..krid3 and without book ids, the old file's own krecords
+// (_id, bkid) and last_sync (uid, mem_ts). Every table is empty and the
+// builder's connection is closed again; returns the path.
+QString makeOldUserDatabase(DataFixture& fixture, const QString& uid = DataFixture::defaultUid());
+// Closes the fixture's own connection on a file, so that nothing holds it.
+void closeFixtureFile(const QString& file);
+// A kbase row (iid, object id) in the core database; the app row stays.
+void addCoreKbase(DataFixture& fixture, int iid, const QString& objectId);
+
 } // namespace VokTest
