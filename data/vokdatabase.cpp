@@ -59,6 +59,23 @@ void useWal(QSqlDatabase& db)
         qWarning() << "VokDatabase: WAL" << db.databaseName() << query.lastError().text();
 }
 
+bool execStatement(QSqlDatabase& db, const QString& sql, QSqlError* error = nullptr)
+{
+    QSqlQuery query(db);
+    if (query.exec(sql))
+        return true;
+    qWarning() << "VokDatabase:" << sql << query.lastError().text();
+    if (error)
+        *error = query.lastError();
+    return false;
+}
+
+// SQLITE_BUSY and SQLITE_LOCKED: another connection holds the lock.
+bool isBusy(const QSqlError& error)
+{
+    return error.nativeErrorCode() == QLatin1String("5") || error.nativeErrorCode() == QLatin1String("6");
+}
+
 bool isObjectId(const QString& id)
 {
     static const QRegularExpression pattern(QStringLiteral("^[0-9a-f]{24}$"));
@@ -207,6 +224,7 @@ QSqlDatabase VokDatabase::threadConnection(const QString& name, const QString& f
         VokStatementCache::forget(connectionName);
         db.close();
         VokPackDatabases::forgetConnection(connectionName);
+        setTransactionLevels(connectionName, {});
     }
     own->files.insert(name, file);
     if (!file.isEmpty() && QFileInfo::exists(file)) {
@@ -228,6 +246,7 @@ bool VokDatabase::openNamed(QSqlDatabase& db, const QString& file)
     if (db.isOpen() && db.databaseName() != file) {
         VokStatementCache::forget(db.connectionName());
         db.close();
+        setTransactionLevels(db.connectionName(), {});
     }
     db.setDatabaseName(file);
     const QString name = db.connectionName() == QLatin1String(QSqlDatabase::defaultConnection)
@@ -258,19 +277,86 @@ bool VokDatabase::openConnection(QSqlDatabase& db, const QString& file)
     return openNamed(db, file);
 }
 
+QVector<bool> VokDatabase::transactionLevels(const QString& connectionName) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_transactions.value(connectionName);
+}
+
+void VokDatabase::setTransactionLevels(const QString& connectionName, const QVector<bool>& levels)
+{
+    QMutexLocker lock(&m_mutex);
+    if (levels.isEmpty())
+        m_transactions.remove(connectionName);
+    else
+        m_transactions.insert(connectionName, levels);
+}
+
+int VokDatabase::transactionDepth()
+{
+    return transactionLevels(connection().connectionName()).size();
+}
+
 bool VokDatabase::transaction()
 {
-    return connection().transaction();
+    QSqlDatabase db = connection();
+    if (!db.isOpen())
+        return false;
+    QVector<bool> levels = transactionLevels(db.connectionName());
+    // The outermost level takes the write lock at once: a writer that only
+    // read so far would otherwise fail on its first write when another
+    // connection wrote in between (WAL snapshots), and the busy time-out
+    // could not help it.
+    bool savepoint = !levels.isEmpty();
+    QSqlError error;
+    bool ok = !savepoint && execStatement(db, QStringLiteral("BEGIN IMMEDIATE"), &error);
+    if (!ok && isBusy(error))
+        return false;
+    // A transaction that someone opened without counting it: nest inside it.
+    if (!ok) {
+        savepoint = true;
+        ok = execStatement(db, QStringLiteral("SAVEPOINT vok_s%1").arg(levels.size() + 1));
+    }
+    if (!ok)
+        return false;
+    levels.append(savepoint);
+    setTransactionLevels(db.connectionName(), levels);
+    return true;
 }
 
 bool VokDatabase::commit()
 {
-    return connection().commit();
+    QSqlDatabase db = connection();
+    QVector<bool> levels = transactionLevels(db.connectionName());
+    if (levels.isEmpty())
+        return db.isOpen() && db.commit();
+    const bool ok = levels.last() ? execStatement(db, QStringLiteral("RELEASE vok_s%1").arg(levels.size()))
+                                  : execStatement(db, QStringLiteral("COMMIT"));
+    if (ok) {
+        levels.removeLast();
+        setTransactionLevels(db.connectionName(), levels);
+    }
+    return ok;
 }
 
 bool VokDatabase::rollback()
 {
-    return connection().rollback();
+    QSqlDatabase db = connection();
+    QVector<bool> levels = transactionLevels(db.connectionName());
+    if (levels.isEmpty())
+        return db.isOpen() && db.rollback();
+    const int depth = levels.size();
+    bool ok = false;
+    if (levels.last()) {
+        ok = execStatement(db, QStringLiteral("ROLLBACK TO vok_s%1").arg(depth));
+        ok = execStatement(db, QStringLiteral("RELEASE vok_s%1").arg(depth)) && ok;
+    } else {
+        ok = execStatement(db, QStringLiteral("ROLLBACK"));
+    }
+    // The level is gone either way: SQLite may have ended it already.
+    levels.removeLast();
+    setTransactionLevels(db.connectionName(), levels);
+    return ok;
 }
 
 QString VokDatabase::databaseFile(const QString& name, const QString& uid)
@@ -433,6 +519,7 @@ void VokDatabase::close()
         VokStatementCache::forget(db->connectionName());
         if (db->isOpen())
             db->close();
+        setTransactionLevels(db->connectionName(), {});
     }
     for (const QString& name : {QString(), QStringLiteral("books"), QStringLiteral("core"), QStringLiteral("notebook")})
         setFile(name, QString());

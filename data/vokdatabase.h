@@ -8,6 +8,7 @@
 #include <QSqlRecord>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 // Owns the program's named SQLite connections (the user database as Qt's
 // default connection, "books", "core", "notebook", "cache" and "voice"),
@@ -43,10 +44,17 @@ public:
     bool openUserDatabase(const QString& file);
     bool openConnection(QSqlDatabase& db, const QString& file);
 
-    // On the calling thread's user connection.
+    // On the calling thread's user connection, nested by a depth kept per
+    // connection: the outermost level is a real transaction (BEGIN IMMEDIATE
+    // / COMMIT / ROLLBACK), deeper levels are savepoints (SAVEPOINT /
+    // RELEASE / ROLLBACK TO), so a writer called inside another writer's
+    // transaction never commits it early. A failed commit keeps its level
+    // open: the caller rolls it back.
     bool transaction();
     bool commit();
     bool rollback();
+    // Open levels on the calling thread's user connection.
+    int transactionDepth();
 
     QString databaseFile(const QString& name, const QString& uid);
     QString oldDatabaseFile(const QString& uid, int kind);
@@ -100,6 +108,9 @@ private:
     QString moveUserTables(QSqlDatabase& db, const QString& fromUid, const QString& fromNotebookId,
                            const QString& toUid, const QString& toNotebookId);
     void copyNotebook(const QString& fromNotebookId, const QString& toNotebookId);
+    // The open transaction levels of a connection: true for a savepoint.
+    QVector<bool> transactionLevels(const QString& connectionName) const;
+    void setTransactionLevels(const QString& connectionName, const QVector<bool>& levels);
 
     QSqlDatabase m_user;
     QSqlDatabase m_books;
@@ -114,4 +125,6 @@ private:
     // Per named connection: the file the GUI connection has open (empty
     // when closed); worker clones follow it.
     QHash<QString, QString> m_files;
+    // Per connection name: the open transaction levels (see transaction()).
+    QHash<QString, QVector<bool>> m_transactions;
 };

@@ -4,6 +4,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+#include <QVariantList>
 #include <QVector>
 
 // What the data store needs of the layers above it (the pack catalogue, the
@@ -39,6 +41,20 @@ struct VokDataHooks
     // Drops a pack from the queue of packs waiting for installation
     // (VokPackSync::removeQueuedPack). Unset: nothing.
     std::function<void(int packId, bool secondList)> removeQueuedPack;
+
+    // Replaces the current user's schedules with the server's rows
+    // (VokSchedules::saveFromServer). Unset: nothing is written.
+    std::function<void(const QVariant& rows)> saveSchedules;
+
+    // The user's learning schedules (VokSchedules::schedules): maps with
+    // "kbiid", "bkid", "count" (new items a day) and "time" (hours a day).
+    // Unset: the rows of table "schedules" with a positive count or time, in
+    // id order.
+    std::function<QVariantList(const QString& uid)> schedules;
+
+    // Keeps the "md5s" value of the user-data reply for the sync controller
+    // (VokDataSyncController::setMd5s). Unset: nothing.
+    std::function<void(const QString& md5s)> setMd5s;
 
     static VokDataHooks& instance();
     // Back to the unset state (for tests).

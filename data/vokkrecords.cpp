@@ -707,3 +707,12 @@ void VokKrecords::dropCounts(const QString& bkid)
     QMutexLocker lock(&m_mutex);
     m_counts.remove(bkid);
 }
+
+void VokKrecords::invalidateCounts(const QString& bkid)
+{
+    QMutexLocker lock(&m_mutex);
+    if (bkid.isEmpty())
+        m_counts.clear();
+    else
+        m_counts.remove(bkid);
+}

@@ -73,6 +73,52 @@ public:
     bool cachedCounts(const QString& bkid, QPair<int, int>& counts);
     void storeCounts(const QString& bkid, const QPair<int, int>& counts);
     void dropCounts(const QString& bkid);
+    // Drops a book's entry, or every entry when bkid is empty.
+    void invalidateCounts(const QString& bkid);
+
+    // Attaches the book's pack to the calling thread's user connection, so
+    // that one statement joins its krecords with the user's mems. On success
+    // the caller gives the pack back with VokKrecordDbGuard(packId, true).
+    bool attachBookPack(const QString& bkid, int& packId, QString& alias);
+
+    // Selection of learning, review, exam and list items (joined with the
+    // current user's mems). Conditions are program text with "?" for values.
+    static QString levelConditions(int learnMode);
+    // The current user's review order; writes its ORDER BY text.
+    int reviewOrder(QString& order);
+    int idInClause(const QString& bkid, const QVector<int>& ids, int kbiid, QVector<VokKrecord>& records, int first,
+                   int count, int listMode);
+    // Only the clause "id in(...)" of ids[first .. first + count - 1].
+    static QString idInClause(const QVector<int>& ids, int first, int count);
+    int reviewCount(const QString& bkid, int kbiid, QVector<int>& ids, int listMode, int selector, bool byKbase,
+                    bool dueOnly);
+    QPair<int, int> krecordsLearnCount(const QString& bkid, int kbiid, int selector);
+    int getKrecordsByLevel(const QString& bkid, int kbiid, int levelMode, int count, QVector<VokKrecord>& records);
+    int randomKrecords(const QString& bkid, int count, QVector<VokKrecord>& records);
+    int addDistractors(const QString& bkid, const QStringList& exclude, int count, QVector<VokKrecord>& pool);
+    int fetchReviewItems(const QString& bkid, int kbiid, const QStringList& exclude, QVector<VokKrecord>& pool);
+    int getKrecordsOfReview(const QString& bkid, int kbiid, QVector<VokKrecord>& items, int& found,
+                            const VokSqlCondition& condition, int offset, int limit);
+    VokKrecord randomKr();
+    int krecordsByOrd(const QString& bkid, int ord, bool backward, int count, QVector<VokKrecord>& records,
+                      bool plainOnly);
+
+    // Notebook notes (rows of the notebook database that point at the noted
+    // krecord) and content helpers.
+    bool isNoteExists(const QString& linkId);
+    bool addNote(const VokKrecord& krecord);
+    bool removeNote(const QString& linkId);
+    int cardType(const VokKrecord& krecord);
+    bool hasCardType(const VokKrecord& krecord) { return cardType(krecord) >= 0; }
+    QString voiceName(const VokKrecord& krecord);
+    // Relative to the content folders, beginning with "/books/"; empty when
+    // the name or the book id could leave those folders.
+    QString voicePath(const QString& name, const VokKrecord& krecord);
+    QString soundSource(const VokKrecord& krecord, bool online);
+    QString dictionaryNotes(const VokKrecord& krecord);
+    static QString md5Hex(const QString& text);
+    // The notebook's row limit (live and removed rows alike).
+    static constexpr int NotebookLimit = 2000;
 
 signals:
     void krecordChanged(const QString& bookId);
@@ -80,6 +126,16 @@ signals:
 
 private:
     VokKrecords() = default;
+    int reviewPage(const QString& bkid, int kbiid, QVector<VokKrecord>& items, const VokSqlCondition& condition,
+                   int offset, int limit, const QString& orderText);
+    int reviewByMems(int kbiid, QVector<VokKrecord>& items, int& found, const VokSqlCondition& condition, int offset,
+                     int limit, const QString& orderText);
+    bool findReviewKrecord(const VokMemRecord& mem, int kbiid, bool sessionLost, VokKrecord& record);
+    bool readPlace(const QString& place, const QString& column, const QString& value, QVector<int>& triedPacks,
+                   VokKrecord& record);
+    bool notebook(QSqlDatabase& db, QString& notebookId);
+    void noteChanged(const QString& notebookId);
+    int englishKbase();
     // The connection of a book's pack; packId receives the pack used.
     bool packConnection(const QString& bkid, QSqlDatabase& db, int& packId);
     void readMems(QVector<VokKrecord>& records, int from);
@@ -91,4 +147,7 @@ private:
     QHash<QString, int> m_bookIntegerIds;
     QMutex m_mutex;
     std::atomic<bool> m_linkFlag{true};
+    // The English kbase (voice names are not percent-encoded there); -1
+    // until looked up.
+    std::atomic<int> m_englishKbase{-1};
 };

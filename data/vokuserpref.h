@@ -3,9 +3,11 @@
 #include <QMap>
 #include <QString>
 
-// One user's learning preferences (a row of table userprefs).
+// One user's learning preferences (a row of table userprefs), with the
+// database preferences that travel with them ("atoq", "qtype") in extras.
 struct VokUserPref
 {
+    // The study order of new items (the column keeps its historic name).
     int skin_id = -1;
     int review_order = 0;
     int review_pattern = 0;

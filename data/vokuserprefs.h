@@ -1,11 +1,16 @@
 #pragma once
 
+#include <QByteArray>
+#include <QMap>
 #include <QObject>
+#include <QString>
+#include <QVariantMap>
 
 #include "vokuserpref.h"
 
-// The table userprefs of the user database. So far only what the kbase
-// rules read: the preference record of a user.
+// The table userprefs of the user database: one row of learning preferences
+// per user, written a column at a time by the settings page, uploaded to the
+// sync server and merged from its copy.
 class VokUserPrefs : public QObject
 {
     Q_OBJECT
@@ -13,11 +18,36 @@ public:
     static VokUserPrefs* instance();
     static void destroyInstance();
 
-    // The user's record; defaults when there is no row. "qtype" of the
-    // database preferences replaces def_qtype when it is stored.
-    VokUserPref userPref(const QString& uid);
+    // The database-preference keys that belong to the user preferences,
+    // with their defaults ("atoq" and "qtype", both "0").
+    static QMap<QString, QString> defaults();
+
+    // The user's record; defaults when there is no row. A stored database
+    // preference "qtype" replaces def_qtype.
+    VokUserPref userPrefById(const QString& uid);
+    VokUserPref userPref(const QString& uid) { return userPrefById(uid); }
     VokUserPref currentUserPref();
+
+    // Writes one column of the user's row (inserting a row of defaults when
+    // there is none); true when the statement ran.
+    bool saveData(const QString& uid, const QString& column, int value);
+    void setShowNewAnswer(int value, const QString& uid);
+    void setSkinId(int value, const QString& uid);
+    void setReviewOrder(int value, const QString& uid);
+    void setReviewPattern(int value, const QString& uid);
+    void setPause(bool known, int milliseconds, const QString& uid);
+    // Moves the study order of new items from the settings into the table,
+    // once per user.
+    void migrateStudyOrder();
+
+    // JSON of a list with the user's row when it (or "atoq"/"qtype") changed
+    // locally; empty when nothing is to be sent.
+    QByteArray dataForSync(const QString& uid);
+    // Merges the server's row (P is changed in place); the result of the
+    // row write (0 written, negative failed).
+    int saveFromServer(QVariantMap& prefs);
 
 private:
     VokUserPrefs() = default;
+    bool insertDefaults(const QString& uid, const QString& column, int value);
 };

@@ -1,20 +1,34 @@
 #include "vokusers.h"
 
-#include <QMutex>
-
-#include <QSqlDatabase>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDebug>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QVariant>
 
 #include "apppref.h"
+#include "vokclock.h"
 #include "vokdatabase.h"
+#include "vokdatahooks.h"
 #include "vokdatasingleton.h"
+#include "vokdbprefs.h"
+#include "voklog.h"
+#include "voksqlutil.h"
+#include "vokuserprefs.h"
 
 namespace {
 VokUsers* g_instance = nullptr;
 QMutex g_instanceMutex;
+
+// Keys of the user map's groups that are kept as database preferences.
+const QMap<QString, QString>& preferenceKeys()
+{
+    static const QMap<QString, QString> keys{{QStringLiteral("exts"), QStringLiteral("market_code")},
+                                             {QStringLiteral("infos"), QStringLiteral("avatar")}};
+    return keys;
 }
+} // namespace
 
 VokUsers* VokUsers::instance()
 {
@@ -31,40 +45,43 @@ void VokUsers::destroyInstance()
     g_instance = nullptr;
 }
 
-QString VokUsers::columnById(const char* column, const QString& uid) const
+void VokUsers::clearCache()
+{
+    QMutexLocker lock(&m_mutex);
+    m_cache.userId.clear();
+}
+
+VokUser VokUsers::localUser(const QString& uid)
 {
     QSqlDatabase db = VokDatabase::instance()->connection();
-    if (!db.isOpen())
-        return QString();
-    QSqlQuery query(db);
-    query.prepare(QStringLiteral("SELECT %1 from users where users._id = ?").arg(QLatin1String(column)));
-    query.addBindValue(uid);
-    if (!query.exec() || !query.next())
-        return QString();
-    return query.value(0).toString();
-}
-
-QString VokUsers::nameById(const QString& uid) const
-{
-    return columnById("username", uid);
-}
-
-QString VokUsers::emailById(const QString& uid) const
-{
-    return columnById("email", uid);
-}
-
-VokUser VokUsers::localUser(const QString& uid) const
-{
-    VokUser user;
-    QSqlDatabase db = VokDatabase::instance()->connection();
-    if (!db.isOpen() || uid.isEmpty())
-        return user;
+    const QString file = db.databaseName();
+    {
+        QMutexLocker lock(&m_mutex);
+        if (!uid.isEmpty() && uid == m_cache.userId && file == m_cacheFile)
+            return m_cache;
+    }
+    if (!db.isOpen() || uid.isEmpty()) {
+        QMutexLocker lock(&m_mutex);
+        return m_cache;
+    }
     QSqlQuery query(db);
     query.prepare(QStringLiteral("SELECT username, email, grpid, vip, notebkid from users where _id = ? LIMIT 1"));
     query.addBindValue(uid);
-    if (!query.exec() || !query.next())
-        return user;
+    if (!query.exec()) {
+        qWarning() << "VokUsers::localUser:" << query.lastError();
+        QMutexLocker lock(&m_mutex);
+        return m_cache;
+    }
+    if (!query.next()) {
+        QMutexLocker lock(&m_mutex);
+        return m_cache;
+    }
+    VokUser user;
+    {
+        QMutexLocker lock(&m_mutex);
+        user = m_cache;
+    }
+    user.userId = uid;
     user.username = query.value(0).toString();
     user.email = query.value(1).toString();
     user.grpid = query.value(2).toInt();
@@ -73,20 +90,116 @@ VokUser VokUsers::localUser(const QString& uid) const
     QSqlQuery group(VokDatabase::instance()->connection(QStringLiteral("core")));
     group.prepare(QStringLiteral("SELECT name from groups where grpid = ? LIMIT 1"));
     group.addBindValue(user.grpid);
-    if (group.exec() && group.next())
+    if (!group.exec())
+        qWarning() << "VokUsers::localUser.groups:" << group.lastError();
+    else if (group.next())
         user.groupName = group.value(0).toString();
+    QMutexLocker lock(&m_mutex);
+    m_cache = user;
+    m_cacheFile = file;
     return user;
 }
 
-QString VokUsers::currentNotebookId() const
+QString VokUsers::currentNotebookId()
 {
     const QString uid = AppPref::instance()->currentUserId();
     if (uid.isEmpty())
         return QString();
-    return columnById("notebkid", uid);
+    // The kept record may be another user's: only the current user's own
+    // row names the current notebook.
+    const VokUser user = localUser(uid);
+    return user.userId == uid ? user.notebkid : QString();
 }
 
-QVariantMap VokUsers::currentUserRow() const
+QString VokUsers::columnById(const char* column, const char* logName, const QString& uid) const
+{
+    QSqlDatabase db = VokDatabase::instance()->connection();
+    if (!db.isOpen())
+        return QString();
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("SELECT %1 from users where users._id = ?").arg(QLatin1String(column)));
+    query.addBindValue(uid);
+    if (!query.exec()) {
+        qWarning() << logName << query.lastError();
+        return QString();
+    }
+    return query.next() ? query.value(0).toString() : QString();
+}
+
+QString VokUsers::nameById(const QString& uid) const
+{
+    return columnById("username", "VokUsers::nameById:", uid);
+}
+
+QString VokUsers::emailById(const QString& uid) const
+{
+    return columnById("email", "VokUsers::emailById:", uid);
+}
+
+QString VokUsers::idByEmail(const QString& email, const QSqlDatabase& connection) const
+{
+    QSqlQuery query(VokSqlUtil::resolve(connection));
+    query.prepare(QStringLiteral("SELECT _id from users where users.email = ?"));
+    query.addBindValue(email);
+    if (!query.exec()) {
+        qWarning() << "VokUsers::idByEmail:" << query.lastQuery() << "," << query.lastError();
+        return QString();
+    }
+    return query.next() ? query.value(0).toString() : QString();
+}
+
+QString VokUsers::vipNameByindex(int grade) const
+{
+    QSqlQuery query(VokDatabase::instance()->connection(QStringLiteral("core")));
+    query.prepare(QStringLiteral("SELECT name from vip_indexes where grade = ?"));
+    query.addBindValue(grade);
+    QString name;
+    if (!query.exec())
+        qWarning() << "VokUsers::vipNameByindex:" << query.lastError() << "," << query.lastQuery();
+    else if (query.next())
+        name = query.value(0).toString();
+    else
+        qWarning() << "VokUsers::vipNameByindex:" << query.lastError();
+    if (grade == 0 && name.isEmpty())
+        return QCoreApplication::translate("VokUsers", "Normal User");
+    return name;
+}
+
+int VokUsers::studyOrder(const QString& uid) const
+{
+    QSqlDatabase db = VokDatabase::instance()->connection();
+    if (!db.isOpen())
+        return 0;
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("SELECT review_order from userprefs where uid = ?"));
+    query.addBindValue(uid);
+    if (!query.exec()) {
+        qWarning() << "VokUsers::studyOrder:" << query.lastError();
+        return 0;
+    }
+    return query.next() ? query.value(0).toInt() : 0;
+}
+
+bool VokUsers::userRole(const QString& uid) const
+{
+    QSqlDatabase db = VokDatabase::instance()->connection();
+    if (!db.isOpen())
+        return false;
+    // Callers pass the user's object id, so the row is found by _id (the
+    // integer id column never equals an object id).
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("SELECT grpid,role from users where users._id = ?"));
+    query.addBindValue(uid);
+    if (!query.exec() || !query.next())
+        return false;
+    if (query.value(0).toInt() == 1)
+        return true;
+    const QStringList roles = query.value(1).toString().split('|');
+    return roles.contains(QStringLiteral("admin"), Qt::CaseInsensitive)
+           || roles.contains(QStringLiteral("manager"), Qt::CaseInsensitive);
+}
+
+QVariantMap VokUsers::data() const
 {
     QVariantMap row;
     QSqlDatabase db = VokDatabase::instance()->connection();
@@ -96,10 +209,95 @@ QVariantMap VokUsers::currentUserRow() const
     QSqlQuery query(db);
     query.prepare(QStringLiteral("select * from users where _id = ?"));
     query.addBindValue(uid);
-    if (!query.exec() || !query.next())
+    if (!query.exec()) {
+        qWarning() << "VokUsers::data:" << query.lastQuery();
+        return row;
+    }
+    if (!query.next())
         return row;
     const QSqlRecord record = query.record();
     for (int i = 0; i < record.count(); ++i)
         row.insert(record.fieldName(i), record.value(i));
     return row;
+}
+
+QString VokUsers::objectIdOf(const QVariantMap& map)
+{
+    return map.value(QStringLiteral("_id")).toMap().value(QStringLiteral("$id")).toString();
+}
+
+bool VokUsers::saveFromServer(const QVariant& reply, int requestTime)
+{
+    const QVariantMap map = reply.toMap();
+    if (map.isEmpty())
+        return false;
+    QVariantMap user = map.value(QStringLiteral("user")).toMap();
+    bool result = false;
+    if (!user.isEmpty()) {
+        AppPref::instance()->setCurrentUserId(objectIdOf(user));
+        if (saveUser(user) < 0) {
+            qWarning() << "update user table failed.";
+            VokLog::error(QStringLiteral("update user table failed."));
+        } else {
+            result = true;
+        }
+    }
+    if (requestTime != 0) {
+        const int serverTime = map.value(QStringLiteral("serverTime")).toInt();
+        if (serverTime > 0) {
+            const qint64 now = VokClock::instance()->utcNow().toSecsSinceEpoch();
+            // The server read its clock half-way between request and reply.
+            AppPref::instance()->setTimeOffset(static_cast<int>(serverTime + (now - requestTime) / 2 - now));
+        }
+    }
+    const auto& setMd5s = VokDataHooks::instance().setMd5s;
+    if (setMd5s)
+        setMd5s(map.value(QStringLiteral("md5smd5")).toString());
+    VokUserPrefs::instance()->migrateStudyOrder();
+    return result;
+}
+
+void VokUsers::mergeGroup(QVariantMap& user, const QString& member, const QString& table, const QString& key,
+                          QMap<QString, QString>& prefs)
+{
+    if (!user.contains(member))
+        return;
+    QVariantMap group = user.value(member).toMap();
+    group.insert(QStringLiteral("uid"), user.value(QStringLiteral("_id")));
+    const QString uid = vokutils::variantMapToString(group.value(QStringLiteral("uid")));
+    VokSqlUtil::updateRow(table, group, VokSqlCondition(QStringLiteral("uid = ?"), {uid}));
+    if (group.contains(key))
+        prefs.insert(key, group.value(key).toString());
+}
+
+int VokUsers::saveUser(QVariantMap& user)
+{
+    QMap<QString, QString> prefs;
+    mergeGroup(user, QStringLiteral("exts"), QStringLiteral("userexts"), preferenceKeys().value("exts"), prefs);
+    mergeGroup(user, QStringLiteral("infos"), QStringLiteral("userinfos"), preferenceKeys().value("infos"), prefs);
+    if (user.contains(QStringLiteral("schedules"))) {
+        const auto& saveSchedules = VokDataHooks::instance().saveSchedules;
+        if (saveSchedules)
+            saveSchedules(user.value(QStringLiteral("schedules")));
+    }
+    if (user.contains(QStringLiteral("prefs"))) {
+        QVariantMap userPrefs = user.value(QStringLiteral("prefs")).toMap();
+        userPrefs.insert(QStringLiteral("uid"), user.value(QStringLiteral("_id")));
+        userPrefs.insert(QStringLiteral("sync"), 1);
+        const QVariantMap studyOrder = userPrefs.value(QStringLiteral("study_order")).toMap();
+        const QString appKey = AppPref::instance()->appKey();
+        if (studyOrder.contains(appKey))
+            userPrefs.insert(QStringLiteral("skin_id"), studyOrder.value(appKey));
+        VokUserPrefs::instance()->saveFromServer(userPrefs);
+    }
+    if (user.contains(QStringLiteral("role"))) {
+        QStringList roles;
+        for (const QVariant& role : user.value(QStringLiteral("role")).toList())
+            roles << role.toString();
+        user.insert(QStringLiteral("role"), roles.join('|'));
+    }
+    clearCache();
+    if (!prefs.isEmpty())
+        VokDbPrefs::instance()->setValues(prefs, 1);
+    return VokSqlUtil::updateRow(QStringLiteral("users"), user, VokSqlCondition());
 }

@@ -1,12 +1,18 @@
 #pragma once
 
+#include <QMutex>
 #include <QObject>
+#include <QSqlDatabase>
 #include <QString>
+#include <QVariant>
 #include <QVariantMap>
 
 #include "vokuser.h"
 
-// The users table of the user database.
+// The user tables: users of the user database, groups and vip_indexes of
+// the core database. Answers what the program asks about a user, keeps the
+// record of the last user looked up, and applies the user-data reply of the
+// sync server.
 class VokUsers : public QObject
 {
     Q_OBJECT
@@ -14,17 +20,44 @@ public:
     static VokUsers* instance();
     static void destroyInstance();
 
+    // The user's record. The record of the last successful look-up is kept
+    // and returned again without a query; an id without a row returns that
+    // kept record unchanged (check its userId).
+    VokUser localUser(const QString& uid);
+    // The notebook book id of the current user; empty when nobody is signed
+    // in or the user has no row or no notebook.
+    QString currentNotebookId();
     QString nameById(const QString& uid) const;
     QString emailById(const QString& uid) const;
-    // The user's record; empty strings for an unknown user.
-    VokUser localUser(const QString& uid) const;
-    // The notebook book id of the current user; empty when nobody is signed
-    // in or the user has no notebook.
-    QString currentNotebookId() const;
+    // The _id of the first user with that e-mail, on the given connection
+    // (an invalid one: the calling thread's user connection).
+    QString idByEmail(const QString& email, const QSqlDatabase& connection = QSqlDatabase()) const;
+    QString vipNameByindex(int grade) const;
+    int studyOrder(const QString& uid) const;
+    // Whether the user (by object id) is an administrator or manager.
+    bool userRole(const QString& uid) const;
     // The current user's users row by column name; empty without a row.
-    QVariantMap currentUserRow() const;
+    QVariantMap data() const;
+    QVariantMap currentUserRow() const { return data(); }
+
+    // Applies the user-info reply; the caller holds a transaction of the user
+    // database. True when the user map was written.
+    bool saveFromServer(const QVariant& reply, int requestTime);
+    int saveUser(QVariantMap& user);
+    static QString objectIdOf(const QVariantMap& map);
+
+    // Forgets the kept record (the users table changed behind our back).
+    void clearCache();
 
 private:
     VokUsers() = default;
-    QString columnById(const char* column, const QString& uid) const;
+    QString columnById(const char* column, const char* logName, const QString& uid) const;
+    void mergeGroup(QVariantMap& user, const QString& member, const QString& table, const QString& key,
+                    QMap<QString, QString>& prefs);
+
+    VokUser m_cache;
+    // The file the kept record was read from: another user file is another
+    // users table.
+    QString m_cacheFile;
+    mutable QMutex m_mutex;
 };

@@ -19,8 +19,13 @@
 #include "vokkalvo.h"
 #include "vokkbases.h"
 #include "vokkrecords.h"
+#include "vokmem.h"
+#include "vokmemsave.h"
+#include "vokmemstat.h"
 #include "vokpackcatalog.h"
 #include "vokpackdatabases.h"
+#include "voksubkrecord.h"
+#include "vokuserinfos.h"
 #include "vokuserprefs.h"
 #include "vokusers.h"
 
@@ -50,10 +55,16 @@ bool runSqlScript(QSqlDatabase& db, const QString& path)
 
 void DataFixture::resetSingletons()
 {
+    // The writer first: it may still be using the others.
+    VokMemSave::destroyInstance();
     VokBooks::destroyInstance();
     VokKrecords::destroyInstance();
     VokKbases::destroyInstance();
     VokKalvo::destroyInstance();
+    VokMem::destroyInstance();
+    VokMemStat::destroyInstance();
+    VokSubKrecord::destroyInstance();
+    VokUserinfos::destroyInstance();
     VokUsers::destroyInstance();
     VokUserPrefs::destroyInstance();
     VokDbPrefs::destroyInstance();
@@ -317,6 +328,43 @@ void addCoreKbase(DataFixture& fixture, int iid, const QString& objectId)
                  QStringLiteral("insert into kbases (id, _id, name, type, pronounced, settings, iid) "
                                 "values (?, ?, ?, 1, 1, '{}', ?)"),
                  {iid, objectId, QStringLiteral("kbase %1").arg(iid), iid});
+}
+
+int DataFixture::addMemRow(const FixtureMem& mem)
+{
+    // The signed-in user's file, whatever user the row belongs to.
+    const QString current = AppPref::instance()->currentUserId();
+    const QString file = userFile(current.isEmpty() ? defaultUid() : current);
+    const int id = scalar(file, QStringLiteral("select ifnull(max(id), 0) + 1 from mems")).toInt();
+    exec(file,
+         QStringLiteral("insert into mems (id, _id, ts, uid, krid, kbiid, level, df, memo, krid1, bkid, bkid1, nrt, "
+                        "failed, offset_failed, sync) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?)"),
+         {id, newId(), mem.ts, mem.uid.isEmpty() ? defaultUid() : mem.uid, mem.krid, mem.kbiid, mem.level, mem.df,
+          mem.memo, mem.krid1, mem.bkid, mem.bkid1, mem.nrt, mem.failed, mem.sync});
+    return id;
+}
+
+void DataFixture::addKbase(int iid, int type, int pronounced, int relatedKbase, const QString& dictBookId,
+                           const QString& langCode, const QString& settings)
+{
+    exec(coreFile(),
+         QStringLiteral("insert into kbases (id, _id, name, type, pronounced, dict_bkid, lang_code, settings, iid, "
+                        "rel_kbiid) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+         {iid, newId(), QStringLiteral("kbase %1").arg(iid), type, pronounced, dictBookId, langCode, settings, iid,
+          relatedKbase});
+    // Every kbase of the fixture is visible.
+    exec(coreFile(), QStringLiteral("update kalvo set kbiids = (select group_concat(iid) from kbases)"));
+    VokKalvo::destroyInstance();
+    VokKbases::instance()->kbaseList();
+    VokBooks::destroyInstance();
+}
+
+QString DataFixture::addNotebookUser(const QString& uid)
+{
+    const QString notebookId = newId();
+    addUser(uid, notebookId);
+    VokUsers::instance()->clearCache();
+    return notebookId;
 }
 
 } // namespace VokTest

@@ -24,6 +24,24 @@ struct FixtureItem
     QString linkBookId;
 };
 
+// One mem row of a fixture user database.
+struct FixtureMem
+{
+    QString uid;
+    QString krid;
+    int level = 1;
+    int df = 0;
+    uint ts = 1600000000;
+    uint nrt = 1600086400;
+    int kbiid = 1;
+    QString bkid;
+    QString krid1;
+    QString bkid1;
+    QString memo;
+    int failed = 0;
+    int sync = 0;
+};
+
 // A temporary program folder and data folder with the project's templates,
 // a signed-in user and the data store's singletons made fresh; everything is
 // torn down again when the fixture goes.
@@ -67,6 +85,14 @@ public:
                  const QString& kbiids = QString());
     void addCatalogPack(int packId);
     void addMem(const QString& uid, const QString& krid, int level, const QString& bookId = QString());
+    // A mem row with every column given; returns its local id.
+    int addMemRow(const FixtureMem& mem);
+    // A kbases row in the core database; the kbase catalogue is read again.
+    void addKbase(int iid, int type, int pronounced, int relatedKbase = 0, const QString& dictBookId = QString(),
+                  const QString& langCode = QString(), const QString& settings = QString());
+    // A users row with a notebook whose database file is made from the
+    // template; returns the notebook book id.
+    QString addNotebookUser(const QString& uid = defaultUid());
 
 private:
     std::unique_ptr<ProgramDir> m_program;

@@ -1,0 +1,573 @@
+// VokKrecords: picking the items a learning session, a review, an exam, a
+// list page or a rank bar works on. Joined statements run on the calling
+// thread's user connection with the book's pack attached, and join only the
+// current user's mems.
+
+#include "vokkrecords.h"
+
+#include <QDebug>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include "apppref.h"
+#include "vokbooks.h"
+#include "vokdatabase.h"
+#include "vokdatahooks.h"
+#include "vokdatautils.h"
+#include "vokestvocabbooks.h"
+#include "vokkbases.h"
+#include "vokkrecorddbguard.h"
+#include "vokmem.h"
+#include "vokpackdatabases.h"
+#include "vokrandom.h"
+#include "vokstatementcache.h"
+#include "vokusers.h"
+
+namespace {
+// Distractor pools are topped up to this size.
+constexpr int PoolSize = 20;
+// Draws of randomKr before it gives up.
+constexpr int RandomDraws = 10;
+
+void bindAll(QSqlQuery& query, const QVariantList& values)
+{
+    for (const QVariant& value : values)
+        query.addBindValue(value);
+}
+
+QString currentUid()
+{
+    return AppPref::instance()->currentUserId();
+}
+
+// The join of a pack's krecords with the current user's mems.
+QString memJoin(const QString& alias, bool left)
+{
+    return QStringLiteral("FROM `%1`.`krecords` as krecords %2 mems as Mem on(krecords.ref_id = Mem.krid and "
+                          "Mem.uid = ?)")
+        .arg(alias, left ? QStringLiteral("left join") : QStringLiteral("join"));
+}
+
+// The due condition with now bound, so the statement text stays the same.
+VokSqlCondition dueBound()
+{
+    return VokSqlCondition(QStringLiteral("Mem.nrt <= ?"), {vokutils::serverNowSecs()});
+}
+
+// Appends part behind a condition (" and "), or starts one (" where ").
+VokSqlCondition joined(const VokSqlCondition& condition, const VokSqlCondition& part)
+{
+    if (part.isEmpty())
+        return condition;
+    QVariantList values = condition.values();
+    values += part.values();
+    const QString glue = condition.isEmpty() ? QStringLiteral(" where ") : QStringLiteral(" and ");
+    return VokSqlCondition(condition.text() + glue + part.text(), values);
+}
+
+int countOf(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
+{
+    QSqlQuery* query = VokStatementCache::query(db, sql);
+    if (!query) {
+        qWarning() << "VokKrecords::krecordsLearnCount:" << sql << "," << db.lastError();
+        return 0;
+    }
+    bindAll(*query, values);
+    if (!query->exec()) {
+        qWarning() << "VokKrecords::krecordsLearnCount:" << sql << "," << query->lastError();
+        return 0;
+    }
+    const int count = query->next() ? query->value(0).toInt() : 0;
+    query->finish();
+    return count;
+}
+} // namespace
+
+bool VokKrecords::attachBookPack(const QString& bkid, int& packId, QString& alias)
+{
+    packId = 0;
+    if (bkid.isEmpty())
+        return false;
+    const VokBook book = VokBooks::instance()->bookById(bkid);
+    if (book._id.isEmpty() && bkid != QLatin1String("cache"))
+        return false;
+    const int usable = book.usablePackId();
+    if (usable == 0 || !VokPackDatabases::instance()->attachPack(usable))
+        return false;
+    packId = usable;
+    alias = VokPackDatabases::attachName(usable);
+    return true;
+}
+
+QString VokKrecords::levelConditions(int learnMode)
+{
+    switch (learnMode) {
+    case 0:
+    case 5:
+        return QStringLiteral("Mem.level IS NULL");
+    case 1:
+    case 2:
+        return VokMem::dueCondition();
+    default:
+        qWarning() << "VokKrecords::levelConditions, error learnMode:" << learnMode;
+        return QString();
+    }
+}
+
+int VokKrecords::reviewOrder(QString& order)
+{
+    order.clear();
+    const int reviewOrder = VokUsers::instance()->studyOrder(currentUid());
+    const bool first = VokRandom::bounded(2) == 0;
+    if (reviewOrder == 0 || reviewOrder == 2)
+        order = first ? QStringLiteral(" ORDER BY `Mem`.`level` DESC, `Mem`.`df`, `Mem`.`ts` DESC")
+                      : QStringLiteral(" ORDER BY `Mem`.`ts` DESC, `Mem`.`df`, `Mem`.`level` DESC");
+    else if (reviewOrder == 1)
+        order = first ? QStringLiteral(" ORDER BY `Mem`.`df` DESC, `Mem`.`ts`, `Mem`.`level`")
+                      : QStringLiteral(" ORDER BY `Mem`.`df` DESC, `Mem`.`level`, `Mem`.`ts`");
+    return reviewOrder;
+}
+
+QString VokKrecords::idInClause(const QVector<int>& ids, int first, int count)
+{
+    QStringList numbers;
+    for (int i = qMax(0, first); i < ids.size() && i < first + count; ++i)
+        numbers << QString::number(ids.at(i));
+    if (numbers.isEmpty())
+        return QString();
+    return QStringLiteral("id in(%1)").arg(numbers.join(','));
+}
+
+int VokKrecords::idInClause(const QString& bkid, const QVector<int>& ids, int kbiid, QVector<VokKrecord>& records,
+                            int first, int count, int listMode)
+{
+    const QString clause = idInClause(ids, first, count);
+    if (clause.isEmpty())
+        return 0;
+    return getKrecords(bkid, records, 0, 0, true, true, VokSqlCondition(clause), listOrder(listMode, bkid, kbiid));
+}
+
+int VokKrecords::reviewCount(const QString& bkid, int kbiid, QVector<int>& ids, int listMode, int selector,
+                             bool byKbase, bool dueOnly)
+{
+    const int before = ids.size();
+    int packId = 0;
+    QString alias;
+    const bool attached = attachBookPack(bkid, packId, alias);
+    VokKrecordDbGuard guard(packId, attached);
+    if (attached) {
+        QSqlDatabase db = VokDatabase::instance()->connection();
+        VokSqlCondition where = bookCondition(fieldsForQueryKrecord(db, alias), bkid, true, alias);
+        if (byKbase && kbiid != 0)
+            where = joined(where, VokSqlCondition(QStringLiteral("krecords.kbiid = ?"), {kbiid}));
+        const QString level = VokMem::levelCondition(kbiid, selector);
+        if (!level.isEmpty())
+            where = joined(where, VokSqlCondition(level));
+        if (dueOnly)
+            where = joined(where, dueBound());
+        const QString sql = QStringLiteral("SELECT krecords.id %1 %2 %3")
+                                .arg(memJoin(alias, selector == -101), where.text(), listOrder(listMode, bkid, kbiid));
+        QSqlQuery* query = VokStatementCache::query(db, sql);
+        if (query) {
+            query->addBindValue(currentUid());
+            bindAll(*query, where.values());
+        }
+        if (!query || !query->exec()) {
+            qWarning() << "VokKrecords::reviewCount:" << sql << "," << (query ? query->lastError() : db.lastError());
+        } else {
+            while (query->next())
+                ids.append(query->value(0).toInt());
+            query->finish();
+        }
+    }
+    if (listMode == 4)
+        VokRandom::shuffle(ids, before);
+    return ids.size() - before;
+}
+
+QPair<int, int> VokKrecords::krecordsLearnCount(const QString& bkid, int kbiid, int selector)
+{
+    QPair<int, int> counts(0, 0);
+    if (selector == -100 && cachedCounts(bkid, counts))
+        return counts;
+    int packId = 0;
+    QString alias;
+    const bool attached = attachBookPack(bkid, packId, alias);
+    VokKrecordDbGuard guard(packId, attached);
+    if (attached) {
+        QSqlDatabase db = VokDatabase::instance()->connection();
+        const QStringList columns = fieldsForQueryKrecord(db, alias);
+        const VokSqlCondition book = bookCondition(columns, bkid, true, alias);
+        const int bookKbase = VokBooks::instance()->bookById(bkid).kbiid;
+        const QVariantList user{currentUid()};
+        if (selector != -101) {
+            VokSqlCondition where = joined(book, dueBound());
+            if (selector != -100)
+                where = joined(where, VokSqlCondition(VokMem::levelCondition(bookKbase, selector)));
+            counts.second =
+                countOf(db, QStringLiteral("SELECT count(*) %1 %2").arg(memJoin(alias, false), where.text()),
+                        user + where.values());
+        }
+        if (selector == -100 || selector == -101) {
+            VokSqlCondition where = book;
+            if (kbiid != 0 && columns.contains(QLatin1String("kbiid")))
+                where = joined(where, VokSqlCondition(QStringLiteral("krecords.kbiid = ?"), {kbiid}));
+            where = joined(where, VokSqlCondition(VokMem::levelCondition(kbiid ? kbiid : bookKbase, -101)));
+            counts.first = countOf(db, QStringLiteral("SELECT count(*) %1 %2").arg(memJoin(alias, true), where.text()),
+                                   user + where.values());
+        }
+    }
+    if (selector == -100)
+        storeCounts(bkid, counts);
+    return counts;
+}
+
+int VokKrecords::getKrecordsByLevel(const QString& bkid, int kbiid, int levelMode, int count,
+                                    QVector<VokKrecord>& records)
+{
+    if (kbiid == 0)
+        kbiid = VokBooks::instance()->bookById(bkid).kbiid;
+    if (levelMode == -1) {
+        QVector<int> ids;
+        krecordIds(bkid, ids, 4);
+        if (ids.size() > count)
+            ids.resize(count);
+        const VokSqlCondition condition = ids.isEmpty() ? VokSqlCondition() : VokSqlCondition(" " + idInClause(ids, 0, ids.size()));
+        getKrecords(bkid, records, 0, count, false, true, condition, QString());
+    } else {
+        int packId = 0;
+        QString alias;
+        const bool attached = attachBookPack(bkid, packId, alias);
+        VokKrecordDbGuard guard(packId, attached);
+        if (attached) {
+            QSqlDatabase db = VokDatabase::instance()->connection();
+            const QStringList columns = fieldsForQueryKrecord(db, alias);
+            const QPair<int, int> range = VokKbases::instance()->modeLevelRange(kbiid, levelMode);
+            const VokSqlCondition level =
+                range.first == range.second
+                    ? VokSqlCondition(QStringLiteral("Mem.level= ?"), {range.first})
+                    : VokSqlCondition(QStringLiteral("Mem.level>= ? AND Mem.level<= ?"), {range.first, range.second});
+            const VokSqlCondition where = joined(bookCondition(columns, bkid, true, alias), level);
+            const QString sql = QStringLiteral("SELECT krecords.%1 %2 %3")
+                                    .arg(columns.join(QLatin1String(",krecords.")), memJoin(alias, false), where.text());
+            getKrecordsBySql(db, sql, QVariantList{currentUid()} + where.values(), records, kbiid, bkid);
+        }
+    }
+    // Earlier records of the list are shuffled in with the new ones.
+    VokRandom::shuffle(records);
+    if (records.size() > count)
+        records.resize(qMax(0, count));
+    return records.size();
+}
+
+int VokKrecords::randomKrecords(const QString& bkid, int count, QVector<VokKrecord>& records)
+{
+    return getKrecordsByLevel(bkid, 0, -1, count, records);
+}
+
+int VokKrecords::addDistractors(const QString& bkid, const QStringList& exclude, int count, QVector<VokKrecord>& pool)
+{
+    QVector<VokKrecord> drawn;
+    getKrecordsByLevel(bkid, 0, -1, count, drawn);
+    int added = 0;
+    for (const VokKrecord& record : qAsConst(drawn)) {
+        if (exclude.contains(record.ref_id))
+            continue;
+        pool.append(record);
+        ++added;
+    }
+    return added;
+}
+
+int VokKrecords::fetchReviewItems(const QString& bkid, int kbiid, const QStringList& exclude,
+                                  QVector<VokKrecord>& pool)
+{
+    const bool linkFlagBefore = linkFlag();
+    setLinkFlag(false);
+    QVector<VokKrecord> review;
+    int found = 0;
+    getKrecordsOfReview(QString(), kbiid, review, found, VokSqlCondition(), 0, exclude.size() - pool.size() + 30);
+    for (const VokKrecord& record : qAsConst(review)) {
+        if (!record.question.isEmpty() && !record.answer.isEmpty() && !exclude.contains(record.ref_id))
+            pool.append(record);
+    }
+    if (pool.size() < PoolSize && !bkid.isEmpty() && bkid != VokUsers::instance()->currentNotebookId())
+        addDistractors(bkid, exclude, PoolSize - pool.size(), pool);
+    if (kbiid > 0) {
+        if (pool.size() < PoolSize) {
+            const QVector<QString> estimateBooks = VokEstvocabBooks::instance()->estvocabBookIdsByKbaseId(kbiid);
+            if (estimateBooks.size() >= 3 && !estimateBooks.at(2).isEmpty())
+                addDistractors(estimateBooks.at(2), exclude, PoolSize, pool);
+        }
+        if (pool.size() < PoolSize) {
+            const QString dictionary = VokKbases::instance()->dictBookId(kbiid);
+            if (!dictionary.isEmpty())
+                addDistractors(dictionary, exclude, PoolSize, pool);
+        }
+    }
+    setLinkFlag(linkFlagBefore);
+    return pool.size();
+}
+
+int VokKrecords::getKrecordsOfReview(const QString& bkid, int kbiid, QVector<VokKrecord>& items, int& found,
+                                     const VokSqlCondition& condition, int offset, int limit)
+{
+    found = 0;
+    const int before = items.size();
+    QString orderText;
+    int order = 0;
+    int added = 0;
+    if (!bkid.isEmpty()) {
+        // Kbases of kind 2 are reviewed in their own order.
+        if (VokKbases::instance()->kbaseKind(kbiid) != 2)
+            order = reviewOrder(orderText);
+        added = reviewPage(bkid, kbiid, items, condition, offset, limit, orderText);
+    } else {
+        order = reviewOrder(orderText);
+        added = reviewByMems(kbiid, items, found, condition, offset, limit, orderText);
+    }
+    if (order == 3 && added > 0)
+        VokRandom::shuffle(items, before);
+    return added;
+}
+
+int VokKrecords::reviewPage(const QString& bkid, int kbiid, QVector<VokKrecord>& items,
+                            const VokSqlCondition& condition, int offset, int limit, const QString& orderText)
+{
+    int packId = 0;
+    QString alias;
+    const bool attached = attachBookPack(bkid, packId, alias);
+    VokKrecordDbGuard guard(packId, attached);
+    if (!attached)
+        return 0;
+    QSqlDatabase db = VokDatabase::instance()->connection();
+    const QStringList columns = fieldsForQueryKrecord(db, alias);
+    VokSqlCondition where = joined(bookCondition(columns, bkid, true, alias), dueBound());
+    where = joined(where, condition);
+    QString text = where.text() + orderText;
+    QVariantList values = QVariantList{currentUid()} + where.values();
+    if (limit > 0) {
+        text += QLatin1String(" limit ?, ?");
+        values << offset << limit;
+    }
+    const QString sql = QStringLiteral("SELECT krecords.%1,%2 %3 %4")
+                            .arg(columns.join(QLatin1String(",krecords.")), memSelectList(), memJoin(alias, false), text);
+    return getKrecordsBySql(db, sql, values, items, kbiid, bkid);
+}
+
+int VokKrecords::reviewByMems(int kbiid, QVector<VokKrecord>& items, int& found, const VokSqlCondition& condition,
+                              int offset, int limit, const QString& orderText)
+{
+    QSqlDatabase db = VokDatabase::instance()->connection();
+    if (!db.isOpen())
+        return 0;
+    QString text = QStringLiteral(" WHERE Mem.uid = ? AND ");
+    QVariantList values{currentUid()};
+    if (kbiid > 0) {
+        text += QLatin1String(" Mem.kbiid = ? and ");
+        values << kbiid;
+    }
+    const VokSqlCondition filter = condition.isEmpty() ? dueBound() : condition;
+    text += filter.text() + orderText;
+    values += filter.values();
+    const auto& lost = VokDataHooks::instance().isSessionLost;
+    const bool sessionLost = lost && lost();
+    QStringList missingBooks;
+    QStringList missingKrecords;
+    int added = 0;
+    for (;;) {
+        QString sql = QStringLiteral("SELECT %1 FROM mems as Mem%2").arg(memSelectList(), text);
+        QVariantList bound = values;
+        if (limit > 0) {
+            sql += QLatin1String(" limit ?, ?");
+            bound << offset << limit - added;
+        }
+        QSqlQuery query(db);
+        query.setForwardOnly(true);
+        query.prepare(sql);
+        bindAll(query, bound);
+        if (!query.exec()) {
+            qWarning() << "VokKrecords::getKrecordsOfReview" << query.lastError();
+            break;
+        }
+        // The mem rows are read first: the look-ups use other connections.
+        QVector<VokMemRecord> mems;
+        while (query.next()) {
+            VokMemRecord mem;
+            readMem(query, mem, 0);
+            mems << mem;
+        }
+        query.finish();
+        for (const VokMemRecord& mem : qAsConst(mems)) {
+            VokKrecord record;
+            if (findReviewKrecord(mem, kbiid, sessionLost, record)) {
+                items.append(record);
+                ++added;
+            } else {
+                missingBooks << (mem.bkid1.isEmpty() ? mem.bkid : mem.bkid1);
+                missingKrecords << (mem.krid1.isEmpty() ? mem.krid : mem.krid1);
+            }
+        }
+        if (mems.isEmpty())
+            break;
+        offset += mems.size();
+        found += mems.size();
+        if (limit <= 0 || added >= limit)
+            break;
+    }
+    const auto& fetch = VokDataHooks::instance().syncLinkData;
+    if ((!missingBooks.isEmpty() || !missingKrecords.isEmpty()) && fetch)
+        fetch(missingBooks, missingKrecords);
+    return added;
+}
+
+bool VokKrecords::findReviewKrecord(const VokMemRecord& mem, int kbiid, bool sessionLost, VokKrecord& record)
+{
+    struct Place
+    {
+        QString place;
+        QString column;
+        QString value;
+    };
+    const QString book = mem.bkid1.isEmpty() ? mem.bkid : mem.bkid1;
+    const QString id = mem.krid1.isEmpty() ? mem.krid : mem.krid1;
+    const QString dictionary = VokKbases::instance()->dictBookId(kbiid);
+    const QString byId = QStringLiteral("_id");
+    QVector<Place> places;
+    if (!book.isEmpty() && !id.isEmpty()) {
+        places.append({book, byId, id});
+        for (const QString& referred : VokBooks::instance()->bookIdsRef(book))
+            places.append({referred, byId, id});
+        places.append({QStringLiteral("cache"), byId, id});
+        if (sessionLost) {
+            if (!mem.bkid.isEmpty() && mem.krid1 != mem.krid)
+                places.append({mem.bkid, QStringLiteral("ref_id"), mem.krid});
+            if (!dictionary.isEmpty())
+                places.append({dictionary, byId, mem.krid});
+        }
+    } else if (!dictionary.isEmpty()) {
+        places.append({dictionary, byId, mem.krid});
+    }
+    QVector<int> triedPacks;
+    for (const Place& place : qAsConst(places)) {
+        if (readPlace(place.place, place.column, place.value, triedPacks, record)) {
+            record.mem = mem;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool VokKrecords::readPlace(const QString& place, const QString& column, const QString& value,
+                            QVector<int>& triedPacks, VokKrecord& record)
+{
+    const bool isCache = place == QLatin1String("cache");
+    int packId = -2;
+    if (!isCache) {
+        const VokBook book = VokBooks::instance()->bookById(place);
+        if (book._id.isEmpty())
+            return false;
+        packId = book.usablePackId();
+        // -2 without a pack is the cache's id: only "cache" reads the cache.
+        if (packId == 0 || packId == -2)
+            return false;
+    }
+    if (triedPacks.contains(packId) && column != QLatin1String("ref_id"))
+        return false;
+    triedPacks << packId;
+    QSqlDatabase db;
+    const bool obtained = VokPackDatabases::instance()->database(db, packId, 0);
+    VokKrecordDbGuard guard(packId, obtained && packId > 0);
+    if (!obtained)
+        return false;
+    const QStringList columns = fieldsForQueryKrecord(db);
+    if (columns.isEmpty())
+        return false;
+    QVector<VokKrecord> found;
+    getKrecordsBySql(db,
+                     QStringLiteral("SELECT %1 FROM Krecords as Krecord WHERE %2 = ?")
+                         .arg(columns.join(QLatin1String(", ")), column),
+                     {value}, found, 0, QString());
+    if (found.isEmpty())
+        return false;
+    record = found.first();
+    return true;
+}
+
+VokKrecord VokKrecords::randomKr()
+{
+    AppPref* pref = AppPref::instance();
+    if (pref->isSimplifiedApp()) {
+        const QString bkid = pref->currentBookId();
+        const int kbiid = VokBooks::instance()->bookById(bkid).kbiid;
+        QVector<int> ids;
+        reviewCount(bkid, kbiid, ids, 0, -103, false, false);
+        if (ids.isEmpty())
+            krecordIds(bkid, ids, 0);
+        if (ids.isEmpty())
+            return VokKrecord();
+        return krecordById(bkid, ids.at(VokRandom::bounded(ids.size())));
+    }
+    QVariantList kbases;
+    for (const VokKbase& kbase : VokKbases::instance()->kbases())
+        kbases << kbase.iid;
+    const VokSqlCondition in = VokSqlCondition::in(QStringLiteral("kbiid"), kbases);
+    const QString where = kbases.isEmpty() ? QString() : " where " + in.text();
+    QSqlDatabase db = VokDatabase::instance()->connection();
+    QSqlQuery countQuery(db);
+    countQuery.prepare(QStringLiteral("select count(*) from mems%1").arg(where));
+    bindAll(countQuery, in.values());
+    if (!countQuery.exec() || !countQuery.next()) {
+        qWarning() << "VokKrecords::randomKr" << countQuery.lastError();
+        return VokKrecord();
+    }
+    const int count = countQuery.value(0).toInt();
+    for (int draw = 0; count > 0 && draw < RandomDraws; ++draw) {
+        QSqlQuery query(db);
+        query.prepare(QStringLiteral("select krid,krid1,bkid,bkid1 from mems%1 limit ?, 1").arg(where));
+        bindAll(query, in.values());
+        query.addBindValue(VokRandom::bounded(count));
+        if (!query.exec()) {
+            qWarning() << "VokKrecords::randomKr" << query.lastError();
+            return VokKrecord();
+        }
+        if (!query.next())
+            continue;
+        const QString krid = query.value(0).toString();
+        const QString krid1 = query.value(1).toString();
+        const QString bkid = query.value(2).toString();
+        const QString bkid1 = query.value(3).toString();
+        query.finish();
+        VokKrecord record;
+        if (!krid1.isEmpty() && !bkid1.isEmpty())
+            record = krecordByUid(bkid1, krid1);
+        if (record.isEmpty() && !krid.isEmpty() && !bkid.isEmpty())
+            record = krecordByUid(bkid, krid);
+        if (!record.isEmpty())
+            return record;
+    }
+    return VokKrecord();
+}
+
+int VokKrecords::krecordsByOrd(const QString& bkid, int ord, bool backward, int count, QVector<VokKrecord>& records,
+                               bool plainOnly)
+{
+    QSqlDatabase db;
+    int packId = 0;
+    const bool ok = packConnection(bkid, db, packId);
+    VokKrecordDbGuard guard(packId, ok && packId > 0);
+    if (!ok)
+        return 0;
+    const QStringList columns = fieldsForQueryKrecord(db);
+    const VokSqlCondition where =
+        joined(bookCondition(columns, bkid, plainOnly, QString()),
+               VokSqlCondition(QStringLiteral("ord %1 ? order by ord %2")
+                                   .arg(backward ? QStringLiteral("<") : QStringLiteral(">"),
+                                        backward ? QStringLiteral("DESC") : QStringLiteral("ASC")),
+                               {ord}));
+    const QString sql = QStringLiteral("SELECT %1 FROM krecords %2 limit ?").arg(columns.join(QLatin1String(", ")),
+                                                                               where.text());
+    const VokBook book = VokBooks::instance()->bookById(bkid);
+    return getKrecordsBySql(db, sql, where.values() + QVariantList{count}, records, book.kbiid, bkid);
+}

@@ -1,0 +1,563 @@
+#include "vokmem.h"
+
+#include <QDebug>
+#include <QMutex>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUrl>
+#include <QVariant>
+
+#include "apppref.h"
+#include "vokbooks.h"
+#include "vokclock.h"
+#include "vokdatabase.h"
+#include "vokdatahooks.h"
+#include "vokdatasingleton.h"
+#include "vokdatautils.h"
+#include "vokkbases.h"
+#include "vokkrecorddbguard.h"
+#include "vokkrecords.h"
+#include "vokmemstat.h"
+#include "vokrandom.h"
+#include "voksqlutil.h"
+#include "vokstatementcache.h"
+
+namespace {
+VokMem* g_instance = nullptr;
+QMutex g_instanceMutex;
+
+const char* const UploadHeader = "_id,uid,kbiid,krid,level,ts,df,bkid,krid1,bkid1,nrt,failed,memo";
+
+void logFailure(const char* what, const QSqlQuery& query)
+{
+    qWarning() << what << query.lastQuery() << query.lastError();
+}
+
+void bindAll(QSqlQuery& query, const QVariantList& values)
+{
+    for (const QVariant& value : values)
+        query.addBindValue(value);
+}
+
+QString currentUid()
+{
+    return AppPref::instance()->currentUserId();
+}
+
+// " where " or " and " behind a condition that may be empty.
+QString joined(const QString& condition, const QString& part)
+{
+    return condition + (condition.trimmed().isEmpty() ? QStringLiteral(" where ") : QStringLiteral(" and ")) + part;
+}
+} // namespace
+
+VokMem* VokMem::instance()
+{
+    QMutexLocker lock(&g_instanceMutex);
+    if (!g_instance)
+        g_instance = vokMainThreadObject(new VokMem);
+    return g_instance;
+}
+
+void VokMem::destroyInstance()
+{
+    QMutexLocker lock(&g_instanceMutex);
+    delete g_instance;
+    g_instance = nullptr;
+}
+
+QString VokMem::dueCondition()
+{
+    return QStringLiteral("Mem.nrt <= %1").arg(vokutils::serverNowSecs());
+}
+
+QString VokMem::levelCondition(int kbiid, int selector)
+{
+    switch (selector) {
+    case -100:
+        return QStringLiteral("1=1");
+    case -2:
+        return QStringLiteral("Mem.level != %1 and Mem.level != %2 and Mem.df > %3").arg(-1).arg(15).arg(3);
+    case -101:
+        return QStringLiteral("Mem.id is null");
+    case -102:
+        return QStringLiteral("Mem.level >= 0 and Mem.level <= %1").arg(15);
+    case -103:
+        return QStringLiteral("Mem.level > 0 and Mem.level <= %1").arg(15);
+    default:
+        break;
+    }
+    const QPair<int, int> range = VokKbases::instance()->levelRange(kbiid, selector);
+    if (range.first == range.second)
+        return QStringLiteral("Mem.level= %1").arg(range.first);
+    if (range.first < range.second)
+        return QStringLiteral("Mem.level>= %1 AND Mem.level<= %2").arg(range.first).arg(range.second);
+    return QStringLiteral("(Mem.level> %1 OR Mem.level < %2)").arg(range.first).arg(range.second);
+}
+
+int VokMem::jitter(int interval)
+{
+    if (interval < 1)
+        return interval;
+    const int r = VokRandom::bounded(40);
+    return interval + static_cast<int>((static_cast<qint64>(r) - 20) * interval / 100);
+}
+
+uint VokMem::nextReviewTime(int kbiid, int level, uint ts, int failures, bool stageFlag)
+{
+    if (failures == 0) {
+        if (level < 0 || level > 14)
+            return Never;
+        return ts + static_cast<uint>(jitter(VokKbases::instance()->reviewInterval(kbiid, level)));
+    }
+    const uint now = vokutils::serverNowSecs();
+    if (stageFlag || level == 0)
+        return now;
+    return now + static_cast<uint>(jitter(level < 7 ? 7200 : 86400));
+}
+
+int VokMem::nextDifficulty(int df, int failures)
+{
+    if (failures > 0)
+        return df + failures / 3 + 1;
+    if (df > 1)
+        return qMax(1, 2 * df / 3);
+    return df;
+}
+
+int VokMem::dueCount(int kbiid, int selector)
+{
+    QSqlDatabase db = VokDatabase::instance()->connection();
+    if (!db.isOpen())
+        return 0;
+    const QString level = selector == -100 ? QString() : levelCondition(kbiid, selector) + " and ";
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("select count(*) as count from mems as Mem  where %1 %2 and Mem.kbiid = ? and "
+                                 "Mem.uid = ?")
+                      .arg(level, dueCondition()));
+    query.addBindValue(kbiid);
+    query.addBindValue(currentUid());
+    if (!query.exec()) {
+        logFailure("VokMem::dueCount", query);
+        return 0;
+    }
+    return query.next() ? query.value(0).toInt() : 0;
+}
+
+QVector<int> VokMem::memIds(const VokSqlCondition& condition)
+{
+    QVector<int> ids;
+    QSqlQuery query(VokDatabase::instance()->connection());
+    query.prepare(QStringLiteral("select id from mems as Mem where %1").arg(condition.text()));
+    bindAll(query, condition.values());
+    if (!query.exec()) {
+        logFailure("VokMem::memIds ", query);
+        return ids;
+    }
+    while (query.next())
+        ids << query.value(0).toInt();
+    return ids;
+}
+
+QMap<int, int> VokMem::kbaseLevelCount(const QString& uid, int kbiid)
+{
+    QMap<int, int> levels;
+    QSqlDatabase db = VokDatabase::instance()->connection();
+    QSqlQuery* query = VokStatementCache::query(
+        db, QStringLiteral("SELECT `Mem`.`level`, count(`Mem`.`level`) as count FROM `mems` AS `Mem` WHERE "
+                           "`Mem`.`uid` = ? AND `Mem`.`kbiid` = ? GROUP BY `Mem`.`level`"));
+    if (!query)
+        return levels;
+    query->addBindValue(uid);
+    query->addBindValue(kbiid);
+    if (!query->exec()) {
+        logFailure("VokMem::kbaseLevelCount", *query);
+        return levels;
+    }
+    while (query->next())
+        levels.insert(query->value(0).toInt(), query->value(1).toInt());
+    query->finish();
+    return levels;
+}
+
+int VokMem::difficultyLevelCountOfKbase(const QString& uid, int kbiid, int df)
+{
+    QSqlDatabase db = VokDatabase::instance()->connection();
+    QSqlQuery* query = VokStatementCache::query(
+        db, QStringLiteral("SELECT COUNT(*) FROM mems where uid = ? and df > ? and kbiid = ? and level != -1 and "
+                           "level != 15"));
+    if (!query)
+        return 0;
+    query->addBindValue(uid);
+    query->addBindValue(df);
+    query->addBindValue(kbiid);
+    if (!query->exec()) {
+        logFailure("VokMem::difficultyLevelCountOfKbase ", *query);
+        return 0;
+    }
+    const int count = query->next() ? query->value(0).toInt() : 0;
+    query->finish();
+    return count;
+}
+
+bool VokMem::bookLevelCount(QMap<int, int>& levels, const QString& bkid, int& difficult)
+{
+    difficult = 0;
+    VokKrecords* krecords = VokKrecords::instance();
+    int packId = 0;
+    QString alias;
+    const bool attached = krecords->attachBookPack(bkid, packId, alias);
+    VokKrecordDbGuard guard(packId, attached);
+    if (!attached)
+        return false;
+    QSqlDatabase db = VokDatabase::instance()->connection();
+    const VokSqlCondition book =
+        krecords->bookCondition(krecords->fieldsForQueryKrecord(db, alias), bkid, false, alias);
+    const QString from = QStringLiteral("FROM `%1`.`krecords` as krecords join mems as Mem on(krecords.ref_id = "
+                                        "Mem.krid and Mem.uid = ?)")
+                             .arg(alias);
+    QVariantList values{currentUid()};
+    values += book.values();
+    QSqlQuery* query = VokStatementCache::query(
+        db, QStringLiteral("SELECT Mem.level, count(Mem.level) as count %1 %2 GROUP BY Mem.level ORDER BY Mem.level DESC")
+                .arg(from, book.text()));
+    if (!query) {
+        qWarning() << "VokMem::bookLevelCount" << db.lastError();
+        return false;
+    }
+    bindAll(*query, values);
+    if (!query->exec()) {
+        logFailure("VokMem::bookLevelCount", *query);
+        return false;
+    }
+    while (query->next())
+        levels.insert(query->value(0).toInt(), query->value(1).toInt());
+    query->finish();
+    QSqlQuery* hard = VokStatementCache::query(
+        db, QStringLiteral("SELECT count(*) %1 %2").arg(from, joined(book.text(), QStringLiteral(
+                                                                                    "Mem.df > 3 and Mem.level != -1 "
+                                                                                    "and Mem.level != 15"))));
+    if (!hard)
+        return false;
+    bindAll(*hard, values);
+    if (!hard->exec()) {
+        logFailure("VokMem::bookLevelCount:2", *hard);
+        return false;
+    }
+    difficult = hard->next() ? hard->value(0).toInt() : 0;
+    hard->finish();
+    return true;
+}
+
+void VokMem::kbaseStuding(QMap<int, QString>& kbases)
+{
+    const QString uid = currentUid();
+    if (uid.isEmpty())
+        return;
+    QSqlQuery query(VokDatabase::instance()->connection());
+    query.prepare(QStringLiteral("select distinct(kbiid) from mems where uid = ?"));
+    query.addBindValue(uid);
+    if (!query.exec()) {
+        logFailure("VokMem::kbaseStuding ", query);
+        return;
+    }
+    VokKbases* catalogue = VokKbases::instance();
+    while (query.next()) {
+        const int kbiid = query.value(0).toInt();
+        if (kbiid > 0 && catalogue->contains(kbiid))
+            kbases.insert(kbiid, catalogue->kbase(kbiid).name);
+    }
+}
+
+QVector<int> VokMem::visibleKbaseIds() const
+{
+    QVector<int> ids;
+    for (const QString& text : VokKbases::instance()->visibleKbaseIds()) {
+        bool ok = false;
+        const int id = text.trimmed().toInt(&ok);
+        if (ok && id > 0)
+            ids << id;
+    }
+    return ids;
+}
+
+bool VokMem::hasBookMems(const QString& bkid)
+{
+    VokKrecords* krecords = VokKrecords::instance();
+    int packId = 0;
+    QString alias;
+    const bool attached = krecords->attachBookPack(bkid, packId, alias);
+    VokKrecordDbGuard guard(packId, attached);
+    if (!attached)
+        return false;
+    QSqlDatabase db = VokDatabase::instance()->connection();
+    const VokSqlCondition book =
+        krecords->bookCondition(krecords->fieldsForQueryKrecord(db, alias), bkid, false, alias);
+    const int kbiid = VokBooks::instance()->bookById(bkid).kbiid;
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("SELECT Mem.id FROM `%1`.`krecords` as krecords join mems as Mem on(krecords.ref_id = "
+                                 "Mem.krid and Mem.uid = ?) %2 limit 1")
+                      .arg(alias, joined(book.text(), levelCondition(kbiid, -103))));
+    query.addBindValue(currentUid());
+    bindAll(query, book.values());
+    if (!query.exec()) {
+        logFailure("VokMem::hasMems ", query);
+        return false;
+    }
+    return query.next();
+}
+
+bool VokMem::hasMems(const QString& uid)
+{
+    if (AppPref::instance()->isSimplifiedApp())
+        return hasBookMems(AppPref::instance()->currentBookId());
+    const QVector<int> kbases = visibleKbaseIds();
+    QVariantList values;
+    for (int id : kbases)
+        values << id;
+    const VokSqlCondition in = VokSqlCondition::in(QStringLiteral("kbiid"), values);
+    QSqlQuery query(VokDatabase::instance()->connection());
+    query.prepare(QStringLiteral("select id from mems as mem where mem.uid = ? %1 limit 1")
+                      .arg(kbases.isEmpty() ? QString() : " and " + in.text()));
+    query.addBindValue(uid);
+    if (!kbases.isEmpty())
+        bindAll(query, in.values());
+    if (!query.exec()) {
+        logFailure("VokMem::hasMems ", query);
+        return false;
+    }
+    return query.next();
+}
+
+bool VokMem::hasSyncedMems(const QString& uid)
+{
+    return lastSyncTime(QStringLiteral("mem_ts"), uid) != 0 || hasMems(uid);
+}
+
+VokMem::RankCounts VokMem::kbaseRankCounts(const QString& uid, int kbiid)
+{
+    VokKbases* kbases = VokKbases::instance();
+    RankCounts counts;
+    const QMap<int, QString> names = kbases->levelNames(kbiid);
+    for (auto it = names.constBegin(); it != names.constEnd(); ++it)
+        counts.insert(it.key() == -100 ? -102 : it.key(), {0, it.value()});
+    const QMap<int, int> levels = kbaseLevelCount(uid, kbiid);
+    int total = 0;
+    for (auto it = levels.constBegin(); it != levels.constEnd(); ++it) {
+        counts[kbases->rankOfLevel(kbiid, it.key())].first += it.value();
+        if (it.key() >= 0)
+            total += it.value();
+    }
+    counts[-102].first = total;
+    counts[-2].first = difficultyLevelCountOfKbase(uid, kbiid, 3);
+    return counts;
+}
+
+VokMem::RankCounts VokMem::bookRankCounts(int kbiid, const QString& bkid)
+{
+    VokKbases* kbases = VokKbases::instance();
+    RankCounts counts;
+    const QMap<int, QString> names = kbases->levelNames(kbiid);
+    for (auto it = names.constBegin(); it != names.constEnd(); ++it)
+        counts.insert(it.key(), {0, it.value()});
+    if (!VokBooks::instance()->isBookUsable(bkid))
+        return counts;
+    QMap<int, int> levels;
+    int difficult = 0;
+    bookLevelCount(levels, bkid, difficult);
+    int total = 0;
+    for (auto it = levels.constBegin(); it != levels.constEnd(); ++it) {
+        counts[kbases->rankOfLevel(kbiid, it.key())].first += it.value();
+        total += it.value();
+    }
+    const int items = VokBooks::instance()->bookById(bkid).itemCount(false);
+    counts[-100].first = items;
+    counts[-101].first = qMax(0, items - total);
+    counts[-2].first = difficult;
+    return counts;
+}
+
+QMap<int, VokMem::Task> VokMem::todayTasks()
+{
+    QMap<int, Task> tasks;
+    const QString uid = currentUid();
+    QVariantList schedules;
+    const auto& hook = VokDataHooks::instance().schedules;
+    if (hook) {
+        schedules = hook(uid);
+    } else {
+        QSqlQuery query(VokDatabase::instance()->connection());
+        query.prepare(QStringLiteral("select kbiid, bkid, count, time from schedules where uid = ? and (count > 0 or "
+                                     "time > 0) order by id"));
+        query.addBindValue(uid);
+        if (query.exec()) {
+            while (query.next())
+                schedules << QVariantMap{{"kbiid", query.value(0)}, {"bkid", query.value(1)},
+                                         {"count", query.value(2)}, {"time", query.value(3)}};
+        }
+    }
+    const uint now = static_cast<uint>(VokClock::instance()->utcNow().toSecsSinceEpoch());
+    VokKbases* kbases = VokKbases::instance();
+    for (const QVariant& element : qAsConst(schedules)) {
+        const QVariantMap schedule = element.toMap();
+        const int kbiid = schedule.value(QStringLiteral("kbiid")).toInt();
+        if (!kbases->contains(kbiid))
+            continue;
+        const VokStatValues today = VokMemStat::instance()->kbaseStat(uid, 2, now, kbiid);
+        Task task;
+        task.newLeft = qMax(0, schedule.value(QStringLiteral("count")).toInt() - today.newCount);
+        task.secondsLeft =
+            qMax(0, static_cast<int>(schedule.value(QStringLiteral("time")).toDouble() * 3600) - today.time);
+        if (task.newLeft >= 1 || task.secondsLeft >= 1)
+            tasks.insert(kbiid, task);
+    }
+    QMap<int, QString> studied;
+    kbaseStuding(studied);
+    for (auto it = studied.constBegin(); it != studied.constEnd(); ++it) {
+        const int due = dueCount(it.key(), -100);
+        if (due > 0)
+            tasks[it.key()].due = due;
+    }
+    return tasks;
+}
+
+int VokMem::reminderState()
+{
+    const QString uid = currentUid();
+    QSqlQuery query(VokDatabase::instance()->connection());
+    query.prepare(
+        QStringLiteral("select Mem.id from mems as Mem where Mem.uid = ? and %1 limit 0, 1").arg(dueCondition()));
+    query.addBindValue(uid);
+    if (query.exec() && query.next())
+        return 1;
+    if (!todayTasks().isEmpty())
+        return 2;
+    if (!VokMemStat::instance()->kbaseIds(uid).isEmpty())
+        return -1;
+    return 0;
+}
+
+uint VokMem::lastSyncTime(const QString& column, const QString& uid)
+{
+    QSqlDatabase db = VokDatabase::instance()->connection();
+    if (!db.isOpen() || !VokDatabase::instance()->isValidField(QStringLiteral("last_sync"), column, db))
+        return 0;
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("select %1 from last_sync where uid = ?").arg(VokSqlUtil::quoted(column)));
+    query.addBindValue(uid);
+    return query.exec() && query.next() ? query.value(0).toUInt() : 0;
+}
+
+void VokMem::updateLastCommitTime(const QString& uid, uint time, const QString& column)
+{
+    const QVariantMap row{{QStringLiteral("uid"), uid}, {column, time}};
+    if (VokSqlUtil::updateRow(QStringLiteral("last_sync"), row, VokSqlCondition(QStringLiteral("uid = ?"), {uid})) < 0)
+        qWarning() << "VokMem::updateLastCommitTime update failed.";
+}
+
+QByteArray VokMem::dataForSync(const QString& uid)
+{
+    const QString header = QLatin1String(UploadHeader);
+    QSqlQuery query(VokDatabase::instance()->connection());
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("select %1 from mems where uid = ? and sync != 1").arg(header));
+    query.addBindValue(uid);
+    if (!query.exec()) {
+        logFailure("VokMem::dataForSync ", query);
+        return QByteArray();
+    }
+    const int columns = header.count(',') + 1;
+    QByteArray text;
+    while (query.next()) {
+        for (int c = 0; c < columns; ++c) {
+            if (!text.isEmpty())
+                text += ',';
+            QByteArray value = query.value(c).toByteArray();
+            if (c == columns - 1)
+                vokutils::escapeField(value);
+            text += value;
+        }
+    }
+    if (text.isEmpty())
+        return QByteArray();
+    // The server decodes the form: "+", "%" and "&" in a memo would
+    // otherwise arrive changed or cut the body.
+    return "&raw_mems_headers=" + QUrl::toPercentEncoding(header, ",") + "&raw_mems="
+           + QUrl::toPercentEncoding(QString::fromUtf8(text), ",");
+}
+
+int VokMem::update(const QString& text, bool bulk)
+{
+    const QStringList lines = text.split('\n');
+    int written = 0;
+    int errors = 0;
+    if (lines.size() > 1) {
+        if (bulk) {
+            written = VokSqlUtil::rowsToInsertSql(QStringLiteral("mems"), lines);
+            if (written < 0)
+                errors = 1;
+        } else {
+            const QString uid = currentUid();
+            const QStringList header = lines.first().split(',');
+            for (int i = 1; i < lines.size(); ++i) {
+                // An empty line (the text's last) is no row.
+                if (lines.at(i).isEmpty())
+                    continue;
+                QVariantMap row = VokSqlUtil::data(lines.at(i), header);
+                // A line that does not fit the header is no row either: it
+                // would otherwise become a row of flags only.
+                if (row.isEmpty()) {
+                    ++errors;
+                    continue;
+                }
+                // The memo travels with the field escapes, as it was sent.
+                if (row.contains(QStringLiteral("memo")))
+                    row.insert(QStringLiteral("memo"),
+                               vokutils::unescapeField(row.value(QStringLiteral("memo")).toString()));
+                const QString krid = row.value(QStringLiteral("krid")).toString();
+                const VokSqlCondition condition = krid.isEmpty() ? VokSqlCondition()
+                                                                 : VokSqlCondition("uid = ? and krid = ?", {uid, krid});
+                row.insert(QStringLiteral("sync"), 1);
+                row.insert(QStringLiteral("offset_failed"), 0);
+                if (VokSqlUtil::updateRow(QStringLiteral("mems"), row, condition) < 0)
+                    ++errors;
+                else
+                    ++written;
+            }
+        }
+        qWarning() << "VokMem::update , total =" << lines.size();
+        if (errors)
+            qWarning() << "VokMem::update errorNum = " << errors << ", total =" << lines.size();
+    }
+    removeDuplicates();
+    if (bulk)
+        return written;
+    return errors ? -errors : written;
+}
+
+void VokMem::removeDuplicates()
+{
+    // Grouped and matched per user: another user's rows of the same item are
+    // that user's own and stay.
+    static const char* const statements[] = {
+        "delete from mems where id in (select b.id from mems b, (select c.uid, c.krid, max(c.level) as level from "
+        "mems c GROUP BY c.uid,c.krid having count(1) >1) d where b.uid = d.uid and b.krid = d.krid and b.level < "
+        "d.level)",
+        "delete from mems where id in (select b.id from mems b, (select c.uid, c.krid, min(c.id) as id from mems c "
+        "GROUP BY c.uid,c.krid having count(1) >1) d where b.uid = d.uid and b.krid= d.krid and b.id <> d.id)"};
+    QSqlDatabase db = VokDatabase::instance()->connection();
+    for (const char* statement : statements) {
+        QSqlQuery query(db);
+        if (!query.exec(QLatin1String(statement)))
+            qWarning() << "VokMem::removeDuplicates" << query.lastError();
+    }
+}
+
+void VokMem::markVisitorData(const QString& uid)
+{
+    if (uid != AppPref::visitorUserId())
+        return;
+    // The settings store belongs to the application's thread.
+    VokDatabase* database = VokDatabase::instance();
+    QMetaObject::invokeMethod(database, [database] { database->setHasVisitorData(true); }, Qt::AutoConnection);
+}

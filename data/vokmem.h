@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMap>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <QVector>
+
+#include "vokkrecord.h"
+#include "voklearnentry.h"
+#include "voksqlcondition.h"
+
+// The mems table of the user database (one row per user and studied item:
+// level, difficulty, failure counters, last study and next review time) and
+// its last_sync table: the conditions by which items are selected by level
+// and due time, next review times and difficulties, counts per level and
+// rank, the day's remaining tasks, the upload body and the server's rows,
+// and the write of one item's learning result (learn, setLevel).
+//
+// Every per-user query is limited to the current user's rows, also where a
+// file holds rows of other users. Runs on any thread: the connection is the
+// calling thread's own.
+class VokMem : public QObject
+{
+    Q_OBJECT
+public:
+    // The rest of the day's plan of one kbase.
+    struct Task
+    {
+        int newLeft = 0;
+        int secondsLeft = 0;
+        int due = 0;
+    };
+    // Rank -> (count, rank name).
+    using RankCounts = QMap<int, QPair<int, QString>>;
+
+    // The next review time of an item that never comes back.
+    static constexpr uint Never = 2147483647u;
+
+    static VokMem* instance();
+    static void destroyInstance();
+
+    // "Mem.nrt <= now" (server-corrected now).
+    static QString dueCondition();
+    // The condition of a level selector (-100, -101, -102, -103, -2 or a
+    // rank of the kbase).
+    static QString levelCondition(int kbiid, int selector);
+    static uint nextReviewTime(int kbiid, int level, uint ts, int failures, bool stageFlag);
+    // The interval spread by -20 % to +19 %; 0 and below unchanged.
+    static int jitter(int interval);
+    static int nextDifficulty(int df, int failures);
+
+    int dueCount(int kbiid, int selector);
+    QVector<int> memIds(const VokSqlCondition& condition);
+    QMap<int, int> kbaseLevelCount(const QString& uid, int kbiid);
+    int difficultyLevelCountOfKbase(const QString& uid, int kbiid, int df);
+    // Level -> count of the current user's mems of the book's items, and the
+    // count of difficult ones; false when the book's pack cannot be reached.
+    bool bookLevelCount(QMap<int, int>& levels, const QString& bkid, int& difficult);
+    void kbaseStuding(QMap<int, QString>& kbases);
+    bool hasMems(const QString& uid);
+    bool hasSyncedMems(const QString& uid);
+    RankCounts kbaseRankCounts(const QString& uid, int kbiid);
+    RankCounts bookRankCounts(int kbiid, const QString& bkid);
+    QMap<int, Task> todayTasks();
+    // 1 due items, 2 tasks left today, -1 statistics but nothing to do, 0
+    // nothing at all.
+    int reminderState();
+
+    uint lastSyncTime(const QString& column, const QString& uid);
+    void updateLastCommitTime(const QString& uid, uint time, const QString& column);
+    // The form body of the mems upload: "&raw_mems_headers=" + header +
+    // "&raw_mems=" + the flat comma list of the unsynced rows. Values are
+    // percent-encoded (UTF-8), so the body can be posted as it is; the memo
+    // keeps its inner escapes (&amp; &ln; &dot;) inside that encoding.
+    QByteArray dataForSync(const QString& uid);
+    // Applies the server's mem rows (header line + rows); the number written,
+    // negative when a row failed.
+    int update(const QString& text, bool bulk);
+    // Of several rows of one user and item, keeps the highest level, then the
+    // smallest id.
+    void removeDuplicates();
+
+    // Writes one item's learning result: 1 inserted, 0 updated, -1 nothing
+    // written (stale or early review), -2 a statement failed.
+    int learn(const VokKrecord& item, VokLearnEntry& entry, bool fromSave);
+    int setLevel(const VokKrecord& item, int newLevel, int oldLevel);
+    // Raises or creates the mems of a sentence's words; the entries written.
+    QVector<VokLearnEntry> updateMemOfSubKrecord(const VokKrecord& item, int level, uint time);
+
+signals:
+    void levelChanged(const QString& krid, int level);
+
+private:
+    VokMem() = default;
+    QVector<int> visibleKbaseIds() const;
+    bool hasBookMems(const QString& bkid);
+    void markVisitorData(const QString& uid);
+    int insertMem(const VokKrecord& item, VokLearnEntry& entry, const QString& uid);
+    // earlyNrt: the row's own next review time for an early review, else 0.
+    int updateMem(const VokKrecord& item, VokLearnEntry& entry, int id, int df, int level, uint earlyNrt);
+};

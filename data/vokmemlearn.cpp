@@ -1,0 +1,236 @@
+// VokMem: writing one item's learning result (learn, setLevel) and the mems
+// of a sentence's words.
+
+#include "vokmem.h"
+
+#include <QDebug>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include "apppref.h"
+#include "vokbooks.h"
+#include "vokdatabase.h"
+#include "vokdatautils.h"
+#include "vokkbases.h"
+#include "vokmemstat.h"
+#include "voksqlutil.h"
+#include "vokstatementcache.h"
+#include "voksubkrecord.h"
+
+namespace {
+struct MemRow
+{
+    int id = 0;
+    int df = 0;
+    int level = 0;
+    uint ts = 0;
+    uint nrt = 0;
+};
+
+enum class Lookup { Found, Missing, Failed };
+
+QSqlQuery* prepared(const QString& sql)
+{
+    QSqlDatabase db = VokDatabase::instance()->connection();
+    QSqlQuery* query = VokStatementCache::query(db, sql);
+    if (!query)
+        qWarning() << "VokMem::learn " << sql << db.lastError();
+    return query;
+}
+
+bool run(QSqlQuery* query, const QVariantList& values, const char* what)
+{
+    if (!query)
+        return false;
+    for (const QVariant& value : values)
+        query->addBindValue(value);
+    if (query->exec())
+        return true;
+    qWarning() << what << query->lastQuery() << ";" << query->lastError();
+    return false;
+}
+
+Lookup readRow(const QString& sql, const QVariantList& values, MemRow& row)
+{
+    QSqlQuery* query = prepared(sql);
+    if (!run(query, values, "VokMem::learn "))
+        return Lookup::Failed;
+    const bool found = query->next();
+    if (found) {
+        row.id = query->value(0).toInt();
+        row.df = query->value(1).toInt();
+        row.level = query->value(2).toInt();
+        row.ts = query->value(3).toUInt();
+        row.nrt = query->value(4).toUInt();
+    }
+    query->finish();
+    return found ? Lookup::Found : Lookup::Missing;
+}
+
+// The item's row: by its mem id when it has one (the current user's), else
+// by user and content id. An id that no longer names a row (removed as a
+// duplicate) falls back to the content id, so no second row is made.
+Lookup findRow(const VokKrecord& item, const QString& uid, MemRow& row)
+{
+    if (item.mem.id > 0) {
+        const Lookup byId = readRow(
+            QStringLiteral("select id, df, level, ts, nrt from mems where id = ? and uid = ?"), {item.mem.id, uid}, row);
+        if (byId != Lookup::Missing)
+            return byId;
+    }
+    const QString krid = item.mem.krid.isEmpty() ? item.ref_id : item.mem.krid;
+    return readRow(QStringLiteral("select id, df, level, ts, nrt from mems where uid = ? and krid = ?"), {uid, krid},
+                   row);
+}
+} // namespace
+
+int VokMem::learn(const VokKrecord& item, VokLearnEntry& entry, bool fromSave)
+{
+    const QString uid = AppPref::instance()->currentUserId();
+    MemRow row;
+    const Lookup lookup = findRow(item, uid, row);
+    int result = -2;
+    if (lookup == Lookup::Found) {
+        if (entry.oldLevel != row.level)
+            entry.oldLevel = row.level;
+        const uint answered = entry.answeredAt;
+        const bool early = entry.failCount == 0 && entry.due != -1 && row.nrt > answered;
+        // The row holds a later answer, or a clean early look at an easy
+        // item: nothing is recorded.
+        if (answered < row.ts || (early && row.df <= 3))
+            return -1;
+        result = updateMem(item, entry, row.id, row.df, early ? row.level : entry.newLevel, early ? row.nrt : 0);
+    } else if (lookup == Lookup::Missing) {
+        result = insertMem(item, entry, uid);
+    }
+    if (result < 0)
+        return result;
+    if (fromSave) {
+        QVector<VokLearnEntry> entries = updateMemOfSubKrecord(item, entry.newLevel, entry.answeredAt);
+        entries << entry;
+        VokMemStat::instance()->addLearnResults(entries, uid);
+    } else if (!VokMemStat::instance()->kbaseIds(uid).contains(entry.kbiid)) {
+        VokMemStat::instance()->addLearnResults({entry}, uid);
+    }
+    markVisitorData(uid);
+    return result;
+}
+
+int VokMem::updateMem(const VokKrecord& item, VokLearnEntry& entry, int id, int df, int level, uint earlyNrt)
+{
+    const int failures = entry.failCount;
+    entry.newLevel = level;
+    // A level the user set himself keeps the difficulty.
+    const int newDf = entry.due == -1 ? df : nextDifficulty(df, failures);
+    const uint nrt =
+        earlyNrt != 0 ? earlyNrt : nextReviewTime(item.kbiid, level, entry.answeredAt, failures, entry.stage == -1);
+    QString sets = QStringLiteral("ts = ?, level = ?, df = ?, nrt = ?, sync = 0");
+    QVariantList values{entry.answeredAt, level, newDf, nrt};
+    // A dictionary item keeps the place it was first learned through.
+    if (!VokBooks::isDictionaryBook(item.bkid)) {
+        sets += QLatin1String(", krid1 = ?, bkid1 = ?");
+        values << item._id << item.bkid;
+    }
+    if (failures > 0) {
+        sets += QLatin1String(", failed = failed + ?, offset_failed = offset_failed + ?");
+        values << failures << failures;
+    }
+    values << id;
+    return run(prepared(QStringLiteral("update mems set %1 where id = ?").arg(sets)), values, "VokMem::learn ") ? 0
+                                                                                                               : -2;
+}
+
+int VokMem::insertMem(const VokKrecord& item, VokLearnEntry& entry, const QString& uid)
+{
+    const int failures = entry.failCount;
+    const uint nrt = nextReviewTime(item.kbiid, entry.newLevel, entry.answeredAt, failures, entry.stage == -1);
+    const int df = failures > 0 ? failures / 3 + 1 : 0;
+    const QVariantList values{VokSqlUtil::lastId(QStringLiteral("mems")),
+                              vokutils::newObjectId(),
+                              entry.answeredAt,
+                              uid,
+                              item.ref_id,
+                              item.kbiid,
+                              entry.newLevel,
+                              df,
+                              item._id,
+                              item.bkid,
+                              item.bkid,
+                              nrt,
+                              failures,
+                              failures};
+    const QString sql = QStringLiteral(
+        "insert into `mems` (id, _id, ts, uid, krid, kbiid, level, df, memo, krid1, bkid, bkid1, nrt, failed, "
+        "offset_failed, sync) values(?, ?, ?, ?, ?, ?, ?, ?, '', ?, ?, ?, ?, ?, ?, 0)");
+    return run(prepared(sql), values, "VokMem::learn ") ? 1 : -2;
+}
+
+int VokMem::setLevel(const VokKrecord& item, int newLevel, int oldLevel)
+{
+    VokLearnEntry entry;
+    entry.due = -1;
+    entry.failCount = 0;
+    entry.stage = 0;
+    entry.oldLevel = oldLevel;
+    entry.newLevel = newLevel;
+    entry.kbiid = item.kbiid;
+    entry.answeredAt = vokutils::serverNowSecs();
+    const int result = learn(item, entry, false);
+    if (result >= 0)
+        emit levelChanged(item.ref_id, newLevel);
+    return result;
+}
+
+QVector<VokLearnEntry> VokMem::updateMemOfSubKrecord(const VokKrecord& item, int level, uint time)
+{
+    QVector<VokLearnEntry> written;
+    if (level == -1)
+        return written;
+    VokSubKrecord* words = VokSubKrecord::instance();
+    const VokBook dictionary = words->referenceBook(item.kbiid);
+    if (dictionary.kbiid == 0)
+        return written;
+    const QString uid = AppPref::instance()->currentUserId();
+    int nextId = 0;
+    for (const QString& krid : words->subRefIds(item)) {
+        QSqlQuery* select = prepared(QStringLiteral("select id, level,kbiid from mems where uid = ? and krid = ?"));
+        if (!run(select, {uid, krid}, "VokMem::updateMemOfSubKrecord "))
+            continue;
+        const bool found = select->next();
+        const int id = found ? select->value(0).toInt() : 0;
+        const int rowLevel = found ? select->value(1).toInt() : 0;
+        const int rowKbiid = found ? select->value(2).toInt() : 0;
+        select->finish();
+        bool ok = false;
+        if (found) {
+            // Words at or above the sentence's level, and ignored words, stay.
+            if (rowLevel >= level || rowLevel == -1)
+                continue;
+            ok = run(prepared(QStringLiteral("update mems set ts = ?, level = ?, nrt = ?, sync=0 where id = ?")),
+                     {time, level, nextReviewTime(rowKbiid, level, time, 0, false), id},
+                     "VokMem::updateMemOfSubKrecord ");
+        } else {
+            nextId = nextId == 0 ? VokSqlUtil::lastId(QStringLiteral("mems")) : nextId + 1;
+            const uint nrt = level >= 0 && level <= 14
+                                 ? time + static_cast<uint>(jitter(
+                                       VokKbases::instance()->reviewInterval(dictionary.kbiid, level)))
+                                 : Never;
+            ok = run(prepared(QStringLiteral(
+                         "insert into `mems` (id, _id, ts, uid, krid, kbiid, level, df, memo, krid1, bkid, bkid1, "
+                         "nrt, sync) values(?, ?, ?, ?, ?, ?, ?, 0, '', ?, ?, ?, ?, 0)")),
+                     {nextId, vokutils::newObjectId(), time, uid, krid, dictionary.kbiid, level, krid, dictionary._id,
+                      dictionary._id, nrt},
+                     "VokMem::updateMemOfSubKrecord ");
+        }
+        if (!ok)
+            continue;
+        VokLearnEntry entry;
+        entry.oldLevel = rowLevel;
+        entry.newLevel = level;
+        entry.kbiid = dictionary.kbiid;
+        entry.answeredAt = time;
+        written << entry;
+    }
+    return written;
+}

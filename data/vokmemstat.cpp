@@ -1,0 +1,480 @@
+#include "vokmemstat.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QDateTime>
+#include <QDebug>
+#include <QHash>
+#include <QMap>
+#include <QPair>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include "vokclock.h"
+#include "vokdatabase.h"
+#include "vokdatasingleton.h"
+#include "vokdatautils.h"
+#include "vokkbases.h"
+#include "voksqlutil.h"
+#include "vokstatementcache.h"
+
+namespace {
+VokMemStat* g_instance = nullptr;
+QMutex g_instanceMutex;
+
+const char* const Prefixes[] = {"all", "hourly", "daily", "weekly", "monthly"};
+const char* const ValueColumns[] = {"time", "new", "rvw", "fin", "score"};
+
+// Seconds above this count as a forgotten timer: 30 seconds are booked.
+constexpr uint MaxItemSeconds = 600;
+constexpr int ForgottenTimerSeconds = 30;
+
+void logFailure(const char* what, const QSqlQuery& query)
+{
+    qWarning() << what << query.lastQuery() << ";" << query.lastError();
+}
+
+int valueOf(const VokStatValues& values, int column)
+{
+    switch (column) {
+    case 0:
+        return values.time;
+    case 1:
+        return values.newCount;
+    case 2:
+        return values.rvw;
+    case 3:
+        return values.fin;
+    default:
+        return values.score;
+    }
+}
+
+// What a kbase contributes to the counts: the lowest finished level and the
+// score weights, looked up once per page.
+struct KbaseRules
+{
+    int finishedLevel = 10;
+    int newWeight = 10;
+    int reviewWeight = 5;
+    int finishWeight = 20;
+};
+
+KbaseRules rulesOf(int kbiid, QHash<int, KbaseRules>& known)
+{
+    const auto it = known.constFind(kbiid);
+    if (it != known.constEnd())
+        return it.value();
+    VokKbases* kbases = VokKbases::instance();
+    const VokKbase kbase = kbases->kbase(kbiid);
+    KbaseRules rules;
+    rules.finishedLevel = kbases->levelRange(kbiid, 4).first;
+    rules.newWeight = kbase.new_weight;
+    rules.reviewWeight = kbase.review_weight;
+    rules.finishWeight = kbase.finish_weight;
+    known.insert(kbiid, rules);
+    return rules;
+}
+
+void count(const VokLearnEntry& entry, const KbaseRules& rules, VokStatValues& values)
+{
+    if (entry.oldLevel == 0) {
+        if (entry.newLevel > 0) {
+            ++values.newCount;
+            if (entry.newLevel >= rules.finishedLevel)
+                ++values.fin;
+        }
+    } else {
+        if (entry.newLevel >= 1 && entry.newLevel <= 15)
+            ++values.rvw;
+        if (entry.newLevel >= rules.finishedLevel && entry.oldLevel < rules.finishedLevel)
+            ++values.fin;
+    }
+    values.time += static_cast<uint>(entry.seconds) > MaxItemSeconds ? ForgottenTimerSeconds : entry.seconds;
+    values.score = values.time + values.newCount * rules.newWeight + values.rvw * rules.reviewWeight
+                   + values.fin * rules.finishWeight;
+}
+} // namespace
+
+VokMemStat* VokMemStat::instance()
+{
+    QMutexLocker lock(&g_instanceMutex);
+    if (!g_instance)
+        g_instance = vokMainThreadObject(new VokMemStat);
+    return g_instance;
+}
+
+void VokMemStat::destroyInstance()
+{
+    QMutexLocker lock(&g_instanceMutex);
+    delete g_instance;
+    g_instance = nullptr;
+}
+
+uint VokMemStat::nowSecs()
+{
+    return static_cast<uint>(VokClock::instance()->utcNow().toSecsSinceEpoch());
+}
+
+uint VokMemStat::periodStart(int kind, uint time)
+{
+    if (kind == 1)
+        return time / 3600 * 3600;
+    if (kind < 2 || kind > 4)
+        return time;
+    QDate date = QDateTime::fromSecsSinceEpoch(time, Qt::LocalTime).date();
+    if (kind == 3)
+        date = date.addDays(1 - date.dayOfWeek());
+    else if (kind == 4)
+        date = QDate(date.year(), date.month(), 1);
+    return static_cast<uint>(QDateTime(date, QTime(0, 0), Qt::UTC).toSecsSinceEpoch());
+}
+
+QString VokMemStat::tableName(int kind, bool perKbase)
+{
+    if (kind < 0 || kind > 4)
+        return QString();
+    return QLatin1String(Prefixes[kind]) + (perKbase ? QStringLiteral("kbasememstats") : QStringLiteral("memstats"));
+}
+
+void VokMemStat::addLearnResults(const QVector<VokLearnEntry>& entries, const QString& uid)
+{
+    QHash<int, KbaseRules> rules;
+    for (int kind = 0; kind <= 4; ++kind) {
+        QMap<QPair<uint, int>, VokStatValues> sums;
+        for (const VokLearnEntry& entry : entries)
+            count(entry, rulesOf(entry.kbiid, rules), sums[{periodStart(kind, entry.answeredAt), entry.kbiid}]);
+        for (auto it = sums.constBegin(); it != sums.constEnd(); ++it) {
+            if (it.key().second > 0)
+                updateStatRecord(uid, kind, it.key().first, it.key().second, it.value());
+            // The overall row takes one addition per kbase of the period.
+            updateStatRecord(uid, kind, it.key().first, 0, it.value());
+        }
+    }
+}
+
+bool VokMemStat::updateStatRecord(const QString& uid, int kind, uint ts0, int kbiid, const VokStatValues& values)
+{
+    const QString table = tableName(kind, kbiid > 0);
+    QSqlDatabase db = VokDatabase::instance()->connection();
+    if (table.isEmpty() || !db.isOpen())
+        return false;
+    QString lookupText = QStringLiteral("select id from %1 where uid = ?").arg(table);
+    QVariantList keys{uid};
+    if (kbiid > 0) {
+        lookupText += QLatin1String(" and kbiid = ?");
+        keys << kbiid;
+    }
+    if (kind != 0) {
+        lookupText += QLatin1String(" and ts0 = ?");
+        keys << ts0;
+    }
+    QSqlQuery* lookup = VokStatementCache::query(db, lookupText);
+    if (!lookup)
+        return false;
+    for (const QVariant& key : qAsConst(keys))
+        lookup->addBindValue(key);
+    if (!lookup->exec())
+        return false;
+    const bool found = lookup->next();
+    const int id = found ? lookup->value(0).toInt() : 0;
+    lookup->finish();
+
+    QString text;
+    QVariantList bound;
+    if (found) {
+        QStringList sets;
+        for (int c = 0; c < 5; ++c) {
+            sets << QStringLiteral("%1 = %1 + ?, offset_%1 = offset_%1 + ?").arg(QLatin1String(ValueColumns[c]));
+            bound << valueOf(values, c) << valueOf(values, c);
+        }
+        if (kind == 0) {
+            sets << QStringLiteral("ts = ?");
+            bound << vokutils::serverNowSecs();
+        }
+        text = QStringLiteral("update %1 set %2, sync = 0 where id = ?").arg(table, sets.join(QLatin1String(", ")));
+        bound << id;
+    } else {
+        QString columns = QStringLiteral("id, _id, uid, ts0, time, score, new, rvw, fin, offset_time, offset_score, "
+                                         "offset_new, offset_rvw, offset_fin");
+        QString marks = QStringLiteral("?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?");
+        bound << VokSqlUtil::lastId(table, db) << vokutils::newObjectId() << uid << ts0;
+        for (int round = 0; round < 2; ++round)
+            bound << values.time << values.score << values.newCount << values.rvw << values.fin;
+        if (kbiid > 0) {
+            columns += QLatin1String(", kbiid");
+            marks += QLatin1String(", ?");
+            bound << kbiid;
+        }
+        if (kind == 0) {
+            columns += QLatin1String(", ts");
+            marks += QLatin1String(", ?");
+            bound << vokutils::serverNowSecs();
+        }
+        text = QStringLiteral("insert into %1 (%2) values(%3)").arg(table, columns, marks);
+    }
+    QSqlQuery* write = VokStatementCache::query(db, text);
+    if (!write) {
+        qWarning() << "VokMemStat::updateStatRecord " << text << ";" << db.lastError();
+        return false;
+    }
+    for (const QVariant& value : qAsConst(bound))
+        write->addBindValue(value);
+    if (!write->exec()) {
+        logFailure("VokMemStat::updateStatRecord ", *write);
+        return false;
+    }
+    if (!found && kind == 0 && kbiid > 0) {
+        QMutexLocker lock(&m_mutex);
+        if (m_kbaseIdsLoaded && m_kbaseUser == uid && !m_kbaseIds.contains(kbiid))
+            m_kbaseIds << kbiid;
+    }
+    return true;
+}
+
+QByteArray VokMemStat::dirtyRows(const QString& uid, int kind, bool perKbase)
+{
+    const QString table = tableName(kind, perKbase);
+    if (table.isEmpty())
+        return QByteArray();
+    QString columns = QStringLiteral("_id, uid, ts0, time, score, new, rvw, fin, offset_time, offset_score, offset_new, "
+                                     "offset_rvw, offset_fin");
+    if (perKbase)
+        columns += QLatin1String(", kbiid");
+    if (kind == 0)
+        columns += QLatin1String(", ts");
+    return VokSqlUtil::queryToJson(QStringLiteral("select %1 from %2 where uid = ? and (sync != 1)").arg(columns, table),
+                                   QSqlDatabase(), {uid});
+}
+
+void VokMemStat::deleteUnsynced(const QString& table, const QString& uid)
+{
+    const QString name = VokSqlUtil::quotedTable(table, VokDatabase::instance()->connection());
+    if (name.isEmpty())
+        return;
+    QSqlQuery query(VokDatabase::instance()->connection());
+    query.prepare(QStringLiteral("delete from %1 where uid = ? and sync = 0").arg(name));
+    query.addBindValue(uid);
+    if (!query.exec())
+        logFailure("VokMemStat::deleteUnsynced", query);
+}
+
+void VokMemStat::update(int kind, bool perKbase, const QString& text, bool insertOnly)
+{
+    const QString table = tableName(kind, perKbase);
+    const QStringList lines = text.split('\n');
+    if (table.isEmpty() || lines.size() < 2)
+        return;
+    if (insertOnly) {
+        VokSqlUtil::rowsToInsertSql(table, lines);
+        return;
+    }
+    const QStringList header = lines.first().split(',');
+    QString uid;
+    int failed = 0;
+    for (int i = 1; i < lines.size(); ++i) {
+        if (lines.at(i).isEmpty() && i > 1)
+            continue;
+        QVariantMap row = VokSqlUtil::data(lines.at(i), header);
+        if (i == 1) {
+            uid = row.value(QStringLiteral("uid")).toString();
+            deleteUnsynced(table, uid);
+        }
+        // A line that does not fit the header is no row: writing it would
+        // add a row of nothing but flags.
+        if (row.isEmpty()) {
+            ++failed;
+            continue;
+        }
+        QString condition = QStringLiteral("uid = ? and ts0 = ?");
+        QVariantList values{uid, row.value(QStringLiteral("ts0"))};
+        if (perKbase) {
+            condition += QLatin1String(" and kbiid = ?");
+            values << row.value(QStringLiteral("kbiid")).toInt();
+        }
+        row.insert(QStringLiteral("sync"), 1);
+        for (const char* column : ValueColumns)
+            row.insert(QStringLiteral("offset_") + QLatin1String(column), 0);
+        if (VokSqlUtil::updateRow(table, row, VokSqlCondition(condition, values)) < 0)
+            ++failed;
+    }
+    if (failed)
+        qWarning() << "VokMemStat::update errorNum = " << failed << ", total =" << lines.size();
+}
+
+uint VokMemStat::periodTime(const QString& uid, int kind, uint time)
+{
+    const QString table = tableName(kind, false);
+    QSqlDatabase db = VokDatabase::instance()->connection();
+    if (table.isEmpty() || !db.isOpen())
+        return 0;
+    QSqlQuery* query =
+        VokStatementCache::query(db, QStringLiteral("select time totaltime from %1 where uid = ? and ts0 = ? limit 0, 1")
+                                         .arg(table));
+    if (!query)
+        return 0;
+    query->addBindValue(uid);
+    query->addBindValue(periodStart(kind, time));
+    const uint result = query->exec() && query->next() ? query->value(0).toUInt() : 0;
+    query->finish();
+    return result;
+}
+
+uint VokMemStat::todayTime(const QString& uid)
+{
+    return periodTime(uid, 2, nowSecs());
+}
+
+uint VokMemStat::totalTime(const QString& uid)
+{
+    QSqlQuery query(VokDatabase::instance()->connection());
+    query.prepare(QStringLiteral("select time from allmemstats where uid = ?"));
+    query.addBindValue(uid);
+    return query.exec() && query.next() ? query.value(0).toUInt() : 0;
+}
+
+uint VokMemStat::totalScore(const QString& uid)
+{
+    QSqlQuery query(VokDatabase::instance()->connection());
+    query.prepare(QStringLiteral("select score from allmemstats where uid = ?"));
+    query.addBindValue(uid);
+    return query.exec() && query.next() ? query.value(0).toUInt() : 0;
+}
+
+VokStatValues VokMemStat::kbaseStat(const QString& uid, int kind, uint time, int kbiid)
+{
+    VokStatValues values;
+    const QString table = tableName(kind, true);
+    if (table.isEmpty())
+        return values;
+    QSqlQuery query(VokDatabase::instance()->connection());
+    query.prepare(QStringLiteral("select time, score, new, rvw, fin from %1 where uid = ? and kbiid = ? and ts0 = ?")
+                      .arg(table));
+    query.addBindValue(uid);
+    query.addBindValue(kbiid);
+    query.addBindValue(periodStart(kind, time));
+    if (!query.exec() || !query.next())
+        return values;
+    values.time = query.value(0).toInt();
+    values.score = query.value(1).toInt();
+    values.newCount = query.value(2).toInt();
+    values.rvw = query.value(3).toInt();
+    values.fin = query.value(4).toInt();
+    return values;
+}
+
+QVector<int> VokMemStat::kbaseIds(const QString& uid)
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_kbaseIdsLoaded && uid == m_kbaseUser)
+        return m_kbaseIds;
+    m_kbaseUser = uid;
+    m_kbaseIds.clear();
+    QSqlQuery query(VokDatabase::instance()->connection());
+    query.prepare(QStringLiteral("select kbiid from allkbasememstats where uid = ?"));
+    query.addBindValue(uid);
+    m_kbaseIdsLoaded = query.exec();
+    while (query.next()) {
+        const int id = query.value(0).toInt();
+        if (id > 0 && !m_kbaseIds.contains(id))
+            m_kbaseIds << id;
+    }
+    return m_kbaseIds;
+}
+
+void VokMemStat::forgetKbaseIds()
+{
+    QMutexLocker lock(&m_mutex);
+    m_kbaseIdsLoaded = false;
+    m_kbaseIds.clear();
+}
+
+double VokMemStat::readValues(const QString& uid, int* averageSeconds)
+{
+    const uint now = nowSecs();
+    qint64 total = 0;
+    uint today = 0;
+    for (int i = 0; i < 7; ++i) {
+        const uint day = periodTime(uid, 2, now - static_cast<uint>(i) * 86400);
+        if (i == 0)
+            today = day;
+        total += day;
+    }
+    const int average = static_cast<int>(total / 7);
+    if (averageSeconds)
+        *averageSeconds = average;
+    const double a = 1.5 * std::sqrt(average / 3600.0) + 35.0;
+    const double b = 2.0 * std::sqrt(today / 3600.0) + 35.0;
+    return std::min(40.0, std::max(a, b));
+}
+
+uint VokMemStat::monthStats(const QString& uid, int kbiid, int maxCount, int range, QVector<double>& newItems,
+                            QVector<double>& reviews, QVector<double>& finished, QVector<double>& times)
+{
+    const uint now = nowSecs();
+    int kind = 2;
+    uint first = 0;
+    uint step = 86400;
+    QDate firstMonth;
+    switch (range) {
+    case 0:
+        kind = 1;
+        first = periodStart(1, now) - 86400;
+        step = 3600;
+        break;
+    case 1:
+    case 2:
+        first = periodStart(2, now) - (range == 1 ? 6 : 30) * 86400;
+        break;
+    case 3:
+        kind = 3;
+        first = periodStart(3, now) - 182 * 86400;
+        step = 604800;
+        break;
+    default:
+        kind = 4;
+        firstMonth = QDateTime::fromSecsSinceEpoch(periodStart(4, now), Qt::UTC).date().addMonths(range == 5 ? -24 : -11);
+        first = static_cast<uint>(QDateTime(firstMonth, QTime(0, 0), Qt::UTC).toSecsSinceEpoch());
+        step = 0;
+        break;
+    }
+    QSqlQuery query(VokDatabase::instance()->connection());
+    query.prepare(QStringLiteral("select ts0, time, new, rvw,fin from %1 where uid = ? and kbiid = ? and ts0 >= ? "
+                                 "order by ts0")
+                      .arg(tableName(kind, true)));
+    query.addBindValue(uid);
+    query.addBindValue(kbiid);
+    query.addBindValue(first);
+    if (!query.exec()) {
+        logFailure("VokMemStat::monthStats", query);
+        return first;
+    }
+    while (query.next() && times.size() < maxCount) {
+        const uint ts0 = query.value(0).toUInt();
+        int slot = 0;
+        if (step > 0) {
+            if ((ts0 - first) % step != 0)
+                continue;
+            slot = static_cast<int>((ts0 - first) / step);
+        } else {
+            const QDate date = QDateTime::fromSecsSinceEpoch(ts0, Qt::UTC).date();
+            slot = (date.year() - firstMonth.year()) * 12 + date.month() - firstMonth.month();
+        }
+        // Periods beyond the chart are not drawn.
+        if (slot >= maxCount)
+            break;
+        while (times.size() < slot) {
+            times << 0;
+            newItems << 0;
+            reviews << 0;
+            finished << 0;
+        }
+        times << query.value(1).toDouble();
+        newItems << query.value(2).toDouble();
+        reviews << query.value(3).toDouble();
+        finished << query.value(4).toDouble();
+    }
+    return first;
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+#include <QVector>
+
+#include "voklearnentry.h"
+#include "vokstatvalues.h"
+
+// The user's learning statistics: learning time, new items, reviews, items
+// brought to the finished range and a weighted score, summed per hour, day,
+// week, month and in total (period kinds 1, 2, 3, 4 and 0), once over all
+// kbases (…memstats) and once per kbase (…kbasememstats). Local additions go
+// to both a value and its offset_ column; the server's copy resets offsets.
+//
+// Day, week and month keys are the local calendar date of a time written as
+// that date's midnight in UTC, so they follow the computer's time zone.
+class VokMemStat : public QObject
+{
+    Q_OBJECT
+public:
+    static VokMemStat* instance();
+    static void destroyInstance();
+
+    static uint periodStart(int kind, uint time);
+    // Empty for a kind above 4.
+    static QString tableName(int kind, bool perKbase);
+
+    // Adds a page's entries to all ten tables.
+    void addLearnResults(const QVector<VokLearnEntry>& entries, const QString& uid);
+    // Adds the values to one row, creating it when absent (kbiid 0: the
+    // overall table). False when a statement failed.
+    bool updateStatRecord(const QString& uid, int kind, uint ts0, int kbiid, const VokStatValues& values);
+
+    QByteArray dirtyRows(const QString& uid, int kind, bool perKbase);
+    void update(int kind, bool perKbase, const QString& text, bool insertOnly);
+    void deleteUnsynced(const QString& table, const QString& uid);
+
+    uint periodTime(const QString& uid, int kind, uint time);
+    uint todayTime(const QString& uid);
+    uint totalTime(const QString& uid);
+    uint totalScore(const QString& uid);
+    VokStatValues kbaseStat(const QString& uid, int kind, uint time, int kbiid);
+    QVector<int> kbaseIds(const QString& uid);
+    // The kept kbase ids are read again at the next kbaseIds() (a write that
+    // added to them was rolled back).
+    void forgetKbaseIds();
+    // The home page's temperature (35.0 to 40.0) and the average daily
+    // learning seconds of the last 7 days.
+    double readValues(const QString& uid, int* averageSeconds);
+    // One value per period of the range (0-5) into the four lists; returns
+    // the start of the first period.
+    uint monthStats(const QString& uid, int kbiid, int maxCount, int range, QVector<double>& newItems,
+                    QVector<double>& reviews, QVector<double>& finished, QVector<double>& times);
+
+private:
+    VokMemStat() = default;
+    static uint nowSecs();
+
+    QString m_kbaseUser;
+    bool m_kbaseIdsLoaded = false;
+    QVector<int> m_kbaseIds;
+    QMutex m_mutex;
+};

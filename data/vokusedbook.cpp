@@ -1,0 +1,127 @@
+#include "vokusedbook.h"
+
+#include <QDebug>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include "apppref.h"
+#include "vokbooks.h"
+#include "vokdatabase.h"
+#include "vokdatautils.h"
+#include "voksqlutil.h"
+#include "vokstatementcache.h"
+
+namespace {
+// A missing id is stored as empty text, never as NULL, so the row is found
+// again by the same look-up.
+QString text(const QString& value)
+{
+    return value.isNull() ? QStringLiteral("") : value;
+}
+
+void logFailure(const QSqlQuery& query)
+{
+    qWarning() << "VokUsedBook::updateBookLearned " << query.lastQuery() << query.lastError();
+}
+} // namespace
+
+int VokUsedBook::updateBookLearned(const QString& uidText, const QString& bkidText, int kbiid, int reading, uint ts,
+                                   int del, int sync)
+{
+    const QString uid = text(uidText);
+    const QString bkid = text(bkidText);
+    if (VokBooks::isDictionaryBook(bkid))
+        return 0;
+    QSqlDatabase db = VokDatabase::instance()->connection();
+    QSqlQuery* select = VokStatementCache::query(db, QStringLiteral("SELECT id FROM usedbooks where uid = ? and bkid = ?"));
+    if (!select) {
+        qWarning() << "VokUsedBook::updateBookLearned " << db.lastError();
+        return -1;
+    }
+    select->addBindValue(uid);
+    select->addBindValue(bkid);
+    if (!select->exec()) {
+        logFailure(*select);
+        return -1;
+    }
+    const bool found = select->next();
+    const int id = found ? select->value(0).toInt() : 0;
+    select->finish();
+    QSqlQuery write(db);
+    if (found) {
+        // The row's kbase stays as it was first written.
+        write.prepare(QStringLiteral("update usedbooks set ts = ?, reading = ?, sync = ?, del = ? where id = ?"));
+        for (const QVariant& value : QVariantList{ts, reading, sync, del, id})
+            write.addBindValue(value);
+    } else {
+        write.prepare(QStringLiteral("insert into `usedbooks` (id, uid, bkid, kbiid, ts, reading, del, sync) "
+                                     "values(?, ?, ?, ?, ?, ?, ?, ?)"));
+        for (const QVariant& value :
+             QVariantList{VokSqlUtil::lastId(QStringLiteral("usedbooks"), db), uid, bkid, QString::number(kbiid), ts,
+                          reading, del, sync})
+            write.addBindValue(value);
+    }
+    if (!write.exec()) {
+        logFailure(write);
+        return -2;
+    }
+    return 0;
+}
+
+int VokUsedBook::markUsed(const QString& uid, const QString& bkid, int reading)
+{
+    const int kbiid = VokBooks::instance()->bookById(bkid).kbiid;
+    return updateBookLearned(uid, bkid, kbiid, reading, vokutils::serverNowSecs(), 0, 0);
+}
+
+QByteArray VokUsedBook::dirtyRows(const QString& uid)
+{
+    return VokSqlUtil::queryToJson(QStringLiteral("select * from usedbooks where uid = ? and sync != 1"),
+                                   QSqlDatabase(), {uid});
+}
+
+QString VokUsedBook::usedBookIds(const QString& uid)
+{
+    QSqlDatabase db = VokDatabase::instance()->connection();
+    if (!db.isOpen())
+        return QString();
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("SELECT usedbooks.bkid FROM usedbooks left join books on (books._id = usedbooks.bkid) "
+                                 "where uid = ? and (books.id is null)"));
+    query.addBindValue(uid);
+    if (!query.exec()) {
+        qWarning() << "VokUsedBook::usedBookIds " << query.lastError();
+        return QString();
+    }
+    QStringList ids;
+    while (query.next()) {
+        const QString bkid = query.value(0).toString();
+        if (bkid.toInt() > 0)
+            ids << bkid;
+    }
+    return ids.join(',');
+}
+
+void VokUsedBook::deleteUnsynced(const QString& uid)
+{
+    QSqlDatabase db = VokDatabase::instance()->connection();
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("delete from usedbooks where uid = ? and sync != 1"));
+    query.addBindValue(uid);
+    query.exec();
+}
+
+int VokUsedBook::updateFromServer(const QVariant& rows)
+{
+    const QVariantList list = rows.toList();
+    deleteUnsynced(AppPref::instance()->currentUserId());
+    for (const QVariant& element : list) {
+        const QVariantMap row = element.toMap();
+        updateBookLearned(vokutils::variantMapToString(row.value(QStringLiteral("uid"))),
+                          vokutils::variantMapToString(row.value(QStringLiteral("bkid"))),
+                          row.value(QStringLiteral("kbiid")).toInt(), row.value(QStringLiteral("reading")).toInt(),
+                          vokutils::secondsFromVariant(row.value(QStringLiteral("ts"))),
+                          row.value(QStringLiteral("del")).toInt(), 1);
+    }
+    return 0;
+}

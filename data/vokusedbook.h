@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+
+// The books a user has studied (table usedbooks of the user database): one
+// row per user and book, refreshed whenever learning results are saved for
+// the book, uploaded by the user-extension sync and merged from its reply.
+// A kbase's dictionary book is never recorded.
+class VokUsedBook
+{
+public:
+    // 0 written or skipped, -1 the look-up failed, -2 the write failed.
+    static int updateBookLearned(const QString& uid, const QString& bkid, int kbiid, int reading, uint ts, int del,
+                                 int sync);
+    // The user used the book now (present, changed locally).
+    static int markUsed(const QString& uid, const QString& bkid, int reading);
+    // JSON of the user's rows that changed locally; empty when there is none.
+    static QByteArray dirtyRows(const QString& uid);
+    // Comma-separated ids of the user's books missing from table books.
+    static QString usedBookIds(const QString& uid);
+    static void deleteUnsynced(const QString& uid);
+    // The server's rows replace the current user's local changes; always 0.
+    static int updateFromServer(const QVariant& rows);
+};

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+// The table userinfos of the user database (filled from the server's user
+// reply): here only the user's gender for the user banner.
+class VokUserinfos : public QObject
+{
+    Q_OBJECT
+public:
+    static VokUserinfos* instance();
+    static void destroyInstance();
+
+    // 1 male, 2 female, any other value neither; 0 without a row.
+    int genderById(const QString& uid);
+
+private:
+    VokUserinfos() = default;
+};

@@ -1,0 +1,367 @@
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QtTest>
+
+#include "apppref.h"
+#include "fakeclock.h"
+#include "fixturedata.h"
+#include "vokbooks.h"
+#include "vokkbases.h"
+#include "vokmem.h"
+#include "vokmemsave.h"
+#include "vokmemstat.h"
+#include "vokrandom.h"
+#include "voktest.h"
+
+using VokTest::DataFixture;
+using VokTest::FixtureItem;
+using VokTest::FixtureMem;
+
+namespace {
+const QString Uid = DataFixture::defaultUid();
+const QString Book = QStringLiteral("5c00000000000000000b0001");
+const QString Dictionary = QStringLiteral("5c00000000000000000d1c01");
+constexpr uint Now = 1700000000;
+
+VokKrecord item(const QString& ref, const QString& bkid = Book, int kbiid = 1)
+{
+    VokKrecord record;
+    record._id = "id-" + ref;
+    record.ref_id = ref;
+    record.kbiid = kbiid;
+    record.bkid = bkid;
+    return record;
+}
+
+VokLearnEntry answer(int oldLevel, int newLevel, int failures = 0, uint at = Now, int due = 0, int stage = 3)
+{
+    VokLearnEntry entry;
+    entry.oldLevel = oldLevel;
+    entry.newLevel = newLevel;
+    entry.failCount = failures;
+    entry.answeredAt = at;
+    entry.due = due;
+    entry.stage = stage;
+    entry.kbiid = 1;
+    entry.seconds = 12;
+    return entry;
+}
+
+FixtureMem row(const QString& krid, int level, int df, uint ts, uint nrt)
+{
+    FixtureMem m;
+    m.uid = Uid;
+    m.krid = krid;
+    m.level = level;
+    m.df = df;
+    m.ts = ts;
+    m.nrt = nrt;
+    m.bkid = Book;
+    m.krid1 = "first-id";
+    m.bkid1 = "first-book";
+    return m;
+}
+
+QVariant column(DataFixture& fixture, const QString& name, const QString& krid)
+{
+    return fixture.scalar(fixture.userFile(), QStringLiteral("select %1 from mems where krid = ?").arg(name), {krid});
+}
+
+int count(DataFixture& fixture, const QString& sql, const QVariantList& values = {})
+{
+    return fixture.scalar(fixture.userFile(), sql, values).toInt();
+}
+
+bool writerIdle()
+{
+    VokMemSave* writer = VokMemSave::instance();
+    return !writer->isRunning() && writer->pendingPages() == 0;
+}
+
+// Sentence kbase 5 (kind 1) related to word kbase 6, whose dictionary
+// holds the words of the sentence "box house cat dog".
+void sentenceKbases(DataFixture& fixture)
+{
+    QList<FixtureItem> words;
+    for (const QString word : {"box", "house", "cat", "dog"}) {
+        FixtureItem entry(word, word);
+        entry.refId = "w-" + word;
+        words << entry;
+    }
+    fixture.makePack(7, Dictionary, words, 6);
+    fixture.addBook(Dictionary, "dictionary", 7, 6);
+    fixture.addKbase(6, 1, 1, 0, Dictionary);
+    fixture.addKbase(5, 1, 2, 6);
+}
+} // namespace
+
+// Writing learning results: one item's row (learn, setLevel), the words of a
+// sentence, and the writer thread with its queue and checked commits.
+class TestVokMemSave : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        VokRandom::setSeed(5);
+    }
+
+    void earlyReview_data()
+    {
+        QTest::addColumn<int>("df");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<int>("storedDf");
+        QTest::addColumn<uint>("storedTs");
+        QTest::newRow("easy item: nothing recorded") << 3 << -1 << 3 << Now - 100;
+        QTest::newRow("difficult item: ts and df, level and nrt kept") << 5 << 0 << 3 << Now;
+    }
+    void earlyReview()
+    {
+        QFETCH(int, df);
+        QFETCH(int, result);
+        QFETCH(int, storedDf);
+        QFETCH(uint, storedTs);
+        DataFixture fixture;
+        FakeClock clock(QDateTime::fromSecsSinceEpoch(Now, Qt::UTC));
+        fixture.addMemRow(row("k", 4, df, Now - 100, Now + 5000));
+        VokLearnEntry entry = answer(4, 5);
+        QCOMPARE(VokMem::instance()->learn(item("k"), entry, true), result);
+        QCOMPARE(column(fixture, "df", "k").toInt(), storedDf);
+        QCOMPARE(column(fixture, "ts", "k").toUInt(), storedTs);
+        QCOMPARE(column(fixture, "level", "k").toInt(), 4);
+        QCOMPARE(column(fixture, "nrt", "k").toUInt(), Now + 5000);
+        if (result == 0)
+            QCOMPARE(entry.newLevel, 4);
+    }
+
+    void masteredItemKeepsItsDifficulty()
+    {
+        DataFixture fixture;
+        FakeClock clock(QDateTime::fromSecsSinceEpoch(Now, Qt::UTC));
+        fixture.addMemRow(row("k", 4, 6, Now - 100, Now + 5000));
+        VokLearnEntry entry = answer(4, 15, 0, Now, -1);
+        QCOMPARE(VokMem::instance()->learn(item("k"), entry, true), 0);
+        QCOMPARE(column(fixture, "df", "k").toInt(), 6);
+        QCOMPARE(column(fixture, "level", "k").toInt(), 15);
+        QCOMPARE(column(fixture, "nrt", "k").toUInt(), VokMem::Never);
+    }
+
+    void newFailedItem_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<int>("stage");
+        QTest::addColumn<qint64>("low");
+        QTest::addColumn<qint64>("high");
+        QTest::newRow("level 3: about two hours") << 3 << 3 << qint64(5760) << qint64(8568);
+        QTest::newRow("stage -1: at once") << 3 << -1 << qint64(0) << qint64(0);
+        QTest::newRow("level 0: at once") << 0 << 3 << qint64(0) << qint64(0);
+        QTest::newRow("level 7: about a day") << 7 << 3 << qint64(69120) << qint64(102816);
+    }
+    void newFailedItem()
+    {
+        QFETCH(int, level);
+        QFETCH(int, stage);
+        QFETCH(qint64, low);
+        QFETCH(qint64, high);
+        DataFixture fixture;
+        FakeClock clock(QDateTime::fromSecsSinceEpoch(Now, Qt::UTC));
+        VokLearnEntry entry = answer(0, level, 2, Now - 30, 0, stage);
+        QCOMPARE(VokMem::instance()->learn(item("k"), entry, true), 1);
+        QCOMPARE(column(fixture, "df", "k").toInt(), 1);
+        QCOMPARE(column(fixture, "failed", "k").toInt(), 2);
+        QCOMPARE(column(fixture, "offset_failed", "k").toInt(), 2);
+        QCOMPARE(column(fixture, "krid1", "k").toString(), QString("id-k"));
+        QCOMPARE(column(fixture, "bkid1", "k").toString(), Book);
+        const qint64 after = column(fixture, "nrt", "k").toLongLong() - Now;
+        QVERIFY2(after >= low && after <= high, qPrintable(QString::number(after)));
+        // A second failure adds to the counters.
+        VokLearnEntry again = answer(level, level, 1, Now);
+        QCOMPARE(VokMem::instance()->learn(item("k"), again, true), 0);
+        QCOMPARE(column(fixture, "failed", "k").toInt(), 3);
+        QCOMPARE(column(fixture, "df", "k").toInt(), 2);
+    }
+
+    void dictionaryItemKeepsWhereItWasFirstLearned()
+    {
+        DataFixture fixture;
+        FakeClock clock(QDateTime::fromSecsSinceEpoch(Now, Qt::UTC));
+        fixture.exec(fixture.coreFile(), "update kbases set dict_bkid = ? where iid = 1", {Dictionary});
+        VokKbases::instance()->kbaseList();
+        VokBooks::destroyInstance();
+        VokLearnEntry first = answer(0, 1);
+        QCOMPARE(VokMem::instance()->learn(item("d", Dictionary), first, true), 1);
+        QCOMPARE(column(fixture, "bkid1", "d").toString(), Dictionary);
+        fixture.addMemRow(row("e", 2, 0, Now - 500, Now - 1));
+        VokLearnEntry again = answer(2, 3);
+        QCOMPARE(VokMem::instance()->learn(item("e", Dictionary), again, true), 0);
+        QCOMPARE(column(fixture, "level", "e").toInt(), 3);
+        QCOMPARE(column(fixture, "krid1", "e").toString(), QString("first-id"));
+        QCOMPARE(column(fixture, "bkid1", "e").toString(), QString("first-book"));
+    }
+
+    void staleResultsWriteNothing()
+    {
+        DataFixture fixture;
+        FakeClock clock(QDateTime::fromSecsSinceEpoch(Now, Qt::UTC));
+        fixture.addMemRow(row("k", 4, 1, Now + 60, Now - 1));
+        VokLearnEntry entry = answer(4, 6, 1, Now);
+        QCOMPARE(VokMem::instance()->learn(item("k"), entry, true), -1);
+        QSignalSpy changed(VokMem::instance(), &VokMem::levelChanged);
+        QCOMPARE(VokMem::instance()->setLevel(item("k"), 9, 4), -1);
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(column(fixture, "level", "k").toInt(), 4);
+        clock.advanceSecs(120);
+        QCOMPARE(VokMem::instance()->setLevel(item("k"), 9, 4), 0);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(column(fixture, "level", "k").toInt(), 9);
+        QCOMPARE(column(fixture, "df", "k").toInt(), 1);
+    }
+
+    void failingLookUpIsAFailure()
+    {
+        DataFixture fixture;
+        fixture.exec(fixture.userFile(), "alter table mems rename column nrt to nrt_gone");
+        VokLearnEntry entry = answer(0, 2);
+        QCOMPARE(VokMem::instance()->learn(item("k"), entry, true), -2);
+        QSignalSpy changed(VokMem::instance(), &VokMem::levelChanged);
+        QVERIFY(VokMem::instance()->setLevel(item("k"), 3, 0) < 0);
+        QCOMPARE(changed.count(), 0);
+    }
+
+    void sentenceRaisesItsWords()
+    {
+        DataFixture fixture;
+        FakeClock clock(QDateTime::fromSecsSinceEpoch(Now, Qt::UTC));
+        sentenceKbases(fixture);
+        FixtureMem box = row("w-box", 2, 4, Now - 100, Now + 10);
+        box.kbiid = 6;
+        fixture.addMemRow(box);
+        FixtureMem house = row("w-house", 7, 0, Now - 100, Now + 10);
+        fixture.addMemRow(house);
+        FixtureMem ignored = row("w-cat", -1, 0, Now - 100, Now + 10);
+        fixture.addMemRow(ignored);
+        VokKrecord sentence = item("s", Book, 5);
+        sentence.answer = "Box, house, cat and dog";
+        const QVector<VokLearnEntry> raised = VokMem::instance()->updateMemOfSubKrecord(sentence, 5, Now);
+        QCOMPARE(raised.size(), 2);
+        QCOMPARE(column(fixture, "level", "w-box").toInt(), 5);
+        QCOMPARE(column(fixture, "df", "w-box").toInt(), 4);
+        QCOMPARE(column(fixture, "krid1", "w-box").toString(), QString("first-id"));
+        QCOMPARE(column(fixture, "level", "w-house").toInt(), 7);
+        QCOMPARE(column(fixture, "level", "w-cat").toInt(), -1);
+        QCOMPARE(column(fixture, "level", "w-dog").toInt(), 5);
+        QCOMPARE(column(fixture, "krid1", "w-dog").toString(), QString("w-dog"));
+        QCOMPARE(column(fixture, "bkid", "w-dog").toString(), Dictionary);
+        QCOMPARE(column(fixture, "bkid1", "w-dog").toString(), Dictionary);
+        QCOMPARE(column(fixture, "kbiid", "w-dog").toInt(), 6);
+        QCOMPARE(raised.at(0).oldLevel, 2);
+        QCOMPARE(raised.at(1).oldLevel, 0);
+        QCOMPARE(raised.at(1).kbiid, 6);
+        // One call that creates several rows gives them consecutive ids.
+        VokKrecord other = item("s2", Book, 5);
+        fixture.exec(fixture.userFile(), "delete from mems where krid in ('w-cat', 'w-dog')");
+        other.answer = "cat dog";
+        QCOMPARE(VokMem::instance()->updateMemOfSubKrecord(other, 3, Now).size(), 2);
+        QCOMPARE(column(fixture, "id", "w-dog").toInt(), column(fixture, "id", "w-cat").toInt() + 1);
+        // Without a related kbase no word changes.
+        VokKrecord plain = item("p", Book, 6);
+        plain.answer = "box";
+        QVERIFY(VokMem::instance()->updateMemOfSubKrecord(plain, 9, Now).isEmpty());
+    }
+
+    void pagesHandedOverBackToBackAreAllWritten()
+    {
+        DataFixture fixture;
+        FakeClock clock(QDateTime::fromSecsSinceEpoch(Now, Qt::UTC));
+        VokMemSave* writer = VokMemSave::instance();
+        QSignalSpy changed(writer, &VokMemSave::levelChanged);
+        QSignalSpy finished(writer, &QThread::finished);
+        for (int page = 0; page < 4; ++page) {
+            QVector<VokKrecord> items;
+            QVector<VokLearnEntry> entries;
+            for (int i = 0; i < 50; ++i) {
+                items << item(QString("p%1-%2").arg(page).arg(i));
+                entries << answer(0, 1 + i % 5);
+            }
+            // Not answered, or without a new level: never written.
+            items << item(QString("p%1-unanswered").arg(page)) << item(QString("p%1-unset").arg(page));
+            entries << answer(0, 2, 0, 0) << answer(0, -2);
+            VokMemSave::saveItems(items, entries);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(writerIdle(), 20000);
+        QCOMPARE(count(fixture, "select count(*) from mems"), 200);
+        QCOMPARE(changed.count(), 200);
+        QCOMPARE(count(fixture, "select new from allmemstats"), 200);
+        QCOMPARE(count(fixture, "select time from allmemstats"), 200 * 12);
+        QCOMPARE(count(fixture, "select count(*) from usedbooks where bkid = ?", {Book}), 1);
+        QVERIFY(finished.count() >= 1);
+    }
+
+    void staleEntryRecordsNoUsedBook()
+    {
+        DataFixture fixture;
+        FakeClock clock(QDateTime::fromSecsSinceEpoch(Now, Qt::UTC));
+        fixture.addMemRow(row("k", 4, 1, Now + 60, Now - 1));
+        QSignalSpy changed(VokMemSave::instance(), &VokMemSave::levelChanged);
+        VokMemSave::saveItems({item("k")}, {answer(4, 6)});
+        QTRY_VERIFY(writerIdle());
+        QCOMPARE(count(fixture, "select count(*) from usedbooks"), 0);
+        QCOMPARE(changed.count(), 0);
+    }
+
+    void failedCommitLeavesRowsAndKeepsThePage()
+    {
+        DataFixture fixture;
+        FakeClock clock(QDateTime::fromSecsSinceEpoch(Now, Qt::UTC));
+        // The database itself ends the transaction before the commit, as a
+        // full disk or an I/O error would.
+        fixture.exec(fixture.userFile(), "create trigger lose_page before insert on usedbooks "
+                                         "begin select raise(rollback, 'disk gone'); end");
+        VokMemSave* writer = VokMemSave::instance();
+        QSignalSpy changed(writer, &VokMemSave::levelChanged);
+        QSignalSpy failed(writer, &VokMemSave::saveFailed);
+        VokMemSave::saveItems({item("a"), item("b")}, {answer(0, 1), answer(0, 2)});
+        QTRY_VERIFY(failed.count() == 1 && !writer->isRunning());
+        QCOMPARE(writer->pendingPages(), 1);
+        QCOMPARE(count(fixture, "select count(*) from mems"), 0);
+        QCOMPARE(count(fixture, "select count(*) from allmemstats"), 0);
+        QCOMPARE(changed.count(), 0);
+        QVERIFY(VokMemStat::instance()->kbaseIds(Uid).isEmpty());
+        fixture.exec(fixture.userFile(), "drop trigger lose_page");
+        writer->retry();
+        QTRY_VERIFY(writerIdle());
+        QCOMPARE(count(fixture, "select count(*) from mems"), 2);
+        QCOMPARE(count(fixture, "select new from allmemstats"), 2);
+        QCOMPARE(changed.count(), 2);
+        QCOMPARE(VokMemStat::instance()->kbaseIds(Uid), QVector<int>{1});
+    }
+
+    void aPageIsWrittenOnlyForItsUser()
+    {
+        DataFixture fixture;
+        FakeClock clock(QDateTime::fromSecsSinceEpoch(Now, Qt::UTC));
+        const QString other = QStringLiteral("5a0000000000000000000002");
+        fixture.exec(fixture.userFile(), "create trigger lose_page before insert on usedbooks "
+                                         "begin select raise(rollback, 'disk gone'); end");
+        VokMemSave* writer = VokMemSave::instance();
+        QSignalSpy failed(writer, &VokMemSave::saveFailed);
+        VokMemSave::saveItems({item("mine")}, {answer(0, 1)});
+        QTRY_VERIFY(failed.count() == 1 && !writer->isRunning());
+        // Another user signs in: the kept page is not written into that
+        // user's file.
+        AppPref::instance()->setCurrentUserId(other);
+        writer->retry();
+        QTRY_VERIFY(!writer->isRunning());
+        QCOMPARE(writer->pendingPages(), 1);
+        QCOMPARE(fixture.scalar(fixture.userFile(other), "select count(*) from mems").toInt(), 0);
+        AppPref::instance()->setCurrentUserId(Uid);
+        fixture.exec(fixture.userFile(), "drop trigger lose_page");
+        writer->retry();
+        QTRY_VERIFY(writerIdle());
+        QCOMPARE(count(fixture, "select count(*) from mems where uid = ?", {Uid}), 1);
+    }
+};
+
+VOK_TEST_MAIN_CORE(TestVokMemSave)
+#include "tst_vokmemsave.moc"

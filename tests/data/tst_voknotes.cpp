@@ -1,0 +1,220 @@
+#include <QSignalSpy>
+#include <QUrlQuery>
+#include <QtTest>
+
+#include "apppref.h"
+#include "fakeclock.h"
+#include "fixturedata.h"
+#include "vokdatabase.h"
+#include "vokkrecords.h"
+#include "voktest.h"
+
+using VokTest::DataFixture;
+using VokTest::FixtureItem;
+
+namespace {
+const QString Book = QStringLiteral("5c0000000000000000000a01");
+
+VokKrecord noted(const QString& id, const QString& ref)
+{
+    VokKrecord record;
+    record._id = id;
+    record.ref_id = ref;
+    record.kbiid = 1;
+    record.bkid = Book;
+    return record;
+}
+
+QString notebookFile(DataFixture& fixture, const QString& notebookId)
+{
+    return fixture.dataDir() + "/pack_" + notebookId + ".rdb";
+}
+
+VokKrecord withText(int kbiid, int qtype, const QString& question, const QString& answer = QString())
+{
+    VokKrecord record;
+    record._id = "5c00000000000000000000aa";
+    record.kbiid = kbiid;
+    record.qtype = qtype;
+    record.bkid = Book;
+    record.question = question;
+    record.answer = answer;
+    return record;
+}
+} // namespace
+
+// Notebook notes and the content helpers.
+class TestVokNotes : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void addingTwiceKeepsOneLiveRow()
+    {
+        DataFixture fixture;
+        FakeClock clock(QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC));
+        const QString notebook = fixture.addNotebookUser();
+        VokKrecords* krecords = VokKrecords::instance();
+        QSignalSpy changed(krecords, &VokKrecords::krecordChanged);
+        QVERIFY(!krecords->isNoteExists("k1"));
+        QVERIFY(krecords->addNote(noted("k1", "r1")));
+        QVERIFY(krecords->addNote(noted("k1", "r1")));
+        QVERIFY(krecords->isNoteExists("k1"));
+        const QString file = notebookFile(fixture, notebook);
+        QCOMPARE(fixture.scalar(file, "select count(*) from krecords").toInt(), 1);
+        QCOMPARE(changed.count(), 2);
+        QCOMPARE(changed.first().first().toString(), notebook);
+        // Removing, then adding again revives the same row.
+        const int id = fixture.scalar(file, "select id from krecords").toInt();
+        fixture.exec(file, "update krecords set sync = 1");
+        QVERIFY(krecords->removeNote("k1"));
+        QVERIFY(!krecords->isNoteExists("k1"));
+        clock.advanceSecs(10);
+        QVERIFY(krecords->addNote(noted("k1", "r1")));
+        QCOMPARE(fixture.scalar(file, "select id from krecords where del = 0").toInt(), id);
+        QCOMPARE(fixture.scalar(file, "select ts from krecords").toInt(), 1700000010);
+        QCOMPARE(fixture.scalar(file, "select sync from krecords").toInt(), 0);
+        // A hostile id is a value.
+        QVERIFY(krecords->addNote(noted("x'); drop table krecords; --", "r2")));
+        QVERIFY(krecords->isNoteExists("x'); drop table krecords; --"));
+    }
+
+    void notebookLimit_data()
+    {
+        QTest::addColumn<bool>("oneRemoved");
+        QTest::newRow("full: refused") << false;
+        QTest::newRow("full with a removed row: reused") << true;
+    }
+    void notebookLimit()
+    {
+        QFETCH(bool, oneRemoved);
+        DataFixture fixture;
+        const QString notebook = fixture.addNotebookUser();
+        VokKrecords* krecords = VokKrecords::instance();
+        QVERIFY(krecords->addNote(noted("seed", "r0")));
+        const QString file = notebookFile(fixture, notebook);
+        fixture.exec(file, "with recursive n(i) as (select 2 union all select i + 1 from n where i < 2000) "
+                           "insert into krecords (id, _id, link_id, ref_id, kbiid, del, ts, sync) "
+                           "select i, 'n' || i, 'l' || i, 'r' || i, 1, 0, 1, 1 from n");
+        if (oneRemoved)
+            fixture.exec(file, "update krecords set del = 1 where id = 7");
+        QSignalSpy exceeded(krecords, &VokKrecords::noteCountExceeded);
+        QCOMPARE(krecords->addNote(noted("new", "rnew")), oneRemoved);
+        QCOMPARE(exceeded.count(), oneRemoved ? 0 : 1);
+        QCOMPARE(fixture.scalar(file, "select count(*) from krecords").toInt(), 2000);
+        if (oneRemoved)
+            QCOMPARE(fixture.scalar(file, "select link_id from krecords where id = 7").toString(), QString("new"));
+    }
+
+    void withoutANotebookNothingHappens()
+    {
+        DataFixture fixture;
+        fixture.addUser(DataFixture::defaultUid());
+        VokKrecords* krecords = VokKrecords::instance();
+        QVERIFY(!krecords->addNote(noted("k1", "r1")));
+        QVERIFY(!krecords->removeNote("k1"));
+        QVERIFY(!krecords->isNoteExists("k1"));
+    }
+
+    void cardTypes_data()
+    {
+        QTest::addColumn<int>("kbiid");
+        QTest::addColumn<int>("qtype");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<int>("type");
+        QTest::newRow("plain in a word kbase") << 1 << 0 << "[[audio(a.mp3)]]" << 0;
+        QTest::newRow("sound markup elsewhere") << 8 << 0 << "[[audio(a.mp3)]]" << 17;
+        QTest::newRow("picture markup elsewhere") << 8 << 0 << "[[image(a.png)]]" << -1;
+        QTest::newRow("picture item") << 1 << 1 << "" << 1;
+        QTest::newRow("recite item") << 8 << 4 << "" << 4;
+        QTest::newRow("choice item has no card") << 1 << 3 << "" << -1;
+        QTest::newRow("unknown type") << 1 << 9 << "" << -1;
+    }
+    void cardTypes()
+    {
+        QFETCH(int, kbiid);
+        QFETCH(int, qtype);
+        QFETCH(QString, question);
+        QFETCH(int, type);
+        DataFixture fixture;
+        fixture.addKbase(8, 3, 0);
+        const VokKrecord record = withText(kbiid, qtype, question);
+        QCOMPARE(VokKrecords::instance()->cardType(record), type);
+        QCOMPARE(VokKrecords::instance()->hasCardType(record), type >= 0);
+    }
+
+    void voiceFiles_data()
+    {
+        QTest::addColumn<int>("kbiid");
+        QTest::addColumn<int>("qtype");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("English: the trailing mark becomes _ too")
+            << 1 << 0 << "Hello, World!" << "hello_world_" << "/books/voices/1/voice/h/hello_world_.mp3";
+        QTest::newRow("other kbase: percent-encoded") << 2 << 0 << "Grüße" << "gr%C3%BC%C3%9Fe"
+                                                      << "/books/voices/2/voice/gr%C3%BC%C3%9Fe.mp3";
+        QTest::newRow("own sound markup") << 3 << 0 << "[[audio(say.mp3x)]] and [[audio(b.mp3)]]" << "say.mp3"
+                                          << "/books/5c0000000000000000000a01/bks/say.mp3";
+        QTest::newRow("markup leaving the folder") << 3 << 0 << "[[audio(../../x.mp3)]]" << "../../x.mp3" << "";
+        QTest::newRow("audio item by id") << 2 << 6 << "" << "5c00000000000000000000aa"
+                                          << "/books/voices/krs/5c00000000000000000000aa.mp3";
+    }
+    void voiceFiles()
+    {
+        QFETCH(int, kbiid);
+        QFETCH(int, qtype);
+        QFETCH(QString, question);
+        QFETCH(QString, name);
+        QFETCH(QString, path);
+        DataFixture fixture;
+        fixture.addKbase(2, 1, 1, 0, QString(), "de");
+        fixture.addKbase(3, 1, 0);
+        const VokKrecord record = withText(kbiid, qtype, question);
+        VokKrecords* krecords = VokKrecords::instance();
+        QCOMPARE(krecords->voiceName(record), name);
+        QCOMPARE(krecords->voicePath(name, record), path);
+        QCOMPARE(krecords->soundSource(record, false), path);
+    }
+
+    void longVoiceNamesEndInTheirDigest()
+    {
+        DataFixture fixture;
+        const QString question(70, QChar('a'));
+        const QString name = VokKrecords::instance()->voiceName(withText(1, 0, question));
+        QCOMPARE(name, question.left(64) + "_" + VokKrecords::md5Hex(question));
+        QCOMPARE(VokKrecords::md5Hex("abc"), QString("900150983cd24fb0d6963f7d28e17f72"));
+    }
+
+    void speechRequestEncodesTheText()
+    {
+        DataFixture fixture;
+        const QUrl url(VokKrecords::instance()->soundSource(withText(1, 0, "a&b#c+d_e"), true));
+        QCOMPARE(url.path(), QString("/translate_tts"));
+        const QUrlQuery query(url);
+        QCOMPARE(query.queryItemValue("tl"), QString("en"));
+        QCOMPARE(query.queryItemValue("q", QUrl::FullyDecoded), QString("a&b#c+d e"));
+        QCOMPARE(query.queryItemValue("ie"), QString("UTF-8"));
+    }
+
+    void dictionaryNotesFillAnEmptySoundmark()
+    {
+        DataFixture fixture;
+        const QString dictionary = "5c00000000000000000d1c01";
+        QList<FixtureItem> items;
+        items << FixtureItem("word", "meaning");
+        fixture.makePack(7, dictionary, items);
+        const QString ref = fixture.scalar(fixture.packsDir() + "/pack_7.rdb", "select _id from krecords").toString();
+        fixture.exec(fixture.packsDir() + "/pack_7.rdb", "update krecords set notes1 = '/wɜːd/'");
+        fixture.addBook(dictionary, "dictionary", 7);
+        fixture.exec(fixture.coreFile(), "update kbases set dict_bkid = ? where iid = 1", {dictionary});
+        VokKrecord record = withText(1, 0, "word");
+        record.ref_id = ref;
+        QCOMPARE(VokKrecords::instance()->dictionaryNotes(record), QString("/wɜːd/"));
+        record.notes1 = "own";
+        QVERIFY(VokKrecords::instance()->dictionaryNotes(record).isEmpty());
+    }
+};
+
+VOK_TEST_MAIN_CORE(TestVokNotes)
+#include "tst_voknotes.moc"

@@ -1,0 +1,383 @@
+#include <QSet>
+#include <QtTest>
+
+#include "fakeclock.h"
+#include "fixturedata.h"
+#include "vokdatahooks.h"
+#include "vokkrecords.h"
+#include "vokrandom.h"
+#include "voktest.h"
+
+using VokTest::DataFixture;
+using VokTest::FixtureItem;
+using VokTest::FixtureMem;
+
+namespace {
+const QString Uid = DataFixture::defaultUid();
+const QString Other = QStringLiteral("5a0000000000000000000002");
+const QString BookA = QStringLiteral("5c0000000000000000000a01");
+const QString Estimate = QStringLiteral("5c0000000000000000000e03");
+constexpr uint Now = 1700000000;
+
+// Book A (pack 3): six items, the last a decoration; refs rA to rF.
+void bookA(DataFixture& fixture)
+{
+    const QStringList questions{"delta", "alpha", "Charlie", "bravo", "echo", "foxtrot"};
+    QList<FixtureItem> items;
+    for (int i = 0; i < questions.size(); ++i) {
+        FixtureItem item(questions.at(i), "answer " + questions.at(i));
+        item.refId = QString("r%1").arg(QChar('A' + i));
+        item.decoration = i == 5 ? 1 : 0;
+        items << item;
+    }
+    fixture.makePack(3, BookA, items);
+    fixture.addBook(BookA, "A", 3);
+}
+
+QString idOf(DataFixture& fixture, const QString& ref)
+{
+    return fixture.scalar(fixture.packsDir() + "/pack_3.rdb", "select _id from krecords where ref_id = ?", {ref})
+        .toString();
+}
+
+// Uid: rA level 3 due, rB level 8 not due, rC level 3 due and difficult;
+// another user: rD due.
+void mems(DataFixture& fixture)
+{
+    const struct
+    {
+        QString uid;
+        QString ref;
+        int level;
+        int df;
+        uint nrt;
+    } rows[] = {{Uid, "rA", 3, 0, Now - 100},
+                {Uid, "rB", 8, 0, Now + 100},
+                {Uid, "rC", 3, 5, Now - 50},
+                {Other, "rD", 2, 0, Now - 100}};
+    for (const auto& r : rows) {
+        FixtureMem m;
+        m.uid = r.uid;
+        m.krid = r.ref;
+        m.level = r.level;
+        m.df = r.df;
+        m.nrt = r.nrt;
+        m.bkid = BookA;
+        m.bkid1 = BookA;
+        m.krid1 = idOf(fixture, r.ref);
+        fixture.addMemRow(m);
+    }
+}
+
+QStringList questions(const QVector<VokKrecord>& records)
+{
+    QStringList list;
+    for (const VokKrecord& record : records)
+        list << record.question;
+    return list;
+}
+
+QSet<QString> refSet(const QVector<VokKrecord>& records)
+{
+    QSet<QString> refs;
+    for (const VokKrecord& record : records)
+        refs.insert(record.ref_id);
+    return refs;
+}
+
+void setReviewOrder(DataFixture& fixture, int order)
+{
+    fixture.exec(fixture.userFile(), "insert into userprefs (id, uid, review_order) values (1, ?, ?)", {Uid, order});
+}
+} // namespace
+
+// Choosing the items of learning sessions, reviews, exams and lists.
+class TestVokSelection : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        VokRandom::setSeed(3);
+    }
+
+    void reviewOrders_data()
+    {
+        QTest::addColumn<int>("order");
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("0: level or time first, never difficulty")
+            << 0
+            << QStringList{" ORDER BY `Mem`.`level` DESC, `Mem`.`df`, `Mem`.`ts` DESC",
+                           " ORDER BY `Mem`.`ts` DESC, `Mem`.`df`, `Mem`.`level` DESC"};
+        QTest::newRow("1: difficulty first, never level") << 1
+                                                          << QStringList{" ORDER BY `Mem`.`df` DESC, `Mem`.`ts`, `Mem`.`level`",
+                                                                         " ORDER BY `Mem`.`df` DESC, `Mem`.`level`, `Mem`.`ts`"};
+        QTest::newRow("3: random, no order text") << 3 << QStringList{QString()};
+    }
+    void reviewOrders()
+    {
+        QFETCH(int, order);
+        QFETCH(QStringList, texts);
+        DataFixture fixture;
+        setReviewOrder(fixture, order);
+        QSet<QString> seen;
+        for (int i = 0; i < 40; ++i) {
+            QString text;
+            QCOMPARE(VokKrecords::instance()->reviewOrder(text), order);
+            QVERIFY2(texts.contains(text), qPrintable(text));
+            seen.insert(text);
+        }
+        QCOMPARE(seen.size(), texts.size());
+    }
+
+    void newAndDueIds()
+    {
+        DataFixture fixture;
+        FakeClock clock(QDateTime::fromSecsSinceEpoch(Now, Qt::UTC));
+        bookA(fixture);
+        mems(fixture);
+        VokKrecords* krecords = VokKrecords::instance();
+        QVector<int> ids;
+        // Never learned by this user (another user's row does not count),
+        // decorations left out, in text order.
+        QCOMPARE(krecords->reviewCount(BookA, 1, ids, 1, -101, false, false), 2);
+        QCOMPARE(ids, (QVector<int>{4, 5}));
+        ids.clear();
+        QCOMPARE(krecords->reviewCount(BookA, 1, ids, 2, -103, false, false), 3);
+        QCOMPARE(ids, (QVector<int>{1, 3, 2}));
+        ids.clear();
+        QCOMPARE(krecords->reviewCount(BookA, 1, ids, 0, -100, true, true), 2);
+        QCOMPARE(QSet<int>(ids.begin(), ids.end()), (QSet<int>{1, 3}));
+        ids = {99};
+        QCOMPARE(krecords->reviewCount(BookA, 1, ids, 4, -2, false, false), 1);
+        QCOMPARE(ids, (QVector<int>{99, 3}));
+        QCOMPARE(krecords->reviewCount(QString(), 1, ids, 4, -101, false, false), 0);
+    }
+
+    void pagesOfIdsWithTheirMems()
+    {
+        DataFixture fixture;
+        FakeClock clock(QDateTime::fromSecsSinceEpoch(Now, Qt::UTC));
+        bookA(fixture);
+        mems(fixture);
+        VokKrecords* krecords = VokKrecords::instance();
+        const QVector<int> ids{2, 3, 6, 4};
+        QCOMPARE(VokKrecords::idInClause(ids, 1, 2), QString("id in(3,6)"));
+        QVector<VokKrecord> page;
+        // The decoration (id 6) is not a learning item.
+        QCOMPARE(krecords->idInClause(BookA, ids, 1, page, 1, 2, 1), 1);
+        QCOMPARE(page.first().mem.level, 3);
+        QCOMPARE(krecords->idInClause(BookA, ids, 1, page, 2, 5, 1), 1);
+        QCOMPARE(page.last().question, QString("bravo"));
+        QCOMPARE(page.last().mem.id, 0);
+        QCOMPARE(krecords->idInClause(BookA, ids, 1, page, 4, 5, 1), 0);
+    }
+
+    void learnCountsAreKeptUntilDropped()
+    {
+        DataFixture fixture;
+        FakeClock clock(QDateTime::fromSecsSinceEpoch(Now, Qt::UTC));
+        bookA(fixture);
+        mems(fixture);
+        VokKrecords* krecords = VokKrecords::instance();
+        QCOMPARE(krecords->krecordsLearnCount(BookA, 0, -100), qMakePair(2, 2));
+        QCOMPARE(krecords->krecordsLearnCount(BookA, 1, -101), qMakePair(2, 0));
+        QCOMPARE(krecords->krecordsLearnCount(BookA, 0, 1), qMakePair(0, 2));
+        FixtureMem m;
+        m.uid = Uid;
+        m.krid = "rD";
+        m.nrt = Now - 1;
+        fixture.addMemRow(m);
+        QCOMPARE(krecords->krecordsLearnCount(BookA, 0, -100), qMakePair(2, 2));
+        krecords->invalidateCounts(BookA);
+        QCOMPARE(krecords->krecordsLearnCount(BookA, 0, -100), qMakePair(1, 3));
+        // A book without a usable pack keeps (0, 0) until it is dropped.
+        const QString packless = DataFixture::newId();
+        fixture.addBook(packless, "no pack", 44);
+        QCOMPARE(krecords->krecordsLearnCount(packless, 0, -100), qMakePair(0, 0));
+        QPair<int, int> cached;
+        QVERIFY(krecords->cachedCounts(packless, cached));
+        krecords->invalidateCounts(QString());
+        QVERIFY(!krecords->cachedCounts(packless, cached));
+        QVERIFY(!krecords->cachedCounts(BookA, cached));
+    }
+
+    void randomItems()
+    {
+        DataFixture fixture;
+        FakeClock clock(QDateTime::fromSecsSinceEpoch(Now, Qt::UTC));
+        bookA(fixture);
+        mems(fixture);
+        VokKrecords* krecords = VokKrecords::instance();
+        QVector<VokKrecord> records;
+        // Fewer plain items than asked: all of them.
+        QCOMPARE(krecords->randomKrecords(BookA, 10, records), 5);
+        QCOMPARE(refSet(records), (QSet<QString>{"rA", "rB", "rC", "rD", "rE"}));
+        // Earlier records are shuffled in; the cut may drop any of them.
+        bool droppedEarlier = false;
+        for (int round = 0; round < 20 && !droppedEarlier; ++round) {
+            QVector<VokKrecord> list(3);
+            for (int i = 0; i < 3; ++i)
+                list[i].ref_id = QString("earlier%1").arg(i);
+            QCOMPARE(krecords->getKrecordsByLevel(BookA, 0, -1, 4, list), 4);
+            int earlier = 0;
+            for (const VokKrecord& record : qAsConst(list))
+                earlier += record.ref_id.startsWith("earlier") ? 1 : 0;
+            droppedEarlier = earlier < 3;
+        }
+        QVERIFY(droppedEarlier);
+        // A level mode: mode 2 is rank 1 and up, of this user only.
+        records.clear();
+        QCOMPARE(krecords->getKrecordsByLevel(BookA, 0, 2, 10, records), 3);
+        QCOMPARE(refSet(records), (QSet<QString>{"rA", "rB", "rC"}));
+    }
+
+    void reviewOfABookPagesThroughDueItems()
+    {
+        DataFixture fixture;
+        FakeClock clock(QDateTime::fromSecsSinceEpoch(Now, Qt::UTC));
+        bookA(fixture);
+        mems(fixture);
+        setReviewOrder(fixture, 1);
+        VokKrecords* krecords = VokKrecords::instance();
+        QVector<VokKrecord> items;
+        int found = -1;
+        QCOMPARE(krecords->getKrecordsOfReview(BookA, 1, items, found, VokSqlCondition(), 0, 1), 1);
+        QCOMPARE(found, 0);
+        // Difficulty first: the difficult due item comes first.
+        QCOMPARE(items.first().ref_id, QString("rC"));
+        QCOMPARE(items.first().mem.df, 5);
+        QCOMPARE(krecords->getKrecordsOfReview(BookA, 1, items, found, VokSqlCondition(), 1, 1), 1);
+        QCOMPARE(items.last().ref_id, QString("rA"));
+        items.clear();
+        QCOMPARE(krecords->getKrecordsOfReview(BookA, 1, items, found, VokSqlCondition(), 0, 0), 2);
+        items.clear();
+        QCOMPARE(krecords->getKrecordsOfReview(BookA, 1, items, found,
+                                               VokSqlCondition("Mem.level = ?", {3}), 0, 0),
+                 2);
+    }
+
+    void reviewOfAKbaseFindsItemsThroughTheirMems()
+    {
+        DataFixture fixture;
+        FakeClock clock(QDateTime::fromSecsSinceEpoch(Now, Qt::UTC));
+        bookA(fixture);
+        mems(fixture);
+        // A due mem whose krecord no place holds.
+        FixtureMem lost;
+        lost.uid = Uid;
+        lost.krid = "gone";
+        lost.krid1 = DataFixture::newId();
+        lost.bkid1 = BookA;
+        lost.level = 9;
+        lost.nrt = Now - 500;
+        fixture.addMemRow(lost);
+        setReviewOrder(fixture, 0);
+        QStringList fetchBooks;
+        QStringList fetchKrecords;
+        VokDataHooks::instance().syncLinkData = [&](const QStringList& books, const QStringList& krecords) {
+            fetchBooks += books;
+            fetchKrecords += krecords;
+        };
+        VokKrecords* krecords = VokKrecords::instance();
+        QVector<VokKrecord> items;
+        int found = 0;
+        // Two wanted; the missing one is read and skipped, the page goes on.
+        QCOMPARE(krecords->getKrecordsOfReview(QString(), 1, items, found, VokSqlCondition(), 0, 2), 2);
+        QCOMPARE(refSet(items), (QSet<QString>{"rA", "rC"}));
+        QCOMPARE(found, 3);
+        QCOMPARE(items.first().mem.bkid1, BookA);
+        QCOMPARE(fetchKrecords, QStringList{lost.krid1});
+        QCOMPARE(fetchBooks, QStringList{BookA});
+        items.clear();
+        QCOMPARE(krecords->getKrecordsOfReview(QString(), 1, items, found, VokSqlCondition("Mem.kbiid = ?", {1}), 0, 0),
+                 3);
+    }
+
+    void distractorPool_data()
+    {
+        QTest::addColumn<int>("kbiid");
+        QTest::addColumn<int>("estimateBooks");
+        QTest::addColumn<bool>("sessionBook");
+        QTest::addColumn<int>("pool");
+        // One due review item (rC) is not enough: book A adds its plain
+        // items other than the session's (rC again, rD, rE), then the
+        // kbase's third estimate book its two.
+        QTest::newRow("session book, then third estimate book") << 1 << 3 << true << 6;
+        QTest::newRow("two estimate books: that step is skipped") << 1 << 2 << true << 4;
+        QTest::newRow("kbase 0: no estimate book") << 0 << 3 << true << 4;
+        QTest::newRow("no session book") << 1 << 3 << false << 3;
+    }
+    void distractorPool()
+    {
+        QFETCH(int, kbiid);
+        QFETCH(int, estimateBooks);
+        QFETCH(bool, sessionBook);
+        QFETCH(int, pool);
+        DataFixture fixture;
+        FakeClock clock(QDateTime::fromSecsSinceEpoch(Now, Qt::UTC));
+        bookA(fixture);
+        mems(fixture);
+        QList<FixtureItem> estimate;
+        estimate << FixtureItem("e1", "x") << FixtureItem("e2", "y");
+        fixture.makePack(4, Estimate, estimate);
+        fixture.addBook(Estimate, "estimate", 4);
+        fixture.exec(fixture.coreFile(), "insert into estvocabbooks (id, kbiid, book1_id, book2_id, book3_id) "
+                                         "values (1, 1, ?, ?, ?)",
+                     {BookA, BookA, estimateBooks >= 3 ? Estimate : QString()});
+        VokKrecords* krecords = VokKrecords::instance();
+        QVector<VokKrecord> candidates;
+        // The session's own items are not candidates.
+        const QStringList exclude{"rA", "rB"};
+        QCOMPARE(krecords->fetchReviewItems(sessionBook ? BookA : QString(), kbiid, exclude, candidates), pool);
+        for (const VokKrecord& record : qAsConst(candidates))
+            QVERIFY(!exclude.contains(record.ref_id));
+        QVERIFY(krecords->linkFlag());
+    }
+
+    void fullPoolIsNotToppedUp()
+    {
+        DataFixture fixture;
+        bookA(fixture);
+        QVector<VokKrecord> candidates(20);
+        QCOMPARE(VokKrecords::instance()->fetchReviewItems(BookA, 1, {}, candidates), 20);
+    }
+
+    void randomHomePageItem()
+    {
+        DataFixture fixture;
+        bookA(fixture);
+        VokKrecords* krecords = VokKrecords::instance();
+        QVERIFY(krecords->randomKr().isEmpty());
+        FixtureMem nowhere;
+        nowhere.uid = Uid;
+        nowhere.krid = "x";
+        nowhere.krid1 = DataFixture::newId();
+        nowhere.bkid1 = BookA;
+        fixture.addMemRow(nowhere);
+        // Ten draws that find no krecord: an empty record.
+        QVERIFY(krecords->randomKr().isEmpty());
+        fixture.exec(fixture.userFile(), "update mems set krid1 = ?", {idOf(fixture, "rB")});
+        QCOMPARE(krecords->randomKr().ref_id, QString("rB"));
+    }
+
+    void neighboursByPosition()
+    {
+        DataFixture fixture;
+        bookA(fixture);
+        VokKrecords* krecords = VokKrecords::instance();
+        QVector<VokKrecord> records;
+        QCOMPARE(krecords->krecordsByOrd(BookA, 2, false, 2, records, true), 2);
+        QCOMPARE(questions(records), (QStringList{"Charlie", "bravo"}));
+        records.clear();
+        QCOMPARE(krecords->krecordsByOrd(BookA, 4, true, 10, records, true), 3);
+        QCOMPARE(questions(records), (QStringList{"Charlie", "alpha", "delta"}));
+        records.clear();
+        QCOMPARE(krecords->krecordsByOrd(BookA, 5, false, 10, records, false), 1);
+        QCOMPARE(krecords->krecordsByOrd(BookA, 5, false, 10, records, true), 0);
+    }
+};
+
+VOK_TEST_MAIN_CORE(TestVokSelection)
+#include "tst_vokselection.moc"

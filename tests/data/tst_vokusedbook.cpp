@@ -1,0 +1,89 @@
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QtTest>
+
+#include "fakeclock.h"
+#include "fixturedata.h"
+#include "vokusedbook.h"
+#include "voktest.h"
+
+using VokTest::DataFixture;
+
+namespace {
+const QString Uid = DataFixture::defaultUid();
+const QString Book = QStringLiteral("5c00000000000000000b0001");
+const QString DictionaryBook = QStringLiteral("5c00000000000000000d0001");
+
+int value(DataFixture& fixture, const QString& sql, const QVariantList& values = {})
+{
+    return fixture.scalar(fixture.userFile(), sql, values).toInt();
+}
+
+QVariantMap serverRow(const QVariant& uid, const QVariant& bkid, int del)
+{
+    return {{"uid", uid}, {"bkid", bkid}, {"kbiid", 1}, {"reading", 1}, {"ts", QVariantMap{{"sec", 1500000000}}},
+            {"del", del}};
+}
+} // namespace
+
+// The books a user studied: one row per user and book, dictionary books
+// never, server rows replacing local changes.
+class TestVokUsedBook : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void usingABookTwiceKeepsOneRow()
+    {
+        DataFixture fixture;
+        FakeClock clock(QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC));
+        fixture.addBook(Book, "book", 1, 1);
+        QCOMPARE(VokUsedBook::updateBookLearned(Uid, Book, 1, 1, 100, 1, 1), 0);
+        clock.advanceSecs(30);
+        QCOMPARE(VokUsedBook::markUsed(Uid, Book, 0), 0);
+        QCOMPARE(value(fixture, "select count(*) from usedbooks"), 1);
+        QCOMPARE(value(fixture, "select ts from usedbooks"), 1700000030);
+        QCOMPARE(value(fixture, "select reading + del + sync from usedbooks"), 0);
+        QCOMPARE(VokUsedBook::dirtyRows(Uid).count("\"bkid\""), 1);
+        QVERIFY(VokUsedBook::dirtyRows(DataFixture::newId()).isEmpty());
+    }
+
+    void dictionaryBooksAreNeverRecorded()
+    {
+        DataFixture fixture;
+        fixture.addKbase(6, 1, 1, 0, DictionaryBook);
+        QCOMPARE(VokUsedBook::markUsed(Uid, DictionaryBook, 0), 0);
+        QCOMPARE(value(fixture, "select count(*) from usedbooks"), 0);
+    }
+
+    void serverRowsReplaceLocalChanges()
+    {
+        DataFixture fixture;
+        VokUsedBook::markUsed(Uid, Book, 0);
+        const QVariantList rows{serverRow(QVariantMap{{"$id", Uid}}, QVariantMap{{"$id", Book}}, 0),
+                                serverRow("plain text", "plain text", 1)};
+        QCOMPARE(VokUsedBook::updateFromServer(rows), 0);
+        QCOMPARE(value(fixture, "select count(*) from usedbooks where uid = ?", {Uid}), 1);
+        QCOMPARE(value(fixture, "select sync from usedbooks where uid = ?", {Uid}), 1);
+        QCOMPARE(value(fixture, "select ts from usedbooks where uid = ?", {Uid}), 1500000000);
+        // Ids not given as id maps are written empty.
+        QCOMPARE(value(fixture, "select count(*) from usedbooks where uid = '' and bkid = ''"), 1);
+        VokUsedBook::markUsed(Uid, DataFixture::newId(), 0);
+        VokUsedBook::updateFromServer(QVariantList());
+        QCOMPARE(value(fixture, "select count(*) from usedbooks where sync = 0"), 0);
+    }
+
+    void missingBookIds()
+    {
+        DataFixture fixture;
+        for (const QString& bkid : {QStringLiteral("123"), QStringLiteral("77"), Book, QStringLiteral("0")})
+            VokUsedBook::updateBookLearned(Uid, bkid, 1, 0, 1, 0, 0);
+        fixture.exec(fixture.userFile(), "insert into books (id, _id) values (1, '77')");
+        QCOMPARE(VokUsedBook::usedBookIds(Uid), QString("123"));
+        fixture.exec(fixture.userFile(), "insert into books (id, _id) values (2, '123')");
+        QVERIFY(VokUsedBook::usedBookIds(Uid).isEmpty());
+    }
+};
+
+VOK_TEST_MAIN_CORE(TestVokUsedBook)
+#include "tst_vokusedbook.moc"

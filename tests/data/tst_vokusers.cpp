@@ -1,0 +1,260 @@
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSqlQuery>
+#include <QtTest>
+
+#include "apppref.h"
+#include "fakeclock.h"
+#include "fixturedata.h"
+#include "vokdatabase.h"
+#include "vokdatahooks.h"
+#include "vokdbprefs.h"
+#include "vokuserinfos.h"
+#include "vokuserprefs.h"
+#include "vokusers.h"
+#include "voktest.h"
+
+using VokTest::DataFixture;
+
+namespace {
+const QString Other = QStringLiteral("5a0000000000000000000002");
+
+QVariantMap idMap(const QString& id)
+{
+    return {{"$id", id}};
+}
+
+int scalarInt(DataFixture& fixture, const QString& sql, const QVariantList& values = {})
+{
+    return fixture.scalar(fixture.userFile(), sql, values).toInt();
+}
+} // namespace
+
+// The users table with its kept record, the user preferences and the merge
+// of the server's user reply.
+class TestVokUsers : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void localUserKeepsTheLastRecord()
+    {
+        DataFixture fixture;
+        VokUsers* users = VokUsers::instance();
+        const VokUser none = users->localUser(Other);
+        QVERIFY(none.userId.isEmpty());
+        QCOMPARE(none.grpid, 4);
+        QCOMPARE(none.vip, -1);
+        fixture.exec(fixture.coreFile(), "insert into groups (grpid, name) values (2, 'Teachers')");
+        const QString notebook = fixture.addNotebookUser();
+        fixture.exec(fixture.userFile(), "update users set grpid = 2, vip = 3");
+        const VokUser user = users->localUser(DataFixture::defaultUid());
+        QCOMPARE(user.userId, DataFixture::defaultUid());
+        QCOMPARE(user.groupName, QString("Teachers"));
+        QCOMPARE(user.notebkid, notebook);
+        // The kept record answers without a query: a change behind the
+        // store's back is not seen until the record is dropped.
+        fixture.exec(fixture.userFile(), "update users set email = 'changed@example.org'");
+        QVERIFY(users->localUser(DataFixture::defaultUid()).email != QString("changed@example.org"));
+        // An unknown user returns the kept record unchanged.
+        QCOMPARE(users->localUser(Other).userId, DataFixture::defaultUid());
+        users->clearCache();
+        QCOMPARE(users->localUser(DataFixture::defaultUid()).email, QString("changed@example.org"));
+    }
+
+    void currentNotebookIsNeverAnotherUsers()
+    {
+        DataFixture fixture;
+        const QString notebook = fixture.addNotebookUser();
+        VokUsers* users = VokUsers::instance();
+        QCOMPARE(users->currentNotebookId(), notebook);
+        // Signed in as a user without a row: the kept record of the previous
+        // user must not lend its notebook.
+        fixture.exec(fixture.userFile(), "insert into users (id, _id) values (9, ?)", {Other});
+        AppPref::instance()->setCurrentUserId("5a0000000000000000000003");
+        QVERIFY(users->currentNotebookId().isEmpty());
+    }
+
+    void rolesAndGrades()
+    {
+        DataFixture fixture;
+        fixture.addUser(DataFixture::defaultUid());
+        VokUsers* users = VokUsers::instance();
+        fixture.exec(fixture.userFile(), "update users set grpid = 1, role = ''");
+        QVERIFY(users->userRole(DataFixture::defaultUid()));
+        fixture.exec(fixture.userFile(), "update users set grpid = 3, role = 'editor|MANAGER'");
+        QVERIFY(users->userRole(DataFixture::defaultUid()));
+        fixture.exec(fixture.userFile(), "update users set role = 'editor'");
+        QVERIFY(!users->userRole(DataFixture::defaultUid()));
+        QCOMPARE(users->vipNameByindex(0), QString("Normal User"));
+        QVERIFY(users->vipNameByindex(3).isEmpty());
+        const QString email = users->emailById(DataFixture::defaultUid());
+        QCOMPARE(users->idByEmail(email), DataFixture::defaultUid());
+        QVERIFY(users->idByEmail("x' or '1'='1").isEmpty());
+    }
+
+    void serverClockOffset_data()
+    {
+        QTest::addColumn<int>("requestTime");
+        QTest::addColumn<int>("serverTime");
+        QTest::addColumn<int>("offset");
+        // Sent at 1000, answered at 1010: the server read its clock at 1005.
+        QTest::newRow("half-way estimate") << 1000 << 2000 << 995;
+        QTest::newRow("no request time") << 0 << 2000 << 7;
+        QTest::newRow("no server time") << 1000 << 0 << 7;
+    }
+    void serverClockOffset()
+    {
+        QFETCH(int, requestTime);
+        QFETCH(int, serverTime);
+        QFETCH(int, offset);
+        DataFixture fixture;
+        FakeClock clock(QDateTime::fromSecsSinceEpoch(1010, Qt::UTC));
+        AppPref::instance()->setTimeOffset(7);
+        QString md5s = "unset";
+        VokDataHooks::instance().setMd5s = [&md5s](const QString& value) { md5s = value; };
+        // An empty user map: false, yet the clock and the md5s are taken.
+        const QVariantMap reply{{"user", QVariantMap()}, {"serverTime", serverTime}, {"md5smd5", "abc"}};
+        QVERIFY(!VokUsers::instance()->saveFromServer(reply, requestTime));
+        QCOMPARE(AppPref::instance()->timeOffset(), offset);
+        QCOMPARE(md5s, QString("abc"));
+    }
+
+    void saveFromServerWritesTheUserAndItsGroups()
+    {
+        DataFixture fixture;
+        const QString uid = DataFixture::defaultUid();
+        QVariant schedules;
+        VokDataHooks::instance().saveSchedules = [&schedules](const QVariant& rows) { schedules = rows; };
+        AppPref::instance()->setValue(uid + "/study_order_new_item", -1);
+        const QVariantMap user{
+            {"_id", idMap(uid)},
+            {"username", "Ann"},
+            {"email", "ann@example.org"},
+            {"grpid", 3},
+            {"role", QVariantList{"editor", "manager"}},
+            {"not_a_column", "ignored"},
+            {"exts", QVariantMap{{"market_code", "m7"}, {"auto_renew", "true"}}},
+            {"infos", QVariantMap{{"avatar", "a.png"}, {"gender", 2}}},
+            {"schedules", QVariantList{QVariantMap{{"kbiid", 1}, {"count", 20}}}},
+            {"prefs", QVariantMap{{"review_order", 1}, {"skin_id", 5},
+                                  {"study_order", QVariantMap{{"otherapp", 2}}}, {"qtype", "5"}}}};
+        QVERIFY(VokUsers::instance()->saveFromServer(QVariantMap{{"user", user}}, 0));
+        QCOMPARE(fixture.scalar(fixture.userFile(), "select role from users where _id = ?", {uid}).toString(),
+                 QString("editor|manager"));
+        QCOMPARE(VokUsers::instance()->localUser(uid).username, QString("Ann"));
+        QCOMPARE(fixture.scalar(fixture.userFile(), "select market_code from userexts where uid = ?", {uid}).toString(),
+                 QString("m7"));
+        QCOMPARE(VokUserinfos::instance()->genderById(uid), 2);
+        QCOMPARE(VokUserinfos::instance()->genderById(Other), 0);
+        QCOMPARE(VokDbPrefs::instance()->value("avatar"), QString("a.png"));
+        QCOMPARE(VokDbPrefs::instance()->value("market_code"), QString("m7"));
+        QCOMPARE(schedules.toList().size(), 1);
+        // No study order for this application: the server's own skin_id.
+        const VokUserPref pref = VokUserPrefs::instance()->userPrefById(uid);
+        QCOMPARE(pref.skin_id, 5);
+        QCOMPARE(pref.review_order, 1);
+        QCOMPARE(pref.def_qtype, 5);
+        QCOMPARE(VokUsers::instance()->studyOrder(uid), 1);
+    }
+
+    void userPrefDefaultsAndQtypeOverride()
+    {
+        DataFixture fixture;
+        VokUserPrefs* prefs = VokUserPrefs::instance();
+        const VokUserPref none = prefs->userPrefById(Other);
+        QCOMPARE(none.skin_id, -1);
+        QCOMPARE(none.easyread, 19);
+        QCOMPARE(none.pause_yes, 1000);
+        QCOMPARE(none.pause_no, -1);
+        QCOMPARE(none.extras.value("atoq"), QString("0"));
+        fixture.exec(fixture.userFile(), "insert into userprefs (id, uid, def_qtype) values (1, ?, 2)", {Other});
+        QCOMPARE(prefs->userPrefById(Other).def_qtype, 2);
+        VokDbPrefs::instance()->setValue("qtype", "5", 0);
+        QCOMPARE(prefs->userPrefById(Other).def_qtype, 5);
+    }
+
+    void saveDataInsertsDefaultsThenUpdatesOneColumn()
+    {
+        DataFixture fixture;
+        FakeClock clock(QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC));
+        VokUserPrefs* prefs = VokUserPrefs::instance();
+        prefs->setPause(true, 3000, Other);
+        QCOMPARE(scalarInt(fixture, "select pause_yes from userprefs where uid = ?", {Other}), 3000);
+        QCOMPARE(scalarInt(fixture, "select pause_no from userprefs where uid = ?", {Other}), -1);
+        QCOMPARE(scalarInt(fixture, "select easyread from userprefs where uid = ?", {Other}), 19);
+        QCOMPARE(scalarInt(fixture, "select ts from userprefs where uid = ?", {Other}), 1700000000);
+        fixture.exec(fixture.userFile(), "update userprefs set sync = 1");
+        clock.advanceSecs(60);
+        prefs->setReviewOrder(2, Other);
+        QCOMPARE(scalarInt(fixture, "select count(*) from userprefs where uid = ?", {Other}), 1);
+        QCOMPARE(scalarInt(fixture, "select review_order from userprefs where uid = ?", {Other}), 2);
+        QCOMPARE(scalarInt(fixture, "select pause_yes from userprefs where uid = ?", {Other}), 3000);
+        QCOMPARE(scalarInt(fixture, "select sync from userprefs where uid = ?", {Other}), 0);
+        QCOMPARE(scalarInt(fixture, "select ts from userprefs where uid = ?", {Other}), 1700000060);
+        // A name that is no column is never written as SQL.
+        QVERIFY(!prefs->saveData(Other, "review_order = 0; drop table mems; --", 1));
+        QCOMPARE(scalarInt(fixture, "select count(*) from sqlite_master where name = 'mems'"), 1);
+    }
+
+    void dataForSyncSendsOnlyLocalChanges()
+    {
+        DataFixture fixture;
+        const QString uid = DataFixture::defaultUid();
+        VokUserPrefs* prefs = VokUserPrefs::instance();
+        QVERIFY(prefs->dataForSync(uid).isEmpty());
+        prefs->setSkinId(3, uid);
+        VokDbPrefs::instance()->setValues({{"atoq", "1"}, {"qtype", "6"}}, 1);
+        const QJsonArray list = QJsonDocument::fromJson(prefs->dataForSync(uid)).array();
+        QCOMPARE(list.size(), 1);
+        const QJsonObject object = list.at(0).toObject();
+        QCOMPARE(object.value("skin_id").toInt(), 3);
+        QCOMPARE(object.value("qtype").toInt(), 6);
+        QVERIFY(object.contains("ts"));
+        fixture.exec(fixture.userFile(), "update userprefs set sync = 1");
+        QVERIFY(prefs->dataForSync(uid).isEmpty());
+        // A local change of "qtype" alone sends the synced row again.
+        VokDbPrefs::instance()->setValue("qtype", "4", 0);
+        QCOMPARE(QJsonDocument::fromJson(prefs->dataForSync(uid)).array().size(), 1);
+    }
+
+    void serverPrefsMerge_data()
+    {
+        QTest::addColumn<QString>("skin");
+        QTest::addColumn<int>("stored");
+        QTest::newRow("\"00\" means automatic") << "00" << -1;
+        QTest::newRow("\"0\" stays 0") << "0" << 0;
+    }
+    void serverPrefsMerge()
+    {
+        QFETCH(QString, skin);
+        QFETCH(int, stored);
+        DataFixture fixture;
+        VokDbPrefs::instance()->setValue("atoq", "2", 0);
+        QVariantMap prefs{{"uid", idMap(Other)}, {"skin_id", skin}, {"atoq", "1"}, {"qtype", "3"}};
+        QCOMPARE(VokUserPrefs::instance()->saveFromServer(prefs), 0);
+        QCOMPARE(scalarInt(fixture, "select skin_id from userprefs where uid = ?", {Other}), stored);
+        QCOMPARE(scalarInt(fixture, "select sync from userprefs where uid = ?", {Other}), 1);
+        // The local "atoq" stays; the server's "qtype" always wins.
+        QCOMPARE(VokDbPrefs::instance()->value("atoq"), QString("2"));
+        QCOMPARE(VokDbPrefs::instance()->value("qtype"), QString("3"));
+    }
+
+    void studyOrderMovesToTheTableOnce()
+    {
+        DataFixture fixture;
+        const QString uid = DataFixture::defaultUid();
+        AppPref::instance()->remove(uid + "/study_order_new_item");
+        VokUserPrefs* prefs = VokUserPrefs::instance();
+        prefs->migrateStudyOrder();
+        QCOMPARE(scalarInt(fixture, "select skin_id from userprefs where uid = ?", {uid}), 4);
+        QCOMPARE(AppPref::instance()->value(uid + "/study_order_new_item").toInt(), -1);
+        prefs->setSkinId(1, uid);
+        prefs->migrateStudyOrder();
+        QCOMPARE(scalarInt(fixture, "select skin_id from userprefs where uid = ?", {uid}), 1);
+    }
+};
+
+VOK_TEST_MAIN_CORE(TestVokUsers)
+#include "tst_vokusers.moc"
