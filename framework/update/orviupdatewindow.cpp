@@ -1,0 +1,526 @@
+#include "orviupdatewindow.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QStyle>
+#include <QTimer>
+
+#include "olslibrary.h"
+#include "orvicheckupdate.h"
+#include "qtlocalpeer.h"
+#include "tovmessagebox.h"
+#include "tovwidgetframe.h"
+#include "tovwidgethelper.h"
+#include "ui_orviupdatewindow.h"
+#include "vokpref.h"
+#include "voklinkdelegatingpage.h"
+#include "vokupdateinfo.h"
+#include "vokupdatequery.h"
+#include "vokutils.h"
+#include "vokversionnumber.h"
+
+namespace {
+
+constexpr int CheckDelayMs = 3000;
+constexpr int UpdaterMessageTimeoutMs = 5000;
+const QSize UpdateSize(440, 300);
+const QSize LatestSize(410, 160);
+
+orviUpdateWindow::UrlOpener g_urlOpener;
+int g_requestTimeoutMs = 30000;
+// The updater's single-instance peer: held from the first check until a
+// hand-off lets the updater have the name.
+QPointer<QtLocalPeer> g_updaterPeer;
+
+// The record of the window's checks, emptied before every check.
+VokUpdateInfo& checkRecord()
+{
+    static VokUpdateInfo record;
+    return record;
+}
+
+QString setting(const QString& key)
+{
+    const VokPref* pref = Vok::settings();
+    return pref ? pref->value(key).toString() : QString();
+}
+
+QString updaterPeerId()
+{
+    const VokPref* pref = Vok::settings();
+    return (pref ? pref->iniAppKey() : QString()) + QStringLiteral("_update");
+}
+
+QString fromLibrary(const std::string& field)
+{
+    return QString::fromStdString(field);
+}
+
+} // namespace
+
+orviUpdateWindow::orviUpdateWindow(QWidget* parent, Qt::WindowFlags flags)
+    : TovMainWindow(parent, flags)
+    , ui(std::make_unique<Ui::orviUpdateWindowClass>())
+{
+    ui->setupUi(this);
+    ui->horizontalLayout->setContentsMargins(0, 0, 0, 0);
+    setObjectName(QStringLiteral("vok_updatewindow"));
+    if (TovWidgetFrame* frame = helper()->frame())
+        frame->setObjectName(QStringLiteral("tovfc_updatewindow_frame"));
+    helper()->setGeometryParts(true, true, false);
+    helper()->restoreGeometry(true, true, true);
+
+    auto* webPage = new VokLinkDelegatingPage(ui->widget_web);
+    ui->widget_web->setPage(webPage);
+    connect(webPage, &VokLinkDelegatingPage::linkClicked, this, &orviUpdateWindow::on_linkClicked);
+    auto* adPage = new VokLinkDelegatingPage(ui->widget_ad);
+    ui->widget_ad->setPage(adPage);
+    connect(adPage, &VokLinkDelegatingPage::linkClicked, this, &orviUpdateWindow::on_ADLinkClicked);
+    ui->widget_ad->setUrl(QUrl(QStringLiteral("about:blank")));
+
+    checkTimer = new QTimer(this);
+    connect(checkTimer, &QTimer::timeout, this, qOverload<>(&orviUpdateWindow::checkUpate222));
+
+    m_query = new VokUpdateQuery(this);
+    connect(m_query, &VokUpdateQuery::finished, this, &orviUpdateWindow::onReply);
+}
+
+orviUpdateWindow::~orviUpdateWindow()
+{
+    delete checkDialog;
+}
+
+void orviUpdateWindow::setUrlOpener(UrlOpener opener)
+{
+    g_urlOpener = std::move(opener);
+}
+
+void orviUpdateWindow::setRequestTimeout(int timeoutMs)
+{
+    g_requestTimeoutMs = timeoutMs;
+}
+
+int orviUpdateWindow::requestTimeout()
+{
+    return g_requestTimeoutMs;
+}
+
+void orviUpdateWindow::openUrl(const QUrl& url)
+{
+    if (g_urlOpener)
+        g_urlOpener(url);
+    else
+        QDesktopServices::openUrl(url);
+}
+
+QString orviUpdateWindow::upDateWindowSize() const
+{
+    return QStringLiteral("%1,%2").arg(windowSize.width()).arg(windowSize.height());
+}
+
+void orviUpdateWindow::setUpDateWindowSize(const QString& text)
+{
+    if (text.isEmpty() || text == upDateWindowSize())
+        return;
+    const QStringList parts = text.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    if (parts.size() != 2)
+        return;
+    windowSize = QSize(parts.at(0).toInt(nullptr, 10), parts.at(1).toInt(nullptr, 10));
+}
+
+void orviUpdateWindow::setUpdateParams(const QString& appKey, const QString& appVersion, const QString& appName,
+                                       const QString& updateUrl)
+{
+    this->appKey = appKey;
+    this->appVersion = appVersion;
+    this->appName = appName;
+    this->updateUrl = updateUrl;
+    if (!outerWidget()->isVisible())
+        refreshTexts();
+}
+
+void orviUpdateWindow::refreshTexts()
+{
+    const struct
+    {
+        QPushButton* button;
+        QString text;
+        bool yes;
+    } buttons[] = {
+        {ui->pushButton_cancel, tr("Remind Me Later"), false},
+        {ui->pushButton_update, tr("Update Now"), true},
+        {ui->pushButton_7, tr("Re-download"), false},
+        {ui->pushButton_6, tr("Install"), true},
+        {ui->pushButton_5, tr("Cancel"), false},
+    };
+    for (const auto& entry : buttons) {
+        entry.button->setText(entry.text);
+        entry.button->setToolTip(entry.text);
+        setButtonStyle(entry.button, entry.yes);
+    }
+}
+
+void orviUpdateWindow::setButtonStyle(QPushButton* button, bool yes)
+{
+    // The skin styles the buttons by these names; re-polishing applies the
+    // rules of the new name at once.
+    button->setObjectName(yes ? QStringLiteral("dialog_yes") : QStringLiteral("dialog_no"));
+    button->style()->unpolish(button);
+    button->style()->polish(button);
+}
+
+QString orviUpdateWindow::importanceText(int level)
+{
+    switch (level) {
+    case 1:
+        return tr("High");
+    case 3:
+        return tr("Low");
+    default:
+        return tr("Medium");
+    }
+}
+
+void orviUpdateWindow::updateWebViews()
+{
+    const struct
+    {
+        QWebEngineView* view;
+        const QString& html;
+    } views[] = {{ui->widget_web, descriptionHtml}, {ui->widget_ad, m_adHtml}};
+    for (const auto& entry : views) {
+        if (entry.html.isEmpty()) {
+            entry.view->hide();
+            continue;
+        }
+        entry.view->setHtml(entry.html, QUrl());
+        entry.view->show();
+    }
+}
+
+// ---- starting a check ------------------------------------------------------
+
+void orviUpdateWindow::checkForUpdates(bool popMessage)
+{
+    if (isUpdaterRunning())
+        return;
+    QWidget* outer = outerWidget();
+    if (outer->isVisible()) {
+        outer->raise();
+        outer->activateWindow();
+        return;
+    }
+    if (!popMessage) {
+        // A silent check never takes the place of one still waiting for the
+        // service: that one may be the user's, who expects an answer.
+        if (m_query->isRunning())
+            return;
+        refreshTexts();
+        checkUpate222(false);
+        return;
+    }
+    if (checkDialog && checkDialog->isVisible()) {
+        checkDialog->raise();
+        checkDialog->activateWindow();
+        return;
+    }
+    refreshTexts();
+    checkTimer->start(CheckDelayMs);
+    delete checkDialog;
+    checkDialog = new orvicheckupdate(Qt::WindowSystemMenuHint | Qt::MSWindowsFixedSizeDialogHint);
+    connect(checkDialog, &orvicheckupdate::sigClose, this, &orviUpdateWindow::onCheckupdateDlgClose);
+    checkDialog->showDialog();
+}
+
+void orviUpdateWindow::onCheckupdateDlgClose()
+{
+    checkTimer->stop();
+}
+
+void orviUpdateWindow::checkUpate222()
+{
+    checkUpate222(true);
+}
+
+void orviUpdateWindow::checkUpate222(bool popMessage)
+{
+    // A binding of the window's own initialises the library with this
+    // window's service address before every check.
+    olsLibrary.reset();
+    olsLibrary = std::make_unique<OlsLibrary>(updateUrl.toUtf8().constData());
+    qDebug() << "################ orviols be created , in checkUpate222(bool bPopMsg)";
+
+    resetForCheck();
+    checkRecord().clear();
+    m_pendingDialogWasVisible = checkDialog && checkDialog->isVisible();
+    if (m_pendingDialogWasVisible)
+        checkDialog->close();
+    m_pendingPopMessage = popMessage;
+
+    // The request runs off the GUI thread; the check goes on in onReply.
+    m_query->start(appKey, appVersion, g_requestTimeoutMs);
+}
+
+void orviUpdateWindow::resetForCheck()
+{
+    ui->verticalStackedWidget->setCurrentWidget(ui->verticalStackedWidgetPage1);
+    ui->label_name->setText(tr("Checking for updates..."));
+    ui->label_version->clear();
+    ui->label_importance->clear();
+    ui->widget_web->setHtml(QString());
+    ui->pushButton_update->setEnabled(false);
+}
+
+// ---- the reply ---------------------------------------------------------------
+
+void orviUpdateWindow::onReply(int result, const VokUpdateInfo& info)
+{
+    checkRecord() = info;
+    const bool popMessage = m_pendingPopMessage;
+    // The user closed the dialog of a requested check: the answer is no
+    // longer wanted.
+    if (!m_pendingDialogWasVisible && popMessage) {
+        endCheck();
+        return;
+    }
+    if (result != 0) {
+        if (popMessage) {
+            TovMessageBox* box = TovMessageBox::information(
+                tr("Failed to connect Network, please check your device and Network connection."), QString(),
+                true);
+            connect(box, &TovMessageBox::clicked, this, &orviUpdateWindow::onMsgClicked);
+        }
+        endCheck();
+        return;
+    }
+    if (info.fields[1].empty()) {
+        endCheck();
+        return;
+    }
+    if (info.hasUpdate())
+        showUpdate(info);
+    else
+        showNoUpdate(info, popMessage);
+    endCheck();
+}
+
+void orviUpdateWindow::endCheck()
+{
+    emit checkEnded();
+}
+
+void orviUpdateWindow::arrangeForUpdate(bool update)
+{
+    ui->gridLayout->removeWidget(ui->label_version);
+    ui->gridLayout->removeWidget(ui->label_importance);
+    if (update) {
+        ui->gridLayout->addWidget(ui->label_version, 0, 0);
+        ui->gridLayout->addWidget(ui->label_importance, 0, 1);
+    } else {
+        ui->gridLayout->addWidget(ui->label_version, 1, 0, 1, 2, Qt::AlignHCenter | Qt::AlignVCenter);
+    }
+    ui->label_importance->setVisible(update);
+    ui->frame_Web->setVisible(update);
+}
+
+void orviUpdateWindow::showUpdate(const VokUpdateInfo& info)
+{
+    qDebug() << "########number>0";
+    arrangeForUpdate(true);
+    ui->pushButton_update->show();
+    ui->pushButton_update->setEnabled(true);
+    ui->pushButton_update->setFocus();
+    ui->verticalStackedWidget->setCurrentWidget(ui->verticalStackedWidgetPage1);
+
+    versionText = fromLibrary(info.fields[6]);
+    descriptionHtml = fromLibrary(info.fields[3]);
+    importanceLevel = fromLibrary(info.fields[7]);
+
+    ui->label_name->setText(tr("Find new version,update or not?"));
+    ui->label_version->setText(tr("Version") + QStringLiteral(": ") + versionText);
+    ui->label_importance->setText(tr("Importance:") + importanceText(importanceLevel.toInt(nullptr, 10)));
+    updateWebViews();
+
+    // A package the updater already fetched is offered only for exactly the
+    // version on offer, and never when it is not newer than what runs.
+    const QString storedVersion = setting(QStringLiteral("update_version"));
+    if (storedVersion == versionText && VokVersionNumber::newer(storedVersion, appVersion))
+        offerLocalPackage();
+    applySize(UpdateSize);
+    showAndTitle();
+}
+
+void orviUpdateWindow::showNoUpdate(const VokUpdateInfo& info, bool popMessage)
+{
+    if (!popMessage)
+        return;
+    qDebug() << "########number<=0";
+    ui->verticalStackedWidget->setCurrentWidget(ui->verticalStackedWidgetPage1);
+    ui->pushButton_update->setEnabled(true);
+    ui->pushButton_update->setFocus();
+
+    versionText = appVersion;
+    descriptionHtml = fromLibrary(info.fields[3]);
+    importanceLevel = fromLibrary(info.fields[7]);
+
+    ui->label_name->setText(tr("The current version you are using is the latest one."));
+    ui->label_version->setText(tr("Version") + QStringLiteral(": ") + appVersion);
+    arrangeForUpdate(false);
+    updateWebViews();
+
+    ui->pushButton_update->hide();
+    const QString close = QCoreApplication::translate("TovTitleBar", "Close");
+    ui->pushButton_cancel->setText(close);
+    ui->pushButton_cancel->setToolTip(close);
+    applySize(LatestSize);
+
+    // Compared as versions, not as text: a stored 1.9 is older than 1.10.
+    if (VokVersionNumber::newer(setting(QStringLiteral("update_version")), versionText))
+        offerLocalPackage();
+    showAndTitle();
+}
+
+void orviUpdateWindow::offerLocalPackage()
+{
+    localPackagePath = setting(QStringLiteral("update_localpath"));
+    if (localPackagePath.isEmpty() || !QFileInfo(localPackagePath).isFile())
+        return;
+    ui->verticalStackedWidget->setCurrentWidget(ui->install_local);
+    ui->pushButton_6->setFocus();
+    ui->textBrowser_2->setPlainText(
+        tr("The latest update is already downloaded on your computer: Update Package: %1, Importance: %2.\n"
+           "Please choose to directly install or re-download the update. Clicking \"Cancel\" button will "
+           "exit the update wizard.")
+            .arg(versionText, importanceText(importanceLevel.toInt(nullptr, 10))));
+}
+
+void orviUpdateWindow::applySize(const QSize& size)
+{
+    setMinimumSize(size);
+    helper()->setDefaultSize(size);
+    helper()->restoreGeometry(true, true, true);
+}
+
+void orviUpdateWindow::showAndTitle()
+{
+    showWindow(true);
+    QString title = appName;
+    const VokPref* pref = Vok::settings();
+    if (!pref || !pref->isJapaneseEdition())
+        title += QStringLiteral(" ") + tr("Update Wizard");
+    helper()->setWindowTitle(title);
+}
+
+// ---- the updater -------------------------------------------------------------
+
+bool orviUpdateWindow::isUpdaterRunning()
+{
+    const QString id = updaterPeerId();
+    if (!g_updaterPeer)
+        g_updaterPeer = new QtLocalPeer(QCoreApplication::instance(), id);
+    if (!g_updaterPeer->isClient())
+        return false;
+    // The running updater comes to the front; whether it answered changes nothing.
+    g_updaterPeer->sendMessage(id, UpdaterMessageTimeoutMs);
+    return true;
+}
+
+void orviUpdateWindow::destroyUpdaterPeer()
+{
+    delete g_updaterPeer;
+    g_updaterPeer = nullptr;
+}
+
+QString orviUpdateWindow::updaterProgramPath()
+{
+    const QString dir = Vok::applicationDir();
+    const VokPref* pref = Vok::settings();
+    const QString named = dir + QStringLiteral("/") + (pref ? pref->appKey() : QString()) + QStringLiteral(" Update");
+    if (QFileInfo::exists(named + QStringLiteral(".exe")))
+        return named;
+    return dir + QStringLiteral("/update");
+}
+
+void orviUpdateWindow::startUpdater()
+{
+    VokPref* pref = Vok::settings();
+    if (!pref) {
+        hideWindow();
+        return;
+    }
+    if (pref->customizeCode() == QLatin1String("360")) {
+        openUrl(QUrl(pref->productSiteUrl()));
+        hideWindow();
+        return;
+    }
+    pref->setValue(QStringLiteral("update_version"), QString(), false);
+    pref->setValue(QStringLiteral("update_localpath"), QString(), false);
+    const QStringList arguments{QString(),          pref->language(), pref->iniAppKey(), pref->appVersion(),
+                                pref->appName(),    pref->updateUrl(), QString()};
+    qDebug() << "orviUpdateWindow::startUpdater" << arguments;
+    destroyUpdaterPeer();
+    Vok::openNewProcessWithNoJob(updaterProgramPath(), arguments, QDir::currentPath());
+    hideWindow();
+}
+
+void orviUpdateWindow::hideWindow()
+{
+    outerWidget()->hide();
+}
+
+// ---- slots -------------------------------------------------------------------
+
+void orviUpdateWindow::on_linkClicked(const QUrl& url)
+{
+    openUrl(url);
+}
+
+void orviUpdateWindow::on_ADLinkClicked(const QUrl& url)
+{
+    openUrl(url);
+}
+
+void orviUpdateWindow::on_pushButton_6_clicked()
+{
+    Vok::openNewProcessWithNoJob(localPackagePath, QStringList(), QString());
+    hideWindow();
+}
+
+void orviUpdateWindow::on_pushButton_7_clicked()
+{
+    startUpdater();
+}
+
+void orviUpdateWindow::on_pushButton_5_clicked()
+{
+    hideWindow();
+}
+
+void orviUpdateWindow::on_pushButton_update_clicked()
+{
+    startUpdater();
+}
+
+void orviUpdateWindow::on_pushButton_cancel_clicked()
+{
+    outerWidget()->close();
+}
+
+void orviUpdateWindow::onMsgClicked(int /*button*/)
+{
+    if (auto* box = qobject_cast<TovMessageBox*>(sender())) {
+        box->close();
+        box->deleteLater();
+    }
+}
+
+void orviUpdateWindow::closeEvent(QCloseEvent* event)
+{
+    event->accept();
+    TovMainWindow::closeEvent(event);
+}
