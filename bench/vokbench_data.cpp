@@ -2,9 +2,7 @@
 // same rows (the floor) and prints the ratios. Run it from the build's
 // program folder: make -C <build> vokbench_data && <build>/bin/vokbench_data
 
-#include <algorithm>
 #include <cstdio>
-#include <functional>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,7 +15,9 @@
 #include <QVariant>
 
 #include "apppref.h"
+#include "benchtiming.h"
 #include "datagenerator.h"
+#include "learningbench.h"
 #include "vokbooks.h"
 #include "vokdatabase.h"
 #include "vokkrecords.h"
@@ -31,55 +31,6 @@ constexpr int ItemCount = 100000;
 constexpr int MemCount = 50000;
 constexpr int BookCount = 2000;
 const QString Uid = QStringLiteral("5a00000000000000000000be");
-
-struct Timing
-{
-    QString name;
-    double store = 0;
-    double floor = 0;
-};
-
-double median(QVector<qint64> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.isEmpty() ? 0 : double(values.at(values.size() / 2));
-}
-
-// Alternates the two sides round by round, so both see the same machine.
-Timing measure(const QString& name, int rounds, int perRound, const std::function<void(int)>& store,
-               const std::function<void(int)>& floor)
-{
-    QVector<qint64> storeTimes;
-    QVector<qint64> floorTimes;
-    QElapsedTimer timer;
-    for (int round = -1; round < rounds; ++round) {
-        timer.start();
-        for (int i = 0; i < perRound; ++i)
-            floor(round * perRound + i);
-        const qint64 floorTime = timer.nsecsElapsed();
-        timer.start();
-        for (int i = 0; i < perRound; ++i)
-            store(round * perRound + i);
-        const qint64 storeTime = timer.nsecsElapsed();
-        if (round >= 0) {
-            floorTimes << floorTime / perRound;
-            storeTimes << storeTime / perRound;
-        }
-    }
-    return {name, median(storeTimes), median(floorTimes)};
-}
-
-int readAll(QSqlQuery& query)
-{
-    int rows = 0;
-    const int columns = query.record().count();
-    while (query.next()) {
-        for (int c = 0; c < columns; ++c)
-            query.value(c);
-        ++rows;
-    }
-    return rows;
-}
 
 bool copyTree(const QString& from, const QString& to)
 {
@@ -205,6 +156,8 @@ int main(int argc, char** argv)
             check += readAll(booksFloor);
         });
 
+    timings += learningTimings(book, Uid, PackId, pref->packsPath() + "/pack_2.rdb", database->currentUserFile());
+
     std::printf("%-34s %14s %14s %8s\n", "", "store (us)", "floor (us)", "ratio");
     for (const Timing& t : qAsConst(timings))
         std::printf("%-34s %14.1f %14.1f %8.2f\n", qPrintable(t.name), t.store / 1000, t.floor / 1000,
@@ -220,6 +173,7 @@ int main(int argc, char** argv)
     plain = booksPlain = QSqlDatabase();
     QSqlDatabase::removeDatabase("floor");
     QSqlDatabase::removeDatabase("floor_books");
+    learningCleanup();
     VokBooks::destroyInstance();
     VokKrecords::destroyInstance();
     VokPackDatabases::destroyInstance();

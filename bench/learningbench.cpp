@@ -1,0 +1,292 @@
+#include "learningbench.h"
+
+#include <cstdio>
+
+#include <QCoreApplication>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QThread>
+#include <QVariant>
+
+#include "datagenerator.h"
+#include "vokdatautils.h"
+#include "vokkrecords.h"
+#include "vokmem.h"
+#include "vokmemsave.h"
+#include "vokmemstat.h"
+#include "voksubkrecord.h"
+
+namespace {
+constexpr int PageSize = 100;
+constexpr int KbaseId = 1;
+
+const char* const PackColumns = "k.id, k._id, k.ref_id, k.link_id, k.link_bkid, k.kbiid, k.bkid, k.qtype, k.question, "
+                                "k.answer, k.notes, k.notes1, k.decoration, k.audio, k.del, k.ts, k.sync, k.ord";
+const char* const MemColumns = "m.id, m.level, m.df, m.memo, m.ts, m.nrt, m.krid, m.krid1, m.bkid, m.bkid1";
+
+// The floor's own connection with the pack attached and its statements
+// prepared once.
+class Floor
+{
+public:
+    Floor(const QString& userFile, const QString& packFile, const QString& uid, const QString& bookId)
+        : m_uid(uid), m_book(bookId)
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "learning_floor");
+        db.setDatabaseName(userFile);
+        db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=5000");
+        db.open();
+        QSqlQuery attach(db);
+        attach.prepare("ATTACH DATABASE ? AS pack_floor");
+        attach.addBindValue(packFile);
+        attach.exec();
+        prepare(m_newIds, "SELECT k.id FROM pack_floor.krecords k LEFT JOIN mems m ON (k.ref_id = m.krid AND "
+                          "m.uid = ?) WHERE k.bkid = ? AND k.decoration = 0 AND m.id IS NULL");
+        prepare(m_due, QStringLiteral("SELECT %1, %2 FROM pack_floor.krecords k JOIN mems m ON (k.ref_id = m.krid AND "
+                                      "m.uid = ?) WHERE k.bkid = ? AND k.decoration = 0 AND m.nrt <= ? ORDER BY "
+                                      "m.level DESC, m.df, m.ts DESC LIMIT ?")
+                           .arg(PackColumns, MemColumns));
+        prepare(m_bookLevels, "SELECT m.level, count(m.level) FROM pack_floor.krecords k JOIN mems m ON (k.ref_id = "
+                              "m.krid AND m.uid = ?) WHERE k.bkid = ? GROUP BY m.level");
+        prepare(m_bookHard, "SELECT count(*) FROM pack_floor.krecords k JOIN mems m ON (k.ref_id = m.krid AND "
+                            "m.uid = ?) WHERE k.bkid = ? AND m.df > 3 AND m.level != -1 AND m.level != 15");
+        prepare(m_bookItems, "SELECT count(*) FROM pack_floor.krecords WHERE bkid = ? AND decoration = 0");
+        prepare(m_kbaseLevels, "SELECT level, count(level) FROM mems WHERE uid = ? AND kbiid = ? GROUP BY level");
+        prepare(m_kbaseHard, "SELECT count(*) FROM mems WHERE uid = ? AND df > 3 AND kbiid = ? AND level != -1 AND "
+                             "level != 15");
+        prepare(m_memLookup, "SELECT id, df, level, ts, nrt FROM mems WHERE uid = ? AND krid = ?");
+        prepare(m_memUpdate, "UPDATE mems SET ts = ?, level = ?, df = ?, nrt = ?, sync = 0 WHERE id = ?");
+        prepare(m_memInsert, "INSERT INTO mems (id, _id, ts, uid, krid, kbiid, level, df, memo, krid1, bkid, bkid1, "
+                             "nrt, failed, offset_failed, sync) VALUES (?, ?, ?, ?, ?, 1, ?, 0, '', ?, ?, ?, ?, 0, 0, 0)");
+    }
+    ~Floor()
+    {
+        for (QSqlQuery* query : {&m_newIds, &m_due, &m_bookLevels, &m_bookHard, &m_bookItems, &m_kbaseLevels,
+                                 &m_kbaseHard, &m_memLookup, &m_memUpdate, &m_memInsert})
+            *query = QSqlQuery();
+        QSqlDatabase::database("learning_floor", false).close();
+        QSqlDatabase::removeDatabase("learning_floor");
+    }
+
+    // All new ids, then the first page of them with their (absent) mems.
+    int newPage(int size)
+    {
+        bind(m_newIds, {m_uid, m_book});
+        QStringList ids;
+        while (m_newIds.next())
+            ids << m_newIds.value(0).toString();
+        return readById(ids.mid(0, size));
+    }
+    int duePage(int size)
+    {
+        bind(m_due, {m_uid, m_book, vokutils::serverNowSecs(), size});
+        return readAll(m_due);
+    }
+    int bookCounts()
+    {
+        bind(m_bookLevels, {m_uid, m_book});
+        int rows = readAll(m_bookLevels);
+        bind(m_bookHard, {m_uid, m_book});
+        rows += readAll(m_bookHard);
+        bind(m_bookItems, {m_book});
+        return rows + readAll(m_bookItems);
+    }
+    int kbaseCounts()
+    {
+        bind(m_kbaseLevels, {m_uid, KbaseId});
+        int rows = readAll(m_kbaseLevels);
+        bind(m_kbaseHard, {m_uid, KbaseId});
+        return rows + readAll(m_kbaseHard);
+    }
+    // The mem rows of a page in one transaction, nothing else.
+    int savePage(const QVector<VokKrecord>& items, uint now)
+    {
+        QSqlDatabase db = QSqlDatabase::database("learning_floor", false);
+        QSqlQuery(db).exec("BEGIN IMMEDIATE");
+        QSqlQuery next(db);
+        next.exec("SELECT ifnull(max(id), 0) + 1 FROM mems");
+        next.next();
+        int id = next.value(0).toInt();
+        next.finish();
+        for (const VokKrecord& item : items) {
+            bind(m_memLookup, {m_uid, item.ref_id});
+            if (m_memLookup.next()) {
+                const QVariant row = m_memLookup.value(0);
+                m_memLookup.finish();
+                bind(m_memUpdate, {now, 3, 1, now + 2700, row});
+            } else {
+                m_memLookup.finish();
+                bind(m_memInsert, {id++, vokutils::newObjectId(), now, m_uid, item.ref_id, 2, item._id, item.bkid,
+                                   item.bkid, now + 900});
+            }
+        }
+        QSqlQuery(db).exec("COMMIT");
+        return items.size();
+    }
+
+private:
+    void prepare(QSqlQuery& query, const QString& sql)
+    {
+        query = QSqlQuery(QSqlDatabase::database("learning_floor", false));
+        query.setForwardOnly(true);
+        if (!query.prepare(sql))
+            std::fprintf(stderr, "floor statement: %s\n", qPrintable(sql));
+    }
+    static void bind(QSqlQuery& query, const QVariantList& values)
+    {
+        for (const QVariant& value : values)
+            query.addBindValue(value);
+        query.exec();
+    }
+    int readById(const QStringList& ids)
+    {
+        QSqlQuery page(QSqlDatabase::database("learning_floor", false));
+        page.setForwardOnly(true);
+        page.exec(QStringLiteral("SELECT %1, %2 FROM pack_floor.krecords k LEFT JOIN mems m ON (k.ref_id = m.krid "
+                                 "AND m.uid = '%3') WHERE k.id IN (%4)")
+                      .arg(PackColumns, MemColumns, m_uid, ids.join(',')));
+        return readAll(page);
+    }
+
+    QString m_uid;
+    QString m_book;
+    QSqlQuery m_newIds, m_due, m_bookLevels, m_bookHard, m_bookItems, m_kbaseLevels, m_kbaseHard, m_memLookup,
+        m_memUpdate, m_memInsert;
+};
+
+// A page of results: half of the items learned before (a review failed
+// once), half never (new).
+void pageOf(int round, const QString& bookId, QVector<VokKrecord>& items, QVector<VokLearnEntry>& entries)
+{
+    const uint now = vokutils::serverNowSecs();
+    for (int i = 0; i < PageSize; ++i) {
+        // Even refs have mems; odd refs are new, each round its own.
+        const int n = i % 2 == 0 ? 2 * (1 + (round * PageSize + i) % 40000) : 2 * (round * PageSize + i) + 1;
+        VokKrecord item;
+        item.ref_id = DataGenerator::refId(n);
+        item._id = "id" + item.ref_id;
+        item.kbiid = KbaseId;
+        item.bkid = bookId;
+        VokLearnEntry entry;
+        entry.oldLevel = i % 2 == 0 ? 3 : 0;
+        entry.newLevel = 3;
+        entry.failCount = i % 2 == 0 ? 1 : 0;
+        entry.stage = 3;
+        entry.seconds = 9;
+        entry.kbiid = KbaseId;
+        entry.answeredAt = now;
+        items << item;
+        entries << entry;
+    }
+}
+
+void waitForWriter()
+{
+    VokMemSave* writer = VokMemSave::instance();
+    while (writer->isRunning() || writer->pendingPages() > 0) {
+        QCoreApplication::processEvents();
+        writer->wait(1);
+    }
+}
+
+// Commits seen by another connection (PRAGMA data_version moves once per
+// commit of another connection).
+int dataVersion(QSqlDatabase& db)
+{
+    QSqlQuery query(db);
+    query.exec("PRAGMA data_version");
+    return query.next() ? query.value(0).toInt() : 0;
+}
+} // namespace
+
+QVector<Timing> learningTimings(const QString& bookId, const QString& uid, int /*packId*/, const QString& packFile,
+                                const QString& userFile)
+{
+    Floor floor(userFile, packFile, uid, bookId);
+    VokKrecords* krecords = VokKrecords::instance();
+    VokMem* mem = VokMem::instance();
+    QVector<Timing> timings;
+    int check = 0;
+
+    timings << measure(
+        "learning page: new", 9, 3,
+        [&](int) {
+            QVector<int> ids;
+            krecords->reviewCount(bookId, KbaseId, ids, 0, -101, false, false);
+            QVector<VokKrecord> page;
+            check += krecords->idInClause(bookId, ids, KbaseId, page, 0, PageSize, 0);
+        },
+        [&](int) { check += floor.newPage(PageSize); });
+    timings << measure(
+        "learning page: due", 9, 3,
+        [&](int) {
+            QVector<VokKrecord> page;
+            int found = 0;
+            check += krecords->getKrecordsOfReview(bookId, KbaseId, page, found, VokSqlCondition(), 0, PageSize);
+        },
+        [&](int) { check += floor.duePage(PageSize); });
+    timings << measure(
+        "learning page: mixed", 9, 3,
+        [&](int) {
+            QVector<int> ids;
+            krecords->reviewCount(bookId, KbaseId, ids, 0, -101, false, false);
+            QVector<VokKrecord> page;
+            check += krecords->idInClause(bookId, ids, KbaseId, page, 0, PageSize / 2, 0);
+            int found = 0;
+            check += krecords->getKrecordsOfReview(bookId, KbaseId, page, found, VokSqlCondition(), 0, PageSize / 2);
+        },
+        [&](int) { check += floor.newPage(PageSize / 2) + floor.duePage(PageSize / 2); });
+    timings << measure(
+        "level and rank counts: book", 9, 3,
+        [&](int) {
+            QMap<int, int> levels;
+            int difficult = 0;
+            check += mem->bookLevelCount(levels, bookId, difficult) ? levels.size() : 0;
+        },
+        [&](int) { check += floor.bookCounts() - 1; });
+    timings << measure(
+        "rank counts: book (with item count)", 9, 3,
+        [&](int) { check += mem->bookRankCounts(KbaseId, bookId).size(); },
+        [&](int) { check += floor.bookCounts(); });
+    timings << measure(
+        "level and rank counts: kbase", 15, 20, [&](int) { check += mem->kbaseRankCounts(uid, KbaseId).size(); },
+        [&](int) { check += floor.kbaseCounts(); });
+
+    QSqlDatabase watcher = QSqlDatabase::addDatabase("QSQLITE", "learning_watcher");
+    watcher.setDatabaseName(userFile);
+    watcher.open();
+    int commits = 0;
+    int pages = 0;
+    timings << measure(
+        "save a page of 100 results", 9, 2,
+        [&](int round) {
+            QVector<VokKrecord> items;
+            QVector<VokLearnEntry> entries;
+            pageOf(round + 1000, bookId, items, entries);
+            const int before = dataVersion(watcher);
+            VokMemSave::saveItems(items, entries);
+            waitForWriter();
+            commits += dataVersion(watcher) - before;
+            ++pages;
+        },
+        [&](int round) {
+            QVector<VokKrecord> items;
+            QVector<VokLearnEntry> entries;
+            pageOf(round + 5000, bookId, items, entries);
+            check += floor.savePage(items, vokutils::serverNowSecs());
+        });
+    std::printf("saved pages: %d, commits seen by another connection: %d\n", pages, commits);
+    watcher.close();
+    watcher = QSqlDatabase();
+    QSqlDatabase::removeDatabase("learning_watcher");
+    std::printf("(learning checksum %d)\n", check);
+    return timings;
+}
+
+void learningCleanup()
+{
+    VokMemSave::destroyInstance();
+    VokMem::destroyInstance();
+    VokMemStat::destroyInstance();
+    VokSubKrecord::destroyInstance();
+}
