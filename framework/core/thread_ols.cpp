@@ -58,8 +58,11 @@ void Thread_OLS::stopWorker()
     if (!g_worker)
         return;
     g_worker->stopRequested = true;
-    g_worker->wait();
-    delete g_worker;
+    // A library call that hangs must not hang the program's exit: after a
+    // bounded wait the worker is left to the process's end (never deleted
+    // while it runs).
+    if (g_worker->wait(3000))
+        delete g_worker;
     g_worker = nullptr;
 }
 
