@@ -1,0 +1,639 @@
+#include "voklearncontroller.h"
+
+#include <algorithm>
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include "apppref.h"
+#include "vokbooks.h"
+#include "vokclock.h"
+#include "vokkbases.h"
+#include "vokkrecords.h"
+#include "vokmem.h"
+#include "vokmemsave.h"
+#include "vokrandom.h"
+#include "vokuserprefs.h"
+#include "vokusers.h"
+
+namespace {
+constexpr int LargePage = 100;
+constexpr int SmallPage = 20;
+constexpr int MixedNewItems = 10;
+constexpr int OrderFromBook = 0;
+constexpr int OrderReversedText = 3;
+constexpr int OrderRandom = 4;
+constexpr int WriterWaitRounds = 199;
+
+// The study order of the previous load, for every study of the process: a
+// changed order re-sorts the ids not loaded yet.
+int g_previousOrder = -1000;
+
+// Texts compared from their last character backwards, ignoring case; a text
+// that is the tail of the other comes first.
+int compareReversed(const QString& a, const QString& b)
+{
+    int i = a.size() - 1;
+    int j = b.size() - 1;
+    for (; i >= 0 && j >= 0; --i, --j) {
+        const QChar ca = a.at(i).toUpper();
+        const QChar cb = b.at(j).toUpper();
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+    }
+    if (i < 0 && j < 0)
+        return 0;
+    return i < 0 ? -1 : 1;
+}
+
+bool reversedLess(const QString& a, int idA, const QString& b, int idB)
+{
+    const int c = compareReversed(a, b);
+    return c != 0 ? c < 0 : idA < idB;
+}
+} // namespace
+
+VokLearnController::MediaHooks& VokLearnController::mediaHooks()
+{
+    static MediaHooks hooks;
+    return hooks;
+}
+
+VokLearnController* VokLearnController::instance()
+{
+    static VokLearnController controller;
+    return &controller;
+}
+
+VokLearnController::VokLearnController()
+{
+    connect(&m_algorithm, &VokLearnAlgorithm::passed, this, &VokLearnController::onPassed);
+    connect(&m_algorithm, &VokLearnAlgorithm::addItem, this, &VokLearnController::onAddItem);
+    connect(&m_algorithm, &VokLearnAlgorithm::removeItem, this, &VokLearnController::removeKrecord);
+    connect(&m_algorithm, &VokLearnAlgorithm::finishStudy, this, &VokLearnController::onPageFinishLearn);
+    m_pageSize = LargePage;
+    m_levelSelector = -100;
+    resetStudy();
+}
+
+void VokLearnController::resetStudy()
+{
+    m_current = -1;
+    m_total = 0;
+    m_prevTotal = 0;
+    m_finishedCount = 0;
+    m_items.clear();
+    m_pool.clear();
+    m_shownKbiid = 0;
+    m_hasMore = true;
+    m_pageFinished = false;
+    m_linkedFetchOn = false;
+}
+
+void VokLearnController::start(int mode, const QString& bookId, int kbiid, int levelSelector, int wanted,
+                               int reviewCount)
+{
+    resetStudy();
+    m_doneBefore = 0;
+    m_mode = mode;
+    m_wanted = wanted;
+    m_bookId = bookId;
+    m_kbiid = kbiid;
+    m_ids.clear();
+    m_excludedIds.clear();
+    m_loadPos = 0;
+    m_levelSelector = (levelSelector == -100 && mode == LearnNew) ? -101 : levelSelector;
+
+    if (!bookId.isEmpty()) {
+        m_book = VokBooks::instance()->bookById(bookId);
+        if (m_kbiid == 0)
+            m_kbiid = m_book.kbiid;
+    } else {
+        m_book = VokBook();
+    }
+    m_pageSize = (m_kbiid == 0 || VokKbases::instance()->kbaseKind(m_kbiid) == 1) ? SmallPage : LargePage;
+
+    switch (mode) {
+    case LearnNew:
+        m_total = wanted;
+        break;
+    case Review:
+        m_total = reviewCount;
+        break;
+    case Mixed:
+        m_total = wanted + reviewCount;
+        break;
+    default:
+        m_total = (!bookId.isEmpty() && m_levelSelector == -100) ? m_book.itemCount(false) : wanted;
+        break;
+    }
+    emit itemCountChanged(m_total);
+
+    loadPage();
+    setShownKbase(m_kbiid);
+    m_startTime = static_cast<uint>(VokClock::instance()->utcNow().toSecsSinceEpoch());
+}
+
+void VokLearnController::nextPage()
+{
+    finishPage();
+    const int total = m_total;
+    const int finished = m_finishedCount;
+    resetStudy();
+    m_doneBefore += finished;
+    m_prevTotal = total;
+    loadPage();
+}
+
+void VokLearnController::loadItems()
+{
+    switch (m_mode) {
+    case Review:
+        loadReview(m_items, m_pageSize);
+        break;
+    case All:
+        loadAll();
+        break;
+    default: {
+        const int order = studyOrder();
+        if (m_ids.isEmpty())
+            loadIds(order);
+        if (m_mode == LearnNew) {
+            if (!m_bookId.isEmpty())
+                loadNew(order, std::min(m_pageSize, m_wanted), m_items);
+            else
+                loadMore();
+        } else {
+            loadMixed(order);
+        }
+        break;
+    }
+    }
+}
+
+void VokLearnController::loadPage()
+{
+    loadItems();
+    pageLoaded();
+}
+
+bool VokLearnController::reload()
+{
+    QVector<VokKrecord> previous;
+    previous.swap(m_items);
+    loadItems();
+    if (m_items.isEmpty()) {
+        m_items.swap(previous);
+        m_hasMore = false;
+        emit allLearned();
+        return m_hasMore;
+    }
+    m_current = -1;
+    m_pool.clear();
+    pageLoaded();
+    return m_hasMore;
+}
+
+VokSqlCondition VokLearnController::reviewCondition() const
+{
+    QStringList parts;
+    QVariantList values;
+    const QString level = VokMem::levelCondition(m_kbiid, m_levelSelector);
+    if (!level.isEmpty())
+        parts << level;
+    parts << VokMem::dueCondition();
+    if (!m_excludedIds.empty()) {
+        QVariantList ids;
+        for (int id : m_excludedIds)
+            ids << id;
+        const VokSqlCondition excluded = VokSqlCondition::in(
+            m_bookId.isEmpty() ? QStringLiteral("Mem.id") : QStringLiteral("krecords.id"), ids);
+        parts << "not (" + excluded.text() + ")";
+        values += excluded.values();
+    }
+    return VokSqlCondition(parts.join(QLatin1String(" and ")), values);
+}
+
+void VokLearnController::loadReview(QVector<VokKrecord>& into, int limit)
+{
+    const VokSqlCondition condition = reviewCondition();
+    const int before = into.size();
+    int found = 0;
+    if (!m_bookId.isEmpty() || m_kbiid != 0) {
+        VokKrecords::instance()->getKrecordsOfReview(m_bookId, m_kbiid, into, found, condition, 0, limit);
+    } else {
+        for (int kbase : m_kbaseIds) {
+            const int missing = limit - (into.size() - before);
+            if (missing <= 0)
+                break;
+            VokKrecords::instance()->getKrecordsOfReview(QString(), kbase, into, found, condition, 0, missing);
+        }
+    }
+    if (into.size() - before < limit)
+        m_hasMore = false;
+}
+
+void VokLearnController::loadAll()
+{
+    if (m_levelSelector != -100) {
+        loadMore();
+        return;
+    }
+    int loaded = 0;
+    if (m_bookId.isEmpty()) {
+        int found = 0;
+        loaded = VokKrecords::instance()->getKrecordsOfReview(
+            QString(), m_kbiid, m_items, found, VokSqlCondition(QStringLiteral("Mem.kbiid=?"), {m_kbiid}), m_loadPos,
+            m_pageSize);
+    } else {
+        loaded = VokKrecords::instance()->getKrecords(m_bookId, m_items, m_loadPos, m_pageSize, true, true);
+    }
+    if (loaded < m_pageSize || m_loadPos + loaded >= m_wanted)
+        m_hasMore = false;
+    m_loadPos += loaded;
+}
+
+int VokLearnController::studyOrder()
+{
+    int order = VokUserPrefs::instance()->currentUserPref().review_order;
+    if (!m_bookId.isEmpty() && m_bookId == VokUsers::instance()->currentNotebookId())
+        return order == 0 ? 0 : OrderRandom;
+    if (!m_bookId.isEmpty() && (m_kbiid == 29 || VokKbases::instance()->kbaseKind(m_kbiid) == 2))
+        return OrderFromBook;
+    if (order == -1)
+        order = VokKbases::instance()->kbase(m_kbiid).def_study_order;
+    return order;
+}
+
+void VokLearnController::loadIds(int order)
+{
+    if (m_bookId.isEmpty()) {
+        QString text = QStringLiteral("kbiid = ?");
+        const QString level = VokMem::levelCondition(m_kbiid, m_levelSelector);
+        if (!level.isEmpty())
+            text += " and " + level;
+        text += QLatin1String(" order by ts desc");
+        m_ids = VokMem::instance()->memIds(VokSqlCondition(text, {m_kbiid}));
+    } else {
+        m_ids.clear();
+        const int selector = m_mode == Mixed ? -101 : m_levelSelector;
+        VokKrecords::instance()->reviewCount(m_bookId, m_kbiid, m_ids, order, selector, false, false);
+        if (order == OrderReversedText)
+            sortIdsByReversedText();
+    }
+    if (m_ids.size() < m_total && m_mode != Mixed) {
+        m_total = m_ids.size();
+        emit itemCountChanged(m_total);
+    }
+}
+
+void VokLearnController::sortIdsByReversedText()
+{
+    QVector<QPair<int, QString>> pairs;
+    VokKrecords::instance()->getKrecordsBySql(m_bookId, m_ids, pairs,
+                                              VokKbases::instance()->kbaseKind(m_kbiid) == 1);
+    std::stable_sort(pairs.begin(), pairs.end(), [](const QPair<int, QString>& a, const QPair<int, QString>& b) {
+        return reversedLess(a.second, a.first, b.second, b.first);
+    });
+    QVector<int> sorted;
+    sorted.reserve(pairs.size());
+    for (const auto& pair : qAsConst(pairs))
+        sorted << pair.first;
+    // Ids without text stay, at the end, in their order.
+    for (int id : qAsConst(m_ids)) {
+        if (!sorted.contains(id))
+            sorted << id;
+    }
+    m_ids = sorted;
+}
+
+void VokLearnController::resortRemainingIds(int order)
+{
+    // The ids not loaded yet take the new order; the loaded ones keep theirs.
+    const QVector<int> remaining = m_ids.mid(m_loadPos);
+    QVector<int> ordered;
+    VokKrecords::instance()->reviewCount(m_bookId, m_kbiid, ordered, order, m_mode == Mixed ? -101 : m_levelSelector,
+                                         false, false);
+    QVector<int> resorted;
+    for (int id : qAsConst(ordered)) {
+        if (remaining.contains(id))
+            resorted << id;
+    }
+    for (int id : remaining) {
+        if (!resorted.contains(id))
+            resorted << id;
+    }
+    if (order == OrderRandom)
+        VokRandom::shuffle(resorted);
+    m_ids = m_ids.mid(0, m_loadPos) + resorted;
+}
+
+int VokLearnController::loadNewByIds(int order, int n, QVector<VokKrecord>& into)
+{
+    if (m_loadPos != 0 && order != g_previousOrder)
+        resortRemainingIds(order);
+    const int before = into.size();
+    int loaded = 0;
+    if (!m_bookId.isEmpty()) {
+        loaded = VokKrecords::instance()->idInClause(m_bookId, m_ids, m_kbiid, into, m_loadPos, n, order);
+    } else if (n > 0 && m_loadPos < m_ids.size()) {
+        QVariantList ids;
+        for (int i = m_loadPos; i < std::min(m_ids.size(), m_loadPos + n); ++i)
+            ids << m_ids.at(i);
+        int found = 0;
+        loaded = VokKrecords::instance()->getKrecordsOfReview(QString(), m_kbiid, into, found,
+                                                              VokSqlCondition::in(QStringLiteral("Mem.id"), ids), 0, n);
+    }
+    arrange(into, before, order);
+    g_previousOrder = order;
+    return loaded;
+}
+
+void VokLearnController::loadNew(int order, int n, QVector<VokKrecord>& into)
+{
+    const int loaded = loadNewByIds(order, n, into);
+    if (loaded < n || m_loadPos + loaded >= m_wanted)
+        m_hasMore = false;
+    m_loadPos += n;
+}
+
+void VokLearnController::loadMixed(int order)
+{
+    int newItems = 0;
+    if (m_finishedCount == 0) {
+        const int n = std::min(MixedNewItems, m_pageSize);
+        newItems = loadNewByIds(order, n, m_items);
+        m_loadPos += n;
+        if (newItems >= m_pageSize)
+            return;
+    }
+    QVector<VokKrecord> review;
+    loadReview(review, m_pageSize - newItems);
+    if (VokKbases::instance()->kbaseKind(m_kbiid) == 2) {
+        for (const VokKrecord& item : qAsConst(review)) {
+            auto at = std::find_if(m_items.begin(), m_items.end(),
+                                   [&](const VokKrecord& pageItem) { return pageItem.ord >= item.ord; });
+            m_items.insert(at, item);
+        }
+        return;
+    }
+    // New and review items alternate; review items left over follow.
+    QVector<VokKrecord> merged;
+    merged.reserve(m_items.size() + review.size());
+    for (int i = 0; i < std::max(m_items.size(), review.size()); ++i) {
+        if (i < m_items.size())
+            merged << m_items.at(i);
+        if (i < review.size())
+            merged << review.at(i);
+    }
+    m_items = merged;
+}
+
+void VokLearnController::loadMore()
+{
+    if (m_ids.isEmpty())
+        loadIds(0);
+    const int n = std::min(m_pageSize, m_ids.size() - m_loadPos);
+    if (n < 1)
+        return;
+    if (m_bookId.isEmpty()) {
+        QVariantList ids;
+        for (int i = m_loadPos; i < m_loadPos + n; ++i)
+            ids << m_ids.at(i);
+        int found = 0;
+        VokKrecords::instance()->getKrecordsOfReview(QString(), m_kbiid, m_items, found,
+                                                     VokSqlCondition::in(QStringLiteral("Mem.id"), ids), 0, n);
+    } else {
+        VokKrecords::instance()->idInClause(m_bookId, m_ids, m_kbiid, m_items, m_loadPos, n, 0);
+    }
+    m_loadPos += n;
+}
+
+void VokLearnController::arrange(QVector<VokKrecord>& items, int from, int order)
+{
+    if (order == OrderRandom) {
+        VokRandom::shuffle(items, from);
+    } else if (order == OrderReversedText) {
+        std::stable_sort(items.begin() + from, items.end(), [](const VokKrecord& a, const VokKrecord& b) {
+            const bool byAnswerA = VokKbases::instance()->kbaseKind(a.kbiid) != 0;
+            const bool byAnswerB = VokKbases::instance()->kbaseKind(b.kbiid) != 0;
+            return reversedLess(byAnswerA ? a.answer : a.question, a.id, byAnswerB ? b.answer : b.question, b.id);
+        });
+    }
+}
+
+void VokLearnController::pageLoaded()
+{
+    if (m_items.isEmpty())
+        return;
+    emit dataReset();
+    m_algorithm.setCount(m_items.size());
+    m_algorithm.reset();
+    m_pageFinished = false;
+    const int atLeast = m_items.size() + m_finishedCount + m_prevTotal;
+    if (atLeast > m_total) {
+        m_total = atLeast;
+        emit itemCountChanged(m_total);
+    }
+}
+
+bool VokLearnController::next()
+{
+    m_current = m_algorithm.nextItem();
+    if (m_current < 0)
+        return false;
+    loadLinked(m_current);
+    setShownKbase(m_items.at(m_current).kbiid);
+    queueExternalFileCheck();
+    return true;
+}
+
+bool VokLearnController::setCurrentIndex(int i)
+{
+    if (i < 0 || i >= m_items.size())
+        return false;
+    m_current = i;
+    loadLinked(i);
+    m_algorithm.setCurrent(i);
+    setShownKbase(m_items.at(i).kbiid);
+    queueExternalFileCheck();
+    return true;
+}
+
+void VokLearnController::setIndex(int i)
+{
+    if (i < 0 || i >= m_items.size())
+        return;
+    m_current = i;
+    m_algorithm.setCurrent(i);
+}
+
+void VokLearnController::answer(int result, uint seconds)
+{
+    const bool valid = m_current >= 0 && m_current < m_items.size();
+    if (seconds != 0 && valid)
+        m_algorithm.entry(m_current).seconds += static_cast<int>(seconds);
+    m_algorithm.answer(result);
+    if (result != -1 || !valid)
+        return;
+    const VokKrecord& item = m_items.at(m_current);
+    const int id = m_bookId.isEmpty() ? item.mem.id : (item.linkerId != 0 ? item.linkerId : item.id);
+    if (std::find(m_excludedIds.begin(), m_excludedIds.end(), id) == m_excludedIds.end())
+        m_excludedIds.push_back(id);
+}
+
+void VokLearnController::setLastOfBatch(bool last)
+{
+    m_algorithm.setHoldFinish(!last);
+}
+
+void VokLearnController::setMarkedLevel(int rank)
+{
+    if (m_current < 0 || m_current >= m_items.size())
+        return;
+    m_algorithm.entry(m_current).newLevel = VokKbases::instance()->rankMinLevel(m_items.at(m_current).kbiid, rank);
+}
+
+int VokLearnController::level()
+{
+    if (m_current < 0 || m_current >= m_items.size())
+        return 0;
+    const VokLearnEntry& entry = m_algorithm.entry(m_current);
+    if (entry.newLevel > -2)
+        return entry.newLevel;
+    const VokKrecord& item = m_items.at(m_current);
+    if (item.mem.id <= 0)
+        return -101;
+    return item.mem.level;
+}
+
+uint VokLearnController::lastLearnTime()
+{
+    if (m_current < 0 || m_current >= m_items.size())
+        return 0;
+    const uint answered = m_algorithm.entry(m_current).answeredAt;
+    return answered != 0 ? answered : m_items.at(m_current).mem.ts;
+}
+
+bool VokLearnController::answeredInPage()
+{
+    if (m_current < 0 || m_current >= m_items.size())
+        return false;
+    return m_algorithm.entry(m_current).answeredAt > 0;
+}
+
+int VokLearnController::learnedCount() const
+{
+    return static_cast<int>(m_algorithm.passedItems().size() + m_algorithm.removedItems().size()) + m_doneBefore
+        + m_finishedCount;
+}
+
+int VokLearnController::remainingCount() const
+{
+    return std::max(0, m_total - learnedCount());
+}
+
+void VokLearnController::finishPage()
+{
+    m_algorithm.giveUp();
+    if (m_pageFinished)
+        return;
+    m_pageFinished = true;
+    m_finishedCount += static_cast<int>(m_algorithm.entries().size());
+    if (!m_dirty)
+        return;
+    const QVector<VokLearnEntry> entries =
+        QVector<VokLearnEntry>(m_algorithm.entries().begin(), m_algorithm.entries().end());
+    VokMemSave::saveItems(m_items, entries);
+    // The next page is selected from the mems this page writes, so wait for
+    // the writer a bounded time, with the event loop running.
+    VokMemSave* writer = VokMemSave::instance();
+    for (int round = 0; round < WriterWaitRounds && writer->isRunning(); ++round) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
+        writer->wait(10);
+    }
+}
+
+void VokLearnController::onPassed(uint index, int result, int failCount)
+{
+    const int i = static_cast<int>(index);
+    if (i < 0 || i >= m_items.size())
+        return;
+    const VokKrecord& item = m_items.at(i);
+    VokLearnEntry& entry = m_algorithm.entry(i);
+    int level = item.mem.level;
+    entry.oldLevel = level;
+    if (result == 2) {
+        entry.due = -1;
+    } else {
+        VokKbases* kbases = VokKbases::instance();
+        if (result == 0 || failCount > 0) {
+            level = std::max(1, level - kbases->downgradeStep(item.kbiid, level));
+        } else if (result == 1 && level < 15) {
+            level = std::min(15, level + kbases->upgradeStep(item.kbiid, level));
+        }
+        entry.newLevel = level;
+        if (entry.due == -1)
+            entry.due = 0;
+    }
+    entry.kbiid = item.kbiid;
+    m_dirty = true;
+    emit passed(index, result);
+}
+
+void VokLearnController::queueExternalFileCheck()
+{
+    QTimer::singleShot(0, this, &VokLearnController::checkExternalFile);
+}
+
+void VokLearnController::checkExternalFile()
+{
+    if (m_current < 0)
+        return;
+    const MediaHooks& hooks = mediaHooks();
+    const bool autoread =
+        AppPref::instance()->value(QStringLiteral("%1/autoread").arg(AppPref::instance()->currentUserId()), true).toBool();
+    for (int i = m_current; i < std::min(m_current + 3, m_items.size()); ++i) {
+        const VokKrecord& item = m_items.at(i);
+        if (item.qtype == 1) {
+            if (hooks.downloadImages)
+                hooks.downloadImages(item);
+        } else if (autoread && hooks.canPlay && hooks.downloadAudio && !hooks.canPlay(item)) {
+            hooks.downloadAudio(item, false);
+        }
+    }
+}
+
+void VokLearnController::onPageFinishLearn()
+{
+    if (!m_hasMore) {
+        emit allLearned();
+        return;
+    }
+    finishPage();
+    reload();
+}
+
+void VokLearnController::onLearnTimeAdded(uint seconds)
+{
+    if (seconds != 0 && m_current >= 0 && m_current < m_items.size())
+        m_algorithm.entry(m_current).seconds += static_cast<int>(seconds);
+}
+
+void VokLearnController::onAddItem(int first, int count)
+{
+    if (m_linkedFetchOn) {
+        for (int i = first; i < first + count && m_linkedFetchOn; ++i)
+            loadLinked(i);
+    }
+    emit showKrecord(first, count);
+}
+
+void VokLearnController::setShownKbase(int kbiid)
+{
+    if (kbiid == m_shownKbiid)
+        return;
+    m_levelNames = VokKbases::instance()->levelNames(kbiid);
+    m_shownKbiid = kbiid;
+    emit kbaseChanged(kbiid);
+}

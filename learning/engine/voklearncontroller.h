@@ -1,0 +1,119 @@
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include <QMap>
+
+#include "vokbook.h"
+#include "voklearnalgorithm.h"
+#include "voklearnitemcontroller.h"
+#include "voksqlcondition.h"
+
+// Runs one study: loads the items a study option asks for page by page,
+// drives the learning algorithm over each page, turns every pass into a
+// level change, books the time spent per item, prefetches the media of the
+// coming items, and hands each finished page to the mems writer.
+class VokLearnController : public VokLearnItemController
+{
+    Q_OBJECT
+public:
+    enum Mode { LearnNew = 0, Review = 1, Mixed = 2, All = 3 };
+
+    // What the controller asks of the media layer (downloader and speaker),
+    // which lives above the engine; the program installs these.
+    struct MediaHooks
+    {
+        std::function<void(const VokKrecord&)> downloadImages;
+        std::function<bool(const VokKrecord&)> canPlay;
+        std::function<void(const VokKrecord&, bool)> downloadAudio;
+    };
+    static MediaHooks& mediaHooks();
+
+    static VokLearnController* instance();
+
+    void start(int mode, const QString& bookId, int kbiid, int levelSelector, int wanted, int reviewCount);
+    void nextPage();
+    bool reload();
+    bool next();
+    bool setCurrentIndex(int i);
+    void setIndex(int i);
+    void answer(int result, uint seconds);
+    void setLastOfBatch(bool last);
+    void setMarkedLevel(int rank);
+    int level();
+    uint lastLearnTime();
+    bool answeredInPage();
+    int learnedCount() const;
+    int remainingCount() const;
+    void setKbaseIds(const std::vector<int>& ids) { m_kbaseIds = ids; }
+    void finishPage();
+
+    int mode() const { return m_mode; }
+    int total() const { return m_total; }
+    int pageSize() const { return m_pageSize; }
+    bool hasMore() const { return m_hasMore; }
+    uint startTime() const { return m_startTime; }
+    const VokBook& book() const { return m_book; }
+    QMap<int, QString> levelNames() const { return m_levelNames; }
+    VokLearnAlgorithm& algorithm() { return m_algorithm; }
+    // Ids the user removed from this study (never loaded again).
+    const std::vector<int>& excludedIds() const { return m_excludedIds; }
+
+signals:
+    void kbaseChanged(int kbiid);
+    void showKrecord(int first, int count);
+    void removeKrecord(int index);
+    void allLearned();
+    void itemCountChanged(int total);
+    void dataReset();
+    void passed(uint index, int result);
+
+public slots:
+    void onPassed(uint index, int result, int failCount);
+    void checkExternalFile();
+    void onPageFinishLearn();
+    void onLearnTimeAdded(uint seconds);
+    void onAddItem(int first, int count);
+
+private:
+    VokLearnController();
+    void resetStudy();
+    void loadItems();
+    void loadPage();
+    void loadReview(QVector<VokKrecord>& into, int limit);
+    void loadAll();
+    int loadNewByIds(int order, int n, QVector<VokKrecord>& into);
+    void loadNew(int order, int n, QVector<VokKrecord>& into);
+    void loadMixed(int order);
+    void loadMore();
+    void loadIds(int order);
+    void sortIdsByReversedText();
+    void resortRemainingIds(int order);
+    int studyOrder();
+    void arrange(QVector<VokKrecord>& items, int from, int order);
+    void pageLoaded();
+    VokSqlCondition reviewCondition() const;
+    void setShownKbase(int kbiid);
+    void queueExternalFileCheck();
+
+    int m_total = 0;
+    int m_prevTotal = 0;
+    int m_pageSize = 100;
+    int m_finishedCount = 0;
+    int m_doneBefore = 0;
+    int m_mode = 0;
+    int m_wanted = 0;
+    VokBook m_book;
+    QMap<int, QString> m_levelNames;
+    uint m_startTime = 0;
+    int m_shownKbiid = 0;
+    VokLearnAlgorithm m_algorithm;
+    std::vector<int> m_kbaseIds;
+    bool m_hasMore = true;
+    bool m_pageFinished = false;
+    QVector<int> m_ids;
+    std::vector<int> m_excludedIds;
+    int m_loadPos = 0;
+    int m_levelSelector = -100;
+};
