@@ -13,6 +13,7 @@
 #include "vokdatabase.h"
 #include "vokdatahooks.h"
 #include "vokdatasingleton.h"
+#include "vokmem.h"
 #include "voksqlutil.h"
 
 namespace {
@@ -369,16 +370,8 @@ QHash<QString, int> VokDataMigrate::loadKbaseMap()
 
 bool VokDataMigrate::userHasData(const QString& uid)
 {
-    const QSqlDatabase db = VokDatabase::instance()->connection();
-    QSqlQuery query(db);
-    query.prepare(QStringLiteral("select mem_ts from last_sync where uid = ?"));
-    query.addBindValue(uid);
-    if (query.exec() && query.next() && query.value(0).toUInt() != 0)
-        return true;
-    QSqlQuery mems(db);
-    mems.prepare(QStringLiteral("select 1 from mems where uid = ? limit 1"));
-    mems.addBindValue(uid);
-    return mems.exec() && mems.next();
+    VokMem* mem = VokMem::instance();
+    return mem->lastSyncTime(QStringLiteral("mem_ts"), uid) != 0 || mem->hasMems(uid);
 }
 
 bool VokDataMigrate::migrateData(const QString& uid)

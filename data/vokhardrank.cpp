@@ -7,21 +7,13 @@
 #include "apppref.h"
 #include "vokdatabase.h"
 #include "vokdatasingleton.h"
+#include "vokmemstat.h"
 #include "voksqlutil.h"
 
 namespace {
 VokHardrank* g_instance = nullptr;
 QMutex g_instanceMutex;
 constexpr int MinorSteps = 5;
-
-// The score of the user's all-time statistics row; 0 without one.
-qint64 totalScore(const QString& uid)
-{
-    QSqlQuery query(VokDatabase::instance()->connection());
-    query.prepare(QStringLiteral("select score from allmemstats where uid = ? limit 1"));
-    query.addBindValue(uid);
-    return query.exec() && query.next() ? query.value(0).toLongLong() : 0;
-}
 } // namespace
 
 VokHardrank* VokHardrank::instance()
@@ -74,7 +66,7 @@ QVector<int> VokHardrank::hours()
 
 int VokHardrank::rankOfCurrentUser(int* minor)
 {
-    return rankOfScore(totalScore(AppPref::instance()->currentUserId()), minor);
+    return rankOfScore(VokMemStat::instance()->totalScore(AppPref::instance()->currentUserId()), minor);
 }
 
 int VokHardrank::rankOfScore(qint64 score, int* minor)
