@@ -361,7 +361,7 @@ void VokLearnController::loadMixed(int order)
 {
     int newItems = 0;
     if (m_finishedCount == 0) {
-        const int n = std::min(MixedNewItems, m_pageSize);
+        const int n = std::min({MixedNewItems, m_pageSize, m_wanted});
         newItems = loadNewByIds(order, n, m_items);
         m_loadPos += n;
         if (newItems >= m_pageSize)
@@ -524,8 +524,12 @@ bool VokLearnController::answeredInPage()
 
 int VokLearnController::learnedCount() const
 {
-    return static_cast<int>(m_algorithm.passedItems().size() + m_algorithm.removedItems().size()) + m_doneBefore
-        + m_finishedCount;
+    // Once the page is finished its entries are in finishedCount; counting
+    // its passed items as well would count them twice.
+    const int onPage = m_pageFinished
+        ? 0
+        : static_cast<int>(m_algorithm.passedItems().size() + m_algorithm.removedItems().size());
+    return onPage + m_doneBefore + m_finishedCount;
 }
 
 int VokLearnController::remainingCount() const

@@ -1,0 +1,367 @@
+#include <QSignalSpy>
+
+#include "apppref.h"
+#include "fakeclock.h"
+#include "fixturedata.h"
+#include "vokkbases.h"
+#include "voklearncontroller.h"
+#include "vokmemsave.h"
+#include "vokrandom.h"
+#include "voktest.h"
+
+using VokTest::DataFixture;
+using VokTest::FixtureItem;
+
+// The learn controller over fixture books: paging, modes, level changes and
+// what reaches the mems writer.
+class TestVokLearnController : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<DataFixture> m_fixture;
+    std::unique_ptr<FakeClock> m_clock;
+    const QString m_book = QStringLiteral("5b00000000000000000000b1");
+    QString m_pack;
+
+    VokLearnController* controller() { return VokLearnController::instance(); }
+    QString uid() const { return DataFixture::defaultUid(); }
+    static QString refId(int i) { return QStringLiteral("5c0000000000000000%1").arg(i, 6, 10, QLatin1Char('0')); }
+
+    void makeBook(int count)
+    {
+        QList<FixtureItem> items;
+        for (int i = 1; i <= count; ++i) {
+            FixtureItem item(QStringLiteral("word%1").arg(i), QStringLiteral("meaning %1").arg(i));
+            item.refId = refId(i);
+            item.ord = i;
+            items << item;
+        }
+        m_pack = m_fixture->makePack(2, m_book, items);
+        m_fixture->addBook(m_book, "Fixture book", 2);
+    }
+    void addDueMem(int item, int level)
+    {
+        VokTest::FixtureMem mem;
+        mem.uid = uid();
+        mem.krid = refId(item);
+        mem.level = level;
+        mem.bkid = m_book;
+        // Learning writes the krecord's own id and book beside the content id.
+        mem.krid1 = m_fixture->scalar(m_pack, "select _id from krecords where ref_id = ?", {refId(item)}).toString();
+        mem.bkid1 = m_book;
+        mem.ts = uint(m_clock->utcNow().toSecsSinceEpoch()) - 86400 * 3;
+        mem.nrt = uint(m_clock->utcNow().toSecsSinceEpoch()) - 60;
+        m_fixture->addMemRow(mem);
+    }
+    // Answers every item the controller shows with the result, until the
+    // page ends (or the study); returns how many answers were given.
+    int answerAll(int result, int limit = 2000)
+    {
+        QSignalSpy learned(controller(), &VokLearnController::allLearned);
+        QSignalSpy reset(controller(), &VokLearnController::dataReset);
+        int answers = 0;
+        while (answers < limit && learned.isEmpty() && reset.isEmpty() && controller()->next()) {
+            controller()->answer(result, 2);
+            m_clock->advanceSecs(3);
+            ++answers;
+        }
+        return answers;
+    }
+    void waitForWriter()
+    {
+        VokMemSave* writer = VokMemSave::instance();
+        for (int i = 0; i < 500 && (writer->isRunning() || writer->pendingPages() > 0); ++i) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            writer->wait(10);
+        }
+    }
+    QVariant memValue(int item, const QString& column)
+    {
+        return m_fixture->scalar(m_fixture->userFile(), "select " + column + " from mems where uid = ? and krid = ?",
+                                 {uid(), refId(item)});
+    }
+    int memCount()
+    {
+        return m_fixture->scalar(m_fixture->userFile(), "select count(*) from mems where uid = ?", {uid()}).toInt();
+    }
+
+private slots:
+    void init()
+    {
+        m_clock.reset(new FakeClock(QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC)));
+        m_fixture.reset(new DataFixture);
+        VokRandom::setSeed(7);
+        makeBook(150);
+    }
+    void cleanup()
+    {
+        controller()->finishPage();
+        waitForWriter();
+        m_fixture.reset();
+        m_clock.reset();
+        VokRandom::reseed();
+    }
+
+    void newItemsComeInPagesOfHundredThenFifty()
+    {
+        QSignalSpy learned(controller(), &VokLearnController::allLearned);
+        controller()->start(VokLearnController::LearnNew, m_book, 0, -100, 150, 0);
+        QCOMPARE(controller()->total(), 150);
+        QCOMPARE(controller()->pageSize(), 100);
+        QCOMPARE(controller()->count(), 100);
+        QCOMPARE(controller()->itemAt(0).question, QStringLiteral("word1"));
+
+        answerAll(1);
+        QCOMPARE(controller()->count(), 50);
+        QCOMPARE(controller()->itemAt(0).question, QStringLiteral("word101"));
+        QCOMPARE(learned.count(), 0);
+        waitForWriter();
+        QCOMPARE(memCount(), 100);
+
+        answerAll(1);
+        QCOMPARE(learned.count(), 1);
+        controller()->finishPage();
+        waitForWriter();
+        QCOMPARE(memCount(), 150);
+        QCOMPARE(controller()->learnedCount(), 150);
+        QCOMPARE(controller()->remainingCount(), 0);
+        const int firstStep = VokKbases::instance()->upgradeStep(1, 0);
+        QCOMPARE(memValue(150, "level").toInt(), firstStep);
+    }
+
+    void levelRule_data()
+    {
+        QTest::addColumn<int>("startLevel");
+        QTest::addColumn<QList<int>>("script");
+        QTest::addColumn<int>("markedRank");
+        QTest::addColumn<QString>("expect");
+        // "up": one upgrade step, "down": one downgrade step (at least 1),
+        // "stays": no row change, a number: that level.
+        QTest::newRow("failed new item ends at level 1") << 0 << QList<int>{0} << -1 << "1";
+        QTest::newRow("known new item climbs one step") << 0 << QList<int>{1} << -1 << "up";
+        QTest::newRow("forgotten level 2 never below 1") << 2 << QList<int>{0} << -1 << "down";
+        QTest::newRow("level 14 stops at 15") << 14 << QList<int>{1} << -1 << "15";
+        QTest::newRow("level 15 known keeps 15") << 15 << QList<int>{1} << -1 << "15";
+        QTest::newRow("marked rank sets its lowest level") << 3 << QList<int>{2} << 4 << "rank";
+        QTest::newRow("result 2 without a mark writes nothing") << 3 << QList<int>{2} << -1 << "stays";
+    }
+    void levelRule()
+    {
+        QFETCH(int, startLevel);
+        QFETCH(QList<int>, script);
+        QFETCH(int, markedRank);
+        QFETCH(QString, expect);
+        if (startLevel > 0)
+            addDueMem(1, startLevel);
+        const int mode = startLevel > 0 ? VokLearnController::Review : VokLearnController::LearnNew;
+        controller()->start(mode, m_book, 0, -100, 1, startLevel > 0 ? 1 : 0);
+        QVERIFY(controller()->count() >= 1);
+        QVERIFY(controller()->next());
+        QCOMPARE(controller()->currentItem().ref_id, refId(1));
+        if (markedRank >= 0)
+            controller()->setMarkedLevel(markedRank);
+        for (int result : script)
+            controller()->answer(result, 4);
+        controller()->finishPage();
+        waitForWriter();
+
+        VokKbases* kbases = VokKbases::instance();
+        int expected = -1;
+        if (expect == "up")
+            expected = startLevel + kbases->upgradeStep(1, startLevel);
+        else if (expect == "down")
+            expected = qMax(1, startLevel - kbases->downgradeStep(1, startLevel));
+        else if (expect == "rank")
+            expected = kbases->rankMinLevel(1, markedRank);
+        else if (expect == "stays")
+            expected = startLevel;
+        else
+            expected = expect.toInt();
+        QCOMPARE(memValue(1, "level").toInt(), expected);
+        if (expect == "stays")
+            QCOMPARE(memValue(1, "sync").toInt(), 0);
+    }
+
+    void failedItemsCountFailuresAndComeBackSoon()
+    {
+        controller()->start(VokLearnController::LearnNew, m_book, 0, -100, 3, 0);
+        QCOMPARE(controller()->count(), 3);
+        QVERIFY(controller()->next());
+        const QString failedRef = controller()->currentItem().ref_id;
+        controller()->answer(0, 5);
+        // Everything else known; the failed item is given up at page end.
+        while (controller()->next() && controller()->currentItem().ref_id != failedRef)
+            controller()->answer(1, 5);
+        controller()->finishPage();
+        waitForWriter();
+        const int item = failedRef.right(6).toInt();
+        QCOMPARE(memValue(item, "level").toInt(), 1);
+        QCOMPARE(memValue(item, "failed").toInt(), 1);
+        const uint now = uint(m_clock->utcNow().toSecsSinceEpoch());
+        QVERIFY(memValue(item, "nrt").toUInt() <= now + 2 * 7200);
+    }
+
+    void reviewModeTakesDueItems()
+    {
+        for (int i = 1; i <= 12; ++i)
+            addDueMem(i, 3);
+        controller()->start(VokLearnController::Review, m_book, 0, -100, 0, 12);
+        QCOMPARE(controller()->total(), 12);
+        QCOMPARE(controller()->count(), 12);
+        for (int i = 0; i < controller()->count(); ++i)
+            QVERIFY(controller()->itemAt(i).mem.id > 0);
+        QVERIFY(!controller()->hasMore());
+    }
+
+    void mixedModeAlternatesNewAndReview()
+    {
+        for (int i = 140; i <= 147; ++i)
+            addDueMem(i, 3);
+        controller()->start(VokLearnController::Mixed, m_book, 0, -100, 3, 8);
+        QCOMPARE(controller()->total(), 11);
+        QString pattern;
+        for (int i = 0; i < controller()->count(); ++i)
+            pattern += controller()->itemAt(i).mem.id > 0 ? 'R' : 'N';
+        QCOMPARE(pattern, QStringLiteral("NRNRNRRRRRR"));
+    }
+
+    void reviewWithoutBookWalksTheKbases()
+    {
+        for (int i = 1; i <= 5; ++i)
+            addDueMem(i, 3);
+        controller()->setKbaseIds({7, 1});
+        controller()->start(VokLearnController::Review, QString(), 0, -100, 0, 5);
+        QCOMPARE(controller()->pageSize(), 20);
+        QCOMPARE(controller()->count(), 5);
+        QCOMPARE(controller()->itemAt(0).kbiid, 1);
+        controller()->setKbaseIds({});
+    }
+
+    void distractorsShareNothingWithTheItem()
+    {
+        const QString book = QStringLiteral("5b00000000000000000000b2");
+        QList<FixtureItem> items;
+        const QStringList answers{"cat", "same", "same", "dog", "bird", "fish"};
+        for (int i = 0; i < answers.size(); ++i) {
+            FixtureItem item(QStringLiteral("q%1").arg(i), answers.at(i));
+            item.refId = QStringLiteral("5d00000000000000000000%1").arg(i, 2, 10, QLatin1Char('0'));
+            item.ord = i + 1;
+            items << item;
+        }
+        m_fixture->makePack(3, book, items);
+        m_fixture->addBook(book, "Small book", 3);
+        controller()->start(VokLearnController::LearnNew, book, 0, -100, 6, 0);
+        QCOMPARE(controller()->count(), 6);
+        QVERIFY(controller()->setCurrentIndex(1));
+        for (int round = 0; round < 20; ++round) {
+            const QVector<VokKrecord> picked = controller()->interferents(3);
+            QCOMPARE(picked.size(), 3);
+            QSet<QString> seen;
+            for (const VokKrecord& item : picked) {
+                QVERIFY2(item.answer != "same", "no distractor shares the item's meaning");
+                QVERIFY(!seen.contains(item.ref_id));
+                seen.insert(item.ref_id);
+            }
+        }
+        // A pool that is not larger than the request gives nothing.
+        QVERIFY(controller()->interferents(6).isEmpty());
+    }
+
+    void allModePagesTheWholeBook()
+    {
+        controller()->start(VokLearnController::All, m_book, 0, -100, 150, 0);
+        QCOMPARE(controller()->total(), controller()->book().itemCount(false));
+        QCOMPARE(controller()->count(), 100);
+        QVERIFY(controller()->hasMore());
+        controller()->nextPage();
+        QCOMPARE(controller()->count(), 50);
+        QVERIFY(!controller()->hasMore());
+    }
+
+    void removedItemsStayOutOfLaterPages()
+    {
+        for (int i = 1; i <= 6; ++i)
+            addDueMem(i, 3);
+        controller()->start(VokLearnController::Review, m_book, 0, -100, 0, 6);
+        QVERIFY(controller()->next());
+        const int removedId = controller()->currentItem().id;
+        controller()->answer(-1, 1);
+        QCOMPARE(controller()->excludedIds().size(), size_t(1));
+        controller()->nextPage();
+        QCOMPARE(controller()->count(), 5);
+        for (int i = 0; i < controller()->count(); ++i)
+            QVERIFY(controller()->itemAt(i).id != removedId);
+    }
+
+    void writerGetsOnlyAnsweredItems()
+    {
+        controller()->start(VokLearnController::LearnNew, m_book, 0, -100, 10, 0);
+        for (int i = 0; i < 4; ++i) {
+            QVERIFY(controller()->next());
+            controller()->answer(1, 3);
+        }
+        controller()->finishPage();
+        // A second finish of the same page writes nothing twice.
+        controller()->finishPage();
+        waitForWriter();
+        QCOMPARE(memCount(), 4);
+        const QVariant time = m_fixture->scalar(m_fixture->userFile(),
+                                                "select time from allmemstats where uid = ?", {uid()});
+        QCOMPARE(time.toInt(), 4 * 3);
+        const QVariant learnedNew = m_fixture->scalar(m_fixture->userFile(),
+                                                      "select new from allmemstats where uid = ?", {uid()});
+        QCOMPARE(learnedNew.toInt(), 4);
+    }
+
+    // A whole session by script with the clock running: levels, next review
+    // times inside the spread of the interval, failure counters, statistics.
+    void endToEndSession()
+    {
+        controller()->start(VokLearnController::LearnNew, m_book, 0, -100, 20, 0);
+        QCOMPARE(controller()->count(), 20);
+        QMap<QString, int> failures;
+        QMap<QString, int> rightInARow;
+        int steps = 0;
+        QSignalSpy learned(controller(), &VokLearnController::allLearned);
+        while (learned.isEmpty() && steps++ < 1000 && controller()->next()) {
+            const QString ref = controller()->currentItem().ref_id;
+            // Every third item is forgotten the first time it is shown.
+            const int n = ref.right(6).toInt();
+            const bool forget = n % 3 == 0 && failures.value(ref) == 0;
+            if (forget)
+                failures[ref] += 1;
+            controller()->answer(forget ? 0 : 1, 6);
+            m_clock->advanceSecs(7);
+        }
+        QCOMPARE(learned.count(), 1);
+        controller()->finishPage();
+        waitForWriter();
+        QCOMPARE(memCount(), 20);
+
+        VokKbases* kbases = VokKbases::instance();
+        for (int n = 1; n <= 20; ++n) {
+            const int level = memValue(n, "level").toInt();
+            const uint ts = memValue(n, "ts").toUInt();
+            const uint nrt = memValue(n, "nrt").toUInt();
+            if (n % 3 == 0) {
+                QCOMPARE(level, 1);
+                QCOMPARE(memValue(n, "failed").toInt(), 1);
+            } else {
+                QCOMPARE(level, kbases->upgradeStep(1, 0));
+                QCOMPARE(memValue(n, "failed").toInt(), 0);
+                const int interval = kbases->reviewInterval(1, level);
+                QVERIFY2(nrt >= ts + uint(interval * 80 / 100) && nrt <= ts + uint(interval * 120 / 100),
+                         qPrintable(QString("item %1: ts %2 nrt %3 interval %4").arg(n).arg(ts).arg(nrt).arg(interval)));
+            }
+        }
+        const int learnedNew = m_fixture->scalar(m_fixture->userFile(),
+                                                 "select new from allmemstats where uid = ?", {uid()}).toInt();
+        QCOMPARE(learnedNew, 20);
+        const int dailyRows = m_fixture->scalar(m_fixture->userFile(),
+                                                "select count(*) from dailymemstats where uid = ?", {uid()}).toInt();
+        QVERIFY(dailyRows >= 1);
+    }
+};
+
+VOK_TEST_MAIN_CORE(TestVokLearnController)
+#include "tst_voklearncontroller.moc"
