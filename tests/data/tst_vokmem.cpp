@@ -309,6 +309,29 @@ private slots:
         QCOMPARE(mems->lastSyncTime("mem_ts from last_sync; --", Uid), 0u);
     }
 
+    void kbaseCountsReadAnIndexOnly()
+    {
+        DataFixture fixture;
+        // The statements of kbaseLevelCount and difficultyLevelCountOfKbase.
+        const QVector<QPair<QString, QVariantList>> statements{
+            {"SELECT `Mem`.`level`, count(`Mem`.`level`) as count FROM `mems` AS `Mem` WHERE `Mem`.`uid` = ? AND "
+             "`Mem`.`kbiid` = ? GROUP BY `Mem`.`level`",
+             {Uid, 1}},
+            {"SELECT COUNT(*) FROM mems where uid = ? and df > ? and kbiid = ? and level != -1 and level != 15",
+             {Uid, 3, 1}}};
+        for (const auto& statement : statements) {
+            QSqlQuery plan(fixture.open(fixture.userFile()));
+            plan.prepare("EXPLAIN QUERY PLAN " + statement.first);
+            for (const QVariant& value : statement.second)
+                plan.addBindValue(value);
+            QVERIFY(plan.exec());
+            QString detail;
+            while (plan.next())
+                detail += plan.value(3).toString() + "; ";
+            QVERIFY2(detail.contains("COVERING INDEX"), qPrintable(detail));
+        }
+    }
+
     void hasMemsOfVisibleKbases()
     {
         DataFixture fixture;

@@ -270,6 +270,23 @@ private slots:
         QVERIFY(VokMem::instance()->updateMemOfSubKrecord(plain, 9, Now).isEmpty());
     }
 
+    void hostileTextsAreValues()
+    {
+        DataFixture fixture;
+        FakeClock clock(QDateTime::fromSecsSinceEpoch(Now, Qt::UTC));
+        const QString hostile = "'); drop table mems; --";
+        VokKrecord record = item("r" + hostile, hostile);
+        record._id = hostile;
+        VokLearnEntry entry = answer(0, 2);
+        QCOMPARE(VokMem::instance()->learn(record, entry, true), 1);
+        VokLearnEntry again = answer(2, 3, 1, Now + 5);
+        QCOMPARE(VokMem::instance()->learn(record, again, true), 0);
+        QCOMPARE(column(fixture, "bkid", "r" + hostile).toString(), hostile);
+        QCOMPARE(column(fixture, "krid1", "r" + hostile).toString(), hostile);
+        QCOMPARE(column(fixture, "level", "r" + hostile).toInt(), 3);
+        QCOMPARE(count(fixture, "select count(*) from mems"), 1);
+    }
+
     void pagesHandedOverBackToBackAreAllWritten()
     {
         DataFixture fixture;
