@@ -61,6 +61,7 @@ StandinServer::StandinServer(std::string root)
 {
     addContentRoutes();
     addUpdateRoutes();
+    addMediaRoutes();
 }
 
 StandinServer::~StandinServer()
@@ -95,6 +96,25 @@ void StandinServer::addUpdateRoutes()
         if (!readFile(file, content))
             content = "{\"number\":\"0\"}";
         response.set_content(content, "application/json");
+    });
+}
+
+void StandinServer::addMediaRoutes()
+{
+    // Without load balancing the program asks the sync server itself for
+    // voice files and pictures, by their plain "/books/..." paths.
+    const fs::path voice = fs::path(m_root) / "voice" / "books";
+    const fs::path image = fs::path(m_root) / "image" / "books";
+    m_server->Get("/books/(.*)", [voice, image](const httplib::Request& request, httplib::Response& response) {
+        for (const fs::path& base : {voice, image}) {
+            fs::path file;
+            std::string content;
+            if (resolveBelow(base, request.matches[1], file) && fs::is_regular_file(file) && readFile(file, content)) {
+                response.set_content(content, contentType(file).c_str());
+                return;
+            }
+        }
+        response.status = 404;
     });
 }
 

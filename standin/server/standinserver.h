@@ -13,6 +13,8 @@ class Server;
 // folder of files:
 //   /static/..., /voice/..., /image/...  files under <root>/static, voice, image
 //   /ols/update                          the update information of <root>/ols/update.json
+//   /books/...                           media under the sync server's own address:
+//                                        <root>/voice/books/..., else <root>/image/books/...
 // Further routes are added by the parts of the program that need them.
 class StandinServer
 {
@@ -30,6 +32,7 @@ public:
 private:
     void addContentRoutes();
     void addUpdateRoutes();
+    void addMediaRoutes();
 
     std::string m_root;
     std::unique_ptr<httplib::Server> m_server;

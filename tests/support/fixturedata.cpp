@@ -1,5 +1,6 @@
 #include "fixturedata.h"
 
+#include <QDataStream>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -365,6 +366,57 @@ QString DataFixture::addNotebookUser(const QString& uid)
     addUser(uid, notebookId);
     VokUsers::instance()->clearCache();
     return notebookId;
+}
+
+// ---- Builders for the sound and picture tests ----
+
+void setKbaseVoicePack(DataFixture& fixture, int kbiid, int voicePackId)
+{
+    fixture.exec(fixture.coreFile(), QStringLiteral("update kbases set voice_pkiid = ? where iid = ?"),
+                 {voicePackId, kbiid});
+    VokKbases::instance()->kbaseList();
+}
+
+QString makeVoicePack(DataFixture& fixture, int kbiid, const QList<FixtureVoice>& voices)
+{
+    const QString base = AppPref::instance()->dataDir() + QStringLiteral("/packs/pack_kbase_%1_voices").arg(kbiid);
+    QDir().mkpath(QFileInfo(base).absolutePath());
+    const QString index = base + ".rdb";
+    QFile::remove(index);
+    // Filler in front, so that no sound starts at offset 0.
+    QByteArray data("voice-pack-data");
+    {
+        QSqlDatabase db = fixture.open(index);
+        runSqlScript(db, binDir() + "/schema/voice.sql");
+        for (const FixtureVoice& voice : voices) {
+            fixture.exec(index, QStringLiteral("insert into voices (name, pos, len) values (?, ?, ?)"),
+                         {voice.name, data.size(), voice.sound.size()});
+            data += voice.sound;
+        }
+    }
+    closeFixtureFile(index);
+    QFile file(base + ".dat");
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(data);
+    return index;
+}
+
+QByteArray makeWav(int msecs, int sampleRate)
+{
+    const quint32 samples = quint32(qint64(sampleRate) * msecs / 1000);
+    QByteArray wav;
+    QDataStream out(&wav, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out.writeRawData("RIFF", 4);
+    out << quint32(36 + samples * 2);
+    out.writeRawData("WAVEfmt ", 8);
+    out << quint32(16) << quint16(1) << quint16(1) << quint32(sampleRate) << quint32(sampleRate * 2) << quint16(2)
+        << quint16(16);
+    out.writeRawData("data", 4);
+    out << quint32(samples * 2);
+    for (quint32 i = 0; i < samples; ++i)
+        out << qint16((i / 10) % 2 ? 3000 : -3000);
+    return wav;
 }
 
 } // namespace VokTest

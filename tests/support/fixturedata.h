@@ -116,4 +116,23 @@ void closeFixtureFile(const QString& file);
 // A kbase row (iid, object id) in the core database; the app row stays.
 void addCoreKbase(DataFixture& fixture, int iid, const QString& objectId);
 
+// ---- Builders for the sound and picture tests ----
+
+// One sound of a fixture voice pack: the spoken name and its bytes.
+struct FixtureVoice
+{
+    QString name;
+    QByteArray sound;
+};
+
+// Gives a kbase of the fixture a voice pack id and reads the catalogue again.
+void setKbaseVoicePack(DataFixture& fixture, int kbiid, int voicePackId = 1);
+// A voice pack of a kbase in the data folder: the index
+// "packs/pack_kbase_<kbiid>_voices.rdb" made from the shipped voice schema
+// and the data file "packs/pack_kbase_<kbiid>_voices.dat" holding the
+// sounds back to back after a few filler bytes. Returns the index's path.
+QString makeVoicePack(DataFixture& fixture, int kbiid, const QList<FixtureVoice>& voices);
+// A short mono 16-bit PCM WAV file of a square tone, in memory.
+QByteArray makeWav(int msecs, int sampleRate = 8000);
+
 } // namespace VokTest

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QVector>
+
+#include "downloadtask.h"
+#include "vokkrecord.h"
+
+// Fetches the media files of krecords on demand: a krecord's sound (its
+// voice file from a voice server, or speech from the web text-to-speech
+// service) and the pictures of a picture krecord. Looks on disk first, runs
+// at most one picture transfer at a time with a waiting list behind it, drops
+// duplicate sound requests and reports every outcome by krecord id and
+// picture number, so that any number of views can share its signals.
+// Transfers go through the account controller's download queue.
+class Downloader : public QObject
+{
+    Q_OBJECT
+public:
+    static Downloader* instance();
+    static void destroyInstance();
+
+    // The web text-to-speech address (setting "tts_url", else the same key of
+    // the distribution file); empty means no text-to-speech.
+    static QString speechServer();
+    // tts: the speech request of the krecord's text; otherwise the relative
+    // path of its voice file. Empty when the krecord has no such sound.
+    static QString ttsUrl(const VokKrecord& krecord, bool tts);
+    // The picture numbers of a picture krecord's notes1 list, in order.
+    static QVector<int> pictureNumbers(const QString& notes1);
+
+    int runningCount() const { return downloading.size(); }
+    QVector<DownloadTask> waitingTasks() const { return waiting; }
+
+signals:
+    void downLoadFininshed(const QString& krecordId, int index, bool ok);
+    void downLoadError(const QString& krecordId);
+
+public slots:
+    void downLoadAudioFileForKrecord(const VokKrecord& krecord, bool tts);
+    void downLoadImageFilesForKrecord(const VokKrecord& krecord);
+    void downLoadImageFileForKrecord(const QString& bookId, const QString& krecordId, int index);
+    void clearWaiting();
+    void downLoadSucess(const QString& url);
+    void downLoadFailed(const QString& url);
+    void downLoadNextFile();
+
+private:
+    Downloader();
+    static qint64 now();
+    bool isStale(const QString& url) const;
+    void startTransfer(const QString& url, const QString& target, const QString& krecordId, int index);
+    void queuePicture(const QString& bookId, const QString& krecordId, int index);
+
+    // Transfers asked of the queue and not yet reported, by full URL.
+    QMap<QString, DownloadTask> downloading;
+    // Pictures waiting for the running transfer; served from the front.
+    QVector<DownloadTask> waiting;
+    int maxRunning = 1;
+};
