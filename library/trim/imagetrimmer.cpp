@@ -64,6 +64,9 @@ int ImageTrimmer::heightLimit()
 
 void ImageTrimmer::addJob(const QString& source, const QString& target, const QString& key, int index)
 {
+    // The limit reads the settings, which belong to the caller's thread:
+    // settle it here, before the worker needs it.
+    heightLimit();
     m_idleRounds = 0;
     bool restart = false;
     {

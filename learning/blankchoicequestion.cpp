@@ -1,0 +1,15 @@
+#include "blankchoicequestion.h"
+
+#include <QVariant>
+
+BlankchoiceQuestion::BlankchoiceQuestion(int mode, QWidget* parent)
+    : QuestionBase(mode, parent)
+{
+    cardType = 5;
+    setProperty("isDetail", mode == 2);
+}
+
+void BlankchoiceQuestion::showQuestion()
+{
+    showPlaceholder();
+}

@@ -1,0 +1,15 @@
+#include "choicequestion.h"
+
+#include <QVariant>
+
+ChoiceQuestion::ChoiceQuestion(int mode, QWidget* parent)
+    : QuestionBase(mode, parent)
+{
+    cardType = 3;
+    setProperty("isDetail", mode == 2);
+}
+
+void ChoiceQuestion::showQuestion()
+{
+    showPlaceholder();
+}

@@ -1,0 +1,155 @@
+#pragma once
+
+#include <QFrame>
+#include <QList>
+#include <QVector>
+
+#include "vokkrecord.h"
+
+class QHBoxLayout;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QShortcut;
+class QToolButton;
+
+// The frame every question card derives from: one krecord shown in one
+// display mode (0 sub-card, 2 detail view, 3 learning, 4 exam, 5
+// evaluation), with its question, answer, soundmark, notes, speaker button,
+// hot keys, the shared question-type menu and the remember, mark, comments
+// and notebook buttons. Concrete cards build the widgets they need through
+// the builders here when their showQuestion() first runs.
+class QuestionBase : public QFrame
+{
+    Q_OBJECT
+public:
+    QuestionBase(int mode, QWidget* parent);
+    ~QuestionBase() override;
+
+    // State the factory and the hosts set and read.
+    int cardType = 0;
+    int mode = 0;
+    VokKrecord krecord;
+    bool answerShown = false;
+    bool answerHidden = false;
+    bool soundmarkHidden = false;
+    bool swapped = false;
+    bool speakable = false;
+    int rightAnswer = -1;
+    int userAnswer = -1;
+
+    virtual void setHotKeyEnabled(bool enabled);
+    virtual void setOptions(const QVector<QuestionBase*>& options);
+    virtual void setMaxTryTimes(int times);
+    virtual void createImagePanel(const QSize& size);
+    virtual void showQuestion();
+    virtual void setQuestionTextVisible(bool visible);
+    virtual void showAnswer(bool show, bool withNotes, bool sampleNotes);
+    virtual void setBriefNotesVisible(bool visible);
+    virtual void setSoundmarkTextVisible(bool visible);
+    virtual void imageFrameAction(int action);
+    virtual void prepareQtypeChange();
+
+    bool hotKeysEnabled() const { return m_hotKeysEnabled; }
+    bool ctrlKeyStyle() const { return m_ctrlKeyStyle; }
+    void setCtrlKeyStyle(bool on) { m_ctrlKeyStyle = on; }
+    bool inNotebook() const { return m_inNotebook; }
+    int memLevel() const { return m_memLevel; }
+    QList<QShortcut*> shortcuts() const { return m_shortcuts; }
+
+    void setShortcutsEnabled(bool enabled);
+    void setKrecord(const VokKrecord& record);
+    QString notesHtml(bool withDictAnswer);
+    QString briefNotesHtml();
+    QString briefNotesWithSampleHtml();
+    void appendReferenceNotes(QString& text);
+    void updataRememberBtn();
+    void updateNotebookState();
+    void updateSoundmark();
+
+    static void setLabelTextVisible(QLabel* label, bool visible);
+    static void repolish(QWidget* widget);
+
+    // The one question-type menu of the process, built on first use.
+    static QMenu* qtypeMenu();
+
+    // The comment (error report) dialog of the account subsystem; the
+    // program installs it. Unset: the comments action does nothing.
+    using CommentOpener = void (*)(const VokKrecord&);
+    static void setCommentOpener(CommentOpener opener);
+
+signals:
+    void manualInputFinish(bool right);
+    void answerDidAppear(bool withNotes);
+    void answerDidDisappear();
+    void sglKeyUnkown();
+    void sglHotKeyEvent(int key);
+    void sglHotCtrlKey(int n);
+    void optionItemSelected(int index);
+    void optionItemSelectedByKey(int index);
+    void rankChanged();
+    void changeQType();
+
+public slots:
+    void slotHotKeyAction();
+    void autoReadChanged(bool on);
+    void notebook();
+    void onRemember();
+    void onComments();
+    void onShowMenu();
+    void onMenuTriggered(QAction* action);
+    virtual void speak();
+    void onQtypeMenuToShow();
+    void onQtypeMenuTriggered(QAction* action);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+    QLabel* createBriefNotesLabel();
+    QLabel* createQuestionLabel();
+    QLabel* createAnswerLabel();
+    QLabel* createSoundmarkLabel();
+    QToolButton* createSpeakerButton();
+    QPushButton* createAutoReadButton();
+    QPushButton* createQtypeButton();
+    QHBoxLayout* createSpeakerRow();
+    QFrame* createButtonsFrame();
+    // The one line every placeholder card shows.
+    void showPlaceholder();
+
+    bool m_hotKeysEnabled = true;
+    bool m_ctrlKeyStyle = false;
+    QLabel* m_briefNotesLabel = nullptr;
+    QPushButton* m_autoReadButton = nullptr;
+    QPushButton* m_qtypeButton = nullptr;
+    QLabel* m_answerLabel = nullptr;
+    QLabel* m_questionLabel = nullptr;
+    QLabel* m_soundmarkLabel = nullptr;
+    QToolButton* m_speakerButton = nullptr;
+    QFrame* m_buttonsFrame = nullptr;
+    QToolButton* m_markButton = nullptr;
+    QLabel* m_rankLabel = nullptr;
+    QPushButton* m_notebookButton = nullptr;
+    QPushButton* m_rememberButton = nullptr;
+    QPushButton* m_commentsButton = nullptr;
+    bool m_inNotebook = false;
+
+private:
+    void buildShortcuts();
+    void clearShortcuts();
+    QShortcut* addShortcut(const QString& key, const QString& objectName);
+    void attachQtypeMenu();
+    void placeQtypeMenu(QMenu* menu);
+    bool handleMousePress(QObject* watched, QMouseEvent* event);
+    // Sets the user's level of the krecord to the lowest level of the rank;
+    // false when the mems writer refused.
+    bool setRank(int rank);
+    void showRank(int rank);
+    int currentRank() const;
+    void showTip(const QString& text, const QString& objectName);
+
+    QList<QShortcut*> m_shortcuts;
+    int m_memLevel = 0;
+};

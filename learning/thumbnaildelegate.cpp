@@ -1,0 +1,34 @@
+#include "thumbnaildelegate.h"
+
+#include <QPainter>
+#include <QPixmapCache>
+
+#include "imagepanel.h"
+#include "vokpainting.h"
+
+ThumbnailDelegate::ThumbnailDelegate(QObject* parent)
+    : QStyledItemDelegate(parent)
+{
+}
+
+void ThumbnailDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QStyledItemDelegate::paint(painter, option, index);
+    const QStringList parts = index.data(Qt::UserRole).toString().split(QLatin1Char('|'), Qt::KeepEmptyParts);
+    if (parts.size() != 2)
+        return;
+    QPixmap picture;
+    if (!QPixmapCache::find(parts.at(1), &picture)) {
+        picture = ImagePanel::loadPicture(parts.at(0));
+        QPixmapCache::insert(parts.at(1), picture);
+    }
+    if (picture.isNull())
+        return;
+    const QRect target = ImagePanel::fitRect(option.rect.size(), picture.size()).translated(option.rect.topLeft());
+    Vok::drawScaledPixmap(painter, target, picture);
+}
+
+QSize ThumbnailDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
+{
+    return QSize(74, 40);
+}
