@@ -1,0 +1,217 @@
+// Lays the cards out in the default skin the way a page shows them and saves
+// pictures of them for a person to look at; in every run the layout itself is
+// checked. For real fonts run it under Xvfb:
+//   QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x800x24" learning_tst_cardshots
+// Pictures go to $VOK_CARDSHOTS_DIR, else /tmp/cardshots.
+
+#include <memory>
+#include <set>
+
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "cardfixture.h"
+#include "choiceview.h"
+#include "examchoicequestion.h"
+#include "fakeclock.h"
+#include "imagepanel.h"
+#include "imagetrimmer.h"
+#include "normalquestion.h"
+#include "picturequestion.h"
+#include "speaker.h"
+#include "vokrandom.h"
+
+using VokTest::CardItem;
+using VokTest::DataFixture;
+
+namespace {
+
+QString shotDir()
+{
+    const QString dir = qEnvironmentVariableIsEmpty("VOK_CARDSHOTS_DIR") ? QStringLiteral("/tmp/cardshots")
+                                                                        : qEnvironmentVariable("VOK_CARDSHOTS_DIR");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+void settle()
+{
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::processEvents();
+        QTest::qWait(30);
+    }
+}
+
+// How many different colours a picture holds: a blank or one-colour grab
+// means nothing was drawn.
+int colourCount(const QImage& image)
+{
+    std::set<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 2)
+        for (int x = 0; x < image.width(); x += 2)
+            colours.insert(image.pixel(x, y));
+    return int(colours.size());
+}
+
+// Every visible child lies inside the card.
+bool insideCard(QWidget* card, QString& offender)
+{
+    for (QWidget* child : card->findChildren<QWidget*>()) {
+        if (!child->isVisible() || child->objectName().isEmpty())
+            continue;
+        const QRect r(child->mapTo(card, QPoint(0, 0)), child->size());
+        if (!card->rect().contains(r)) {
+            offender = child->objectName();
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+class TestCardShots : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<FakeClock> m_clock;
+    std::unique_ptr<DataFixture> m_fixture;
+    const QString m_book = QStringLiteral("5b00000000000000000000a1");
+
+    // A page-like host: the window colour behind the card.
+    std::unique_ptr<QFrame> host(QWidget* card, const QSize& size)
+    {
+        std::unique_ptr<QFrame> frame(new QFrame);
+        frame->setObjectName(QStringLiteral("cardHost"));
+        frame->setStyleSheet(QStringLiteral("QFrame#cardHost { background: #f4f6f9; }"));
+        auto* layout = new QVBoxLayout(frame.get());
+        layout->setContentsMargins(16, 16, 16, 16);
+        card->setParent(frame.get());
+        layout->addWidget(card);
+        frame->resize(size);
+        frame->show();
+        settle();
+        return frame;
+    }
+    void check(QWidget* frame, QWidget* card, const QString& name)
+    {
+        const QImage shot = frame->grab().toImage();
+        QVERIFY(shot.save(shotDir() + "/" + name + ".png"));
+        QVERIFY2(colourCount(shot) > 20, qPrintable(name + " looks blank"));
+        QString offender;
+        QVERIFY2(insideCard(card, offender), qPrintable(offender + " lies outside the card"));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        Speaker::hooks().isOffline = [] { return true; };
+        QVERIFY(VokTest::selectShippedSkin());
+    }
+    void cleanupTestCase() { ImageTrimmer::destroyInstance(); }
+
+    void init()
+    {
+        m_clock.reset(new FakeClock(QDateTime::fromMSecsSinceEpoch(1700000000000LL, Qt::UTC)));
+        m_fixture.reset(new DataFixture);
+        m_fixture->addKbase(7, 1, 1);
+        QList<CardItem> items;
+        CardItem word;
+        word.question = "abandon";
+        word.answer = "v. to leave behind; to give up completely";
+        word.notes1 = "ə'bændən";
+        word.notes = "<div id=\"notes_mmethod\"><p>Method<br>a + band + on: the band went on without him<br></p></div>"
+                     "<div id=\"notes_samples\"><p>Samples</p><ul><li><p>They abandoned the car.</p>"
+                     "<p>they left the car behind</p></li></ul></div>";
+        items << word;
+        for (const char* w : {"absorb", "abstract", "abundant"}) {
+            CardItem other;
+            other.question = w;
+            other.answer = QStringLiteral("meaning of %1").arg(w);
+            items << other;
+        }
+        CardItem picture;
+        picture.question = "[[image(p.jpg)]]";
+        picture.answer = "a red kite over the hills";
+        picture.notes1 = "1,2,3";
+        picture.qtype = 1;
+        items << picture;
+        VokTest::makeCardPack(*m_fixture, 2, m_book, items, 7);
+        VokTest::installCardPages(*m_fixture);
+        const VokKrecord k = VokTest::cardKrecord(m_book, 5);
+        for (int n = 1; n <= 3; ++n)
+            QVERIFY(VokTest::writePicture(VokTest::picturePath(m_book, k._id, n), QSize(640, 420),
+                                          QColor::fromHsv(20 + 90 * n, 110, 235)));
+    }
+
+    void cleanup()
+    {
+        ImageTrimmer::destroyInstance();
+        m_fixture.reset();
+        m_clock.reset();
+    }
+
+    void plainCard()
+    {
+        auto* card = new NormalQuestion(3, nullptr);
+        card->setKrecord(VokTest::cardKrecord(m_book, 1));
+        card->speakable = true;
+        card->showQuestion();
+        card->showAnswer(true, true, true);
+        auto frame = host(card, QSize(560, 360));
+        QVERIFY(card->findChild<QLabel*>("q_normal")->height() > 10);
+        QVERIFY(!card->findChild<QLabel*>("briefNotes")->isHidden());
+        check(frame.get(), card, "plain_card");
+
+        auto* detail = new NormalQuestion(2, nullptr);
+        detail->setKrecord(VokTest::cardKrecord(m_book, 1));
+        detail->speakable = true;
+        detail->showQuestion();
+        auto detailFrame = host(detail, QSize(560, 460));
+        QVERIFY(!detail->findChild<QLabel*>("dictNotes")->isHidden());
+        QVERIFY(!detail->findChild<QPushButton*>("rememberbtn")->isHidden());
+        check(detailFrame.get(), detail, "plain_card_detail");
+    }
+
+    void pictureCard()
+    {
+        auto* card = new PictureQuestion(3, nullptr);
+        card->setKrecord(VokTest::cardKrecord(m_book, 5));
+        card->showQuestion();
+        card->showAnswer(true, false, false);
+        auto frame = host(card, QSize(560, 460));
+        card->createImagePanel(card->size());
+        settle();
+        auto* panel = card->findChild<ImagePanel*>("imgPanel");
+        QVERIFY2(!panel->imageRect().isEmpty(), "the picture has a place in the panel");
+        QVERIFY(panel->imageRect().width() <= panel->width() - 4);
+        check(frame.get(), card, "picture_card");
+    }
+
+    void choiceCard()
+    {
+        auto* card = new ExamChoiceQuestion(4, nullptr);
+        auto* stem = new NormalQuestion(0, nullptr);
+        stem->setKrecord(VokTest::cardKrecord(m_book, 1));
+        card->setStemCard(stem);
+        QVector<QuestionBase*> options;
+        for (int i = 2; i <= 4; ++i) {
+            auto* option = new NormalQuestion(0, nullptr);
+            option->setKrecord(VokTest::cardKrecord(m_book, i));
+            options << option;
+        }
+        card->setOptions(options);
+        card->rightAnswer = 1;
+        card->showQuestion();
+        auto frame = host(card, QSize(560, 380));
+        card->view()->slotOptionItemSelected(2);
+        card->showAnswer(true, false, false);
+        settle();
+        check(frame.get(), card, "choice_card");
+    }
+};
+
+VOK_TEST_MAIN(TestCardShots)
+#include "tst_cardshots.moc"
