@@ -1,5 +1,6 @@
 #include <QSignalSpy>
 #include <QSqlQuery>
+#include <QTcpServer>
 
 #include "apppref.h"
 #include "downloader.h"
@@ -241,6 +242,11 @@ private slots:
 
     void arrivedSoundIsSpoken()
     {
+        // A server that takes the request and never answers: the transfer
+        // stays open while the file arrives by another way.
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        AppPref::instance()->setServerDomain(QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort()));
         const VokKrecord k = krecord("Stille");
         speaker()->speakForMe(k, 3);
         QCOMPARE(speaker()->waitingCount(), 1);
@@ -249,6 +255,7 @@ private slots:
         emit downloader()->downLoadFininshed(k._id, -1, true);
         QTRY_COMPARE(played(), QList<QByteArray>{"downloaded"});
         QCOMPARE(speaker()->waitingCount(), 0);
+        VokDownloadQueue::destroyInstance();
     }
 
     void secondRequestWaitsForThePresentSound()

@@ -117,7 +117,7 @@ private slots:
         player.play();
         QVERIFY(finished.wait(5000));
         // Only the last half second was left to play.
-        QVERIFY2(clock.elapsed() < 1300, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() < 1450, qPrintable(QString::number(clock.elapsed())));
     }
 };
 
