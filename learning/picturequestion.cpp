@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "apppref.h"
+#include "downloader.h"
 #include "imageframe.h"
 #include "imagepanel.h"
 #include "vokclock.h"
@@ -17,15 +18,8 @@ PictureQuestion::PictureQuestion(int mode, QWidget* parent)
 
 QVector<int> PictureQuestion::pictureNumbers(const QString& notes1)
 {
-    QVector<int> numbers;
-    const QStringList items = notes1.split(QLatin1Char(','), Qt::SkipEmptyParts);
-    for (const QString& item : items) {
-        bool ok = false;
-        const int n = item.section(QLatin1Char('('), 0, 0).trimmed().toInt(&ok, 10);
-        if (ok)
-            numbers.append(n);
-    }
-    return numbers;
+    // The downloader reads the same list when it fetches the pictures.
+    return Downloader::pictureNumbers(notes1);
 }
 
 void PictureQuestion::createImagePanel(const QSize& size)
