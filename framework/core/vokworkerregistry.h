@@ -1,0 +1,56 @@
+#pragma once
+
+#include <functional>
+
+#include <QMutex>
+#include <QObject>
+#include <QPointer>
+#include <QThread>
+#include <QVector>
+
+// The worker threads that must end before the program tears down what they
+// use (the databases above all). A subsystem that starts a long-lived thread
+// registers it here with the call that asks it to stop; the program stops
+// them all when the application is about to quit, before it destroys the
+// database object, so no thread is still writing and no running QThread is
+// destroyed at exit.
+class VokWorkerRegistry : public QObject
+{
+    Q_OBJECT
+public:
+    static VokWorkerRegistry* instance();
+    static void destroyInstance();
+
+    // How long stopAll() waits for one thread before it gives up on it.
+    static constexpr int DefaultTimeoutMs = 60000;
+
+    // A thread and the call that asks it to end (raise its quit flag, wake
+    // its wait condition); the registry then waits for the thread. The call
+    // runs on the GUI thread. A thread object that is destroyed first is
+    // skipped. Safe from any thread.
+    void addThread(QThread* thread, std::function<void()> requestStop);
+    // A worker that stops and waits for itself (its thread object is private
+    // to it), for example the online-service worker.
+    void addStopper(std::function<void()> stopAndWait);
+
+    // Asks every registered worker to stop, the last registered first, and
+    // waits for each thread while events keep flowing, so that a worker
+    // which hands its results to the GUI thread can finish. Every entry is
+    // dropped. False when a thread was still running after timeoutMs.
+    bool stopAll(int timeoutMs = DefaultTimeoutMs);
+    int count() const;
+
+private:
+    VokWorkerRegistry() = default;
+
+    struct Entry
+    {
+        QPointer<QThread> thread;
+        bool hasThread = false;
+        std::function<void()> stop;
+    };
+    static bool waitFor(QThread* thread, int timeoutMs);
+
+    mutable QMutex m_mutex;
+    QVector<Entry> m_entries;
+};

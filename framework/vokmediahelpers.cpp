@@ -1,0 +1,53 @@
+#include "vokmediahelpers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "vokpref.h"
+#include "vokutils.h"
+#include "vokwidgethooks.h"
+
+namespace {
+
+// A kbase id names a folder: it must stay one plain name below the voices
+// folder.
+bool isPlainName(const QString& name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
+           && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
+           && !name.contains(QChar(0));
+}
+
+} // namespace
+
+namespace Vok {
+
+void stopAllSound()
+{
+    const VokWidgetHooks& hooks = VokWidgetHooks::instance();
+    if (hooks.cancelSpeech)
+        hooks.cancelSpeech();
+    if (hooks.pauseAllMedia)
+        hooks.pauseAllMedia();
+}
+
+void renameVoiceFiles()
+{
+    const VokWidgetHooks& hooks = VokWidgetHooks::instance();
+    VokPref* pref = settings();
+    if (!hooks.kbaseIds || !pref)
+        return;
+    const QString voices = pref->dataDir() + "/books/voices/";
+    const QVector<QPair<QString, int>> kbases = hooks.kbaseIds();
+    for (const auto& kbase : kbases) {
+        if (!isPlainName(kbase.first))
+            continue;
+        const QString oldPath = voices + kbase.first;
+        if (!QFileInfo(oldPath).isDir())
+            continue;
+        QFile::rename(oldPath, voices + QString::number(kbase.second));
+    }
+}
+
+} // namespace Vok

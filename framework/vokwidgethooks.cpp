@@ -1,0 +1,12 @@
+#include "vokwidgethooks.h"
+
+VokWidgetHooks& VokWidgetHooks::instance()
+{
+    static VokWidgetHooks hooks;
+    return hooks;
+}
+
+void VokWidgetHooks::reset()
+{
+    instance() = VokWidgetHooks();
+}
