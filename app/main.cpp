@@ -1,25 +1,23 @@
-#include <QLabel>
+#include <unistd.h>
 
-#include "apppref.h"
-#include "appwiring.h"
-#include "vokapplication.h"
+#include <QCoreApplication>
+
+#include "qtsingleapplication.h"
 #include "voklog.h"
+#include "vokstartup.h"
 
 int main(int argc, char** argv)
 {
-    VokApplication app(argc, argv);
-    AppPref* pref = AppPref::instance();
-    app.setSettings(pref);
-    installAppPrefHooks();
+    // Both lines and errors go to the in-program log.
     VokLog::instance()->setLevel(2);
-
-    QLabel window(QObject::tr("%1 %2").arg(pref->appName(), pref->displayVersion()));
-    window.setAlignment(Qt::AlignCenter);
-    window.resize(320, 520);
-    window.setWindowTitle(pref->appName());
-    app.setMainWindow(&window);
-    window.show();
-    const int code = app.exec();
-    AppPref::destroyInstance();
-    return code;
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    // The update window's web view shares its GL context with the widgets.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The web engine's sandbox refuses to start for root (a container or a
+    // live system): without this the update window would show no page.
+    if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QtSingleApplication app(QString(), argc, argv);
+    VokStartup startup(&app);
+    return startup.run();
 }

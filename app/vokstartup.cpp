@@ -1,0 +1,223 @@
+#include "vokstartup.h"
+
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QFont>
+#include <QFontDatabase>
+
+#include "apppref.h"
+#include "downloader.h"
+#include "mainwindow.h"
+#include "mediaobjectmanager.h"
+#include "programhooks.h"
+#include "qtsingleapplication.h"
+#include "speaker.h"
+#include "thread_ols.h"
+#include "tovskin.h"
+#include "tovskinitemmodel.h"
+#include "vokdatabase.h"
+#include "voklog.h"
+#include "vokmemsave.h"
+#include "vokpackdatabases.h"
+#include "voksessioncontroller.h"
+#include "voksheetmanager.h"
+#include "voksignalwatcher.h"
+#include "vokskinfilecache.h"
+#include "vokutils.h"
+#include "vokwidgetutils.h"
+#include "vokworkerregistry.h"
+
+VokStartup::VokStartup(QtSingleApplication* app)
+    : m_app(app)
+{
+}
+
+VokStartup::~VokStartup() = default;
+
+int VokStartup::run()
+{
+    if (!prepareApplication())
+        return 0;
+    addPluginPath();
+    createDatabase();
+    setFontsAndStyle();
+    if (handleArguments() == Mode::CreateIndex) {
+        createIndex();
+        shutdown();
+        return 0;
+    }
+    createMainWindow();
+    handOverToLogin();
+    const int code = m_app->exec();
+    shutdown();
+    return code;
+}
+
+bool VokStartup::prepareApplication()
+{
+    // Skin style sheets name their pictures relative to the program's folder.
+    QDir::setCurrent(Vok::applicationDir());
+    m_pref = AppPref::instance();
+    m_app->setSettings(m_pref);
+    installProgramHooks();
+
+    const QString language = languageFor(m_pref->isJapaneseEdition());
+    m_pref->setLanguage(language);
+    TovSkinItemModel::instance()->loadSkins(TovSkin::skinDir());
+    m_app->installTranslators(TovSkin::langDir(), language);
+
+    if (m_app->notifyRunningInstance(QString()))
+        return false;
+    m_runsInstance = true;
+
+    // Worker threads end before anything they use is torn down. The mems
+    // writer drains its queue and ends by itself; it is only waited for.
+    VokWorkerRegistry* workers = VokWorkerRegistry::instance();
+    workers->addStopper(&Thread_OLS::stopWorker);
+    workers->addThread(VokMemSave::instance(), [] {});
+    connect(m_app, &QCoreApplication::aboutToQuit, this, [] { VokWorkerRegistry::instance()->stopAll(); });
+    m_signals = new VokSignalWatcher(this);
+    connect(m_signals, &VokSignalWatcher::quitRequested, this, &VokStartup::onQuitRequested);
+    return true;
+}
+
+void VokStartup::addPluginPath()
+{
+    QDir plugins(m_pref->rootDir());
+    plugins.cd(QStringLiteral("plugins"));
+    QCoreApplication::addLibraryPath(plugins.path());
+}
+
+void VokStartup::createDatabase()
+{
+    VokDatabase::instance();
+}
+
+void VokStartup::setFontsAndStyle()
+{
+    QFont font;
+    font.setFamily(QStringLiteral("Tahoma"));
+    QApplication::setFont(font);
+    if (QFontDatabase::addApplicationFont(m_pref->rootDir() + "/font/enphonetic.ttf") == -1)
+        qDebug("load font enphonetic failed.");
+    m_app->setStyleSheet(QStringLiteral("QRadioButton { font-weight: normal;}"));
+}
+
+VokStartup::Mode VokStartup::modeFor(const QStringList& arguments)
+{
+    if (arguments.size() <= 1)
+        return Mode::Normal;
+    if (arguments.size() == 2 && arguments.at(1) == QLatin1String("create_index"))
+        return Mode::CreateIndex;
+    return Mode::Deferred;
+}
+
+QString VokStartup::languageFor(bool japaneseEdition)
+{
+    return japaneseEdition ? QStringLiteral("ja") : QStringLiteral("zh");
+}
+
+VokStartup::Mode VokStartup::handleArguments()
+{
+    const Mode mode = modeFor(m_app->arguments());
+    if (mode == Mode::Normal) {
+        VokDatabase::instance()->open();
+        return mode;
+    }
+    m_pref->setOnlineMode(false);
+    return mode;
+}
+
+bool VokStartup::retry(const std::function<bool()>& attempt, int maxAttempts)
+{
+    for (int i = 0; i < maxAttempts; ++i) {
+        if (attempt())
+            return true;
+    }
+    return false;
+}
+
+void VokStartup::createIndex()
+{
+    // The exit code stays 0 either way: the installer that asks for the
+    // index goes on without it.
+    if (!retry([] { return VokDatabase::instance()->createKrecordsIndex(); }, MaxIndexAttempts))
+        VokLog::error(QStringLiteral("VokStartup::createIndex the index krecords_question could not be made."));
+}
+
+MainWindow* VokStartup::createMainWindow()
+{
+    const bool autoLogin = m_pref->value(QStringLiteral("logout")).toInt() == 0;
+    m_window.reset(new MainWindow(autoLogin, nullptr));
+    m_app->setMainWindow(m_window.get());
+    if (!m_pref->value(QStringLiteral("mw_geometry")).isValid() || !m_pref->value(QStringLiteral("mw_state")).isValid()) {
+        QWidget* outer = m_window->outerWidget();
+        outer->resize(DefaultWidth, DefaultHeight);
+        centerWidget(outer);
+    }
+    m_window->showWindow(true);
+    return m_window.get();
+}
+
+void VokStartup::handOverToLogin()
+{
+    VokSessionController* account = VokSessionController::instance();
+    connect(account, &VokSessionController::needManualLogin, m_window.get(), &MainWindow::onLogin);
+    account->autoLogin(0);
+}
+
+void VokStartup::onQuitRequested()
+{
+    // The same road as the Exit menu item: pages are asked, geometry saved.
+    if (m_window)
+        m_window->onExit();
+    else
+        QCoreApplication::quit();
+}
+
+void VokStartup::shutdown()
+{
+    if (!m_runsInstance)
+        return;
+    m_runsInstance = false;
+    VokWorkerRegistry::instance()->stopAll();
+    QFontDatabase::removeAllApplicationFonts();
+    removeProgramTempDir(m_pref->tempDir());
+    VokMemSave::destroyInstance();
+    VokPackDatabases::destroyInstance();
+    VokDatabase::destroyInstance();
+
+    // The main window goes last, then what only widgets used.
+    m_window.reset();
+    Speaker::destroyInstance();
+    MediaObjectManager::destroyInstance();
+    Downloader::destroyInstance();
+    delete m_signals;
+    VokSessionController::destroyInstance();
+    VokSkinFileCache::destroyInstance();
+    VokSheetManager::destroyInstance();
+    TovSkinItemModel::destroyInstance();
+    VokWorkerRegistry::destroyInstance();
+    // The settings object writes what the window saved when it goes.
+    m_app->setSettings(nullptr);
+    AppPref::destroyInstance();
+    m_pref = nullptr;
+}
+
+bool VokStartup::removeProgramTempDir(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    const QFileInfo info(path);
+    if (info.isSymLink() || !info.isDir() || info.ownerId() != ::getuid())
+        return false;
+    const QString temp = QDir(QDir::tempPath()).canonicalPath();
+    const QString dir = info.canonicalFilePath();
+    if (temp.isEmpty() || dir.isEmpty() || dir == temp || QFileInfo(dir).absolutePath() != temp)
+        return false;
+    return QDir(dir).removeRecursively();
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+class AppPref;
+class MainWindow;
+class QtSingleApplication;
+class VokSignalWatcher;
+
+// The program from its start to its end. run() takes the steps in their
+// order: settings, language, skins and translations, the single-instance
+// decision, plug-ins, the database object, fonts and style, the command
+// line, the main window and the hand-off to the login, the event loop, and
+// the shutdown that leaves nothing behind. The steps are public so that tests
+// can take them one at a time.
+class VokStartup : public QObject
+{
+    Q_OBJECT
+public:
+    // What the command line asks for.
+    enum class Mode {
+        // No arguments: the user database is opened at once.
+        Normal,
+        // Other arguments: offline, the database left to VokDatabase::open().
+        Deferred,
+        // "create_index" alone: build the krecord index and end.
+        CreateIndex,
+    };
+
+    static constexpr int MaxIndexAttempts = 5;
+    static constexpr int DefaultWidth = 320;
+    static constexpr int DefaultHeight = 520;
+
+    explicit VokStartup(QtSingleApplication* app);
+    ~VokStartup() override;
+
+    // The whole program; returns the process exit code.
+    int run();
+
+    // False when another instance runs: it was handed this start's message.
+    bool prepareApplication();
+    void addPluginPath();
+    void createDatabase();
+    void setFontsAndStyle();
+    Mode handleArguments();
+    void createIndex();
+    MainWindow* createMainWindow();
+    void handOverToLogin();
+    void shutdown();
+
+    MainWindow* mainWindow() const { return m_window.get(); }
+
+    static Mode modeFor(const QStringList& arguments);
+    static QString languageFor(bool japaneseEdition);
+    // Calls attempt until it succeeds, at most maxAttempts times.
+    static bool retry(const std::function<bool()>& attempt, int maxAttempts);
+    // Deletes the program's temporary folder with its contents, but only a
+    // real folder of this user directly inside the system temporary folder:
+    // never the temporary folder itself, a path outside it, or what a
+    // symbolic link points to.
+    static bool removeProgramTempDir(const QString& path);
+
+private slots:
+    void onQuitRequested();
+
+private:
+    QtSingleApplication* m_app = nullptr;
+    AppPref* m_pref = nullptr;
+    bool m_runsInstance = false;
+    std::unique_ptr<MainWindow> m_window;
+    QPointer<VokSignalWatcher> m_signals;
+};

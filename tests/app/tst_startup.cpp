@@ -1,0 +1,592 @@
+#include <unistd.h>
+
+#include <QDirIterator>
+#include <QLabel>
+#include <QPushButton>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QTimer>
+#include <QTranslator>
+
+#include "apppref.h"
+#include "fixturedata.h"
+#include "mainwindow.h"
+#include "qtlocalpeer.h"
+#include "qtsingleapplication.h"
+#include "tovmessagebox.h"
+#include "vokdatabase.h"
+#include "vokdatahooks.h"
+#include "voklog.h"
+#include "voksessioncontroller.h"
+#include "vokstartup.h"
+#include "voktest.h"
+#include "vokwidgethooks.h"
+
+namespace {
+
+const char* const InProcessKey = "vokintest";
+
+// One run of the start-up steps inside the test process, on a program folder
+// of its own (its own app key, so it never meets the program runs below).
+class InProcessRun
+{
+public:
+    explicit InProcessRun(const QByteArray& appKey = InProcessKey)
+    {
+        m_program.writeFile(QStringLiteral("settings.txt"),
+                            "app_key=" + appKey + "\napp_name=VokInTest\napp_version=1.0.1.100\n");
+        QDir(m_program.path()).mkpath(QStringLiteral("clients.dist/") + appKey);
+        for (const char* folder : {"skin", "lang"})
+            QFile::link(VokTest::binDir() + "/" + folder, m_program.path() + "/" + folder);
+        m_startup.reset(new VokStartup(qobject_cast<QtSingleApplication*>(QCoreApplication::instance())));
+    }
+    ~InProcessRun()
+    {
+        const QString store = AppPref::instance()->storeFileName();
+        m_startup->shutdown();
+        m_startup.reset();
+        VokTest::DataFixture::resetSingletons();
+        VokWidgetHooks::reset();
+        // The next run starts without the settings this one wrote, unless
+        // it is meant to see them.
+        if (!m_keepSettings)
+            QFile::remove(store);
+    }
+
+    VokStartup* startup() const { return m_startup.get(); }
+    void keepSettings() { m_keepSettings = true; }
+
+    // The steps up to the command line, with the database opened as a start
+    // without arguments does.
+    bool prepare()
+    {
+        if (!m_startup->prepareApplication())
+            return false;
+        m_startup->addPluginPath();
+        m_startup->createDatabase();
+        m_startup->setFontsAndStyle();
+        VokDatabase::instance()->open();
+        return true;
+    }
+
+private:
+    VokTest::ProgramDir m_program;
+    std::unique_ptr<VokStartup> m_startup;
+    bool m_keepSettings = false;
+};
+
+// A run of the built program: its own program folder (the program linked in,
+// distribution files, templates, packs, skins and translations) and its own
+// home and temporary folder.
+class ProgramRun
+{
+public:
+    ProgramRun()
+    {
+        m_program = m_root.path() + "/program";
+        m_home = m_root.path() + "/home";
+        for (const char* sub : {"/config", "/data", "/cache", "/runtime", "/tmp"})
+            QDir().mkpath(m_home + sub);
+        QFile::setPermissions(m_home + "/runtime",
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        const QDir bin(VokTest::binDir());
+        const QStringList files = bin.entryList({"*.txt", "*.rdb"}, QDir::Files);
+        for (const QString& name : files)
+            VokTest::copyFile(bin.filePath(name), m_program + "/" + name);
+        QDirIterator packs(bin.filePath("packs"), QDir::Files, QDirIterator::Subdirectories);
+        while (packs.hasNext()) {
+            const QString file = packs.next();
+            VokTest::copyFile(file, m_program + "/" + bin.relativeFilePath(file));
+        }
+        for (const char* folder : {"skin", "lang"})
+            QFile::link(bin.filePath(folder), m_program + "/" + folder);
+        // The program finds everything beside its own file, so it needs a
+        // file of its own here; a hard link costs nothing.
+        const QByteArray from = QFile::encodeName(QStringLiteral(VOK_PROGRAM_PATH));
+        const QByteArray to = QFile::encodeName(programFile());
+        if (::link(from.constData(), to.constData()) != 0)
+            QFile::copy(QStringLiteral(VOK_PROGRAM_PATH), programFile());
+    }
+    ~ProgramRun()
+    {
+        for (QProcess* process : qAsConst(m_processes)) {
+            if (process->state() != QProcess::NotRunning) {
+                process->kill();
+                process->waitForFinished(5000);
+            }
+            delete process;
+        }
+    }
+
+    QString programDir() const { return m_program; }
+    QString programFile() const { return m_program + "/vok"; }
+    QString homeDir() const { return m_home; }
+    QString tempDir() const { return m_home + "/tmp"; }
+
+    QProcess* start(const QStringList& arguments = QStringList())
+    {
+        auto* process = new QProcess;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", m_home);
+        env.insert("XDG_CONFIG_HOME", m_home + "/config");
+        env.insert("XDG_DATA_HOME", m_home + "/data");
+        env.insert("XDG_CACHE_HOME", m_home + "/cache");
+        env.insert("XDG_RUNTIME_DIR", m_home + "/runtime");
+        env.insert("TMPDIR", tempDir());
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        process->setProcessEnvironment(env);
+        process->setWorkingDirectory(m_root.path());
+        process->start(programFile(), arguments);
+        m_processes << process;
+        return process;
+    }
+
+    // The single-instance socket of the program, in its temporary folder.
+    QString socketPath() const
+    {
+        const QtLocalPeer peer(nullptr, QStringLiteral("vok"));
+        return tempDir() + "/" + peer.socketName();
+    }
+    bool isListening() const { return QFileInfo::exists(socketPath()); }
+    bool lockIsFree() const
+    {
+        const QtLocalPeer peer(nullptr, QStringLiteral("vok"));
+        QtLP_Private::QtLockedFile lock(tempDir() + "/" + peer.socketName() + "-lockfile");
+        if (!lock.open(QIODevice::ReadWrite))
+            return true;
+        const bool free = lock.lock(QtLP_Private::QtLockedFile::WriteLock, false);
+        lock.unlock();
+        return free;
+    }
+    QStringList filesNamed(const QString& pattern) const
+    {
+        QStringList found;
+        QDirIterator it(m_home, {pattern}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            found << it.next();
+        return found;
+    }
+
+private:
+    QTemporaryDir m_root;
+    QString m_program;
+    QString m_home;
+    QList<QProcess*> m_processes;
+};
+
+QString visitorFilePattern()
+{
+    return QStringLiteral("*_mems_%1_*.rdb").arg(AppPref::visitorUserId());
+}
+
+bool hasIndex(const QString& file, const QString& index)
+{
+    bool found = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "index_check");
+        db.setDatabaseName(file);
+        if (db.open()) {
+            QSqlQuery query(db);
+            query.prepare("select count(*) from sqlite_master where type = 'index' and name = ?");
+            query.addBindValue(index);
+            found = query.exec() && query.next() && query.value(0).toInt() == 1;
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("index_check");
+    return found;
+}
+
+// Answers the next message box with a button, or closes it; looks again
+// until the box shows.
+void answerNextMessageBox(int button, QString* title, QString* text, int triesLeft = 250)
+{
+    QTimer::singleShot(20, [=] {
+        const QList<QWidget*> widgets = QApplication::allWidgets();
+        for (QWidget* widget : widgets) {
+            auto* box = qobject_cast<TovMessageBox*>(widget);
+            if (!box || !box->isVisible())
+                continue;
+            *title = box->windowTitle();
+            *text = box->textLabel()->text();
+            if (button == QDialogButtonBox::Close)
+                box->close();
+            else
+                box->buttonBox()->button(QDialogButtonBox::StandardButton(button))->click();
+            return;
+        }
+        if (triesLeft > 0)
+            answerNextMessageBox(button, title, text, triesLeft - 1);
+    });
+}
+
+} // namespace
+
+// The program's start-up and shutdown: the steps in the test process, and the
+// built program started as a user would start it.
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+
+    void commandLineChoosesTheMode_data();
+    void commandLineChoosesTheMode();
+    void indexIsTriedAtMostFiveTimes_data();
+    void indexIsTriedAtMostFiveTimes();
+    void editionChoosesLanguageAndTranslations_data();
+    void editionChoosesLanguageAndTranslations();
+
+    void firstStartOpensTheDefaultSizeAsTheVisitor();
+    void savedGeometryIsRestored();
+    void savedAccountLogsInOnItsLocalData_data();
+    void savedAccountLogsInOnItsLocalData();
+    void wrongUserFileQuestionAnswers_data();
+    void wrongUserFileQuestionAnswers();
+
+    void onlyTheProgramsTempFolderIsRemoved_data();
+    void onlyTheProgramsTempFolderIsRemoved();
+
+    void createIndexBuildsTheIndexAndEnds();
+    void secondStartHandsOverItsMessageAndEnds();
+    void cleanQuitLeavesNothingBehind();
+};
+
+void TestStartup::cleanup()
+{
+    // Translators of one run must not answer for the next.
+    const QList<QTranslator*> translators = QCoreApplication::instance()->findChildren<QTranslator*>();
+    for (QTranslator* translator : translators) {
+        QCoreApplication::removeTranslator(translator);
+        delete translator;
+    }
+}
+
+void TestStartup::commandLineChoosesTheMode_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("mode");
+    QTest::newRow("no arguments") << QStringList{"vok"} << int(VokStartup::Mode::Normal);
+    QTest::newRow("create_index alone") << QStringList{"vok", "create_index"}
+                                        << int(VokStartup::Mode::CreateIndex);
+    QTest::newRow("create_index and more") << QStringList{"vok", "create_index", "x"}
+                                           << int(VokStartup::Mode::Deferred);
+    QTest::newRow("another argument") << QStringList{"vok", "-open"} << int(VokStartup::Mode::Deferred);
+    QTest::newRow("case matters") << QStringList{"vok", "CREATE_INDEX"} << int(VokStartup::Mode::Deferred);
+}
+
+void TestStartup::commandLineChoosesTheMode()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, mode);
+    QCOMPARE(int(VokStartup::modeFor(arguments)), mode);
+}
+
+void TestStartup::indexIsTriedAtMostFiveTimes_data()
+{
+    QTest::addColumn<int>("succeedsAt");
+    QTest::addColumn<int>("calls");
+    QTest::addColumn<bool>("result");
+    QTest::newRow("first attempt") << 1 << 1 << true;
+    QTest::newRow("third attempt") << 3 << 3 << true;
+    QTest::newRow("fifth attempt") << 5 << 5 << true;
+    QTest::newRow("never") << 0 << 5 << false;
+}
+
+void TestStartup::indexIsTriedAtMostFiveTimes()
+{
+    QFETCH(int, succeedsAt);
+    QFETCH(int, calls);
+    QFETCH(bool, result);
+    int made = 0;
+    const bool ok = VokStartup::retry([&] { return ++made == succeedsAt; }, VokStartup::MaxIndexAttempts);
+    QCOMPARE(ok, result);
+    QCOMPARE(made, calls);
+}
+
+void TestStartup::editionChoosesLanguageAndTranslations_data()
+{
+    QTest::addColumn<QByteArray>("appKey");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("clearLog");
+    QTest::newRow("zh edition") << QByteArray(InProcessKey) << "zh" << QString::fromUtf8("清除日志");
+    QTest::newRow("ja edition") << QByteArray("vokintest-jp") << "ja" << QString::fromUtf8("ログを消去");
+}
+
+void TestStartup::editionChoosesLanguageAndTranslations()
+{
+    QFETCH(QByteArray, appKey);
+    QFETCH(QString, language);
+    QFETCH(QString, clearLog);
+    InProcessRun run(appKey);
+    QVERIFY(run.startup()->prepareApplication());
+    QCOMPARE(AppPref::instance()->language(), language);
+    QVERIFY2(QFileInfo::exists(VokTest::binDir() + "/lang/vok_" + language + ".qm"),
+             "the translations are not in the program's lang folder");
+    QCOMPARE(QCoreApplication::translate("VokLogSheet", "Clear Log"), clearLog);
+}
+
+void TestStartup::firstStartOpensTheDefaultSizeAsTheVisitor()
+{
+    InProcessRun run;
+    QVERIFY(run.prepare());
+    MainWindow* window = run.startup()->createMainWindow();
+    QCOMPARE(window->outerWidget()->size(), QSize(VokStartup::DefaultWidth, VokStartup::DefaultHeight));
+    QVERIFY(window->outerWidget()->isVisible());
+    QVERIFY(window->autoLoginAtStart());
+
+    const QString visitorFile = VokDatabase::instance()->databaseFile(QString(), AppPref::visitorUserId());
+    QVERIFY(!QFileInfo::exists(visitorFile));
+    QSignalSpy succeeded(VokSessionController::instance(), &VokSessionController::loginSucceed);
+    QSignalSpy manual(VokSessionController::instance(), &VokSessionController::needManualLogin);
+    run.startup()->handOverToLogin();
+    QCOMPARE(AppPref::instance()->currentUserId(), AppPref::visitorUserId());
+    QCOMPARE(VokSessionController::instance()->loginState(), int(VokSessionController::LoggedIn));
+    QCOMPARE(succeeded.count(), 1);
+    QCOMPARE(manual.count(), 0);
+    QVERIFY2(QFileInfo::exists(visitorFile), "the visitor's user database was not made from the template");
+    QCOMPARE(VokDatabase::instance()->currentUserFile(), visitorFile);
+
+    const QString temp = AppPref::instance()->tempDir();
+    QVERIFY(QFileInfo(temp).isDir());
+    run.startup()->shutdown();
+    QVERIFY2(!QFileInfo::exists(temp), "the program's temporary folder is still there");
+    QVERIFY(!VokDatabase::hasInstance());
+}
+
+void TestStartup::savedGeometryIsRestored()
+{
+    const QSize size(430, 610);
+    QPoint position;
+    {
+        InProcessRun first;
+        first.keepSettings();
+        QVERIFY(first.prepare());
+        QWidget* outer = first.startup()->createMainWindow()->outerWidget();
+        outer->setGeometry(QRect(QPoint(40, 30), size));
+        position = outer->pos();
+    }
+    InProcessRun second;
+    QVERIFY(second.prepare());
+    QWidget* outer = second.startup()->createMainWindow()->outerWidget();
+    QCOMPARE(outer->size(), size);
+    QCOMPARE(outer->pos(), position);
+}
+
+void TestStartup::savedAccountLogsInOnItsLocalData_data()
+{
+    QTest::addColumn<bool>("autoLogin");
+    QTest::addColumn<int>("logout");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<int>("succeeded");
+    QTest::addColumn<int>("manual");
+    QTest::newRow("auto login on") << true << 0 << int(VokSessionController::LocalData) << 1 << 0;
+    QTest::newRow("logged out last time") << true << 1 << int(VokSessionController::LoggedOut) << 0 << 1;
+    QTest::newRow("auto login off") << false << 0 << int(VokSessionController::LoggedOut) << 0 << 1;
+}
+
+void TestStartup::savedAccountLogsInOnItsLocalData()
+{
+    QFETCH(bool, autoLogin);
+    QFETCH(int, logout);
+    QFETCH(int, state);
+    QFETCH(int, succeeded);
+    QFETCH(int, manual);
+    InProcessRun run;
+    QVERIFY(run.prepare());
+    AppPref* pref = AppPref::instance();
+    const QString uid = VokTest::DataFixture::defaultUid();
+    pref->setCurrentUserId(uid);
+    QSqlQuery insert(VokDatabase::instance()->connection());
+    insert.prepare("insert into users (id, _id, username, email) values (1, ?, 'someone', 'someone@example.org')");
+    insert.addBindValue(uid);
+    QVERIFY(insert.exec());
+    pref->setSavedPassword("secret");
+    pref->setAutoLogin(autoLogin);
+    pref->setValue("logout", logout);
+
+    MainWindow* window = run.startup()->createMainWindow();
+    QCOMPARE(window->autoLoginAtStart(), logout == 0);
+    QSignalSpy succeededSpy(VokSessionController::instance(), &VokSessionController::loginSucceed);
+    QSignalSpy manualSpy(VokSessionController::instance(), &VokSessionController::needManualLogin);
+    QSignalSpy logSpy(VokLog::instance(), &VokLog::newLog);
+    run.startup()->handOverToLogin();
+    QCOMPARE(VokSessionController::instance()->loginState(), state);
+    QCOMPARE(succeededSpy.count(), succeeded);
+    QCOMPARE(manualSpy.count(), manual);
+    QCOMPARE(pref->currentUserId(), uid);
+    bool windowAsked = false;
+    for (const QList<QVariant>& line : qAsConst(logSpy))
+        windowAsked = windowAsked || line.at(0).toString().startsWith("MainWindow::onLogin");
+    QCOMPARE(windowAsked, manual == 1);
+    QCOMPARE(VokDataHooks::instance().isSessionLost(), state == VokSessionController::LocalData);
+}
+
+void TestStartup::wrongUserFileQuestionAnswers_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::addColumn<bool>("recreate");
+    QTest::newRow("yes") << int(QDialogButtonBox::Yes) << true;
+    QTest::newRow("no") << int(QDialogButtonBox::No) << false;
+    QTest::newRow("closed") << int(QDialogButtonBox::Close) << false;
+}
+
+void TestStartup::wrongUserFileQuestionAnswers()
+{
+    QFETCH(int, button);
+    QFETCH(bool, recreate);
+    InProcessRun run;
+    QVERIFY(run.prepare());
+    const auto& ask = VokDataHooks::instance().askRecreateWrongUserFile;
+    QVERIFY2(ask, "start-up installs no question for a wrong user file");
+    QString title;
+    QString text;
+    answerNextMessageBox(button, &title, &text);
+    QCOMPARE(ask(), recreate);
+    QCOMPARE(title, QString("Error"));
+    // The text in the edition's language, from the data store's context.
+    QCOMPARE(text, QCoreApplication::translate("VokDatabase",
+                                               "The database file is wrong, Are you sure to recreate it?"));
+    QVERIFY(text != QLatin1String("The database file is wrong, Are you sure to recreate it?"));
+}
+
+void TestStartup::onlyTheProgramsTempFolderIsRemoved_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("removed");
+    const QString temp = QDir::tempPath();
+    const QString outside = VokTest::homeDir() + "/outside";
+    QTest::newRow("own folder") << temp + "/Own-1" << true;
+    QTest::newRow("own folder holding a link out") << temp + "/Own-2" << true;
+    QTest::newRow("empty path") << QString() << false;
+    QTest::newRow("the temporary folder itself") << temp << false;
+    QTest::newRow("a folder outside") << outside << false;
+    QTest::newRow("climbing out") << temp + "/Own-3/../../outside" << false;
+    QTest::newRow("a deeper folder") << temp + "/Own-4/deeper" << false;
+    QTest::newRow("a link to a folder outside") << temp + "/Link-1" << false;
+}
+
+void TestStartup::onlyTheProgramsTempFolderIsRemoved()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, removed);
+    const QString temp = QDir::tempPath();
+    const QString outside = VokTest::homeDir() + "/outside";
+    QDir().mkpath(outside + "/inner");
+    QFile keep(outside + "/inner/keep.txt");
+    QVERIFY(keep.open(QIODevice::WriteOnly));
+    keep.close();
+    for (const char* name : {"/Own-1/sub", "/Own-2", "/Own-3", "/Own-4/deeper"})
+        QDir().mkpath(temp + name);
+    QFile::link(outside, temp + "/Own-2/out");
+    QFile::link(outside, temp + "/Link-1");
+
+    QCOMPARE(VokStartup::removeProgramTempDir(path), removed);
+    if (!path.isEmpty())
+        QCOMPARE(QFileInfo::exists(path), !removed);
+    QVERIFY2(QFile::exists(outside + "/inner/keep.txt"), "a file outside the program's folder was deleted");
+    QVERIFY(QFileInfo(temp).isDir());
+
+    for (const char* name : {"/Own-1", "/Own-2", "/Own-3", "/Own-4"})
+        QDir(temp + name).removeRecursively();
+    QFile::remove(temp + "/Link-1");
+}
+
+void TestStartup::createIndexBuildsTheIndexAndEnds()
+{
+    ProgramRun run;
+    const QString pack = run.programDir() + "/packs/pack_1.rdb";
+    QFile::remove(pack);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "fixture_pack");
+        db.setDatabaseName(pack);
+        QVERIFY(db.open());
+        QVERIFY(VokTest::runSqlScript(db, VokTest::binDir() + "/schema/pack.sql"));
+        QSqlQuery query(db);
+        QVERIFY(query.exec("drop index if exists krecords_question"));
+        QVERIFY(query.exec("insert into krecords (id, _id, question, answer) values (1, 'a', 'apple', 'x')"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("fixture_pack");
+    QVERIFY(!hasIndex(pack, "krecords_question"));
+
+    QProcess* process = run.start({"create_index"});
+    QVERIFY2(process->waitForFinished(60000), "create_index did not end");
+    QCOMPARE(process->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process->exitCode(), 0);
+    QVERIFY2(hasIndex(pack, "krecords_question"), qPrintable(process->readAllStandardError()));
+    QVERIFY2(run.filesNamed(visitorFilePattern()).isEmpty(), "the index mode opened a user database");
+    QVERIFY(run.lockIsFree());
+}
+
+void TestStartup::secondStartHandsOverItsMessageAndEnds()
+{
+    ProgramRun run;
+    QProcess* first = run.start();
+    QTRY_VERIFY_WITH_TIMEOUT(run.isListening(), 30000);
+
+    QProcess* second = run.start({"--from-test"});
+    QVERIFY2(second->waitForFinished(30000), "the second start did not end");
+    QCOMPARE(second->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second->exitCode(), 0);
+
+    QByteArray output;
+    const QByteArray expected = "MainWindow::onMessageReceived vok---" + QFile::encodeName(run.programFile())
+                                + ",--from-test";
+    QTRY_VERIFY_WITH_TIMEOUT((output += first->readAllStandardError()).contains(expected), 10000);
+    QCOMPARE(first->state(), QProcess::Running);
+
+    first->terminate();
+    QVERIFY(first->waitForFinished(30000));
+    QCOMPARE(first->exitCode(), 0);
+}
+
+void TestStartup::cleanQuitLeavesNothingBehind()
+{
+    ProgramRun run;
+    // The program's own temporary folder, already in use, with a link out of
+    // it: the folder goes, what the link points to stays.
+    const QString ownTemp = run.tempDir() + "/Vok-" + QString::number(::getuid());
+    QDir().mkpath(ownTemp + "/skin/sub");
+    QDir().mkpath(run.homeDir() + "/keep");
+    QFile keep(run.homeDir() + "/keep/keep.txt");
+    QVERIFY(keep.open(QIODevice::WriteOnly));
+    keep.close();
+    QVERIFY(QFile::link(run.homeDir() + "/keep", ownTemp + "/link"));
+
+    QProcess* process = run.start();
+    QTRY_VERIFY_WITH_TIMEOUT(run.isListening(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!run.filesNamed(visitorFilePattern()).isEmpty(), 30000);
+    QVERIFY(!run.lockIsFree());
+
+    process->terminate();
+    QVERIFY2(process->waitForFinished(30000), "the program did not quit on SIGTERM");
+    const QByteArray errors = process->readAllStandardError();
+    QCOMPARE(process->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process->exitCode(), 0);
+    QVERIFY2(!errors.contains("Destroyed while thread"), errors.constData());
+
+    QVERIFY2(!QFileInfo::exists(ownTemp), "the program's temporary folder is still there");
+    const QStringList left = QDir(run.tempDir()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    QVERIFY2(left.isEmpty(), qPrintable(left.join(", ")));
+    QVERIFY(QFile::exists(run.homeDir() + "/keep/keep.txt"));
+    QVERIFY2(run.lockIsFree(), "the single-instance lock is still held");
+    QVERIFY2(!QFileInfo::exists(run.socketPath()), "the single-instance socket is still there");
+    QVERIFY(!run.filesNamed("*.ini").isEmpty());
+}
+
+int main(int argc, char** argv)
+{
+    VokTest::initEnvironment();
+    // As the program does: ordinary lines are recorded too.
+    VokLog::instance()->setLevel(2);
+    QtSingleApplication app(QString(), argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestStartup tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
+
+#include "tst_startup.moc"
