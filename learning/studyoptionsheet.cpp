@@ -1,0 +1,297 @@
+#include "studyoptionsheet.h"
+
+#include <algorithm>
+
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "tovmessagebox.h"
+#include "tovwidgethelper.h"
+#include "vokbook.h"
+#include "vokbooks.h"
+#include "vokkrecords.h"
+#include "vokmem.h"
+
+namespace {
+
+// The dialog belongs to the main window's dialog frame, which may go first;
+// the pointer then forgets it and the next call makes a new one.
+QPointer<StudyOptionSheet> g_instance;
+
+constexpr int NewItemsPerStudy = 10;
+const int Codes[] = {StudyOptionSheet::LearnNew, StudyOptionSheet::Review, StudyOptionSheet::LearnAndReview,
+                     StudyOptionSheet::All, StudyOptionSheet::PlayLearned};
+
+bool isRankSelector(int selector)
+{
+    return selector >= 1 && selector <= 4;
+}
+
+} // namespace
+
+StudyOptionSheet* StudyOptionSheet::instance()
+{
+    if (!g_instance)
+        g_instance = new StudyOptionSheet;
+    return g_instance;
+}
+
+void StudyOptionSheet::destroyInstance()
+{
+    delete g_instance.data();
+    g_instance = nullptr;
+}
+
+StudyOptionSheet::StudyOptionSheet()
+{
+    setObjectName(QStringLiteral("StudyOptionSheet"));
+    buildUi();
+}
+
+void StudyOptionSheet::buildUi()
+{
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(16, 12, 16, 16);
+    outer->setSpacing(12);
+    m_frame = new QFrame(this);
+    m_frame->setObjectName(QStringLiteral("studyOptionFrame"));
+    auto* column = new QVBoxLayout(m_frame);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    m_buttons = new QButtonGroup(this);
+    for (int code : Codes) {
+        auto* option = new QPushButton(m_frame);
+        option->setObjectName(QStringLiteral("studyOption%1").arg(code));
+        option->setFocusPolicy(Qt::NoFocus);
+        option->setMinimumWidth(260);
+        column->addWidget(option);
+        m_buttons->addButton(option, code);
+    }
+    outer->addWidget(m_frame);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch();
+    m_cancel = new QPushButton(tr("Cancel"), this);
+    m_cancel->setObjectName(QStringLiteral("dialog_no"));
+    m_cancel->setFocusPolicy(Qt::NoFocus);
+    bottom->addWidget(m_cancel);
+    outer->addLayout(bottom);
+
+    connect(m_buttons, &QButtonGroup::idClicked, this,
+            &StudyOptionSheet::onButtonClicked);
+    connect(m_cancel, &QPushButton::clicked, this, &QWidget::close);
+}
+
+QList<int> StudyOptionSheet::modeList(bool noBook, bool play, int levelSelector)
+{
+    if (noBook) {
+        if (play)
+            return {All};
+        QList<int> codes{All};
+        if (levelSelector == -102 || levelSelector == -2 || isRankSelector(levelSelector))
+            codes << Review;
+        return codes;
+    }
+    if (play) {
+        QList<int> codes{All};
+        if (levelSelector == -100)
+            codes << PlayLearned << LearnNew;
+        return codes;
+    }
+    switch (levelSelector) {
+    case -101:
+    case 0:
+        return {LearnNew};
+    case -100:
+        return {All, Review, LearnNew, LearnAndReview};
+    case -2:
+    case 1:
+    case 3:
+    case 4:
+        return {All, Review};
+    default:
+        return {All};
+    }
+}
+
+QAbstractButton* StudyOptionSheet::button(int code) const
+{
+    return m_buttons->button(code);
+}
+
+void StudyOptionSheet::setCodeText(int code, const QString& text)
+{
+    if (QAbstractButton* option = button(code))
+        option->setText(text);
+}
+
+void StudyOptionSheet::setup(const QString& bookId, int kbiid, int levelSelector, int count, bool play)
+{
+    m_bookId = bookId;
+    m_kbiid = kbiid;
+    m_levelSelector = levelSelector;
+    m_count = count;
+    m_playMode = play;
+    m_newCount = 0;
+    m_reviewCount = 0;
+    m_offered = modeList(bookId.isEmpty(), play, levelSelector);
+    m_enabled.clear();
+
+    if (bookId.isEmpty())
+        countNoBook();
+    else if (play)
+        countBookPlay();
+    else
+        countBookLearn();
+    if (!bookId.isEmpty() && m_count < 1)
+        m_count = VokBooks::instance()->bookById(bookId).itemCount(false);
+
+    helper()->setWindowTitle(play ? tr("Please choose the option of play") : tr("Please choose the option of learn"));
+    if (play)
+        setCodeText(All, tr("play all items(%1)").arg(m_count));
+    else if (levelSelector == -100)
+        setCodeText(All, tr("learn all items(%1)").arg(m_count));
+    else
+        setCodeText(All, tr("review all items(%1) of rank").arg(m_count));
+    // Only an offered option counts, or a study of new items alone would
+    // never be chosen at once.
+    if (m_count != 0 && m_offered.contains(All))
+        m_enabled << All;
+
+    if (m_enabled.size() == 1) {
+        onButtonClicked(m_enabled.first());
+        return;
+    }
+    for (int code : Codes)
+        button(code)->setVisible(m_offered.contains(code));
+    adjustSizeLater();
+    showDialog();
+}
+
+void StudyOptionSheet::countNoBook()
+{
+    if (!m_offered.contains(Review))
+        return;
+    m_reviewCount = VokMem::instance()->dueCount(m_kbiid, m_levelSelector);
+    setCodeText(Review, tr("review the items to be reviewed(%1)").arg(m_reviewCount));
+    if (m_reviewCount != 0)
+        m_enabled << Review;
+}
+
+void StudyOptionSheet::countBookPlay()
+{
+    QMap<int, int> levels;
+    int difficult = 0;
+    VokMem::instance()->bookLevelCount(levels, m_bookId, difficult);
+    int withRow = 0;
+    for (auto it = levels.constBegin(); it != levels.constEnd(); ++it) {
+        withRow += it.value();
+        if (it.key() >= 0)
+            m_reviewCount += it.value();
+    }
+    // The store counts mem rows only; the items without one are the rest of
+    // the book.
+    const int items = VokBooks::instance()->bookById(m_bookId).itemCount(false);
+    m_newCount = std::max(0, items - withRow);
+    setCodeText(LearnNew, tr("play unlearned items(%1)").arg(m_newCount));
+    if (m_offered.contains(LearnNew) && m_newCount != 0)
+        m_enabled << LearnNew;
+    setCodeText(PlayLearned, tr("play learned items(%1)").arg(m_reviewCount));
+    if (m_offered.contains(PlayLearned) && m_reviewCount != 0)
+        m_enabled << PlayLearned;
+}
+
+void StudyOptionSheet::countBookLearn()
+{
+    // The counts are read whenever an option shows one of them, so that a
+    // study offering only new items still counts them.
+    if (m_offered.contains(Review) || m_offered.contains(LearnNew) || m_offered.contains(LearnAndReview)) {
+        const QPair<int, int> counts =
+            VokKrecords::instance()->krecordsLearnCount(m_bookId, m_kbiid, m_levelSelector);
+        m_newCount = counts.first;
+        m_reviewCount = counts.second;
+    }
+    if (m_offered.contains(Review)) {
+        const QString text = m_levelSelector == -100 ? tr("review the items (%1)")
+                                                     : tr("review the items to be reviewed(%1)");
+        setCodeText(Review, text.arg(m_reviewCount));
+        if (m_reviewCount != 0)
+            m_enabled << Review;
+    }
+    if (m_offered.contains(LearnAndReview)) {
+        setCodeText(LearnAndReview, tr("learn new and review(%1)").arg(m_reviewCount));
+        if (m_newCount != 0 || m_reviewCount != 0)
+            m_enabled << LearnAndReview;
+    }
+    if (m_offered.contains(LearnNew)) {
+        setCodeText(LearnNew, tr("learn new items(%1)").arg(m_newCount));
+        if (m_newCount != 0)
+            m_enabled << LearnNew;
+    }
+}
+
+bool StudyOptionSheet::hasItems(int code) const
+{
+    return (m_bookId.isEmpty() || m_count != 0) && ((code != Review && code != PlayLearned) || m_reviewCount != 0)
+           && (code != LearnNew || m_newCount != 0);
+}
+
+void StudyOptionSheet::onButtonClicked(int code)
+{
+    if (property("skipAction").toBool())
+        return;
+    if (!hasItems(code)) {
+        setProperty("skipAction", true);
+        TovMessageBox* box = TovMessageBox::information(m_playMode ? tr("no item for play.") : tr("no item for learn."));
+        connect(box, &TovMessageBox::clicked, this, &StudyOptionSheet::onMsgClicked);
+        return;
+    }
+    setProperty("learn", true);
+    close();
+    emitLearnOrPlay(code);
+    setProperty("learn", false);
+}
+
+void StudyOptionSheet::emitLearnOrPlay(int code)
+{
+    if (m_playMode) {
+        int selector = m_levelSelector;
+        if (code == LearnNew)
+            selector = -101;
+        else if (code == PlayLearned)
+            selector = -102;
+        emit play(code, m_bookId, m_kbiid, selector, m_count);
+        return;
+    }
+    const int n = m_bookId.isEmpty() ? m_count : std::min(m_newCount, NewItemsPerStudy);
+    emit learn(code, m_bookId, m_kbiid, m_levelSelector, n, m_reviewCount);
+}
+
+void StudyOptionSheet::onMsgClicked(int /*button*/)
+{
+    setProperty("skipAction", false);
+    if (auto* box = qobject_cast<TovMessageBox*>(sender())) {
+        box->close();
+        box->deleteLater();
+    }
+}
+
+void StudyOptionSheet::emitChoice(int code, int n, const QString& bookId, int kbiid)
+{
+    if (code == Review)
+        emit learn(Review, bookId, kbiid, -100, 0, n);
+    else
+        emit learn(code, bookId, kbiid, -101, n, 0);
+}
+
+void StudyOptionSheet::closeEvent(QCloseEvent* event)
+{
+    TovDialog::closeEvent(event);
+    if (!property("learn").toBool())
+        emit cancelLearn();
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include "tovdialog.h"
+
+class QAbstractButton;
+class QButtonGroup;
+class QFrame;
+class QPushButton;
+
+// The dialog in which the user chooses what to study (or to play aloud) of a
+// book or a kbase: new items, the items due, new and due mixed, all items,
+// or the unlearned and learned items to play. Every option shows its item
+// count; an option left alone as the only one with items is chosen at once
+// without showing the dialog. One dialog serves the whole program.
+class StudyOptionSheet : public TovDialog
+{
+    Q_OBJECT
+public:
+    // The option codes; they are the button ids.
+    enum Code { LearnNew = 0, Review = 1, LearnAndReview = 2, All = 3, PlayLearned = 6 };
+
+    static StudyOptionSheet* instance();
+    static void destroyInstance();
+
+    // The codes offered for a study of a book (or of a kbase without book),
+    // to learn or to play, under a level selector.
+    static QList<int> modeList(bool noBook, bool play, int levelSelector);
+
+    void setup(const QString& bookId, int kbiid, int levelSelector, int count, bool play);
+    // For callers that skip the dialog.
+    void emitChoice(int code, int n, const QString& bookId, int kbiid);
+
+    QAbstractButton* button(int code) const;
+    QPushButton* cancelButton() const { return m_cancel; }
+    QString bookId() const { return m_bookId; }
+    int kbiid() const { return m_kbiid; }
+    int levelSelector() const { return m_levelSelector; }
+    int newCount() const { return m_newCount; }
+    int reviewCount() const { return m_reviewCount; }
+    int count() const { return m_count; }
+    bool playMode() const { return m_playMode; }
+    // The codes that had items at the last setup.
+    QList<int> enabledCodes() const { return m_enabled; }
+
+signals:
+    void learn(int code, const QString& bookId, int kbiid, int levelSelector, int wanted, int reviewCount);
+    void play(int code, const QString& bookId, int kbiid, int levelSelector, int count);
+    void cancelLearn();
+
+public slots:
+    void onButtonClicked(int code);
+    void onMsgClicked(int button);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    StudyOptionSheet();
+    void buildUi();
+    void countNoBook();
+    void countBookPlay();
+    void countBookLearn();
+    void setCodeText(int code, const QString& text);
+    bool hasItems(int code) const;
+    void emitLearnOrPlay(int code);
+
+    QButtonGroup* m_buttons = nullptr;
+    QFrame* m_frame = nullptr;
+    QPushButton* m_cancel = nullptr;
+    QString m_bookId;
+    int m_kbiid = 0;
+    int m_levelSelector = -100;
+    int m_newCount = 0;
+    int m_reviewCount = 0;
+    int m_count = 0;
+    bool m_playMode = false;
+    QList<int> m_offered;
+    QList<int> m_enabled;
+};
