@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
@@ -102,6 +103,48 @@ inline bool selectShippedSkin(const QString& name = QStringLiteral("default"))
     TovSkinItemModel* skins = TovSkinItemModel::instance();
     skins->loadSkins(binDir() + "/skin");
     return skins->setCurrentSkin(binDir() + "/skin/" + name);
+}
+
+// ---- Builders for the recite, listening, dictation and factory tests ----
+
+// A poem book: one recite krecord (question type 4) per line, the line as
+// its answer and its number as its ord; the book has a full name and an
+// author. Returns the pack file.
+inline QString makePoemPack(DataFixture& fixture, int packId, const QString& bookId, const QString& fullName,
+                            const QString& author, const QStringList& lines, int kbiid)
+{
+    QList<CardItem> items;
+    for (int i = 0; i < lines.size(); ++i) {
+        CardItem item;
+        item.question = QStringLiteral("line %1").arg(i + 1);
+        item.answer = lines.at(i);
+        item.qtype = 4;
+        items << item;
+    }
+    const QString file = makeCardPack(fixture, packId, bookId, items, kbiid);
+    fixture.exec(file, QStringLiteral("update krecords set ord = id"));
+    closeFixtureFile(file);
+    const QString authorId = DataFixture::newId();
+    fixture.exec(fixture.booksFile(), QStringLiteral("insert into authors (_id, nick) values (?, ?)"),
+                 {authorId, author});
+    fixture.exec(fixture.booksFile(),
+                 QStringLiteral("update books set full_name = ?, author_id = ? where _id = ?"),
+                 {fullName, authorId, bookId});
+    return file;
+}
+
+// A sound file for the krecord where the speaker and the players look for
+// it first; false when it could not be written.
+inline bool giveLocalSound(const VokKrecord& krecord)
+{
+    VokKrecords* krecords = VokKrecords::instance();
+    const QString relative = krecords->voicePath(krecords->voiceName(krecord), krecord);
+    if (relative.isEmpty())
+        return false;
+    const QString path = AppPref::instance()->packsDirs().first() + relative;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write("sound") == 5;
 }
 
 } // namespace VokTest
