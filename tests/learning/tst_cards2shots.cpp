@@ -1,0 +1,299 @@
+// Lays the recite, dictation and listening cards out in the default skin
+// the way a page shows them and saves pictures of them for a person to look
+// at; in every run the layout itself is checked. For real fonts run it
+// under Xvfb:
+//   QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x800x24" learning_tst_cards2shots
+// Pictures go to $VOK_CARDS2SHOTS_DIR, else /tmp/cards2shots.
+
+#include <memory>
+#include <set>
+
+#include <QDir>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "audiochoicequestion.h"
+#include "audioplayer.h"
+#include "cardfixture.h"
+#include "cardmedia.h"
+#include "choiceview.h"
+#include "dictationprompter.h"
+#include "dictationquestion.h"
+#include "downloader.h"
+#include "fakesoundplayer.h"
+#include "imagepanel.h"
+#include "mediaobjectmanager.h"
+#include "normalquestion.h"
+#include "picturechoicequestion.h"
+#include "recitequestion.h"
+#include "reciteprompter.h"
+#include "speaker.h"
+#include "vokdownloadqueue.h"
+
+using VokTest::CardItem;
+using VokTest::DataFixture;
+
+namespace {
+
+QString shotDir()
+{
+    const QString dir = qEnvironmentVariableIsEmpty("VOK_CARDS2SHOTS_DIR") ? QStringLiteral("/tmp/cards2shots")
+                                                                          : qEnvironmentVariable("VOK_CARDS2SHOTS_DIR");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+void settle()
+{
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::processEvents();
+        QTest::qWait(30);
+    }
+}
+
+int colourCount(const QImage& image)
+{
+    std::set<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 2)
+        for (int x = 0; x < image.width(); x += 2)
+            colours.insert(image.pixel(x, y));
+    return int(colours.size());
+}
+
+// Every visible named child lies inside the card.
+bool insideCard(QWidget* card, QString& offender)
+{
+    for (QWidget* child : card->findChildren<QWidget*>()) {
+        if (!child->isVisible() || child->objectName().isEmpty())
+            continue;
+        const QRect r(child->mapTo(card, QPoint(0, 0)), child->size());
+        if (!card->rect().contains(r)) {
+            offender = child->objectName();
+            return false;
+        }
+    }
+    return true;
+}
+
+// No two visible labels of the card overlap.
+bool labelsApart(QWidget* card, QString& offenders)
+{
+    QList<QLabel*> labels;
+    for (QLabel* label : card->findChildren<QLabel*>()) {
+        if (label->isVisible() && !label->text().isEmpty())
+            labels << label;
+    }
+    for (int i = 0; i < labels.size(); ++i) {
+        for (int j = i + 1; j < labels.size(); ++j) {
+            const QRect a(labels.at(i)->mapTo(card, QPoint(0, 0)), labels.at(i)->size());
+            const QRect b(labels.at(j)->mapTo(card, QPoint(0, 0)), labels.at(j)->size());
+            if (a.intersects(b) && !labels.at(i)->isAncestorOf(labels.at(j))) {
+                offenders = labels.at(i)->objectName() + " / " + labels.at(j)->objectName();
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+void typeInto(DictationQuestion* card, const QString& letters)
+{
+    for (const QChar c : letters) {
+        QKeyEvent event(QEvent::KeyPress, Qt::Key_A + (c.unicode() - 'a'), Qt::NoModifier, QString(c));
+        card->keyInput(&event);
+    }
+}
+
+} // namespace
+
+class TestCards2Shots : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<DataFixture> m_fixture;
+    const QString m_poem = QStringLiteral("5b00000000000000000000f1");
+    const QString m_words = QStringLiteral("5b00000000000000000000f2");
+
+    std::unique_ptr<QFrame> host(QWidget* card, const QSize& size)
+    {
+        std::unique_ptr<QFrame> frame(new QFrame);
+        frame->setObjectName(QStringLiteral("cardHost"));
+        frame->setStyleSheet(QStringLiteral("QFrame#cardHost { background: #f4f6f9; }"));
+        auto* layout = new QVBoxLayout(frame.get());
+        layout->setContentsMargins(16, 16, 16, 16);
+        card->setParent(frame.get());
+        layout->addWidget(card);
+        frame->resize(size);
+        frame->show();
+        settle();
+        return frame;
+    }
+    void check(QWidget* frame, QWidget* card, const QString& name)
+    {
+        const QImage shot = frame->grab().toImage();
+        QVERIFY(shot.save(shotDir() + "/" + name + ".png"));
+        QVERIFY2(colourCount(shot) > 20, qPrintable(name + " looks blank"));
+        QVERIFY2(card->geometry().right() < frame->width() && card->geometry().bottom() < frame->height(),
+                 qPrintable(name + " does not fit its page"));
+        QString offender;
+        QVERIFY2(insideCard(card, offender), qPrintable(offender + " lies outside the card"));
+        QVERIFY2(labelsApart(card, offender), qPrintable(offender + " overlap"));
+    }
+    VokKrecord word(int id) { return VokTest::cardKrecord(m_words, id); }
+
+private slots:
+    void initTestCase()
+    {
+        Speaker::hooks().isOffline = [] { return true; };
+        QVERIFY(VokTest::selectShippedSkin());
+    }
+
+    void init()
+    {
+        FakeSoundPlayer::install();
+        m_fixture.reset(new DataFixture);
+        m_fixture->addKbase(5, 1, 2);
+        m_fixture->addKbase(7, 1, 1);
+        VokTest::makePoemPack(*m_fixture, 2, m_poem, QStringLiteral("静夜思 · Quiet Night Thoughts"),
+                              QStringLiteral("李白"),
+                              {QStringLiteral("床前明月光，"), QStringLiteral("疑是地上霜。"),
+                               QStringLiteral("举头望明月，"), QStringLiteral("低头思故乡。")},
+                              5);
+        QList<CardItem> words;
+        const QList<QStringList> rows = {
+            {"elephant", "n. a very large grey animal with a long trunk;a big mammal", "'elɪfənt"},
+            {"harbour", "n. a sheltered place on the coast where ships stay", "'hɑːbə"},
+            {"lantern", "n. a lamp in a case with a handle", "'læntən"},
+            {"meadow", "n. a field of grass and wild flowers", "'medəʊ"},
+            {"orchard", "n. a piece of land with fruit trees", "'ɔːtʃəd"}};
+        for (const QStringList& row : rows) {
+            CardItem item;
+            item.question = row.at(0);
+            item.answer = row.at(1);
+            item.notes1 = row.at(2);
+            words << item;
+        }
+        words[1].qtype = 6;
+        VokTest::makeCardPack(*m_fixture, 3, m_words, words, 7);
+    }
+
+    void cleanup()
+    {
+        CardMedia::destroyInstance();
+        MediaObjectManager::destroyInstance();
+        Speaker::destroyInstance();
+        Downloader::destroyInstance();
+        VokDownloadQueue::destroyInstance();
+        FakeSoundPlayer::uninstall();
+        m_fixture.reset();
+    }
+
+    void reciteCard()
+    {
+        auto* card = new ReciteQuestion(3, nullptr);
+        card->setKrecord(VokTest::cardKrecord(m_poem, 3));
+        QVector<QuestionBase*> context;
+        for (int ord : {1, 2}) {
+            auto* line = new NormalQuestion(0, nullptr);
+            line->setKrecord(VokTest::cardKrecord(m_poem, ord));
+            context << line;
+        }
+        card->setContextCards(context);
+        card->showQuestion();
+        card->prompter()->onCellClicked(0);
+        card->prompter()->onCellClicked(1);
+        auto frame = host(card, QSize(560, 300));
+        QVERIFY2(card->prompter()->height() >= card->prompter()->cellSize().height(), "the line has its row");
+        QVERIFY(card->contextTextLabel(1)->isVisible());
+        check(frame.get(), card, "recite_card");
+
+        auto* exam = new ReciteQuestion(4, nullptr);
+        exam->setKrecord(VokTest::cardKrecord(m_poem, 4));
+        exam->rightAnswer = 0;
+        exam->userAnswer = 0;
+        exam->showQuestion();
+        exam->showAnswer(true, false, false);
+        auto examFrame = host(exam, QSize(560, 200));
+        check(examFrame.get(), exam, "recite_exam");
+    }
+
+    void dictationCard()
+    {
+        auto* card = new DictationQuestion(3, nullptr);
+        card->speakable = true;
+        card->setKrecord(word(1));
+        card->showQuestion();
+        auto frame = host(card, QSize(560, 300));
+        typeInto(card, QStringLiteral("elep"));
+        settle();
+        QCOMPARE(card->prompter()->typedText(), QStringLiteral("elep    "));
+        QVERIFY(card->prompter()->width() >= card->prompter()->sizeHint().width());
+        check(frame.get(), card, "dictation_card");
+
+        typeInto(card, QStringLiteral("hamt"));
+        settle();
+        QCOMPARE(card->prompter()->state(), int(QuestionPrompter::Wrong));
+        card->showAnswer(true, false, false);
+        settle();
+        check(frame.get(), card, "dictation_card_wrong");
+    }
+
+    void audioCard()
+    {
+        QVERIFY(VokTest::giveLocalSound(word(2)));
+        auto* card = new AudioQuestion(3, nullptr);
+        card->speakable = true;
+        card->setKrecord(word(2));
+        card->showQuestion();
+        auto frame = host(card, QSize(560, 260));
+        auto* player = qobject_cast<FakeSoundPlayer*>(card->player()->mediaObject());
+        QVERIFY(player);
+        player->setTotal(3400);
+        player->advance(1200);
+        card->showAnswer(true, false, false);
+        settle();
+        QVERIFY(card->player()->height() > 10);
+        check(frame.get(), card, "audio_card");
+
+        auto* choice = new AudioChoiceQuestion(3, nullptr);
+        choice->setKrecord(word(2));
+        QVector<QuestionBase*> options;
+        for (int id : {3, 4, 5}) {
+            auto* option = new NormalQuestion(0, nullptr);
+            option->setKrecord(word(id));
+            options << option;
+        }
+        choice->setOptions(options);
+        choice->rightAnswer = 1;
+        choice->showQuestion();
+        auto choiceFrame = host(choice, QSize(560, 460));
+        choice->view()->slotOptionItemSelected(2);
+        choice->showAnswer(true, false, false);
+        settle();
+        check(choiceFrame.get(), choice, "audio_choice_card");
+    }
+
+    void pictureChoiceCard()
+    {
+        auto* card = new PictureChoiceQuestion(3, nullptr);
+        card->speakable = true;
+        card->setKrecord(word(1));
+        QVector<QuestionBase*> options;
+        for (int id : {3, 4, 5}) {
+            auto* option = new NormalQuestion(0, nullptr);
+            option->setKrecord(word(id));
+            options << option;
+        }
+        card->setOptions(options);
+        card->rightAnswer = 0;
+        card->showQuestion();
+        auto frame = host(card, QSize(560, 520));
+        card->createImagePanel(card->size());
+        settle();
+        check(frame.get(), card, "picture_choice_card");
+    }
+};
+
+VOK_TEST_MAIN(TestCards2Shots)
+#include "tst_cards2shots.moc"
