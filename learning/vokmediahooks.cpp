@@ -5,6 +5,8 @@
 #include "speaker.h"
 #include "voklearncontroller.h"
 #include "vokphononplayer.h"
+#include "voksessioncontroller.h"
+#include "vokwidgethooks.h"
 
 void installMediaHooks()
 {
@@ -18,4 +20,15 @@ void installMediaHooks()
     learn.downloadAudio = [](const VokKrecord& krecord, bool tts) {
         Downloader::instance()->downLoadAudioFileForKrecord(krecord, tts);
     };
+
+    // Without the server the speaker reports a missing sound at once
+    // instead of asking for a download.
+    Speaker::hooks().isOffline = [] {
+        return VokSessionController::instance()->loginState() == VokSessionController::LocalData;
+    };
+
+    // Vok::stopAllSound(): the speaker's speech and every pooled player.
+    VokWidgetHooks& widgets = VokWidgetHooks::instance();
+    widgets.cancelSpeech = [] { Speaker::instance()->cancelSpeakForMe(); };
+    widgets.pauseAllMedia = [] { MediaObjectManager::instance()->pauseAll(); };
 }

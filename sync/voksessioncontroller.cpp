@@ -1,10 +1,16 @@
 #include "voksessioncontroller.h"
 
 #include "apppref.h"
+#include "vokdownloadqueue.h"
 #include "voklog.h"
 
 namespace {
 VokSessionController* g_instance = nullptr;
+}
+
+VokSessionController::VokSessionController()
+{
+    connectDownloadQueue();
 }
 
 VokSessionController* VokSessionController::instance()
@@ -56,4 +62,21 @@ void VokSessionController::visitorLogin()
     AppPref::instance()->setCurrentUserId(AppPref::visitorUserId());
     m_loginState = LoggedIn;
     emit loginSucceed();
+}
+
+void VokSessionController::connectDownloadQueue()
+{
+    // The queue reports every transfer, also those the media downloader
+    // put there directly; a queue made anew is joined on the next download.
+    VokDownloadQueue* queue = VokDownloadQueue::instance();
+    connect(queue, &VokDownloadQueue::downloadFileSucceed, this, &VokSessionController::downloadFileSucceed,
+            Qt::UniqueConnection);
+    connect(queue, &VokDownloadQueue::downloadFileFailed, this, &VokSessionController::downloadFileFailed,
+            Qt::UniqueConnection);
+}
+
+bool VokSessionController::downloadFile(const QString& url, const QString& localPath)
+{
+    connectDownloadQueue();
+    return VokDownloadQueue::instance()->downloadFile(url, localPath);
 }

@@ -34,13 +34,21 @@ public:
     void visitorLogin();
     int loginState() const { return m_loginState; }
 
+    // Queues the download of url into localPath; transfers run one at a time,
+    // in queue order, each ending in one of the two download signals (which
+    // carry the URL as given). Always true.
+    bool downloadFile(const QString& url, const QString& localPath);
+
 signals:
     void needManualLogin();
     void loginSucceed();
+    void downloadFileFailed(const QString& url);
+    void downloadFileSucceed(const QString& url);
 
 private:
-    VokSessionController() = default;
+    VokSessionController();
     void localLogin();
+    void connectDownloadQueue();
 
     std::atomic<int> m_loginState{LoggedOut};
 };

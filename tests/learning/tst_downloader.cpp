@@ -14,6 +14,7 @@
 #include "vokdatautils.h"
 #include "vokdownloadqueue.h"
 #include "vokkrecords.h"
+#include "voksessioncontroller.h"
 #include "voktest.h"
 
 using VokTest::DataFixture;
@@ -179,6 +180,7 @@ private slots:
     void cleanup()
     {
         // The manager goes first, with its connections to the server.
+        VokSessionController::destroyInstance();
         Downloader::destroyInstance();
         VokDownloadQueue::destroyInstance();
         m_server.reset();
@@ -426,6 +428,23 @@ private slots:
         QCOMPARE(readFile(folder + "/one.mp3"), QByteArray("one"));
         for (const char* name : {"/absent.mp3", "/empty.mp3", "/refused.mp3"})
             QVERIFY2(!QFile::exists(folder + name), name);
+    }
+
+    void accountControllerForwardsTheQueue()
+    {
+        serveFile("voice/books/two.mp3", "two");
+        VokSessionController* controller = VokSessionController::instance();
+        QSignalSpy succeeded(controller, &VokSessionController::downloadFileSucceed);
+        QSignalSpy failed(controller, &VokSessionController::downloadFileFailed);
+        const QString folder = AppPref::instance()->cachePath() + "/controller";
+        QVERIFY(controller->downloadFile(base() + "/voice/books/two.mp3", folder + "/two.mp3"));
+        QVERIFY(controller->downloadFile(base() + "/voice/books/none.mp3", folder + "/none.mp3"));
+        waitIdle();
+        QCOMPARE(succeeded.count(), 1);
+        QCOMPARE(succeeded.at(0).at(0).toString(), base() + "/voice/books/two.mp3");
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(failed.at(0).at(0).toString(), base() + "/voice/books/none.mp3");
+        QCOMPARE(readFile(folder + "/two.mp3"), QByteArray("two"));
     }
 };
 

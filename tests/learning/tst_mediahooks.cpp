@@ -1,0 +1,115 @@
+#include <QSignalSpy>
+
+#include "apppref.h"
+#include "audioplayer.h"
+#include "downloader.h"
+#include "fakesoundplayer.h"
+#include "fixturedata.h"
+#include "mediaobjectmanager.h"
+#include "speaker.h"
+#include "voklearncontroller.h"
+#include "vokmediahelpers.h"
+#include "vokmediahooks.h"
+#include "vokphononplayer.h"
+#include "vokdownloadqueue.h"
+#include "vokwidgethooks.h"
+#include "voktest.h"
+
+using VokTest::DataFixture;
+
+// What the program's media hooks connect: the sound output, the learn
+// controller's prefetching and the framework's stopping of all sound.
+class TestMediaHooks : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<DataFixture> m_fixture;
+    static constexpr int Words = 10;
+
+    VokKrecord krecord(const QString& question, int qtype = 0)
+    {
+        VokKrecord k;
+        k.id = 1;
+        k._id = DataFixture::newId();
+        k.kbiid = Words;
+        k.bkid = QStringLiteral("5b00000000000000000000b1");
+        k.question = question;
+        k.qtype = qtype;
+        return k;
+    }
+    void giveSound(const VokKrecord& k)
+    {
+        const QString path = AppPref::instance()->packsDirs().first()
+                             + QStringLiteral("/books/voices/%1/voice/%2.mp3").arg(k.kbiid).arg(k.question.toLower());
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("sound");
+    }
+
+private slots:
+    void init()
+    {
+        m_fixture.reset(new DataFixture);
+        m_fixture->addKbase(Words, 1, 1, 0, QString(), QStringLiteral("de"));
+        AppPref::instance()->setServerDomain(QStringLiteral("http://127.0.0.1:1/"));
+        installMediaHooks();
+    }
+    void cleanup()
+    {
+        MediaObjectManager::destroyInstance();
+        Speaker::destroyInstance();
+        Downloader::destroyInstance();
+        VokDownloadQueue::destroyInstance();
+        VokLearnController::mediaHooks() = VokLearnController::MediaHooks();
+        VokWidgetHooks::reset();
+        Speaker::hooks() = Speaker::Hooks();
+        FakeSoundPlayer::uninstall();
+        m_fixture.reset();
+    }
+
+    void programPlaysThroughPhonon()
+    {
+        std::unique_ptr<VokSoundPlayer> player(VokSoundPlayer::create());
+        QVERIFY(qobject_cast<VokPhononPlayer*>(player.get()));
+    }
+
+    void learnControllerPrefetchesThroughTheDownloader()
+    {
+        const VokLearnController::MediaHooks& hooks = VokLearnController::mediaHooks();
+        QVERIFY(hooks.canPlay && hooks.downloadAudio && hooks.downloadImages);
+        const VokKrecord spoken = krecord("Haus");
+        QVERIFY(!hooks.canPlay(spoken));
+        giveSound(spoken);
+        QVERIFY(hooks.canPlay(spoken));
+
+        VokKrecord pictures = krecord("Bild", 1);
+        pictures.notes1 = QStringLiteral("1,2");
+        hooks.downloadImages(pictures);
+        QCOMPARE(Downloader::instance()->runningCount(), 1);
+        QCOMPARE(Downloader::instance()->waitingTasks().size(), 1);
+    }
+
+    void stopAllSoundSilencesSpeechAndPlayers()
+    {
+        FakeSoundPlayer::install();
+        const VokKrecord k = krecord("Haus");
+        giveSound(k);
+        Speaker::instance()->speakForMe(k, 3);
+        AudioPlayer card(false);
+        card.setKrecord(k);
+        auto* speech = qobject_cast<FakeSoundPlayer*>(Speaker::instance()->player());
+        auto* cardSound = qobject_cast<FakeSoundPlayer*>(card.mediaObject());
+        QCOMPARE(speech->state(), VokSoundPlayer::PlayingState);
+        QCOMPARE(cardSound->state(), VokSoundPlayer::PlayingState);
+
+        Vok::stopAllSound();
+        QCOMPARE(speech->state(), VokSoundPlayer::StoppedState);
+        QVERIFY(Speaker::instance()->currentId().isEmpty());
+        QCOMPARE(cardSound->state(), VokSoundPlayer::PausedState);
+        QVERIFY(!card.isPlaying());
+    }
+};
+
+VOK_TEST_MAIN(TestMediaHooks)
+#include "tst_mediahooks.moc"
