@@ -7,8 +7,6 @@
 
 #include "apppref.h"
 #include "appwiring.h"
-#include "mediaobjectmanager.h"
-#include "speaker.h"
 #include "tovmainwindow.h"
 #include "tovmessagebox.h"
 #include "vokdatabase.h"
@@ -68,15 +66,14 @@ void installProgramHooks()
     data.askRecreateWrongUserFile = &askRecreateWrongUserFile;
     data.isSessionLost = &isWorkingLocally;
 
+    // The speaker's offline test and the stop-all-sound hooks come with the
+    // media layer.
     installMediaHooks();
-    Speaker::hooks().isOffline = &isWorkingLocally;
 
     VokWidgetHooks& widgets = VokWidgetHooks::instance();
     widgets.kbaseIds = &kbaseIds;
     widgets.accountController = [] { return static_cast<QObject*>(VokSessionController::instance()); };
     widgets.currentUserId = [] { return AppPref::instance()->currentUserId(); };
-    widgets.cancelSpeech = [] { Speaker::instance()->cancelSpeakForMe(); };
-    widgets.pauseAllMedia = [] { MediaObjectManager::instance()->pauseAll(); };
 
     TovMainWindow::setFontChooser(&chooseFontFamily);
     Vok::installUpdateChecker();
