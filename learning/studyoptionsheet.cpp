@@ -68,7 +68,7 @@ void StudyOptionSheet::buildUi()
         auto* option = new QPushButton(m_frame);
         option->setObjectName(QStringLiteral("studyOption%1").arg(code));
         option->setFocusPolicy(Qt::NoFocus);
-        option->setMinimumWidth(260);
+        option->setMinimumWidth(320);
         column->addWidget(option);
         m_buttons->addButton(option, code);
     }

@@ -2,11 +2,20 @@
 
 #include <QCloseEvent>
 #include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
 
+#include "apppref.h"
+#include "learnsheet.h"
+#include "studyoptionsheet.h"
+#include "vokbook.h"
+#include "vokbooks.h"
 #include "voklog.h"
 #include "voklogsheet.h"
 #include "vokmediahelpers.h"
 #include "vokpref.h"
+#include "voksessioncontroller.h"
 #include "voksheet.h"
 #include "voksheetmanager.h"
 #include "vokutils.h"
@@ -31,6 +40,7 @@ MainWindow::MainWindow(bool autoLogin, QWidget* parent)
     setCentralWidget(pageArea);
     pageArea->installEventFilter(this);
     createDialogFrame();
+    buildLearnEntry();
 
     if (setting(QStringLiteral("show_log")).toBool()) {
         m_logSheet = new VokLogSheet(centralWidget());
@@ -128,6 +138,96 @@ void MainWindow::onMessageReceived(const QString& message)
     outer->show();
     outer->setWindowState(outer->windowState() & ~Qt::WindowMinimized);
     Vok::bringToTop(outer);
+}
+
+void MainWindow::buildLearnEntry()
+{
+    auto* layout = new QVBoxLayout(centralWidget());
+    layout->addStretch(1);
+    m_bookLabel = new QLabel(centralWidget());
+    m_bookLabel->setObjectName(QStringLiteral("learnEntryBook"));
+    m_bookLabel->setAlignment(Qt::AlignCenter);
+    m_bookLabel->setWordWrap(true);
+    m_learnButton = new QPushButton(tr("Start learning"), centralWidget());
+    m_learnButton->setObjectName(QStringLiteral("learnEntry"));
+    m_learnButton->setFocusPolicy(Qt::NoFocus);
+    layout->addWidget(m_bookLabel);
+    layout->addWidget(m_learnButton, 0, Qt::AlignHCenter);
+    layout->addStretch(2);
+    connect(m_learnButton, &QPushButton::clicked, this, &MainWindow::onLearnCurrentBook);
+    connect(AppPref::instance(), &AppPref::currentBookChanged, this, &MainWindow::updateLearnEntry);
+    connect(AppPref::instance(), &AppPref::currentUserChanged, this, &MainWindow::updateLearnEntry);
+    connect(VokSessionController::instance(), &VokSessionController::loginSucceed, this,
+            &MainWindow::updateLearnEntry);
+    updateLearnEntry();
+}
+
+void MainWindow::updateLearnEntry()
+{
+    const QString bookId = AppPref::instance()->currentBookId();
+    const QString name = bookId.isEmpty() ? QString() : VokBooks::instance()->bookById(bookId).displayName();
+    m_bookLabel->setText(name);
+    m_learnButton->setEnabled(!bookId.isEmpty());
+}
+
+LearnSheet* MainWindow::learnSheet()
+{
+    if (m_learnSheet)
+        return m_learnSheet;
+    m_learnSheet = new LearnSheet(centralWidget());
+    m_learnSheet->hide();
+    connect(m_learnSheet, &VokSheet::goBack, this, &MainWindow::onSheetClosed);
+    connect(m_learnSheet, &LearnSheet::learnFinished, this, &MainWindow::onLearnFinished);
+    connect(m_learnSheet, &VokSheet::exitNotify, this, &MainWindow::onExitNofity);
+    connect(m_learnSheet, &LearnSheet::readBook, this, &MainWindow::onReadBook);
+    connect(m_learnSheet, &LearnSheet::setting, this, &MainWindow::onLearnSetting);
+    // The page starts its session on the same signal, before it is shown.
+    connect(StudyOptionSheet::instance(), &StudyOptionSheet::learn, this, [this] { showSheet(m_learnSheet); });
+    return m_learnSheet;
+}
+
+void MainWindow::onLearnCurrentBook()
+{
+    const QString bookId = AppPref::instance()->currentBookId();
+    const VokBook book = VokBooks::instance()->bookById(bookId);
+    if (book._id.isEmpty()) {
+        VokLog::error(QStringLiteral("MainWindow::onLearnCurrentBook no book %1.").arg(bookId));
+        return;
+    }
+    // A learn page too small for a card and its answers gets room first.
+    QWidget* outer = outerWidget();
+    if (outer->width() < LearnWidth || outer->height() < LearnHeight) {
+        outer->resize(qMax(outer->width(), LearnWidth), qMax(outer->height(), LearnHeight));
+        centerWidget(outer);
+    }
+    learnSheet();
+    StudyOptionSheet::instance()->setup(book._id, book.kbiid, -100, 0, false);
+}
+
+void MainWindow::onLearnFinished(int learned, const QString& bookId, int kbiid)
+{
+    VokLog::info(QStringLiteral("MainWindow::onLearnFinished %1 items of book %2, kbase %3.")
+                     .arg(learned)
+                     .arg(bookId)
+                     .arg(kbiid));
+    updateLearnEntry();
+}
+
+void MainWindow::onExitNofity(bool exit)
+{
+    // The learn page asked the user while the window was closing.
+    if (exit)
+        onExit();
+}
+
+void MainWindow::onReadBook(const QString& bookId)
+{
+    VokLog::info(QStringLiteral("MainWindow::onReadBook %1 (the book reader comes with the library pages).").arg(bookId));
+}
+
+void MainWindow::onLearnSetting()
+{
+    VokLog::info(QStringLiteral("MainWindow::onLearnSetting (the settings page comes later)."));
 }
 
 bool MainWindow::canCloseAllSheets()

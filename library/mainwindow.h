@@ -6,6 +6,9 @@
 #include "tovmainwindow.h"
 #include "voklogsheet.h"
 
+class LearnSheet;
+class QLabel;
+class QPushButton;
 class VokSheet;
 
 // The program's one top-level window: the skinned main window frame with the
@@ -17,6 +20,10 @@ class MainWindow : public TovMainWindow
 {
     Q_OBJECT
 public:
+    // The size the window takes at least for the learn page.
+    static constexpr int LearnWidth = 760;
+    static constexpr int LearnHeight = 640;
+
     explicit MainWindow(bool autoLogin, QWidget* parent = nullptr);
     ~MainWindow() override;
 
@@ -24,6 +31,8 @@ public:
     VokLogSheet* logSheet() const { return m_logSheet; }
     // Shows a page over the whole page area.
     void showSheet(VokSheet* sheet);
+    // The one learn page, made on first need.
+    LearnSheet* learnSheet();
 
 signals:
     void signalSheetClosed(VokSheet* sheet);
@@ -33,6 +42,13 @@ public slots:
     void onLog();
     void onLogin();
     void onMessageReceived(const QString& message) override;
+    // Until the home page comes, the page area offers to learn the current
+    // book: the study option dialog for it, then the learn page.
+    void onLearnCurrentBook();
+    void onLearnFinished(int learned, const QString& bookId, int kbiid);
+    void onExitNofity(bool exit);
+    void onReadBook(const QString& bookId);
+    void onLearnSetting();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -42,7 +58,12 @@ private:
     void restoreWindowGeometry();
     void saveWindowGeometry();
     bool canCloseAllSheets();
+    void buildLearnEntry();
+    void updateLearnEntry();
 
     bool m_autoLogin = true;
     QPointer<VokLogSheet> m_logSheet;
+    QPointer<LearnSheet> m_learnSheet;
+    QLabel* m_bookLabel = nullptr;
+    QPushButton* m_learnButton = nullptr;
 };

@@ -1,0 +1,252 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <vector>
+
+#include <QPointer>
+#include <QString>
+#include <QVariantMap>
+
+#include "vokkrecord.h"
+#include "voklearnfinishingdialog.h"
+#include "voksheet.h"
+
+class LearnLabel;
+class QAbstractButton;
+class QActionGroup;
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QScrollArea;
+class QSplitter;
+class QTabWidget;
+class QTimer;
+class QToolButton;
+class QVBoxLayout;
+class QuestionBase;
+class TovMenuButton;
+class VokCloudWidget;
+class VokLearnController;
+class VokLearnFinishedDialog;
+class VokLearnTimer;
+
+// The page of the main window on which one learning session runs: the
+// current item as a question card, a header with the book, the running learn
+// time, the counts and the item's rank, level and difficulty, the answer tool
+// bar, and the word cloud of the session. It drives the session through the
+// learn controller and the learn timer and ends it through the learn
+// finished and finishing dialogs. One page serves one session after another.
+//
+// Results are never lost on the way out: every way the page closes finishes
+// the controller's page first, and a session still running when the program
+// quits is finished before the mems writer is waited for.
+class LearnSheet : public VokSheet
+{
+    Q_OBJECT
+    Q_PROPERTY(bool toolbarMovable READ toolbarMovable WRITE setToolbarMovable)
+public:
+    // Tool bar action data.
+    enum ActionData { Known = 0, Forget = 1, Skip = 2, ShowAnswer = 3, Play = 4, Align = 6, Settings = 7 };
+    enum AnswerMode { NormalMode = 0, MarkingMode = 1, RightWrongMode = 2, NextMode = 3 };
+
+    explicit LearnSheet(QWidget* parent = nullptr);
+    ~LearnSheet() override;
+
+    bool canClose() override;
+    void closeSheet() override;
+    void userHide() override;
+
+    bool toolbarMovable() const { return m_toolbarMovable; }
+    void setToolbarMovable(bool movable);
+
+    void setAnswerMode(int mode);
+    void setAnswerShown(bool shown);
+    QAction* actionByData(int data) const;
+    QAbstractButton* buttonByData(int data) const;
+
+    // State a host or a test reads.
+    VokLearnController* controller() const { return m_controller; }
+    QuestionBase* currentCard() const { return m_currentCard; }
+    QuestionBase* cachedCard(int qtype) const;
+    int answerMode() const { return m_answerMode; }
+    bool isAnswerShown() const { return m_answerShown; }
+    bool isWaitingNext() const { return m_waitingNext; }
+    bool notesPanelOn() const { return m_notesPanelOn; }
+    QString bookId() const { return m_bookId; }
+    QString textBookId() const { return m_textBookId; }
+    VokCloudWidget* cloud() const { return m_cloud; }
+    LearnLabel* notesLabel() const { return m_notesLabel; }
+    TovMenuButton* rankButton() const { return m_rankButton; }
+    QTimer* nextTimer() const { return m_nextTimer; }
+    VokLearnFinishingDialog* finishingDialog() const { return m_finishingDialog; }
+    // The page's one learn finished dialog; null until first needed.
+    static VokLearnFinishedDialog* finishedDialog();
+    // How the page asks for the mems to be synced; the sync subsystem
+    // installs it. Unset: nothing happens.
+    static std::function<void()>& syncMemsHook();
+
+signals:
+    void learnFinished(int learned, const QString& bookId, int kbiid);
+    void readBook(const QString& bookId);
+    void setting();
+    void help();
+    void play(int index);
+
+public slots:
+    void start(int mode, const QString& bookId, int kbiid, int levelSelector, int wanted, int reviewCount);
+    void updateItem();
+    void moveNext();
+    void onLearnButtonClicked(QAction* action);
+    void onMarkAs(QAction* action);
+    void onKbaseIdChanged(int kbiid);
+    void onKrecordVisible(int first, int count);
+    void onRemoveKrecord(int index);
+    void onCloudSelectionChanged(int index);
+    void onMultiSelectChanged(int state);
+    void onItemCountChanged(int count);
+    void onLearnTimerChanged(uint seconds);
+    void onAnswerDidAppear(bool withNotes);
+    void onAnswerDidDisappear();
+    void onManualFinished(bool right);
+    void onHotKey(int data);
+    void onHotCtrlKey(int n);
+    void toolbarLocating();
+    void onFinishBtnClicked();
+    void onAllLearned();
+    void onFinish(int code);
+    void onFinish();
+    void onMsgClicked(int button) override;
+    void onMemsSaved();
+    void onSkinChanged();
+    void onDataReset();
+    void onSyncLinkDataFinished();
+    void onSyncMems();
+    void onSoundSourceError(const QString& krecordId);
+    void onSliderBarValueChanged(int min, int max);
+    void onMoreSoftware();
+    void onSplitterMoved();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    // Construction.
+    void setupUi();
+    QFrame* buildTitleRow();
+    QFrame* buildHeader();
+    QFrame* buildContent();
+    void buildToolBar();
+    void addToolbarSpacer(bool expanding);
+    void restoreSplitter();
+    void wire();
+
+    // Start and items.
+    void updateTextBookId(const QString& bookId);
+    void beginSequence();
+    void showClosingState();
+    VokLearnFinishedDialog* ensureFinishedDialog();
+    void showItemCard(VokKrecord& item);
+    QuestionBase* cardFor(int qtype, VokKrecord& item);
+    QVariant cardOptions(int qtype) const;
+    VokKrecord shownRecord(const VokKrecord& item, int qtype, bool newCard) const;
+    void connectCard(QuestionBase* card);
+    void updateHotKeyTips(QuestionBase* card);
+    void showRank(int kbiid, int rank, bool inNotebook);
+    void updateTitle(const VokKrecord& item);
+    bool titleFromReferringBook(const VokKrecord& item);
+    bool titleFromLinkedIds(const VokKrecord& item);
+    void updateDirections(const VokKrecord& item);
+    void updateLastStudy();
+    void updateBars(int level, const VokKrecord& item);
+    void updateCloudKind(int kbiid, int level);
+    bool autoAnswer(const VokKrecord& item, int level);
+    QString cloudText(const VokKrecord& item, int kind) const;
+    int finishedEntries() const;
+    int learnedCountShown() const;
+    void showOfflineTip(int kind);
+    bool isOffline() const;
+    bool isDictationCard() const;
+
+    // Answers and the end of a session.
+    void answerItems(int result);
+    std::vector<int> selectedItems() const;
+    void showNotes();
+    void hideNotes();
+    void markRank(int rank, const std::vector<int>& items);
+    void markNotebook(int data, const std::vector<int>& items);
+    bool writerRunning() const;
+    void waitForWriter(int rounds);
+    void setCardShortcutsEnabled(bool enabled);
+    void hideRankMenu();
+    QMenu* currentRankMenu() const;
+    void finishBeforeQuit();
+
+    // Tool bar placement and dragging.
+    QString alignKey() const;
+    int storedAlign(int fallback) const;
+    void placeToolBar(int align);
+    void repolishToolBar();
+    void updateForgetText();
+    int dropSide(const QPoint& pos);
+    bool acceptDrop(const QPoint& pos);
+    void handleToolBarDrag(QEvent* event);
+    static bool isFirstStop(QObject* watched);
+
+    VokLearnController* m_controller = nullptr;
+    VokLearnTimer* m_learnTimer = nullptr;
+    std::map<int, QuestionBase*> m_cards;
+    QuestionBase* m_currentCard = nullptr;
+    bool m_answerShown = false;
+    bool m_notesPanelOn = true;
+    QString m_bookId;
+    int m_answerMode = NormalMode;
+    std::vector<int> m_autoShownItems;
+    QTimer* m_nextTimer = nullptr;
+    bool m_waitingNext = false;
+    bool m_multiSelect = false;
+    QFrame* m_dragFrame = nullptr;
+    bool m_toolbarMovable = false;
+    QString m_textBookId;
+    QString m_directionsBookId;
+    QPointer<VokLearnFinishingDialog> m_finishingDialog;
+    // A session ran since the results were last reported.
+    bool m_sessionRan = false;
+    bool m_filteringApp = false;
+    // The controller fetches linked content (set once the server sent it).
+    bool m_linkedFetchOn = false;
+    const QEvent* m_lastTitlePress = nullptr;
+    ulong m_lastTitlePressTime = 0;
+
+    // Widgets.
+    QLabel* m_titleLabel = nullptr;
+    QLabel* m_hour = nullptr;
+    QLabel* m_minute = nullptr;
+    QLabel* m_second = nullptr;
+    QToolButton* m_finishButton = nullptr;
+    TovMenuButton* m_rankButton = nullptr;
+    QLabel* m_lastStudy = nullptr;
+    QLabel* m_learnedCount = nullptr;
+    QLabel* m_totalCount = nullptr;
+    QProgressBar* m_levelBar = nullptr;
+    QProgressBar* m_difficultyBar = nullptr;
+    QLabel* m_directions = nullptr;
+    QSplitter* m_splitter = nullptr;
+    QFrame* m_questionFrame = nullptr;
+    QScrollArea* m_questionScroller = nullptr;
+    QFrame* m_midFrame = nullptr;
+    QVBoxLayout* m_cardLayout = nullptr;
+    LearnLabel* m_notesLabel = nullptr;
+    QFrame* m_notesFrame = nullptr;
+    QTabWidget* m_notesTab = nullptr;
+    VokCloudWidget* m_cloud = nullptr;
+    QCheckBox* m_multiSelectBox = nullptr;
+    QActionGroup* m_actions = nullptr;
+};

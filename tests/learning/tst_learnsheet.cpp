@@ -1,0 +1,548 @@
+#include <memory>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QShortcut>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QToolButton>
+
+#include "cardfixture.h"
+#include "dictationprompter.h"
+#include "dictationquestion.h"
+#include "dictdelegate.h"
+#include "fakeclock.h"
+#include "learnfixture.h"
+#include "learnlabel.h"
+#include "learnsheet.h"
+#include "questionbase.h"
+#include "questioncreator.h"
+#include "speaker.h"
+#include "studyoptionsheet.h"
+#include "vokcloudwidget.h"
+#include "vokkbases.h"
+#include "voklearncontroller.h"
+#include "voklearnfinisheddialog.h"
+#include "voklearnfinishingdialog.h"
+#include "vokdbprefs.h"
+#include "voksheetmanager.h"
+
+using VokTest::DataFixture;
+
+// The learn page from the study option to the last item on a book of five
+// items: answers by the tool bar and by hot keys, pauses, marks, a batch over
+// the word cloud, the finished and finishing dialogs, and the rows the
+// session leaves in the user's database.
+class TestLearnSheet : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<FakeClock> m_clock;
+    std::unique_ptr<DataFixture> m_fixture;
+    std::unique_ptr<LearnSheet> m_page;
+    const QString m_book = QStringLiteral("5b00000000000000000000d1");
+    static constexpr int KnownPauseMs = 20;
+    // Seconds the clock moved on during a session; every one of them is
+    // booked on some answered item.
+    int m_advanced = 0;
+
+    LearnSheet* page() { return m_page.get(); }
+    QString uid() const { return DataFixture::defaultUid(); }
+    QString question() { return page()->currentCard() ? page()->currentCard()->krecord.question : QString(); }
+    QString buttonText(int data) { return page()->buttonByData(data)->text(); }
+    void advance(int seconds)
+    {
+        m_clock->advanceSecs(seconds);
+        m_advanced += seconds;
+    }
+    void click(int data) { QTest::mouseClick(page()->buttonByData(data), Qt::LeftButton); }
+    void key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        // Keys go where the keyboard focus is, as typed keys do.
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : page()->window();
+        QTest::keyClick(target, k, modifiers);
+        QCoreApplication::processEvents();
+    }
+    // Waits for the move to the next item after an answer.
+    bool movedOnFrom(const QString& before)
+    {
+        for (int waited = 0; waited < 3000 && page()->isWaitingNext(); waited += 10)
+            QTest::qWait(10);
+        return !page()->isWaitingNext() && question() != before;
+    }
+    void startNewItems()
+    {
+        StudyOptionSheet* options = StudyOptionSheet::instance();
+        options->setup(m_book, 1, -100, 0, false);
+        QVERIFY2(options->isVisible(), "the book offers several options");
+        options->button(StudyOptionSheet::LearnNew)->click();
+        QVERIFY(page()->currentCard());
+        // The dialog was a window of its own here: the page takes the keys again.
+        QApplication::setActiveWindow(page());
+    }
+    QVariant mem(int item, const QString& column)
+    {
+        return m_fixture->scalar(m_fixture->userFile(), "select " + column + " from mems where uid = ? and krid = ?",
+                                 {uid(), VokTest::learnRefId(item)});
+    }
+    int memRows()
+    {
+        return m_fixture->scalar(m_fixture->userFile(), "select count(*) from mems where uid = ?", {uid()}).toInt();
+    }
+    int stat(const QString& column)
+    {
+        return m_fixture->scalar(m_fixture->userFile(), "select " + column + " from allmemstats where uid = ?", {uid()})
+            .toInt();
+    }
+    int firstStep() { return VokKbases::instance()->upgradeStep(1, 0); }
+    VokLearnFinishedDialog* shownFinishedDialog()
+    {
+        VokLearnFinishedDialog* dialog = LearnSheet::finishedDialog();
+        return dialog && dialog->isVisible() ? dialog : nullptr;
+    }
+    // The position in the rank menu of the kbase's rank action for rank.
+    int rankActionIndex(int rank)
+    {
+        QMenu* menu = DictDelegate::instance()->menu(1);
+        if (!menu)
+            return -1;
+        int n = 0;
+        for (QAction* action : menu->actions()) {
+            if (action->isSeparator() || action->data().toInt() < -1)
+                continue;
+            if (action->data().toInt() == rank)
+                return n;
+            ++n;
+        }
+        return -1;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        VokKrecord::registerMetaTypes();
+        // No server in tests: nothing is downloaded.
+        Speaker::hooks().isOffline = [] { return true; };
+        QVERIFY(VokTest::selectShippedSkin());
+    }
+
+    void init()
+    {
+        static int run = 0;
+        m_clock.reset(new FakeClock(QDateTime::fromSecsSinceEpoch(1700000000 + 3600 * ++run, Qt::UTC)));
+        m_advanced = 0;
+        m_fixture.reset(new DataFixture);
+        m_fixture->addKbase(1, 1, 1);
+        VokTest::makeLearnBook(*m_fixture, m_book, 5);
+        VokTest::installCardPages(*m_fixture);
+        VokTest::quietLearnSettings();
+        VokTest::setLearnPauses(KnownPauseMs, -1);
+        m_page.reset(new LearnSheet);
+        m_page->resize(900, 700);
+        m_page->show();
+        QApplication::setActiveWindow(m_page.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_page.get()));
+    }
+
+    void cleanup()
+    {
+        m_page.reset();
+        delete LearnSheet::finishedDialog();
+        for (VokLearnFinishingDialog* dialog : VokTest::visibleWindows<VokLearnFinishingDialog>())
+            delete dialog;
+        StudyOptionSheet::destroyInstance();
+        QVERIFY(VokTest::waitForMemsWriter());
+        QuestionCreator::destroyInstance();
+        DictDelegate::destroyInstance();
+        VokSheetManager::destroyInstance();
+        m_fixture.reset();
+        m_clock.reset();
+    }
+
+    // Word 1: Show Answer and Known on the tool bar. Word 2: Forget by key,
+    // a pause with its notes, Next. Word 3: Skip by key. Word 4: Space and
+    // Known by key. Word 2, due again by the clock: known. Word 5: a rank by
+    // Ctrl+digit. Word 2 once more: known, which settles the page: the
+    // finished dialog, once; Finish Learn saves.
+    void sessionByToolbarAndHotKeys()
+    {
+        QSignalSpy learned(page()->controller(), &VokLearnController::allLearned);
+        QSignalSpy finished(page(), &LearnSheet::learnFinished);
+        startNewItems();
+        QCOMPARE(question(), QStringLiteral("word1"));
+        QCOMPARE(page()->controller()->total(), 5);
+        QCOMPARE(page()->cloud()->wordCount(), 5);
+        QCOMPARE(buttonText(LearnSheet::Known), QStringLiteral("Known"));
+        QCOMPARE(buttonText(LearnSheet::Forget), QStringLiteral("Forget"));
+
+        // Word 1.
+        click(LearnSheet::ShowAnswer);
+        QVERIFY(page()->isAnswerShown());
+        QVERIFY(page()->buttonByData(LearnSheet::ShowAnswer)->isChecked());
+        QCOMPARE(buttonText(LearnSheet::ShowAnswer), QStringLiteral("Hide Answer"));
+        QCOMPARE(page()->answerMode(), int(LearnSheet::RightWrongMode));
+        QCOMPARE(buttonText(LearnSheet::Known), QStringLiteral("Right"));
+        QCOMPARE(buttonText(LearnSheet::Forget), QStringLiteral("Wrong"));
+        advance(4);
+        click(LearnSheet::Known);
+        QVERIFY(page()->isWaitingNext());
+        QCOMPARE(page()->nextTimer()->interval(), KnownPauseMs);
+        // A second answer while the page waits reaches nobody.
+        click(LearnSheet::Known);
+        QCOMPARE(page()->controller()->learnedCount(), 1);
+        QVERIFY(movedOnFrom(QStringLiteral("word1")));
+        QCOMPARE(question(), QStringLiteral("word2"));
+        QVERIFY(!page()->isAnswerShown());
+        QCOMPARE(buttonText(LearnSheet::ShowAnswer), QStringLiteral("Show Answer"));
+
+        // Word 2: forgotten, the page pauses with the notes shown.
+        advance(6);
+        key(Qt::Key_M);
+        QVERIFY2(page()->currentCard()->answerShown, "Forget reveals the answer first");
+        QCOMPARE(page()->answerMode(), int(LearnSheet::NextMode));
+        QCOMPARE(buttonText(LearnSheet::Known), QStringLiteral("Known"));
+        QCOMPARE(buttonText(LearnSheet::Forget), QStringLiteral("Next"));
+        QVERIFY(page()->buttonByData(LearnSheet::Forget)->isChecked());
+        QVERIFY(!page()->isWaitingNext());
+        QVERIFY2(page()->notesLabel()->isVisible(), "the pause shows the item's notes");
+        QVERIFY(page()->notesLabel()->text().contains(QStringLiteral("think of 2")));
+        QTest::qWait(3 * KnownPauseMs);
+        QCOMPARE(question(), QStringLiteral("word2"));
+        click(LearnSheet::Forget);
+        QCOMPARE(question(), QStringLiteral("word3"));
+        QCOMPARE(page()->answerMode(), int(LearnSheet::NormalMode));
+        QVERIFY(!page()->notesLabel()->isVisible());
+
+        // Word 3: skipped at once, its answer never shown.
+        advance(2);
+        key(Qt::Key_Period);
+        QCOMPARE(question(), QStringLiteral("word4"));
+        QVERIFY(!page()->isWaitingNext());
+
+        // Word 4: Space shows the answer, N knows it.
+        key(Qt::Key_Space);
+        QVERIFY(page()->isAnswerShown());
+        advance(5);
+        key(Qt::Key_N);
+        // Seven seconds after it was forgotten word 2 is due again and comes
+        // before the fresh word 5.
+        QVERIFY(movedOnFrom(QStringLiteral("word4")));
+        QCOMPARE(question(), QStringLiteral("word2"));
+        advance(1);
+        key(Qt::Key_N);
+        QVERIFY(movedOnFrom(QStringLiteral("word2")));
+        QCOMPARE(question(), QStringLiteral("word5"));
+
+        // Word 5: marked with a rank through its Ctrl+digit key.
+        const int rank = 4;
+        const int n = rankActionIndex(rank);
+        QVERIFY2(n >= 0, "the kbase's rank menu offers the rank");
+        advance(3);
+        key(Qt::Key(Qt::Key_0 + n), Qt::ControlModifier);
+        QVERIFY2(page()->isWaitingNext(), "a mark answers the item as known");
+        QVERIFY(movedOnFrom(QStringLiteral("word5")));
+
+        // Word 2 once more, early: knowing it again settles the page.
+        QCOMPARE(question(), QStringLiteral("word2"));
+        advance(2);
+        click(LearnSheet::ShowAnswer);
+        click(LearnSheet::Known);
+        QCOMPARE(learned.count(), 1);
+        QTRY_VERIFY(shownFinishedDialog());
+        QCOMPARE(VokTest::visibleWindows<VokLearnFinishedDialog>().size(), 1);
+        QCOMPARE(shownFinishedDialog()->textLabel()->text(),
+                 QStringLiteral("Learn finished. Do you want to continue learn?"));
+        QVERIFY(shownFinishedDialog()->continueButton()->isVisible());
+        QTest::qWait(3 * KnownPauseMs);
+        QVERIFY2(shownFinishedDialog(), "moving on stops at the finished dialog");
+
+        shownFinishedDialog()->finishButton()->click();
+        QVERIFY(!page()->isVisible());
+        QVERIFY(VokTest::waitForMemsWriter());
+        QTRY_COMPARE(finished.count(), 1);
+        QCOMPARE(finished.first().at(1).toString(), m_book);
+
+        QCOMPARE(memRows(), 4);
+        QCOMPARE(mem(1, "level").toInt(), firstStep());
+        QCOMPARE(mem(2, "level").toInt(), 1);
+        QCOMPARE(mem(2, "failed").toInt(), 1);
+        QVERIFY2(!mem(3, "level").isValid(), "a skipped item leaves no row");
+        QCOMPARE(mem(4, "level").toInt(), firstStep());
+        QCOMPARE(mem(5, "level").toInt(), VokKbases::instance()->rankMinLevel(1, rank));
+        QCOMPARE(stat("new"), 4);
+        QCOMPARE(stat("time"), m_advanced);
+    }
+
+    // Three new items selected together in the cloud and known with one
+    // press: the page ends once, after the last of them. Continue Learn
+    // loads the rest of the book and shows its first item.
+    void batchAnswerHoldsTheFinishAndContinueLoadsMore()
+    {
+        QSignalSpy learned(page()->controller(), &VokLearnController::allLearned);
+        StudyOptionSheet::instance()->emitChoice(StudyOptionSheet::LearnNew, 3, m_book, 1);
+        QCOMPARE(page()->controller()->count(), 3);
+        QCOMPARE(question(), QStringLiteral("word1"));
+
+        page()->findChild<QCheckBox*>(QStringLiteral("multiSelect"))->click();
+        page()->cloud()->selectAll();
+        QCOMPARE(page()->cloud()->selection(), (std::vector<int>{0, 1, 2}));
+        advance(9);
+        click(LearnSheet::Known);
+        QCOMPARE(learned.count(), 1);
+        QTRY_VERIFY(shownFinishedDialog());
+        QCOMPARE(VokTest::visibleWindows<VokLearnFinishedDialog>().size(), 1);
+        QVERIFY(page()->cloud()->selection().empty());
+
+        shownFinishedDialog()->continueButton()->click();
+        QVERIFY(!shownFinishedDialog());
+        QVERIFY(VokTest::waitForMemsWriter());
+        QCOMPARE(memRows(), 3);
+        for (int i = 1; i <= 3; ++i)
+            QCOMPARE(mem(i, "level").toInt(), firstStep());
+        QCOMPARE(page()->controller()->count(), 2);
+        QCOMPARE(question(), QStringLiteral("word4"));
+        QCOMPARE(page()->cloud()->wordCount(), 2);
+        QCOMPARE(page()->cloud()->wordAt(0).number, 4);
+
+        // Finishing now confirms the two items left and saves nothing more.
+        QTest::mouseClick(page()->findChild<QToolButton*>(QStringLiteral("finishLearn")), Qt::LeftButton);
+        const QList<VokLearnFinishingDialog*> asks = VokTest::visibleWindows<VokLearnFinishingDialog>();
+        QCOMPARE(asks.size(), 1);
+        QVERIFY(asks.first()->countLabel()->text().contains(QStringLiteral("<b>2</b>")));
+        asks.first()->yesButton()->click();
+        QVERIFY(!page()->isVisible());
+        QVERIFY(VokTest::waitForMemsWriter());
+        QCOMPARE(memRows(), 3);
+        QCOMPARE(stat("time"), m_advanced);
+    }
+
+    void finishingDialogShownOnceNoGoesOnYesCloses()
+    {
+        QSignalSpy finished(page(), &LearnSheet::learnFinished);
+        startNewItems();
+        advance(3);
+        click(LearnSheet::Known);
+        QVERIFY(movedOnFrom(QStringLiteral("word1")));
+
+        auto* finishLearn = page()->findChild<QToolButton*>(QStringLiteral("finishLearn"));
+        QTest::mouseClick(finishLearn, Qt::LeftButton);
+        QTest::mouseClick(finishLearn, Qt::LeftButton);
+        QList<VokLearnFinishingDialog*> asks = VokTest::visibleWindows<VokLearnFinishingDialog>();
+        QCOMPARE(asks.size(), 1);
+        QVERIFY(asks.first()->countLabel()->text().contains(QStringLiteral("<b>4</b>")));
+        QVERIFY(!page()->currentCard()->shortcuts().isEmpty());
+        for (QShortcut* shortcut : page()->currentCard()->shortcuts())
+            QVERIFY2(!shortcut->isEnabled(), "the card's keys rest while the dialog asks");
+
+        asks.first()->noButton()->click();
+        QTRY_VERIFY(VokTest::visibleWindows<VokLearnFinishingDialog>().isEmpty());
+        QVERIFY(page()->isVisible());
+        QVERIFY(page()->isEnabled());
+        QVERIFY(!page()->property("allLearnedMsgShown").toBool());
+        advance(2);
+        key(Qt::Key_N);
+        QVERIFY(movedOnFrom(QStringLiteral("word2")));
+
+        QTest::mouseClick(finishLearn, Qt::LeftButton);
+        asks = VokTest::visibleWindows<VokLearnFinishingDialog>();
+        QCOMPARE(asks.size(), 1);
+        QVERIFY(asks.first()->countLabel()->text().contains(QStringLiteral("<b>3</b>")));
+        asks.first()->yesButton()->click();
+        QVERIFY(!page()->isVisible());
+        QVERIFY(VokTest::waitForMemsWriter());
+        QTRY_COMPARE(finished.count(), 1);
+        QCOMPARE(finished.first().at(0).toInt(), 2);
+        QCOMPARE(memRows(), 2);
+    }
+
+    // However the page is left in the middle of a session, what was answered
+    // is saved: a known item, and a forgotten one waiting at its pause.
+    void closingMidSessionSavesAnsweredItems_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("popped by another page") << "closeSheet";
+        QTest::newRow("hidden by the user") << "userHide";
+        QTest::newRow("the window closes, Yes") << "canClose";
+    }
+    void closingMidSessionSavesAnsweredItems()
+    {
+        QFETCH(QString, way);
+        QSignalSpy exit(page(), &VokSheet::exitNotify);
+        startNewItems();
+        advance(3);
+        key(Qt::Key_N);
+        QVERIFY(movedOnFrom(QStringLiteral("word1")));
+        advance(3);
+        key(Qt::Key_X);
+        QCOMPARE(page()->answerMode(), int(LearnSheet::NextMode));
+
+        if (way == "closeSheet") {
+            page()->closeSheet();
+        } else if (way == "userHide") {
+            page()->userHide();
+        } else {
+            QVERIFY2(!page()->canClose(), "a running session is not closed without asking");
+            const QList<VokLearnFinishingDialog*> asks = VokTest::visibleWindows<VokLearnFinishingDialog>();
+            QCOMPARE(asks.size(), 1);
+            asks.first()->yesButton()->click();
+            QCOMPARE(exit.count(), 1);
+            QCOMPARE(exit.first().at(0).toBool(), true);
+            QVERIFY(!VokSheetManager::instance()->contains(page()));
+        }
+        QVERIFY(!page()->isVisible());
+        QVERIFY(VokTest::waitForMemsWriter());
+        QCOMPARE(memRows(), 2);
+        QCOMPARE(mem(1, "level").toInt(), firstStep());
+        QCOMPARE(mem(2, "level").toInt(), 1);
+        QCOMPARE(mem(2, "failed").toInt(), 1);
+    }
+
+    // The closing window's question, answered No, keeps the program open.
+    void closingWindowAnsweredNoStays()
+    {
+        QSignalSpy exit(page(), &VokSheet::exitNotify);
+        startNewItems();
+        QVERIFY(!page()->canClose());
+        VokTest::visibleWindows<VokLearnFinishingDialog>().first()->noButton()->click();
+        QCOMPARE(exit.count(), 1);
+        QCOMPARE(exit.first().at(0).toBool(), false);
+        QVERIFY(page()->isVisible());
+        QCOMPARE(memRows(), 0);
+    }
+
+    void pausesFollowThePreferences_data()
+    {
+        QTest::addColumn<int>("knownMs");
+        QTest::addColumn<int>("forgottenMs");
+        QTest::addColumn<int>("data");
+        QTest::addColumn<int>("interval");
+        QTest::newRow("known waits the known pause") << 150 << -1 << int(LearnSheet::Known) << 150;
+        QTest::newRow("no known pause gives 300 ms") << 0 << -1 << int(LearnSheet::Known) << 300;
+        QTest::newRow("forgotten without pause moves after 300 ms") << 20 << 0 << int(LearnSheet::Forget) << 300;
+        QTest::newRow("forgotten with its own pause") << 20 << 120 << int(LearnSheet::Forget) << 120;
+    }
+    void pausesFollowThePreferences()
+    {
+        QFETCH(int, knownMs);
+        QFETCH(int, forgottenMs);
+        QFETCH(int, data);
+        QFETCH(int, interval);
+        VokTest::setLearnPauses(knownMs, forgottenMs);
+        startNewItems();
+        click(data);
+        QVERIFY(page()->isWaitingNext());
+        QCOMPARE(page()->nextTimer()->interval(), interval);
+        QCOMPARE(question(), QStringLiteral("word1"));
+        QVERIFY(movedOnFrom(QStringLiteral("word1")));
+    }
+
+    void emptyStudyShowsTheClosingState()
+    {
+        StudyOptionSheet::instance()->emitChoice(StudyOptionSheet::Review, 0, m_book, 1);
+        QCOMPARE(page()->controller()->count(), 0);
+        QTRY_VERIFY(shownFinishedDialog());
+        VokLearnFinishedDialog* dialog = shownFinishedDialog();
+        QCOMPARE(dialog->textLabel()->text(), QStringLiteral("All item learned."));
+        QVERIFY(!dialog->continueButton()->isVisible());
+        QCOMPARE(dialog->finishButton()->text(), QStringLiteral("Close"));
+        dialog->finishButton()->click();
+        QVERIFY(!page()->isVisible());
+    }
+
+    // A dictation card takes the keys typed on the page, each once; a word
+    // typed right answers Known by itself, and Known on a word left wrong
+    // counts as Forget.
+    void dictationCardTakesTheKeys()
+    {
+        QVERIFY(VokDbPrefs::instance()->setValue(QStringLiteral("qtype"), QStringLiteral("5"), 0));
+        startNewItems();
+        auto* dictation = qobject_cast<DictationQuestion*>(page()->currentCard());
+        QVERIFY2(dictation, "the user's question type asks for dictation");
+        QCOMPARE(dictation->krecord.question, QStringLiteral("word1"));
+        key(Qt::Key_W);
+        QCOMPARE(dictation->prompter()->typedText().trimmed(), QStringLiteral("w"));
+        for (Qt::Key k : {Qt::Key_O, Qt::Key_R, Qt::Key_D, Qt::Key_1})
+            key(k);
+        QCOMPARE(dictation->prompter()->typedText(), QStringLiteral("word1"));
+        QTRY_VERIFY(page()->isWaitingNext() || question() == QStringLiteral("word2"));
+        QVERIFY(movedOnFrom(QStringLiteral("word1")));
+        QCOMPARE(page()->controller()->learnedCount(), 1);
+
+        QCOMPARE(question(), QStringLiteral("word2"));
+        for (Qt::Key k : {Qt::Key_W, Qt::Key_X, Qt::Key_R, Qt::Key_D, Qt::Key_2})
+            key(k);
+        QCOMPARE(dictation->prompter()->state(), int(DictationPrompter::Wrong));
+        click(LearnSheet::Known);
+        QCOMPARE(page()->answerMode(), int(LearnSheet::NextMode));
+        page()->closeSheet();
+        QVERIFY(VokTest::waitForMemsWriter());
+        QCOMPARE(mem(1, "level").toInt(), firstStep());
+        QCOMPARE(mem(2, "failed").toInt(), 1);
+    }
+
+    // A movable tool bar docks on the left until the user turns it; four
+    // turns bring it back. A drop is refused on the side it already has and
+    // in the middle of the page.
+    void toolbarDocksTurnsAndDrops()
+    {
+        startNewItems();
+        page()->setToolbarMovable(true);
+        page()->toolbarLocating();
+        QCOMPARE(page()->property("tool_align").toInt(), int(Qt::AlignLeft));
+        QVERIFY(page()->actionByData(LearnSheet::Align)->isVisible());
+        QList<int> sides;
+        for (int i = 0; i < 4; ++i) {
+            click(LearnSheet::Align);
+            sides << page()->property("tool_align").toInt();
+        }
+        QCOMPARE(sides, (QList<int>{Qt::AlignBottom, Qt::AlignRight, Qt::AlignTop, Qt::AlignLeft}));
+
+        QMimeData data;
+        data.setData(QStringLiteral("toolbar"), QByteArray());
+        const auto dragAt = [&](const QPoint& at) {
+            // A drag enters before it moves; the enter names the drop target.
+            QDragEnterEvent enter(at, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(page(), &enter);
+            QDragMoveEvent move(at, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(page(), &move);
+            return enter.isAccepted() && move.isAccepted();
+        };
+        QVERIFY2(!dragAt(page()->rect().center()), "the middle of the page is no side");
+        QVERIFY2(!dragAt(QPoint(2, page()->height() / 2)), "the tool bar already lies on the left");
+        QVERIFY(dragAt(QPoint(page()->width() - 2, page()->height() / 2)));
+        auto* frame = page()->findChild<QFrame*>(QStringLiteral("toolbarDragFrame"));
+        QVERIFY(frame && frame->isVisible());
+        QDropEvent drop(QPointF(page()->width() - 2, page()->height() / 2), Qt::MoveAction, &data, Qt::LeftButton,
+                        Qt::NoModifier);
+        QCoreApplication::sendEvent(page(), &drop);
+        QCOMPARE(page()->property("tool_align").toInt(), int(Qt::AlignRight));
+        QVERIFY(!frame->isVisible());
+        page()->setToolbarMovable(false);
+        page()->toolbarLocating();
+        AppPref::instance()->remove(QStringLiteral("%1/learnsheet_toolbar").arg(uid()));
+    }
+
+    // Quitting the program in the middle of a session: the page finishes
+    // before the program waits for the mems writer.
+    void quittingMidSessionSavesAnsweredItems()
+    {
+        startNewItems();
+        advance(3);
+        key(Qt::Key_N);
+        QVERIFY(movedOnFrom(QStringLiteral("word1")));
+        advance(3);
+        key(Qt::Key_N);
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        qApp->exec();
+        QVERIFY(VokTest::waitForMemsWriter());
+        QCOMPARE(memRows(), 2);
+    }
+};
+
+VOK_TEST_MAIN(TestLearnSheet)
+#include "tst_learnsheet.moc"

@@ -1,0 +1,234 @@
+// Runs a short session in the main window with the default skin and saves
+// pictures of it for a person to look at: the study option dialog, the first
+// card, the answer shown, the pause after Forget, the finishing and the
+// finished dialog. Every run checks the layout itself. For real fonts run it
+// under Xvfb:
+//   QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x800x24" learning_tst_learnshots
+// Pictures go to $VOK_LEARNSHOTS_DIR, else /tmp/learnshots; $VOK_LEARNSHOTS_SKIN
+// names another shipped skin.
+
+#include <memory>
+#include <set>
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "cardfixture.h"
+#include "fakeclock.h"
+#include "learnfixture.h"
+#include "learnsheet.h"
+#include "mainwindow.h"
+#include "questionbase.h"
+#include "questioncreator.h"
+#include "speaker.h"
+#include "studyoptionsheet.h"
+#include "dictdelegate.h"
+#include "vokapplication.h"
+#include "vokkrecords.h"
+#include "voklearnfinisheddialog.h"
+#include "voklearnfinishingdialog.h"
+#include "voksheetmanager.h"
+#include "vokwidgethooks.h"
+
+using VokTest::CardItem;
+using VokTest::DataFixture;
+
+namespace {
+
+QString shotDir()
+{
+    const QString dir = qEnvironmentVariableIsEmpty("VOK_LEARNSHOTS_DIR") ? QStringLiteral("/tmp/learnshots")
+                                                                         : qEnvironmentVariable("VOK_LEARNSHOTS_DIR");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+void settle()
+{
+    for (int i = 0; i < 6; ++i) {
+        QCoreApplication::processEvents();
+        QTest::qWait(30);
+    }
+}
+
+int colourCount(const QImage& image)
+{
+    std::set<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 2)
+        for (int x = 0; x < image.width(); x += 2)
+            colours.insert(image.pixel(x, y));
+    return int(colours.size());
+}
+
+// A visible widget that reaches outside the area, or a button too narrow for
+// its text; empty when none.
+QString layoutFault(QWidget* area)
+{
+    for (QWidget* child : area->findChildren<QWidget*>()) {
+        if (!child->isVisible() || child->objectName().isEmpty() || child->isWindow())
+            continue;
+        const QRect r(child->mapTo(area, QPoint(0, 0)), child->size());
+        if (!area->rect().contains(r))
+            return child->objectName() + " lies outside";
+        auto* button = qobject_cast<QAbstractButton*>(child);
+        if (button && !button->text().isEmpty() && button->width() < button->fontMetrics().horizontalAdvance(button->text()))
+            return button->objectName() + " is too narrow for \"" + button->text() + "\"";
+    }
+    return QString();
+}
+
+} // namespace
+
+class TestLearnShots : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<FakeClock> m_clock;
+    std::unique_ptr<DataFixture> m_fixture;
+    MainWindow* m_window = nullptr;
+    const QString m_book = QStringLiteral("5b00000000000000000000e1");
+
+    LearnSheet* page() { return m_window->learnSheet(); }
+    void shot(const QString& name, QWidget* area = nullptr)
+    {
+        settle();
+        QWidget* target = area ? area : m_window->outerWidget();
+        const QImage image = target->grab().toImage();
+        QVERIFY(image.save(shotDir() + "/" + name + ".png"));
+        QVERIFY2(colourCount(image) > 20, qPrintable(name + " looks blank"));
+        const QString fault = layoutFault(page());
+        QVERIFY2(fault.isEmpty(), qPrintable(name + ": " + fault));
+    }
+    void click(int data) { QTest::mouseClick(page()->buttonByData(data), Qt::LeftButton); }
+
+private slots:
+    void initTestCase()
+    {
+        VokKrecord::registerMetaTypes();
+        Speaker::hooks().isOffline = [] { return true; };
+        m_clock.reset(new FakeClock(QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC)));
+        m_fixture.reset(new DataFixture);
+        VokApplication::instance()->setSettings(AppPref::instance());
+        // VOK_LEARNSHOTS_SKIN picks another shipped skin to look at.
+        const QString skin = qEnvironmentVariableIsEmpty("VOK_LEARNSHOTS_SKIN")
+                                 ? QStringLiteral("default")
+                                 : qEnvironmentVariable("VOK_LEARNSHOTS_SKIN");
+        QVERIFY(VokTest::selectShippedSkin(skin));
+        m_fixture->addKbase(1, 1, 1);
+        const QList<CardItem> items = {
+            {QStringLiteral("abandon"), QStringLiteral("v. to leave behind for good; to give up completely"),
+             QStringLiteral("<div id=\"notes_mmethod\"><p>a + band + on<br>A band leaves its stage and its fans "
+                            "behind: it abandons them.</p></div><div id=\"notes_samples\"><p>Examples</p><ul><li>"
+                            "<p>They had to abandon the car in the snow.</p><p>Sie mussten das Auto im Schnee "
+                            "zur\u00fccklassen.</p></li></ul></div>"),
+             QStringLiteral("\u0259\u02c8b\u00e6nd\u0259n"), 0, QStringLiteral("5c00000000000000000e0001")},
+            {QStringLiteral("benevolent"), QStringLiteral("adj. kind and generous; well meaning"), QString(),
+             QStringLiteral("b\u0259\u02c8nev\u0259l\u0259nt"), 0, QStringLiteral("5c00000000000000000e0002")},
+            {QStringLiteral("candid"), QStringLiteral("adj. truthful and straightforward; frank"), QString(),
+             QStringLiteral("\u02c8k\u00e6nd\u026ad"), 0, QStringLiteral("5c00000000000000000e0003")},
+            {QStringLiteral("diligent"), QStringLiteral("adj. showing care and effort in one's work"), QString(),
+             QStringLiteral("\u02c8d\u026al\u026ad\u0292\u0259nt"), 0, QStringLiteral("5c00000000000000000e0004")},
+        };
+        VokTest::makeCardPack(*m_fixture, 2, m_book, items, 1);
+        VokTest::installCardPages(*m_fixture);
+        VokTest::quietLearnSettings();
+        VokTest::setLearnPauses(20, -1);
+        AppPref::instance()->setCurrentBookId(m_book);
+
+        m_window = new MainWindow(true);
+        VokApplication::instance()->setMainWindow(m_window);
+        m_window->outerWidget()->setGeometry(40, 40, 900, 720);
+        m_window->showWindow(true);
+        QVERIFY(QTest::qWaitForWindowExposed(m_window->outerWidget()));
+    }
+
+    void cleanupTestCase()
+    {
+        delete LearnSheet::finishedDialog();
+        StudyOptionSheet::destroyInstance();
+        VokApplication::instance()->setMainWindow(nullptr);
+        delete m_window;
+        VokTest::waitForMemsWriter();
+        QuestionCreator::destroyInstance();
+        DictDelegate::destroyInstance();
+        VokSheetManager::destroyInstance();
+        VokWidgetHooks::reset();
+        m_fixture.reset();
+        m_clock.reset();
+    }
+
+    void studyOptions()
+    {
+        m_window->onLearnCurrentBook();
+        StudyOptionSheet* options = StudyOptionSheet::instance();
+        QVERIFY(options->isVisible());
+        settle();
+        QVERIFY(options->geometry().width() > 0);
+        shot(QStringLiteral("01_study_options"));
+        options->button(StudyOptionSheet::LearnNew)->click();
+        QVERIFY(page()->isVisible());
+    }
+
+    void firstCard()
+    {
+        QVERIFY(page()->currentCard());
+        QCOMPARE(page()->currentCard()->krecord.question, QStringLiteral("abandon"));
+        shot(QStringLiteral("02_first_card"));
+    }
+
+    void answerShown()
+    {
+        click(LearnSheet::ShowAnswer);
+        QVERIFY(page()->isAnswerShown());
+        shot(QStringLiteral("03_answer_shown"));
+    }
+
+    void pauseAfterForget()
+    {
+        click(LearnSheet::Forget);
+        QCOMPARE(page()->answerMode(), int(LearnSheet::NextMode));
+        shot(QStringLiteral("04_pause_after_forget"));
+        click(LearnSheet::Forget);
+        QCOMPARE(page()->currentCard()->krecord.question, QStringLiteral("benevolent"));
+    }
+
+    void finishingDialog()
+    {
+        QTest::mouseClick(page()->findChild<QToolButton*>(QStringLiteral("finishLearn")), Qt::LeftButton);
+        VokLearnFinishingDialog* dialog = page()->finishingDialog();
+        QVERIFY(dialog && dialog->isVisible());
+        shot(QStringLiteral("05_finishing_dialog"));
+        dialog->noButton()->click();
+    }
+
+    void finishedDialog()
+    {
+        m_clock->advanceSecs(10);
+        for (int i = 0; i < 12 && !LearnSheet::finishedDialog(); ++i) {
+            click(LearnSheet::Known);
+            for (int w = 0; w < 100 && page()->isWaitingNext(); ++w)
+                QTest::qWait(10);
+        }
+        QVERIFY(LearnSheet::finishedDialog() && LearnSheet::finishedDialog()->isVisible());
+        shot(QStringLiteral("06_finished_dialog"));
+        LearnSheet::finishedDialog()->finishButton()->click();
+        QVERIFY(!page()->isVisible());
+        shot(QStringLiteral("07_back_at_the_start"));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    VokTest::initEnvironment();
+    VokApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestLearnShots tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
+
+#include "tst_learnshots.moc"
