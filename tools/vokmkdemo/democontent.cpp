@@ -74,14 +74,15 @@ QJsonObject rank(int number, const QString& name, int firstLevel, int lastLevel)
 // part; a non-zero "choice_question" asks with a choice of answers.
 QJsonObject targetViews()
 {
-    const QJsonObject everything {{QStringLiteral("question"), 0}, {QStringLiteral("answer"), 0},
-        {QStringLiteral("notes1"), 0}, {QStringLiteral("notes"), 0}};
-    const QJsonObject choice {
-        {QStringLiteral("question"), 0}, {QStringLiteral("choice_question"), 1}};
-    const QJsonObject recall {{QStringLiteral("question"), 0}};
+    // A new word is shown whole (word, meaning and notes at once); later the
+    // word comes first and its meaning waits for "Show Answer", as a choice
+    // between meanings on the first levels.
+    const QJsonObject present;
+    const QJsonObject choice {{QStringLiteral("answer"), 0}, {QStringLiteral("choice_question"), 1}};
+    const QJsonObject recall {{QStringLiteral("answer"), 0}};
     QJsonObject views;
     for (int level = -1; level <= 15; ++level) {
-        const QJsonObject& view = level <= 0 ? everything : level <= 3 ? choice : recall;
+        const QJsonObject& view = level == 0 ? present : (level >= 1 && level <= 3) ? choice : recall;
         views.insert(QString::number(level), view);
     }
     return views;

@@ -46,6 +46,9 @@ bool DemoWords::addLine(const QString& line, int number)
     word.answer = fields.at(1).trimmed();
     word.notes = fields.at(2).trimmed();
     word.notes1 = fields.size() > 3 ? fields.at(3).trimmed() : QString();
+    // The cards put the pronunciation in brackets themselves.
+    if (word.notes1.size() > 1 && word.notes1.startsWith('/') && word.notes1.endsWith('/'))
+        word.notes1 = word.notes1.mid(1, word.notes1.size() - 2);
     if (word.question.isEmpty() || word.answer.isEmpty()) {
         m_error = QStringLiteral("%1:%2: question and answer must not be empty")
                       .arg(m_path)
