@@ -6,12 +6,9 @@
 // Pictures go to $VOK_CARDS2SHOTS_DIR, else /tmp/cards2shots.
 
 #include <memory>
-#include <set>
 
-#include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QVBoxLayout>
 
 #include "audiochoicequestion.h"
 #include "audioplayer.h"
@@ -28,6 +25,7 @@
 #include "picturechoicequestion.h"
 #include "recitequestion.h"
 #include "reciteprompter.h"
+#include "shotfixture.h"
 #include "speaker.h"
 #include "vokdownloadqueue.h"
 
@@ -35,46 +33,6 @@ using VokTest::CardItem;
 using VokTest::DataFixture;
 
 namespace {
-
-QString shotDir()
-{
-    const QString dir = qEnvironmentVariableIsEmpty("VOK_CARDS2SHOTS_DIR") ? QStringLiteral("/tmp/cards2shots")
-                                                                          : qEnvironmentVariable("VOK_CARDS2SHOTS_DIR");
-    QDir().mkpath(dir);
-    return dir;
-}
-
-void settle()
-{
-    for (int i = 0; i < 5; ++i) {
-        QCoreApplication::processEvents();
-        QTest::qWait(30);
-    }
-}
-
-int colourCount(const QImage& image)
-{
-    std::set<QRgb> colours;
-    for (int y = 0; y < image.height(); y += 2)
-        for (int x = 0; x < image.width(); x += 2)
-            colours.insert(image.pixel(x, y));
-    return int(colours.size());
-}
-
-// Every visible named child lies inside the card.
-bool insideCard(QWidget* card, QString& offender)
-{
-    for (QWidget* child : card->findChildren<QWidget*>()) {
-        if (!child->isVisible() || child->objectName().isEmpty())
-            continue;
-        const QRect r(child->mapTo(card, QPoint(0, 0)), child->size());
-        if (!card->rect().contains(r)) {
-            offender = child->objectName();
-            return false;
-        }
-    }
-    return true;
-}
 
 // No two visible labels of the card overlap.
 bool labelsApart(QWidget* card, QString& offenders)
@@ -115,29 +73,15 @@ class TestCards2Shots : public QObject
     const QString m_poem = QStringLiteral("5b00000000000000000000f1");
     const QString m_words = QStringLiteral("5b00000000000000000000f2");
 
-    std::unique_ptr<QFrame> host(QWidget* card, const QSize& size)
-    {
-        std::unique_ptr<QFrame> frame(new QFrame);
-        frame->setObjectName(QStringLiteral("cardHost"));
-        frame->setStyleSheet(QStringLiteral("QFrame#cardHost { background: #f4f6f9; }"));
-        auto* layout = new QVBoxLayout(frame.get());
-        layout->setContentsMargins(16, 16, 16, 16);
-        card->setParent(frame.get());
-        layout->addWidget(card);
-        frame->resize(size);
-        frame->show();
-        settle();
-        return frame;
-    }
     void check(QWidget* frame, QWidget* card, const QString& name)
     {
-        const QImage shot = frame->grab().toImage();
-        QVERIFY(shot.save(shotDir() + "/" + name + ".png"));
-        QVERIFY2(colourCount(shot) > 20, qPrintable(name + " looks blank"));
+        const QString fault =
+            VokTest::saveShot(frame, VokTest::shotDir("VOK_CARDS2SHOTS_DIR", QStringLiteral("/tmp/cards2shots")), name);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
         QVERIFY2(card->geometry().right() < frame->width() && card->geometry().bottom() < frame->height(),
                  qPrintable(name + " does not fit its page"));
-        QString offender;
-        QVERIFY2(insideCard(card, offender), qPrintable(offender + " lies outside the card"));
+        QString offender = VokTest::childOutside(card);
+        QVERIFY2(offender.isEmpty(), qPrintable(offender + " lies outside the card"));
         QVERIFY2(labelsApart(card, offender), qPrintable(offender + " overlap"));
     }
     VokKrecord word(int id) { return VokTest::cardKrecord(m_words, id); }
@@ -203,7 +147,7 @@ private slots:
         card->showQuestion();
         card->prompter()->onCellClicked(0);
         card->prompter()->onCellClicked(1);
-        auto frame = host(card, QSize(560, 300));
+        auto frame = VokTest::hostCard(card, QSize(560, 300));
         QVERIFY2(card->prompter()->height() >= card->prompter()->cellSize().height(), "the line has its row");
         QVERIFY(card->contextTextLabel(1)->isVisible());
         check(frame.get(), card, "recite_card");
@@ -214,7 +158,7 @@ private slots:
         exam->userAnswer = 0;
         exam->showQuestion();
         exam->showAnswer(true, false, false);
-        auto examFrame = host(exam, QSize(560, 200));
+        auto examFrame = VokTest::hostCard(exam, QSize(560, 200));
         check(examFrame.get(), exam, "recite_exam");
     }
 
@@ -224,18 +168,18 @@ private slots:
         card->speakable = true;
         card->setKrecord(word(1));
         card->showQuestion();
-        auto frame = host(card, QSize(560, 300));
+        auto frame = VokTest::hostCard(card, QSize(560, 300));
         typeInto(card, QStringLiteral("elep"));
-        settle();
+        VokTest::settleWidgets();
         QCOMPARE(card->prompter()->typedText(), QStringLiteral("elep    "));
         QVERIFY(card->prompter()->width() >= card->prompter()->sizeHint().width());
         check(frame.get(), card, "dictation_card");
 
         typeInto(card, QStringLiteral("hamt"));
-        settle();
+        VokTest::settleWidgets();
         QCOMPARE(card->prompter()->state(), int(QuestionPrompter::Wrong));
         card->showAnswer(true, false, false);
-        settle();
+        VokTest::settleWidgets();
         check(frame.get(), card, "dictation_card_wrong");
     }
 
@@ -246,13 +190,13 @@ private slots:
         card->speakable = true;
         card->setKrecord(word(2));
         card->showQuestion();
-        auto frame = host(card, QSize(560, 260));
+        auto frame = VokTest::hostCard(card, QSize(560, 260));
         auto* player = qobject_cast<FakeSoundPlayer*>(card->player()->mediaObject());
         QVERIFY(player);
         player->setTotal(3400);
         player->advance(1200);
         card->showAnswer(true, false, false);
-        settle();
+        VokTest::settleWidgets();
         QVERIFY(card->player()->height() > 10);
         check(frame.get(), card, "audio_card");
 
@@ -267,10 +211,10 @@ private slots:
         choice->setOptions(options);
         choice->rightAnswer = 1;
         choice->showQuestion();
-        auto choiceFrame = host(choice, QSize(560, 460));
+        auto choiceFrame = VokTest::hostCard(choice, QSize(560, 460));
         choice->view()->slotOptionItemSelected(2);
         choice->showAnswer(true, false, false);
-        settle();
+        VokTest::settleWidgets();
         check(choiceFrame.get(), choice, "audio_choice_card");
     }
 
@@ -288,9 +232,9 @@ private slots:
         card->setOptions(options);
         card->rightAnswer = 0;
         card->showQuestion();
-        auto frame = host(card, QSize(560, 520));
+        auto frame = VokTest::hostCard(card, QSize(560, 520));
         card->createImagePanel(card->size());
-        settle();
+        VokTest::settleWidgets();
         check(frame.get(), card, "picture_choice_card");
     }
 };

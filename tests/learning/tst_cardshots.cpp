@@ -5,12 +5,9 @@
 // Pictures go to $VOK_CARDSHOTS_DIR, else /tmp/cardshots.
 
 #include <memory>
-#include <set>
 
-#include <QDir>
 #include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include "cardfixture.h"
 #include "choiceview.h"
@@ -20,57 +17,12 @@
 #include "imagetrimmer.h"
 #include "normalquestion.h"
 #include "picturequestion.h"
+#include "shotfixture.h"
 #include "speaker.h"
 #include "vokrandom.h"
 
 using VokTest::CardItem;
 using VokTest::DataFixture;
-
-namespace {
-
-QString shotDir()
-{
-    const QString dir = qEnvironmentVariableIsEmpty("VOK_CARDSHOTS_DIR") ? QStringLiteral("/tmp/cardshots")
-                                                                        : qEnvironmentVariable("VOK_CARDSHOTS_DIR");
-    QDir().mkpath(dir);
-    return dir;
-}
-
-void settle()
-{
-    for (int i = 0; i < 5; ++i) {
-        QCoreApplication::processEvents();
-        QTest::qWait(30);
-    }
-}
-
-// How many different colours a picture holds: a blank or one-colour grab
-// means nothing was drawn.
-int colourCount(const QImage& image)
-{
-    std::set<QRgb> colours;
-    for (int y = 0; y < image.height(); y += 2)
-        for (int x = 0; x < image.width(); x += 2)
-            colours.insert(image.pixel(x, y));
-    return int(colours.size());
-}
-
-// Every visible child lies inside the card.
-bool insideCard(QWidget* card, QString& offender)
-{
-    for (QWidget* child : card->findChildren<QWidget*>()) {
-        if (!child->isVisible() || child->objectName().isEmpty())
-            continue;
-        const QRect r(child->mapTo(card, QPoint(0, 0)), child->size());
-        if (!card->rect().contains(r)) {
-            offender = child->objectName();
-            return false;
-        }
-    }
-    return true;
-}
-
-} // namespace
 
 class TestCardShots : public QObject
 {
@@ -80,28 +32,13 @@ class TestCardShots : public QObject
     std::unique_ptr<DataFixture> m_fixture;
     const QString m_book = QStringLiteral("5b00000000000000000000a1");
 
-    // A page-like host: the window colour behind the card.
-    std::unique_ptr<QFrame> host(QWidget* card, const QSize& size)
-    {
-        std::unique_ptr<QFrame> frame(new QFrame);
-        frame->setObjectName(QStringLiteral("cardHost"));
-        frame->setStyleSheet(QStringLiteral("QFrame#cardHost { background: #f4f6f9; }"));
-        auto* layout = new QVBoxLayout(frame.get());
-        layout->setContentsMargins(16, 16, 16, 16);
-        card->setParent(frame.get());
-        layout->addWidget(card);
-        frame->resize(size);
-        frame->show();
-        settle();
-        return frame;
-    }
     void check(QWidget* frame, QWidget* card, const QString& name)
     {
-        const QImage shot = frame->grab().toImage();
-        QVERIFY(shot.save(shotDir() + "/" + name + ".png"));
-        QVERIFY2(colourCount(shot) > 20, qPrintable(name + " looks blank"));
-        QString offender;
-        QVERIFY2(insideCard(card, offender), qPrintable(offender + " lies outside the card"));
+        const QString fault =
+            VokTest::saveShot(frame, VokTest::shotDir("VOK_CARDSHOTS_DIR", QStringLiteral("/tmp/cardshots")), name);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        const QString offender = VokTest::childOutside(card);
+        QVERIFY2(offender.isEmpty(), qPrintable(offender + " lies outside the card"));
     }
 
 private slots:
@@ -160,7 +97,7 @@ private slots:
         card->speakable = true;
         card->showQuestion();
         card->showAnswer(true, true, true);
-        auto frame = host(card, QSize(560, 360));
+        auto frame = VokTest::hostCard(card, QSize(560, 360));
         QVERIFY(card->findChild<QLabel*>("q_normal")->height() > 10);
         QVERIFY(!card->findChild<QLabel*>("briefNotes")->isHidden());
         check(frame.get(), card, "plain_card");
@@ -169,7 +106,7 @@ private slots:
         detail->setKrecord(VokTest::cardKrecord(m_book, 1));
         detail->speakable = true;
         detail->showQuestion();
-        auto detailFrame = host(detail, QSize(560, 460));
+        auto detailFrame = VokTest::hostCard(detail, QSize(560, 460));
         QVERIFY(!detail->findChild<QLabel*>("dictNotes")->isHidden());
         QVERIFY(!detail->findChild<QPushButton*>("rememberbtn")->isHidden());
         check(detailFrame.get(), detail, "plain_card_detail");
@@ -181,9 +118,9 @@ private slots:
         card->setKrecord(VokTest::cardKrecord(m_book, 5));
         card->showQuestion();
         card->showAnswer(true, false, false);
-        auto frame = host(card, QSize(560, 460));
+        auto frame = VokTest::hostCard(card, QSize(560, 460));
         card->createImagePanel(card->size());
-        settle();
+        VokTest::settleWidgets();
         auto* panel = card->findChild<ImagePanel*>("imgPanel");
         QVERIFY2(!panel->imageRect().isEmpty(), "the picture has a place in the panel");
         QVERIFY(panel->imageRect().width() <= panel->width() - 4);
@@ -205,10 +142,10 @@ private slots:
         card->setOptions(options);
         card->rightAnswer = 1;
         card->showQuestion();
-        auto frame = host(card, QSize(560, 380));
+        auto frame = VokTest::hostCard(card, QSize(560, 380));
         card->view()->slotOptionItemSelected(2);
         card->showAnswer(true, false, false);
-        settle();
+        VokTest::settleWidgets();
         check(frame.get(), card, "choice_card");
     }
 };

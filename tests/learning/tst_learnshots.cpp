@@ -8,10 +8,8 @@
 // names another shipped skin.
 
 #include <memory>
-#include <set>
 
 #include <QAbstractButton>
-#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolBar>
@@ -24,6 +22,7 @@
 #include "mainwindow.h"
 #include "questionbase.h"
 #include "questioncreator.h"
+#include "shotfixture.h"
 #include "speaker.h"
 #include "studyoptionsheet.h"
 #include "dictdelegate.h"
@@ -38,31 +37,6 @@ using VokTest::CardItem;
 using VokTest::DataFixture;
 
 namespace {
-
-QString shotDir()
-{
-    const QString dir = qEnvironmentVariableIsEmpty("VOK_LEARNSHOTS_DIR") ? QStringLiteral("/tmp/learnshots")
-                                                                         : qEnvironmentVariable("VOK_LEARNSHOTS_DIR");
-    QDir().mkpath(dir);
-    return dir;
-}
-
-void settle()
-{
-    for (int i = 0; i < 6; ++i) {
-        QCoreApplication::processEvents();
-        QTest::qWait(30);
-    }
-}
-
-int colourCount(const QImage& image)
-{
-    std::set<QRgb> colours;
-    for (int y = 0; y < image.height(); y += 2)
-        for (int x = 0; x < image.width(); x += 2)
-            colours.insert(image.pixel(x, y));
-    return int(colours.size());
-}
 
 // A visible widget that reaches outside the area, or a button too narrow for
 // its text; empty when none.
@@ -95,11 +69,11 @@ class TestLearnShots : public QObject
     LearnSheet* page() { return m_window->learnSheet(); }
     void shot(const QString& name, QWidget* area = nullptr)
     {
-        settle();
+        VokTest::settleWidgets(6);
         QWidget* target = area ? area : m_window->outerWidget();
-        const QImage image = target->grab().toImage();
-        QVERIFY(image.save(shotDir() + "/" + name + ".png"));
-        QVERIFY2(colourCount(image) > 20, qPrintable(name + " looks blank"));
+        const QString shotFault =
+            VokTest::saveShot(target, VokTest::shotDir("VOK_LEARNSHOTS_DIR", QStringLiteral("/tmp/learnshots")), name);
+        QVERIFY2(shotFault.isEmpty(), qPrintable(shotFault));
         const QString fault = layoutFault(page());
         QVERIFY2(fault.isEmpty(), qPrintable(name + ": " + fault));
     }
@@ -166,7 +140,7 @@ private slots:
         m_window->onLearnCurrentBook();
         StudyOptionSheet* options = StudyOptionSheet::instance();
         QVERIFY(options->isVisible());
-        settle();
+        VokTest::settleWidgets(6);
         QVERIFY(options->geometry().width() > 0);
         shot(QStringLiteral("01_study_options"));
         options->button(StudyOptionSheet::LearnNew)->click();

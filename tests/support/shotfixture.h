@@ -1,0 +1,90 @@
+#pragma once
+
+#include <memory>
+#include <set>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFrame>
+#include <QImage>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <QtTest>
+
+// ---- Pictures for a person to look at, taken by the screenshot tests ----
+// Header only: the screenshot tests link the widgets they grab.
+namespace VokTest {
+
+// The folder the pictures go to: $envName when set, else fallback; made
+// when missing.
+inline QString shotDir(const char* envName, const QString& fallback)
+{
+    const QString dir = qEnvironmentVariableIsEmpty(envName) ? fallback : qEnvironmentVariable(envName);
+    QDir().mkpath(dir);
+    return dir;
+}
+
+// Lets layouts, style sheets and queued paints finish before a grab.
+inline void settleWidgets(int rounds = 5)
+{
+    for (int i = 0; i < rounds; ++i) {
+        QCoreApplication::processEvents();
+        QTest::qWait(30);
+    }
+}
+
+// How many different colours a picture holds: a blank or one-colour grab
+// means nothing was drawn.
+inline int colourCount(const QImage& image)
+{
+    std::set<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 2)
+        for (int x = 0; x < image.width(); x += 2)
+            colours.insert(image.pixel(x, y));
+    return int(colours.size());
+}
+
+// Grabs the widget and saves it as <folder>/<name>.png. Returns what went
+// wrong; empty when the picture was saved and shows something drawn.
+inline QString saveShot(QWidget* widget, const QString& folder, const QString& name)
+{
+    const QImage image = widget->grab().toImage();
+    if (!image.save(folder + "/" + name + ".png"))
+        return name + " could not be saved in " + folder;
+    if (colourCount(image) <= 20)
+        return name + " looks blank";
+    return QString();
+}
+
+// The name of the first visible named child that reaches outside the area;
+// empty when every one lies inside.
+inline QString childOutside(QWidget* area)
+{
+    for (QWidget* child : area->findChildren<QWidget*>()) {
+        if (!child->isVisible() || child->objectName().isEmpty())
+            continue;
+        const QRect r(child->mapTo(area, QPoint(0, 0)), child->size());
+        if (!area->rect().contains(r))
+            return child->objectName();
+    }
+    return QString();
+}
+
+// A page-like host for a card: the window colour behind it and a margin
+// around it, shown at that size and settled.
+inline std::unique_ptr<QFrame> hostCard(QWidget* card, const QSize& size)
+{
+    std::unique_ptr<QFrame> frame(new QFrame);
+    frame->setObjectName(QStringLiteral("cardHost"));
+    frame->setStyleSheet(QStringLiteral("QFrame#cardHost { background: #f4f6f9; }"));
+    auto* layout = new QVBoxLayout(frame.get());
+    layout->setContentsMargins(16, 16, 16, 16);
+    card->setParent(frame.get());
+    layout->addWidget(card);
+    frame->resize(size);
+    frame->show();
+    settleWidgets();
+    return frame;
+}
+
+} // namespace VokTest
