@@ -46,20 +46,7 @@ bool TovWidgetMovingHelper::filterMouseEvent(QEvent* event)
     default:
         break;
     }
-    auto* mouse = static_cast<QMouseEvent*>(event);
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-        onMousePress(mouse);
-        return true;
-    case QEvent::MouseButtonRelease:
-        onMouseRelease(mouse);
-        return true;
-    case QEvent::MouseMove:
-        onMouseMove(mouse);
-        return true;
-    default:
-        return false;
-    }
+    return dispatchMouseEvent(event);
 }
 
 void TovWidgetMovingHelper::onMousePress(QMouseEvent* event)

@@ -2,10 +2,11 @@
 
 #include <QList>
 #include <QMap>
-#include <QObject>
 #include <QPoint>
 #include <QPointer>
 #include <QRect>
+
+#include "tovmousedraghelper.h"
 
 class QEvent;
 class QMouseEvent;
@@ -13,7 +14,7 @@ class QWidget;
 
 // Drags one or more windows while the left button is held on a handle widget
 // (a title bar, or the empty parts of a window).
-class TovWidgetMovingHelper : public QObject
+class TovWidgetMovingHelper : public TovMouseDragHelper
 {
     Q_OBJECT
 public:
@@ -28,10 +29,10 @@ public:
     void setFlag(bool flag) { m_flag = flag; }
     bool isPressed() const { return m_pressed; }
 
-    virtual bool filterMouseEvent(QEvent* event);
-    virtual void onMousePress(QMouseEvent* event);
-    virtual void onMouseRelease(QMouseEvent* event);
-    virtual void onMouseMove(QMouseEvent* event);
+    bool filterMouseEvent(QEvent* event) override;
+    void onMousePress(QMouseEvent* event) override;
+    void onMouseRelease(QMouseEvent* event) override;
+    void onMouseMove(QMouseEvent* event) override;
     virtual void onMoveEvent(QEvent* event);
 
 private:

@@ -180,20 +180,7 @@ bool TovWidgetSizingHelper::filterMouseEvent(QEvent* event)
         return false;
     if (m_window->windowState() & (Qt::WindowMinimized | Qt::WindowFullScreen))
         return false;
-    auto* mouse = static_cast<QMouseEvent*>(event);
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-        onMousePress(mouse);
-        return true;
-    case QEvent::MouseButtonRelease:
-        onMouseRelease(mouse);
-        return true;
-    case QEvent::MouseMove:
-        onMouseMove(mouse);
-        return true;
-    default:
-        return false;
-    }
+    return dispatchMouseEvent(event);
 }
 
 void TovWidgetSizingHelper::onMousePress(QMouseEvent* event)

@@ -1,10 +1,11 @@
 #pragma once
 
-#include <QObject>
 #include <QPoint>
 #include <QPointer>
 #include <QRect>
 #include <QSize>
+
+#include "tovmousedraghelper.h"
 
 class QEvent;
 class QMouseEvent;
@@ -14,7 +15,7 @@ class QWidget;
 // Resizes a frameless window by its borders: classifies the cursor into one of
 // eight border regions of the cursor widget, shows the matching resize cursor
 // and resizes the window on a left-button drag.
-class TovWidgetSizingHelper : public QObject
+class TovWidgetSizingHelper : public TovMouseDragHelper
 {
     Q_OBJECT
 public:
@@ -54,10 +55,10 @@ public:
     static int cornerWidth();
     static void setCornerWidth(int width);
 
-    virtual bool filterMouseEvent(QEvent* event);
-    virtual void onMousePress(QMouseEvent* event);
-    virtual void onMouseRelease(QMouseEvent* event);
-    virtual void onMouseMove(QMouseEvent* event);
+    bool filterMouseEvent(QEvent* event) override;
+    void onMousePress(QMouseEvent* event) override;
+    void onMouseRelease(QMouseEvent* event) override;
+    void onMouseMove(QMouseEvent* event) override;
 
 public slots:
     void updateMouseCursor();
