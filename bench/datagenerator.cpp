@@ -7,6 +7,8 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include "sqlscript.h"
+
 namespace {
 // A scoped connection of its own on a file.
 class Connection
@@ -42,24 +44,12 @@ QString DataGenerator::refId(int n)
 
 bool DataGenerator::runScript(QSqlDatabase& db, const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    QString text;
-    for (const QString& line : QString::fromUtf8(file.readAll()).split('\n')) {
-        const int comment = line.indexOf(QLatin1String("--"));
-        text += (comment >= 0 ? line.left(comment) : line) + '\n';
-    }
-    for (const QString& statement : text.split(';')) {
-        if (statement.trimmed().isEmpty())
-            continue;
-        QSqlQuery query(db);
-        if (!query.exec(statement)) {
-            qWarning() << "DataGenerator:" << query.lastError().text();
-            return false;
-        }
-    }
-    return true;
+    // The same reader that builds the shipped templates from these files.
+    SqlScript script;
+    if (script.load(path) && script.run(db))
+        return true;
+    qWarning() << "DataGenerator:" << script.error();
+    return false;
 }
 
 bool DataGenerator::makePack(const QString& packsDir, const QString& schemaDir, int packId, int itemCount)

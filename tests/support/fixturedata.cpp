@@ -10,6 +10,7 @@
 #include <QVariant>
 
 #include "apppref.h"
+#include "sqlscript.h"
 #include "vokutils.h"
 #include "vokauthors.h"
 #include "vokbooks.h"
@@ -34,24 +35,12 @@ namespace VokTest {
 
 bool runSqlScript(QSqlDatabase& db, const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    QString text;
-    for (const QString& line : QString::fromUtf8(file.readAll()).split('\n')) {
-        const int comment = line.indexOf(QLatin1String("--"));
-        text += (comment >= 0 ? line.left(comment) : line) + '\n';
-    }
-    for (const QString& statement : text.split(';')) {
-        if (statement.trimmed().isEmpty())
-            continue;
-        QSqlQuery query(db);
-        if (!query.exec(statement)) {
-            qWarning() << "runSqlScript" << statement << query.lastError().text();
-            return false;
-        }
-    }
-    return true;
+    // The same reader that builds the shipped templates from these files.
+    SqlScript script;
+    if (script.load(path) && script.run(db))
+        return true;
+    qWarning() << "runSqlScript" << script.error();
+    return false;
 }
 
 void DataFixture::resetSingletons()
