@@ -18,10 +18,9 @@
 #include "vokdatabase.h"
 #include "vokkalvo.h"
 #include "vokkbases.h"
-#include "vokkrecorddbguard.h"
 #include "vokkrecords.h"
 #include "vokpackcatalog.h"
-#include "vokpackdatabases.h"
+#include "vokpackconnection.h"
 #include "voksqlutil.h"
 #include "vokstatementcache.h"
 #include "vokusers.h"
@@ -401,10 +400,9 @@ QString VokBooks::textByBookId(const QString& bkid, const QString& column, int p
     int usable = bookById(bkid).usablePackId();
     if (usable <= 0 && packId > 0)
         usable = packId;
-    QSqlDatabase db;
-    const bool obtained = VokPackDatabases::instance()->database(db, usable, 0);
-    VokKrecordDbGuard guard(usable, obtained && usable > 0);
-    if (!obtained || !db.isOpen())
+    VokPackConnection pack(usable);
+    QSqlDatabase& db = pack.database();
+    if (!pack.isOpen() || !db.isOpen())
         return QString();
     // The column name comes from the caller: only a real column is read.
     if (!VokDatabase::instance()->isValidField(QStringLiteral("books"), column, db)

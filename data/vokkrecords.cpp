@@ -18,8 +18,7 @@
 #include "vokdatautils.h"
 #include "vokhtmltext.h"
 #include "vokkbases.h"
-#include "vokkrecorddbguard.h"
-#include "vokpackdatabases.h"
+#include "vokpackconnection.h"
 #include "voksqlutil.h"
 #include "vokstatementcache.h"
 #include "vokusers.h"
@@ -221,45 +220,47 @@ int VokKrecords::getKrecordsBySql(const QSqlDatabase& connection, const QString&
     return added;
 }
 
-bool VokKrecords::packConnection(const QString& bkid, QSqlDatabase& db, int& packId)
+int VokKrecords::bookPackId(const QString& bkid)
 {
     const VokBook book = VokBooks::instance()->bookById(bkid);
     if (book._id.isEmpty() && bkid != QLatin1String("cache"))
-        return false;
-    packId = book.usablePackId();
-    if (packId == 0)
-        return false;
-    return VokPackDatabases::instance()->database(db, packId, 0);
+        return 0;
+    return book.usablePackId();
+}
+
+int VokKrecords::placePackId(const QString& place)
+{
+    if (place == QLatin1String("cache"))
+        return -2;
+    const VokBook book = VokBooks::instance()->bookById(place);
+    if (book._id.isEmpty())
+        return 0;
+    const int packId = book.usablePackId();
+    // -2 without a pack is the cache's id: only "cache" reads the cache.
+    return packId == -2 ? 0 : packId;
+}
+
+VokKrecord VokKrecords::krecordWhere(const QString& bkid, const QString& column, const QVariant& value)
+{
+    VokPackConnection pack(bookPackId(bkid));
+    if (!pack.isOpen())
+        return VokKrecord();
+    const QString fields = fieldsForQueryKrecord(pack.database()).join(QLatin1String(", "));
+    QVector<VokKrecord> found;
+    getKrecordsBySql(pack.database(),
+                     QStringLiteral("SELECT %1 FROM krecords as Krecord WHERE %2=?").arg(fields, column), {value},
+                     found, 0, bkid);
+    return found.isEmpty() ? VokKrecord() : found.first();
 }
 
 VokKrecord VokKrecords::krecordById(const QString& bkid, int id)
 {
-    QSqlDatabase db;
-    int packId = 0;
-    const bool ok = packConnection(bkid, db, packId);
-    VokKrecordDbGuard guard(packId, ok && packId > 0);
-    if (!ok)
-        return VokKrecord();
-    const QString fields = fieldsForQueryKrecord(db).join(QLatin1String(", "));
-    QVector<VokKrecord> found;
-    getKrecordsBySql(db, QStringLiteral("SELECT %1 FROM krecords as Krecord WHERE id=?").arg(fields), {id}, found, 0,
-                     bkid);
-    return found.isEmpty() ? VokKrecord() : found.first();
+    return krecordWhere(bkid, QStringLiteral("id"), id);
 }
 
 VokKrecord VokKrecords::krecordByUid(const QString& bkid, const QString& _id)
 {
-    QSqlDatabase db;
-    int packId = 0;
-    const bool ok = packConnection(bkid, db, packId);
-    VokKrecordDbGuard guard(packId, ok && packId > 0);
-    if (!ok)
-        return VokKrecord();
-    const QString fields = fieldsForQueryKrecord(db).join(QLatin1String(", "));
-    QVector<VokKrecord> found;
-    getKrecordsBySql(db, QStringLiteral("SELECT %1 FROM krecords as Krecord WHERE _id=?").arg(fields), {_id}, found,
-                     0, bkid);
-    return found.isEmpty() ? VokKrecord() : found.first();
+    return krecordWhere(bkid, QStringLiteral("_id"), _id);
 }
 
 int VokKrecords::getKrecordsBySql(const QString& bkid, const QVector<int>& ids, QVector<QPair<int, QString>>& pairs,
@@ -267,16 +268,13 @@ int VokKrecords::getKrecordsBySql(const QString& bkid, const QVector<int>& ids, 
 {
     if (ids.isEmpty())
         return 0;
-    QSqlDatabase db;
-    int packId = 0;
-    const bool ok = packConnection(bkid, db, packId);
-    VokKrecordDbGuard guard(packId, ok && packId > 0);
-    if (!ok)
+    VokPackConnection pack(bookPackId(bkid));
+    if (!pack.isOpen())
         return 0;
     QStringList numbers;
     for (int id : ids)
         numbers << QString::number(id);
-    QSqlQuery query(db);
+    QSqlQuery query(pack.database());
     query.setForwardOnly(true);
     if (!query.exec(QStringLiteral("SELECT id, %1 FROM krecords where id in(%2)")
                         .arg(answerField ? QStringLiteral("answer") : QStringLiteral("question"), numbers.join(',')))) {
@@ -376,15 +374,12 @@ QString VokKrecords::listOrder(int listMode, const QString& bkid, int kbiid)
 
 int VokKrecords::krecordIds(const QString& bkid, QVector<int>& ids, int mode, const VokSqlCondition& condition)
 {
-    QSqlDatabase db;
-    int packId = 0;
-    const bool ok = packConnection(bkid, db, packId);
-    VokKrecordDbGuard guard(packId, ok && packId > 0);
-    if (!ok)
+    VokPackConnection pack(bookPackId(bkid));
+    if (!pack.isOpen())
         return 0;
-    const VokSqlCondition where = fullCondition(fieldsForQueryKrecord(db), bkid, false, condition);
+    const VokSqlCondition where = fullCondition(fieldsForQueryKrecord(pack.database()), bkid, false, condition);
     const int kbiid = VokBooks::instance()->bookById(bkid).kbiid;
-    QSqlQuery query(db);
+    QSqlQuery query(pack.database());
     query.setForwardOnly(true);
     query.prepare(QStringLiteral("SELECT id FROM krecords %1 %2").arg(where.text(), listOrder(mode, bkid, kbiid)));
     bindAll(query, where.values());
@@ -402,14 +397,11 @@ int VokKrecords::krecordIds(const QString& bkid, QVector<int>& ids, int mode, co
 
 int VokKrecords::krecordsCount(const QString& bkid, bool distinct, bool plainOnly, const VokSqlCondition& condition)
 {
-    QSqlDatabase db;
-    int packId = 0;
-    const bool ok = packConnection(bkid, db, packId);
-    VokKrecordDbGuard guard(packId, ok && packId > 0);
-    if (!ok)
+    VokPackConnection pack(bookPackId(bkid));
+    if (!pack.isOpen())
         return 0;
-    const VokSqlCondition where = fullCondition(fieldsForQueryKrecord(db), bkid, plainOnly, condition);
-    QSqlQuery query(db);
+    const VokSqlCondition where = fullCondition(fieldsForQueryKrecord(pack.database()), bkid, plainOnly, condition);
+    QSqlQuery query(pack.database());
     query.prepare(QStringLiteral("SELECT count(%1) FROM krecords %2")
                       .arg(distinct ? QStringLiteral("distinct(ref_id)") : QStringLiteral("*"), where.text()));
     bindAll(query, where.values());
@@ -423,16 +415,13 @@ int VokKrecords::krecordsCount(const QString& bkid, bool distinct, bool plainOnl
 int VokKrecords::getKrecords(const QString& bkid, QVector<VokKrecord>& records, int offset, int limit, bool withMems,
                              bool plainOnly, const VokSqlCondition& condition, const QString& order)
 {
-    QSqlDatabase db;
-    int packId = 0;
-    const bool ok = packConnection(bkid, db, packId);
-    VokKrecordDbGuard guard(packId, ok && packId > 0);
-    if (!ok)
+    VokPackConnection pack(bookPackId(bkid));
+    if (!pack.isOpen())
         return 0;
-    const QStringList columns = fieldsForQueryKrecord(db);
+    const QStringList columns = fieldsForQueryKrecord(pack.database());
     const VokSqlCondition where = fullCondition(columns, bkid, plainOnly, condition);
     QString sql = QStringLiteral("SELECT %1 FROM krecords %2").arg(columns.join(QLatin1String(", ")), where.text());
-    if (packId == -1 && columns.contains(QLatin1String("ts")))
+    if (pack.packId() == -1 && columns.contains(QLatin1String("ts")))
         sql += QLatin1String(" order by ts desc");
     else
         sql += order;
@@ -440,7 +429,7 @@ int VokKrecords::getKrecords(const QString& bkid, QVector<VokKrecord>& records, 
         sql += QStringLiteral(" limit %1, %2").arg(offset).arg(limit);
     const int before = records.size();
     const VokBook book = VokBooks::instance()->bookById(bkid);
-    const int read = getKrecordsBySql(db, sql, where.values(), records, book.kbiid, bkid);
+    const int read = getKrecordsBySql(pack.database(), sql, where.values(), records, book.kbiid, bkid);
     if (withMems && read > 0)
         readMems(records, before);
     return read;
@@ -497,24 +486,13 @@ void VokKrecords::readMems(QVector<VokKrecord>& records, int from)
 
 bool VokKrecords::resolveFrom(VokKrecord& record, const QString& place)
 {
-    int packId = -2;
-    if (place != QLatin1String("cache")) {
-        const VokBook book = VokBooks::instance()->bookById(place);
-        if (book._id.isEmpty())
-            return false;
-        packId = book.usablePackId();
-        if (packId == 0 || packId == -2)
-            return false;
-    }
-    QSqlDatabase db;
-    const bool ok = VokPackDatabases::instance()->database(db, packId, 0);
-    VokKrecordDbGuard guard(packId, ok && packId > 0);
-    if (!ok)
+    VokPackConnection pack(placePackId(place));
+    if (!pack.isOpen())
         return false;
-    const QStringList columns = fieldsForQueryKrecord(db);
+    const QStringList columns = fieldsForQueryKrecord(pack.database());
     if (columns.isEmpty())
         return false;
-    QSqlQuery query(db);
+    QSqlQuery query(pack.database());
     query.setForwardOnly(true);
     query.prepare(QStringLiteral("SELECT %1 FROM krecords  WHERE _id = ?").arg(columns.join(QLatin1String(", "))));
     query.addBindValue(record.link_id);
@@ -667,12 +645,9 @@ int VokKrecords::bookIntegerId(const QString& bkid, const QString& attachName)
         if (query.exec() && query.next())
             id = query.value(0).toInt();
     } else {
-        QSqlDatabase db;
-        int packId = 0;
-        const bool ok = packConnection(bkid, db, packId);
-        VokKrecordDbGuard guard(packId, ok && packId > 0);
-        if (ok) {
-            QSqlQuery query(db);
+        VokPackConnection pack(bookPackId(bkid));
+        if (pack.isOpen()) {
+            QSqlQuery query(pack.database());
             query.prepare(QStringLiteral("select id from books where _id = ?"));
             query.addBindValue(bkid);
             if (query.exec() && query.next())

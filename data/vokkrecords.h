@@ -136,8 +136,13 @@ private:
     bool notebook(QSqlDatabase& db, QString& notebookId);
     void noteChanged(const QString& notebookId);
     int englishKbase();
-    // The connection of a book's pack; packId receives the pack used.
-    bool packConnection(const QString& bkid, QSqlDatabase& db, int& packId);
+    // The pack of a book's items (the cache's for "cache"); 0 when the book
+    // is not known.
+    int bookPackId(const QString& bkid);
+    // The pack a place of a linked or reviewed item is read from: "cache"
+    // is the cache, a book only its own pack; 0 when there is none.
+    int placePackId(const QString& place);
+    VokKrecord krecordWhere(const QString& bkid, const QString& column, const QVariant& value);
     void readMems(QVector<VokKrecord>& records, int from);
     VokSqlCondition fullCondition(const QStringList& columns, const QString& bkid, bool plainOnly,
                                   const VokSqlCondition& condition);

@@ -19,6 +19,7 @@
 #include "vokkbases.h"
 #include "vokkrecorddbguard.h"
 #include "vokmem.h"
+#include "vokpackconnection.h"
 #include "vokpackdatabases.h"
 #include "vokrandom.h"
 #include "vokstatementcache.h"
@@ -462,30 +463,20 @@ bool VokKrecords::findReviewKrecord(const VokMemRecord& mem, int kbiid, bool ses
 bool VokKrecords::readPlace(const QString& place, const QString& column, const QString& value,
                             QVector<int>& triedPacks, VokKrecord& record)
 {
-    const bool isCache = place == QLatin1String("cache");
-    int packId = -2;
-    if (!isCache) {
-        const VokBook book = VokBooks::instance()->bookById(place);
-        if (book._id.isEmpty())
-            return false;
-        packId = book.usablePackId();
-        // -2 without a pack is the cache's id: only "cache" reads the cache.
-        if (packId == 0 || packId == -2)
-            return false;
-    }
+    const int packId = placePackId(place);
+    if (packId == 0)
+        return false;
     if (triedPacks.contains(packId) && column != QLatin1String("ref_id"))
         return false;
     triedPacks << packId;
-    QSqlDatabase db;
-    const bool obtained = VokPackDatabases::instance()->database(db, packId, 0);
-    VokKrecordDbGuard guard(packId, obtained && packId > 0);
-    if (!obtained)
+    VokPackConnection pack(packId);
+    if (!pack.isOpen())
         return false;
-    const QStringList columns = fieldsForQueryKrecord(db);
+    const QStringList columns = fieldsForQueryKrecord(pack.database());
     if (columns.isEmpty())
         return false;
     QVector<VokKrecord> found;
-    getKrecordsBySql(db,
+    getKrecordsBySql(pack.database(),
                      QStringLiteral("SELECT %1 FROM Krecords as Krecord WHERE %2 = ?")
                          .arg(columns.join(QLatin1String(", ")), column),
                      {value}, found, 0, QString());
@@ -553,13 +544,10 @@ VokKrecord VokKrecords::randomKr()
 int VokKrecords::krecordsByOrd(const QString& bkid, int ord, bool backward, int count, QVector<VokKrecord>& records,
                                bool plainOnly)
 {
-    QSqlDatabase db;
-    int packId = 0;
-    const bool ok = packConnection(bkid, db, packId);
-    VokKrecordDbGuard guard(packId, ok && packId > 0);
-    if (!ok)
+    VokPackConnection pack(bookPackId(bkid));
+    if (!pack.isOpen())
         return 0;
-    const QStringList columns = fieldsForQueryKrecord(db);
+    const QStringList columns = fieldsForQueryKrecord(pack.database());
     const VokSqlCondition where =
         joined(bookCondition(columns, bkid, plainOnly, QString()),
                VokSqlCondition(QStringLiteral("ord %1 ? order by ord %2")
@@ -569,5 +557,5 @@ int VokKrecords::krecordsByOrd(const QString& bkid, int ord, bool backward, int 
     const QString sql = QStringLiteral("SELECT %1 FROM krecords %2 limit ?").arg(columns.join(QLatin1String(", ")),
                                                                                where.text());
     const VokBook book = VokBooks::instance()->bookById(bkid);
-    return getKrecordsBySql(db, sql, where.values() + QVariantList{count}, records, book.kbiid, bkid);
+    return getKrecordsBySql(pack.database(), sql, where.values() + QVariantList{count}, records, book.kbiid, bkid);
 }

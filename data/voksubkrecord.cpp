@@ -9,9 +9,8 @@
 
 #include "vokbooks.h"
 #include "vokkbases.h"
-#include "vokkrecorddbguard.h"
 #include "vokkrecords.h"
-#include "vokpackdatabases.h"
+#include "vokpackconnection.h"
 #include "vokstatementcache.h"
 
 namespace {
@@ -184,11 +183,10 @@ bool VokSubKrecord::findWord(int packId, const QString& word, QStringList& resul
 {
     if (skipWords.contains(word))
         return true;
-    QSqlDatabase db;
-    const bool obtained = VokPackDatabases::instance()->database(db, packId, 0);
-    VokKrecordDbGuard guard(packId, obtained && packId > 0);
-    if (!obtained)
+    VokPackConnection pack(packId);
+    if (!pack.isOpen())
         return false;
+    QSqlDatabase& db = pack.database();
     const QString sql = QStringLiteral("SELECT ref_id FROM krecords Where question = ? limit 1");
     QSqlQuery* query = VokStatementCache::query(db, sql);
     if (!query) {
