@@ -11,13 +11,13 @@
 #include <QVariant>
 
 #include "apppref.h"
+#include "vokattachedbookpack.h"
 #include "vokbooks.h"
 #include "vokdatabase.h"
 #include "vokdatahooks.h"
 #include "vokdatautils.h"
 #include "vokestvocabbooks.h"
 #include "vokkbases.h"
-#include "vokkrecorddbguard.h"
 #include "vokmem.h"
 #include "vokpackconnection.h"
 #include "vokpackdatabases.h"
@@ -40,14 +40,6 @@ void bindAll(QSqlQuery& query, const QVariantList& values)
 QString currentUid()
 {
     return AppPref::instance()->currentUserId();
-}
-
-// The join of a pack's krecords with the current user's mems.
-QString memJoin(const QString& alias, bool left)
-{
-    return QStringLiteral("FROM `%1`.`krecords` as krecords %2 mems as Mem on(krecords.ref_id = Mem.krid and "
-                          "Mem.uid = ?)")
-        .arg(alias, left ? QStringLiteral("left join") : QStringLiteral("join"));
 }
 
 // The due condition with now bound, so the statement text stays the same.
@@ -153,13 +145,10 @@ int VokKrecords::reviewCount(const QString& bkid, int kbiid, QVector<int>& ids, 
                              bool byKbase, bool dueOnly)
 {
     const int before = ids.size();
-    int packId = 0;
-    QString alias;
-    const bool attached = attachBookPack(bkid, packId, alias);
-    VokKrecordDbGuard guard(packId, attached);
-    if (attached) {
-        QSqlDatabase db = VokDatabase::instance()->connection();
-        VokSqlCondition where = bookCondition(fieldsForQueryKrecord(db, alias), bkid, true, alias);
+    VokAttachedBookPack pack(this, bkid);
+    if (pack.isAttached()) {
+        QSqlDatabase& db = pack.connection();
+        VokSqlCondition where = pack.bookCondition(true);
         if (byKbase && kbiid != 0)
             where = joined(where, VokSqlCondition(QStringLiteral("krecords.kbiid = ?"), {kbiid}));
         const QString level = VokMem::levelCondition(kbiid, selector);
@@ -168,7 +157,7 @@ int VokKrecords::reviewCount(const QString& bkid, int kbiid, QVector<int>& ids, 
         if (dueOnly)
             where = joined(where, dueBound());
         const QString sql = QStringLiteral("SELECT krecords.id %1 %2 %3")
-                                .arg(memJoin(alias, selector == -101), where.text(), listOrder(listMode, bkid, kbiid));
+                                .arg(pack.memJoin(selector == -101), where.text(), listOrder(listMode, bkid, kbiid));
         QSqlQuery* query = VokStatementCache::query(db, sql);
         if (query) {
             query->addBindValue(currentUid());
@@ -192,14 +181,10 @@ QPair<int, int> VokKrecords::krecordsLearnCount(const QString& bkid, int kbiid, 
     QPair<int, int> counts(0, 0);
     if (selector == -100 && cachedCounts(bkid, counts))
         return counts;
-    int packId = 0;
-    QString alias;
-    const bool attached = attachBookPack(bkid, packId, alias);
-    VokKrecordDbGuard guard(packId, attached);
-    if (attached) {
-        QSqlDatabase db = VokDatabase::instance()->connection();
-        const QStringList columns = fieldsForQueryKrecord(db, alias);
-        const VokSqlCondition book = bookCondition(columns, bkid, true, alias);
+    VokAttachedBookPack pack(this, bkid);
+    if (pack.isAttached()) {
+        QSqlDatabase& db = pack.connection();
+        const VokSqlCondition book = pack.bookCondition(true);
         const int bookKbase = VokBooks::instance()->bookById(bkid).kbiid;
         const QVariantList user{currentUid()};
         if (selector != -101) {
@@ -207,15 +192,15 @@ QPair<int, int> VokKrecords::krecordsLearnCount(const QString& bkid, int kbiid, 
             if (selector != -100)
                 where = joined(where, VokSqlCondition(VokMem::levelCondition(bookKbase, selector)));
             counts.second =
-                countOf(db, QStringLiteral("SELECT count(*) %1 %2").arg(memJoin(alias, false), where.text()),
+                countOf(db, QStringLiteral("SELECT count(*) %1 %2").arg(pack.memJoin(false), where.text()),
                         user + where.values());
         }
         if (selector == -100 || selector == -101) {
             VokSqlCondition where = book;
-            if (kbiid != 0 && columns.contains(QLatin1String("kbiid")))
+            if (kbiid != 0 && pack.columns().contains(QLatin1String("kbiid")))
                 where = joined(where, VokSqlCondition(QStringLiteral("krecords.kbiid = ?"), {kbiid}));
             where = joined(where, VokSqlCondition(VokMem::levelCondition(kbiid ? kbiid : bookKbase, -101)));
-            counts.first = countOf(db, QStringLiteral("SELECT count(*) %1 %2").arg(memJoin(alias, true), where.text()),
+            counts.first = countOf(db, QStringLiteral("SELECT count(*) %1 %2").arg(pack.memJoin(true), where.text()),
                                    user + where.values());
         }
     }
@@ -237,22 +222,18 @@ int VokKrecords::getKrecordsByLevel(const QString& bkid, int kbiid, int levelMod
         const VokSqlCondition condition = ids.isEmpty() ? VokSqlCondition() : VokSqlCondition(" " + idInClause(ids, 0, ids.size()));
         getKrecords(bkid, records, 0, count, false, true, condition, QString());
     } else {
-        int packId = 0;
-        QString alias;
-        const bool attached = attachBookPack(bkid, packId, alias);
-        VokKrecordDbGuard guard(packId, attached);
-        if (attached) {
-            QSqlDatabase db = VokDatabase::instance()->connection();
-            const QStringList columns = fieldsForQueryKrecord(db, alias);
+        VokAttachedBookPack pack(this, bkid);
+        if (pack.isAttached()) {
             const QPair<int, int> range = VokKbases::instance()->modeLevelRange(kbiid, levelMode);
             const VokSqlCondition level =
                 range.first == range.second
                     ? VokSqlCondition(QStringLiteral("Mem.level= ?"), {range.first})
                     : VokSqlCondition(QStringLiteral("Mem.level>= ? AND Mem.level<= ?"), {range.first, range.second});
-            const VokSqlCondition where = joined(bookCondition(columns, bkid, true, alias), level);
+            const VokSqlCondition where = joined(pack.bookCondition(true), level);
             const QString sql = QStringLiteral("SELECT krecords.%1 %2 %3")
-                                    .arg(columns.join(QLatin1String(",krecords.")), memJoin(alias, false), where.text());
-            getKrecordsBySql(db, sql, QVariantList{currentUid()} + where.values(), records, kbiid, bkid);
+                                    .arg(pack.columns().join(QLatin1String(",krecords.")), pack.memJoin(false),
+                                         where.text());
+            getKrecordsBySql(pack.connection(), sql, QVariantList{currentUid()} + where.values(), records, kbiid, bkid);
         }
     }
     // Earlier records of the list are shuffled in with the new ones.
@@ -336,15 +317,10 @@ int VokKrecords::getKrecordsOfReview(const QString& bkid, int kbiid, QVector<Vok
 int VokKrecords::reviewPage(const QString& bkid, int kbiid, QVector<VokKrecord>& items,
                             const VokSqlCondition& condition, int offset, int limit, const QString& orderText)
 {
-    int packId = 0;
-    QString alias;
-    const bool attached = attachBookPack(bkid, packId, alias);
-    VokKrecordDbGuard guard(packId, attached);
-    if (!attached)
+    VokAttachedBookPack pack(this, bkid);
+    if (!pack.isAttached())
         return 0;
-    QSqlDatabase db = VokDatabase::instance()->connection();
-    const QStringList columns = fieldsForQueryKrecord(db, alias);
-    VokSqlCondition where = joined(bookCondition(columns, bkid, true, alias), dueBound());
+    VokSqlCondition where = joined(pack.bookCondition(true), dueBound());
     where = joined(where, condition);
     QString text = where.text() + orderText;
     QVariantList values = QVariantList{currentUid()} + where.values();
@@ -353,8 +329,9 @@ int VokKrecords::reviewPage(const QString& bkid, int kbiid, QVector<VokKrecord>&
         values << offset << limit;
     }
     const QString sql = QStringLiteral("SELECT krecords.%1,%2 %3 %4")
-                            .arg(columns.join(QLatin1String(",krecords.")), memSelectList(), memJoin(alias, false), text);
-    return getKrecordsBySql(db, sql, values, items, kbiid, bkid);
+                            .arg(pack.columns().join(QLatin1String(",krecords.")), memSelectList(), pack.memJoin(false),
+                                 text);
+    return getKrecordsBySql(pack.connection(), sql, values, items, kbiid, bkid);
 }
 
 int VokKrecords::reviewByMems(int kbiid, QVector<VokKrecord>& items, int& found, const VokSqlCondition& condition,

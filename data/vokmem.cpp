@@ -8,6 +8,7 @@
 #include <QVariant>
 
 #include "apppref.h"
+#include "vokattachedbookpack.h"
 #include "vokbooks.h"
 #include "vokclock.h"
 #include "vokdatabase.h"
@@ -15,7 +16,6 @@
 #include "vokdatasingleton.h"
 #include "vokdatautils.h"
 #include "vokkbases.h"
-#include "vokkrecorddbguard.h"
 #include "vokkrecords.h"
 #include "vokmemstat.h"
 #include "vokrandom.h"
@@ -203,19 +203,12 @@ int VokMem::difficultyLevelCountOfKbase(const QString& uid, int kbiid, int df)
 bool VokMem::bookLevelCount(QMap<int, int>& levels, const QString& bkid, int& difficult)
 {
     difficult = 0;
-    VokKrecords* krecords = VokKrecords::instance();
-    int packId = 0;
-    QString alias;
-    const bool attached = krecords->attachBookPack(bkid, packId, alias);
-    VokKrecordDbGuard guard(packId, attached);
-    if (!attached)
+    VokAttachedBookPack pack(VokKrecords::instance(), bkid);
+    if (!pack.isAttached())
         return false;
-    QSqlDatabase db = VokDatabase::instance()->connection();
-    const VokSqlCondition book =
-        krecords->bookCondition(krecords->fieldsForQueryKrecord(db, alias), bkid, false, alias);
-    const QString from = QStringLiteral("FROM `%1`.`krecords` as krecords join mems as Mem on(krecords.ref_id = "
-                                        "Mem.krid and Mem.uid = ?)")
-                             .arg(alias);
+    QSqlDatabase& db = pack.connection();
+    const VokSqlCondition book = pack.bookCondition(false);
+    const QString from = pack.memJoin(false);
     QVariantList values{currentUid()};
     values += book.values();
     QSqlQuery* query = VokStatementCache::query(
@@ -283,21 +276,14 @@ QVector<int> VokMem::visibleKbaseIds() const
 
 bool VokMem::hasBookMems(const QString& bkid)
 {
-    VokKrecords* krecords = VokKrecords::instance();
-    int packId = 0;
-    QString alias;
-    const bool attached = krecords->attachBookPack(bkid, packId, alias);
-    VokKrecordDbGuard guard(packId, attached);
-    if (!attached)
+    VokAttachedBookPack pack(VokKrecords::instance(), bkid);
+    if (!pack.isAttached())
         return false;
-    QSqlDatabase db = VokDatabase::instance()->connection();
-    const VokSqlCondition book =
-        krecords->bookCondition(krecords->fieldsForQueryKrecord(db, alias), bkid, false, alias);
+    const VokSqlCondition book = pack.bookCondition(false);
     const int kbiid = VokBooks::instance()->bookById(bkid).kbiid;
-    QSqlQuery query(db);
-    query.prepare(QStringLiteral("SELECT Mem.id FROM `%1`.`krecords` as krecords join mems as Mem on(krecords.ref_id = "
-                                 "Mem.krid and Mem.uid = ?) %2 limit 1")
-                      .arg(alias, joined(book.text(), levelCondition(kbiid, -103))));
+    QSqlQuery query(pack.connection());
+    query.prepare(QStringLiteral("SELECT Mem.id %1 %2 limit 1")
+                      .arg(pack.memJoin(false), joined(book.text(), levelCondition(kbiid, -103))));
     query.addBindValue(currentUid());
     bindAll(query, book.values());
     if (!query.exec()) {

@@ -1,0 +1,28 @@
+#include "vokattachedbookpack.h"
+
+#include "vokdatabase.h"
+#include "vokkrecords.h"
+
+VokAttachedBookPack::VokAttachedBookPack(VokKrecords* krecords, const QString& bkid)
+    : m_krecords(krecords)
+    , m_bkid(bkid)
+    , m_attached(krecords->attachBookPack(bkid, m_packId, m_alias))
+    , m_guard(m_packId, m_attached)
+{
+    if (!m_attached)
+        return;
+    m_db = VokDatabase::instance()->connection();
+    m_columns = krecords->fieldsForQueryKrecord(m_db, m_alias);
+}
+
+VokSqlCondition VokAttachedBookPack::bookCondition(bool plainOnly) const
+{
+    return m_krecords->bookCondition(m_columns, m_bkid, plainOnly, m_alias);
+}
+
+QString VokAttachedBookPack::memJoin(bool left) const
+{
+    return QStringLiteral("FROM `%1`.`krecords` as krecords %2 mems as Mem on(krecords.ref_id = Mem.krid and "
+                          "Mem.uid = ?)")
+        .arg(m_alias, left ? QStringLiteral("left join") : QStringLiteral("join"));
+}
