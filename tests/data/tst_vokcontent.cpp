@@ -1,5 +1,3 @@
-#include <QDir>
-#include <QFile>
 #include <QtTest>
 
 #include "apppref.h"
@@ -15,9 +13,7 @@ const QString Book = QStringLiteral("5c0000000000000000000c01");
 
 void touch(const QString& path)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
+    VokTest::writeFile(path, QByteArray());
 }
 } // namespace
 

@@ -27,13 +27,7 @@
 
 namespace FwTest {
 
-inline void writeFile(const QString& path, const QByteArray& content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(content);
-}
+using VokTest::writeFile;
 
 // Settings live in one store per user; a test that ends removes it, so the
 // next one starts without the keys this one wrote.

@@ -19,11 +19,10 @@
 #include "downloader.h"
 #include "fakesoundplayer.h"
 #include "imagepanel.h"
-#include "mediaobjectmanager.h"
+#include "mediafixture.h"
 #include "normalquestion.h"
 #include "picturechoicequestion.h"
 #include "speaker.h"
-#include "vokdownloadqueue.h"
 #include "vokrandom.h"
 
 using VokTest::CardItem;
@@ -135,10 +134,7 @@ private slots:
     void cleanup()
     {
         CardMedia::destroyInstance();
-        MediaObjectManager::destroyInstance();
-        Speaker::destroyInstance();
-        Downloader::destroyInstance();
-        VokDownloadQueue::destroyInstance();
+        VokTest::resetMediaSingletons();
         FakeSoundPlayer::uninstall();
         m_fixture.reset();
         VokRandom::reseed();

@@ -8,9 +8,8 @@
 #include "downloader.h"
 #include "fakesoundplayer.h"
 #include "fixturedata.h"
+#include "mediafixture.h"
 #include "mediaobjectmanager.h"
-#include "speaker.h"
-#include "vokdownloadqueue.h"
 #include "voktest.h"
 
 using VokTest::DataFixture;
@@ -50,12 +49,7 @@ class TestAudioPlayer : public QObject
     // A local sound file for the krecord's question.
     void giveSound(const VokKrecord& k)
     {
-        const QString path = AppPref::instance()->packsDirs().first()
-                             + QStringLiteral("/books/voices/%1/voice/%2.mp3").arg(k.kbiid).arg(k.question.toLower());
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("sound");
+        QVERIFY(VokTest::writeFile(VokTest::localVoicePath(k.kbiid, k.question.toLower()), "sound"));
     }
     // Plays a loaded sound to its end as the backend reports it.
     static void playToEnd(FakeSoundPlayer* player)
@@ -66,10 +60,7 @@ class TestAudioPlayer : public QObject
 private slots:
     void init()
     {
-        MediaObjectManager::destroyInstance();
-        Speaker::destroyInstance();
-        Downloader::destroyInstance();
-        VokDownloadQueue::destroyInstance();
+        VokTest::resetMediaSingletons();
         FakeSoundPlayer::install();
         m_fixture.reset(new DataFixture);
         m_fixture->addKbase(Words, 1, 1, 0, QString(), QStringLiteral("de"));
@@ -81,10 +72,7 @@ private slots:
     }
     void cleanup()
     {
-        MediaObjectManager::destroyInstance();
-        Speaker::destroyInstance();
-        Downloader::destroyInstance();
-        VokDownloadQueue::destroyInstance();
+        VokTest::resetMediaSingletons();
         FakeSoundPlayer::uninstall();
         m_fixture.reset();
     }

@@ -17,17 +17,15 @@
 #include "choiceview.h"
 #include "dictationprompter.h"
 #include "dictationquestion.h"
-#include "downloader.h"
 #include "fakesoundplayer.h"
 #include "imagepanel.h"
-#include "mediaobjectmanager.h"
+#include "mediafixture.h"
 #include "normalquestion.h"
 #include "picturechoicequestion.h"
 #include "recitequestion.h"
 #include "reciteprompter.h"
 #include "shotfixture.h"
 #include "speaker.h"
-#include "vokdownloadqueue.h"
 
 using VokTest::CardItem;
 using VokTest::DataFixture;
@@ -125,10 +123,7 @@ private slots:
     void cleanup()
     {
         CardMedia::destroyInstance();
-        MediaObjectManager::destroyInstance();
-        Speaker::destroyInstance();
-        Downloader::destroyInstance();
-        VokDownloadQueue::destroyInstance();
+        VokTest::resetMediaSingletons();
         FakeSoundPlayer::uninstall();
         m_fixture.reset();
     }

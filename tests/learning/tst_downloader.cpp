@@ -58,18 +58,7 @@ class TestDownloader : public QObject
 
     void serveFile(const QString& relative, const QByteArray& content)
     {
-        const QString path = m_root->path() + "/" + relative;
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(content);
-    }
-    void writeFile(const QString& path, const QByteArray& content)
-    {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(content);
+        QVERIFY(VokTest::writeFile(m_root->path() + "/" + relative, content));
     }
     static QByteArray readFile(const QString& path)
     {
@@ -141,7 +130,7 @@ class TestDownloader : public QObject
                                                   "kalvo-pelmo-loadbalance=%2\n")
                                        .arg(base(), loadBalance ? "true" : "false")
                                        .toUtf8();
-        writeFile(m_fixture->programDir() + "/servers.txt", servers);
+        QVERIFY(VokTest::writeFile(m_fixture->programDir() + "/servers.txt", servers));
         AppPref::destroyInstance();
         AppPref::instance()->setServerName(QStringLiteral("kalvo-pelmo"));
         AppPref::instance()->setServerDomain(base() + "/");
@@ -192,7 +181,8 @@ private slots:
     void soundOnDiskIsReportedWithoutTransfer()
     {
         const VokKrecord k = krecord(QStringLiteral("Apfel"));
-        writeFile(AppPref::instance()->packsDirs().first() + "/books/voices/10/voice/apfel.mp3", "local");
+        QVERIFY(VokTest::writeFile(AppPref::instance()->packsDirs().first() + "/books/voices/10/voice/apfel.mp3",
+                                   "local"));
         QSignalSpy finished(downloader(), &Downloader::downLoadFininshed);
         downloader()->downLoadAudioFileForKrecord(k, false);
         QCOMPARE(finished.count(), 1);
@@ -294,7 +284,7 @@ private slots:
         downloader()->downLoadAudioFileForKrecord(krecord(QStringLiteral("Apfel")), false);
         downloader()->downLoadImageFilesForKrecord(pictures);
         QCOMPARE(downloader()->waitingTasks().size(), 2);
-        writeFile(pictureTarget(pictures, 1), "arrived meanwhile");
+        QVERIFY(VokTest::writeFile(pictureTarget(pictures, 1), "arrived meanwhile"));
 
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 3, 10000);
         QCOMPARE(finished.at(1), QVariantList({pictures._id, 1, true}));

@@ -5,13 +5,12 @@
 #include "downloader.h"
 #include "fakesoundplayer.h"
 #include "fixturedata.h"
-#include "mediaobjectmanager.h"
+#include "mediafixture.h"
 #include "speaker.h"
 #include "voklearncontroller.h"
 #include "vokmediahelpers.h"
 #include "vokmediahooks.h"
 #include "vokphononplayer.h"
-#include "vokdownloadqueue.h"
 #include "vokwidgethooks.h"
 #include "voktest.h"
 
@@ -39,12 +38,7 @@ class TestMediaHooks : public QObject
     }
     void giveSound(const VokKrecord& k)
     {
-        const QString path = AppPref::instance()->packsDirs().first()
-                             + QStringLiteral("/books/voices/%1/voice/%2.mp3").arg(k.kbiid).arg(k.question.toLower());
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("sound");
+        QVERIFY(VokTest::writeFile(VokTest::localVoicePath(k.kbiid, k.question.toLower()), "sound"));
     }
 
 private slots:
@@ -57,10 +51,7 @@ private slots:
     }
     void cleanup()
     {
-        MediaObjectManager::destroyInstance();
-        Speaker::destroyInstance();
-        Downloader::destroyInstance();
-        VokDownloadQueue::destroyInstance();
+        VokTest::resetMediaSingletons();
         VokLearnController::mediaHooks() = VokLearnController::MediaHooks();
         VokWidgetHooks::reset();
         Speaker::hooks() = Speaker::Hooks();

@@ -9,10 +9,9 @@
 #include "cardmedia.h"
 #include "choiceview.h"
 #include "dictationquestion.h"
-#include "downloader.h"
 #include "examchoicequestion.h"
 #include "fakesoundplayer.h"
-#include "mediaobjectmanager.h"
+#include "mediafixture.h"
 #include "normalquestion.h"
 #include "picturechoicequestion.h"
 #include "questioncreator.h"
@@ -20,7 +19,6 @@
 #include "reciteprompter.h"
 #include "speaker.h"
 #include "vokdbprefs.h"
-#include "vokdownloadqueue.h"
 #include "vokrandom.h"
 
 using VokTest::CardItem;
@@ -132,10 +130,7 @@ private slots:
     {
         QuestionCreator::destroyInstance();
         CardMedia::destroyInstance();
-        MediaObjectManager::destroyInstance();
-        Speaker::destroyInstance();
-        Downloader::destroyInstance();
-        VokDownloadQueue::destroyInstance();
+        VokTest::resetMediaSingletons();
         FakeSoundPlayer::uninstall();
         m_fixture.reset();
         VokRandom::reseed();

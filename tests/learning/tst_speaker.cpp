@@ -6,6 +6,7 @@
 #include "downloader.h"
 #include "fakesoundplayer.h"
 #include "fixturedata.h"
+#include "mediafixture.h"
 #include "speaker.h"
 #include "vokdatabase.h"
 #include "vokdownloadqueue.h"
@@ -50,17 +51,7 @@ class TestSpeaker : public QObject
         k.answer = answer;
         return k;
     }
-    void writeFile(const QString& path, const QByteArray& content)
-    {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(content);
-    }
-    QString localSound(const QString& name, int kbiid = Words)
-    {
-        return AppPref::instance()->packsDirs().first() + QStringLiteral("/books/voices/%1/voice/%2.mp3").arg(kbiid).arg(name);
-    }
+    QString localSound(const QString& name, int kbiid = Words) { return VokTest::localVoicePath(kbiid, name); }
     // The sounds the player was given, by their bytes.
     QList<QByteArray> played() { return player() ? player()->sourceBytes : QList<QByteArray>(); }
 
@@ -99,7 +90,7 @@ private slots:
 
     void localFileComesBeforeTheVoicePack()
     {
-        writeFile(localSound("haus"), "local haus");
+        QVERIFY(VokTest::writeFile(localSound("haus"), "local haus"));
         speaker()->speakForMe(krecord("Haus"), 3);
         QCOMPARE(played(), QList<QByteArray>{"local haus"});
         QCOMPARE(player()->source, localSound("haus"));
@@ -156,7 +147,7 @@ private slots:
         QFETCH(QList<QByteArray>, sounds);
         QFETCH(int, transfers);
         m_offline = offline;
-        writeFile(localSound("hund"), "local hund");
+        QVERIFY(VokTest::writeFile(localSound("hund"), "local hund"));
         const VokKrecord k = krecord("Satz", Sentences, answer);
         speaker()->setWaitSpeakFinished(false);
         QSignalSpy finished(speaker(), &Speaker::speakFinished);
@@ -251,7 +242,8 @@ private slots:
         speaker()->speakForMe(k, 3);
         QCOMPARE(speaker()->waitingCount(), 1);
         // The file arrives where the downloader puts it.
-        writeFile(AppPref::instance()->cachePath() + "/books/voices/10/voice/stille.mp3", "downloaded");
+        QVERIFY(
+            VokTest::writeFile(AppPref::instance()->cachePath() + "/books/voices/10/voice/stille.mp3", "downloaded"));
         emit downloader()->downLoadFininshed(k._id, -1, true);
         QTRY_COMPARE(played(), QList<QByteArray>{"downloaded"});
         QCOMPARE(speaker()->waitingCount(), 0);
@@ -264,7 +256,7 @@ private slots:
         speaker()->speakForMe(first, 3);
         speaker()->speakForMe(krecord("Baum"), 3);
         const VokKrecord third = krecord("Stille", Words);
-        writeFile(localSound("stille"), "local stille");
+        QVERIFY(VokTest::writeFile(localSound("stille"), "local stille"));
         speaker()->speakForMe(third, 3);
         QCOMPARE(played().size(), 1);
         QCOMPARE(speaker()->waitingCount(), 1);

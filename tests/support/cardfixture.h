@@ -141,10 +141,7 @@ inline bool giveLocalSound(const VokKrecord& krecord)
     const QString relative = krecords->voicePath(krecords->voiceName(krecord), krecord);
     if (relative.isEmpty())
         return false;
-    const QString path = AppPref::instance()->packsDirs().first() + relative;
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write("sound") == 5;
+    return writeFile(AppPref::instance()->packsDirs().first() + relative, "sound");
 }
 
 } // namespace VokTest

@@ -64,6 +64,13 @@ bool copyFile(const QString& from, const QString& to)
     return QFile::copy(from, to);
 }
 
+bool writeFile(const QString& path, const QByteArray& content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
+}
+
 ProgramDir::ProgramDir()
 {
     // Only what the program finds beside itself: distribution files,
@@ -88,10 +95,7 @@ ProgramDir::~ProgramDir()
 
 void ProgramDir::writeFile(const QString& name, const QByteArray& content) const
 {
-    QFile file(m_dir.filePath(name));
-    QDir().mkpath(QFileInfo(file).absolutePath());
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(content);
+    VokTest::writeFile(m_dir.filePath(name), content);
 }
 
 } // namespace VokTest

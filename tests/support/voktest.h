@@ -40,6 +40,8 @@ private:
 
 // Copies a file, making the target's folder; false when it failed.
 bool copyFile(const QString& from, const QString& to);
+// Writes a file whole, making its folder; false when it was not written.
+bool writeFile(const QString& path, const QByteArray& content);
 
 } // namespace VokTest
 

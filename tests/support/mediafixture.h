@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+#include "apppref.h"
+#include "downloader.h"
+#include "mediaobjectmanager.h"
+#include "speaker.h"
+#include "vokdownloadqueue.h"
+
+// ---- Helpers for the sound tests ----
+// Header only: the sound tests link the media layer these helpers touch.
+namespace VokTest {
+
+// Drops the sound pool, the speaker, the downloader and its queue, so that
+// the next test makes them afresh.
+inline void resetMediaSingletons()
+{
+    MediaObjectManager::destroyInstance();
+    Speaker::destroyInstance();
+    Downloader::destroyInstance();
+    VokDownloadQueue::destroyInstance();
+}
+
+// Where a local sound of a kbase's word lies, the first place the players
+// look. Written out here rather than asked of the store, so a test notices
+// when the store looks elsewhere.
+inline QString localVoicePath(int kbiid, const QString& name)
+{
+    return AppPref::instance()->packsDirs().first()
+           + QStringLiteral("/books/voices/%1/voice/%2.mp3").arg(kbiid).arg(name);
+}
+
+} // namespace VokTest
