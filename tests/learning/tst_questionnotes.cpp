@@ -39,6 +39,19 @@ class TestQuestionNotes : public QObject
     const QString m_dictionary = QStringLiteral("5b00000000000000000000d2");
     const QString m_ref = QStringLiteral("5c00000000000000000000d1");
 
+    // The book's one item "apple" with its memory aid, in pack 2 of kbase 7,
+    // whose dictionary is the given book.
+    void makeAppleBook(const QString& dictionary)
+    {
+        m_fixture->addKbase(7, 1, 1, 0, dictionary);
+        CardItem item;
+        item.question = "apple";
+        item.answer = "book answer";
+        item.notes = Method;
+        item.refId = m_ref;
+        VokTest::makeCardPack(*m_fixture, 2, m_book, {item}, 7);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -129,13 +142,7 @@ private slots:
     // own krecord of the item adds its notes, the page comes from the file.
     void cardAddsTheDictionarysNotes()
     {
-        m_fixture->addKbase(7, 1, 1, 0, m_dictionary);
-        CardItem item;
-        item.question = "apple";
-        item.answer = "book answer";
-        item.notes = Method;
-        item.refId = m_ref;
-        VokTest::makeCardPack(*m_fixture, 2, m_book, {item}, 7);
+        makeAppleBook(m_dictionary);
         CardItem entry;
         entry.question = "apple";
         entry.answer = "dictionary answer";
@@ -176,13 +183,7 @@ private slots:
 
     void noDictionaryWhenTheBookIsTheDictionary()
     {
-        m_fixture->addKbase(7, 1, 1, 0, m_book);
-        CardItem item;
-        item.question = "apple";
-        item.answer = "book answer";
-        item.notes = Method;
-        item.refId = m_ref;
-        VokTest::makeCardPack(*m_fixture, 2, m_book, {item}, 7);
+        makeAppleBook(m_book);
         NormalQuestion card(2, nullptr);
         card.setKrecord(VokTest::cardKrecord(m_book, 1));
         QCOMPARE(card.briefNotesHtml(), QStringLiteral("<div id=\"notes_mmethod\"><p>sounds like apple<br></p></div>"));
