@@ -85,6 +85,8 @@ public:
     // Writes one item's learning result: 1 inserted, 0 updated, -1 nothing
     // written (stale or early review), -2 a statement failed.
     int learn(const VokKrecord& item, VokLearnEntry& entry, bool fromSave);
+    // The user's own level for an item, written like learn() (results the
+    // same) in one transaction of its own, or a savepoint in the caller's.
     int setLevel(const VokKrecord& item, int newLevel, int oldLevel);
     // Raises or creates the mems of a sentence's words; the entries written.
     QVector<VokLearnEntry> updateMemOfSubKrecord(const VokKrecord& item, int level, uint time);

@@ -176,9 +176,25 @@ int VokMem::setLevel(const VokKrecord& item, int newLevel, int oldLevel)
     entry.newLevel = newLevel;
     entry.kbiid = item.kbiid;
     entry.answeredAt = vokutils::serverNowSecs();
-    const int result = learn(item, entry, false);
-    if (result >= 0)
-        emit levelChanged(item.ref_id, newLevel);
+    // One transaction, as the writer thread's page: the write lock is taken
+    // before the row is looked up, so a writer or sync busy on another
+    // connection is waited for and its rows are seen; no second row for the
+    // item and no local id taken twice. The row and its statistics stay or
+    // go together.
+    VokDatabase* database = VokDatabase::instance();
+    if (!database->transaction()) {
+        qWarning() << "VokMem::setLevel: no transaction";
+        return -2;
+    }
+    int result = learn(item, entry, false);
+    if (result < 0 || !database->commit()) {
+        database->rollback();
+        // Kbase ids the rolled-back write added to the statistics are not
+        // there after all.
+        VokMemStat::instance()->forgetKbaseIds();
+        return result < 0 ? result : -2;
+    }
+    emit levelChanged(item.ref_id, newLevel);
     return result;
 }
 

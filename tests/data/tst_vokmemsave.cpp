@@ -1,3 +1,6 @@
+#include <atomic>
+#include <thread>
+
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QtTest>
@@ -227,6 +230,49 @@ private slots:
         QSignalSpy changed(VokMem::instance(), &VokMem::levelChanged);
         QVERIFY(VokMem::instance()->setLevel(item("k"), 3, 0) < 0);
         QCOMPARE(changed.count(), 0);
+    }
+
+    // A level set on the GUI thread while another connection (the writer
+    // thread, a sync) is inside its transaction waits for that writer and
+    // then works on its rows: no second row for the item, no local id twice.
+    void setLevelWaitsForAnotherWritersTransaction()
+    {
+        DataFixture fixture;
+        FakeClock clock(QDateTime::fromSecsSinceEpoch(Now, Qt::UTC));
+        fixture.addMemRow(row("old", 2, 0, Now - 500, Now - 1));
+        const QString file = fixture.userFile();
+        std::atomic<bool> locked{false};
+        std::atomic<bool> otherOk{true};
+        std::thread other([&file, &locked, &otherOk] {
+            const QString name = QStringLiteral("other-writer");
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+                db.setDatabaseName(file);
+                const bool opened = db.open();
+                QSqlQuery query(db);
+                bool ok = opened && query.exec("BEGIN IMMEDIATE");
+                query.prepare("insert into mems (id, _id, uid, krid, kbiid, level, df, ts, nrt) "
+                              "select max(id) + 1, 'other', ?, 'k', 1, 4, 0, ?, ? from mems");
+                query.addBindValue(Uid);
+                query.addBindValue(Now - 100);
+                query.addBindValue(Now + 1000);
+                ok = ok && query.exec();
+                otherOk = ok;
+                locked = true;
+                QThread::msleep(300);
+                otherOk = query.exec("COMMIT") && ok;
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(name);
+        });
+        QTRY_VERIFY(locked);
+        const int result = VokMem::instance()->setLevel(item("k"), 9, 4);
+        other.join();
+        QVERIFY2(otherOk, "the other writer could not write");
+        QCOMPARE(result, 0);
+        QCOMPARE(count(fixture, "select count(*) from mems where krid = 'k'"), 1);
+        QCOMPARE(column(fixture, "level", "k").toInt(), 9);
+        QCOMPARE(count(fixture, "select count(distinct id) from mems"), 2);
     }
 
     void sentenceRaisesItsWords()
