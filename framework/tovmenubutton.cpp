@@ -5,8 +5,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QStyle>
 #include <QToolButton>
+
+#include "vokwidgetutils.h"
 
 TovMenuButton::TovMenuButton(bool arrowFirst, const QString& title, QWidget* parent)
     : QFrame(parent)
@@ -97,8 +98,7 @@ bool TovMenuButton::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_titleLabel
         && (event->type() == QEvent::Enter || event->type() == QEvent::Leave)) {
         setProperty("hover", event->type() == QEvent::Enter);
-        m_dropButton->style()->unpolish(m_dropButton);
-        m_dropButton->style()->polish(m_dropButton);
+        Vok::repolish(m_dropButton);
     }
     return QFrame::eventFilter(watched, event);
 }

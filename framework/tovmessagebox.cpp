@@ -10,7 +10,6 @@
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
-#include <QStyle>
 #include <QVBoxLayout>
 
 #include "tovskin.h"
@@ -18,6 +17,7 @@
 #include "vokdebuglog.h"
 #include "vokpref.h"
 #include "vokutils.h"
+#include "vokwidgetutils.h"
 
 namespace {
 
@@ -180,8 +180,7 @@ void TovMessageBox::set_standardButtonText(QDialogButtonBox::StandardButton whic
     button->setAutoDefault(false);
     button->setDefault(false);
     button->setFocusPolicy(Qt::NoFocus);
-    button->style()->unpolish(button);
-    button->style()->polish(button);
+    Vok::repolish(button);
 }
 
 void TovMessageBox::setInformativeText(const QString& text)

@@ -4,19 +4,12 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QPropertyAnimation>
-#include <QStyle>
 #include <QVBoxLayout>
 
 #include "vokwidgetutils.h"
 
 namespace {
 TovTipWidget* g_tip = nullptr;
-
-void repolish(QWidget* widget)
-{
-    widget->style()->unpolish(widget);
-    widget->style()->polish(widget);
-}
 } // namespace
 
 TovTipWidget* TovTipWidget::instance()
@@ -58,7 +51,7 @@ TovTipWidget::TovTipWidget(QWidget* parent)
     m_animation = new QPropertyAnimation(this, "geometry", this);
     m_animation->setDuration(DurationMs);
     connect(m_animation, &QPropertyAnimation::finished, this, &QWidget::hide);
-    repolish(this);
+    Vok::repolish(this);
     hide();
 }
 
@@ -75,8 +68,8 @@ void TovTipWidget::showTip(const QString& title, const QString& objectName)
         return;
     m_titleLabel->setText(title);
     setObjectName(objectName);
-    repolish(this);
-    repolish(m_iconLabel);
+    Vok::repolish(this);
+    Vok::repolish(m_iconLabel);
     m_iconLabel->adjustSize();
     adjustSize();
     show();

@@ -4,7 +4,6 @@
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QPixmap>
-#include <QStyle>
 
 #include "tovmainwindow.h"
 #include "tovwidget.h"
@@ -12,6 +11,7 @@
 #include "tovwidgetposmanager.h"
 #include "tovwidgetsizinghelper.h"
 #include "tovwindowmessage.h"
+#include "vokwidgetutils.h"
 
 TovWidgetFrame::TovWidgetFrame(QWidget* parent, QWidget* content)
     : QFrame(parent, Qt::FramelessWindowHint)
@@ -106,8 +106,7 @@ void TovWidgetFrame::onWindowStateChange()
     const bool maximized = state & (Qt::WindowMaximized | Qt::WindowFullScreen);
     if (property("windowMaximized").toBool() != maximized) {
         setProperty("windowMaximized", maximized);
-        style()->unpolish(this);
-        style()->polish(this);
+        Vok::repolish(this);
         // The border widths change the frame's contents rectangle, which the
         // frame only takes up again on a style change.
         QEvent styleChange(QEvent::StyleChange);

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStyle>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -134,6 +135,15 @@ QAction* addToolBarAction(QToolBar* toolBar, const QString& text, const QString&
         }
     }
     return action;
+}
+
+void repolish(QWidget* widget)
+{
+    if (!widget)
+        return;
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
+    widget->update();
 }
 
 void disableButtonFocus(QWidget* widget)

@@ -27,6 +27,9 @@ QAction* addToolBarAction(QToolBar* toolBar, const QString& text, const QString&
                           bool checkable = false, bool checked = false);
 // Buttons and tabs below the widget stop taking the keyboard focus.
 void disableButtonFocus(QWidget* widget);
+// Applies the style sheet to the widget again, so that rules selecting on a
+// dynamic property or an object name that just changed take effect at once.
+void repolish(QWidget* widget);
 
 } // namespace Vok
 

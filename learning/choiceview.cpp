@@ -13,6 +13,7 @@
 #include "imagepanel.h"
 #include "questionbase.h"
 #include "vokcontent.h"
+#include "vokwidgetutils.h"
 
 ChoiceView::ChoiceView(QWidget* parent)
     : QFrame(parent)
@@ -54,7 +55,7 @@ bool ChoiceView::setMark(QWidget* widget, const char* name, int state)
     if (current.isValid() == wanted.isValid() && (!current.isValid() || current.toBool() == wanted.toBool()))
         return false;
     widget->setProperty(name, wanted);
-    QuestionBase::repolish(widget);
+    Vok::repolish(widget);
     return true;
 }
 

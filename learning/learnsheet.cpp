@@ -16,7 +16,6 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QSqlQuery>
-#include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -78,15 +77,6 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QString& text = QStri
     auto* label = new QLabel(text, parent);
     label->setObjectName(QLatin1String(name));
     return label;
-}
-
-void repolish(QWidget* widget)
-{
-    if (!widget)
-        return;
-    widget->style()->unpolish(widget);
-    widget->style()->polish(widget);
-    widget->update();
 }
 
 } // namespace
@@ -639,7 +629,7 @@ void LearnSheet::showRank(int kbiid, int rank, bool inNotebook)
     const QVariant shown = title->property("rank");
     if (!shown.isValid() || shown.toInt() != rank) {
         title->setProperty("rank", rank);
-        repolish(title);
+        Vok::repolish(title);
         m_rankButton->setTitle(VokKbases::instance()->levelName(kbiid, rank));
         m_rankButton->iconLabel()->setPixmap(delegate->rankPixmap(rank, true));
         delegate->setCurrentRank(menu, rank);
@@ -954,7 +944,7 @@ void LearnSheet::onSliderBarValueChanged(int /*min*/, int max)
         return;
     g_lastScrollMax = max;
     m_questionScroller->setProperty("hide_sliderbar", max == 0);
-    repolish(m_questionScroller->verticalScrollBar());
+    Vok::repolish(m_questionScroller->verticalScrollBar());
 }
 
 void LearnSheet::onMoreSoftware()

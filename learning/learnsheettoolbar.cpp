@@ -15,7 +15,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
-#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -26,6 +25,7 @@
 #include "voklearntimer.h"
 #include "vokpref.h"
 #include "vokutils.h"
+#include "vokwidgetutils.h"
 
 namespace {
 
@@ -43,13 +43,6 @@ bool isJapaneseEdition()
 {
     const VokPref* pref = Vok::settings();
     return pref && pref->isJapaneseEdition();
-}
-
-void repolish(QWidget* widget)
-{
-    widget->style()->unpolish(widget);
-    widget->style()->polish(widget);
-    widget->update();
 }
 
 bool isUserInput(QEvent::Type type)
@@ -115,7 +108,7 @@ void LearnSheet::updateForgetText()
     const bool wide = align == AlignTop || align == AlignBottom;
     if (button) {
         button->setProperty("text_type", wide ? QStringLiteral("wide") : QStringLiteral("two_line"));
-        repolish(button);
+        Vok::repolish(button);
     }
     forget->setText(wide ? tr("Forget") : tr("Forget2"));
 }
@@ -206,14 +199,14 @@ void LearnSheet::placeToolBar(int align)
 
 void LearnSheet::repolishToolBar()
 {
-    repolish(toolBar);
-    repolish(centerFrame);
+    Vok::repolish(toolBar);
+    Vok::repolish(centerFrame);
     const QList<QFrame*> spacers = toolBar->findChildren<QFrame*>(QStringLiteral("toolbarSpacer"));
     for (QFrame* spacer : spacers)
-        repolish(spacer);
+        Vok::repolish(spacer);
     const QList<QToolButton*> buttons = toolBar->findChildren<QToolButton*>();
     for (QToolButton* button : buttons)
-        repolish(button);
+        Vok::repolish(button);
 }
 
 // ---- Dragging the tool bar ----

@@ -13,7 +13,6 @@
 #include <QSignalBlocker>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -319,15 +318,6 @@ void QuestionBase::setLabelTextVisible(QLabel* label, bool visible)
     }
 }
 
-void QuestionBase::repolish(QWidget* widget)
-{
-    if (!widget)
-        return;
-    widget->style()->unpolish(widget);
-    widget->style()->polish(widget);
-    widget->ensurePolished();
-    widget->update();
-}
 
 void QuestionBase::setKrecord(const VokKrecord& record)
 {

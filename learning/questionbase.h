@@ -68,7 +68,6 @@ public:
     void updateSoundmark();
 
     static void setLabelTextVisible(QLabel* label, bool visible);
-    static void repolish(QWidget* widget);
 
     // The one question-type menu of the process, built on first use.
     static QMenu* qtypeMenu();

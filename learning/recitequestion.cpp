@@ -13,6 +13,7 @@
 
 #include "reciteprompter.h"
 #include "vokbooks.h"
+#include "vokwidgetutils.h"
 
 namespace {
 // Rows of the preceding lines shown above the line being recited.
@@ -272,7 +273,7 @@ void ReciteQuestion::markExamAnswer(bool show)
             mark = true;
     }
     m_rightOrWrongLabel->setProperty("cursel_correct", mark);
-    repolish(m_rightOrWrongLabel);
+    Vok::repolish(m_rightOrWrongLabel);
 }
 
 void ReciteQuestion::showAnswer(bool show, bool withNotes, bool sampleNotes)

@@ -3,8 +3,9 @@
 #include <cmath>
 
 #include <QLabel>
-#include <QStyle>
 #include <QVariant>
+
+#include "vokwidgetutils.h"
 
 VokThermometer::VokThermometer(QWidget* parent)
     : QProgressBar(parent)
@@ -21,8 +22,7 @@ void VokThermometer::setHardValue(double value)
     const int bar = int(std::trunc(value * 10));
     setValue(bar);
     setProperty("full", QVariant(bar == maximum()));
-    style()->unpolish(this);
-    style()->polish(this);
+    Vok::repolish(this);
     m_label->setText(QString::number(value, 'f', 1) + tr("'C"));
     m_label->adjustSize();
     update();

@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
-#include <QStyle>
 #include <QTimer>
 
 #include "olslibrary.h"
@@ -23,6 +22,7 @@
 #include "vokupdatequery.h"
 #include "vokutils.h"
 #include "vokversionnumber.h"
+#include "vokwidgetutils.h"
 
 namespace {
 
@@ -170,8 +170,7 @@ void orviUpdateWindow::setButtonStyle(QPushButton* button, bool yes)
     // The skin styles the buttons by these names; re-polishing applies the
     // rules of the new name at once.
     button->setObjectName(yes ? QStringLiteral("dialog_yes") : QStringLiteral("dialog_no"));
-    button->style()->unpolish(button);
-    button->style()->polish(button);
+    Vok::repolish(button);
 }
 
 QString orviUpdateWindow::importanceText(int level)
