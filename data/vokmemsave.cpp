@@ -41,7 +41,13 @@ void VokMemSave::destroyInstance()
 
 VokMemSave::~VokMemSave()
 {
+    // Pages whose commit failed get one last attempt before the writer goes:
+    // after this nothing would write them.
+    startWriter();
     wait();
+    const int left = pendingPages();
+    if (left > 0)
+        qWarning() << "VokMemSave::~VokMemSave: pages not written:" << left;
 }
 
 void VokMemSave::saveItems(const QVector<VokKrecord>& items, const QVector<VokLearnEntry>& entries)

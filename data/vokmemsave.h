@@ -25,7 +25,8 @@ class VokMemSave : public QThread
     Q_OBJECT
 public:
     static VokMemSave* instance();
-    // Waits for a running writer first.
+    // Waits for a running writer first, and gives pages still queued one
+    // last attempt.
     static void destroyInstance();
 
     // The learning engine's call at the end of a page.

@@ -400,6 +400,23 @@ private slots:
         QCOMPARE(VokMemStat::instance()->kbaseIds(Uid), QVector<int>{1});
     }
 
+    void aKeptPageIsTriedOnceMoreWhenTheWriterGoes()
+    {
+        DataFixture fixture;
+        FakeClock clock(QDateTime::fromSecsSinceEpoch(Now, Qt::UTC));
+        fixture.exec(fixture.userFile(), "create trigger lose_page before insert on usedbooks "
+                                         "begin select raise(rollback, 'disk gone'); end");
+        VokMemSave* writer = VokMemSave::instance();
+        QSignalSpy failed(writer, &VokMemSave::saveFailed);
+        VokMemSave::saveItems({item("a"), item("b")}, {answer(0, 1), answer(0, 2)});
+        QTRY_VERIFY(failed.count() == 1 && !writer->isRunning());
+        fixture.exec(fixture.userFile(), "drop trigger lose_page");
+        // The program ends before another page is saved.
+        VokMemSave::destroyInstance();
+        QCOMPARE(count(fixture, "select count(*) from mems"), 2);
+        QCOMPARE(count(fixture, "select new from allmemstats"), 2);
+    }
+
     void aPageIsWrittenOnlyForItsUser()
     {
         DataFixture fixture;
