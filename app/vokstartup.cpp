@@ -76,10 +76,12 @@ bool VokStartup::prepareApplication()
 
     // Worker threads end before anything they use is torn down. The mems
     // writer drains its queue and ends by itself; it is only waited for.
+    // They are stopped by shutdown(), once the event loop has ended: by then
+    // every listener of aboutToQuit has run, the learn page handing its last
+    // page to the writer among them, and that page is waited for too.
     VokWorkerRegistry* workers = VokWorkerRegistry::instance();
     workers->addStopper(&Thread_OLS::stopWorker);
     workers->addThread(VokMemSave::instance(), [] {});
-    connect(m_app, &QCoreApplication::aboutToQuit, this, [] { VokWorkerRegistry::instance()->stopAll(); });
     m_signals = new VokSignalWatcher(this);
     connect(m_signals, &VokSignalWatcher::quitRequested, this, &VokStartup::onQuitRequested);
     return true;

@@ -11,9 +11,9 @@
 // The worker threads that must end before the program tears down what they
 // use (the databases above all). A subsystem that starts a long-lived thread
 // registers it here with the call that asks it to stop; the program stops
-// them all when the application is about to quit, before it destroys the
-// database object, so no thread is still writing and no running QThread is
-// destroyed at exit.
+// them all once its event loop has ended, before it destroys the database
+// object, so no thread is still writing and no running QThread is destroyed
+// at exit.
 class VokWorkerRegistry : public QObject
 {
     Q_OBJECT

@@ -5,7 +5,9 @@
 #include <QPushButton>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QScopeGuard>
 #include <QSqlQuery>
+#include <QThread>
 #include <QTimer>
 #include <QTranslator>
 
@@ -22,6 +24,7 @@
 #include "vokstartup.h"
 #include "voktest.h"
 #include "vokwidgethooks.h"
+#include "vokworkerregistry.h"
 
 namespace {
 
@@ -221,6 +224,19 @@ void answerNextMessageBox(int button, QString* title, QString* text, int triesLe
     });
 }
 
+// A worker registered at start-up, as the mems writer is, that is only set
+// going when the program ends (the learn page hands its last page over on
+// aboutToQuit) and that can end only once the GUI thread took its result.
+class LateWorker : public QThread
+{
+    Q_OBJECT
+signals:
+    void handedOver(int value);
+
+protected:
+    void run() override { emit handedOver(42); }
+};
+
 } // namespace
 
 // The program's start-up and shutdown: the steps in the test process, and the
@@ -252,6 +268,7 @@ private slots:
     void createIndexBuildsTheIndexAndEnds();
     void secondStartHandsOverItsMessageAndEnds();
     void cleanQuitLeavesNothingBehind();
+    void workSetGoingAtQuitIsWaitedForWithEventsFlowing();
 };
 
 void TestStartup::cleanup()
@@ -575,6 +592,32 @@ void TestStartup::cleanQuitLeavesNothingBehind()
     QVERIFY2(run.lockIsFree(), "the single-instance lock is still held");
     QVERIFY2(!QFileInfo::exists(run.socketPath()), "the single-instance socket is still there");
     QVERIFY(!run.filesNamed("*.ini").isEmpty());
+}
+
+void TestStartup::workSetGoingAtQuitIsWaitedForWithEventsFlowing()
+{
+    InProcessRun run;
+    QVERIFY(run.prepare());
+    LateWorker worker;
+    int received = 0;
+    connect(&worker, &LateWorker::handedOver, this, [&](int value) { received = value; },
+            Qt::BlockingQueuedConnection);
+    VokWorkerRegistry::instance()->addThread(&worker, [] {});
+    // Listeners of the program's end that came after the start-up steps, as
+    // the learn page does.
+    connect(qApp, &QCoreApplication::aboutToQuit, &worker, [&] { worker.start(); });
+    // A worker left blocked by a failing run is freed before it is destroyed.
+    const auto drain = qScopeGuard([&] {
+        while (worker.isRunning()) {
+            QCoreApplication::processEvents();
+            worker.wait(10);
+        }
+    });
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    qApp->exec();
+    run.startup()->shutdown();
+    QVERIFY2(worker.isFinished(), "the work handed over at the end was not waited for");
+    QCOMPARE(received, 42);
 }
 
 int main(int argc, char** argv)
