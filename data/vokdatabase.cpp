@@ -218,6 +218,11 @@ QSqlDatabase VokDatabase::threadConnection(const QString& name, const QString& f
     QSqlDatabase db = QSqlDatabase::database(connectionName, false);
     if (own->files.value(name) == file && (db.isOpen() || file.isEmpty()))
         return db;
+    // A transaction ends on the file it began on: closing the connection
+    // under it would roll back what it wrote so far and send the rest, one
+    // statement at a time, into the next user's file.
+    if (db.isOpen() && !transactionLevels(connectionName).isEmpty())
+        return db;
     // The GUI connection moved to another file or was closed: follow it, and
     // forget what was attached to the old one.
     if (db.isOpen()) {

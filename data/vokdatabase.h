@@ -37,7 +37,8 @@ public:
     // thread these are the named connections themselves; elsewhere a clone
     // that follows the GUI connection's file. The clone is closed when the
     // GUI connection is closed, so nothing is written into a file the GUI
-    // has left.
+    // has left; a clone inside a transaction follows only once that
+    // transaction has ended.
     QSqlDatabase connection(const QString& name = QString());
     bool isOwnerThread() const;
 

@@ -101,6 +101,11 @@ void VokMemSave::startWriter()
     start(QThread::InheritPriority);
 }
 
+bool VokMemSave::isCurrentUser(const QString& uid)
+{
+    return AppPref::instance()->currentUserId() == uid;
+}
+
 bool VokMemSave::nextPage(Page& page, int& index)
 {
     const QString uid = AppPref::instance()->currentUserId();
@@ -123,7 +128,7 @@ void VokMemSave::run()
     while (nextPage(page, index)) {
         QVector<QPair<QString, int>> changes;
         bool written = false;
-        for (int attempt = 0; attempt < CommitAttempts && !written; ++attempt) {
+        for (int attempt = 0; attempt < CommitAttempts && !written && isCurrentUser(page.uid); ++attempt) {
             if (attempt > 0)
                 msleep(RetryPauseMs);
             Page copy = page;
@@ -171,9 +176,11 @@ bool VokMemSave::writePage(Page& page, QVector<QPair<QString, int>>& changes)
     }
     for (const QString& bkid : qAsConst(newBooks))
         VokUsedBook::markUsed(page.uid, bkid, 0);
-    const bool committed = database->commit();
+    // Rows are written for the signed-in user: when another user signed in
+    // meanwhile, some may carry that user's id. The page waits for its user.
+    const bool committed = isCurrentUser(page.uid) && database->commit();
     if (!committed) {
-        qWarning() << "VokMemSave::run: commit failed; the page stays queued";
+        qWarning() << "VokMemSave::run: not committed; the page stays queued";
         database->rollback();
         // Kbase ids the rolled-back page added to the statistics are not
         // there after all.

@@ -58,6 +58,7 @@ private:
     VokMemSave() = default;
     ~VokMemSave() override;
     void startWriter();
+    static bool isCurrentUser(const QString& uid);
     // The oldest queued page of the current user; false when there is none
     // (the writer then counts as idle).
     bool nextPage(Page& page, int& index);

@@ -400,6 +400,61 @@ private slots:
         QCOMPARE(VokMemStat::instance()->kbaseIds(Uid), QVector<int>{1});
     }
 
+    // Another user signs in while the writer waits for the lock of the
+    // first user's file: the page lands in neither file and waits for its
+    // user, who gets it whole.
+    void aPageIsNotSplitByAUserChange()
+    {
+        DataFixture fixture;
+        FakeClock clock(QDateTime::fromSecsSinceEpoch(Now, Qt::UTC));
+        const QString other = QStringLiteral("5a0000000000000000000002");
+        const QString file = fixture.userFile();
+        std::atomic<bool> locked{false};
+        std::atomic<bool> release{false};
+        std::thread holder([&file, &locked, &release] {
+            const QString name = QStringLiteral("lock-holder");
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+                db.setDatabaseName(file);
+                const bool opened = db.open();
+                QSqlQuery query(db);
+                if (opened)
+                    query.exec("BEGIN IMMEDIATE");
+                locked = true;
+                while (!release)
+                    QThread::msleep(10);
+                query.exec("COMMIT");
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(name);
+        });
+        QTRY_VERIFY(locked);
+        VokMemSave* writer = VokMemSave::instance();
+        QVector<VokKrecord> items;
+        QVector<VokLearnEntry> entries;
+        for (int i = 0; i < 20; ++i) {
+            items << item(QString("k%1").arg(i));
+            entries << answer(0, 2);
+        }
+        VokMemSave::saveItems(items, entries);
+        // The writer is inside its wait for the lock.
+        QTest::qWait(300);
+        QVERIFY(writer->isRunning());
+        AppPref::instance()->setCurrentUserId(other);
+        release = true;
+        holder.join();
+        QTRY_VERIFY(!writer->isRunning());
+        QCOMPARE(writer->pendingPages(), 1);
+        QCOMPARE(count(fixture, "select count(*) from mems"), 0);
+        QCOMPARE(count(fixture, "select count(*) from allmemstats"), 0);
+        QCOMPARE(fixture.scalar(fixture.userFile(other), "select count(*) from mems").toInt(), 0);
+        AppPref::instance()->setCurrentUserId(Uid);
+        writer->retry();
+        QTRY_VERIFY(writerIdle());
+        QCOMPARE(count(fixture, "select count(*) from mems where uid = ?", {Uid}), 20);
+        QCOMPARE(count(fixture, "select count(*) from mems"), 20);
+    }
+
     void aKeptPageIsTriedOnceMoreWhenTheWriterGoes()
     {
         DataFixture fixture;
