@@ -53,12 +53,6 @@ const QRegularExpression& trailingGroup()
     return pattern;
 }
 
-bool isObjectId(const QString& id)
-{
-    static const QRegularExpression pattern(QStringLiteral("^[0-9a-f]{24}$"));
-    return pattern.match(id).hasMatch();
-}
-
 // Attribute names a picture may carry: plain names, never event handlers.
 bool isSafeAttributeName(const QString& name)
 {
@@ -68,7 +62,7 @@ bool isSafeAttributeName(const QString& name)
 
 QString picturePath(const QString& bookId, const QString& fileName)
 {
-    if (!isObjectId(bookId) || !Vok::isSafeFileName(fileName))
+    if (!vokutils::isObjectId(bookId) || !Vok::isSafeFileName(fileName))
         return QString();
     return AppPref::findExistingFile(AppPref::instance()->bookDirs(), QStringLiteral("/%1/bks/%2").arg(bookId, fileName));
 }

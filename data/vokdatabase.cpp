@@ -76,12 +76,6 @@ bool isBusy(const QSqlError& error)
     return error.nativeErrorCode() == QLatin1String("5") || error.nativeErrorCode() == QLatin1String("6");
 }
 
-bool isObjectId(const QString& id)
-{
-    static const QRegularExpression pattern(QStringLiteral("^[0-9a-f]{24}$"));
-    return pattern.match(id).hasMatch();
-}
-
 // The connections of one worker thread; removed when the thread ends.
 struct ThreadConnections
 {
@@ -373,14 +367,14 @@ QString VokDatabase::databaseFile(const QString& name, const QString& uid)
     if (name == QLatin1String("core"))
         return base + "_core_" + pref->serverName() + ".rdb";
     // A user id becomes part of a file name: only a real object id may.
-    if (!isObjectId(uid))
+    if (!vokutils::isObjectId(uid))
         return QString();
     return base + "_mems_" + uid + "_" + pref->serverName() + ".rdb";
 }
 
 QString VokDatabase::oldDatabaseFile(const QString& uid, int kind)
 {
-    if (kind != 1 || !isObjectId(uid))
+    if (kind != 1 || !vokutils::isObjectId(uid))
         return QString();
     AppPref* pref = AppPref::instance();
     return pref->dataDir() + "/" + pref->appKey() + "_" + uid + "_" + pref->serverName() + ".rdb";
@@ -553,7 +547,7 @@ void VokDatabase::onUserChanged()
 bool VokDatabase::openNotebookDatabase(QSqlDatabase& db, const QString& notebookId, bool& existed)
 {
     existed = false;
-    if (!isObjectId(notebookId))
+    if (!vokutils::isObjectId(notebookId))
         return false;
     const QString file = AppPref::instance()->dataDir() + "/pack_" + notebookId + ".rdb";
     existed = QFileInfo::exists(file);
@@ -752,7 +746,7 @@ void VokDatabase::copyNotebook(const QString& fromNotebookId, const QString& toN
 {
     const QString dataDir = AppPref::instance()->dataDir();
     const QString source = dataDir + "/pack_" + fromNotebookId + ".rdb";
-    if (!isObjectId(fromNotebookId) || !isObjectId(toNotebookId) || !QFileInfo::exists(source))
+    if (!vokutils::isObjectId(fromNotebookId) || !vokutils::isObjectId(toNotebookId) || !QFileInfo::exists(source))
         return;
     VokStatementCache::forget(m_notebook.connectionName());
     m_notebook.close();

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 
 #include "apppref.h"
 #include "vokclock.h"
@@ -110,6 +111,12 @@ uint objectIdTime(const QString& id)
 QString objectIdDate(const QString& id)
 {
     return QDateTime::fromSecsSinceEpoch(objectIdTime(id), Qt::UTC).toString("yyMMdd");
+}
+
+bool isObjectId(const QString& id)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[0-9a-f]{24}$"));
+    return pattern.match(id).hasMatch();
 }
 
 void escapeField(QByteArray& field)

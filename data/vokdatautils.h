@@ -20,6 +20,9 @@ uint serverNowSecs();
 QString newObjectId();
 uint objectIdTime(const QString& id);
 QString objectIdDate(const QString& id);
+// Exactly 24 lower-case hex digits: the only object id that may become part
+// of a file name or a path.
+bool isObjectId(const QString& id);
 
 void escapeField(QByteArray& field);
 QString unescapeField(const QString& text);

@@ -14,6 +14,7 @@
 
 #include "apppref.h"
 #include "vokbooks.h"
+#include "vokcontent.h"
 #include "vokdatabase.h"
 #include "vokdatautils.h"
 #include "vokkbases.h"
@@ -34,20 +35,6 @@ bool run(QSqlQuery& query, const QVariantList& values)
     for (const QVariant& value : values)
         query.addBindValue(value);
     return query.exec();
-}
-
-// A file name part taken from content: never empty, "." or "..", and never
-// holding a separator, so the path stays under the content folders.
-bool isSafeNamePart(const QString& name)
-{
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
-           && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0));
-}
-
-bool isObjectId(const QString& id)
-{
-    static const QRegularExpression pattern(QStringLiteral("^[0-9a-f]{24}$"));
-    return pattern.match(id).hasMatch();
 }
 } // namespace
 
@@ -214,14 +201,14 @@ QString VokKrecords::voiceName(const VokKrecord& krecord)
 
 QString VokKrecords::voicePath(const QString& name, const VokKrecord& krecord)
 {
-    if (krecord.kbiid < 1 || !isSafeNamePart(name))
+    if (krecord.kbiid < 1 || !Vok::isSafeFileName(name))
         return QString();
     if (krecord.kbiid == englishKbase())
         return QStringLiteral("/books/voices/%1/voice/%2/%3.mp3").arg(krecord.kbiid).arg(name.at(0)).arg(name);
     if (krecord.qtype == 6)
         return QStringLiteral("/books/voices/krs/%1.mp3").arg(name);
     if (VokKbases::instance()->kbase(krecord.kbiid).pronounced == 0) {
-        if (!isObjectId(krecord.bkid))
+        if (!vokutils::isObjectId(krecord.bkid))
             return QString();
         return QStringLiteral("/books/%1/bks/%2").arg(krecord.bkid, name);
     }

@@ -3,7 +3,6 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QTimer>
 #include <QUrl>
 
@@ -19,12 +18,6 @@ Downloader* g_instance = nullptr;
 // A running sound transfer that has not reported for this long is asked for
 // again: its report may have been lost.
 constexpr qint64 StaleSecs = 10;
-
-bool isObjectId(const QString& id)
-{
-    static const QRegularExpression pattern(QStringLiteral("^[0-9a-f]{24}$"));
-    return pattern.match(id).hasMatch();
-}
 
 // True when base + relative, cleaned, still lies inside base: names taken
 // from content never reach a file outside the media folders.
@@ -144,7 +137,7 @@ void Downloader::downLoadImageFilesForKrecord(const VokKrecord& krecord)
 {
     if (krecord.qtype != 1)
         return;
-    const bool safe = isObjectId(krecord.bkid) && isObjectId(krecord._id);
+    const bool safe = vokutils::isObjectId(krecord.bkid) && vokutils::isObjectId(krecord._id);
     const QString date = vokutils::objectIdDate(krecord._id);
     const QStringList dirs = AppPref::instance()->bookDirs();
     for (int n : pictureNumbers(krecord.notes1)) {
@@ -160,7 +153,7 @@ void Downloader::downLoadImageFileForKrecord(const QString& bookId, const QStrin
         queuePicture(bookId, krecordId, index);
         return;
     }
-    if (!isObjectId(bookId) || !isObjectId(krecordId) || index < 0) {
+    if (!vokutils::isObjectId(bookId) || !vokutils::isObjectId(krecordId) || index < 0) {
         qWarning() << "Downloader::downLoadImageFileForKrecord, refused:" << bookId << krecordId << index;
         emit downLoadError(krecordId);
         downLoadNextFile();
