@@ -128,13 +128,23 @@ void AppPref::readServerLists()
     }
 }
 
+QString AppPref::currentUserId() const
+{
+    QMutexLocker lock(&m_userMutex);
+    return m_currentUserId;
+}
+
 void AppPref::setCurrentUserId(const QString& uid)
 {
-    const bool changed = uid != m_currentUserId || uid == visitorUserId();
+    const bool changed = uid != currentUserId() || uid == visitorUserId();
     setValue("login_user_changed", changed);
-    m_currentUserId = uid;
     setValue("current_user_id", uid);
-    m_currentBookId = value("current_book_id" + uid).toString();
+    const QString bookId = value("current_book_id" + uid).toString();
+    {
+        QMutexLocker lock(&m_userMutex);
+        m_currentUserId = uid;
+        m_currentBookId = bookId;
+    }
     if (changed) {
         emit currentUserChanged();
         emit currentBookChanged();
@@ -143,17 +153,26 @@ void AppPref::setCurrentUserId(const QString& uid)
 
 QString AppPref::currentBookId() const
 {
-    if (!m_currentBookId.isEmpty())
-        return m_currentBookId;
+    QString bookId;
+    {
+        QMutexLocker lock(&m_userMutex);
+        bookId = m_currentBookId;
+    }
+    if (!bookId.isEmpty())
+        return bookId;
     return hooks().defaultBookId ? hooks().defaultBookId() : QString();
 }
 
 void AppPref::setCurrentBookId(const QString& bookId)
 {
-    m_currentBookId = bookId;
-    setValue("current_book_id" + m_currentUserId, bookId);
+    const QString uid = currentUserId();
+    {
+        QMutexLocker lock(&m_userMutex);
+        m_currentBookId = bookId;
+    }
+    setValue("current_book_id" + uid, bookId);
     if (hooks().recordCurrentBook)
-        hooks().recordCurrentBook(m_currentUserId, bookId);
+        hooks().recordCurrentBook(uid, bookId);
     emit currentBookChanged();
 }
 
@@ -161,21 +180,23 @@ bool AppPref::isCurrentBookUnset()
 {
     if (isSimplifiedApp())
         return false;
-    return value("current_book_id" + m_currentUserId).toString().isEmpty();
+    return value("current_book_id" + currentUserId()).toString().isEmpty();
 }
 
 QString AppPref::currentUserName() const
 {
-    if (m_currentUserId.isEmpty() || !hooks().userName)
+    const QString uid = currentUserId();
+    if (uid.isEmpty() || !hooks().userName)
         return QString();
-    return hooks().userName(m_currentUserId);
+    return hooks().userName(uid);
 }
 
 QString AppPref::currentUserEmail() const
 {
-    if (m_currentUserId.isEmpty() || !hooks().userEmail)
+    const QString uid = currentUserId();
+    if (uid.isEmpty() || !hooks().userEmail)
         return QString();
-    return hooks().userEmail(m_currentUserId);
+    return hooks().userEmail(uid);
 }
 
 void AppPref::setServerDomain(const QString& domain)
@@ -231,14 +252,15 @@ void AppPref::setAutoLogin(bool on)
 
 QString AppPref::savedPassword() const
 {
-    return decryptedValue("password_" + m_currentUserId);
+    return decryptedValue("password_" + currentUserId());
 }
 
 void AppPref::setSavedPassword(const QString& password)
 {
-    if (m_currentUserId.isEmpty())
+    const QString uid = currentUserId();
+    if (uid.isEmpty())
         return;
-    setEncryptedValue("password_" + m_currentUserId, password);
+    setEncryptedValue("password_" + uid, password);
 }
 
 QString AppPref::authPassword() const
@@ -356,7 +378,7 @@ QString AppPref::packsPath()
 
 QString AppPref::avatarPath()
 {
-    return dataDir() + "/books/user/avatar/" + m_currentUserId + ".jpg";
+    return dataDir() + "/books/user/avatar/" + currentUserId() + ".jpg";
 }
 
 QStringList AppPref::bookDirs()

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <functional>
 
+#include <QMutex>
 #include <QStringList>
 
 #include "vokpref.h"
@@ -30,7 +31,8 @@ public:
 
     static QString visitorUserId();
 
-    QString currentUserId() const { return m_currentUserId; }
+    // Read from worker threads too; returns a copy taken under the lock.
+    QString currentUserId() const;
     void setCurrentUserId(const QString& uid);
     QString currentBookId() const;
     void setCurrentBookId(const QString& bookId);
@@ -106,6 +108,9 @@ private:
     QStringList m_voiceServers;
     QStringList m_imageServers;
     bool m_onlineMode = true;
+    // Written on the GUI thread, read by the mems writer, the reminder and the
+    // sync threads.
+    mutable QMutex m_userMutex;
     QString m_currentUserId;
     QString m_currentBookId;
     int m_simplifiedApp = -1;

@@ -19,7 +19,6 @@
 #include "vokdatautils.h"
 #include "vokkbases.h"
 #include "vokmem.h"
-#include "voksqlutil.h"
 #include "vokusers.h"
 
 namespace {
@@ -104,10 +103,11 @@ bool VokKrecords::addNote(const VokKrecord& krecord)
             emit noteCountExceeded();
             return false;
         }
+        // The local id is taken inside the insert, so a sync writing the
+        // notebook at the same time cannot hand out the same id.
         write.prepare(QStringLiteral("insert into krecords(id, _id, link_id, ref_id, kbiid, link_bkid, del, ts, sync) "
-                                     "values(?, ?, ?, ?, ?, ?, 0, ?, 0)"));
-        exists = run(write, {VokSqlUtil::lastId(QStringLiteral("krecords"), db), vokutils::newObjectId(), krecord._id,
-                             krecord.ref_id, krecord.kbiid, krecord.bkid, now});
+                                     "select ifnull(max(id), 0) + 1, ?, ?, ?, ?, ?, 0, ?, 0 from krecords"));
+        exists = run(write, {vokutils::newObjectId(), krecord._id, krecord.ref_id, krecord.kbiid, krecord.bkid, now});
     }
     if (!exists) {
         logFailure("VokKrecords::addNote", write);

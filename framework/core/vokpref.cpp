@@ -156,6 +156,7 @@ QString VokPref::storeFileName() const
 
 QVariant VokPref::value(const QString& key, const QVariant& defaultValue) const
 {
+    QMutexLocker lock(&m_storeMutex);
     if (!m_store)
         return defaultValue;
     return m_store->value(SettingsGroup + key, defaultValue);
@@ -163,6 +164,7 @@ QVariant VokPref::value(const QString& key, const QVariant& defaultValue) const
 
 bool VokPref::setValue(const QString& key, const QVariant& value, bool sync)
 {
+    QMutexLocker lock(&m_storeMutex);
     if (!m_store)
         return false;
     m_store->setValue(SettingsGroup + key, value);
@@ -175,6 +177,7 @@ bool VokPref::setValue(const QString& key, const QVariant& value, bool sync)
 
 void VokPref::remove(const QString& key)
 {
+    QMutexLocker lock(&m_storeMutex);
     if (!m_store)
         return;
     m_store->beginGroup(SettingsGroup + key);
@@ -184,6 +187,7 @@ void VokPref::remove(const QString& key)
 
 void VokPref::sync()
 {
+    QMutexLocker lock(&m_storeMutex);
     if (!m_store)
         return;
     m_store->sync();

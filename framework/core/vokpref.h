@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMap>
+#include <QMutex>
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -67,6 +68,9 @@ private:
     void protectStoreFile() const;
 
     QSettings* m_store = nullptr;
+    // One QSettings object serves every thread (the writer, the reminder and
+    // the sync threads read settings too); it is not thread-safe by itself.
+    mutable QMutex m_storeMutex;
     QString m_vendor;
     QString m_productSiteUrl;
     QString m_appName;
