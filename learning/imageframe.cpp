@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QRegularExpression>
 #include <QScrollArea>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -19,22 +18,12 @@
 #include "vokcontent.h"
 #include "vokdatautils.h"
 
-namespace {
-
-bool isObjectId(const QString& id)
-{
-    static const QRegularExpression pattern(QStringLiteral("^[0-9a-f]{24}$"));
-    return pattern.match(id).hasMatch();
-}
-
-} // namespace
-
 QString ImageFrame::relativePath(const QString& bookId, const QString& krecordId, int number, int kind)
 {
     if (kind != 0 && kind != 1)
         return QString();
     // Content names a file only inside its own book folder.
-    if (!Vok::isSafeFileName(bookId) || !isObjectId(krecordId))
+    if (!Vok::isSafeFileName(bookId) || !vokutils::isObjectId(krecordId))
         return QString();
     const QString k = kind == 0 ? QStringLiteral("/micro_s") : QString();
     return QStringLiteral("/%1%2/krs/%3/%4_%5.jpg")
