@@ -5,6 +5,6 @@ set -e
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
 ./scripts/build.sh
-JOBS=$(nproc 2>/dev/null || echo 2)
+JOBS=${VOK_JOBS:-$(nproc 2>/dev/null || echo 2)}
 cd build
 ctest --output-on-failure -j "$JOBS"
