@@ -10,8 +10,6 @@
 #include "vokutils.h"
 
 namespace {
-AppPref* g_instance = nullptr;
-
 const char* const CipherKey = "plum-vent-rook";
 constexpr int BufferSize = 1024;
 // Deployment addresses: the local stand-in server answers on loopback.
@@ -84,19 +82,6 @@ AppPref::AppPref()
         m_currentBookId = value("current_book_id" + m_currentUserId).toString();
     readServerLists();
     setProductSiteUrl(isJapaneseEdition() ? JapaneseSiteUrl : SiteUrl);
-}
-
-AppPref* AppPref::instance()
-{
-    if (!g_instance)
-        g_instance = new AppPref;
-    return g_instance;
-}
-
-void AppPref::destroyInstance()
-{
-    delete g_instance;
-    g_instance = nullptr;
 }
 
 AppPref::Hooks& AppPref::hooks()

@@ -7,13 +7,15 @@
 #include <QStringList>
 
 #include "vokpref.h"
+#include "voksingleton.h"
 
 // The application's settings: current user and book, the sync server and the
 // content servers, saved passwords, the per-edition settings file, the server
 // time offset and the program's data directories.
-class AppPref : public VokPref
+class AppPref : public VokPref, public VokSingleton<AppPref>
 {
     Q_OBJECT
+    friend class VokSingleton<AppPref>;
 public:
     // What the settings need to know of the data store and the tables above
     // it. The program installs these at start-up; unset hooks answer empty.
@@ -24,9 +26,7 @@ public:
         std::function<void(const QString& uid, const QString& bookId)> recordCurrentBook;
     };
 
-    static AppPref* instance();
     // Drops the object so that the next instance() reads the settings again.
-    static void destroyInstance();
     static Hooks& hooks();
 
     static QString visitorUserId();

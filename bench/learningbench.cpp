@@ -283,10 +283,3 @@ QVector<Timing> learningTimings(const QString& bookId, const QString& uid, int /
     return timings;
 }
 
-void learningCleanup()
-{
-    VokMemSave::destroyInstance();
-    VokMem::destroyInstance();
-    VokMemStat::destroyInstance();
-    VokSubKrecord::destroyInstance();
-}

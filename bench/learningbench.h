@@ -11,5 +11,3 @@
 // commits a saved page took.
 QVector<Timing> learningTimings(const QString& bookId, const QString& uid, int packId, const QString& packFile,
                                 const QString& userFile);
-// Drops the learning singletons before the database goes.
-void learningCleanup();

@@ -23,6 +23,7 @@
 #include "vokkrecords.h"
 #include "vokpackcatalog.h"
 #include "vokpackdatabases.h"
+#include "voksingleton.h"
 #include "vokutils.h"
 
 namespace {
@@ -173,11 +174,6 @@ int main(int argc, char** argv)
     plain = booksPlain = QSqlDatabase();
     QSqlDatabase::removeDatabase("floor");
     QSqlDatabase::removeDatabase("floor_books");
-    learningCleanup();
-    VokBooks::destroyInstance();
-    VokKrecords::destroyInstance();
-    VokPackDatabases::destroyInstance();
-    VokDatabase::destroyInstance();
-    AppPref::destroyInstance();
+    VokSingletons::destroyAll();
     return 0;
 }

@@ -24,12 +24,8 @@
 #include "voksqlutil.h"
 #include "vokstatementcache.h"
 #include "vokusers.h"
-#include "vokdatasingleton.h"
 
 namespace {
-VokBooks* g_instance = nullptr;
-QMutex g_instanceMutex;
-
 QMutex g_sharedMutex;
 QSet<QString> g_dictionaryBookIds;
 QHash<QString, QStringList> g_bookIdsRef;
@@ -79,27 +75,17 @@ QString placeholders(int count)
 }
 } // namespace
 
-VokBooks* VokBooks::instance()
-{
-    QMutexLocker lock(&g_instanceMutex);
-    if (!g_instance)
-        g_instance = vokMainThreadObject(new VokBooks);
-    return g_instance;
-}
-
-void VokBooks::destroyInstance()
-{
-    QMutexLocker lock(&g_instanceMutex);
-    delete g_instance;
-    g_instance = nullptr;
-    QMutexLocker shared(&g_sharedMutex);
-    g_dictionaryBookIds.clear();
-    g_bookIdsRef.clear();
-}
-
 VokBooks::VokBooks()
 {
     connect(VokKrecords::instance(), &VokKrecords::krecordChanged, this, &VokBooks::booksChanged);
+}
+
+VokBooks::~VokBooks()
+{
+    // The dictionary and reference caches belong to this object's books.
+    QMutexLocker shared(&g_sharedMutex);
+    g_dictionaryBookIds.clear();
+    g_bookIdsRef.clear();
 }
 
 QString VokBooks::selectStatement()

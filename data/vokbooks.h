@@ -9,6 +9,7 @@
 #include <QVector>
 
 #include "vokbook.h"
+#include "voksingleton.h"
 #include "voksqlcondition.h"
 
 class QSqlQuery;
@@ -18,13 +19,11 @@ class QTextCodec;
 // books_collections, authors): value records for the library, learning,
 // exams and sync, a cache of the records read, and the signal that a book
 // changed.
-class VokBooks : public QObject
+class VokBooks : public QObject, public VokSingleton<VokBooks>
 {
     Q_OBJECT
+    friend class VokSingleton<VokBooks>;
 public:
-    static VokBooks* instance();
-    static void destroyInstance();
-
     VokBook bookById(const QString& id);
     int bookList(QVector<VokBook>& out, int kbiid, int mode);
     int childBookList(QVector<VokBook>& out, const QString& collectionId, int offset, int count);
@@ -55,6 +54,7 @@ signals:
 
 private:
     VokBooks();
+    ~VokBooks() override;
     // The selection of a list mode; empty text when there is nothing to list.
     VokSqlCondition conditions(int kbiid, int mode, QStringList& ids);
     bool readFrom(const QString& connectionName, const QString& id, VokBook& book);

@@ -18,6 +18,7 @@
 #include "vokfileutil.h"
 #include "vokkbases.h"
 #include "vokkrecorddbguard.h"
+#include "vokpackcatalog.h"
 #include "vokpackdatabases.h"
 #include "voksqlutil.h"
 #include "vokstatementcache.h"
@@ -25,7 +26,6 @@
 #include "vokutils.h"
 
 namespace {
-VokDatabase* g_instance = nullptr;
 std::atomic<int> g_cloneSerial{0};
 
 const char* const Driver = "QSQLITE";
@@ -103,24 +103,6 @@ QThreadStorage<ThreadConnections*>& threadConnections()
 }
 } // namespace
 
-VokDatabase* VokDatabase::instance()
-{
-    if (!g_instance)
-        g_instance = new VokDatabase;
-    return g_instance;
-}
-
-void VokDatabase::destroyInstance()
-{
-    delete g_instance;
-    g_instance = nullptr;
-}
-
-bool VokDatabase::hasInstance()
-{
-    return g_instance != nullptr;
-}
-
 VokDatabase::VokDatabase()
 {
     m_user = QSqlDatabase::addDatabase(Driver);
@@ -153,6 +135,8 @@ VokDatabase::~VokDatabase()
         VokPackDatabases::forgetConnection(qtConnectionName(name));
         QSqlDatabase::removeDatabase(qtConnectionName(name));
     }
+    // The packs read from this object's books database.
+    VokPackCatalog::reset();
 }
 
 bool VokDatabase::isOwnerThread() const

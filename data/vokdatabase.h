@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include "voksingleton.h"
+
 // Owns the program's named SQLite connections (the user database as Qt's
 // default connection, "books", "core", "notebook", "cache" and "voice"),
 // decides which file each opens, creates missing files from the shipped
@@ -24,14 +26,11 @@
 //
 // The program installs VokDataHooks::askRecreateWrongUserFile, the question
 // shown when a user file holds another user's rows (see onUserChanged()).
-class VokDatabase : public QObject
+class VokDatabase : public QObject, public VokSingleton<VokDatabase>
 {
     Q_OBJECT
+    friend class VokSingleton<VokDatabase>;
 public:
-    static VokDatabase* instance();
-    static void destroyInstance();
-    static bool hasInstance();
-
     // The calling thread's connection of a named database: "" (the user
     // database), "books", "core", "notebook", "cache" or "voice". On the GUI
     // thread these are the named connections themselves; elsewhere a clone

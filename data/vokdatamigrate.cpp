@@ -12,14 +12,10 @@
 #include "apppref.h"
 #include "vokdatabase.h"
 #include "vokdatahooks.h"
-#include "vokdatasingleton.h"
 #include "vokmem.h"
 #include "voksqlutil.h"
 
 namespace {
-VokDataMigrate* g_instance = nullptr;
-QMutex g_instanceMutex;
-
 const QString MigrateConnection = QStringLiteral("migrate");
 const QString Mems = QStringLiteral("mems");
 const QString UserPrefs = QStringLiteral("userprefs");
@@ -232,21 +228,6 @@ struct VokDataMigrate::CopyState
     // The time just before the oldest such row.
     uint lowestTs = NoTime;
 };
-
-VokDataMigrate* VokDataMigrate::instance()
-{
-    QMutexLocker lock(&g_instanceMutex);
-    if (!g_instance)
-        g_instance = vokMainThreadObject(new VokDataMigrate);
-    return g_instance;
-}
-
-void VokDataMigrate::destroyInstance()
-{
-    QMutexLocker lock(&g_instanceMutex);
-    delete g_instance;
-    g_instance = nullptr;
-}
 
 VokDataMigrate::VokDataMigrate() = default;
 

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QThread>
 
+#include "voksingleton.h"
+
 // Brings the data of the previous program version into the current layout:
 // two columns of the cache database at start-up, and after a login the old
 // user database of the signed-in user, copied table by table into the
@@ -18,9 +20,10 @@
 // leaves the old file where it was and is reported through migrateFinished().
 // Progress goes out as text (log) and as a count of tables (progress); the
 // program shows both in a box of its own.
-class VokDataMigrate : public QThread
+class VokDataMigrate : public QThread, public VokSingleton<VokDataMigrate>
 {
     Q_OBJECT
+    friend class VokSingleton<VokDataMigrate>;
 public:
     enum Result {
         Migrated = 0,     // copied, committed, old file retired
@@ -28,9 +31,6 @@ public:
         Failed = 2        // nothing kept; the old file stays
     };
     Q_ENUM(Result)
-
-    static VokDataMigrate* instance();
-    static void destroyInstance();
 
     // Adds "ord" to the cache's krecords and "vendor_id" to its books when an
     // existing cache file lacks them. GUI thread, at start-up.

@@ -1,39 +1,19 @@
 #include "vokdbprefs.h"
 
 #include <QDebug>
-#include <QMutex>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
 #include "vokdatabase.h"
-#include "vokdatasingleton.h"
 #include "voksqlcondition.h"
 
 namespace {
-VokDbPrefs* g_instance = nullptr;
-QMutex g_instanceMutex;
-
 void logFailure(const char* what, const QSqlQuery& query)
 {
     qWarning() << what << query.lastError() << "," << query.lastQuery();
 }
 } // namespace
-
-VokDbPrefs* VokDbPrefs::instance()
-{
-    QMutexLocker lock(&g_instanceMutex);
-    if (!g_instance)
-        g_instance = vokMainThreadObject(new VokDbPrefs);
-    return g_instance;
-}
-
-void VokDbPrefs::destroyInstance()
-{
-    QMutexLocker lock(&g_instanceMutex);
-    delete g_instance;
-    g_instance = nullptr;
-}
 
 VokDbPrefs::VokDbPrefs() : m_watched{QStringLiteral("avatar")} {}
 

@@ -5,16 +5,16 @@
 #include <QString>
 #include <QStringList>
 
+#include "voksingleton.h"
+
 // The key/value table prefs of the user database: preferences that travel
 // with the user's data, each with a sync flag (0 changed here, 1 as on the
 // server). Keys and values are bound, never pasted into SQL.
-class VokDbPrefs : public QObject
+class VokDbPrefs : public QObject, public VokSingleton<VokDbPrefs>
 {
     Q_OBJECT
+    friend class VokSingleton<VokDbPrefs>;
 public:
-    static VokDbPrefs* instance();
-    static void destroyInstance();
-
     // True when the table exists or was created.
     bool createTable();
     // The stored value; empty when the key is absent or the query fails.

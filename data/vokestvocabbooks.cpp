@@ -1,33 +1,11 @@
 #include "vokestvocabbooks.h"
 
 #include <QDebug>
-#include <QMutex>
 #include <QSqlError>
 #include <QSqlQuery>
 
 #include "vokdatabase.h"
-#include "vokdatasingleton.h"
 #include "voksqlutil.h"
-
-namespace {
-VokEstvocabBooks* g_instance = nullptr;
-QMutex g_instanceMutex;
-}
-
-VokEstvocabBooks* VokEstvocabBooks::instance()
-{
-    QMutexLocker lock(&g_instanceMutex);
-    if (!g_instance)
-        g_instance = vokMainThreadObject(new VokEstvocabBooks);
-    return g_instance;
-}
-
-void VokEstvocabBooks::destroyInstance()
-{
-    QMutexLocker lock(&g_instanceMutex);
-    delete g_instance;
-    g_instance = nullptr;
-}
 
 QVector<QString> VokEstvocabBooks::estvocabBookIdsByKbaseId(int kbiid)
 {

@@ -1,40 +1,20 @@
 #include "vokexams.h"
 
 #include <QDebug>
-#include <QMutex>
 #include <QSqlError>
 #include <QSqlQuery>
 
 #include "apppref.h"
 #include "vokdatabase.h"
-#include "vokdatasingleton.h"
 #include "vokdatautils.h"
 #include "voksqlutil.h"
 
 namespace {
-VokExams* g_instance = nullptr;
-QMutex g_instanceMutex;
-
 QString currentUser()
 {
     return AppPref::instance()->currentUserId();
 }
 } // namespace
-
-VokExams* VokExams::instance()
-{
-    QMutexLocker lock(&g_instanceMutex);
-    if (!g_instance)
-        g_instance = vokMainThreadObject(new VokExams);
-    return g_instance;
-}
-
-void VokExams::destroyInstance()
-{
-    QMutexLocker lock(&g_instanceMutex);
-    delete g_instance;
-    g_instance = nullptr;
-}
 
 int VokExams::saveHistory(int kbiid, const QString& bkid, int count, int score, uint elapsed)
 {

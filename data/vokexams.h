@@ -7,18 +7,18 @@
 #include <QVariant>
 #include <QVector>
 
+#include "voksingleton.h"
+
 // Results of finished exams, one row per exam, in the user table "exams".
 // Rows are written here, uploaded by the sync job and replaced by the
 // server's copies when it answers.
-class VokExams : public QObject
+class VokExams : public QObject, public VokSingleton<VokExams>
 {
     Q_OBJECT
+    friend class VokSingleton<VokExams>;
 public:
     // (ts, score) of one exam.
     using History = QPair<uint, int>;
-
-    static VokExams* instance();
-    static void destroyInstance();
 
     // 0 written, -2 the insert failed.
     int saveHistory(int kbiid, const QString& bkid, int count, int score, uint elapsed);

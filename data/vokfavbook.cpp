@@ -1,41 +1,21 @@
 #include "vokfavbook.h"
 
 #include <QDebug>
-#include <QMutex>
 #include <QSqlError>
 #include <QSqlQuery>
 
 #include "vokbook.h"
 #include "vokbooks.h"
 #include "vokdatabase.h"
-#include "vokdatasingleton.h"
 #include "vokdatautils.h"
 #include "voksqlutil.h"
 
 namespace {
-VokFavBook* g_instance = nullptr;
-QMutex g_instanceMutex;
-
 void logFailure(const QSqlQuery& query)
 {
     qWarning().noquote() << "VokFavBook::add " << query.lastQuery() + "," << query.lastError().text();
 }
 } // namespace
-
-VokFavBook* VokFavBook::instance()
-{
-    QMutexLocker lock(&g_instanceMutex);
-    if (!g_instance)
-        g_instance = vokMainThreadObject(new VokFavBook);
-    return g_instance;
-}
-
-void VokFavBook::destroyInstance()
-{
-    QMutexLocker lock(&g_instanceMutex);
-    delete g_instance;
-    g_instance = nullptr;
-}
 
 int VokFavBook::rowId(const QString& uid, const QString& bkid)
 {

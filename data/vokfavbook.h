@@ -5,16 +5,16 @@
 #include <QString>
 #include <QVariant>
 
+#include "voksingleton.h"
+
 // The books a user marked as favourites, in the user table "favbooks": one
 // row per user and book. Removing a mark keeps the row with del 1, so the
 // removal reaches the server.
-class VokFavBook : public QObject
+class VokFavBook : public QObject, public VokSingleton<VokFavBook>
 {
     Q_OBJECT
+    friend class VokSingleton<VokFavBook>;
 public:
-    static VokFavBook* instance();
-    static void destroyInstance();
-
     // Marks the book (reviving a removed mark); false for a book without a
     // kbase, a book of type 4, or when the write failed.
     bool add(const QString& uid, const QString& bkid);

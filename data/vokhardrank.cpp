@@ -6,30 +6,12 @@
 
 #include "apppref.h"
 #include "vokdatabase.h"
-#include "vokdatasingleton.h"
 #include "vokmemstat.h"
 #include "voksqlutil.h"
 
 namespace {
-VokHardrank* g_instance = nullptr;
-QMutex g_instanceMutex;
 constexpr int MinorSteps = 5;
 } // namespace
-
-VokHardrank* VokHardrank::instance()
-{
-    QMutexLocker lock(&g_instanceMutex);
-    if (!g_instance)
-        g_instance = vokMainThreadObject(new VokHardrank);
-    return g_instance;
-}
-
-void VokHardrank::destroyInstance()
-{
-    QMutexLocker lock(&g_instanceMutex);
-    delete g_instance;
-    g_instance = nullptr;
-}
 
 void VokHardrank::init()
 {

@@ -5,18 +5,18 @@
 #include <QVariant>
 #include <QVector>
 
+#include "voksingleton.h"
+
 // The difficulty grade of the user's all-time learning score: a major number
 // (the grade) and a minor number 0-5 (progress inside it). The grades are the
 // rows of the core table "hardranks"; grade i spans 5 x hours(i) units of
 // 7200 score points.
-class VokHardrank : public QObject
+class VokHardrank : public QObject, public VokSingleton<VokHardrank>
 {
     Q_OBJECT
+    friend class VokSingleton<VokHardrank>;
 public:
     static constexpr int ScoreUnit = 7200;
-
-    static VokHardrank* instance();
-    static void destroyInstance();
 
     // The current user's grade; the progress 0-5 is stored through minor.
     int rankOfCurrentUser(int* minor);

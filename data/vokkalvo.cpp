@@ -9,27 +9,6 @@
 #include "apppref.h"
 #include "vokdatabase.h"
 #include "voksqlutil.h"
-#include "vokdatasingleton.h"
-
-namespace {
-VokKalvo* g_instance = nullptr;
-QMutex g_instanceMutex;
-}
-
-VokKalvo* VokKalvo::instance()
-{
-    QMutexLocker lock(&g_instanceMutex);
-    if (!g_instance)
-        g_instance = vokMainThreadObject(new VokKalvo);
-    return g_instance;
-}
-
-void VokKalvo::destroyInstance()
-{
-    QMutexLocker lock(&g_instanceMutex);
-    delete g_instance;
-    g_instance = nullptr;
-}
 
 void VokKalvo::load()
 {

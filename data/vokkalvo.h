@@ -6,19 +6,18 @@
 #include <QVariant>
 
 #include "vokkalvoapp.h"
+#include "voksingleton.h"
 
 // The application table "kalvo" of the core database: the row of this
 // distribution (vok_id = client id) names its kbases and default book.
 // The row is read on first use and kept for the life of the process; without
 // a row every reader asks again. Readers get copies: the sync thread may
 // write the table while the GUI thread reads the record.
-class VokKalvo : public QObject
+class VokKalvo : public QObject, public VokSingleton<VokKalvo>
 {
     Q_OBJECT
+    friend class VokSingleton<VokKalvo>;
 public:
-    static VokKalvo* instance();
-    static void destroyInstance();
-
     VokKalvoApp record();
     int kbiid();
     QString bookappId();

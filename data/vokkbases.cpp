@@ -17,11 +17,8 @@
 #include "vokkalvo.h"
 #include "voksqlutil.h"
 #include "vokuserprefs.h"
-#include "vokdatasingleton.h"
 
 namespace {
-VokKbases* g_instance = nullptr;
-
 // Review intervals in seconds for levels 0 to 14 when a kbase has no row.
 const int DefaultIntervals[15] = {0,      300,    900,     2700,    39600,    46800,    86400,   345600,
                                   345600, 432000, 1296000, 2592000, 7776000, 15552000, 15552000};
@@ -67,21 +64,6 @@ int reviewPattern()
     return VokUserPrefs::instance()->currentUserPref().review_pattern;
 }
 } // namespace
-
-VokKbases* VokKbases::instance()
-{
-    static QMutex mutex;
-    QMutexLocker lock(&mutex);
-    if (!g_instance)
-        g_instance = vokMainThreadObject(new VokKbases);
-    return g_instance;
-}
-
-void VokKbases::destroyInstance()
-{
-    delete g_instance;
-    g_instance = nullptr;
-}
 
 int VokKbases::schemeRow(int pattern)
 {

@@ -10,18 +10,17 @@
 #include <QVector>
 
 #include "vokkbase.h"
+#include "voksingleton.h"
 
 // The catalogue of kbases: read once from table kbases of the core database
 // and answered from memory. Readers on any thread get copies; a server
 // update clears the catalogue under the same lock, so nobody keeps a record
 // that is being destroyed.
-class VokKbases : public QObject
+class VokKbases : public QObject, public VokSingleton<VokKbases>
 {
     Q_OBJECT
+    friend class VokSingleton<VokKbases>;
 public:
-    static VokKbases* instance();
-    static void destroyInstance();
-
     int kbaseList();
     QVector<VokKbase> kbases();
     bool contains(int iid);

@@ -22,12 +22,8 @@
 #include "voksqlutil.h"
 #include "vokstatementcache.h"
 #include "vokusers.h"
-#include "vokdatasingleton.h"
 
 namespace {
-VokKrecords* g_instance = nullptr;
-QMutex g_instanceMutex;
-
 constexpr int MemColumnCount = 10;
 // Bound values per statement when mems are read for a list of items.
 constexpr int MemChunk = 500;
@@ -119,21 +115,6 @@ private:
     QHash<int, int> m_kinds;
 };
 } // namespace
-
-VokKrecords* VokKrecords::instance()
-{
-    QMutexLocker lock(&g_instanceMutex);
-    if (!g_instance)
-        g_instance = vokMainThreadObject(new VokKrecords);
-    return g_instance;
-}
-
-void VokKrecords::destroyInstance()
-{
-    QMutexLocker lock(&g_instanceMutex);
-    delete g_instance;
-    g_instance = nullptr;
-}
 
 QString VokKrecords::memSelectList()
 {

@@ -11,6 +11,7 @@
 #include <QVector>
 
 #include "vokkrecord.h"
+#include "voksingleton.h"
 #include "voksqlcondition.h"
 
 class QSqlQuery;
@@ -23,13 +24,11 @@ class QSqlQuery;
 // Conditions passed in are program text with "?" placeholders; their values
 // are bound. Runs on any thread: connections come from the pool and from
 // VokDatabase::connection(), and the caches are guarded.
-class VokKrecords : public QObject
+class VokKrecords : public QObject, public VokSingleton<VokKrecords>
 {
     Q_OBJECT
+    friend class VokSingleton<VokKrecords>;
 public:
-    static VokKrecords* instance();
-    static void destroyInstance();
-
     // The mem columns that follow the krecord columns in a select.
     static QString memSelectList();
 

@@ -1,7 +1,6 @@
 #include "vokmem.h"
 
 #include <QDebug>
-#include <QMutex>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
@@ -13,7 +12,6 @@
 #include "vokclock.h"
 #include "vokdatabase.h"
 #include "vokdatahooks.h"
-#include "vokdatasingleton.h"
 #include "vokdatautils.h"
 #include "vokkbases.h"
 #include "vokkrecords.h"
@@ -23,9 +21,6 @@
 #include "vokstatementcache.h"
 
 namespace {
-VokMem* g_instance = nullptr;
-QMutex g_instanceMutex;
-
 const char* const UploadHeader = "_id,uid,kbiid,krid,level,ts,df,bkid,krid1,bkid1,nrt,failed,memo";
 
 void logFailure(const char* what, const QSqlQuery& query)
@@ -50,21 +45,6 @@ QString joined(const QString& condition, const QString& part)
     return condition + (condition.trimmed().isEmpty() ? QStringLiteral(" where ") : QStringLiteral(" and ")) + part;
 }
 } // namespace
-
-VokMem* VokMem::instance()
-{
-    QMutexLocker lock(&g_instanceMutex);
-    if (!g_instance)
-        g_instance = vokMainThreadObject(new VokMem);
-    return g_instance;
-}
-
-void VokMem::destroyInstance()
-{
-    QMutexLocker lock(&g_instanceMutex);
-    delete g_instance;
-    g_instance = nullptr;
-}
 
 QString VokMem::dueCondition()
 {

@@ -9,6 +9,7 @@
 
 #include "vokkrecord.h"
 #include "voklearnentry.h"
+#include "voksingleton.h"
 #include "voksqlcondition.h"
 
 // The mems table of the user database (one row per user and studied item:
@@ -21,9 +22,10 @@
 // Every per-user query is limited to the current user's rows, also where a
 // file holds rows of other users. Runs on any thread: the connection is the
 // calling thread's own.
-class VokMem : public QObject
+class VokMem : public QObject, public VokSingleton<VokMem>
 {
     Q_OBJECT
+    friend class VokSingleton<VokMem>;
 public:
     // The rest of the day's plan of one kbase.
     struct Task
@@ -37,9 +39,6 @@ public:
 
     // The next review time of an item that never comes back.
     static constexpr uint Never = 2147483647u;
-
-    static VokMem* instance();
-    static void destroyInstance();
 
     // "Mem.nrt <= now" (server-corrected now).
     static QString dueCondition();

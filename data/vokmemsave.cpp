@@ -6,37 +6,22 @@
 
 #include "apppref.h"
 #include "vokdatabase.h"
-#include "vokdatasingleton.h"
 #include "vokkrecords.h"
 #include "vokmem.h"
 #include "vokmemstat.h"
 #include "vokusedbook.h"
 
 namespace {
-VokMemSave* g_instance = nullptr;
-QMutex g_instanceMutex;
-
 // A commit that fails is tried again a few times before the page waits for
 // the next save: a short lock or a full disk may pass.
 constexpr int CommitAttempts = 3;
 constexpr unsigned long RetryPauseMs = 100;
 } // namespace
 
-VokMemSave* VokMemSave::instance()
+VokMemSave::VokMemSave()
 {
-    QMutexLocker lock(&g_instanceMutex);
-    if (!g_instance) {
-        VokKrecord::registerMetaTypes();
-        g_instance = vokMainThreadObject(new VokMemSave);
-    }
-    return g_instance;
-}
-
-void VokMemSave::destroyInstance()
-{
-    QMutexLocker lock(&g_instanceMutex);
-    delete g_instance;
-    g_instance = nullptr;
+    // Pages cross threads in queued signals.
+    VokKrecord::registerMetaTypes();
 }
 
 VokMemSave::~VokMemSave()

@@ -9,6 +9,7 @@
 
 #include "vokkrecord.h"
 #include "voklearnentry.h"
+#include "voksingleton.h"
 
 // The mems writer: the learning engine hands it each finished page (the
 // items and the algorithm's entry for each), and it writes them on a thread
@@ -20,15 +21,11 @@
 // leaves the rows as they were, is reported through saveFailed() and stays
 // queued to be written by the next save() or retry(). A page is written only
 // into the file of the user who learned it.
-class VokMemSave : public QThread
+class VokMemSave : public QThread, public VokSingleton<VokMemSave>
 {
     Q_OBJECT
+    friend class VokSingleton<VokMemSave>;
 public:
-    static VokMemSave* instance();
-    // Waits for a running writer first, and gives pages still queued one
-    // last attempt.
-    static void destroyInstance();
-
     // The learning engine's call at the end of a page.
     static void saveItems(const QVector<VokKrecord>& items, const QVector<VokLearnEntry>& entries);
     // Queues the answered entries (answer time set, new level -1 to 15) with
@@ -55,7 +52,9 @@ private:
         QVector<VokLearnEntry> entries;
     };
 
-    VokMemSave() = default;
+    VokMemSave();
+    // Waits for a running writer first, and gives pages still queued one
+    // last attempt.
     ~VokMemSave() override;
     void startWriter();
     static bool isCurrentUser(const QString& uid);

@@ -14,16 +14,12 @@
 
 #include "vokclock.h"
 #include "vokdatabase.h"
-#include "vokdatasingleton.h"
 #include "vokdatautils.h"
 #include "vokkbases.h"
 #include "voksqlutil.h"
 #include "vokstatementcache.h"
 
 namespace {
-VokMemStat* g_instance = nullptr;
-QMutex g_instanceMutex;
-
 const char* const Prefixes[] = {"all", "hourly", "daily", "weekly", "monthly"};
 const char* const ValueColumns[] = {"time", "new", "rvw", "fin", "score"};
 
@@ -97,21 +93,6 @@ void count(const VokLearnEntry& entry, const KbaseRules& rules, VokStatValues& v
                    + values.fin * rules.finishWeight;
 }
 } // namespace
-
-VokMemStat* VokMemStat::instance()
-{
-    QMutexLocker lock(&g_instanceMutex);
-    if (!g_instance)
-        g_instance = vokMainThreadObject(new VokMemStat);
-    return g_instance;
-}
-
-void VokMemStat::destroyInstance()
-{
-    QMutexLocker lock(&g_instanceMutex);
-    delete g_instance;
-    g_instance = nullptr;
-}
 
 uint VokMemStat::nowSecs()
 {

@@ -7,6 +7,7 @@
 #include <QVector>
 
 #include "voklearnentry.h"
+#include "voksingleton.h"
 #include "vokstatvalues.h"
 
 // The user's learning statistics: learning time, new items, reviews, items
@@ -17,13 +18,11 @@
 //
 // Day, week and month keys are the local calendar date of a time written as
 // that date's midnight in UTC, so they follow the computer's time zone.
-class VokMemStat : public QObject
+class VokMemStat : public QObject, public VokSingleton<VokMemStat>
 {
     Q_OBJECT
+    friend class VokSingleton<VokMemStat>;
 public:
-    static VokMemStat* instance();
-    static void destroyInstance();
-
     static uint periodStart(int kind, uint time);
     // Empty for a kind above 4.
     static QString tableName(int kind, bool perKbase);

@@ -18,9 +18,6 @@
 #include "vokusers.h"
 
 namespace {
-VokPackDatabases* g_instance = nullptr;
-QMutex g_instanceMutex;
-
 const char* const ReadOnlyOptions = "QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000";
 
 // Removes the pool slots of a worker thread when it ends.
@@ -28,9 +25,7 @@ struct ThreadSlotsCleanup
 {
     ~ThreadSlotsCleanup()
     {
-        QMutexLocker lock(&g_instanceMutex);
-        if (g_instance)
-            g_instance->removeThreadSlots();
+        VokPackDatabases::ifExists([](VokPackDatabases* pool) { pool->removeThreadSlots(); });
     }
 };
 
@@ -47,21 +42,6 @@ void watchThreadEnd()
         storage.setLocalData(new ThreadSlotsCleanup);
 }
 } // namespace
-
-VokPackDatabases* VokPackDatabases::instance()
-{
-    QMutexLocker lock(&g_instanceMutex);
-    if (!g_instance)
-        g_instance = new VokPackDatabases;
-    return g_instance;
-}
-
-void VokPackDatabases::destroyInstance()
-{
-    QMutexLocker lock(&g_instanceMutex);
-    delete g_instance;
-    g_instance = nullptr;
-}
 
 VokPackDatabases::VokPackDatabases()
 {
@@ -261,11 +241,10 @@ QVector<int> VokPackDatabases::attachedPacks() const
 
 void VokPackDatabases::forgetConnection(const QString& connectionName)
 {
-    QMutexLocker instanceLock(&g_instanceMutex);
-    if (!g_instance)
-        return;
-    QMutexLocker lock(&g_instance->m_mutex);
-    g_instance->m_attached.remove(connectionName);
+    ifExists([&connectionName](VokPackDatabases* pool) {
+        QMutexLocker lock(&pool->m_mutex);
+        pool->m_attached.remove(connectionName);
+    });
 }
 
 bool VokPackDatabases::detachLocked(QSqlDatabase& user, int packId)

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QVector>
 
+#include "voksingleton.h"
+
 class QThread;
 
 // Pack databases (one read-only SQLite file per pack): a pool of read-only
@@ -22,12 +24,11 @@ class QThread;
 // slot it does not own (slot 0 belongs to the thread that built the pool)
 // gets a slot of its own, removed when the thread ends. Attachments belong to
 // the calling thread's user connection.
-class VokPackDatabases
+class VokPackDatabases : public VokSingleton<VokPackDatabases>
 {
-public:
-    static VokPackDatabases* instance();
-    static void destroyInstance();
+    friend class VokSingleton<VokPackDatabases>;
 
+public:
     static QString attachName(int packId);
 
     void addConnection(int slot);

@@ -14,9 +14,6 @@
 #include "vokstatementcache.h"
 
 namespace {
-VokSubKrecord* g_instance = nullptr;
-QMutex g_instanceMutex;
-
 using Rules = QVector<QPair<QRegularExpression, QString>>;
 
 Rules compile(const QVector<QPair<const char*, const char*>>& table)
@@ -121,21 +118,6 @@ const QVector<QPair<QString, QString>>& exceptionTable()
     return table;
 }
 } // namespace
-
-VokSubKrecord* VokSubKrecord::instance()
-{
-    QMutexLocker lock(&g_instanceMutex);
-    if (!g_instance)
-        g_instance = new VokSubKrecord;
-    return g_instance;
-}
-
-void VokSubKrecord::destroyInstance()
-{
-    QMutexLocker lock(&g_instanceMutex);
-    delete g_instance;
-    g_instance = nullptr;
-}
 
 VokBook VokSubKrecord::referenceBook(int kbiid)
 {

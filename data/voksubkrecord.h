@@ -10,6 +10,7 @@
 
 #include "vokbook.h"
 #include "vokkrecord.h"
+#include "voksingleton.h"
 
 // Finds the words of a studied sentence among the word items of a
 // dictionary: the sentence's answer is lower-cased, stripped of punctuation
@@ -17,12 +18,11 @@
 // forms by fixed inflection rules, and the candidates are looked up by
 // question text in the dictionary's pack. The result (the words' ref_ids) is
 // kept per sentence for the life of the process.
-class VokSubKrecord
+class VokSubKrecord : public VokSingleton<VokSubKrecord>
 {
-public:
-    static VokSubKrecord* instance();
-    static void destroyInstance();
+    friend class VokSingleton<VokSubKrecord>;
 
+public:
     // The ref_ids of the sentence's words found, in word order (a word that
     // occurs twice gives its ref_id twice).
     QStringList subRefIds(const VokKrecord& sentence);

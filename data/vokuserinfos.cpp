@@ -1,33 +1,11 @@
 #include "vokuserinfos.h"
 
 #include <QDebug>
-#include <QMutex>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
 #include "vokdatabase.h"
-#include "vokdatasingleton.h"
-
-namespace {
-VokUserinfos* g_instance = nullptr;
-QMutex g_instanceMutex;
-} // namespace
-
-VokUserinfos* VokUserinfos::instance()
-{
-    QMutexLocker lock(&g_instanceMutex);
-    if (!g_instance)
-        g_instance = vokMainThreadObject(new VokUserinfos);
-    return g_instance;
-}
-
-void VokUserinfos::destroyInstance()
-{
-    QMutexLocker lock(&g_instanceMutex);
-    delete g_instance;
-    g_instance = nullptr;
-}
 
 int VokUserinfos::genderById(const QString& uid)
 {

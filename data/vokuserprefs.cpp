@@ -4,7 +4,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMutex>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -12,35 +11,16 @@
 
 #include "apppref.h"
 #include "vokdatabase.h"
-#include "vokdatasingleton.h"
 #include "vokdatautils.h"
 #include "vokdbprefs.h"
 #include "voksqlutil.h"
 
 namespace {
-VokUserPrefs* g_instance = nullptr;
-QMutex g_instanceMutex;
-
 void logFailure(const char* what, const QSqlQuery& query)
 {
     qWarning() << what << query.lastQuery() << ";" << query.lastError();
 }
 } // namespace
-
-VokUserPrefs* VokUserPrefs::instance()
-{
-    QMutexLocker lock(&g_instanceMutex);
-    if (!g_instance)
-        g_instance = vokMainThreadObject(new VokUserPrefs);
-    return g_instance;
-}
-
-void VokUserPrefs::destroyInstance()
-{
-    QMutexLocker lock(&g_instanceMutex);
-    delete g_instance;
-    g_instance = nullptr;
-}
 
 QMap<QString, QString> VokUserPrefs::defaults()
 {

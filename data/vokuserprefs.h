@@ -6,18 +6,17 @@
 #include <QString>
 #include <QVariantMap>
 
+#include "voksingleton.h"
 #include "vokuserpref.h"
 
 // The table userprefs of the user database: one row of learning preferences
 // per user, written a column at a time by the settings page, uploaded to the
 // sync server and merged from its copy.
-class VokUserPrefs : public QObject
+class VokUserPrefs : public QObject, public VokSingleton<VokUserPrefs>
 {
     Q_OBJECT
+    friend class VokSingleton<VokUserPrefs>;
 public:
-    static VokUserPrefs* instance();
-    static void destroyInstance();
-
     // The database-preference keys that belong to the user preferences,
     // with their defaults ("atoq" and "qtype", both "0").
     static QMap<QString, QString> defaults();

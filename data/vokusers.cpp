@@ -11,16 +11,12 @@
 #include "vokclock.h"
 #include "vokdatabase.h"
 #include "vokdatahooks.h"
-#include "vokdatasingleton.h"
 #include "vokdbprefs.h"
 #include "voklog.h"
 #include "voksqlutil.h"
 #include "vokuserprefs.h"
 
 namespace {
-VokUsers* g_instance = nullptr;
-QMutex g_instanceMutex;
-
 // Keys of the user map's groups that are kept as database preferences.
 const QMap<QString, QString>& preferenceKeys()
 {
@@ -29,21 +25,6 @@ const QMap<QString, QString>& preferenceKeys()
     return keys;
 }
 } // namespace
-
-VokUsers* VokUsers::instance()
-{
-    QMutexLocker lock(&g_instanceMutex);
-    if (!g_instance)
-        g_instance = vokMainThreadObject(new VokUsers);
-    return g_instance;
-}
-
-void VokUsers::destroyInstance()
-{
-    QMutexLocker lock(&g_instanceMutex);
-    delete g_instance;
-    g_instance = nullptr;
-}
 
 void VokUsers::clearCache()
 {

@@ -7,19 +7,18 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include "voksingleton.h"
 #include "vokuser.h"
 
 // The user tables: users of the user database, groups and vip_indexes of
 // the core database. Answers what the program asks about a user, keeps the
 // record of the last user looked up, and applies the user-data reply of the
 // sync server.
-class VokUsers : public QObject
+class VokUsers : public QObject, public VokSingleton<VokUsers>
 {
     Q_OBJECT
+    friend class VokSingleton<VokUsers>;
 public:
-    static VokUsers* instance();
-    static void destroyInstance();
-
     // The user's record. The record of the last successful look-up is kept
     // and returned again without a query; an id without a row returns that
     // kept record unchanged (check its userId).

@@ -6,23 +6,6 @@
 #include "vokpref.h"
 #include "vokutils.h"
 
-namespace {
-TovSkinItemModel* g_instance = nullptr;
-} // namespace
-
-TovSkinItemModel* TovSkinItemModel::instance()
-{
-    if (!g_instance)
-        g_instance = new TovSkinItemModel;
-    return g_instance;
-}
-
-void TovSkinItemModel::destroyInstance()
-{
-    delete g_instance;
-    g_instance = nullptr;
-}
-
 TovSkinItemModel::TovSkinItemModel()
 {
     // Listeners in other threads and signal spies take the skin by value.
@@ -32,8 +15,6 @@ TovSkinItemModel::TovSkinItemModel()
 TovSkinItemModel::~TovSkinItemModel()
 {
     qDeleteAll(m_skins);
-    if (g_instance == this)
-        g_instance = nullptr;
 }
 
 QModelIndex TovSkinItemModel::index(int row, int column, const QModelIndex& parent) const

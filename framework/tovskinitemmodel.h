@@ -3,16 +3,17 @@
 #include <QAbstractItemModel>
 #include <QList>
 
+#include "voksingleton.h"
+
 class TovSkin;
 
 // The installed skins and the current one. Switching a skin builds and
 // installs its style sheet and tells every listener through skinChanged().
-class TovSkinItemModel : public QAbstractItemModel
+class TovSkinItemModel : public QAbstractItemModel, public VokSingleton<TovSkinItemModel>
 {
     Q_OBJECT
+    friend class VokSingleton<TovSkinItemModel>;
 public:
-    static TovSkinItemModel* instance();
-    static void destroyInstance();
     ~TovSkinItemModel() override;
 
     QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;

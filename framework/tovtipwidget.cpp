@@ -8,25 +8,12 @@
 
 #include "vokwidgetutils.h"
 
-namespace {
-TovTipWidget* g_tip = nullptr;
-} // namespace
-
-TovTipWidget* TovTipWidget::instance()
+TovTipWidget* TovTipWidget::createInstance()
 {
-    if (!g_tip) {
-        QWidget* parent = nullptr;
-        if (auto* window = qobject_cast<QMainWindow*>(Vok::applicationMainWindow()))
-            parent = window->centralWidget();
-        g_tip = new TovTipWidget(parent);
-    }
-    return g_tip;
-}
-
-void TovTipWidget::destroyInstance()
-{
-    delete g_tip;
-    g_tip = nullptr;
+    QWidget* parent = nullptr;
+    if (auto* window = qobject_cast<QMainWindow*>(Vok::applicationMainWindow()))
+        parent = window->centralWidget();
+    return new TovTipWidget(parent);
 }
 
 TovTipWidget::TovTipWidget(QWidget* parent)
@@ -53,12 +40,6 @@ TovTipWidget::TovTipWidget(QWidget* parent)
     connect(m_animation, &QPropertyAnimation::finished, this, &QWidget::hide);
     Vok::repolish(this);
     hide();
-}
-
-TovTipWidget::~TovTipWidget()
-{
-    if (g_tip == this)
-        g_tip = nullptr;
 }
 
 void TovTipWidget::showTip(const QString& title, const QString& objectName)

@@ -2,20 +2,18 @@
 
 #include <QFrame>
 
+#include "voksingleton.h"
+
 class QLabel;
 class QPropertyAnimation;
 
 // A short notice that slides in from the right edge of the main window's
 // central area and out again; its object name picks the skin's icon.
-class TovTipWidget : public QFrame
+class TovTipWidget : public QFrame, public VokSingleton<TovTipWidget>
 {
     Q_OBJECT
+    friend class VokSingleton<TovTipWidget>;
 public:
-    static TovTipWidget* instance();
-    static void destroyInstance();
-    explicit TovTipWidget(QWidget* parent = nullptr);
-    ~TovTipWidget() override;
-
     void showTip(const QString& title, const QString& objectName);
     QLabel* iconLabel() const { return m_iconLabel; }
     QLabel* titleLabel() const { return m_titleLabel; }
@@ -27,6 +25,10 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    // Made over the main window's central area when there is one.
+    static TovTipWidget* createInstance();
+    explicit TovTipWidget(QWidget* parent = nullptr);
+
     QLabel* m_iconLabel = nullptr;
     QLabel* m_titleLabel = nullptr;
     QPropertyAnimation* m_animation = nullptr;

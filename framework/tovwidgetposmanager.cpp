@@ -15,8 +15,6 @@
 #include "vokwidgetutils.h"
 
 namespace {
-TovWidgetPosManager* g_instance = nullptr;
-
 QRect primaryWorkArea()
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -28,19 +26,6 @@ bool isMaximizedOrFullScreen(const QWidget* window)
     return window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
 }
 } // namespace
-
-TovWidgetPosManager* TovWidgetPosManager::instance()
-{
-    if (!g_instance)
-        g_instance = new TovWidgetPosManager;
-    return g_instance;
-}
-
-void TovWidgetPosManager::destroyInstance()
-{
-    delete g_instance;
-    g_instance = nullptr;
-}
 
 TovWidgetPosManager::TovWidgetPosManager()
     : m_skin(QString())

@@ -6,19 +6,18 @@
 #include <QRect>
 
 #include "tovskin.h"
+#include "voksingleton.h"
 
 class QMoveEvent;
 
 // Program-wide placement rules of frameless windows: the rectangle a
 // maximised window takes, whether a window may move while the main window is
 // maximised, and sub-windows that follow the main window when it moves.
-class TovWidgetPosManager : public QObject
+class TovWidgetPosManager : public QObject, public VokSingleton<TovWidgetPosManager>
 {
     Q_OBJECT
+    friend class VokSingleton<TovWidgetPosManager>;
 public:
-    static TovWidgetPosManager* instance();
-    static void destroyInstance();
-
     // The program's main window (its outer frame); the manager watches it.
     void setMainWindow(QWidget* window);
     QWidget* mainWindow() const { return m_mainWindow; }

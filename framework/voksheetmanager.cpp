@@ -5,23 +5,6 @@
 
 #include "voksheet.h"
 
-namespace {
-VokSheetManager* g_instance = nullptr;
-} // namespace
-
-VokSheetManager* VokSheetManager::instance()
-{
-    if (!g_instance)
-        g_instance = new VokSheetManager;
-    return g_instance;
-}
-
-void VokSheetManager::destroyInstance()
-{
-    delete g_instance;
-    g_instance = nullptr;
-}
-
 VokSheet* VokSheetManager::at(int index) const
 {
     return index >= 0 && index < m_stack.size() ? m_stack.at(index) : nullptr;

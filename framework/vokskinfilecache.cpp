@@ -6,23 +6,6 @@
 #include "tovskinitemmodel.h"
 #include "vokpainting.h"
 
-namespace {
-VokSkinFileCache* g_instance = nullptr;
-}
-
-VokSkinFileCache* VokSkinFileCache::instance()
-{
-    if (!g_instance)
-        g_instance = new VokSkinFileCache;
-    return g_instance;
-}
-
-void VokSkinFileCache::destroyInstance()
-{
-    delete g_instance;
-    g_instance = nullptr;
-}
-
 VokSkinFileCache::VokSkinFileCache()
 {
     TovSkinItemModel* skins = TovSkinItemModel::instance();

@@ -5,19 +5,19 @@
 #include <QPoint>
 #include <QString>
 
+#include "voksingleton.h"
+
 class QPainter;
 class TovSkin;
 
 // Full paths of skin files by name for the current skin, filled on demand.
 // A change to another skin empties it together with every picture of the
 // shared pixmap cache, so nothing of the old skin is drawn again.
-class VokSkinFileCache : public QObject
+class VokSkinFileCache : public QObject, public VokSingleton<VokSkinFileCache>
 {
     Q_OBJECT
+    friend class VokSingleton<VokSkinFileCache>;
 public:
-    static VokSkinFileCache* instance();
-    static void destroyInstance();
-
     // The current skin's file of that name; empty when the skin has none.
     QString filePath(const QString& name);
     // Draws the skin picture of that name centred on the point; nothing when

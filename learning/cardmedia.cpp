@@ -3,23 +3,6 @@
 #include "downloader.h"
 #include "speaker.h"
 
-namespace {
-CardMedia* g_instance = nullptr;
-}
-
-CardMedia* CardMedia::instance()
-{
-    if (!g_instance)
-        g_instance = new CardMedia;
-    return g_instance;
-}
-
-void CardMedia::destroyInstance()
-{
-    delete g_instance;
-    g_instance = nullptr;
-}
-
 CardMedia::CardMedia()
 {
     connectServices();

@@ -4,18 +4,17 @@
 #include <QString>
 
 #include "vokkrecord.h"
+#include "voksingleton.h"
 
 // The speaker and the media downloader as the question cards and the picture
 // viewer use them: one narrow place through which every card asks for
 // speech and pictures and hears about finished downloads, so that the cards
 // never depend on how sound is played or files are fetched.
-class CardMedia : public QObject
+class CardMedia : public QObject, public VokSingleton<CardMedia>
 {
     Q_OBJECT
+    friend class VokSingleton<CardMedia>;
 public:
-    static CardMedia* instance();
-    static void destroyInstance();
-
     // Speaks the krecord in the card's display mode.
     void speak(const VokKrecord& krecord, int mode);
     // Stops the current and queued speech.

@@ -16,28 +16,12 @@
 #include "vokkrecords.h"
 
 namespace {
-
-QuestionCreator* g_instance = nullptr;
-
 // Presentation bits of a kbase's word for a level, read while learning.
 constexpr int SwapBit = 0x1;
 constexpr int HideAnswerBit = 0x2;
 constexpr int HideSoundmarkBit = 0x4;
 
 } // namespace
-
-QuestionCreator* QuestionCreator::instance()
-{
-    if (!g_instance)
-        g_instance = new QuestionCreator;
-    return g_instance;
-}
-
-void QuestionCreator::destroyInstance()
-{
-    delete g_instance;
-    g_instance = nullptr;
-}
 
 // ---- Which card ----
 

@@ -6,6 +6,7 @@
 #include <QVector>
 
 #include "vokkrecord.h"
+#include "voksingleton.h"
 
 class QuestionBase;
 class QWidget;
@@ -14,13 +15,11 @@ class QWidget;
 // it: from the krecord alone, or from the state a page kept of a card (an
 // exam's options, the lines before a recited one, the right and the chosen
 // option), also refilling a card the page already has.
-class QuestionCreator : public QObject
+class QuestionCreator : public QObject, public VokSingleton<QuestionCreator>
 {
     Q_OBJECT
+    friend class VokSingleton<QuestionCreator>;
 public:
-    static QuestionCreator* instance();
-    static void destroyInstance();
-
     int questionType(const VokKrecord& krecord, int mode);
     // A new card of that type and display mode, or null for a type that has
     // no card here (the choice cards are made only from saved state).

@@ -6,7 +6,6 @@
 #include <QCloseEvent>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -18,11 +17,6 @@
 #include "vokmem.h"
 
 namespace {
-
-// The dialog belongs to the main window's dialog frame, which may go first;
-// the pointer then forgets it and the next call makes a new one.
-QPointer<StudyOptionSheet> g_instance;
-
 constexpr int NewItemsPerStudy = 10;
 const int Codes[] = {StudyOptionSheet::LearnNew, StudyOptionSheet::Review, StudyOptionSheet::LearnAndReview,
                      StudyOptionSheet::All, StudyOptionSheet::PlayLearned};
@@ -33,19 +27,6 @@ bool isRankSelector(int selector)
 }
 
 } // namespace
-
-StudyOptionSheet* StudyOptionSheet::instance()
-{
-    if (!g_instance)
-        g_instance = new StudyOptionSheet;
-    return g_instance;
-}
-
-void StudyOptionSheet::destroyInstance()
-{
-    delete g_instance.data();
-    g_instance = nullptr;
-}
 
 StudyOptionSheet::StudyOptionSheet()
 {

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "tovdialog.h"
+#include "voksingleton.h"
 
 class QAbstractButton;
 class QButtonGroup;
@@ -15,15 +16,13 @@ class QPushButton;
 // or the unlearned and learned items to play. Every option shows its item
 // count; an option left alone as the only one with items is chosen at once
 // without showing the dialog. One dialog serves the whole program.
-class StudyOptionSheet : public TovDialog
+class StudyOptionSheet : public TovDialog, public VokSingleton<StudyOptionSheet>
 {
     Q_OBJECT
+    friend class VokSingleton<StudyOptionSheet>;
 public:
     // The option codes; they are the button ids.
     enum Code { LearnNew = 0, Review = 1, LearnAndReview = 2, All = 3, PlayLearned = 6 };
-
-    static StudyOptionSheet* instance();
-    static void destroyInstance();
 
     // The codes offered for a study of a book (or of a kbase without book),
     // to learn or to play, under a level selector.

@@ -8,23 +8,6 @@
 
 #include "vokdatautils.h"
 
-namespace {
-VokUserCurrentBook* g_instance = nullptr;
-}
-
-VokUserCurrentBook* VokUserCurrentBook::instance()
-{
-    if (!g_instance)
-        g_instance = new VokUserCurrentBook;
-    return g_instance;
-}
-
-void VokUserCurrentBook::destroyInstance()
-{
-    delete g_instance;
-    g_instance = nullptr;
-}
-
 bool VokUserCurrentBook::setCurrentBook(const QString& uid, const QString& bookId)
 {
     QSqlDatabase db = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);

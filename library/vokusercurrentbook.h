@@ -3,14 +3,14 @@
 #include <QObject>
 #include <QString>
 
+#include "voksingleton.h"
+
 // The table current_books of the user database: each user's current book.
-class VokUserCurrentBook : public QObject
+class VokUserCurrentBook : public QObject, public VokSingleton<VokUserCurrentBook>
 {
     Q_OBJECT
+    friend class VokSingleton<VokUserCurrentBook>;
 public:
-    static VokUserCurrentBook* instance();
-    static void destroyInstance();
-
     // Updates the user's row or inserts one; false when the write failed.
     bool setCurrentBook(const QString& uid, const QString& bookId);
 

@@ -4,26 +4,9 @@
 #include "vokdownloadqueue.h"
 #include "voklog.h"
 
-namespace {
-VokSessionController* g_instance = nullptr;
-}
-
 VokSessionController::VokSessionController()
 {
     connectDownloadQueue();
-}
-
-VokSessionController* VokSessionController::instance()
-{
-    if (!g_instance)
-        g_instance = new VokSessionController;
-    return g_instance;
-}
-
-void VokSessionController::destroyInstance()
-{
-    delete g_instance;
-    g_instance = nullptr;
 }
 
 void VokSessionController::autoLogin(int force)

@@ -5,14 +5,17 @@
 #include <QObject>
 #include <QString>
 
+#include "voksingleton.h"
+
 // The owner of the user's account state: who is signed in and how. This is
 // the local part of the account controller: the automatic login at start-up,
 // the local visitor and the login state that the data store and the pages
 // follow. The server requests (login, user information, registration,
 // passwords) come with the server session layer.
-class VokSessionController : public QObject
+class VokSessionController : public QObject, public VokSingleton<VokSessionController>
 {
     Q_OBJECT
+    friend class VokSingleton<VokSessionController>;
 public:
     enum LoginState {
         LoggedOut = 0,
@@ -22,9 +25,6 @@ public:
         // server session was lost after a sync error.
         LocalData = 3,
     };
-
-    static VokSessionController* instance();
-    static void destroyInstance();
 
     // Logs in with the saved account when the settings allow it; without a
     // saved account the local visitor is signed in. Emits needManualLogin()

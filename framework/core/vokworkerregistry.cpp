@@ -5,23 +5,9 @@
 #include <QDebug>
 
 namespace {
-VokWorkerRegistry* g_instance = nullptr;
 // Rounds of event processing while a thread ends.
 constexpr int WaitSliceMs = 10;
 } // namespace
-
-VokWorkerRegistry* VokWorkerRegistry::instance()
-{
-    if (!g_instance)
-        g_instance = new VokWorkerRegistry;
-    return g_instance;
-}
-
-void VokWorkerRegistry::destroyInstance()
-{
-    delete g_instance;
-    g_instance = nullptr;
-}
 
 void VokWorkerRegistry::addThread(QThread* thread, std::function<void()> requestStop)
 {

@@ -8,19 +8,19 @@
 #include <QThread>
 #include <QVector>
 
+#include "voksingleton.h"
+
 // The worker threads that must end before the program tears down what they
 // use (the databases above all). A subsystem that starts a long-lived thread
 // registers it here with the call that asks it to stop; the program stops
 // them all once its event loop has ended, before it destroys the database
 // object, so no thread is still writing and no running QThread is destroyed
 // at exit.
-class VokWorkerRegistry : public QObject
+class VokWorkerRegistry : public QObject, public VokSingleton<VokWorkerRegistry>
 {
     Q_OBJECT
+    friend class VokSingleton<VokWorkerRegistry>;
 public:
-    static VokWorkerRegistry* instance();
-    static void destroyInstance();
-
     // How long stopAll() waits for one thread before it gives up on it.
     static constexpr int DefaultTimeoutMs = 60000;
 

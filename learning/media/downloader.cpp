@@ -13,8 +13,6 @@
 #include "vokkrecords.h"
 
 namespace {
-Downloader* g_instance = nullptr;
-
 // A running sound transfer that has not reported for this long is asked for
 // again: its report may have been lost.
 constexpr qint64 StaleSecs = 10;
@@ -41,19 +39,6 @@ Downloader::Downloader()
     VokDownloadQueue* queue = VokDownloadQueue::instance();
     connect(queue, &VokDownloadQueue::downloadFileSucceed, this, &Downloader::downLoadSucess);
     connect(queue, &VokDownloadQueue::downloadFileFailed, this, &Downloader::downLoadFailed);
-}
-
-Downloader* Downloader::instance()
-{
-    if (!g_instance)
-        g_instance = new Downloader;
-    return g_instance;
-}
-
-void Downloader::destroyInstance()
-{
-    delete g_instance;
-    g_instance = nullptr;
 }
 
 QString Downloader::speechServer()

@@ -7,6 +7,7 @@
 
 #include "downloadtask.h"
 #include "vokkrecord.h"
+#include "voksingleton.h"
 
 // Fetches the media files of krecords on demand: a krecord's sound (its
 // voice file from a voice server, or speech from the web text-to-speech
@@ -15,13 +16,11 @@
 // duplicate sound requests and reports every outcome by krecord id and
 // picture number, so that any number of views can share its signals.
 // Transfers go through the account controller's download queue.
-class Downloader : public QObject
+class Downloader : public QObject, public VokSingleton<Downloader>
 {
     Q_OBJECT
+    friend class VokSingleton<Downloader>;
 public:
-    static Downloader* instance();
-    static void destroyInstance();
-
     // The web text-to-speech address (setting "tts_url", else the same key of
     // the distribution file); empty means no text-to-speech.
     static QString speechServer();

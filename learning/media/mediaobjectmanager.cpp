@@ -4,23 +4,6 @@
 
 #include "voksoundplayer.h"
 
-namespace {
-MediaObjectManager* g_instance = nullptr;
-} // namespace
-
-MediaObjectManager* MediaObjectManager::instance()
-{
-    if (!g_instance)
-        g_instance = new MediaObjectManager;
-    return g_instance;
-}
-
-void MediaObjectManager::destroyInstance()
-{
-    delete g_instance;
-    g_instance = nullptr;
-}
-
 MediaObjectManager::~MediaObjectManager()
 {
     qDeleteAll(m_inUse);

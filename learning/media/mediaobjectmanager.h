@@ -3,18 +3,18 @@
 #include <QObject>
 #include <QQueue>
 
+#include "voksingleton.h"
+
 class VokSoundPlayer;
 
 // The pool of sound players of the embedded audio players: a player is
 // handed from card to card instead of being made and destroyed with each,
 // and every player in use can be paused at once.
-class MediaObjectManager : public QObject
+class MediaObjectManager : public QObject, public VokSingleton<MediaObjectManager>
 {
     Q_OBJECT
+    friend class VokSingleton<MediaObjectManager>;
 public:
-    static MediaObjectManager* instance();
-    static void destroyInstance();
-
     // A free player, or a new one from the installed factory (null when no
     // factory is installed).
     VokSoundPlayer* acquire();

@@ -16,8 +16,6 @@
 #include "vokkrecords.h"
 
 namespace {
-Speaker* g_instance = nullptr;
-
 // Temporary slice files are recycled over this many names, so a file is
 // overwritten only after that many further slices.
 constexpr int SliceNames = 20;
@@ -53,19 +51,6 @@ Speaker::Speaker()
     Downloader* downloader = Downloader::instance();
     connect(downloader, &Downloader::downLoadFininshed, this, &Speaker::soundSourceArrived);
     connect(downloader, &Downloader::downLoadError, this, &Speaker::tryUseGoogleTTS);
-}
-
-Speaker* Speaker::instance()
-{
-    if (!g_instance)
-        g_instance = new Speaker;
-    return g_instance;
-}
-
-void Speaker::destroyInstance()
-{
-    delete g_instance;
-    g_instance = nullptr;
 }
 
 bool Speaker::isOffline() const

@@ -9,6 +9,7 @@
 #include <QVariantMap>
 
 #include "speakrequest.h"
+#include "voksingleton.h"
 #include "voksoundplayer.h"
 
 class QFile;
@@ -19,9 +20,10 @@ class QFile;
 // download of the voice file with a text-to-speech request as the last
 // resort. It plays the sounds of one krecord after another through one
 // sound player and reports when a krecord is done or had no sound.
-class Speaker : public QObject
+class Speaker : public QObject, public VokSingleton<Speaker>
 {
     Q_OBJECT
+    friend class VokSingleton<Speaker>;
 public:
     // What the speaker asks of the account layer above it; the program
     // installs these. Unset: online.
@@ -31,9 +33,6 @@ public:
         std::function<bool()> isOffline;
     };
     static Hooks& hooks();
-
-    static Speaker* instance();
-    static void destroyInstance();
 
     // The player all speaking goes through, made on first use.
     VokSoundPlayer* player();

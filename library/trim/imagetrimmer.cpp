@@ -10,8 +10,6 @@
 #include "apppref.h"
 
 namespace {
-
-ImageTrimmer* g_instance = nullptr;
 constexpr int IdleRoundLimit = 100;
 
 QImage loadAnyFormat(const QString& path)
@@ -28,23 +26,6 @@ QImage loadAnyFormat(const QString& path)
 }
 
 } // namespace
-
-ImageTrimmer* ImageTrimmer::instance()
-{
-    if (!g_instance)
-        g_instance = new ImageTrimmer;
-    return g_instance;
-}
-
-void ImageTrimmer::destroyInstance()
-{
-    if (!g_instance)
-        return;
-    g_instance->stop();
-    g_instance->wait();
-    delete g_instance;
-    g_instance = nullptr;
-}
 
 ImageTrimmer::~ImageTrimmer()
 {

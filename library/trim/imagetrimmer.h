@@ -7,6 +7,8 @@
 #include <QThread>
 #include <QVector>
 
+#include "voksingleton.h"
+
 // One picture to shrink: read source, write target; key and index are the
 // caller's own tags, handed back with the result.
 struct ImageTrimJob
@@ -22,14 +24,11 @@ struct ImageTrimJob
 // down to it, smaller ones are copied. Every job is answered by
 // imageCropFinished, whether a picture was written or not. The thread ends
 // after about a second without work; a job queued meanwhile starts it again.
-class ImageTrimmer : public QThread
+class ImageTrimmer : public QThread, public VokSingleton<ImageTrimmer>
 {
     Q_OBJECT
+    friend class VokSingleton<ImageTrimmer>;
 public:
-    static ImageTrimmer* instance();
-    // Stops and waits for the thread first.
-    static void destroyInstance();
-
     void addJob(const QString& source, const QString& target, const QString& key, int index);
     void start();
     void stop();
@@ -46,6 +45,7 @@ protected:
 
 private:
     ImageTrimmer() = default;
+    // Stops and waits for the thread first.
     ~ImageTrimmer() override;
     // The next job, or false when the queue is empty. The decision to stop
     // is taken under the same lock as addJob's, so a job queued while the

@@ -11,9 +11,6 @@
 #include "vokutils.h"
 
 namespace {
-
-DictDelegate* g_instance = nullptr;
-
 struct RankEntry
 {
     int rank;
@@ -56,19 +53,6 @@ QPixmap loadSkinPixmap(const QString& name)
 }
 
 } // namespace
-
-DictDelegate* DictDelegate::instance()
-{
-    if (!g_instance)
-        g_instance = new DictDelegate;
-    return g_instance;
-}
-
-void DictDelegate::destroyInstance()
-{
-    delete g_instance;
-    g_instance = nullptr;
-}
 
 DictDelegate::DictDelegate()
 {

@@ -4,6 +4,8 @@
 #include <QPixmap>
 #include <QStyledItemDelegate>
 
+#include "voksingleton.h"
+
 class QMenu;
 class TovSkin;
 
@@ -12,13 +14,11 @@ class TovSkin;
 // actions the codes -3 (add to notebook), -4 (delete from notebook or the
 // item), -5 (comments) and -6 (unselect all). The rank icons come from the
 // current skin and are loaded again when the skin changes.
-class DictDelegate : public QStyledItemDelegate
+class DictDelegate : public QStyledItemDelegate, public VokSingleton<DictDelegate>
 {
     Q_OBJECT
+    friend class VokSingleton<DictDelegate>;
 public:
-    static DictDelegate* instance();
-    static void destroyInstance();
-
     // The rank icon (16 x 16); an empty pixmap when the skin has none.
     QPixmap rankPixmap(int rank, bool coloured) const;
     // Builds and registers the rank menu of a kbase; a kbase that has one

@@ -11,26 +11,9 @@
 
 #include "apppref.h"
 
-namespace {
-VokDownloadQueue* g_instance = nullptr;
-} // namespace
-
 VokDownloadQueue::VokDownloadQueue()
     : m_manager(new QNetworkAccessManager(this))
 {
-}
-
-VokDownloadQueue* VokDownloadQueue::instance()
-{
-    if (!g_instance)
-        g_instance = new VokDownloadQueue;
-    return g_instance;
-}
-
-void VokDownloadQueue::destroyInstance()
-{
-    delete g_instance;
-    g_instance = nullptr;
 }
 
 bool VokDownloadQueue::downloadFile(const QString& url, const QString& localPath)

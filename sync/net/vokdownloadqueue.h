@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "downloadtask.h"
+#include "voksingleton.h"
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -13,13 +14,11 @@ class QNetworkReply;
 // the order asked, and stores each body at its local path. Every transfer
 // ends in exactly one of the two signals, which carry the URL as it was
 // given. A relative URL is taken from the sync server.
-class VokDownloadQueue : public QObject
+class VokDownloadQueue : public QObject, public VokSingleton<VokDownloadQueue>
 {
     Q_OBJECT
+    friend class VokSingleton<VokDownloadQueue>;
 public:
-    static VokDownloadQueue* instance();
-    static void destroyInstance();
-
     // Always true: the pair is queued and starts at once when nothing runs.
     bool downloadFile(const QString& url, const QString& localPath);
 

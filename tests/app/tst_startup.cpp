@@ -49,7 +49,7 @@ public:
         const QString store = AppPref::instance()->storeFileName();
         m_startup->shutdown();
         m_startup.reset();
-        VokTest::DataFixture::resetSingletons();
+        VokSingletons::destroyAll();
         VokWidgetHooks::reset();
         // The next run starts without the settings this one wrote, unless
         // it is meant to see them.

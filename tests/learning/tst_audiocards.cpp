@@ -133,8 +133,7 @@ private slots:
 
     void cleanup()
     {
-        CardMedia::destroyInstance();
-        VokTest::resetMediaSingletons();
+        VokSingletons::destroyAll();
         FakeSoundPlayer::uninstall();
         m_fixture.reset();
         VokRandom::reseed();

@@ -60,7 +60,7 @@ class TestAudioPlayer : public QObject
 private slots:
     void init()
     {
-        VokTest::resetMediaSingletons();
+        VokSingletons::destroyAll();
         FakeSoundPlayer::install();
         m_fixture.reset(new DataFixture);
         m_fixture->addKbase(Words, 1, 1, 0, QString(), QStringLiteral("de"));
@@ -72,7 +72,7 @@ private slots:
     }
     void cleanup()
     {
-        VokTest::resetMediaSingletons();
+        VokSingletons::destroyAll();
         FakeSoundPlayer::uninstall();
         m_fixture.reset();
     }

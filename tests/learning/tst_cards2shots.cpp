@@ -122,8 +122,7 @@ private slots:
 
     void cleanup()
     {
-        CardMedia::destroyInstance();
-        VokTest::resetMediaSingletons();
+        VokSingletons::destroyAll();
         FakeSoundPlayer::uninstall();
         m_fixture.reset();
     }

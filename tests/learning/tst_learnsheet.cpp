@@ -157,9 +157,6 @@ private slots:
             delete dialog;
         StudyOptionSheet::destroyInstance();
         QVERIFY(VokTest::waitForMemsWriter());
-        QuestionCreator::destroyInstance();
-        DictDelegate::destroyInstance();
-        VokSheetManager::destroyInstance();
         m_fixture.reset();
         m_clock.reset();
     }

@@ -127,9 +127,6 @@ private slots:
         VokApplication::instance()->setMainWindow(nullptr);
         delete m_window;
         VokTest::waitForMemsWriter();
-        QuestionCreator::destroyInstance();
-        DictDelegate::destroyInstance();
-        VokSheetManager::destroyInstance();
         VokWidgetHooks::reset();
         m_fixture.reset();
         m_clock.reset();

@@ -51,7 +51,7 @@ private slots:
     }
     void cleanup()
     {
-        VokTest::resetMediaSingletons();
+        VokSingletons::destroyAll();
         VokLearnController::mediaHooks() = VokLearnController::MediaHooks();
         VokWidgetHooks::reset();
         Speaker::hooks() = Speaker::Hooks();

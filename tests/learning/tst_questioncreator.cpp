@@ -128,9 +128,7 @@ private slots:
 
     void cleanup()
     {
-        QuestionCreator::destroyInstance();
-        CardMedia::destroyInstance();
-        VokTest::resetMediaSingletons();
+        VokSingletons::destroyAll();
         FakeSoundPlayer::uninstall();
         m_fixture.reset();
         VokRandom::reseed();

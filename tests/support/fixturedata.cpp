@@ -12,23 +12,14 @@
 #include "apppref.h"
 #include "sqlscript.h"
 #include "vokutils.h"
-#include "vokauthors.h"
 #include "vokbooks.h"
 #include "vokdatabase.h"
 #include "vokdatahooks.h"
 #include "vokdatautils.h"
-#include "vokdbprefs.h"
 #include "vokkalvo.h"
 #include "vokkbases.h"
-#include "vokkrecords.h"
-#include "vokmem.h"
-#include "vokmemsave.h"
-#include "vokmemstat.h"
 #include "vokpackcatalog.h"
-#include "vokpackdatabases.h"
-#include "voksubkrecord.h"
-#include "vokuserinfos.h"
-#include "vokuserprefs.h"
+#include "voksingleton.h"
 #include "vokusers.h"
 
 namespace VokTest {
@@ -43,32 +34,10 @@ bool runSqlScript(QSqlDatabase& db, const QString& path)
     return false;
 }
 
-void DataFixture::resetSingletons()
-{
-    // The writer first: it may still be using the others.
-    VokMemSave::destroyInstance();
-    VokBooks::destroyInstance();
-    VokKrecords::destroyInstance();
-    VokKbases::destroyInstance();
-    VokKalvo::destroyInstance();
-    VokMem::destroyInstance();
-    VokMemStat::destroyInstance();
-    VokSubKrecord::destroyInstance();
-    VokUserinfos::destroyInstance();
-    VokUsers::destroyInstance();
-    VokUserPrefs::destroyInstance();
-    VokDbPrefs::destroyInstance();
-    VokAuthors::destroyInstance();
-    VokPackDatabases::destroyInstance();
-    VokDatabase::destroyInstance();
-    VokPackCatalog::reset();
-    VokDataHooks::reset();
-    AppPref::destroyInstance();
-}
-
 DataFixture::DataFixture(const QString& uid, bool signIn, const QString& programFolder)
 {
-    resetSingletons();
+    VokSingletons::destroyAll();
+    VokDataHooks::reset();
     m_program.reset(new ProgramDir);
     m_programDir = m_program->path();
     if (!programFolder.isEmpty()) {
@@ -99,7 +68,8 @@ DataFixture::~DataFixture()
         QSqlDatabase::database(name, false).close();
         QSqlDatabase::removeDatabase(name);
     }
-    resetSingletons();
+    VokSingletons::destroyAll();
+    VokDataHooks::reset();
 }
 
 QString DataFixture::newId()

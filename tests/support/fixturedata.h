@@ -58,8 +58,6 @@ public:
     static QString defaultUid() { return QStringLiteral("5a0000000000000000000001"); }
     static QString demoBookId() { return QStringLiteral("5e0be10064656d6f03000001"); }
     static QString newId();
-    // Drops every data-store singleton and hook (start and end of a test).
-    static void resetSingletons();
 
     QString programDir() const { return m_programDir; }
     QString dataDir() const;

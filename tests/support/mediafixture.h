@@ -12,16 +12,6 @@
 // Header only: the sound tests link the media layer these helpers touch.
 namespace VokTest {
 
-// Drops the sound pool, the speaker, the downloader and its queue, so that
-// the next test makes them afresh.
-inline void resetMediaSingletons()
-{
-    MediaObjectManager::destroyInstance();
-    Speaker::destroyInstance();
-    Downloader::destroyInstance();
-    VokDownloadQueue::destroyInstance();
-}
-
 // Where a local sound of a kbase's word lies, the first place the players
 // look. Written out here rather than asked of the store, so a test notices
 // when the store looks elsewhere.
