@@ -133,12 +133,6 @@ QString cleanedMeaning(QString text)
 
 namespace Vok {
 
-bool isSafeFileName(const QString& name)
-{
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") && !name.contains('/')
-           && !name.contains('\\') && !name.contains(QChar(0));
-}
-
 QString contentToHtml(const QString& text, const QString& bookId)
 {
     QString out;

@@ -3,6 +3,9 @@
 #include <QString>
 #include <QStringList>
 
+// Vok::isSafeFileName, which content file names go through.
+#include "vokutils.h"
+
 // Stored content as display text: media references in double square
 // brackets as HTML, answers split into meanings, durations, sizes and ages.
 namespace Vok {
@@ -18,9 +21,5 @@ QString answerSummary(const QString& text, int n, bool many);
 QString formatTime(qint64 milliseconds);
 QString formatFileSize(int bytes);
 QString timeAgoText(uint timestamp, bool detailed, QString* fullText);
-
-// A file name part that stays inside its folder: not empty, "." or "..",
-// and without "/", "\" or NUL.
-bool isSafeFileName(const QString& name);
 
 } // namespace Vok

@@ -17,6 +17,13 @@ Thread_OLS::~Thread_OLS() = default;
 int Thread_OLS::requestUpdateInfo(const std::string& appKey, const std::string& appVersion, VokUpdateInfo* info,
                                   int timeoutMs)
 {
+    return requestUpdateInfo(nullptr, appKey, appVersion, "ch", info, timeoutMs);
+}
+
+int Thread_OLS::requestUpdateInfo(std::shared_ptr<OlsLibrary> library, const std::string& appKey,
+                                  const std::string& appVersion, const std::string& language, VokUpdateInfo* info,
+                                  int timeoutMs)
+{
     {
         QMutexLocker workerLock(&g_workerMutex);
         if (!g_worker) {
@@ -28,7 +35,8 @@ int Thread_OLS::requestUpdateInfo(const std::string& appKey, const std::string& 
     auto request = std::make_shared<OlsRequest>();
     request->appKey = appKey;
     request->appVersion = appVersion;
-    request->language = "ch";
+    request->language = language;
+    request->library = std::move(library);
 
     // The caller holds the request's mutex from before it is queued until it
     // waits, so the worker's wake-up cannot come first.
@@ -100,8 +108,8 @@ void Thread_OLS::run()
             continue;
         }
         VokUpdateInfo info;
-        const int result = OlsLibrary::instance()->getUpdateInfo(request->appKey, request->appVersion,
-                                                                 request->language, &info);
+        OlsLibrary* library = request->library ? request->library.get() : OlsLibrary::instance();
+        const int result = library->getUpdateInfo(request->appKey, request->appVersion, request->language, &info);
         {
             QMutexLocker requestLock(&request->mutex);
             request->info = info;

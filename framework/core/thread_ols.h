@@ -10,6 +10,8 @@
 
 #include "vokupdateinfo.h"
 
+class OlsLibrary;
+
 // One queued request of the online-service worker. It is shared between the
 // caller and the worker so that a caller that gave up waiting leaves nothing
 // dangling behind.
@@ -19,6 +21,8 @@ struct OlsRequest
     std::string appKey;
     std::string language;
     std::string appVersion;
+    // The binding the request runs on; none means the process-wide one.
+    std::shared_ptr<OlsLibrary> library;
     VokUpdateInfo info;
     int result = -1;
     bool done = false;
@@ -39,6 +43,11 @@ public:
     // record is filled only when the request finished.
     static int requestUpdateInfo(const std::string& appKey, const std::string& appVersion, VokUpdateInfo* info,
                                  int timeoutMs = 30000);
+    // The same on a binding of the caller's own (the updater initialises one
+    // with its own service address) and in the caller's language.
+    static int requestUpdateInfo(std::shared_ptr<OlsLibrary> library, const std::string& appKey,
+                                 const std::string& appVersion, const std::string& language, VokUpdateInfo* info,
+                                 int timeoutMs);
 
     // Stops the worker at program exit; waits for a running request.
     static void stopWorker();

@@ -11,6 +11,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QSysInfo>
+#include <QUrl>
 
 #include "vokdebuglog.h"
 #include "vokpref.h"
@@ -101,6 +102,41 @@ QString documentsDir()
     if (dir.isEmpty())
         dir = QDir::homePath() + "/Documents";
     QDir().mkpath(dir);
+    return dir;
+}
+
+bool isSafeFileName(const QString& name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") && !name.contains('/')
+           && !name.contains('\\') && !name.contains(QChar(0));
+}
+
+QString urlFileName(const QString& url)
+{
+    QString name = QUrl(url).path(QUrl::FullyDecoded);
+    name = name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);
+    return name.mid(name.lastIndexOf(QLatin1Char('\\')) + 1);
+}
+
+QString userAppDataDir(const QString& appKey)
+{
+    if (!isSafeFileName(appKey))
+        return QString();
+    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (base.isEmpty())
+        base = QDir::homePath() + QStringLiteral("/.local/share");
+    QDir().mkpath(base);
+    const QString vendor = base + QStringLiteral("/Quillon");
+    const QString dir = vendor + QStringLiteral("/") + appKey;
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                               | QFileDevice::ExeOwner;
+    // Downloaded installers are started from here: no one else may put a file in.
+    for (const QString& folder : {vendor, dir}) {
+        if (!QFileInfo(folder).isDir() && !QDir().mkdir(folder))
+            writeDebugLog("%s(%d): in %s : %s %08x\n", ".\\vokutils", __LINE__, "vokutils::userAppDataDir",
+                          qPrintable(QDateTime::currentDateTime().toString("yyyy/MM/dd hh:mm:ss")), errno);
+        QFile::setPermissions(folder, ownerOnly);
+    }
     return dir;
 }
 

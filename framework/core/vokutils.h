@@ -24,6 +24,18 @@ bool isValidEmail(const QString& text);
 QString platformName();
 QString osVersionName();
 QString documentsDir();
+
+// A file name part that stays inside its folder: not empty, "." or "..",
+// and without "/", "\" or NUL.
+bool isSafeFileName(const QString& name);
+// The file name at the end of a download address: the text after its last
+// "/" and, when that holds a "\", after the last "\". A query or fragment is
+// not part of it.
+QString urlFileName(const QString& url);
+// The per-user folder of an application's downloads: the user's data folder,
+// "/Quillon/" and the application key. It is made when missing, readable by
+// its owner only; empty when the key could leave the data folder.
+QString userAppDataDir(const QString& appKey);
 bool openNewProcessWithNoJob(const QString& program, const QStringList& arguments,
                              const QString& workingDir);
 

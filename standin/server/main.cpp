@@ -1,5 +1,6 @@
 // vokserver: the local stand-in server for development and the demo run.
-//   vokserver [--port N] [--root DIR]
+//   vokserver [--port N] [--root DIR] [--offer-update]
+// --offer-update makes the update information offer the demo update package.
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -7,6 +8,7 @@
 #include <thread>
 
 #include "standinserver.h"
+#include "standinupdates.h"
 
 namespace {
 volatile std::sig_atomic_t g_stop = 0;
@@ -20,13 +22,19 @@ int main(int argc, char** argv)
 {
     int port = VOK_SERVER_PORT;
     std::string root = ".";
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--port") == 0)
-            port = std::atoi(argv[i + 1]);
-        else if (std::strcmp(argv[i], "--root") == 0)
-            root = argv[i + 1];
+    bool offerUpdate = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--offer-update") == 0)
+            offerUpdate = true;
+        else if (std::strcmp(argv[i], "--port") == 0 && i + 1 < argc)
+            port = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--root") == 0 && i + 1 < argc)
+            root = argv[++i];
     }
     StandinServer server(root);
+    StandinUpdateSwitches updates;
+    updates.offer = offerUpdate;
+    server.updates().setSwitches(updates);
     if (!server.start(port)) {
         std::cerr << "vokserver: cannot listen on 127.0.0.1:" << port << "\n";
         return 1;

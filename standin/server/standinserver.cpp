@@ -8,6 +8,8 @@
 
 #include <httplib.h>
 
+#include "standinupdates.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -89,14 +91,7 @@ void StandinServer::addContentRoutes()
 
 void StandinServer::addUpdateRoutes()
 {
-    const fs::path file = fs::path(m_root) / "ols" / "update.json";
-    m_server->Get("/ols/update", [file](const httplib::Request&, httplib::Response& response) {
-        std::string content;
-        // No file means "no update": the service answers with an empty version.
-        if (!readFile(file, content))
-            content = "{\"number\":\"0\"}";
-        response.set_content(content, "application/json");
-    });
+    m_updates = std::make_unique<StandinUpdates>(*m_server, m_root);
 }
 
 void StandinServer::addMediaRoutes()

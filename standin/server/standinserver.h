@@ -7,12 +7,13 @@
 namespace httplib {
 class Server;
 }
+class StandinUpdates;
 
 // The local stand-in of the sync and content servers. It binds to loopback
 // only and serves what the programs expect of the real servers, from a
 // folder of files:
 //   /static/..., /voice/..., /image/...  files under <root>/static, voice, image
-//   /ols/update                          the update information of <root>/ols/update.json
+//   /ols/update, /updates/...            update information and packages (StandinUpdates)
 //   /books/...                           media under the sync server's own address:
 //                                        <root>/voice/books/..., else <root>/image/books/...
 // Further routes are added by the parts of the program that need them.
@@ -28,6 +29,7 @@ public:
     int port() const { return m_port; }
     const std::string& root() const { return m_root; }
     httplib::Server& http() { return *m_server; }
+    StandinUpdates& updates() { return *m_updates; }
 
 private:
     void addContentRoutes();
@@ -36,6 +38,7 @@ private:
 
     std::string m_root;
     std::unique_ptr<httplib::Server> m_server;
+    std::unique_ptr<StandinUpdates> m_updates;
     std::thread m_thread;
     int m_port = 0;
 };

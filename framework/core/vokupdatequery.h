@@ -1,9 +1,13 @@
 #pragma once
 
+#include <memory>
+
 #include <QObject>
 #include <QString>
 
 #include "vokupdateinfo.h"
+
+class OlsLibrary;
 
 // Runs one update-information request of the online-service worker off the
 // GUI thread and reports its outcome back on the thread that started it. The
@@ -18,6 +22,9 @@ public:
     ~VokUpdateQuery() override;
 
     void start(const QString& appKey, const QString& appVersion, int timeoutMs);
+    // The same on a binding of the caller's own, in the caller's language.
+    void start(std::shared_ptr<OlsLibrary> library, const QString& appKey, const QString& appVersion,
+               const QString& language, int timeoutMs);
     bool isRunning() const { return m_running; }
 
 signals:

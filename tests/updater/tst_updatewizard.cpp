@@ -1,0 +1,619 @@
+#include <memory>
+
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTextBrowser>
+
+#include "../framework/fwtest.h"
+#include "standinserver.h"
+#include "standinupdates.h"
+#include "thread_ols.h"
+#include "tovmessagebox.h"
+#include "vokupdatedownload.h"
+#include "vokupdatewindow.h"
+
+namespace {
+
+const QString UnreachableText =
+    QStringLiteral("Unable to connect validation server.\nPlease check your network connection.");
+const QString DownloadErrorText = QStringLiteral("Download error!");
+const QString PackageName = QStringLiteral("vok-setup-1.0.2.sh");
+
+struct StartedProcess
+{
+    QString program;
+    QStringList arguments;
+};
+QList<StartedProcess> g_started;
+bool g_startSucceeds = true;
+
+bool captureProcess(const QString& program, const QStringList& arguments, const QString& /*workingDir*/)
+{
+    g_started.append({program, arguments});
+    return g_startSucceeds;
+}
+
+// A package of the given size whose bytes differ from those of other sizes.
+QByteArray packageBytes(int size, char seed = 'p')
+{
+    QByteArray bytes("#!/bin/sh\nexit 0\n");
+    while (bytes.size() < size)
+        bytes.append(char(seed + bytes.size() % 23));
+    return bytes.left(size);
+}
+
+QByteArray md5Hex(const QByteArray& bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex();
+}
+
+} // namespace
+
+// The update wizard against the local stand-in server: what reaches the
+// installer page, which faults end in which message, and that no download
+// that was not verified ever leaves a package or the settings naming one.
+class TestUpdateWizard : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void durationsAreHoursMinutesAndSeconds_data();
+    void durationsAreHoursMinutesAndSeconds();
+    void progressAndTimeLeft_data();
+    void progressAndTimeLeft();
+    void digestAddressKeepsTheQuery_data();
+    void digestAddressKeepsTheQuery();
+    void downloadFolderIsTheUsersAlone();
+
+    void verifiedPackageReachesTheInstallPageAndStarts_data();
+    void verifiedPackageReachesTheInstallPageAndStarts();
+    void faultyDownloadEndsInOneMessageAndLeavesNothing_data();
+    void faultyDownloadEndsInOneMessageAndLeavesNothing();
+    void leavingDuringTheDownloadLeavesNothing_data();
+    void leavingDuringTheDownloadLeavesNothing();
+    void versionThatIsNotNewerIsNeverDownloaded_data();
+    void versionThatIsNotNewerIsNeverDownloaded();
+    void unreachableServiceEndsWithItsMessage();
+    void addressWithoutAFileNameRequestsNothing();
+    void failedStartKeepsTheInstallPage();
+    void packageChangedAfterTheDownloadIsNotStarted();
+    void saveAsStartsWhereTheLastCopyWent();
+
+private:
+    void writeOffer(const QByteArray& version, const QString& url, const QByteArray& number = "1");
+    QByteArray servePackage(int size, const QByteArray& digest = QByteArray());
+    QString packageUrl(const QString& query = QString()) const;
+    VokUpdateWindow* makeWindow();
+    QString currentPage() const;
+    QPushButton* visibleButton(const QString& text) const;
+    TovMessageBox* waitForBox();
+    QStringList dataFiles() const;
+    QString setting(const char* key) const { return m_pref->value(QLatin1String(key)).toString(); }
+    void setSwitches(const std::function<void(StandinUpdateSwitches&)>& change);
+    QString dataDir() const { return Vok::userAppDataDir(QStringLiteral("vok")); }
+
+    std::unique_ptr<VokTest::ProgramDir> m_program;
+    std::unique_ptr<QTemporaryDir> m_root;
+    std::unique_ptr<StandinServer> m_server;
+    std::unique_ptr<FwTest::FixtureSkins> m_skins;
+    VokPref* m_pref = nullptr;
+    VokUpdateWindow* m_window = nullptr;
+    std::unique_ptr<QSignalSpy> m_quit;
+    QString m_serviceAddress;
+};
+
+void TestUpdateWizard::initTestCase()
+{
+    m_program = std::make_unique<VokTest::ProgramDir>();
+    QVERIFY(VokTest::copyFile(VokTest::binDir() + "/libzezozodiv.so", m_program->path() + "/libzezozodiv.so"));
+    m_program->writeFile("settings.txt", "app_key=vok\napp_name=Vok\napp_version=1.0.1\n");
+    m_serviceAddress = QUrl::fromLocalFile(m_program->path() + "/update.ini").toString();
+    m_root = std::make_unique<QTemporaryDir>();
+    QVERIFY(QDir().mkpath(m_root->path() + "/updates"));
+    m_server = std::make_unique<StandinServer>(m_root->path().toStdString());
+    QVERIFY(m_server->start(0));
+    VokUpdateWindow::setRequestTimeout(10000);
+}
+
+void TestUpdateWizard::cleanupTestCase()
+{
+    m_server.reset();
+    Thread_OLS::stopWorker();
+    m_program.reset();
+}
+
+void TestUpdateWizard::init()
+{
+    g_started.clear();
+    g_startSucceeds = true;
+    Vok::setProcessStarter(&captureProcess);
+    m_pref = new VokPref;
+    VokApplication::instance()->setSettings(m_pref);
+    m_skins = std::make_unique<FwTest::FixtureSkins>();
+    m_server->updates().setSwitches(StandinUpdateSwitches());
+    m_server->updates().clearRequests();
+}
+
+void TestUpdateWizard::cleanup()
+{
+    delete m_window;
+    m_window = nullptr;
+    m_quit.reset();
+    const QList<QWidget*> tops = QApplication::topLevelWidgets();
+    for (QWidget* top : tops) {
+        if (qobject_cast<TovMessageBox*>(top))
+            delete top;
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    VokUpdateWindow::setSaveFileChooser(nullptr);
+    Vok::setProcessStarter(nullptr);
+    m_skins.reset();
+    VokApplication::instance()->setSettings(nullptr);
+    FwTest::dropSettings(m_pref);
+    QDir(dataDir()).removeRecursively();
+}
+
+void TestUpdateWizard::writeOffer(const QByteArray& version, const QString& url, const QByteArray& number)
+{
+    m_program->writeFile("update.ini", "[update]\nnumber=" + number + "\nversion=" + version + "\nurl=" + url.toUtf8()
+                                           + "\nimportance=1\ndescription=Faster\n");
+}
+
+// Puts a package of that size on the server with its digest (or the digest
+// given); returns the package's bytes.
+QByteArray TestUpdateWizard::servePackage(int size, const QByteArray& digest)
+{
+    const QByteArray bytes = packageBytes(size);
+    const QString path = m_root->path() + "/updates/" + PackageName;
+    VokTest::writeFile(path, bytes);
+    VokTest::writeFile(path + ".md5", digest.isNull() ? md5Hex(bytes) : digest);
+    return bytes;
+}
+
+QString TestUpdateWizard::packageUrl(const QString& query) const
+{
+    return QStringLiteral("http://127.0.0.1:%1/updates/%2%3").arg(m_server->port()).arg(PackageName, query);
+}
+
+void TestUpdateWizard::setSwitches(const std::function<void(StandinUpdateSwitches&)>& change)
+{
+    StandinUpdateSwitches switches;
+    change(switches);
+    m_server->updates().setSwitches(switches);
+}
+
+VokUpdateWindow* TestUpdateWizard::makeWindow()
+{
+    m_window = new VokUpdateWindow(nullptr, Qt::Window | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    m_quit = std::make_unique<QSignalSpy>(m_window, &VokUpdateWindow::quitRequested);
+    m_window->setUpdateParams(QStringLiteral("vok"), QStringLiteral("1.0.1"), QStringLiteral("Vok"),
+                              QStringLiteral("zh"), m_serviceAddress);
+    return m_window;
+}
+
+QString TestUpdateWizard::currentPage() const
+{
+    auto* stack = m_window->findChild<QStackedWidget*>(QStringLiteral("verticalStackedWidget"));
+    return stack && stack->currentWidget() ? stack->currentWidget()->objectName() : QString();
+}
+
+QPushButton* TestUpdateWizard::visibleButton(const QString& text) const
+{
+    const QList<QPushButton*> buttons = m_window->findChildren<QPushButton*>();
+    for (QPushButton* button : buttons) {
+        if (button->text() == text && button->isVisible())
+            return button;
+    }
+    return nullptr;
+}
+
+TovMessageBox* TestUpdateWizard::waitForBox()
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 15000) {
+        const QList<QWidget*> tops = QApplication::topLevelWidgets();
+        for (QWidget* top : tops) {
+            if (auto* box = qobject_cast<TovMessageBox*>(top); box && box->isVisible())
+                return box;
+        }
+        QTest::qWait(20);
+    }
+    return nullptr;
+}
+
+QStringList TestUpdateWizard::dataFiles() const
+{
+    return QDir(dataDir()).entryList(QDir::Files, QDir::Name);
+}
+
+// ---- small rules ------------------------------------------------------------
+
+void TestUpdateWizard::durationsAreHoursMinutesAndSeconds_data()
+{
+    QTest::addColumn<int>("seconds");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("nothing yet") << 0 << QString();
+    QTest::newRow("unknown") << -1 << QString();
+    QTest::newRow("seconds") << 5 << QStringLiteral("00:00:05");
+    QTest::newRow("an hour and more") << 3725 << QStringLiteral("01:02:05");
+    QTest::newRow("over 99 hours") << 360061 << QStringLiteral("100:01:01");
+}
+
+void TestUpdateWizard::durationsAreHoursMinutesAndSeconds()
+{
+    QFETCH(int, seconds);
+    QFETCH(QString, text);
+    QCOMPARE(VokUpdateWindow::formatDuration(seconds), text);
+}
+
+void TestUpdateWizard::progressAndTimeLeft_data()
+{
+    QTest::addColumn<qint64>("done");
+    QTest::addColumn<qint64>("total");
+    QTest::addColumn<int>("elapsed");
+    QTest::addColumn<int>("percent");
+    QTest::addColumn<int>("remaining");
+    QTest::addColumn<bool>("complete");
+    QTest::newRow("no Content-Length") << qint64(50000) << qint64(-1) << 4 << 0 << -1 << true;
+    QTest::newRow("nothing announced") << qint64(0) << qint64(0) << 1 << 0 << -1 << true;
+    QTest::newRow("below 1 %") << qint64(9) << qint64(1000) << 10 << 0 << -1 << false;
+    QTest::newRow("a quarter") << qint64(250) << qint64(1000) << 30 << 25 << 90 << false;
+    QTest::newRow("all of it") << qint64(1000) << qint64(1000) << 7 << 100 << 0 << true;
+    QTest::newRow("above 100 %") << qint64(1500) << qint64(1000) << 10 << 100 << 0 << true;
+    QTest::newRow("beyond 2 GB") << qint64(3) * 1024 * 1024 * 1024 << qint64(6) * 1024 * 1024 * 1024 << 60 << 50
+                                 << 60 << false;
+}
+
+void TestUpdateWizard::progressAndTimeLeft()
+{
+    QFETCH(qint64, done);
+    QFETCH(qint64, total);
+    QFETCH(int, elapsed);
+    const VokUpdateDownload::Progress progress = VokUpdateDownload::progressFor(done, total, elapsed);
+    QTEST(progress.percent, "percent");
+    QTEST(progress.remaining, "remaining");
+    QTEST(progress.complete, "complete");
+}
+
+void TestUpdateWizard::digestAddressKeepsTheQuery_data()
+{
+    QTest::addColumn<QString>("package");
+    QTest::addColumn<QString>("digest");
+    QTest::newRow("plain") << "http://h:8/u/a.sh" << "http://h:8/u/a.sh.md5";
+    QTest::newRow("query") << "http://h/u/a.sh?x=1&y=2" << "http://h/u/a.sh.md5?x=1&y=2";
+    QTest::newRow("encoded") << "http://h/u/a%20b.sh?t=%2F" << "http://h/u/a%20b.sh.md5?t=%2F";
+}
+
+void TestUpdateWizard::digestAddressKeepsTheQuery()
+{
+    QFETCH(QString, package);
+    QFETCH(QString, digest);
+    QCOMPARE(VokUpdateDownload::digestUrl(QUrl(package)).toString(QUrl::FullyEncoded), digest);
+}
+
+void TestUpdateWizard::downloadFolderIsTheUsersAlone()
+{
+    const QString dir = Vok::userAppDataDir(QStringLiteral("vok"));
+    QCOMPARE(dir, VokTest::homeDir() + "/data/Quillon/vok");
+    QVERIFY(QFileInfo(dir).isDir());
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                                            | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    QCOMPARE(QFile::permissions(dir) & (ownerOnly | others), ownerOnly);
+    // A key from the command line never makes a folder outside.
+    QVERIFY(Vok::userAppDataDir(QStringLiteral("..")).isEmpty());
+    QVERIFY(Vok::userAppDataDir(QStringLiteral("../vok")).isEmpty());
+}
+
+// ---- the wizard ---------------------------------------------------------------
+
+void TestUpdateWizard::verifiedPackageReachesTheInstallPageAndStarts_data()
+{
+    QTest::addColumn<int>("digest");
+    QTest::addColumn<bool>("chunked");
+    QTest::addColumn<QString>("query");
+    QTest::newRow("plain") << int(StandinUpdateSwitches::Digest::Served) << false << QString();
+    QTest::newRow("digest with a line end") << int(StandinUpdateSwitches::Digest::TrailingNewline) << false
+                                            << QString();
+    QTest::newRow("no Content-Length") << int(StandinUpdateSwitches::Digest::Served) << true << QString();
+    QTest::newRow("address with a query") << int(StandinUpdateSwitches::Digest::Served) << false
+                                          << QStringLiteral("?x=1");
+}
+
+void TestUpdateWizard::verifiedPackageReachesTheInstallPageAndStarts()
+{
+    QFETCH(int, digest);
+    QFETCH(bool, chunked);
+    QFETCH(QString, query);
+    const QByteArray bytes = servePackage(150000);
+    setSwitches([&](StandinUpdateSwitches& s) {
+        s.digest = StandinUpdateSwitches::Digest(digest);
+        s.noContentLength = chunked;
+    });
+    writeOffer("1.0.2", packageUrl(query));
+    // A run killed mid-download left a partial file of another version.
+    QVERIFY(VokTest::writeFile(dataDir() + "/vok-setup-1.0.1.sh.part", "half"));
+
+    makeWindow()->checkUpdate();
+    QTRY_COMPARE_WITH_TIMEOUT(currentPage(), QStringLiteral("install"), 15000);
+    QVERIFY(m_window->outerWidget()->isVisible());
+    const QString path = dataDir() + "/" + PackageName;
+    QCOMPARE(setting("update_version"), QStringLiteral("1.0.2"));
+    QCOMPARE(setting("update_localpath"), path);
+    QCOMPARE(dataFiles(), QStringList({PackageName, PackageName + ".md5"}));
+    QFile package(path);
+    QVERIFY(package.open(QIODevice::ReadOnly));
+    QCOMPARE(package.readAll(), bytes);
+    QCOMPARE(m_window->findChild<QProgressBar*>(QStringLiteral("progressBar"))->value(), 100);
+    QVERIFY(m_window->findChild<QTextBrowser*>(QStringLiteral("textBrowser"))->toPlainText().contains("close Vok."));
+
+    const std::vector<std::string> requests = m_server->updates().requests();
+    QCOMPARE(int(requests.size()), 2);
+    const QString requested = QString::fromStdString(requests[0]) + " " + QString::fromStdString(requests[1]);
+    QVERIFY2(requested.contains("/updates/" + PackageName + query + " ")
+                 || requested.endsWith("/updates/" + PackageName + query),
+             qPrintable(requested));
+    QVERIFY2(requested.contains("/updates/" + PackageName + ".md5" + query), qPrintable(requested));
+
+    QPushButton* install = visibleButton(QStringLiteral("Install"));
+    QVERIFY(install);
+    install->click();
+    QTRY_COMPARE(g_started.size(), 1);
+    QCOMPARE(g_started.at(0).program, path);
+    QVERIFY(QFile::permissions(path) & QFileDevice::ExeOwner);
+    QTRY_COMPARE(m_quit->count(), 1);
+}
+
+void TestUpdateWizard::faultyDownloadEndsInOneMessageAndLeavesNothing_data()
+{
+    using Digest = StandinUpdateSwitches::Digest;
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("digest");
+    QTest::addColumn<QByteArray>("digestText");
+    QTest::addColumn<bool>("drop");
+    QTest::addColumn<bool>("stale");
+    QTest::addColumn<QString>("message");
+    const QByteArray wrong = md5Hex("another package");
+    QTest::newRow("digest 404") << 150000 << int(Digest::Missing) << QByteArray() << false << false
+                                << DownloadErrorText;
+    QTest::newRow("error page for the digest")
+        << 150000 << int(Digest::ErrorPage) << QByteArray() << false << false << DownloadErrorText;
+    QTest::newRow("upper-case digest") << 150000 << int(Digest::UpperCase) << QByteArray() << false << false
+                                       << DownloadErrorText;
+    QTest::newRow("wrong digest with a line end")
+        << 150000 << int(Digest::TrailingNewline) << wrong << false << false << DownloadErrorText;
+    QTest::newRow("mismatch") << 150000 << int(Digest::Served) << wrong << false << false << DownloadErrorText;
+    QTest::newRow("stale digest of an earlier download")
+        << 150000 << int(Digest::Missing) << QByteArray() << false << true << DownloadErrorText;
+    QTest::newRow("too small") << 5000 << int(Digest::Served) << QByteArray() << false << false << DownloadErrorText;
+    QTest::newRow("exactly 102400 bytes") << 102400 << int(Digest::Served) << QByteArray() << false << false
+                                          << UnreachableText;
+    QTest::newRow("dropped halfway") << 150000 << int(Digest::Served) << QByteArray() << true << false
+                                     << QStringLiteral("Update failed.");
+}
+
+void TestUpdateWizard::faultyDownloadEndsInOneMessageAndLeavesNothing()
+{
+    QFETCH(int, size);
+    QFETCH(int, digest);
+    QFETCH(QByteArray, digestText);
+    QFETCH(bool, drop);
+    QFETCH(bool, stale);
+    QFETCH(QString, message);
+    const QByteArray bytes = servePackage(size, digestText);
+    setSwitches([&](StandinUpdateSwitches& s) {
+        s.digest = StandinUpdateSwitches::Digest(digest);
+        s.dropHalfway = drop;
+    });
+    if (stale) {
+        // The same package fetched before, with its then valid digest.
+        QVERIFY(VokTest::writeFile(dataDir() + "/" + PackageName, bytes));
+        QVERIFY(VokTest::writeFile(dataDir() + "/" + PackageName + ".md5", md5Hex(bytes)));
+    }
+    writeOffer("1.0.2", packageUrl());
+    m_pref->setValue("update_version", "1.0.0");
+    m_pref->setValue("update_localpath", "/old/package");
+
+    makeWindow()->checkUpdate();
+    TovMessageBox* box = waitForBox();
+    QVERIFY(box);
+    QCOMPARE(box->textLabel()->text(), message);
+    QCOMPARE(currentPage(), QStringLiteral("downloading"));
+    QVERIFY2(dataFiles().isEmpty(), qPrintable(dataFiles().join(", ")));
+    QCOMPARE(setting("update_version"), QString());
+    QCOMPARE(setting("update_localpath"), QString());
+    QCOMPARE(m_quit->count(), 0);
+    box->buttonBox()->button(QDialogButtonBox::Ok)->click();
+    QTRY_COMPARE(m_quit->count(), 1);
+    QVERIFY(g_started.isEmpty());
+}
+
+void TestUpdateWizard::leavingDuringTheDownloadLeavesNothing_data()
+{
+    QTest::addColumn<bool>("byCloseButton");
+    QTest::addColumn<bool>("confirm");
+    QTest::newRow("Cancel, then Yes") << false << true;
+    QTest::newRow("window closed, then Yes") << true << true;
+    QTest::newRow("window closed, then No") << true << false;
+}
+
+void TestUpdateWizard::leavingDuringTheDownloadLeavesNothing()
+{
+    QFETCH(bool, byCloseButton);
+    QFETCH(bool, confirm);
+    servePackage(150000);
+    setSwitches([](StandinUpdateSwitches& s) { s.slowChunkMs = 80; });
+    writeOffer("1.0.2", packageUrl());
+
+    makeWindow()->checkUpdate();
+    auto* percent = m_window->findChild<QLabel*>(QStringLiteral("label_6"));
+    QTRY_VERIFY_WITH_TIMEOUT(percent->text() != QLatin1String("0%") && !percent->text().isEmpty(), 10000);
+    QVERIFY(QFileInfo::exists(dataDir() + "/" + PackageName + ".part"));
+    if (byCloseButton)
+        m_window->outerWidget()->close();
+    else
+        visibleButton(QStringLiteral("Cancel"))->click();
+    TovMessageBox* question = waitForBox();
+    QVERIFY(question);
+    QCOMPARE(question->textLabel()->text(), QStringLiteral("Are you sure to quit update wizard?"));
+    QVERIFY(m_window->outerWidget()->isVisible());
+    question->buttonBox()->button(confirm ? QDialogButtonBox::Yes : QDialogButtonBox::No)->click();
+
+    if (!confirm) {
+        // The download went on behind the question.
+        QTRY_COMPARE_WITH_TIMEOUT(currentPage(), QStringLiteral("install"), 15000);
+        QCOMPARE(m_quit->count(), 0);
+        QCOMPARE(setting("update_localpath"), dataDir() + "/" + PackageName);
+        return;
+    }
+    QTRY_COMPARE(m_quit->count(), 1);
+    QVERIFY2(dataFiles().isEmpty(), qPrintable(dataFiles().join(", ")));
+    QCOMPARE(setting("update_version"), QString());
+    QCOMPARE(setting("update_localpath"), QString());
+}
+
+void TestUpdateWizard::versionThatIsNotNewerIsNeverDownloaded_data()
+{
+    QTest::addColumn<QByteArray>("number");
+    QTest::addColumn<QByteArray>("version");
+    QTest::newRow("the running version") << QByteArray("1") << QByteArray("1.0.1");
+    QTest::newRow("an older version") << QByteArray("1") << QByteArray("1.0.0.9");
+    QTest::newRow("the same version written longer") << QByteArray("1") << QByteArray("1.0.1.0");
+    QTest::newRow("no version number") << QByteArray("1") << QByteArray("beta");
+    QTest::newRow("newer, but the service says no update") << QByteArray("0") << QByteArray("2.0");
+}
+
+void TestUpdateWizard::versionThatIsNotNewerIsNeverDownloaded()
+{
+    QFETCH(QByteArray, number);
+    QFETCH(QByteArray, version);
+    servePackage(150000);
+    writeOffer(version, packageUrl(), number);
+
+    makeWindow()->checkUpdate();
+    TovMessageBox* box = waitForBox();
+    QVERIFY(box);
+    QCOMPARE(box->textLabel()->text(), QStringLiteral("The current version you are using is the latest one."));
+    QVERIFY(!m_window->outerWidget()->isVisible());
+    QVERIFY(m_server->updates().requests().empty());
+    box->buttonBox()->button(QDialogButtonBox::Ok)->click();
+    QTRY_COMPARE(m_quit->count(), 1);
+}
+
+void TestUpdateWizard::unreachableServiceEndsWithItsMessage()
+{
+    QFile::remove(m_program->path() + "/update.ini");
+    makeWindow()->checkUpdate();
+    TovMessageBox* box = waitForBox();
+    QVERIFY(box);
+    QCOMPARE(box->textLabel()->text(), UnreachableText);
+    QVERIFY(!m_window->outerWidget()->isVisible());
+    box->close();
+    QTRY_COMPARE(m_quit->count(), 1);
+}
+
+void TestUpdateWizard::addressWithoutAFileNameRequestsNothing()
+{
+    writeOffer("1.0.2", QStringLiteral("http://127.0.0.1:%1/updates/").arg(m_server->port()));
+    makeWindow()->checkUpdate();
+    auto* status = m_window->findChild<QLabel*>(QStringLiteral("download_status"));
+    QTRY_COMPARE(status->text(), QStringLiteral("Download failed!"));
+    QCOMPARE(currentPage(), QStringLiteral("downloading"));
+    QVERIFY(m_server->updates().requests().empty());
+    QVERIFY(dataFiles().isEmpty());
+}
+
+void TestUpdateWizard::failedStartKeepsTheInstallPage()
+{
+    servePackage(150000);
+    writeOffer("1.0.2", packageUrl());
+    g_startSucceeds = false;
+    makeWindow()->checkUpdate();
+    QTRY_COMPARE_WITH_TIMEOUT(currentPage(), QStringLiteral("install"), 15000);
+    visibleButton(QStringLiteral("Install"))->click();
+    TovMessageBox* box = waitForBox();
+    QVERIFY(box);
+    QCOMPARE(box->textLabel()->text(), QStringLiteral("Unable to start the installation package."));
+    QCOMPARE(g_started.size(), 1);
+    box->buttonBox()->button(QDialogButtonBox::Ok)->click();
+    QTest::qWait(100);
+    QCOMPARE(m_quit->count(), 0);
+    QCOMPARE(currentPage(), QStringLiteral("install"));
+    QVERIFY(m_window->outerWidget()->isVisible());
+    // The package stays offered for a later attempt.
+    QCOMPARE(setting("update_localpath"), dataDir() + "/" + PackageName);
+}
+
+void TestUpdateWizard::packageChangedAfterTheDownloadIsNotStarted()
+{
+    servePackage(150000);
+    writeOffer("1.0.2", packageUrl());
+    makeWindow()->checkUpdate();
+    QTRY_COMPARE_WITH_TIMEOUT(currentPage(), QStringLiteral("install"), 15000);
+    QFile package(dataDir() + "/" + PackageName);
+    QVERIFY(package.open(QIODevice::ReadWrite));
+    package.seek(1000);
+    package.write("X");
+    package.close();
+
+    visibleButton(QStringLiteral("Install"))->click();
+    TovMessageBox* box = waitForBox();
+    QVERIFY(box);
+    QCOMPARE(box->textLabel()->text(), DownloadErrorText);
+    QVERIFY(g_started.isEmpty());
+    QVERIFY(dataFiles().isEmpty());
+    QCOMPARE(setting("update_localpath"), QString());
+}
+
+void TestUpdateWizard::saveAsStartsWhereTheLastCopyWent()
+{
+    const QByteArray bytes = servePackage(150000);
+    writeOffer("1.0.2", packageUrl());
+    QTemporaryDir elsewhere;
+    const QString firstTarget = elsewhere.path() + "/copy.sh";
+    QStringList starts;
+    QString answer = firstTarget;
+    VokUpdateWindow::setSaveFileChooser([&](QWidget*, const QString&, const QString& start) {
+        starts << start;
+        return answer;
+    });
+    makeWindow()->checkUpdate();
+    QTRY_COMPARE_WITH_TIMEOUT(currentPage(), QStringLiteral("install"), 15000);
+    QVERIFY(VokTest::writeFile(firstTarget, "an older copy"));
+
+    QPushButton* saveAs = visibleButton(QStringLiteral("Save As..."));
+    saveAs->click();
+    QTRY_VERIFY(saveAs->isEnabled());
+    QFile copy(firstTarget);
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QCOMPARE(copy.readAll(), bytes);
+    QCOMPARE(starts.value(0), Vok::documentsDir() + "/" + PackageName);
+
+    // A target that cannot be written: the message, and the wizard stays.
+    answer = elsewhere.path() + "/missing/folder/copy.sh";
+    saveAs->click();
+    TovMessageBox* box = waitForBox();
+    QVERIFY(box);
+    QCOMPARE(box->textLabel()->text(), QStringLiteral("Failed to save the installation files."));
+    QCOMPARE(starts.value(1), firstTarget);
+    box->buttonBox()->button(QDialogButtonBox::Ok)->click();
+    QCOMPARE(currentPage(), QStringLiteral("install"));
+    QCOMPARE(m_quit->count(), 0);
+
+    answer.clear();
+    saveAs->click();
+    QCOMPARE(starts.value(2), elsewhere.path() + "/missing/folder/copy.sh");
+}
+
+FW_TEST_MAIN(TestUpdateWizard)
+#include "tst_updatewizard.moc"

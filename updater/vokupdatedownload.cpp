@@ -1,0 +1,308 @@
+#include "vokupdatedownload.h"
+
+#include <cerrno>
+#include <cstdio>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QFutureWatcher>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QtConcurrent>
+
+#include "cmd5.h"
+#include "vokdebuglog.h"
+#include "vokutils.h"
+
+namespace {
+const QLatin1String PartSuffix(".part");
+// A digest file holds 32 characters and perhaps a line end; anything much
+// larger is an error page, not a digest.
+constexpr int MaxDigestBytes = 1024;
+
+QString packagePart(const QString& packagePath)
+{
+    return packagePath + PartSuffix;
+}
+
+QString digestPart(const QString& packagePath)
+{
+    return packagePath + QStringLiteral(".md5") + PartSuffix;
+}
+
+void logFailure(const char* function)
+{
+    writeDebugLog("%s(%d): in %s : %s %08x\n", ".\\vokupdatedownload", __LINE__, function,
+                  qPrintable(QDateTime::currentDateTime().toString("yyyy/MM/dd hh:mm:ss")), errno);
+}
+
+// The file's bytes up to a limit; empty when it cannot be read.
+QByteArray readSmallFile(const QString& path, int limit)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.read(limit);
+}
+
+// Renames over an existing target in one step, so the target is either the
+// old file or the new one, never missing.
+bool replaceFile(const QString& from, const QString& to)
+{
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+} // namespace
+
+VokUpdateDownload::VokUpdateDownload(QObject* parent)
+    : QObject(parent)
+    , m_network(new QNetworkAccessManager(this))
+{
+}
+
+VokUpdateDownload::~VokUpdateDownload()
+{
+    if (isRunning())
+        cancel();
+}
+
+QUrl VokUpdateDownload::digestUrl(const QUrl& packageUrl)
+{
+    QUrl url(packageUrl);
+    url.setPath(packageUrl.path(QUrl::FullyEncoded) + QStringLiteral(".md5"), QUrl::TolerantMode);
+    return url;
+}
+
+bool VokUpdateDownload::isDigestText(const QByteArray& text)
+{
+    const QByteArray digest = text.trimmed();
+    if (digest.size() != 32)
+        return false;
+    for (const char c : digest) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return false;
+    }
+    return true;
+}
+
+bool VokUpdateDownload::verify(const QString& packagePath, const QString& digestPath)
+{
+    const QByteArray expected = readSmallFile(digestPath, MaxDigestBytes + 1);
+    if (!isDigestText(expected))
+        return false;
+    QFile package(packagePath);
+    if (!package.open(QIODevice::ReadOnly)) {
+        logFailure("VokUpdateDownload::verify");
+        return false;
+    }
+    return CMD5::hexDigestOf(&package) == expected.trimmed();
+}
+
+VokUpdateDownload::Progress VokUpdateDownload::progressFor(qint64 done, qint64 total, int elapsedSeconds)
+{
+    Progress progress;
+    // A total the server did not announce (-1) is reached at once, but
+    // gives no percentage and no time left.
+    progress.complete = done >= total;
+    if (total < 1)
+        return progress;
+    const int percent = static_cast<int>(double(done) / double(total) * 100.0);
+    if (percent < 1)
+        return progress;
+    if (percent > 100) {
+        progress.percent = 100;
+        progress.remaining = 0;
+        return progress;
+    }
+    progress.percent = percent;
+    progress.remaining = static_cast<int>(qint64(100 - percent) * elapsedSeconds / percent);
+    return progress;
+}
+
+bool VokUpdateDownload::start(const QUrl& url, const QString& folder)
+{
+    if (isRunning())
+        cancel();
+    const QString name = Vok::urlFileName(url.toString());
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        || !Vok::isSafeFileName(name) || folder.isEmpty()) {
+        return false;
+    }
+    m_packagePath = folder + QStringLiteral("/") + name;
+
+    // A run killed mid-download left its partial files; an earlier download
+    // of this name left a package and a digest that must not be taken for
+    // the new ones.
+    const QStringList leftovers = QDir(folder).entryList({QStringLiteral("*") + PartSuffix}, QDir::Files);
+    for (const QString& leftover : leftovers)
+        QFile::remove(folder + QStringLiteral("/") + leftover);
+    QFile::remove(m_packagePath);
+    QFile::remove(digestPath());
+
+    m_packageFile.close();
+    m_packageFile.setFileName(packagePart(m_packagePath));
+    if (!m_packageFile.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        logFailure("VokUpdateDownload::start");
+        return false;
+    }
+    m_digest.clear();
+    m_packageDone = m_digestDone = false;
+    m_packageError = m_writeError = m_digestValid = m_complete = false;
+
+    m_digestReply = get(digestUrl(url));
+    connect(m_digestReply, &QNetworkReply::readyRead, this, &VokUpdateDownload::onDigestData);
+    connect(m_digestReply, &QNetworkReply::finished, this, &VokUpdateDownload::onDigestFinished);
+    m_packageReply = get(url);
+    connect(m_packageReply, &QNetworkReply::readyRead, this, &VokUpdateDownload::onPackageData);
+    connect(m_packageReply, &QNetworkReply::downloadProgress, this, &VokUpdateDownload::onPackageProgress);
+    connect(m_packageReply, &QNetworkReply::finished, this, &VokUpdateDownload::onPackageFinished);
+    return true;
+}
+
+QNetworkReply* VokUpdateDownload::get(const QUrl& url)
+{
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setTransferTimeout(TransferTimeoutMs);
+    return m_network->get(request);
+}
+
+void VokUpdateDownload::cancel()
+{
+    m_verifying = false;
+    dropReply(m_packageReply);
+    dropReply(m_digestReply);
+    m_packageFile.close();
+    removePartialFiles();
+}
+
+void VokUpdateDownload::dropReply(QPointer<QNetworkReply>& reply)
+{
+    if (!reply)
+        return;
+    // Disconnected first: an aborted reply reports its end at once, and that
+    // end is not a result.
+    reply->disconnect(this);
+    reply->abort();
+    reply->deleteLater();
+    reply = nullptr;
+}
+
+void VokUpdateDownload::removePartialFiles()
+{
+    if (m_packagePath.isEmpty())
+        return;
+    QFile::remove(packagePart(m_packagePath));
+    QFile::remove(digestPart(m_packagePath));
+}
+
+void VokUpdateDownload::onPackageData()
+{
+    const QByteArray data = m_packageReply->readAll();
+    if (m_writeError || m_packageFile.write(data) == data.size())
+        return;
+    // A full disk: the transfer ends here and counts as incomplete.
+    logFailure("VokUpdateDownload::onPackageData");
+    m_writeError = true;
+    m_packageReply->abort();
+}
+
+void VokUpdateDownload::onPackageProgress(qint64 received, qint64 total)
+{
+    if (received >= total)
+        m_complete = true;
+    emit progress(received, total);
+}
+
+void VokUpdateDownload::onPackageFinished()
+{
+    if (m_packageReply->bytesAvailable() > 0)
+        onPackageData();
+    m_packageError = m_packageReply->error() != QNetworkReply::NoError;
+    if (m_writeError || !m_packageFile.flush())
+        m_complete = false;
+    m_packageFile.close();
+    m_packageReply->deleteLater();
+    m_packageReply = nullptr;
+    m_packageDone = true;
+    finishIfDone();
+}
+
+void VokUpdateDownload::onDigestData()
+{
+    m_digest += m_digestReply->readAll();
+    if (m_digest.size() <= MaxDigestBytes)
+        return;
+    // Too long to be a digest: no need to read the rest of the page.
+    m_digestReply->abort();
+}
+
+void VokUpdateDownload::onDigestFinished()
+{
+    const bool ok = m_digestReply->error() == QNetworkReply::NoError && m_digest.size() <= MaxDigestBytes;
+    if (ok) {
+        m_digest += m_digestReply->readAll();
+        QFile file(digestPart(m_packagePath));
+        m_digestValid = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(m_digest) == m_digest.size()
+                        && file.flush();
+        if (!m_digestValid)
+            logFailure("VokUpdateDownload::onDigestFinished");
+    }
+    m_digestReply->deleteLater();
+    m_digestReply = nullptr;
+    m_digestDone = true;
+    finishIfDone();
+}
+
+void VokUpdateDownload::finishIfDone()
+{
+    // The package is judged only once the digest has had its answer too.
+    if (!m_packageDone || !m_digestDone)
+        return;
+    if (!m_digestValid || m_packageError || !m_complete) {
+        emit finished(settle(false));
+        return;
+    }
+    // Hashing a large package takes a while: it runs on a pool thread.
+    m_verifying = true;
+    auto* watcher = new QFutureWatcher<bool>(this);
+    connect(watcher, &QFutureWatcher<bool>::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        if (!m_verifying)
+            return;
+        m_verifying = false;
+        emit finished(settle(watcher->result()));
+    });
+    watcher->setFuture(QtConcurrent::run(&VokUpdateDownload::verify, packagePart(m_packagePath),
+                                         digestPart(m_packagePath)));
+}
+
+VokUpdateDownload::Outcome VokUpdateDownload::settle(bool matches)
+{
+    const qint64 size = QFileInfo(packagePart(m_packagePath)).size();
+    if (!m_packageError && m_complete && size > MinimumPackageSize && matches)
+        return commit() ? Outcome::Verified : Outcome::CannotWrite;
+
+    removePartialFiles();
+    if (!m_complete)
+        return Outcome::Incomplete;
+    if (!matches || size < MinimumPackageSize)
+        return Outcome::BadPackage;
+    return Outcome::TransferError;
+}
+
+bool VokUpdateDownload::commit()
+{
+    // The digest goes first: a package under its final name always has its
+    // digest beside it for the check before installing.
+    if (replaceFile(digestPart(m_packagePath), digestPath())
+        && replaceFile(packagePart(m_packagePath), m_packagePath)) {
+        return true;
+    }
+    logFailure("VokUpdateDownload::commit");
+    removePartialFiles();
+    QFile::remove(digestPath());
+    return false;
+}

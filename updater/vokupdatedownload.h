@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QFile>
+#include <QNetworkReply>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+class QNetworkAccessManager;
+
+
+// Downloads an update package and the ".md5" file beside it, checks the one
+// against the other, and only then gives the package its final name. Both
+// come in under temporary names; a package that fails for any reason, or a
+// download that is cancelled, leaves neither file behind, so nothing that
+// was not verified can ever be installed from the folder.
+class VokUpdateDownload : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Outcome {
+        // The package and its digest are in place under their final names.
+        Verified,
+        // The package transfer ended before it was complete.
+        Incomplete,
+        // Complete, but too small or not matching its digest.
+        BadPackage,
+        // Complete, but the transfer reported an error (or the package is
+        // exactly at the size limit).
+        TransferError,
+        // The verified files could not be put under their final names.
+        CannotWrite,
+    };
+    Q_ENUM(Outcome)
+
+    // What the window shows of a transfer: the percentage, the estimated
+    // seconds left (-1 unknown), and whether the announced total was reached.
+    struct Progress
+    {
+        int percent = 0;
+        int remaining = -1;
+        bool complete = false;
+    };
+
+    // A package must be larger than this to be installed.
+    static constexpr qint64 MinimumPackageSize = 102400;
+    // A transfer that receives nothing for this long fails.
+    static constexpr int TransferTimeoutMs = 60000;
+
+    explicit VokUpdateDownload(QObject* parent = nullptr);
+    ~VokUpdateDownload() override;
+
+    // Removes what earlier downloads of this name (and killed runs) left in
+    // the folder, then fetches the package and its digest. False when the
+    // address or the folder cannot be used; nothing is requested then.
+    bool start(const QUrl& url, const QString& folder);
+    // Stops both transfers and removes the partial files; finished() is not
+    // emitted for a cancelled download.
+    void cancel();
+    bool isRunning() const { return m_packageReply || m_digestReply || m_verifying; }
+
+    // The final names (valid once start() succeeded).
+    QString packagePath() const { return m_packagePath; }
+    QString digestPath() const { return m_packagePath + QStringLiteral(".md5"); }
+
+    // The digest's address: the package's path with ".md5" and the same query.
+    static QUrl digestUrl(const QUrl& packageUrl);
+    // 32 lower-case hex digits once surrounding white space is trimmed.
+    static bool isDigestText(const QByteArray& text);
+    // True only when the digest file holds a digest and the package's MD5 is it.
+    static bool verify(const QString& packagePath, const QString& digestPath);
+    static Progress progressFor(qint64 done, qint64 total, int elapsedSeconds);
+
+signals:
+    // The package's bytes so far and its announced size (-1 when unknown).
+    void progress(qint64 received, qint64 total);
+    void finished(VokUpdateDownload::Outcome outcome);
+
+private:
+    QNetworkReply* get(const QUrl& url);
+    void onPackageData();
+    void onPackageProgress(qint64 received, qint64 total);
+    void onPackageFinished();
+    void onDigestData();
+    void onDigestFinished();
+    void finishIfDone();
+    Outcome settle(bool matches);
+    bool commit();
+    void removePartialFiles();
+    void dropReply(QPointer<QNetworkReply>& reply);
+
+    QNetworkAccessManager* m_network = nullptr;
+    QPointer<QNetworkReply> m_packageReply;
+    QPointer<QNetworkReply> m_digestReply;
+    QString m_packagePath;
+    QFile m_packageFile;
+    QByteArray m_digest;
+    bool m_packageDone = false;
+    bool m_digestDone = false;
+    bool m_packageError = false;
+    bool m_writeError = false;
+    bool m_digestValid = false;
+    bool m_complete = false;
+    bool m_verifying = false;
+};
