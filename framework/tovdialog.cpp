@@ -92,6 +92,12 @@ void TovDialog::centerInMainWindow()
     QPoint pos(100, 200);
     const TovMainWindow* main = mainWindow();
     const QWidget* central = main ? main->centralWidget() : nullptr;
+    if (!central && isWindow()) {
+        // No window to stand in (a program whose window is not shown yet):
+        // the middle of the screen, not an offset from wherever it was.
+        centerWidget(this);
+        return;
+    }
     if (central) {
         pos.setX((central->width() - width()) / 2);
         int y = (central->height() - height()) / 2 - 20;

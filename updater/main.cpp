@@ -13,6 +13,7 @@
 #include "tovwidgetposmanager.h"
 #include "vokpref.h"
 #include "vokupdatewindow.h"
+#include "vokutils.h"
 
 namespace {
 
@@ -55,6 +56,8 @@ int main(int argc, char** argv)
         return 0;
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QtSingleApplication app(QString(), argc, argv);
+    // Skin style sheets name their pictures relative to the program's folder.
+    QDir::setCurrent(Vok::applicationDir());
     VokPref pref;
     app.setSettings(&pref);
     const QString language = QString::fromLocal8Bit(argv[Language]);
@@ -76,7 +79,6 @@ int main(int argc, char** argv)
     int result = 0;
     {
         VokUpdateWindow window(nullptr, Qt::Window | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-        app.setMainWindow(&window);
         app.setActivationWindow(window.outerWidget());
         QObject::connect(&window, &VokUpdateWindow::quitRequested, &app, &QCoreApplication::quit,
                          Qt::QueuedConnection);

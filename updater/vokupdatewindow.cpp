@@ -17,6 +17,7 @@
 #include "tovwidgetframe.h"
 #include "tovwidgethelper.h"
 #include "ui_vokupdatewindow.h"
+#include "vokapplication.h"
 #include "vokpref.h"
 #include "vokupdateinfo.h"
 #include "vokupdatequery.h"
@@ -269,6 +270,10 @@ void VokUpdateWindow::onCheckFinished(int result, const VokUpdateInfo& info)
     m_extraText = QString::fromStdString(info.fields[3]);
     m_importance = QString::fromStdString(info.fields[7]);
     on_pushButton_update_clicked();
+    // Only a shown window hosts the program's dialogs: the messages of a
+    // check that found nothing stand on their own.
+    if (VokApplication* app = VokApplication::instance())
+        app->setMainWindow(this);
     showWindow(true);
 }
 
@@ -511,7 +516,7 @@ void VokUpdateWindow::askToQuit(const std::function<void()>& onYes)
 
 TovMessageBox* VokUpdateWindow::inform(const QString& text)
 {
-    TovMessageBox* box = TovMessageBox::information(text, m_displayName, true);
+    TovMessageBox* box = TovMessageBox::information(text, m_displayName, false);
     box->setAttribute(Qt::WA_DeleteOnClose);
     return box;
 }

@@ -1,5 +1,6 @@
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QToolButton>
@@ -46,6 +47,7 @@ private slots:
     void widthIsClampedToThePageArea();
     void dialogIsCentredOnThePageArea_data();
     void dialogIsCentredOnThePageArea();
+    void dialogWithoutAMainWindowIsCentredOnTheScreen();
     void twoDialogsKeepTheFrameUpUntilBothClose();
     void waitingDialogDoesNotTakeTheFrameFromAnother();
     void topPageIsDisabledWhileADialogShows();
@@ -132,6 +134,23 @@ void TestDialogs::dialogIsCentredOnThePageArea()
     const int y = (area.height() - dialog.height()) / 2 - 20;
     QCOMPARE(dialog.pos(), QPoint((area.width() - dialog.width()) / 2, y < 1 ? 0 : y));
     dialog.close();
+}
+
+void TestDialogs::dialogWithoutAMainWindowIsCentredOnTheScreen()
+{
+    // A program that shows a message before (or without) its window: the box
+    // stands on its own in the middle of the screen, whole.
+    VokApplication::instance()->setMainWindow(nullptr);
+    TovMessageBox* box = TovMessageBox::information(QStringLiteral("The current version is the latest one."));
+    QVERIFY(box->isWindow());
+    QTest::qWait(50);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect frame = box->frameGeometry();
+    QVERIFY2(area.contains(frame), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(frame.x()).arg(frame.y())
+                                                  .arg(frame.width()).arg(frame.height())));
+    QVERIFY(qAbs(frame.center().x() - area.center().x()) <= 1);
+    QVERIFY(qAbs(frame.center().y() - area.center().y()) <= 1);
+    delete box;
 }
 
 void TestDialogs::twoDialogsKeepTheFrameUpUntilBothClose()

@@ -221,9 +221,10 @@ TovMessageBox* TestUpdateWizard::waitForBox()
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < 15000) {
-        const QList<QWidget*> tops = QApplication::topLevelWidgets();
-        for (QWidget* top : tops) {
-            if (auto* box = qobject_cast<TovMessageBox*>(top); box && box->isVisible())
+        // Boxes stand alone, or over the window once it shows.
+        const QList<QWidget*> widgets = QApplication::allWidgets();
+        for (QWidget* widget : widgets) {
+            if (auto* box = qobject_cast<TovMessageBox*>(widget); box && box->isVisible())
                 return box;
         }
         QTest::qWait(20);

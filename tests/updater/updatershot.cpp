@@ -62,8 +62,9 @@ void shoot(const QString& name)
 
 TovMessageBox* visibleBox()
 {
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (auto* box = qobject_cast<TovMessageBox*>(top); box && box->isVisible())
+    // Boxes stand alone, or over the window once it shows.
+    for (QWidget* widget : QApplication::allWidgets()) {
+        if (auto* box = qobject_cast<TovMessageBox*>(widget); box && box->isVisible())
             return box;
     }
     return nullptr;
@@ -186,6 +187,7 @@ int main(int argc, char** argv)
         g_suffix = QString::fromLocal8Bit(argv[2]);
     QDir().mkpath(g_outDir);
     Vok::setApplicationDirOverride(QStringLiteral(VOK_BIN_DIR));
+    QDir::setCurrent(QStringLiteral(VOK_BIN_DIR));
     VokPref pref;
     app.setSettings(&pref);
     Vok::setProcessStarter([](const QString&, const QStringList&, const QString&) { return g_startSucceeds; });
