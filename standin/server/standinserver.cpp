@@ -12,8 +12,7 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-bool readFile(const fs::path& path, std::string& content)
+bool StandinServer::readFile(const fs::path& path, std::string& content)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in)
@@ -23,6 +22,8 @@ bool readFile(const fs::path& path, std::string& content)
     content = out.str();
     return true;
 }
+
+namespace {
 
 // A request path below a served folder; ".." and absolute parts never leave it.
 bool resolveBelow(const fs::path& base, const std::string& relative, fs::path& result)

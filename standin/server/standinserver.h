@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -30,6 +31,9 @@ public:
     const std::string& root() const { return m_root; }
     httplib::Server& http() { return *m_server; }
     StandinUpdates& updates() { return *m_updates; }
+
+    // A whole file; false when it cannot be read.
+    static bool readFile(const std::filesystem::path& path, std::string& content);
 
 private:
     void addContentRoutes();

@@ -4,28 +4,17 @@
 #include <cctype>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <thread>
 
 #include <httplib.h>
+
+#include "standinserver.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 constexpr size_t ChunkBytes = 8192;
-
-bool readWhole(const fs::path& path, std::string& content)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream out;
-    out << in.rdbuf();
-    content = out.str();
-    return true;
-}
 
 void replaceAll(std::string& text, const std::string& from, const std::string& to)
 {
@@ -147,10 +136,10 @@ void StandinUpdates::addInformationRoute(httplib::Server& server)
 {
     server.Get("/ols/update", [this](const httplib::Request& request, httplib::Response& response) {
         std::string content;
-        if (switches().offer && readWhole(fs::path(m_root) / "updates" / "offer.json", content)) {
+        if (switches().offer && StandinServer::readFile(fs::path(m_root) / "updates" / "offer.json", content)) {
             // The offer names the package on this very server, whatever port it has.
             replaceAll(content, "{server}", "http://" + request.get_header_value("Host"));
-        } else if (!readWhole(fs::path(m_root) / "ols" / "update.json", content)) {
+        } else if (!StandinServer::readFile(fs::path(m_root) / "ols" / "update.json", content)) {
             // No file means "no update": the service answers with an empty version.
             content = "{\"number\":\"0\"}";
         }
@@ -165,7 +154,7 @@ void StandinUpdates::addPackageRoute(httplib::Server& server)
         const std::string name = request.matches[1];
         std::string content;
         const fs::path file = fs::path(m_root) / "updates" / name;
-        if (!isPlainName(name) || !fs::is_regular_file(file) || !readWhole(file, content)) {
+        if (!isPlainName(name) || !fs::is_regular_file(file) || !StandinServer::readFile(file, content)) {
             response.status = 404;
             return;
         }
