@@ -12,6 +12,7 @@
 #include "tovskinitemmodel.h"
 #include "tovwidgetposmanager.h"
 #include "vokpref.h"
+#include "voksingleton.h"
 #include "vokupdatewindow.h"
 #include "vokutils.h"
 
@@ -88,7 +89,7 @@ int main(int argc, char** argv)
         result = app.exec();
     }
     Thread_OLS::stopWorker();
-    TovSkinItemModel::destroyInstance();
+    VokSingletons::destroyAll();
     app.setSettings(nullptr);
     return result;
 }

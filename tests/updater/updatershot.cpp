@@ -23,6 +23,7 @@
 #include "tovwidgetposmanager.h"
 #include "vokapplication.h"
 #include "vokpref.h"
+#include "voksingleton.h"
 #include "vokupdatewindow.h"
 #include "voktest.h"
 #include "vokutils.h"
@@ -204,7 +205,7 @@ int main(int argc, char** argv)
         shootSkin(skin);
     g_server.reset();
     Thread_OLS::stopWorker();
-    TovSkinItemModel::destroyInstance();
+    VokSingletons::destroyAll();
     app.setSettings(nullptr);
     return 0;
 }
