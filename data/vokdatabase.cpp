@@ -829,24 +829,34 @@ QStringList VokDatabase::userDatabaseFiles(int kind)
 
 bool VokDatabase::createKrecordsIndex()
 {
+    return createPackIndexes(1, {QStringLiteral("CREATE INDEX IF NOT EXISTS krecords_question ON krecords (question ASC)")});
+}
+
+bool VokDatabase::createPackIndexes(int packId, const QStringList& statements)
+{
     QSqlDatabase pooled;
-    VokKrecordDbGuard guard(1, VokPackDatabases::instance()->database(pooled, 1, 0));
+    VokKrecordDbGuard guard(packId, VokPackDatabases::instance()->database(pooled, packId, 0));
     if (!guard.obtained())
         return false;
     // The pooled connection stays read-only; the index is made through a
     // short read-write connection on the same file.
     const QString file = pooled.databaseName();
-    const QString name = QStringLiteral("create_index");
+    const QString name = QStringLiteral("create_index%1").arg(++g_cloneSerial);
     bool ok = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(Driver, name);
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READWRITE;%1").arg(BusyTimeout));
         db.setDatabaseName(file);
         if (db.open()) {
-            QSqlQuery query(db);
-            ok = query.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS krecords_question ON krecords (question ASC)"));
-            if (!ok)
-                qWarning() << "VokDatabase::createKrecordsIndex" << query.lastError().text();
+            ok = true;
+            for (const QString& statement : statements) {
+                QSqlQuery query(db);
+                if (!query.exec(statement)) {
+                    qWarning() << "VokDatabase::createPackIndexes" << query.lastError().text() << statement;
+                    ok = false;
+                    break;
+                }
+            }
         }
         db.close();
     }

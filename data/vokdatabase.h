@@ -83,6 +83,10 @@ public:
     bool copyUserData(const QString& fromUid, const QString& fromNotebookId, const QString& toUid);
     QStringList userDatabaseFiles(int kind);
     bool createKrecordsIndex();
+    // Runs CREATE INDEX statements on a pack's file through a short
+    // read-write connection (the pool's connections stay read-only). Any
+    // thread; false when the pack is missing or a statement failed.
+    bool createPackIndexes(int packId, const QStringList& statements);
 
     // The file the user connection opened last through open().
     QString currentUserFile() const { return m_currentUserFile; }

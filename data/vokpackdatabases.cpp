@@ -18,7 +18,8 @@
 #include "vokusers.h"
 
 namespace {
-const char* const ReadOnlyOptions = "QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000";
+// REGEXP serves the dictionary's expression search on the book's pack.
+const char* const ReadOnlyOptions = "QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000;QSQLITE_ENABLE_REGEXP";
 
 // Removes the pool slots of a worker thread when it ends.
 struct ThreadSlotsCleanup
