@@ -7,10 +7,14 @@
 #include <QVBoxLayout>
 
 #include "apppref.h"
+#include "dictsheet.h"
+#include "dictview.h"
 #include "learnsheet.h"
 #include "studyoptionsheet.h"
 #include "vokbook.h"
 #include "vokbooks.h"
+#include "vokdict.h"
+#include "vokkbases.h"
 #include "voklog.h"
 #include "voklogsheet.h"
 #include "vokmediahelpers.h"
@@ -153,8 +157,15 @@ void MainWindow::buildLearnEntry()
     m_learnButton->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(m_bookLabel);
     layout->addWidget(m_learnButton, 0, Qt::AlignHCenter);
+    // Until the tool bar comes, the dictionary is opened from here too.
+    m_dictButton = new QPushButton(tr("Dictionary"), centralWidget());
+    m_dictButton->setObjectName(QStringLiteral("dictEntry"));
+    m_dictButton->setFocusPolicy(Qt::NoFocus);
+    m_dictButton->setVisible(VokKbases::instance()->hasDictBook());
+    layout->addWidget(m_dictButton, 0, Qt::AlignHCenter);
     layout->addStretch(2);
     connect(m_learnButton, &QPushButton::clicked, this, &MainWindow::onLearnCurrentBook);
+    connect(m_dictButton, &QPushButton::clicked, this, &MainWindow::onOpenDict);
     connect(AppPref::instance(), &AppPref::currentBookChanged, this, &MainWindow::updateLearnEntry);
     connect(AppPref::instance(), &AppPref::currentUserChanged, this, &MainWindow::updateLearnEntry);
     connect(VokSessionController::instance(), &VokSessionController::loginSucceed, this,
@@ -184,6 +195,29 @@ LearnSheet* MainWindow::learnSheet()
     // The page starts its session on the same signal, before it is shown.
     connect(StudyOptionSheet::instance(), &StudyOptionSheet::learn, this, [this] { showSheet(m_learnSheet); });
     return m_learnSheet;
+}
+
+DictSheet* MainWindow::dictSheet()
+{
+    if (m_dictSheet)
+        return m_dictSheet;
+    m_dictSheet = new DictSheet(centralWidget());
+    m_dictSheet->hide();
+    connect(m_dictSheet, &VokSheet::goBack, this, &MainWindow::onSheetClosed);
+    // A rank changed on a card changes the learning figures.
+    connect(m_dictSheet, &DictSheet::dictFinished, this, &MainWindow::updateLearnEntry);
+    return m_dictSheet;
+}
+
+void MainWindow::onOpenDict()
+{
+    // The dictionary's look-ups read its index, made once off the GUI thread.
+    VokDict::instance()->createIndexesInBackground();
+    DictSheet* sheet = dictSheet();
+    sheet->resetView();
+    showSheet(sheet);
+    // The page opens ready for typing.
+    sheet->view()->setFocus();
 }
 
 void MainWindow::onLearnCurrentBook()

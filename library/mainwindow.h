@@ -6,6 +6,7 @@
 #include "tovmainwindow.h"
 #include "voklogsheet.h"
 
+class DictSheet;
 class LearnSheet;
 class QLabel;
 class QPushButton;
@@ -33,6 +34,8 @@ public:
     void showSheet(VokSheet* sheet);
     // The one learn page, made on first need.
     LearnSheet* learnSheet();
+    // The dictionary page, made on first need.
+    DictSheet* dictSheet();
 
 signals:
     void signalSheetClosed(VokSheet* sheet);
@@ -49,6 +52,7 @@ public slots:
     void onExitNofity(bool exit);
     void onReadBook(const QString& bookId);
     void onLearnSetting();
+    void onOpenDict();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -64,6 +68,8 @@ private:
     bool m_autoLogin = true;
     QPointer<VokLogSheet> m_logSheet;
     QPointer<LearnSheet> m_learnSheet;
+    QPointer<DictSheet> m_dictSheet;
     QLabel* m_bookLabel = nullptr;
     QPushButton* m_learnButton = nullptr;
+    QPushButton* m_dictButton = nullptr;
 };

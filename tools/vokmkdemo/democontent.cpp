@@ -18,6 +18,10 @@ namespace {
 using Row = QVector<QPair<QString, QVariant>>;
 
 const QString kBookName = QStringLiteral("Core English Words");
+const QString kDictName = QStringLiteral("Demo Dictionary");
+const QString kDictDescription = QStringLiteral(
+    "The words of Core English Words as a dictionary: look a word up by its "
+    "first letters, with * and ? wildcards, or with a pattern after ~.");
 const QString kBookFullName = QStringLiteral("Core English Words for Intermediate Learners");
 const QString kAuthorNick = QStringLiteral("Vok Editors");
 // Empty texts are stored as '' rather than NULL.
@@ -101,6 +105,11 @@ QString DemoContent::bookId()
     return DemoIds::id(DemoIds::Book, 1);
 }
 
+QString DemoContent::dictBookId()
+{
+    return DemoIds::id(DemoIds::Book, 2);
+}
+
 QJsonObject DemoContent::kbaseSettings()
 {
     // Intervals in seconds for levels 0 to 15 (15 is finished: no review).
@@ -127,17 +136,20 @@ bool DemoContent::write(const QString& outDir, const DemoSchemas& schemas)
 {
     const QDir dir(outDir);
     DatabaseFileWriter pack(dir.filePath(QStringLiteral("packs/pack_%1.rdb").arg(packIid)));
+    DatabaseFileWriter dictPack(dir.filePath(QStringLiteral("packs/pack_%1.rdb").arg(dictPackIid)));
     DatabaseFileWriter books(dir.filePath(QStringLiteral("books.rdb")));
     DatabaseFileWriter core(dir.filePath(QStringLiteral("core.rdb")));
 
-    if (!build(pack, schemas.pack, &DemoContent::fillPack))
+    if (!build(pack, schemas.pack, &DemoContent::fillPack)
+        || !build(dictPack, schemas.pack, &DemoContent::fillDictPack))
         return false;
-    // The catalogue states the pack's size; the pack file is complete now.
+    // The catalogue states the packs' sizes; the pack files are complete now.
     m_packSize = QFileInfo(pack.temporaryPath()).size();
+    m_dictPackSize = QFileInfo(dictPack.temporaryPath()).size();
     if (!build(books, schemas.books, &DemoContent::fillBooks)
         || !build(core, schemas.core, &DemoContent::fillCore))
         return false;
-    for (DatabaseFileWriter* writer : {&pack, &books, &core}) {
+    for (DatabaseFileWriter* writer : {&pack, &dictPack, &books, &core}) {
         if (!writer->commit()) {
             m_error = writer->error();
             return false;
@@ -180,9 +192,24 @@ bool DemoContent::fillPack(QSqlDatabase& db)
         {QStringLiteral("name"), kBookName}, {QStringLiteral("has_link"), 0},
         {QStringLiteral("directions"), kEmpty}, {QStringLiteral("intro"), kPackDescription},
         {QStringLiteral("text"), kEmpty}};
-    if (!insertRow(db, QStringLiteral("books"), bookRow, m_error))
-        return false;
+    return insertRow(db, QStringLiteral("books"), bookRow, m_error) && insertKrecords(db, book, 1);
+}
 
+bool DemoContent::fillDictPack(QSqlDatabase& db)
+{
+    const QString book = dictBookId();
+    const Row bookRow {{QStringLiteral("id"), 1}, {QStringLiteral("_id"), book},
+        {QStringLiteral("name"), kDictName}, {QStringLiteral("has_link"), 0},
+        {QStringLiteral("directions"), kEmpty}, {QStringLiteral("intro"), kDictDescription},
+        {QStringLiteral("text"), kEmpty}};
+    return insertRow(db, QStringLiteral("books"), bookRow, m_error)
+        && insertKrecords(db, book, dictKrecordBase + 1);
+}
+
+// One krecord a word; word n gets krecord number firstNumber + n - 1 and
+// content number n, so every copy of a word shares its content id.
+bool DemoContent::insertKrecords(QSqlDatabase& db, const QString& book, int firstNumber)
+{
     QSqlQuery query(db);
     query.prepare(QStringLiteral(
         "insert into krecords (id, _id, ref_id, kbiid, bkid, ord, qtype, question, answer, "
@@ -190,8 +217,9 @@ bool DemoContent::fillPack(QSqlDatabase& db)
     for (int i = 0; i < m_words.size(); ++i) {
         const DemoWord& word = m_words.at(i);
         const int n = i + 1;
+        const int number = firstNumber + i;
         int position = 0;
-        for (const QVariant& value : {QVariant(n), QVariant(DemoIds::id(DemoIds::Krecord, n)),
+        for (const QVariant& value : {QVariant(number), QVariant(DemoIds::id(DemoIds::Krecord, number)),
                  QVariant(DemoIds::id(DemoIds::Content, n)), QVariant(kbaseIid), QVariant(book),
                  QVariant(n), QVariant(word.question), QVariant(word.answer), QVariant(word.notes),
                  QVariant(word.notes1), QVariant(static_cast<qint64>(DemoIds::createdAt))})
@@ -203,6 +231,23 @@ bool DemoContent::fillPack(QSqlDatabase& db)
         }
     }
     return true;
+}
+
+QVector<QPair<QString, QVariant>> DemoContent::packRow(
+    int iid, const QString& book, const QString& name, const QString& description, qint64 size) const
+{
+    const QJsonArray packBooks {
+        QJsonObject {{QStringLiteral("_id"), QJsonObject {{QStringLiteral("$id"), book}}},
+            {QStringLiteral("name"), name}, {QStringLiteral("count"), m_words.size()}}};
+    return Row {{QStringLiteral("iid"), iid}, {QStringLiteral("_id"), DemoIds::id(DemoIds::Pack, iid)},
+        {QStringLiteral("name"), name}, {QStringLiteral("kbiid"), kbaseIid},
+        {QStringLiteral("has_voice_pack"), 0}, {QStringLiteral("dep_voice_pkiid"), 0},
+        {QStringLiteral("desc"), description}, {QStringLiteral("books0_count"), 1},
+        {QStringLiteral("books_count"), 0}, {QStringLiteral("size"), size},
+        {QStringLiteral("dbsize"), size}, {QStringLiteral("voicesize"), 0},
+        {QStringLiteral("ts"), static_cast<qint64>(DemoIds::createdAt)},
+        {QStringLiteral("books"),
+            QString::fromUtf8(QJsonDocument(packBooks).toJson(QJsonDocument::Compact))}};
 }
 
 bool DemoContent::fillBooks(QSqlDatabase& db)
@@ -220,22 +265,22 @@ bool DemoContent::fillBooks(QSqlDatabase& db)
         {QStringLiteral("pkiids"), QString::number(packIid)}, {QStringLiteral("visible"), 1},
         {QStringLiteral("del"), 0}};
     const Row authorRow {{QStringLiteral("_id"), author}, {QStringLiteral("nick"), kAuthorNick}};
-    const QJsonArray packBooks {
-        QJsonObject {{QStringLiteral("_id"), QJsonObject {{QStringLiteral("$id"), book}}},
-            {QStringLiteral("name"), kBookName}, {QStringLiteral("count"), count}}};
-    const Row packRow {{QStringLiteral("iid"), packIid},
-        {QStringLiteral("_id"), DemoIds::id(DemoIds::Pack, packIid)},
-        {QStringLiteral("name"), kBookName}, {QStringLiteral("kbiid"), kbaseIid},
-        {QStringLiteral("has_voice_pack"), 0}, {QStringLiteral("dep_voice_pkiid"), 0},
-        {QStringLiteral("desc"), kPackDescription}, {QStringLiteral("books0_count"), 1},
-        {QStringLiteral("books_count"), 0}, {QStringLiteral("size"), m_packSize},
-        {QStringLiteral("dbsize"), m_packSize}, {QStringLiteral("voicesize"), 0},
-        {QStringLiteral("ts"), ts},
-        {QStringLiteral("books"),
-            QString::fromUtf8(QJsonDocument(packBooks).toJson(QJsonDocument::Compact))}};
+    // The dictionary book is looked words up in, not learned: not listed.
+    const Row dictRow {{QStringLiteral("id"), 2}, {QStringLiteral("_id"), dictBookId()},
+        {QStringLiteral("name"), kDictName}, {QStringLiteral("full_name"), kDictName},
+        {QStringLiteral("author_id"), author}, {QStringLiteral("item_count"), count},
+        {QStringLiteral("count"), count}, {QStringLiteral("ts"), ts},
+        {QStringLiteral("kbiid"), kbaseIid}, {QStringLiteral("type"), 1},
+        {QStringLiteral("pkiid"), dictPackIid}, {QStringLiteral("kbiids"), QString::number(kbaseIid)},
+        {QStringLiteral("pkiids"), QString::number(dictPackIid)}, {QStringLiteral("visible"), 0},
+        {QStringLiteral("del"), 0}};
     return insertRow(db, QStringLiteral("books"), bookRow, m_error)
+        && insertRow(db, QStringLiteral("books"), dictRow, m_error)
         && insertRow(db, QStringLiteral("authors"), authorRow, m_error)
-        && insertRow(db, QStringLiteral("packs"), packRow, m_error);
+        && insertRow(db, QStringLiteral("packs"),
+            packRow(packIid, book, kBookName, kPackDescription, m_packSize), m_error)
+        && insertRow(db, QStringLiteral("packs"),
+            packRow(dictPackIid, dictBookId(), kDictName, kDictDescription, m_dictPackSize), m_error);
 }
 
 bool DemoContent::fillCore(QSqlDatabase& db)
@@ -247,12 +292,12 @@ bool DemoContent::fillCore(QSqlDatabase& db)
         {QStringLiteral("_id"), DemoIds::id(DemoIds::Kbase, kbaseIid)},
         {QStringLiteral("name"), QStringLiteral("English")}, {QStringLiteral("type"), 1},
         {QStringLiteral("has_guide"), 0}, {QStringLiteral("pronounced"), 1},
-        {QStringLiteral("read_aided"), 0}, {QStringLiteral("dict_bkid"), kEmpty},
+        {QStringLiteral("read_aided"), 0}, {QStringLiteral("dict_bkid"), dictBookId()},
         {QStringLiteral("new_weight"), 10}, {QStringLiteral("review_weight"), 5},
         {QStringLiteral("finish_weight"), 20}, {QStringLiteral("lang_code"), QStringLiteral("en")},
         {QStringLiteral("settings"), settings}, {QStringLiteral("iid"), kbaseIid},
         {QStringLiteral("rel_kbiid"), 0}, {QStringLiteral("voice_pkiid"), 0},
-        {QStringLiteral("has_dict"), 0}, {QStringLiteral("has_notes1"), 1},
+        {QStringLiteral("has_dict"), 1}, {QStringLiteral("has_notes1"), 1},
         {QStringLiteral("ts"), ts}};
     const QJsonObject json {{QStringLiteral("def_bkid"), bookId()}};
     const Row appRow {{QStringLiteral("id"), 1},

@@ -1,0 +1,367 @@
+// The dictionary page as a user drives it: typing, the hint in the empty
+// box, results and the exact hit, the card and "empty result!", the history
+// with its clear question, another user signing in, and leaving the page
+// after a rank change.
+
+#include <memory>
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include "apppref.h"
+#include "cardfixture.h"
+#include "dictdelegate.h"
+#include "dictfixture.h"
+#include "dictsearchthread.h"
+#include "dictsheet.h"
+#include "dictview.h"
+#include "learnfixture.h"
+#include "questionbase.h"
+#include "questioncreator.h"
+#include "speaker.h"
+#include "tovlineedit.h"
+#include "tovmessagebox.h"
+#include "voksheetmanager.h"
+#include "vokworkerregistry.h"
+
+using VokTest::DataFixture;
+
+namespace {
+const QString OtherUser = QStringLiteral("5a00000000000000000000b2");
+} // namespace
+
+class TestDictView : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<DataFixture> m_fixture;
+    std::unique_ptr<DictSheet> m_sheet;
+
+    DictView* view() { return m_sheet->view(); }
+    QLineEdit* edit() { return view()->findChild<TovLineEdit*>("wordEdit")->lineEdit(); }
+    QListView* list() { return view()->findChild<QListView*>("listView"); }
+    QLabel* emptyLabel() { return view()->findChild<QLabel*>("dictEmptyLabel"); }
+    QuestionBase* card() { return view()->findChild<QuestionBase*>("dictview_question"); }
+    QFrame* historyFrame() { return view()->findChild<QFrame*>("frameHistory"); }
+    QPushButton* clearButton() { return view()->findChild<QPushButton*>("clearHistoryBtn"); }
+
+    QStringList listed()
+    {
+        QStringList words;
+        QAbstractItemModel* model = list()->model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            words << model->index(row, 0).data(DictDelegate::QuestionRole).toString();
+        return words;
+    }
+
+    // Puts text into the box as if typed, without waiting for the delay.
+    void search(const QString& text)
+    {
+        {
+            const QSignalBlocker blocker(edit());
+            edit()->setText(text);
+        }
+        view()->onSearch();
+    }
+
+    void addHistory(const QString& uid, const QStringList& newestFirst)
+    {
+        int id = 100;
+        for (auto it = newestFirst.crbegin(); it != newestFirst.crend(); ++it)
+            m_fixture->exec(m_fixture->userFile(uid),
+                            "insert into dict_histories (id, uid, kbiid, search_string, answer) values (?, ?, 1, ?, '')",
+                            {id++, uid, *it});
+    }
+
+    int historyCount(const QString& uid)
+    {
+        return m_fixture->scalar(m_fixture->userFile(uid), "select count(*) from dict_histories where uid = ?", {uid})
+            .toInt();
+    }
+
+    void choose(int row)
+    {
+        list()->setCurrentIndex(list()->model()->index(row, 0));
+    }
+
+    TovMessageBox* clearQuestion()
+    {
+        for (TovMessageBox* box : VokTest::visibleWindows<TovMessageBox>()) {
+            if (box->objectName() == "clearHistory")
+                return box;
+        }
+        return nullptr;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        VokKrecord::registerMetaTypes();
+        Speaker::hooks().isOffline = [] { return true; };
+        QVERIFY(VokTest::selectShippedSkin());
+    }
+
+    void cleanupTestCase() { VokWorkerRegistry::destroyInstance(); }
+
+    void init()
+    {
+        m_fixture.reset(new DataFixture);
+        VokTest::makeDictBook(*m_fixture);
+        VokTest::installCardPages(*m_fixture);
+        VokTest::quietLearnSettings();
+        m_sheet.reset(new DictSheet);
+        m_sheet->resize(900, 600);
+        m_sheet->resetView();
+        m_sheet->show();
+        QApplication::setActiveWindow(m_sheet.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_sheet.get()));
+    }
+
+    void cleanup()
+    {
+        m_sheet.reset();
+        QVERIFY(VokTest::waitForMemsWriter());
+        QuestionCreator::destroyInstance();
+        DictDelegate::destroyInstance();
+        VokSheetManager::destroyInstance();
+        VokDict::destroyInstance();
+        m_fixture.reset();
+    }
+
+    void typingSearchesOnceForTheLastText()
+    {
+        QSignalSpy resets(list()->model(), &QAbstractItemModel::modelReset);
+        edit()->setText("ap");
+        QCoreApplication::processEvents();
+        edit()->setText("app");
+        QVERIFY(view()->isSearchPending());
+        QVERIFY(historyFrame()->isHidden());
+        QTRY_COMPARE(resets.count(), 1);
+        QTest::qWait(DictView::SearchDelayMs + 100);
+        QCOMPARE(resets.count(), 1);
+        QCOMPARE(listed(), (QStringList{"appear", "append", "apple", "Apply"}));
+    }
+
+    void slowFormsRunOnTheWorker()
+    {
+        auto* searcher = view()->findChild<DictSearchThread*>();
+        QSignalSpy answers(searcher, &DictSearchThread::searchFinished);
+        search("a?e");
+        QVERIFY(view()->isSearchPending());
+        QTRY_COMPARE(listed(), (QStringList{"ace", "age", "ape"}));
+        QCOMPARE(answers.count(), 1);
+        QVERIFY(!view()->isSearchPending());
+    }
+
+    void aSupersededAnswerIsDropped()
+    {
+        auto* searcher = view()->findChild<DictSearchThread*>();
+        QSignalSpy answers(searcher, &DictSearchThread::searchFinished);
+        search("a*e");
+        search("apr");
+        QCOMPARE(listed(), (QStringList{"apricot", "apron"}));
+        QTRY_COMPARE(answers.count(), 1);
+        QTest::qWait(50);
+        QCOMPARE(listed(), (QStringList{"apricot", "apron"}));
+        // Emptying the box drops an answer still under way as well.
+        search("~^a");
+        search("");
+        QTRY_COMPARE(answers.count(), 2);
+        QTest::qWait(50);
+        QVERIFY(!historyFrame()->isHidden());
+        QVERIFY(listed().isEmpty());
+    }
+
+    void theExactHitShowsItsAnswerAndReturnOpensIt()
+    {
+        search("APPLE");
+        QCOMPARE(listed(), QStringList{"apple"});
+        QCOMPARE(list()->sizeHintForRow(0), int(DictDelegate::AnswerRowHeight));
+        search("ap");
+        QCOMPARE(list()->sizeHintForRow(0), int(DictDelegate::PlainRowHeight));
+
+        edit()->setText("apple");
+        QTest::keyClick(edit(), Qt::Key_Return);
+        QVERIFY(card());
+        QVERIFY(card()->isVisible());
+        QCOMPARE(card()->krecord.question, QString("apple"));
+        QVERIFY(emptyLabel()->isHidden());
+        QCOMPARE(edit()->selectedText(), QString("apple"));
+        QCOMPARE(historyCount(DataFixture::defaultUid()), 1);
+
+        // Return on a word the dictionary lacks.
+        edit()->setText("applesauce");
+        QTest::keyClick(edit(), Qt::Key_Return);
+        QVERIFY(emptyLabel()->isVisible());
+        QVERIFY(card()->isHidden());
+        QCOMPARE(historyCount(DataFixture::defaultUid()), 1);
+    }
+
+    void choosingARowShowsItsCard()
+    {
+        search("ap");
+        choose(6);
+        QTRY_VERIFY(card() && card()->isVisible());
+        QCOMPARE(card()->krecord.question, QString("apple"));
+        // The chosen word goes into the box without a new search.
+        QCOMPARE(edit()->text(), QString("apple"));
+        QVERIFY(!view()->isSearchPending());
+        QCOMPARE(listed().size(), 11);
+        QuestionBase* first = card();
+        choose(7);
+        QTRY_COMPARE(card()->krecord.question, QString("Apply"));
+        QCOMPARE(card(), first);
+        // Both are in the history now, the latest on top.
+        view()->setHistoryMode(true);
+        QCOMPARE(listed(), (QStringList{"Apply", "apple"}));
+    }
+
+    void aHistoryEntryWithoutMatchShowsEmptyResult()
+    {
+        addHistory(DataFixture::defaultUid(), {"zzz", "ace"});
+        view()->setHistoryMode(true);
+        QCOMPARE(listed(), (QStringList{"zzz", "ace"}));
+        QVERIFY(clearButton()->isEnabled());
+        choose(0);
+        QTRY_VERIFY(emptyLabel()->isVisible());
+        QCOMPARE(emptyLabel()->text(), QString("empty result!"));
+        choose(1);
+        QTRY_VERIFY(card() && card()->isVisible());
+        QVERIFY(emptyLabel()->isHidden());
+        QCOMPARE(card()->krecord.answer, QString("a playing card"));
+    }
+
+    void theHintComesAndGoes()
+    {
+        view()->clearInput();
+        QFocusEvent out(QEvent::FocusOut);
+        QCoreApplication::sendEvent(edit(), &out);
+        QCOMPARE(edit()->text(), DictView::placeholderText());
+        QVERIFY(edit()->property("empty").toBool());
+        QVERIFY(!historyFrame()->isHidden());
+
+        QTest::mouseClick(edit(), Qt::LeftButton);
+        QVERIFY(edit()->text().isEmpty());
+        QVERIFY(!edit()->property("empty").toBool());
+        QVERIFY(!historyFrame()->isHidden());
+        QCoreApplication::sendEvent(edit(), &out);
+        QCOMPARE(edit()->text(), DictView::placeholderText());
+
+        // A letter typed into the hint replaces it.
+        QTest::keyClick(edit(), Qt::Key_A);
+        QCOMPARE(edit()->text(), QString("a"));
+        // Text behind the hint (pasted, say): the hint goes when it searches.
+        search(DictView::placeholderText() + "apr");
+        QCOMPARE(edit()->text(), QString("apr"));
+        QCOMPARE(listed(), (QStringList{"apricot", "apron"}));
+    }
+
+    void anotherUserStartsAfresh()
+    {
+        addHistory(DataFixture::defaultUid(), {"ace"});
+        search("apple");
+        choose(0);
+        QTRY_VERIFY(card() && card()->isVisible());
+        m_sheet->hide();
+
+        AppPref::instance()->setCurrentUserId(OtherUser);
+        addHistory(OtherUser, {"banana", "age"});
+        AppPref::instance()->setValue("login_user_changed", true);
+        m_sheet->show();
+        QCOMPARE(listed(), (QStringList{"banana", "age"}));
+        QVERIFY(card()->isHidden());
+        QVERIFY(emptyLabel()->isHidden());
+        QCOMPARE(edit()->text(), DictView::placeholderText());
+        QVERIFY(!AppPref::instance()->value("login_user_changed").toBool());
+
+        // Shown again without a change: the page stays as it is.
+        search("ban");
+        m_sheet->hide();
+        m_sheet->show();
+        QCOMPARE(listed(), QStringList{"banana"});
+    }
+
+    void clearingTheHistoryAsksFirst()
+    {
+        addHistory(DataFixture::defaultUid(), {"apple", "ace"});
+        view()->setHistoryMode(true);
+        QTest::mouseClick(clearButton(), Qt::LeftButton);
+        TovMessageBox* box = clearQuestion();
+        QVERIFY(box);
+        box->buttonBox()->button(QDialogButtonBox::No)->click();
+        QTRY_VERIFY(!clearQuestion());
+        QCOMPARE(historyCount(DataFixture::defaultUid()), 2);
+        QCOMPARE(listed().size(), 2);
+        QVERIFY(clearButton()->isEnabled());
+
+        QTest::mouseClick(clearButton(), Qt::LeftButton);
+        box = clearQuestion();
+        QVERIFY(box);
+        box->buttonBox()->button(QDialogButtonBox::Yes)->click();
+        QCOMPARE(historyCount(DataFixture::defaultUid()), 0);
+        QVERIFY(listed().isEmpty());
+        QVERIFY(!clearButton()->isEnabled());
+        view()->setHistoryMode(true);
+        QVERIFY(!clearButton()->isEnabled());
+    }
+
+    void theBackButtonReturnsToTheHistory()
+    {
+        QPushButton* back = m_sheet->backButtonWidget();
+        QVERIFY(back->isHidden());
+        search("ap");
+        QVERIFY(!back->isHidden());
+        QCOMPARE(back->text(), QString("History"));
+        back->click();
+        QVERIFY(back->isHidden());
+        QVERIFY(edit()->text().isEmpty());
+        QVERIFY(!historyFrame()->isHidden());
+    }
+
+    void leavingTellsOfARankChangeOnly()
+    {
+        QSignalSpy finished(m_sheet.get(), &DictSheet::dictFinished);
+        search("apple");
+        choose(0);
+        QTRY_VERIFY(card() && card()->isVisible());
+        m_sheet->closeSheet();
+        QCOMPARE(finished.count(), 0);
+
+        m_sheet->resetView();
+        m_sheet->show();
+        search("ace");
+        choose(0);
+        QTRY_VERIFY(card() && card()->isVisible());
+        QCOMPARE(card()->krecord.question, QString("ace"));
+        // The user marks the word "Finished" from the card's rank menu.
+        QMetaObject::invokeMethod(card(), "onShowMenu");
+        QMenu* menu = DictDelegate::instance()->menu(1);
+        QVERIFY(menu);
+        QAction* finishedRank = nullptr;
+        for (QAction* action : menu->actions()) {
+            if (action->data().toInt() == 4 && !action->isSeparator())
+                finishedRank = action;
+        }
+        QVERIFY(finishedRank);
+        finishedRank->trigger();
+        menu->hide();
+        QVERIFY(VokTest::waitForMemsWriter());
+        m_sheet->closeSheet();
+        QCOMPARE(finished.count(), 1);
+        // Reported once; the next visit starts without a change.
+        m_sheet->resetView();
+        m_sheet->show();
+        m_sheet->closeSheet();
+        QCOMPARE(finished.count(), 1);
+    }
+};
+
+VOK_TEST_MAIN(TestDictView)
+#include "tst_dictview.moc"
