@@ -5,9 +5,11 @@
 // and the exact look-up beside sdcv on the same data. The script beside it
 // installs WordNet, the StarDict tools and sdcv and prepares the data:
 //   bench/vokbench_dict.sh
-// Ends with key=value summary lines.
+// Every look-up is timed three times and its best run kept. Ends with
+// key=value summary lines.
 
 #include <algorithm>
+#include <limits>
 #include <cstdio>
 
 #include <QCommandLineParser>
@@ -256,11 +258,21 @@ int main(int argc, char** argv)
     int mismatches = 0;
     int rows = 0;
     QElapsedTimer timer;
-    // One untimed round first, then the timed one; store and floor take
-    // turns word by word, so both see the same machine.
-    for (int round = 0; round < 2; ++round) {
-        const bool timed = round == 1;
-        for (const QString& word : qAsConst(words)) {
+    // Per form and headword the best of the timed rounds: a look-up's own
+    // cost, not the pauses a busy machine puts into single runs.
+    constexpr int TimedRounds = 3;
+    for (Series& s : series) {
+        s.store.fill(std::numeric_limits<qint64>::max(), words.size());
+        s.floor.fill(std::numeric_limits<qint64>::max(), words.size());
+    }
+    auto keep = [](QVector<qint64>& times, int at, qint64 value) { times[at] = qMin(times.at(at), value); };
+    // One untimed round first; store and floor take turns word by word, so
+    // both see the same machine.
+    for (int round = 0; round <= TimedRounds; ++round) {
+        const bool timed = round > 0;
+        const bool checked = round == 1;
+        for (int w = 0; w < words.size(); ++w) {
+            const QString& word = words.at(w);
             timer.start();
             exactFloor.addBindValue(DictBenchData::bookId());
             exactFloor.addBindValue(word);
@@ -271,10 +283,11 @@ int main(int argc, char** argv)
             const VokKrecord hit = dict->exactMatch(word);
             const qint64 exactStoreTime = timer.nsecsElapsed();
             if (timed) {
-                series[0].floor << exactFloorTime;
-                series[0].store << exactStoreTime;
-                mismatches += exactExpected != QStringList{hit._id};
+                keep(series[0].floor, w, exactFloorTime);
+                keep(series[0].store, w, exactStoreTime);
             }
+            if (checked)
+                mismatches += exactExpected != QStringList{hit._id};
             const QStringList texts = searchTexts(word);
             for (int form = 0; form < texts.size(); ++form) {
                 VokSqlCondition condition;
@@ -293,8 +306,10 @@ int main(int argc, char** argv)
                 dict->search(texts.at(form), found, ResultLimit);
                 const qint64 storeTime = timer.nsecsElapsed();
                 if (timed) {
-                    series[form + 1].floor << floorTime;
-                    series[form + 1].store << storeTime;
+                    keep(series[form + 1].floor, w, floorTime);
+                    keep(series[form + 1].store, w, storeTime);
+                }
+                if (checked) {
                     mismatches += expected != ids(found);
                     rows += found.size();
                 }
@@ -302,7 +317,7 @@ int main(int argc, char** argv)
         }
     }
 
-    std::printf("%d headwords, %d look-ups each form; index made in %.0f ms\n", int(data.entries().size()),
+    std::printf("%d headwords, %d look-ups each form (best of 3 runs each); index made in %.0f ms\n", int(data.entries().size()),
                 int(words.size()), indexMs);
     std::printf("%-20s %12s %12s %12s %12s %8s\n", "", "median (us)", "p95 (us)", "floor med", "floor p95",
                 "ratio");

@@ -161,7 +161,6 @@ void MainWindow::buildLearnEntry()
     m_dictButton = new QPushButton(tr("Dictionary"), centralWidget());
     m_dictButton->setObjectName(QStringLiteral("dictEntry"));
     m_dictButton->setFocusPolicy(Qt::NoFocus);
-    m_dictButton->setVisible(VokKbases::instance()->hasDictBook());
     layout->addWidget(m_dictButton, 0, Qt::AlignHCenter);
     layout->addStretch(2);
     connect(m_learnButton, &QPushButton::clicked, this, &MainWindow::onLearnCurrentBook);
@@ -179,6 +178,8 @@ void MainWindow::updateLearnEntry()
     const QString name = bookId.isEmpty() ? QString() : VokBooks::instance()->bookById(bookId).displayName();
     m_bookLabel->setText(name);
     m_learnButton->setEnabled(!bookId.isEmpty());
+    // The kbases are known once a user's data is open.
+    m_dictButton->setVisible(VokKbases::instance()->hasDictBook());
 }
 
 LearnSheet* MainWindow::learnSheet()
@@ -209,8 +210,19 @@ DictSheet* MainWindow::dictSheet()
     return m_dictSheet;
 }
 
+void MainWindow::makeRoom(int width, int height)
+{
+    QWidget* outer = outerWidget();
+    if (outer->width() < width || outer->height() < height) {
+        outer->resize(qMax(outer->width(), width), qMax(outer->height(), height));
+        centerWidget(outer);
+    }
+}
+
 void MainWindow::onOpenDict()
 {
+    // The result list and a card side by side need the room of a card page.
+    makeRoom(LearnWidth, DictHeight);
     // The dictionary's look-ups read its index, made once off the GUI thread.
     VokDict::instance()->createIndexesInBackground();
     DictSheet* sheet = dictSheet();
@@ -229,11 +241,7 @@ void MainWindow::onLearnCurrentBook()
         return;
     }
     // A learn page too small for a card and its answers gets room first.
-    QWidget* outer = outerWidget();
-    if (outer->width() < LearnWidth || outer->height() < LearnHeight) {
-        outer->resize(qMax(outer->width(), LearnWidth), qMax(outer->height(), LearnHeight));
-        centerWidget(outer);
-    }
+    makeRoom(LearnWidth, LearnHeight);
     learnSheet();
     StudyOptionSheet::instance()->setup(book._id, book.kbiid, -100, 0, false);
 }

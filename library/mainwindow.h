@@ -24,6 +24,8 @@ public:
     // The size the window takes at least for the learn page.
     static constexpr int LearnWidth = 760;
     static constexpr int LearnHeight = 640;
+    // The size the window takes at least for the dictionary page.
+    static constexpr int DictHeight = 560;
 
     explicit MainWindow(bool autoLogin, QWidget* parent = nullptr);
     ~MainWindow() override;
@@ -60,6 +62,8 @@ protected:
 
 private:
     void restoreWindowGeometry();
+    // Enlarges the window to at least that size, centred again.
+    void makeRoom(int width, int height);
     void saveWindowGeometry();
     bool canCloseAllSheets();
     void buildLearnEntry();
