@@ -1,13 +1,18 @@
 #include "datagenerator.h"
 
 #include <QDebug>
+#include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
+#include "apppref.h"
 #include "sqlscript.h"
+#include "vokdatabase.h"
+#include "vokutils.h"
 
 namespace {
 // A scoped connection of its own on a file.
@@ -36,6 +41,28 @@ QString objectId(quint32 kind, quint32 n)
     return QStringLiteral("5c00%1%2").arg(kind, 8, 16, QLatin1Char('0')).arg(n, 12, 16, QLatin1Char('0'));
 }
 } // namespace
+
+QString DataGenerator::setUpProgram(const QString& program, const QString& uid)
+{
+    const QString from = QCoreApplication::applicationDirPath();
+    QDirIterator files(from, {"*.rdb", "*.txt", "*.sql"}, QDir::Files, QDirIterator::Subdirectories);
+    bool copied = false;
+    while (files.hasNext()) {
+        const QString file = files.next();
+        const QString target = program + "/" + QDir(from).relativeFilePath(file);
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        copied = QFile::copy(file, target) || copied;
+    }
+    if (!copied)
+        return QStringLiteral("no templates beside the benchmark");
+    Vok::setApplicationDirOverride(program);
+    AppPref* pref = AppPref::instance();
+    QDir().mkpath(program + "/clients.dist/" + pref->appKey());
+    pref->setValue("data_version", pref->dataVersion());
+    VokDatabase* database = VokDatabase::instance();
+    pref->setCurrentUserId(uid);
+    return database->connection().isOpen() ? QString() : QStringLiteral("the user database did not open");
+}
 
 QString DataGenerator::refId(int n)
 {

@@ -10,6 +10,10 @@ class DataGenerator
 public:
     static QString bookId() { return QStringLiteral("5c0000000000000000bbbb01"); }
 
+    // Makes a program folder of the templates, packs and schema files beside
+    // the benchmark, points the program and the data store at it and signs
+    // uid in. Returns what went wrong; empty when the user's data is open.
+    static QString setUpProgram(const QString& program, const QString& uid);
     // Runs the statements of a schema file.
     static bool runScript(QSqlDatabase& db, const QString& path);
     // pack_<packId>.rdb in packsDir: one book of itemCount krecords.

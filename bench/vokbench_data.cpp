@@ -6,7 +6,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSqlQuery>
@@ -24,7 +23,6 @@
 #include "vokpackcatalog.h"
 #include "vokpackdatabases.h"
 #include "voksingleton.h"
-#include "vokutils.h"
 
 namespace {
 constexpr int PackId = 2;
@@ -32,19 +30,6 @@ constexpr int ItemCount = 100000;
 constexpr int MemCount = 50000;
 constexpr int BookCount = 2000;
 const QString Uid = QStringLiteral("5a00000000000000000000be");
-
-bool copyTree(const QString& from, const QString& to)
-{
-    QDirIterator files(from, {"*.rdb", "*.txt", "*.sql"}, QDir::Files, QDirIterator::Subdirectories);
-    bool copied = false;
-    while (files.hasNext()) {
-        const QString file = files.next();
-        const QString target = to + "/" + QDir(from).relativeFilePath(file);
-        QDir().mkpath(QFileInfo(target).absolutePath());
-        copied = QFile::copy(file, target) || copied;
-    }
-    return copied;
-}
 
 QString packColumns()
 {
@@ -60,20 +45,13 @@ int main(int argc, char** argv)
         qputenv(name, QFile::encodeName(home.path()));
     QCoreApplication app(argc, argv);
     const QString program = home.path() + "/program";
-    if (!copyTree(QCoreApplication::applicationDirPath(), program)) {
-        std::fprintf(stderr, "no templates beside the benchmark\n");
+    const QString fault = DataGenerator::setUpProgram(program, Uid);
+    if (!fault.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(fault));
         return 1;
     }
-    Vok::setApplicationDirOverride(program);
     AppPref* pref = AppPref::instance();
-    QDir().mkpath(program + "/clients.dist/" + pref->appKey());
-    pref->setValue("data_version", pref->dataVersion());
     VokDatabase* database = VokDatabase::instance();
-    pref->setCurrentUserId(Uid);
-    if (!database->connection().isOpen()) {
-        std::fprintf(stderr, "the user database did not open\n");
-        return 1;
-    }
 
     std::printf("generating: a book of %d krecords, %d mems, %d books\n", ItemCount, MemCount, BookCount);
     if (!DataGenerator::makePack(pref->packsPath(), program + "/schema", PackId, ItemCount)

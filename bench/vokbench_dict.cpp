@@ -15,7 +15,6 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
@@ -29,6 +28,7 @@
 #include <QVariant>
 
 #include "apppref.h"
+#include "datagenerator.h"
 #include "dictbenchdata.h"
 #include "vokbooks.h"
 #include "vokdatabase.h"
@@ -36,8 +36,7 @@
 #include "vokkbases.h"
 #include "vokkrecords.h"
 #include "vokpackcatalog.h"
-#include "vokpackdatabases.h"
-#include "vokutils.h"
+#include "voksingleton.h"
 
 namespace {
 
@@ -59,19 +58,6 @@ double percentile(QVector<qint64> values, double p)
     std::sort(values.begin(), values.end());
     const int at = qMin(values.size() - 1, int(p * values.size()));
     return values.at(at) / 1000.0;
-}
-
-bool copyTree(const QString& from, const QString& to)
-{
-    QDirIterator files(from, {"*.rdb", "*.txt", "*.sql"}, QDir::Files, QDirIterator::Subdirectories);
-    bool copied = false;
-    while (files.hasNext()) {
-        const QString file = files.next();
-        const QString target = to + "/" + QDir(from).relativeFilePath(file);
-        QDir().mkpath(QFileInfo(target).absolutePath());
-        copied = QFile::copy(file, target) || copied;
-    }
-    return copied;
 }
 
 bool exec(const QString& file, const QString& sql, const QVariantList& values)
@@ -183,16 +169,13 @@ int main(int argc, char** argv)
     }
 
     const QString program = home.path() + "/program";
-    if (!copyTree(QCoreApplication::applicationDirPath(), program)) {
-        std::fprintf(stderr, "no templates beside the benchmark\n");
+    const QString fault = DataGenerator::setUpProgram(program, Uid);
+    if (!fault.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(fault));
         return 1;
     }
-    Vok::setApplicationDirOverride(program);
     AppPref* pref = AppPref::instance();
-    QDir().mkpath(program + "/clients.dist/" + pref->appKey());
-    pref->setValue("data_version", pref->dataVersion());
     VokDatabase* database = VokDatabase::instance();
-    pref->setCurrentUserId(Uid);
 
     DictBenchData data;
     if (!data.load(parser.value("wordnet"))) {
@@ -371,11 +354,6 @@ int main(int argc, char** argv)
     plain.close();
     plain = QSqlDatabase();
     QSqlDatabase::removeDatabase("floor");
-    VokDict::destroyInstance();
-    VokBooks::destroyInstance();
-    VokKrecords::destroyInstance();
-    VokPackDatabases::destroyInstance();
-    VokDatabase::destroyInstance();
-    AppPref::destroyInstance();
+    VokSingletons::destroyAll();
     return 0;
 }

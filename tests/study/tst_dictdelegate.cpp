@@ -109,11 +109,11 @@ class TestDictDelegate : public QObject
     }
 
 private slots:
-    void initTestCase() { QVERIFY(VokTest::selectShippedSkin()); }
-
     void init()
     {
+        // The fixture starts with every singleton new, the skins too.
         m_fixture.reset(new DataFixture);
+        QVERIFY(VokTest::selectShippedSkin());
         delegate()->refreshRankPixmaps();
     }
 

@@ -105,7 +105,6 @@ private slots:
     {
         VokKrecord::registerMetaTypes();
         Speaker::hooks().isOffline = [] { return true; };
-        QVERIFY(VokTest::selectShippedSkin());
     }
 
     void cleanupTestCase() { VokWorkerRegistry::destroyInstance(); }
@@ -113,6 +112,7 @@ private slots:
     void init()
     {
         m_fixture.reset(new DataFixture);
+        QVERIFY(VokTest::selectShippedSkin());
         VokTest::makeDictBook(*m_fixture);
         VokTest::installCardPages(*m_fixture);
         VokTest::quietLearnSettings();
