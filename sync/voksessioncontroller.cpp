@@ -541,8 +541,10 @@ void VokSessionController::onLocalLogin()
     }
     AppPref::instance()->setCurrentUserId(uid);
     m_loginState = LocalData;
-    startProbe();
+    // Receivers see the local state (the login page asks whether to go on
+    // offline) before a quick probe can switch it back.
     emit loginSucceed();
+    startProbe();
 }
 
 void VokSessionController::startProbe()

@@ -117,6 +117,9 @@ void StandinServer::installSwitchHandler()
         if (t_fault->kind == StandinSwitch::Stall)
             pause(t_fault->delayMs);
         if (answerFault(*t_fault, request, response)) {
+            // The request's body was never read: the connection cannot
+            // carry another request.
+            response.set_header("Connection", "close");
             t_fault.reset();
             return httplib::Server::HandlerResponse::Handled;
         }

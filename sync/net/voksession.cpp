@@ -330,7 +330,9 @@ void VokSession::downloadReadyRead()
     if (m_redirectReply || !m_target.isOpen())
         return;
     m_idleClock.restart();
+    // On disk at once: a transfer cut here resumes from what was written.
     m_target.write(chunk);
+    m_target.flush();
     m_writtenBytes += chunk.size();
 }
 

@@ -122,7 +122,7 @@ void webLogin(StandinServer& server, const httplib::Request& request, httplib::R
 void logout(StandinServer& server, const httplib::Request& request, httplib::Response& response)
 {
     server.store().dropSession(server.sessionToken(request, response));
-    sendJson(server, request, response, {{QStringLiteral("error"), 0}});
+    sendJson(server, request, response, standinreply::success());
 }
 
 void registerAccount(StandinServer& server, const httplib::Request& request, httplib::Response& response)
@@ -154,7 +154,7 @@ void registerAccount(StandinServer& server, const httplib::Request& request, htt
         sendJson(server, request, response, failure(500, QStringLiteral("The account could not be stored.")));
         return;
     }
-    sendJson(server, request, response, {{QStringLiteral("error"), 0}, {QStringLiteral("rtv"), true}});
+    sendJson(server, request, response, standinreply::success());
 }
 
 void refreshCaptcha(StandinServer& server, const httplib::Request& request, httplib::Response& response)
@@ -200,7 +200,7 @@ void comment(StandinServer& server, const httplib::Request& request, httplib::Re
             fields.insert(qs(pair.first), qs(pair.second));
     }
     server.store().addComment(uid, standintext::json(fields));
-    sendJson(server, request, response, {{QStringLiteral("error"), 0}});
+    sendJson(server, request, response, standinreply::success());
 }
 
 void askForRecoverPassword(StandinServer& server, const httplib::Request& request, httplib::Response& response)
@@ -220,7 +220,7 @@ void askForRecoverPassword(StandinServer& server, const httplib::Request& reques
     }
     const std::string ticket = server.store().createTicket(email);
     server.store().addMail({email, "Reset your password", standintext::ticketMail(ticket), 0});
-    sendJson(server, request, response, {{QStringLiteral("error"), 0}});
+    sendJson(server, request, response, standinreply::success());
 }
 
 void recoverPassword(StandinServer& server, const httplib::Request& request, httplib::Response& response)
@@ -245,7 +245,7 @@ void recoverPassword(StandinServer& server, const httplib::Request& request, htt
         return;
     }
     server.store().setFailedLogins(email, 0);
-    sendJson(server, request, response, {{QStringLiteral("error"), 0}});
+    sendJson(server, request, response, standinreply::success());
 }
 
 void changePassword(StandinServer& server, const httplib::Request& request, httplib::Response& response)
@@ -265,7 +265,7 @@ void changePassword(StandinServer& server, const httplib::Request& request, http
         sendJson(server, request, response, failure(1, QString(), errors));
         return;
     }
-    sendJson(server, request, response, {{QStringLiteral("error"), 0}});
+    sendJson(server, request, response, standinreply::success());
 }
 
 } // namespace

@@ -37,6 +37,11 @@ void sendJson(StandinServer& server, const httplib::Request& request, httplib::R
     server.send(request, response, standintext::json(reply), "application/json");
 }
 
+QJsonObject success()
+{
+    return {{QStringLiteral("error"), 0}, {QStringLiteral("rtv"), true}};
+}
+
 QJsonObject failure(int code, const QString& message, const QJsonObject& fieldErrors)
 {
     QJsonObject reply{{QStringLiteral("error"), code}, {QStringLiteral("errmsg"), message}};

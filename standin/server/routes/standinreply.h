@@ -26,6 +26,8 @@ void post(StandinServer& server, const std::string& path, Handler handler);
 
 void sendJson(StandinServer& server, const httplib::Request& request, httplib::Response& response,
               const QJsonObject& reply);
+// {"error":0,"rtv":true}: the account forms' success.
+QJsonObject success();
 // {"error":code,"errmsg":message}, with "errors" {field: [text]} when given.
 QJsonObject failure(int code, const QString& message, const QJsonObject& fieldErrors = QJsonObject());
 void addFieldError(QJsonObject& errors, const QString& field, const QString& text);

@@ -4,6 +4,7 @@
 // last_sync_time (the rows just uploaded too) and the server time of this
 // sync. A memory row keeps the newer of two "ts"; statistics grow by the
 // uploaded offset_ values.
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 
@@ -450,10 +451,14 @@ void linkData(StandinServer& server, const httplib::Request& request, httplib::R
     QVector<QJsonObject> krecords;
     QVector<QJsonObject> books;
     std::error_code error;
+    std::vector<fs::path> packs;
     for (const auto& entry : fs::directory_iterator(folder / "packs", error)) {
         if (entry.path().extension() == ".rdb")
-            lookUp(entry.path(), "krecords", indexedValues(form, "krecords"), krecords);
+            packs.push_back(entry.path());
     }
+    std::sort(packs.begin(), packs.end());
+    for (const fs::path& pack : packs)
+        lookUp(pack, "krecords", indexedValues(form, "krecords"), krecords);
     lookUp(folder / "books.rdb", "books", indexedValues(form, "books"), books);
     const QStringList skipped = LocalColumns;
     const QString body = QStringLiteral("krecords,books") + PartSeparator
