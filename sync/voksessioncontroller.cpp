@@ -89,6 +89,15 @@ void VokSessionController::beginAction(Action action)
     m_action = action;
 }
 
+bool VokSessionController::startPost(Action action, const QString& path, const QMap<QString, QString>& fields)
+{
+    beginAction(action);
+    if (m_session->post(path, fields))
+        return true;
+    m_action = NoAction;
+    return false;
+}
+
 void VokSessionController::logFailure(const QString& what, int status)
 {
     VokLog::error(QStringLiteral("%1, %2=%3").arg(what, tr("statusCode")).arg(status));
@@ -171,7 +180,6 @@ void VokSessionController::reset()
 bool VokSessionController::registerAccount(const QString& email, const QString& userName, const QString& password,
                                            const QString& checkCode, const QString& invitationCode)
 {
-    beginAction(RegisterAction);
     QMap<QString, QString> fields = appFields(QStringLiteral("RegForm"));
     fields.insert(QStringLiteral("RegForm[email]"), email);
     fields.insert(QStringLiteral("RegForm[username]"), userName);
@@ -180,10 +188,7 @@ bool VokSessionController::registerAccount(const QString& email, const QString& 
     fields.insert(QStringLiteral("RegForm[verifycode]"), checkCode);
     fields.insert(QStringLiteral("RegForm[invitation_code]"), invitationCode);
     m_errorKind = NoError;
-    if (m_session->post(QStringLiteral("sync3/reg"), fields))
-        return true;
-    m_action = NoAction;
-    return false;
+    return startPost(RegisterAction, QStringLiteral("sync3/reg"), fields);
 }
 
 bool VokSessionController::getCheckCode()
@@ -210,43 +215,31 @@ bool VokSessionController::postComment(const QString& fields)
 
 bool VokSessionController::askForRecoverPassword(const QString& email, const QString& checkCode)
 {
-    beginAction(AskForRecoverPasswordAction);
     const QMap<QString, QString> fields{{QStringLiteral("AskForRecoverPasswordForm[email]"), email},
                                         {QStringLiteral("AskForRecoverPasswordForm[verifycode]"), checkCode},
                                         {QStringLiteral("yt0"), QString()}};
-    if (m_session->post(QStringLiteral("sync3/askForRecoverPassword"), fields))
-        return true;
-    m_action = NoAction;
-    return false;
+    return startPost(AskForRecoverPasswordAction, QStringLiteral("sync3/askForRecoverPassword"), fields);
 }
 
 bool VokSessionController::recoverPassword(const QString& password, const QString& passwordConfirm,
                                            const QString& checkCode, const QString& ticket)
 {
-    beginAction(RecoverPasswordAction);
     const QMap<QString, QString> fields{{QStringLiteral("RecoverPasswordForm[password]"), password},
                                         {QStringLiteral("RecoverPasswordForm[password_confirm]"), passwordConfirm},
                                         {QStringLiteral("RecoverPasswordForm[verifycode]"), checkCode},
                                         {QStringLiteral("RecoverPasswordForm[ticket]"), ticket},
                                         {QStringLiteral("yt0"), QString()}};
-    if (m_session->post(QStringLiteral("sync3/recoverPassword"), fields))
-        return true;
-    m_action = NoAction;
-    return false;
+    return startPost(RecoverPasswordAction, QStringLiteral("sync3/recoverPassword"), fields);
 }
 
 bool VokSessionController::changePassword(const QString& currentPassword, const QString& password,
                                           const QString& passwordConfirm)
 {
-    beginAction(ChangePasswordAction);
     const QMap<QString, QString> fields{{QStringLiteral("ChangePasswordForm[currentPassword]"), currentPassword},
                                         {QStringLiteral("ChangePasswordForm[password]"), password},
                                         {QStringLiteral("ChangePasswordForm[password_confirm]"), passwordConfirm},
                                         {QStringLiteral("yt0"), QString()}};
-    if (m_session->post(QStringLiteral("sync3/changePassword"), fields))
-        return true;
-    m_action = NoAction;
-    return false;
+    return startPost(ChangePasswordAction, QStringLiteral("sync3/changePassword"), fields);
 }
 
 void VokSessionController::connectDownloadQueue()

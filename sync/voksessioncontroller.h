@@ -3,6 +3,7 @@
 #include <atomic>
 #include <functional>
 
+#include <QMap>
 #include <QObject>
 #include <QString>
 
@@ -133,6 +134,8 @@ private:
     void connectDownloadQueue();
     // Aborts the request in flight of another action, then takes this one.
     void beginAction(Action action);
+    // Takes the action and posts its form; false (idle again) when refused.
+    bool startPost(Action action, const QString& path, const QMap<QString, QString>& fields);
     Reply readReply(Action action);
     void onLogin();
     void onLoginReply(int status);

@@ -2,24 +2,17 @@
 // book (packs, voice zips, the books zip, the md5 list, book apps, base
 // data) into its folder.
 
-#include <cstdio>
-
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
 #include "standincontent.h"
+#include "toolcommandline.h"
 
 namespace {
 
 int fail(const QString& message)
 {
-    std::fprintf(stderr, "vokmkstandin: %s\n", qUtf8Printable(message));
-    return 1;
-}
-
-QCommandLineOption valueOption(const QString& name, const QString& description)
-{
-    return QCommandLineOption(name, description, QStringLiteral("value"));
+    return toolcommandline::fail("vokmkstandin", message);
 }
 
 } // namespace
@@ -31,19 +24,18 @@ int main(int argc, char** argv)
     parser.setApplicationDescription(QStringLiteral("Writes the stand-in server's packs, lists and apps."));
     parser.addHelpOption();
     const QList<QCommandLineOption> options{
-        valueOption(QStringLiteral("bin-dir"), QStringLiteral("program folder with the demo book")),
-        valueOption(QStringLiteral("pack-schema"), QStringLiteral("schema of a content pack")),
-        valueOption(QStringLiteral("voice-schema"), QStringLiteral("schema of a voice index")),
-        valueOption(QStringLiteral("out-dir"), QStringLiteral("the stand-in server's folder")),
-        valueOption(QStringLiteral("app-key"), QStringLiteral("app key of the distribution")),
-        valueOption(QStringLiteral("client-id"), QStringLiteral("client id of the distribution")),
-        valueOption(QStringLiteral("data-version"), QStringLiteral("data version of the content"))};
+        toolcommandline::valueOption(QStringLiteral("bin-dir"), QStringLiteral("program folder with the demo book")),
+        toolcommandline::valueOption(QStringLiteral("pack-schema"), QStringLiteral("schema of a content pack")),
+        toolcommandline::valueOption(QStringLiteral("voice-schema"), QStringLiteral("schema of a voice index")),
+        toolcommandline::valueOption(QStringLiteral("out-dir"), QStringLiteral("the stand-in server's folder")),
+        toolcommandline::valueOption(QStringLiteral("app-key"), QStringLiteral("app key of the distribution")),
+        toolcommandline::valueOption(QStringLiteral("client-id"), QStringLiteral("client id of the distribution")),
+        toolcommandline::valueOption(QStringLiteral("data-version"), QStringLiteral("data version of the content"))};
     parser.addOptions(options);
     parser.process(app);
-    for (const QCommandLineOption& option : options) {
-        if (parser.value(option).isEmpty())
-            return fail(QStringLiteral("--%1 is required").arg(option.names().constFirst()));
-    }
+    const QString missing = toolcommandline::missingOption(parser, options);
+    if (!missing.isEmpty())
+        return fail(QStringLiteral("--%1 is required").arg(missing));
     StandinContent::Inputs inputs;
     inputs.binDir = parser.value(QStringLiteral("bin-dir"));
     inputs.packSchema = parser.value(QStringLiteral("pack-schema"));

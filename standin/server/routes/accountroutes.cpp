@@ -181,9 +181,7 @@ void captchaImage(StandinServer& server, const httplib::Request& request, httpli
 void comment(StandinServer& server, const httplib::Request& request, httplib::Response& response)
 {
     Form form;
-    if (!standinreply::readForm(server, request, response, form))
-        return;
-    const std::string uid = standinreply::signedIn(server, request, response);
+    const std::string uid = standinreply::signedInForm(server, request, response, form);
     if (uid.empty())
         return;
     QJsonObject errors;
@@ -251,9 +249,7 @@ void recoverPassword(StandinServer& server, const httplib::Request& request, htt
 void changePassword(StandinServer& server, const httplib::Request& request, httplib::Response& response)
 {
     Form form;
-    if (!standinreply::readForm(server, request, response, form))
-        return;
-    const std::string uid = standinreply::signedIn(server, request, response);
+    const std::string uid = standinreply::signedInForm(server, request, response, form);
     if (uid.empty())
         return;
     const std::string password = field(form, "ChangePasswordForm", "password");

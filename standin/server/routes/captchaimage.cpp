@@ -38,11 +38,13 @@ std::string captchaPng(const std::string& code)
     image.fill(QColor(236, 240, 246));
     QPainter painter(&image);
     QRandomGenerator* random = QRandomGenerator::global();
-    int left = 8;
+    // The digits centred: each is 5 dots wide with one dot between them.
+    const int advance = 6 * Dot;
+    int left = (Width - (static_cast<int>(code.size()) * advance - Dot)) / 2;
     for (char c : code) {
         if (c >= '0' && c <= '9')
             drawDigit(painter, c - '0', left, 4 + random->bounded(6));
-        left += 6 * Dot;
+        left += advance;
     }
     painter.setPen(QPen(QColor(150, 160, 190), 1));
     for (int i = 0; i < 4; ++i)

@@ -77,4 +77,12 @@ std::string signedIn(StandinServer& server, const httplib::Request& request, htt
     return uid;
 }
 
+std::string signedInForm(StandinServer& server, const httplib::Request& request, httplib::Response& response,
+                         standintext::Form& form)
+{
+    if (!readForm(server, request, response, form))
+        return std::string();
+    return signedIn(server, request, response);
+}
+
 } // namespace standinreply

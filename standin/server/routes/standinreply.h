@@ -38,5 +38,9 @@ bool readForm(StandinServer& server, const httplib::Request& request, httplib::R
               standintext::Form& form);
 // The signed-in user; without one {"error":-1} is sent and "" returned.
 std::string signedIn(StandinServer& server, const httplib::Request& request, httplib::Response& response);
+// Both: the form of a request that needs a signed-in user; "" (the reply
+// sent) when the body cannot be read or nobody is signed in.
+std::string signedInForm(StandinServer& server, const httplib::Request& request, httplib::Response& response,
+                         standintext::Form& form);
 
 } // namespace standinreply

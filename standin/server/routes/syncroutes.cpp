@@ -193,9 +193,7 @@ QString part(StandinStore& store, const std::string& uid, const QString& kind, l
 void dynamicData(StandinServer& server, const httplib::Request& request, httplib::Response& response)
 {
     Form form;
-    if (!standinreply::readForm(server, request, response, form))
-        return;
-    const std::string uid = standinreply::signedIn(server, request, response);
+    const std::string uid = standinreply::signedInForm(server, request, response, form);
     if (uid.empty())
         return;
     StandinStore& store = server.store();
@@ -281,9 +279,7 @@ QJsonObject baseData(const StandinServer& server)
 void userInfo(StandinServer& server, const httplib::Request& request, httplib::Response& response)
 {
     Form form;
-    if (!standinreply::readForm(server, request, response, form))
-        return;
-    const std::string uid = standinreply::signedIn(server, request, response);
+    const std::string uid = standinreply::signedInForm(server, request, response, form);
     if (uid.empty())
         return;
     StandinStore& store = server.store();
@@ -328,9 +324,7 @@ void userInfo(StandinServer& server, const httplib::Request& request, httplib::R
 void userExtendInfo(StandinServer& server, const httplib::Request& request, httplib::Response& response)
 {
     Form form;
-    if (!standinreply::readForm(server, request, response, form))
-        return;
-    const std::string uid = standinreply::signedIn(server, request, response);
+    const std::string uid = standinreply::signedInForm(server, request, response, form);
     if (uid.empty())
         return;
     StandinStore& store = server.store();
@@ -443,9 +437,7 @@ QStringList indexedValues(const Form& form, const std::string& name)
 void linkData(StandinServer& server, const httplib::Request& request, httplib::Response& response)
 {
     Form form;
-    if (!standinreply::readForm(server, request, response, form))
-        return;
-    if (standinreply::signedIn(server, request, response).empty())
+    if (standinreply::signedInForm(server, request, response, form).empty())
         return;
     const fs::path folder = fs::path(server.root()) / "sync";
     QVector<QJsonObject> krecords;
