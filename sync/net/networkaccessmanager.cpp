@@ -1,20 +1,7 @@
 #include "networkaccessmanager.h"
 
-namespace {
-NetworkAccessManager* g_instance = nullptr;
-}
-
-NetworkAccessManager* NetworkAccessManager::instance()
+NetworkAccessManager::~NetworkAccessManager()
 {
-    if (!g_instance)
-        g_instance = new NetworkAccessManager;
-    return g_instance;
-}
-
-void NetworkAccessManager::destroyInstance()
-{
-    if (g_instance)
-        g_instance->clearConnectionCache();
-    delete g_instance;
-    g_instance = nullptr;
+    // Kept connections go with the manager, not with a server stopped later.
+    clearConnectionCache();
 }

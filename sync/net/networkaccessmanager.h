@@ -2,17 +2,18 @@
 
 #include <QNetworkAccessManager>
 
+#include "voksingleton.h"
+
 // The one network access manager of the process: every server session
 // issues its requests on it, so connections to the server are reused. Lives
-// on the GUI thread from first use until the program's end.
-class NetworkAccessManager : public QNetworkAccessManager
+// on the GUI thread from first use until the program's end; tests destroy
+// it before they stop a server.
+class NetworkAccessManager : public QNetworkAccessManager, public VokSingleton<NetworkAccessManager>
 {
     Q_OBJECT
-public:
-    static NetworkAccessManager* instance();
-    // Called at exit; tests call it before they stop a server.
-    static void destroyInstance();
+    friend class VokSingleton<NetworkAccessManager>;
 
 private:
     NetworkAccessManager() = default;
+    ~NetworkAccessManager() override;
 };

@@ -4,23 +4,6 @@
 
 #include "vokworkerregistry.h"
 
-namespace {
-VokNetCheckerThread* g_instance = nullptr;
-}
-
-VokNetCheckerThread* VokNetCheckerThread::instance()
-{
-    if (!g_instance)
-        g_instance = new VokNetCheckerThread;
-    return g_instance;
-}
-
-void VokNetCheckerThread::destroyInstance()
-{
-    delete g_instance;
-    g_instance = nullptr;
-}
-
 VokNetCheckerThread::~VokNetCheckerThread()
 {
     stop();

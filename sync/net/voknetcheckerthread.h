@@ -7,21 +7,20 @@
 #include <QUrl>
 #include <QWaitCondition>
 
+#include "voksingleton.h"
+
 // Probes the sync server while the account works on local data: every
 // probe interval, when the watched login state says "local data", it tries
 // a TCP connection to the server's host and port (from its URL, the
 // scheme's port when none is given) and, once one is accepted, switches the
 // state to "logged in". Runs until stop() or the program's end.
-class VokNetCheckerThread : public QThread
+class VokNetCheckerThread : public QThread, public VokSingleton<VokNetCheckerThread>
 {
     Q_OBJECT
+    friend class VokSingleton<VokNetCheckerThread>;
 public:
     static constexpr int DefaultIntervalMs = 60000;
     static constexpr int DefaultConnectWaitMs = 1000;
-
-    static VokNetCheckerThread* instance();
-    // Stops and deletes the thread (exit, tests).
-    static void destroyInstance();
 
     // The state to watch, the value that asks for a probe and the value a
     // reached server sets; starts the thread unless it runs. The switch is
