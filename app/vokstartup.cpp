@@ -13,6 +13,7 @@
 #include "downloader.h"
 #include "mainwindow.h"
 #include "mediaobjectmanager.h"
+#include "networkaccessmanager.h"
 #include "programhooks.h"
 #include "qtsingleapplication.h"
 #include "speaker.h"
@@ -20,6 +21,7 @@
 #include "tovskin.h"
 #include "tovskinitemmodel.h"
 #include "vokdatabase.h"
+#include "vokdownloadqueue.h"
 #include "voklog.h"
 #include "vokmemsave.h"
 #include "vokpackdatabases.h"
@@ -169,7 +171,12 @@ void VokStartup::handOverToLogin()
 {
     VokSessionController* account = VokSessionController::instance();
     connect(account, &VokSessionController::needManualLogin, m_window.get(), &MainWindow::onLogin);
-    account->autoLogin(0);
+    // Until the login page comes, nobody signed in works as the visitor.
+    connect(account, &VokSessionController::needManualLogin, account, [account] {
+        if (account->loginState() == VokSessionController::LoggedOut)
+            account->visitorLogin();
+    });
+    account->autoLogin(false);
 }
 
 void VokStartup::onQuitRequested()
@@ -200,6 +207,9 @@ void VokStartup::shutdown()
     Downloader::destroyInstance();
     delete m_signals;
     VokSessionController::destroyInstance();
+    // The sessions go before the manager their replies belong to.
+    VokDownloadQueue::destroyInstance();
+    NetworkAccessManager::destroyInstance();
     VokSkinFileCache::destroyInstance();
     VokSheetManager::destroyInstance();
     TovSkinItemModel::destroyInstance();

@@ -1,43 +1,148 @@
 #include "voksessioncontroller.h"
 
+#include <QApplication>
+#include <QDebug>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QSqlDatabase>
+#include <QUrl>
+
 #include "apppref.h"
+#include "userpassworddialog.h"
+#include "vokclock.h"
+#include "vokdatabase.h"
+#include "vokdatautils.h"
 #include "vokdownloadqueue.h"
 #include "voklog.h"
+#include "voknetcheckerthread.h"
+#include "voksession.h"
+#include "vokuserprefs.h"
+#include "vokusers.h"
+#include "vokutils.h"
+
+namespace {
+
+VokSessionController::CredentialsProvider& credentialsProvider()
+{
+    static VokSessionController::CredentialsProvider provider;
+    return provider;
+}
+
+// The second connection on which an offline login looks an e-mail up in
+// the user files, read-only, so the open user database stays as it is.
+const char* const LookupConnection = "legency_user_db";
+
+QString encoded(const QString& value)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(value));
+}
+
+// "appId=..&appPlatform=..&appVersion=.." of the account requests.
+QMap<QString, QString> appFields(const QString& form)
+{
+    AppPref* pref = AppPref::instance();
+    return {{form + "[appKey]", pref->appKey()},
+            {form + "[appPlatform]", Vok::platformName()},
+            {form + "[appVersion]", pref->appVersion()},
+            {QStringLiteral("yt0"), QString()}};
+}
+
+} // namespace
 
 VokSessionController::VokSessionController()
+    : m_session(new VokSession(this))
 {
+    connect(m_session, &VokSession::getSucceed, this, &VokSessionController::onGetDataSucceed);
+    connect(m_session, &VokSession::getFailed, this, &VokSessionController::onGetDataFailed);
+    connect(m_session, &VokSession::authenticationRequired, this, &VokSessionController::onAuthenticationRequired,
+            Qt::DirectConnection);
     connectDownloadQueue();
 }
 
-void VokSessionController::autoLogin(int force)
+VokSessionController::~VokSessionController()
+{
+    // The probe holds the address of the login state.
+    VokNetCheckerThread::destroyInstance();
+}
+
+void VokSessionController::setCredentialsProvider(CredentialsProvider provider)
+{
+    credentialsProvider() = std::move(provider);
+}
+
+bool VokSessionController::isVisitor()
+{
+    return AppPref::instance()->currentUserId() == AppPref::visitorUserId();
+}
+
+QString VokSessionController::checkCodeImagePath() const
+{
+    return AppPref::instance()->tempDir() + QStringLiteral("/captcha.png");
+}
+
+void VokSessionController::beginAction(Action action)
+{
+    if (m_action != NoAction)
+        m_session->abort();
+    m_action = action;
+}
+
+bool VokSessionController::startPost(Action action, const QString& path, const QMap<QString, QString>& fields)
+{
+    beginAction(action);
+    if (m_session->post(path, fields))
+        return true;
+    m_action = NoAction;
+    return false;
+}
+
+void VokSessionController::logFailure(const QString& what, int status)
+{
+    VokLog::error(QStringLiteral("%1, %2=%3").arg(what, tr("statusCode")).arg(status));
+}
+
+bool VokSessionController::login(const QString& email, const QString& password, const QString& checkCode,
+                                 bool autoLogin)
+{
+    Q_UNUSED(autoLogin)
+    const int state = m_loginState;
+    if (m_action == LoginAction || (!isVisitor() && (state == LoggingIn || state == LoggedIn)))
+        return false;
+    // Another request in flight would make the session refuse this one.
+    beginAction(LoginAction);
+    m_loginState = LoggingIn;
+    m_errorKind = NoError;
+    m_email = email;
+    m_password = password;
+    QMap<QString, QString> fields = appFields(QStringLiteral("LoginForm"));
+    fields.insert(QStringLiteral("LoginForm[email]"), email);
+    fields.insert(QStringLiteral("LoginForm[password]"), password);
+    if (!checkCode.isEmpty())
+        fields.insert(QStringLiteral("LoginForm[verifycode]"), checkCode);
+    if (!m_session->post(QStringLiteral("sync3/login"), fields)) {
+        m_action = NoAction;
+        m_loginState = LoggedOut;
+        return false;
+    }
+    return true;
+}
+
+void VokSessionController::autoLogin(bool force)
 {
     AppPref* pref = AppPref::instance();
     const QString email = pref->currentUserEmail();
     const QString password = pref->savedPassword();
     const bool loggedOut = pref->value(QStringLiteral("logout")).toInt() != 0;
-    const bool hasAccount = !email.isEmpty() && !password.isEmpty();
-
     bool started = false;
-    if (hasAccount && (force || (pref->autoLogin() && !loggedOut))) {
-        localLogin();
-        started = true;
-    } else if (!hasAccount) {
-        // Nobody to sign in: the program works on the visitor's local data.
-        visitorLogin();
-        started = true;
+    if (!email.isEmpty() && !password.isEmpty() && (force || (pref->autoLogin() && !loggedOut))) {
+        m_autoLogin = true;
+        started = login(email, password, QString(), true);
+        m_autoLogin = started;
     }
     if (!started || loggedOut)
         emit needManualLogin();
-}
-
-void VokSessionController::localLogin()
-{
-    // The saved account's own database is already open; until the server is
-    // reached the user works on that local data.
-    m_loginState = LocalData;
-    VokLog::info(QStringLiteral("VokSessionController::autoLogin working on the local data of %1.")
-                     .arg(AppPref::instance()->currentUserId()));
-    emit loginSucceed();
 }
 
 void VokSessionController::visitorLogin()
@@ -45,6 +150,96 @@ void VokSessionController::visitorLogin()
     AppPref::instance()->setCurrentUserId(AppPref::visitorUserId());
     m_loginState = LoggedIn;
     emit loginSucceed();
+}
+
+void VokSessionController::logout()
+{
+    if (isVisitor())
+        return;
+    if (m_loginState == LoggedIn) {
+        beginAction(LogoutAction);
+        if (m_session->get(QStringLiteral("site/logout")))
+            return;
+        m_action = NoAction;
+    } else if (m_action != NoAction) {
+        m_session->abort();
+        m_action = NoAction;
+    }
+    m_loginState = LoggedOut;
+}
+
+void VokSessionController::reset()
+{
+    if (m_action != NoAction)
+        m_session->abort();
+    m_loginState = LoggedOut;
+    m_action = NoAction;
+    m_errorKind = NoError;
+}
+
+bool VokSessionController::registerAccount(const QString& email, const QString& userName, const QString& password,
+                                           const QString& checkCode, const QString& invitationCode)
+{
+    QMap<QString, QString> fields = appFields(QStringLiteral("RegForm"));
+    fields.insert(QStringLiteral("RegForm[email]"), email);
+    fields.insert(QStringLiteral("RegForm[username]"), userName);
+    fields.insert(QStringLiteral("RegForm[password]"), password);
+    fields.insert(QStringLiteral("RegForm[password_confirm]"), password);
+    fields.insert(QStringLiteral("RegForm[verifycode]"), checkCode);
+    fields.insert(QStringLiteral("RegForm[invitation_code]"), invitationCode);
+    m_errorKind = NoError;
+    return startPost(RegisterAction, QStringLiteral("sync3/reg"), fields);
+}
+
+bool VokSessionController::getCheckCode()
+{
+    beginAction(CheckCodeAddressAction);
+    if (m_session->get(QStringLiteral("sync3/captcha/refresh/1")))
+        return true;
+    m_action = NoAction;
+    return false;
+}
+
+bool VokSessionController::postComment(const QString& fields)
+{
+    beginAction(CommentAction);
+    AppPref* pref = AppPref::instance();
+    const QString body = QStringLiteral("PostForm[appKey]=%1&PostForm[appPlatform]=%2&PostForm[appVersion]=%3&%4&yt0=")
+                             .arg(encoded(pref->appKey()), encoded(Vok::platformName()), encoded(pref->appVersion()),
+                                  fields);
+    if (m_session->post(QStringLiteral("sync3/comments"), body.toUtf8(), false))
+        return true;
+    m_action = NoAction;
+    return false;
+}
+
+bool VokSessionController::askForRecoverPassword(const QString& email, const QString& checkCode)
+{
+    const QMap<QString, QString> fields{{QStringLiteral("AskForRecoverPasswordForm[email]"), email},
+                                        {QStringLiteral("AskForRecoverPasswordForm[verifycode]"), checkCode},
+                                        {QStringLiteral("yt0"), QString()}};
+    return startPost(AskForRecoverPasswordAction, QStringLiteral("sync3/askForRecoverPassword"), fields);
+}
+
+bool VokSessionController::recoverPassword(const QString& password, const QString& passwordConfirm,
+                                           const QString& checkCode, const QString& ticket)
+{
+    const QMap<QString, QString> fields{{QStringLiteral("RecoverPasswordForm[password]"), password},
+                                        {QStringLiteral("RecoverPasswordForm[password_confirm]"), passwordConfirm},
+                                        {QStringLiteral("RecoverPasswordForm[verifycode]"), checkCode},
+                                        {QStringLiteral("RecoverPasswordForm[ticket]"), ticket},
+                                        {QStringLiteral("yt0"), QString()}};
+    return startPost(RecoverPasswordAction, QStringLiteral("sync3/recoverPassword"), fields);
+}
+
+bool VokSessionController::changePassword(const QString& currentPassword, const QString& password,
+                                          const QString& passwordConfirm)
+{
+    const QMap<QString, QString> fields{{QStringLiteral("ChangePasswordForm[currentPassword]"), currentPassword},
+                                        {QStringLiteral("ChangePasswordForm[password]"), password},
+                                        {QStringLiteral("ChangePasswordForm[password_confirm]"), passwordConfirm},
+                                        {QStringLiteral("yt0"), QString()}};
+    return startPost(ChangePasswordAction, QStringLiteral("sync3/changePassword"), fields);
 }
 
 void VokSessionController::connectDownloadQueue()
@@ -62,4 +257,335 @@ bool VokSessionController::downloadFile(const QString& url, const QString& local
 {
     connectDownloadQueue();
     return VokDownloadQueue::instance()->downloadFile(url, localPath);
+}
+
+VokSessionController::Reply VokSessionController::readReply(Action action)
+{
+    Reply reply;
+    const QJsonDocument document = QJsonDocument::fromJson(m_session->data());
+    const QJsonObject object = document.object();
+    const bool hasError = document.isObject() && object.contains(QStringLiteral("error"));
+    bool success = false;
+    if (hasError) {
+        reply.code = object.value(QStringLiteral("error")).toInt();
+        success = object.value(QStringLiteral("rtv")).toBool();
+    }
+    if (hasError && reply.code != 0) {
+        if (object.value(QStringLiteral("verifyCodeRequired")).toBool())
+            m_errorKind = CheckCodeRequired;
+        reply.message = object.value(QStringLiteral("errmsg")).toString();
+        const QJsonObject errors = object.value(QStringLiteral("errors")).toObject();
+        // Field errors in key order; during registration the first field
+        // names what the server refused.
+        for (auto it = errors.constBegin(); it != errors.constEnd(); ++it) {
+            QStringList texts;
+            for (const QJsonValue& text : it.value().toArray()) {
+                if (!texts.contains(text.toString()))
+                    texts << text.toString();
+            }
+            if (!reply.message.isEmpty())
+                reply.message += QLatin1String("\r\n");
+            reply.message += texts.join(QLatin1String("\r\n"));
+            if (action == RegisterAction && m_errorKind == NoError) {
+                if (it.key() == QLatin1String("username"))
+                    m_errorKind = UserNameRefused;
+                else if (it.key() == QLatin1String("email") || it.key() == QLatin1String("password")
+                         || it.key() == QLatin1String("verifycode"))
+                    m_errorKind = FieldRefused;
+            }
+        }
+    }
+    if (!hasError || !success) {
+        if (reply.message.isEmpty())
+            reply.message = tr("Network Error");
+        if (reply.code == 0)
+            reply.code = -100;
+    }
+    return reply;
+}
+
+void VokSessionController::onGetDataSucceed(int status, VokSession*)
+{
+    const Action action = static_cast<Action>(m_action);
+    switch (action) {
+    case LoginAction:
+        onLoginReply(status);
+        return;
+    case UserInfoAction:
+        onGetUserInfo();
+        return;
+    case LogoutAction:
+        m_action = NoAction;
+        m_loginState = LoggedOut;
+        emit logoutSucceed();
+        return;
+    case RegisterAction: {
+        m_action = NoAction;
+        const Reply reply = readReply(action);
+        if (reply.code == 0) {
+            VokLog::info(tr("Register Succeed"));
+            emit regSucceed();
+            return;
+        }
+        if (m_errorKind == NoError)
+            m_errorKind = RegisterRefused;
+        logFailure(reply.message, status);
+        emit regFailed(reply.message);
+        return;
+    }
+    case CheckCodeAddressAction:
+    case CheckCodeImageAction:
+        onCheckCodeReply(action);
+        return;
+    case CommentAction: {
+        m_action = NoAction;
+        const Reply reply = readReply(action);
+        if (reply.code == 0)
+            emit commentsSucceed();
+        else
+            emit commentsFailed(reply.code, reply.message);
+        return;
+    }
+    case AskForRecoverPasswordAction:
+    case RecoverPasswordAction:
+    case ChangePasswordAction: {
+        m_action = NoAction;
+        const Reply reply = readReply(action);
+        finishPasswordForm(action, reply.code, reply.message);
+        return;
+    }
+    case NoAction:
+        break;
+    }
+    qWarning() << "VokSessionController::onGetDataSucceed, error action:" << m_action;
+}
+
+void VokSessionController::onGetDataFailed(int code, VokSession*)
+{
+    const Action action = static_cast<Action>(m_action);
+    m_action = NoAction;
+    switch (action) {
+    case LoginAction:
+        if (!m_autoLogin)
+            logFailure(tr("Login Failed"), code);
+        m_autoLogin = false;
+        m_loginState = LoggedOut;
+        onLocalLogin();
+        return;
+    case UserInfoAction:
+        logFailure(tr("Get User Infomation Failed"), code);
+        m_loginState = LoggedOut;
+        m_errorKind = NetworkError;
+        emit loginFailed(tr("Network Error"));
+        return;
+    case LogoutAction:
+        logFailure(tr("Logout Failed"), code);
+        m_loginState = LoggedOut;
+        m_errorKind = NetworkError;
+        emit logoutSucceed();
+        return;
+    case RegisterAction:
+        emit regFailed(tr("Network Error"));
+        return;
+    case CheckCodeAddressAction:
+    case CheckCodeImageAction:
+        emit getCheckCodeFailed();
+        return;
+    case CommentAction:
+        emit commentsFailed(0, QString());
+        return;
+    case AskForRecoverPasswordAction:
+    case RecoverPasswordAction:
+    case ChangePasswordAction:
+        // The pages wait for their Finished signal: a request that never
+        // reached the server still ends it.
+        finishPasswordForm(action, -100, tr("Network Error"));
+        return;
+    case NoAction:
+        break;
+    }
+    qWarning() << "VokSessionController::onGetDataFailed, error action" << static_cast<int>(action);
+}
+
+void VokSessionController::finishPasswordForm(Action action, int code, const QString& message)
+{
+    if (action == AskForRecoverPasswordAction)
+        emit askForRecoverPasswordFinished(code, message);
+    else if (action == RecoverPasswordAction)
+        emit recoverPasswordFinished(code, message);
+    else
+        emit changePasswordFinished(code, message);
+}
+
+void VokSessionController::onLoginReply(int status)
+{
+    m_autoLogin = false;
+    const Reply reply = readReply(LoginAction);
+    if (reply.code == 0) {
+        onLogin();
+        return;
+    }
+    m_action = NoAction;
+    m_loginState = LoggedOut;
+    if (reply.code == -100) {
+        onLocalLogin();
+        return;
+    }
+    logFailure(reply.message, status);
+    emit loginFailed(reply.message);
+}
+
+void VokSessionController::onLogin()
+{
+    m_action = UserInfoAction;
+    AppPref* pref = AppPref::instance();
+    const QString uid = VokUsers::instance()->idByEmail(m_email);
+    const QByteArray prefs = uid.isEmpty() ? QByteArray() : VokUserPrefs::instance()->dataForSync(uid);
+    const QString body = QStringLiteral("appId=%1&appPlatform=%2&appVersion=%3&data_version=%4&userpref=%5")
+                             .arg(pref->clientId())
+                             .arg(encoded(Vok::platformName()), encoded(pref->appVersion()))
+                             .arg(pref->dataVersion())
+                             .arg(encoded(QString::fromUtf8(prefs)));
+    m_userInfoRequestTime = static_cast<uint>(VokClock::instance()->utcNow().toSecsSinceEpoch());
+    if (!m_session->post(QStringLiteral("sync3/userInfo"), body.toUtf8(), false))
+        onGetDataFailed(-1, m_session);
+}
+
+void VokSessionController::onGetUserInfo()
+{
+    m_action = NoAction;
+    const QByteArray body = m_session->data();
+    const QJsonDocument document = QJsonDocument::fromJson(body);
+    bool stored = false;
+    if (document.isObject()) {
+        const QVariantMap reply = document.object().toVariantMap();
+        const QString uid = VokUsers::objectIdOf(reply.value(QStringLiteral("user")).toMap());
+        AppPref* pref = AppPref::instance();
+        // The account's own database is opened before the transaction, so
+        // the user rows land in its file and not in the one open before.
+        if (vokutils::isObjectId(uid) && uid != pref->currentUserId())
+            pref->setCurrentUserId(uid);
+        VokDatabase* database = VokDatabase::instance();
+        stored = database->transaction();
+        stored = stored && VokUsers::instance()->saveFromServer(reply, static_cast<int>(m_userInfoRequestTime));
+        if (stored)
+            pref->setSavedPassword(m_password);
+        stored = stored && database->commit();
+        if (!stored && database->transactionDepth() > 0)
+            database->rollback();
+    }
+    if (stored) {
+        if (m_loginState != LoggedIn) {
+            m_loginState = LoggedIn;
+            emit loginSucceed();
+        }
+        return;
+    }
+    const QString message = tr("Get Invalid User Infomation");
+    VokLog::error(message);
+    VokLog::error(QStringLiteral("get usesr info:%1").arg(QString::fromUtf8(body)));
+    m_loginState = LoggedOut;
+    m_errorKind = InvalidUserInfo;
+    emit loginFailed(message);
+}
+
+QString VokSessionController::findLocalUser(const QString& email) const
+{
+    if (email.isEmpty())
+        return QString();
+    VokDatabase* database = VokDatabase::instance();
+    QString uid;
+    if (database->connection().isOpen())
+        uid = VokUsers::instance()->idByEmail(email, database->connection());
+    if (!uid.isEmpty())
+        return uid;
+    QSqlDatabase lookup = QSqlDatabase::contains(QLatin1String(LookupConnection))
+                              ? QSqlDatabase::database(QLatin1String(LookupConnection), false)
+                              : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QLatin1String(LookupConnection));
+    lookup.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+    const QStringList files = database->userDatabaseFiles(2) + database->userDatabaseFiles(1);
+    for (const QString& file : files) {
+        lookup.setDatabaseName(file);
+        if (lookup.open())
+            uid = VokUsers::instance()->idByEmail(email, lookup);
+        lookup.close();
+        if (!uid.isEmpty())
+            break;
+    }
+    return uid;
+}
+
+void VokSessionController::onLocalLogin()
+{
+    const QString uid = findLocalUser(m_email);
+    const QString saved = uid.isEmpty() ? QString()
+                                        : AppPref::instance()->decryptedValue(QStringLiteral("password_") + uid);
+    if (saved.isEmpty()) {
+        m_errorKind = NetworkError;
+        emit loginFailed(tr("Network Error"));
+        return;
+    }
+    // Only the right password switches to the account's local data.
+    if (saved != m_password) {
+        m_loginState = LoggedOut;
+        m_errorKind = WrongPassword;
+        emit loginFailed(tr("Wrong Password"));
+        return;
+    }
+    AppPref::instance()->setCurrentUserId(uid);
+    m_loginState = LocalData;
+    // Receivers see the local state (the login page asks whether to go on
+    // offline) before a quick probe can switch it back.
+    emit loginSucceed();
+    startProbe();
+}
+
+void VokSessionController::startProbe()
+{
+    VokNetCheckerThread::instance()->watch(&m_loginState, LocalData, LoggedIn,
+                                           QUrl(AppPref::instance()->serverDomain()));
+}
+
+void VokSessionController::onCheckCodeReply(Action action)
+{
+    if (action == CheckCodeAddressAction) {
+        const QString url = QJsonDocument::fromJson(m_session->data()).object().value(QStringLiteral("url")).toString();
+        if (!url.isEmpty()) {
+            m_action = CheckCodeImageAction;
+            if (m_session->get(url))
+                return;
+        }
+        m_action = NoAction;
+        emit getCheckCodeFailed();
+        return;
+    }
+    m_action = NoAction;
+    const QByteArray image = m_session->data();
+    QSaveFile file(checkCodeImagePath());
+    const bool written = !image.isEmpty() && file.open(QIODevice::WriteOnly) && file.write(image) == image.size()
+                         && file.commit();
+    if (written)
+        emit getCheckCodeSucceed();
+    else
+        emit getCheckCodeFailed();
+}
+
+void VokSessionController::onSyncError(int code)
+{
+    if (code != -100)
+        return;
+    m_loginState = LocalData;
+    startProbe();
+}
+
+void VokSessionController::onAuthenticationRequired(QString& user, QString& password)
+{
+    if (credentialsProvider()) {
+        credentialsProvider()(user, password);
+        return;
+    }
+    UserPasswordDialog dialog(QApplication::activeWindow());
+    dialog.exec();
+    user = dialog.userName();
+    password = dialog.password();
 }

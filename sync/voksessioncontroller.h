@@ -1,17 +1,23 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 
+#include <QMap>
 #include <QObject>
 #include <QString>
 
 #include "voksingleton.h"
 
-// The owner of the user's account state: who is signed in and how. This is
-// the local part of the account controller: the automatic login at start-up,
-// the local visitor and the login state that the data store and the pages
-// follow. The server requests (login, user information, registration,
-// passwords) come with the server session layer.
+class VokSession;
+
+// The owner of the user's account state. Runs the account requests of the
+// sync server one at a time over its own session: login (falling back to
+// the local data when the server cannot be used), the user information,
+// logout, registration, check codes, krecord comments and the three
+// password forms; file downloads go through the download queue. Pages call
+// its operations and follow its signals; the sync controller follows the
+// login signals and reports a lost session back (onSyncError).
 class VokSessionController : public QObject, public VokSingleton<VokSessionController>
 {
     Q_OBJECT
@@ -25,30 +31,128 @@ public:
         // server session was lost after a sync error.
         LocalData = 3,
     };
+    enum Action {
+        NoAction = 0,
+        LoginAction = 1,
+        LogoutAction = 2,
+        UserInfoAction = 3,
+        RegisterAction = 4,
+        CheckCodeAddressAction = 5,
+        CheckCodeImageAction = 6,
+        CommentAction = 8,
+        AskForRecoverPasswordAction = 11,
+        RecoverPasswordAction = 12,
+        ChangePasswordAction = 13,
+    };
+    // Why the last request failed.
+    enum ErrorKind {
+        NoError = 0,
+        CheckCodeRequired = 2,
+        NetworkError = 3,
+        UserNameRefused = 4,
+        FieldRefused = 5,
+        RegisterRefused = 8,
+        InvalidUserInfo = 9,
+        WrongPassword = 10,
+    };
+    // Fills in user name and password for a server or proxy that asks for
+    // them; empty texts leave the challenge unanswered. Without one the
+    // server password dialog asks the user.
+    using CredentialsProvider = std::function<void(QString& user, QString& password)>;
 
-    // Logs in with the saved account when the settings allow it; without a
-    // saved account the local visitor is signed in. Emits needManualLogin()
-    // when no login was started, or when the user logged out last time.
-    void autoLogin(int force);
+    static void setCredentialsProvider(CredentialsProvider provider);
+
+    // Starts a login; false (nothing changes) while one runs, or for a user
+    // other than the visitor who is logged in already. A request of another
+    // kind in flight is aborted first.
+    bool login(const QString& email, const QString& password, const QString& checkCode, bool autoLogin);
+    // Logs in with the saved account when the settings allow it; emits
+    // needManualLogin() when no login was started, or when the user logged
+    // out last time.
+    void autoLogin(bool force);
     // Makes the fixed visitor account the current user.
     void visitorLogin();
-    int loginState() const { return m_loginState; }
-
-    // Queues the download of url into localPath; transfers run one at a time,
-    // in queue order, each ending in one of the two download signals (which
-    // carry the URL as given). Always true.
+    void logout();
+    void reset();
+    bool registerAccount(const QString& email, const QString& userName, const QString& password,
+                         const QString& checkCode, const QString& invitationCode);
+    bool getCheckCode();
+    // fields: the comment dialog's form text, already encoded.
+    bool postComment(const QString& fields);
+    bool askForRecoverPassword(const QString& email, const QString& checkCode);
+    bool recoverPassword(const QString& password, const QString& passwordConfirm, const QString& checkCode,
+                         const QString& ticket);
+    bool changePassword(const QString& currentPassword, const QString& password, const QString& passwordConfirm);
+    // Queues the download of url into localPath; transfers run one at a
+    // time, in queue order, each ending in one of the two download signals
+    // (which carry the URL as given). Always true.
     bool downloadFile(const QString& url, const QString& localPath);
+
+    static bool isVisitor();
+    // Read from the sync and probe threads too.
+    int loginState() const { return m_loginState.load(); }
+    int errorKind() const { return m_errorKind; }
+    int action() const { return m_action; }
+    QString checkCodeImagePath() const;
+    VokSession* session() const { return m_session; }
 
 signals:
     void needManualLogin();
+    void loginFailed(const QString& message);
     void loginSucceed();
-    void downloadFileFailed(const QString& url);
+    void logoutSucceed();
+    void regSucceed();
+    void regFailed(const QString& message);
+    void getCheckCodeSucceed();
+    void getCheckCodeFailed();
     void downloadFileSucceed(const QString& url);
+    void downloadFileFailed(const QString& url);
+    void commentsSucceed();
+    void commentsFailed(int code, const QString& message);
+    void askForRecoverPasswordFinished(int code, const QString& message);
+    void recoverPasswordFinished(int code, const QString& message);
+    void changePasswordFinished(int code, const QString& message);
+
+public slots:
+    // A sync job lost the server (-100): work on the local data and probe.
+    void onSyncError(int code);
+
+private slots:
+    void onGetDataSucceed(int status, VokSession* session);
+    void onGetDataFailed(int code, VokSession* session);
+    void onAuthenticationRequired(QString& user, QString& password);
 
 private:
+    struct Reply
+    {
+        int code = 0;
+        QString message;
+    };
+
     VokSessionController();
-    void localLogin();
+    ~VokSessionController() override;
     void connectDownloadQueue();
+    // Aborts the request in flight of another action, then takes this one.
+    void beginAction(Action action);
+    // Takes the action and posts its form; false (idle again) when refused.
+    bool startPost(Action action, const QString& path, const QMap<QString, QString>& fields);
+    Reply readReply(Action action);
+    void onLogin();
+    void onLoginReply(int status);
+    void onGetUserInfo();
+    void onLocalLogin();
+    QString findLocalUser(const QString& email) const;
+    void startProbe();
+    void onCheckCodeReply(Action action);
+    void finishPasswordForm(Action action, int code, const QString& message);
+    void logFailure(const QString& what, int status);
 
     std::atomic<int> m_loginState{LoggedOut};
+    int m_action = NoAction;
+    int m_errorKind = NoError;
+    VokSession* m_session = nullptr;
+    QString m_email;
+    QString m_password;
+    uint m_userInfoRequestTime = 0;
+    bool m_autoLogin = false;
 };

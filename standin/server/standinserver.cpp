@@ -1,70 +1,106 @@
 #include "standinserver.h"
 
-#include <algorithm>
 #include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <ctime>
+#include <optional>
 
 #include <httplib.h>
 
+#include "standinfiles.h"
+#include "standinroutes.h"
+#include "standintext.h"
 #include "standinupdates.h"
-
-namespace fs = std::filesystem;
-
-bool StandinServer::readFile(const fs::path& path, std::string& content)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream out;
-    out << in.rdbuf();
-    content = out.str();
-    return true;
-}
 
 namespace {
 
-// A request path below a served folder; ".." and absolute parts never leave it.
-bool resolveBelow(const fs::path& base, const std::string& relative, fs::path& result)
+const char* const SessionCookie = "VOKSESSION";
+
+// The fault in force for the request this worker thread is answering: the
+// switch handler picks it before routing, send() applies what is left.
+thread_local std::optional<StandinSwitch> t_fault;
+
+std::string cookieValue(const httplib::Request& request, const std::string& name)
 {
-    const fs::path candidate = (base / fs::path(relative).relative_path()).lexically_normal();
-    const fs::path normalBase = base.lexically_normal();
-    const auto mismatch = std::mismatch(normalBase.begin(), normalBase.end(), candidate.begin(), candidate.end());
-    if (mismatch.first != normalBase.end())
-        return false;
-    result = candidate;
-    return true;
+    const std::string cookies = request.get_header_value("Cookie");
+    size_t at = 0;
+    while (at < cookies.size()) {
+        size_t end = cookies.find(';', at);
+        if (end == std::string::npos)
+            end = cookies.size();
+        std::string pair = cookies.substr(at, end - at);
+        const size_t first = pair.find_first_not_of(' ');
+        pair = first == std::string::npos ? std::string() : pair.substr(first);
+        if (pair.compare(0, name.size() + 1, name + "=") == 0)
+            return pair.substr(name.size() + 1);
+        at = end + 1;
+    }
+    return std::string();
 }
 
-std::string contentType(const fs::path& path)
+bool hasCredentials(const httplib::Request& request, const StandinSwitch& fault)
 {
-    const std::string ext = path.extension().string();
-    if (ext == ".json")
-        return "application/json";
-    if (ext == ".png")
-        return "image/png";
-    if (ext == ".jpg" || ext == ".jpeg")
-        return "image/jpeg";
-    if (ext == ".mp3")
-        return "audio/mpeg";
-    if (ext == ".wav")
-        return "audio/wav";
-    if (ext == ".html")
-        return "text/html; charset=utf-8";
-    if (ext == ".txt" || ext == ".md5")
-        return "text/plain";
-    return "application/octet-stream";
+    const std::string expected = "Basic " + standintext::base64(fault.user + ":" + fault.password);
+    return request.get_header_value("Authorization") == expected;
 }
+
+// Answers the faults that replace the whole reply; false lets the request
+// through to its route.
+bool answerFault(const StandinSwitch& fault, const httplib::Request& request, httplib::Response& response)
+{
+    switch (fault.kind) {
+    case StandinSwitch::Redirect:
+        response.status = 302;
+        response.set_header("Location", fault.location);
+        // A body the client must never mistake for the file.
+        response.set_content("<html><body>Moved to " + fault.location + "</body></html>", "text/html");
+        return true;
+    case StandinSwitch::Unauthorized:
+        if (hasCredentials(request, fault))
+            return false;
+        response.status = 401;
+        response.set_header("WWW-Authenticate", "Basic realm=\"vok stand-in\"");
+        response.set_content("authorization required", "text/plain");
+        return true;
+    case StandinSwitch::NotFound:
+        response.status = 404;
+        response.set_content("not found", "text/plain");
+        return true;
+    case StandinSwitch::ServerError:
+        response.status = 500;
+        response.set_content("internal error", "text/plain");
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 StandinServer::StandinServer(std::string root)
-    : m_root(std::move(root))
-    , m_server(std::make_unique<httplib::Server>())
+    : StandinServer([&root] {
+        StandinOptions options;
+        options.root = std::move(root);
+        return options;
+    }())
 {
-    addContentRoutes();
-    addUpdateRoutes();
-    addMediaRoutes();
+}
+
+StandinServer::StandinServer(StandinOptions options)
+    : m_options(std::move(options))
+{
+    if (!m_options.certificateFile.empty() && !m_options.keyFile.empty())
+        m_server = std::make_unique<httplib::SSLServer>(m_options.certificateFile.c_str(), m_options.keyFile.c_str());
+    else
+        m_server = std::make_unique<httplib::Server>();
+    m_store = std::make_unique<StandinStore>(m_options.dataDir);
+    installSwitchHandler();
+    m_updates = std::make_unique<StandinUpdates>(*m_server, m_options.root);
+    addStandinRoutes(*this);
+}
+
+bool StandinServer::readFile(const std::filesystem::path& path, std::string& content)
+{
+    return standinfiles::readFile(path, content);
 }
 
 StandinServer::~StandinServer()
@@ -72,50 +108,153 @@ StandinServer::~StandinServer()
     stop();
 }
 
-void StandinServer::addContentRoutes()
+void StandinServer::installSwitchHandler()
 {
-    for (const char* folder : {"static", "voice", "image"}) {
-        const std::string prefix = std::string("/") + folder + "/";
-        const fs::path base = fs::path(m_root) / folder;
-        m_server->Get(prefix + "(.*)", [base](const httplib::Request& request, httplib::Response& response) {
-            fs::path file;
-            std::string content;
-            if (!resolveBelow(base, request.matches[1], file) || !fs::is_regular_file(file)
-                || !readFile(file, content)) {
-                response.status = 404;
-                return;
-            }
-            response.set_content(content, contentType(file).c_str());
-        });
-    }
-}
-
-void StandinServer::addUpdateRoutes()
-{
-    m_updates = std::make_unique<StandinUpdates>(*m_server, m_root);
-}
-
-void StandinServer::addMediaRoutes()
-{
-    // Without load balancing the program asks the sync server itself for
-    // voice files and pictures, by their plain "/books/..." paths.
-    const fs::path voice = fs::path(m_root) / "voice" / "books";
-    const fs::path image = fs::path(m_root) / "image" / "books";
-    m_server->Get("/books/(.*)", [voice, image](const httplib::Request& request, httplib::Response& response) {
-        for (const fs::path& base : {voice, image}) {
-            fs::path file;
-            std::string content;
-            if (resolveBelow(base, request.matches[1], file) && fs::is_regular_file(file) && readFile(file, content)) {
-                response.set_content(content, contentType(file).c_str());
-                return;
-            }
+    m_server->set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
+        t_fault = m_switches.take(request.path);
+        if (!t_fault)
+            return httplib::Server::HandlerResponse::Unhandled;
+        if (t_fault->kind == StandinSwitch::Stall)
+            pause(t_fault->delayMs);
+        if (answerFault(*t_fault, request, response)) {
+            // The request's body was never read: the connection cannot
+            // carry another request.
+            response.set_header("Connection", "close");
+            t_fault.reset();
+            return httplib::Server::HandlerResponse::Handled;
         }
-        response.status = 404;
+        return httplib::Server::HandlerResponse::Unhandled;
     });
+}
+
+void StandinServer::send(const httplib::Request&, httplib::Response& response, std::string body,
+                         const std::string& contentType)
+{
+    const std::optional<StandinSwitch> fault = t_fault;
+    t_fault.reset();
+    if (!fault) {
+        response.set_content(body, contentType.c_str());
+        return;
+    }
+    switch (fault->kind) {
+    case StandinSwitch::Malformed:
+        body = standintext::malformed(body);
+        break;
+    case StandinSwitch::MissPart:
+        body = standintext::withoutPart(body, fault->part);
+        break;
+    case StandinSwitch::IgnoreRange: {
+        // A chunked reply carries no ranges: the whole body, status 200.
+        auto shared = std::make_shared<std::string>(std::move(body));
+        response.status = 200;
+        response.set_chunked_content_provider(contentType.c_str(), [shared](size_t offset, httplib::DataSink& sink) {
+            if (offset < shared->size())
+                sink.write(shared->data() + offset, shared->size() - offset);
+            else
+                sink.done();
+            return true;
+        });
+        return;
+    }
+    case StandinSwitch::Slow:
+    case StandinSwitch::Truncate: {
+        auto shared = std::make_shared<std::string>(std::move(body));
+        const bool truncate = fault->kind == StandinSwitch::Truncate;
+        const int delay = fault->delayMs;
+        const size_t total = shared->size();
+        response.set_content_provider(
+            total, contentType.c_str(),
+            [this, shared, truncate, delay, total](size_t offset, size_t length, httplib::DataSink& sink) {
+                // Closing before the announced length is what a dropped
+                // connection looks like to the client.
+                if (truncate && offset >= total / 2)
+                    return false;
+                size_t piece = std::min<size_t>(length, truncate ? total / 2 - offset : 512);
+                if (piece == 0)
+                    piece = std::min<size_t>(length, 1);
+                sink.write(shared->data() + offset, piece);
+                if (delay > 0)
+                    pause(delay);
+                return true;
+            });
+        return;
+    }
+    default:
+        break;
+    }
+    response.set_content(body, contentType.c_str());
+}
+
+void StandinServer::pause(int msecs)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_stopped.wait_for(lock, std::chrono::milliseconds(msecs), [this] { return m_stopping; });
+}
+
+std::string StandinServer::sessionToken(const httplib::Request& request, httplib::Response& response)
+{
+    const std::string token = cookieValue(request, SessionCookie);
+    if (!token.empty() && m_store->session(token))
+        return token;
+    const std::string fresh = m_store->createSession(0);
+    response.set_header("Set-Cookie", std::string(SessionCookie) + "=" + fresh + "; Path=/; HttpOnly");
+    return fresh;
+}
+
+std::string StandinServer::signedInUser(const httplib::Request& request)
+{
+    const std::string token = cookieValue(request, SessionCookie);
+    if (token.empty())
+        return std::string();
+    const std::optional<StandinStore::Session> session = m_store->session(token);
+    if (!session || session->uid.empty())
+        return std::string();
+    if (session->expires != 0 && session->expires <= static_cast<long long>(std::time(nullptr)))
+        return std::string();
+    return session->uid;
+}
+
+long long StandinServer::sessionExpiry() const
+{
+    return m_options.sessionSeconds > 0 ? static_cast<long long>(std::time(nullptr)) + m_options.sessionSeconds : 0;
+}
+
+std::string StandinServer::lastCaptchaCode() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_lastCaptcha;
+}
+
+void StandinServer::setLastCaptchaCode(const std::string& code)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_lastCaptcha = code;
+}
+
+std::string StandinServer::lastTicket(const std::string& email)
+{
+    std::string ticket;
+    for (const StandinStore::Mail& mail : m_store->mails()) {
+        if (mail.email == email)
+            ticket = standintext::ticketOf(mail.body);
+    }
+    return ticket;
+}
+
+std::string StandinServer::baseUrl() const
+{
+    const bool secure = !m_options.certificateFile.empty() && !m_options.keyFile.empty();
+    return std::string(secure ? "https" : "http") + "://127.0.0.1:" + std::to_string(m_port) + "/";
 }
 
 bool StandinServer::start(int port)
 {
+    if (!m_store->isOpen())
+        return false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stopping = false;
+    }
     if (port == 0) {
         m_port = m_server->bind_to_any_port("127.0.0.1");
         if (m_port < 0)
@@ -135,6 +274,11 @@ bool StandinServer::start(int port)
 
 void StandinServer::stop()
 {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stopping = true;
+    }
+    m_stopped.notify_all();
     if (m_server->is_running())
         m_server->stop();
     if (m_thread.joinable())

@@ -1,48 +1,106 @@
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
+#include "standinstore.h"
+#include "standinswitch.h"
+
 namespace httplib {
 class Server;
-}
+struct Request;
+struct Response;
+} // namespace httplib
 class StandinUpdates;
 
-// The local stand-in of the sync and content servers. It binds to loopback
-// only and serves what the programs expect of the real servers, from a
-// folder of files:
-//   /static/..., /voice/..., /image/...  files under <root>/static, voice, image
-//   /ols/update, /updates/...            update information and packages (StandinUpdates)
-//   /books/...                           media under the sync server's own address:
-//                                        <root>/voice/books/..., else <root>/image/books/...
-// Further routes are added by the parts of the program that need them.
+// How a stand-in server runs.
+struct StandinOptions
+{
+    // The folder of files it serves (packs, md5 files, apps, pages).
+    std::string root = ".";
+    // The folder of its own SQLite store; empty: a store in memory.
+    std::string dataDir;
+    // Seconds a signed-in web session lasts; 0: until logout.
+    int sessionSeconds = 0;
+    // The speech program answering "/tts"; not found: 503.
+    std::string speechProgram = "espeak-ng";
+    // Both set: it speaks HTTPS with this certificate.
+    std::string certificateFile;
+    std::string keyFile;
+};
+
+// The local stand-in of the sync and content servers, written from what the
+// program expects of them. It binds to loopback only. Its routes live in
+// routes/, one file per area (files, account, sync, site pages, speech),
+// registered through standinroutes.cpp, and in StandinUpdates (the update
+// information and packages, with switches of their own). Tests start it
+// in-process on a free port and set faults with switches(); vokserver runs
+// it for the demo.
 class StandinServer
 {
 public:
     explicit StandinServer(std::string root);
+    explicit StandinServer(StandinOptions options);
     ~StandinServer();
 
     // Binds 127.0.0.1 on the port (0 picks a free one); false when it cannot.
     bool start(int port);
     void stop();
     int port() const { return m_port; }
-    const std::string& root() const { return m_root; }
+    // "http://127.0.0.1:<port>/" (https when it has a certificate).
+    std::string baseUrl() const;
+    const std::string& root() const { return m_options.root; }
+    const StandinOptions& options() const { return m_options; }
     httplib::Server& http() { return *m_server; }
+    StandinStore& store() { return *m_store; }
+    StandinSwitches& switches() { return m_switches; }
     StandinUpdates& updates() { return *m_updates; }
 
     // A whole file; false when it cannot be read.
     static bool readFile(const std::filesystem::path& path, std::string& content);
 
-private:
-    void addContentRoutes();
-    void addUpdateRoutes();
-    void addMediaRoutes();
+    // What a test reads instead of the picture and the mail: the check code
+    // issued last and the last recovery ticket of an address.
+    std::string lastCaptchaCode() const;
+    void setLastCaptchaCode(const std::string& code);
+    std::string lastTicket(const std::string& email);
+    // Ends every signed-in session: the next sync request answers
+    // {"error":-1}.
+    void expireSessions() { m_store->expireSessions(); }
 
-    std::string m_root;
+    // Sends a body through the fault in force for this request (slow,
+    // truncated, without ranges, malformed, a part missing); every route
+    // answers through it.
+    void send(const httplib::Request& request, httplib::Response& response, std::string body,
+              const std::string& contentType);
+    // Waits, returning early when the server stops.
+    void pause(int msecs);
+
+    // The request's web session token; a new session (and its cookie) when
+    // the request has none or an unknown one.
+    std::string sessionToken(const httplib::Request& request, httplib::Response& response);
+    // The signed-in user of the request's session, empty when there is none
+    // or it expired; the sync and account routes answer {"error":-1} then.
+    std::string signedInUser(const httplib::Request& request);
+    long long sessionExpiry() const;
+
+private:
+    void installSwitchHandler();
+
+    StandinOptions m_options;
     std::unique_ptr<httplib::Server> m_server;
+    std::unique_ptr<StandinStore> m_store;
     std::unique_ptr<StandinUpdates> m_updates;
+    StandinSwitches m_switches;
     std::thread m_thread;
     int m_port = 0;
+    mutable std::mutex m_mutex;
+    std::string m_lastCaptcha;
+    std::condition_variable m_stopped;
+    bool m_stopping = false;
 };

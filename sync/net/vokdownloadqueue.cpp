@@ -3,17 +3,27 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QSaveFile>
 #include <QTimer>
+#include <QUrl>
 
-#include "apppref.h"
+#include "voksession.h"
 
 VokDownloadQueue::VokDownloadQueue()
-    : m_manager(new QNetworkAccessManager(this))
+    : m_session(new VokSession(this))
 {
+    connect(m_session, &VokSession::getSucceed, this, &VokDownloadQueue::onGetSucceed);
+    connect(m_session, &VokSession::getFailed, this, &VokDownloadQueue::onGetFailed);
+}
+
+bool VokDownloadQueue::isBusy() const
+{
+    return m_session->isBusy() || m_failingHead;
+}
+
+void VokDownloadQueue::setInactivityTimeout(int msecs)
+{
+    m_session->setIdleLimit(msecs);
 }
 
 bool VokDownloadQueue::downloadFile(const QString& url, const QString& localPath)
@@ -27,53 +37,35 @@ bool VokDownloadQueue::downloadFile(const QString& url, const QString& localPath
     return true;
 }
 
-QString VokDownloadQueue::absoluteUrl(const QString& url) const
-{
-    if (url.startsWith(QLatin1String("http")))
-        return url;
-    QString base = AppPref::instance()->serverDomain();
-    if (base.endsWith('/') && url.startsWith('/'))
-        base.chop(1);
-    return base + url;
-}
-
 void VokDownloadQueue::startNext()
 {
     if (m_queue.isEmpty() || isBusy())
         return;
-    const QUrl url(absoluteUrl(m_queue.first().first), QUrl::StrictMode);
-    if (!url.isValid() || url.isRelative()) {
-        qWarning() << "VokDownloadQueue::startNext, invalid url:" << m_queue.first().first;
+    const QString url = m_queue.first().first;
+    const bool absolute = url.startsWith(QLatin1String("http"));
+    if ((absolute && !QUrl(url, QUrl::StrictMode).isValid()) || !m_session->get(url)) {
+        qWarning() << "VokDownloadQueue::startNext, invalid url:" << url;
         // Reported after the caller has recorded the transfer it just asked for.
         m_failingHead = true;
         QTimer::singleShot(0, this, [this] {
             m_failingHead = false;
             finishHead(false);
         });
-        return;
     }
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    // A stalled server must not hold every later transfer back.
-    request.setTransferTimeout(m_inactivityTimeout);
-    m_reply = m_manager->get(request);
-    connect(m_reply, &QNetworkReply::finished, this, &VokDownloadQueue::onReplyFinished);
 }
 
-void VokDownloadQueue::onReplyFinished()
+void VokDownloadQueue::onGetSucceed(int status, VokSession* session)
 {
-    QNetworkReply* reply = m_reply;
-    if (!reply || sender() != reply)
+    if (m_queue.isEmpty())
         return;
-    m_reply = nullptr;
-    reply->deleteLater();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QByteArray body = reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray();
-    if (reply->error() != QNetworkReply::NoError)
-        qWarning() << "VokDownloadQueue::onReplyFinished" << reply->url() << reply->errorString();
     // A missing file or an empty answer is never stored as if it were the file.
-    const bool ok = status != 404 && !body.isEmpty() && store(body, m_queue.first().second);
-    finishHead(ok);
+    const QByteArray body = status == 404 ? QByteArray() : session->data();
+    finishHead(!body.isEmpty() && store(body, m_queue.first().second));
+}
+
+void VokDownloadQueue::onGetFailed(int, VokSession*)
+{
+    finishHead(false);
 }
 
 bool VokDownloadQueue::store(const QByteArray& body, const QString& localPath) const

@@ -7,13 +7,14 @@
 #include "downloadtask.h"
 #include "voksingleton.h"
 
-class QNetworkAccessManager;
-class QNetworkReply;
+class VokSession;
 
 // The account controller's file download: fetches one file at a time, in
-// the order asked, and stores each body at its local path. Every transfer
+// the order asked, over a server session of its own, and stores each body
+// at its local path (written beside it and renamed over it). Every transfer
 // ends in exactly one of the two signals, which carry the URL as it was
-// given. A relative URL is taken from the sync server.
+// given. A relative URL is taken from the sync server. A missing file (404)
+// or an empty body is never stored.
 class VokDownloadQueue : public QObject, public VokSingleton<VokDownloadQueue>
 {
     Q_OBJECT
@@ -23,27 +24,25 @@ public:
     bool downloadFile(const QString& url, const QString& localPath);
 
     int pendingCount() const { return m_queue.size(); }
-    bool isBusy() const { return m_reply != nullptr || m_failingHead; }
+    bool isBusy() const;
     // Milliseconds without data after which a transfer is given up.
-    void setInactivityTimeout(int msecs) { m_inactivityTimeout = msecs; }
+    void setInactivityTimeout(int msecs);
 
 signals:
     void downloadFileSucceed(const QString& url);
     void downloadFileFailed(const QString& url);
 
 private slots:
-    void onReplyFinished();
+    void onGetSucceed(int status, VokSession* session);
+    void onGetFailed(int code, VokSession* session);
 
 private:
     VokDownloadQueue();
     void startNext();
-    QString absoluteUrl(const QString& url) const;
     bool store(const QByteArray& body, const QString& localPath) const;
     void finishHead(bool ok);
 
     QList<DownloadTask> m_queue;
-    QNetworkAccessManager* m_manager = nullptr;
-    QNetworkReply* m_reply = nullptr;
+    VokSession* m_session = nullptr;
     bool m_failingHead = false;
-    int m_inactivityTimeout = 70000;
 };

@@ -362,7 +362,9 @@ void TestStartup::firstStartOpensTheDefaultSizeAsTheVisitor()
     QCOMPARE(AppPref::instance()->currentUserId(), AppPref::visitorUserId());
     QCOMPARE(VokSessionController::instance()->loginState(), int(VokSessionController::LoggedIn));
     QCOMPARE(succeeded.count(), 1);
-    QCOMPARE(manual.count(), 0);
+    // Nobody to log in: the window is asked, and until the login page
+    // exists the visitor is signed in.
+    QCOMPARE(manual.count(), 1);
     QVERIFY2(QFileInfo::exists(visitorFile), "the visitor's user database was not made from the template");
     QCOMPARE(VokDatabase::instance()->currentUserFile(), visitorFile);
 
@@ -397,11 +399,11 @@ void TestStartup::savedAccountLogsInOnItsLocalData_data()
     QTest::addColumn<bool>("autoLogin");
     QTest::addColumn<int>("logout");
     QTest::addColumn<int>("state");
-    QTest::addColumn<int>("succeeded");
+    QTest::addColumn<bool>("visitor");
     QTest::addColumn<int>("manual");
-    QTest::newRow("auto login on") << true << 0 << int(VokSessionController::LocalData) << 1 << 0;
-    QTest::newRow("logged out last time") << true << 1 << int(VokSessionController::LoggedOut) << 0 << 1;
-    QTest::newRow("auto login off") << false << 0 << int(VokSessionController::LoggedOut) << 0 << 1;
+    QTest::newRow("auto login on, server away") << true << 0 << int(VokSessionController::LocalData) << false << 0;
+    QTest::newRow("logged out last time") << true << 1 << int(VokSessionController::LoggedIn) << true << 1;
+    QTest::newRow("auto login off") << false << 0 << int(VokSessionController::LoggedIn) << true << 1;
 }
 
 void TestStartup::savedAccountLogsInOnItsLocalData()
@@ -409,11 +411,13 @@ void TestStartup::savedAccountLogsInOnItsLocalData()
     QFETCH(bool, autoLogin);
     QFETCH(int, logout);
     QFETCH(int, state);
-    QFETCH(int, succeeded);
+    QFETCH(bool, visitor);
     QFETCH(int, manual);
     InProcessRun run;
     QVERIFY(run.prepare());
     AppPref* pref = AppPref::instance();
+    // Nothing listens on port 1: the login falls back to the local data.
+    pref->setServerDomain(QStringLiteral("http://127.0.0.1:1/"));
     const QString uid = VokTest::DataFixture::defaultUid();
     pref->setCurrentUserId(uid);
     QSqlQuery insert(VokDatabase::instance()->connection());
@@ -430,10 +434,10 @@ void TestStartup::savedAccountLogsInOnItsLocalData()
     QSignalSpy manualSpy(VokSessionController::instance(), &VokSessionController::needManualLogin);
     QSignalSpy logSpy(VokLog::instance(), &VokLog::newLog);
     run.startup()->handOverToLogin();
+    QTRY_COMPARE(succeededSpy.count(), 1);
     QCOMPARE(VokSessionController::instance()->loginState(), state);
-    QCOMPARE(succeededSpy.count(), succeeded);
     QCOMPARE(manualSpy.count(), manual);
-    QCOMPARE(pref->currentUserId(), uid);
+    QCOMPARE(pref->currentUserId(), visitor ? AppPref::visitorUserId() : uid);
     bool windowAsked = false;
     for (const QList<QVariant>& line : qAsConst(logSpy))
         windowAsked = windowAsked || line.at(0).toString().startsWith("MainWindow::onLogin");

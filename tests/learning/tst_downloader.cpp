@@ -10,6 +10,7 @@
 #include "downloader.h"
 #include "fakeclock.h"
 #include "fixturedata.h"
+#include "networkaccessmanager.h"
 #include "standinserver.h"
 #include "vokdatautils.h"
 #include "vokdownloadqueue.h"
@@ -111,7 +112,8 @@ class TestDownloader : public QObject
     }
     void addSpeechRoute()
     {
-        m_server->http().Get("/tts", [this](const httplib::Request& request, httplib::Response& response) {
+        // A speech service of the test's own, beside the stand-in's "/tts".
+        m_server->http().Get("/test-tts", [this](const httplib::Request& request, httplib::Response& response) {
             {
                 std::lock_guard<std::mutex> lock(m_mutex);
                 m_speechTexts << QString::fromStdString(request.get_param_value("tl")) + "|"
@@ -164,14 +166,16 @@ private slots:
         addSpeechRoute();
         QVERIFY(m_server->start(0));
         writeServers(true);
-        AppPref::instance()->setValue(QStringLiteral("tts_url"), base() + "/tts");
+        AppPref::instance()->setValue(QStringLiteral("tts_url"), base() + "/test-tts");
     }
     void cleanup()
     {
-        // The manager goes first, with its connections to the server.
+        // The sessions and the manager go first, with their connections to
+        // the server.
         VokSessionController::destroyInstance();
         Downloader::destroyInstance();
         VokDownloadQueue::destroyInstance();
+        NetworkAccessManager::destroyInstance();
         m_server.reset();
         AppPref::instance()->remove(QStringLiteral("tts_url"));
         m_clock.reset();

@@ -6,6 +6,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include "vokutils.h"
 
@@ -80,6 +81,17 @@ ProgramDir::ProgramDir()
     const QStringList files = bin.entryList({"*.txt", "*.rdb"}, QDir::Files);
     for (const QString& name : files)
         copyFile(bin.filePath(name), m_dir.filePath(name));
+    // Tests talk only to servers they start: the shipped speech service of
+    // the demo server is left out.
+    static const QRegularExpression speech(QStringLiteral("(^|\n)tts_url=[^\n]*"));
+    for (const QString& name : bin.entryList({"settings_*.txt"}, QDir::Files)) {
+        QFile file(m_dir.filePath(name));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QString text = QString::fromUtf8(file.readAll());
+        file.close();
+        writeFile(m_dir.filePath(name), QString(text).replace(speech, QStringLiteral("\\1tts_url=")).toUtf8());
+    }
     QDirIterator packs(bin.filePath("packs"), QDir::Files, QDirIterator::Subdirectories);
     while (packs.hasNext()) {
         const QString file = packs.next();

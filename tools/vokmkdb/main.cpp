@@ -2,21 +2,19 @@
 // Builds an SQLite database from schema files. The file appears at <out.rdb>
 // only when every statement of every schema file succeeded.
 
-#include <cstdio>
-
 #include <QCoreApplication>
 #include <QSqlError>
 #include <QStringList>
 
 #include "databasefilewriter.h"
 #include "sqlscript.h"
+#include "toolcommandline.h"
 
 namespace {
 
 int fail(const QString& message)
 {
-    std::fprintf(stderr, "vokmkdb: %s\n", qUtf8Printable(message));
-    return 1;
+    return toolcommandline::fail("vokmkdb", message);
 }
 
 // Runs every script in one transaction on the writer's database.

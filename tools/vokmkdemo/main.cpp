@@ -1,25 +1,18 @@
 // vokmkdemo: writes the demo book of a distribution into the content pack
 // "packs/pack_1.rdb" and the templates "books.rdb" and "core.rdb".
 
-#include <cstdio>
-
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
 #include "democontent.h"
 #include "demowords.h"
+#include "toolcommandline.h"
 
 namespace {
 
 int fail(const QString& message)
 {
-    std::fprintf(stderr, "vokmkdemo: %s\n", qUtf8Printable(message));
-    return 1;
-}
-
-QCommandLineOption valueOption(const QString& name, const QString& description)
-{
-    return QCommandLineOption(name, description, QStringLiteral("value"));
+    return toolcommandline::fail("vokmkdemo", message);
 }
 
 } // namespace
@@ -32,21 +25,19 @@ int main(int argc, char** argv)
         "Writes the demo book into a content pack and the books and core templates."));
     parser.addHelpOption();
     const QList<QCommandLineOption> options {
-        valueOption(QStringLiteral("words"), QStringLiteral("word list (tab-separated)")),
-        valueOption(QStringLiteral("pack-schema"), QStringLiteral("schema of a content pack")),
-        valueOption(QStringLiteral("books-schema"), QStringLiteral("schema of the books database")),
-        valueOption(QStringLiteral("core-schema"), QStringLiteral("schema of the core database")),
-        valueOption(QStringLiteral("out-dir"), QStringLiteral("program folder to write into")),
-        valueOption(QStringLiteral("app-key"), QStringLiteral("app key of the distribution")),
-        valueOption(QStringLiteral("client-id"), QStringLiteral("client id of the distribution")),
-        valueOption(
-            QStringLiteral("app-name"), QStringLiteral("display name of the distribution"))};
+        toolcommandline::valueOption(QStringLiteral("words"), QStringLiteral("word list (tab-separated)")),
+        toolcommandline::valueOption(QStringLiteral("pack-schema"), QStringLiteral("schema of a content pack")),
+        toolcommandline::valueOption(QStringLiteral("books-schema"), QStringLiteral("schema of the books database")),
+        toolcommandline::valueOption(QStringLiteral("core-schema"), QStringLiteral("schema of the core database")),
+        toolcommandline::valueOption(QStringLiteral("out-dir"), QStringLiteral("program folder to write into")),
+        toolcommandline::valueOption(QStringLiteral("app-key"), QStringLiteral("app key of the distribution")),
+        toolcommandline::valueOption(QStringLiteral("client-id"), QStringLiteral("client id of the distribution")),
+        toolcommandline::valueOption(QStringLiteral("app-name"), QStringLiteral("display name of the distribution"))};
     parser.addOptions(options);
     parser.process(app);
-    for (const QCommandLineOption& option : options) {
-        if (parser.value(option).isEmpty())
-            return fail(QStringLiteral("--%1 is required").arg(option.names().constFirst()));
-    }
+    const QString missing = toolcommandline::missingOption(parser, options);
+    if (!missing.isEmpty())
+        return fail(QStringLiteral("--%1 is required").arg(missing));
 
     DemoDistribution distribution;
     distribution.appKey = parser.value(QStringLiteral("app-key"));

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QNetworkAccessManager>
+
+#include "voksingleton.h"
+
+// The one network access manager of the process: every server session
+// issues its requests on it, so connections to the server are reused. Lives
+// on the GUI thread from first use until the program's end; tests destroy
+// it before they stop a server.
+class NetworkAccessManager : public QNetworkAccessManager, public VokSingleton<NetworkAccessManager>
+{
+    Q_OBJECT
+    friend class VokSingleton<NetworkAccessManager>;
+
+private:
+    NetworkAccessManager() = default;
+    ~NetworkAccessManager() override;
+};

@@ -1,0 +1,487 @@
+#include "voksession.h"
+
+#include <atomic>
+
+#include <QAuthenticator>
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRegularExpression>
+
+#include "apppref.h"
+#include "networkaccessmanager.h"
+#include "vokutils.h"
+
+namespace {
+
+std::atomic<int> g_sessionCount{0};
+std::atomic<int> g_defaultIdleLimit{VokSession::DefaultIdleLimitMs};
+
+const char* const BrowserAgent = "Mozilla/5.0 (compatible; MSIE 9.0; Windows NT 6.1; WOW64; Trident/5.0)";
+const char* const UntrustedServersKey = "allow_untrusted_servers";
+
+QString joinUrl(QString base, const QString& path)
+{
+    if (base.endsWith('/') && path.startsWith('/'))
+        base.chop(1);
+    return base + path;
+}
+
+// The start of a "Content-Range: bytes START-END/TOTAL" header; -1 when
+// there is none to read.
+qint64 rangeStart(const QByteArray& header)
+{
+    static const QRegularExpression pattern(QStringLiteral("^bytes\\s+(\\d+)-"));
+    const QRegularExpressionMatch match = pattern.match(QString::fromLatin1(header));
+    return match.hasMatch() ? match.captured(1).toLongLong() : -1;
+}
+
+int statusOf(const QNetworkReply* reply)
+{
+    return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+}
+
+} // namespace
+
+VokSession::VokSession(QObject* parent)
+    : QObject(parent)
+    , m_number(g_sessionCount++)
+    , m_idleLimit(g_defaultIdleLimit)
+{
+    AppPref* pref = AppPref::instance();
+    m_userAgent = QStringLiteral("vok.%1/%2(%3)").arg(pref->appKey(), pref->appVersion(), Vok::osVersionName());
+    m_idleTimer.setInterval(m_idleLimit);
+    connect(&m_idleTimer, &QTimer::timeout, this, &VokSession::onTimerOut);
+}
+
+VokSession::~VokSession()
+{
+    abort();
+    m_target.close();
+    if (!m_namedTarget && !m_targetPath.isEmpty())
+        QFile::remove(m_targetPath);
+}
+
+void VokSession::setIdleLimit(int msecs)
+{
+    m_idleLimit = msecs;
+    m_idleTimer.setInterval(msecs);
+}
+
+void VokSession::setDefaultIdleLimit(int msecs)
+{
+    g_defaultIdleLimit = msecs > 0 ? msecs : DefaultIdleLimitMs;
+}
+
+QByteArray VokSession::formBody(const QMap<QString, QString>& fields)
+{
+    QByteArray body;
+    for (auto it = fields.constBegin(); it != fields.constEnd(); ++it) {
+        if (!body.isEmpty())
+            body += '&';
+        // Every byte outside A-Z a-z 0-9 - . _ ~ is written as %XX.
+        body += it.key().toUtf8() + '=' + QUrl::toPercentEncoding(it.value());
+    }
+    return body;
+}
+
+int VokSession::progressPercent(qint64 resumeOffset, qint64 received, qint64 total)
+{
+    if (total < 0)
+        return -1;
+    const qint64 whole = resumeOffset + total;
+    if (whole <= 0)
+        return -1;
+    return static_cast<int>((resumeOffset + received) * 100 / whole);
+}
+
+bool VokSession::prepareTarget(const QString& filePath, bool restart)
+{
+    m_target.close();
+    m_targetPath.clear();
+    m_namedTarget = false;
+    const QString temp = AppPref::instance()->tempDir();
+    if (filePath.isEmpty()) {
+        m_targetPath = QStringLiteral("%1/session_%2.dat").arg(temp).arg(m_number);
+        QFile::remove(m_targetPath);
+    } else {
+        // A name from a caller or a server never leaves the temporary folder.
+        const QString root = QDir::cleanPath(temp);
+        const QString path = QDir::cleanPath(temp + "/" + filePath);
+        if (filePath.contains(QChar(0)) || filePath.contains('\\') || !path.startsWith(root + "/"))
+            return false;
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        m_targetPath = path;
+        m_namedTarget = true;
+        if (restart)
+            QFile::remove(path);
+    }
+    m_target.setFileName(m_targetPath);
+    if (!m_target.open(QIODevice::ReadWrite))
+        qWarning() << "VokSession::prepareTarget cannot open" << m_targetPath << m_target.errorString();
+    // The last byte on disk is fetched again, so a file whose last write was
+    // cut short is mended by the resumed transfer.
+    const qint64 size = m_target.isOpen() ? m_target.size() : 0;
+    m_resumeOffset = size > 0 ? size - 1 : 0;
+    if (m_target.isOpen())
+        m_target.seek(m_resumeOffset);
+    return true;
+}
+
+QUrl VokSession::requestUrl(const QString& url, bool exemptFiles) const
+{
+    QString text = url;
+    if (!url.startsWith(QLatin1String("http")))
+        text = joinUrl(AppPref::instance()->serverDomain(), url);
+    const bool fileUrl = url.contains(QLatin1String(".md5")) || url.contains(QLatin1String(".zip"))
+                         || url.contains(QLatin1String(".dat"));
+    if (!AppPref::instance()->isOnlineMode() && !(exemptFiles && fileUrl))
+        text += QLatin1String("/init_mode:1");
+    return QUrl(text);
+}
+
+bool VokSession::get(const QString& url)
+{
+    return get(url, QString(), true);
+}
+
+bool VokSession::download(const QString& url, const QString& filePath, bool restart)
+{
+    return get(url, filePath, restart);
+}
+
+bool VokSession::get(const QString& url, const QString& filePath, bool restart)
+{
+    if (isBusy()) {
+        qWarning() << "error get " << url;
+        return false;
+    }
+    if (!prepareTarget(filePath, restart)) {
+        qWarning() << "VokSession::get refused the target" << filePath;
+        return false;
+    }
+    m_state = Getting;
+    m_baseUrl = AppPref::instance()->serverDomain();
+    const QUrl target = requestUrl(url, true);
+    qWarning() << "get:" << target.toString();
+    issueGet(target);
+    return true;
+}
+
+void VokSession::issueGet(const QUrl& url)
+{
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    if (m_namedTarget && m_resumeOffset > 0)
+        request.setRawHeader("Range", QStringLiteral("bytes=%1-").arg(m_resumeOffset).toLatin1());
+    // The public speech service answers browsers only.
+    AppPref* pref = AppPref::instance();
+    const QString speech
+        = pref->value(QStringLiteral("tts_url"), pref->settingsFileValue(QStringLiteral("tts_url"))).toString().trimmed();
+    const bool browser = !speech.isEmpty() && url.toString().startsWith(speech);
+    request.setRawHeader("user-agent", browser ? QByteArray(BrowserAgent) : m_userAgent.toUtf8());
+    connectManager();
+    watch(NetworkAccessManager::instance()->get(request));
+}
+
+bool VokSession::post(const QString& path, const QMap<QString, QString>& fields)
+{
+    return post(path, formBody(fields), false);
+}
+
+bool VokSession::post(const QString& path, const QByteArray& body, bool binary)
+{
+    if (isBusy()) {
+        qWarning() << "error post:" << path;
+        return false;
+    }
+    prepareTarget(QString(), true);
+    m_state = Posting;
+    m_baseUrl = AppPref::instance()->serverDomain();
+    QString text = joinUrl(m_baseUrl, path);
+    if (!AppPref::instance()->isOnlineMode())
+        text += QLatin1String("/init_mode:1");
+    const QUrl url(text);
+    qWarning() << "post:" << url.toString();
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setRawHeader("user-agent", m_userAgent.toUtf8());
+    QByteArray wire = body;
+    if (binary) {
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/octet-stream"));
+    } else {
+        wire.replace('[', "%5B").replace(']', "%5D");
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
+    }
+    connectManager();
+    watch(NetworkAccessManager::instance()->post(request, wire));
+    return true;
+}
+
+void VokSession::connectManager()
+{
+    QNetworkAccessManager* manager = NetworkAccessManager::instance();
+    if (m_connectedManager == manager)
+        return;
+    connect(manager, &QNetworkAccessManager::authenticationRequired, this, &VokSession::onAuthenticationRequired);
+    connect(manager, &QNetworkAccessManager::sslErrors, this, &VokSession::onSslErrors);
+    m_connectedManager = manager;
+}
+
+void VokSession::watch(QNetworkReply* reply)
+{
+    m_reply = reply;
+    m_progress = 0;
+    m_replyChecked = false;
+    m_redirectReply = false;
+    m_expectedBytes = -1;
+    m_writtenBytes = 0;
+    m_complete = false;
+    m_authUser.clear();
+    m_authPassword.clear();
+    m_idleTimer.stop();
+    m_idleTimer.start();
+    m_idleClock.restart();
+    connect(reply, &QNetworkReply::readyRead, this, &VokSession::downloadReadyRead);
+    connect(reply, &QNetworkReply::errorOccurred, this, &VokSession::onReplyError);
+    connect(reply, &QNetworkReply::finished, this, &VokSession::onReplyFinished);
+    connect(reply, &QNetworkReply::metaDataChanged, this, &VokSession::onMetaDataChanged);
+    connect(reply, &QNetworkReply::downloadProgress, this, &VokSession::onDownloadProgress);
+}
+
+void VokSession::release()
+{
+    QNetworkReply* reply = m_reply;
+    m_reply = nullptr;
+    if (!reply)
+        return;
+    disconnect(reply, nullptr, this, nullptr);
+    reply->deleteLater();
+}
+
+bool VokSession::abort()
+{
+    if (!isBusy())
+        return false;
+    QNetworkReply* reply = m_reply;
+    m_reply = nullptr;
+    m_state = Idle;
+    m_idleTimer.stop();
+    disconnect(reply, nullptr, this, nullptr);
+    reply->abort();
+    reply->deleteLater();
+    return true;
+}
+
+void VokSession::onMetaDataChanged()
+{
+    QNetworkReply* reply = m_reply;
+    if (!reply || sender() != reply || m_replyChecked)
+        return;
+    const int status = statusOf(reply);
+    if (status == 0)
+        return;
+    m_replyChecked = true;
+    m_redirectReply = status >= 300 && status < 400;
+    if (m_redirectReply)
+        return;
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    m_expectedBytes = length.isValid() ? length.toLongLong() : -1;
+    if (!m_target.isOpen())
+        return;
+    if (status == 200 && m_resumeOffset > 0) {
+        // The server sent the whole file instead of the asked range.
+        m_target.resize(0);
+        m_target.seek(0);
+        m_resumeOffset = 0;
+    } else if (status == 206 && rangeStart(reply->rawHeader("Content-Range")) != m_resumeOffset) {
+        restartFromZero();
+    }
+}
+
+void VokSession::restartFromZero()
+{
+    const QUrl url = m_reply->url();
+    qWarning() << "VokSession: the range does not start where asked, restarting" << url.toString();
+    QNetworkReply* reply = m_reply;
+    m_reply = nullptr;
+    disconnect(reply, nullptr, this, nullptr);
+    reply->abort();
+    reply->deleteLater();
+    m_target.resize(0);
+    m_target.seek(0);
+    m_resumeOffset = 0;
+    issueGet(url);
+}
+
+void VokSession::downloadReadyRead()
+{
+    QNetworkReply* reply = m_reply;
+    if (!reply || sender() != reply)
+        return;
+    if (!m_replyChecked)
+        onMetaDataChanged();
+    if (m_reply != reply)
+        return;
+    const QByteArray chunk = reply->readAll();
+    // A redirect's body is never part of the file.
+    if (m_redirectReply || !m_target.isOpen())
+        return;
+    m_idleClock.restart();
+    // On disk at once: a transfer cut here resumes from what was written.
+    m_target.write(chunk);
+    m_target.flush();
+    m_writtenBytes += chunk.size();
+}
+
+void VokSession::onDownloadProgress(qint64 received, qint64 total)
+{
+    if (!m_reply || sender() != m_reply || m_redirectReply)
+        return;
+    const int percent = progressPercent(m_resumeOffset, received, total);
+    if (percent == m_progress)
+        return;
+    m_progress = percent;
+    emit progress(percent);
+}
+
+void VokSession::onTimerOut()
+{
+    if (!m_reply)
+        return;
+    qWarning() << "elapsed:" << m_idleClock.elapsed();
+    if (m_idleClock.elapsed() > m_idleLimit) {
+        m_idleClock.restart();
+        // Reported by the reply as an error: the request fails.
+        m_reply->abort();
+    }
+}
+
+void VokSession::finishWith(bool succeeded, int status)
+{
+    release();
+    m_state = Handled;
+    m_idleTimer.stop();
+    if (succeeded)
+        emit getSucceed(status, this);
+    else
+        emit getFailed(-1, this);
+}
+
+void VokSession::onReplyError()
+{
+    QNetworkReply* reply = m_reply;
+    if (!reply || sender() != reply)
+        return;
+    m_target.close();
+    QFile::remove(m_targetPath);
+    const int status = statusOf(reply);
+    qWarning() << "VokSession: request failed" << reply->url().toString() << status << reply->errorString();
+    m_complete = false;
+    finishWith(status == 404, status);
+}
+
+void VokSession::onReplyFinished()
+{
+    QNetworkReply* reply = m_reply;
+    if (!reply || sender() != reply)
+        return;
+    const int status = statusOf(reply);
+    const QString url = reply->url().toString();
+    const QUrl location = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+    const QUrl target = location.isEmpty() ? QUrl() : reply->url().resolved(location);
+    if (status == 302 && !m_staticRedirectsOnly && target.isValid()) {
+        qWarning() << "redirect to:" << target.toString();
+        release();
+        // The body of the redirect was not written: resume where the file
+        // stands, again from its last byte.
+        const qint64 size = m_target.isOpen() ? m_target.size() : 0;
+        m_resumeOffset = size > 0 ? size - 1 : 0;
+        if (m_target.isOpen())
+            m_target.seek(m_resumeOffset);
+        issueGet(target);
+        return;
+    }
+    if (status >= 300 && status < 400 && isStaticServerUrl(url) && target.isValid()) {
+        release();
+        get(target.toString());
+        return;
+    }
+    m_contentType = reply->header(QNetworkRequest::ContentTypeHeader).toString();
+    if (!m_authUser.isEmpty() && !m_authPassword.isEmpty()) {
+        storeCredentials();
+        m_authUser.clear();
+        m_authPassword.clear();
+    }
+    m_complete = m_expectedBytes < 0 || m_writtenBytes == m_expectedBytes;
+    m_target.close();
+    finishWith(true, status);
+}
+
+QByteArray VokSession::data() const
+{
+    QFile file(m_targetPath);
+    if (m_targetPath.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
+
+bool VokSession::isStaticServerUrl(const QString& url) const
+{
+    for (const QString& server : AppPref::instance()->staticServers()) {
+        if (!server.isEmpty() && url.startsWith(server))
+            return true;
+    }
+    return false;
+}
+
+QString VokSession::storedUser(const QString& url) const
+{
+    // One user per server; the key of older versions named the full URL.
+    AppPref* pref = AppPref::instance();
+    const QString user = pref->value(m_baseUrl + ":auth_username").toString();
+    return user.isEmpty() ? pref->value(url + ":auth_username").toString() : user;
+}
+
+void VokSession::storeCredentials()
+{
+    AppPref* pref = AppPref::instance();
+    pref->setValue(m_baseUrl + ":auth_username", m_authUser);
+    pref->setAuthPassword(m_authPassword);
+}
+
+void VokSession::onAuthenticationRequired(QNetworkReply* reply, QAuthenticator* authenticator)
+{
+    if (reply != m_reply)
+        return;
+    const QString url = reply->url().toString();
+    QString user;
+    QString password;
+    // Stored credentials are offered once; asked again, they were wrong.
+    if (m_authUser.isEmpty()) {
+        user = storedUser(url);
+        password = AppPref::instance()->authPassword();
+    }
+    if (user.isEmpty() || password.isEmpty())
+        emit authenticationRequired(user, password);
+    if (user.isEmpty())
+        return;
+    authenticator->setUser(user);
+    authenticator->setPassword(password);
+    m_authUser = user;
+    m_authPassword = password;
+}
+
+void VokSession::onSslErrors(QNetworkReply* reply, const QList<QSslError>& errors)
+{
+    if (reply != m_reply)
+        return;
+    if (AppPref::instance()->value(QLatin1String(UntrustedServersKey), false).toBool()) {
+        reply->ignoreSslErrors();
+        return;
+    }
+    for (const QSslError& error : errors)
+        qWarning() << "VokSession: TLS error" << reply->url().toString() << error.errorString();
+}

@@ -1,0 +1,143 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QSslError>
+#include <QTimer>
+#include <QUrl>
+
+class QAuthenticator;
+class QNetworkAccessManager;
+class QNetworkReply;
+
+// One HTTP request at a time to the sync server, on the process-wide
+// manager. The body streams into a file (the session's spool file, or a
+// file named by the caller below the program's temporary folder) and is
+// read back with data(). A transfer without data for the idle limit is cut.
+// Every request ends in exactly one of getSucceed(status) and getFailed(-1);
+// a 404 counts as answered (getSucceed(404), empty body).
+//
+// Redirects: a session with static redirects only (the default) follows a
+// 3xx only for the static-file servers and otherwise hands it on as
+// answered; a session whose flag is off follows a 302 at once into the same
+// file. A 3xx body is never written. Resumed downloads send "Range:
+// bytes=N-" from the last byte on disk; a server that answers 200 instead
+// gets the file written from the start, and a 206 that starts elsewhere
+// restarts the download.
+//
+// HTTP authentication is answered from the credentials stored for the
+// server; without them authenticationRequired() asks the receiver (the
+// account controller shows the server password dialog). TLS certificate
+// errors fail the request unless the setting "allow_untrusted_servers" is
+// true (for a test server).
+class VokSession : public QObject
+{
+    Q_OBJECT
+public:
+    enum State { Idle = 0, Getting = 1, Posting = 2, Handled = 3 };
+
+    static constexpr int DefaultIdleLimitMs = 70000;
+
+    explicit VokSession(QObject* parent = nullptr);
+    ~VokSession() override;
+
+    // GET into the spool file.
+    bool get(const QString& url);
+    // GET; the body goes to the temporary folder + "/" + filePath when
+    // filePath is not empty (kept and resumed unless restart), else to the
+    // spool file. A relative url is taken from the sync server. False while
+    // a request runs or when filePath leaves the temporary folder.
+    bool get(const QString& url, const QString& filePath, bool restart);
+    // The same, for resumable pack downloads.
+    bool download(const QString& url, const QString& filePath, bool restart);
+    // POST of a ready body to the sync server's path. A form body (binary
+    // false) is sent as x-www-form-urlencoded with "[" "]" as %5B %5D.
+    bool post(const QString& path, const QByteArray& body, bool binary);
+    // POST of a form: keys in ascending order, values percent-encoded.
+    bool post(const QString& path, const QMap<QString, QString>& fields);
+    // Cancels the request in flight without a signal; the file stays.
+    bool abort();
+
+    QByteArray data() const;
+    QString contentType() const { return m_contentType; }
+    // The file the body of the last request went to.
+    QString filePath() const { return m_targetPath; }
+    bool isBusy() const { return !m_reply.isNull(); }
+    int state() const { return m_state; }
+    void resetState() { m_state = Idle; }
+    // Whether the last reply's body arrived whole (as long as announced).
+    bool replyComplete() const { return m_complete; }
+    QString userAgent() const { return m_userAgent; }
+
+    void setStaticRedirectsOnly(bool on) { m_staticRedirectsOnly = on; }
+    bool staticRedirectsOnly() const { return m_staticRedirectsOnly; }
+    void setIdleLimit(int msecs);
+    int idleLimit() const { return m_idleLimit; }
+    // The idle limit of sessions made from now on (tests shorten it).
+    static void setDefaultIdleLimit(int msecs);
+
+    // The form body of a field map, as post(path, fields) sends it.
+    static QByteArray formBody(const QMap<QString, QString>& fields);
+    // A progress percentage: -1 when the total is unknown.
+    static int progressPercent(qint64 resumeOffset, qint64 received, qint64 total);
+
+signals:
+    void getSucceed(int status, VokSession* session);
+    void getFailed(int code, VokSession* session);
+    void progress(int percent);
+    // Filled in place by the receiver: user name and password for the
+    // server or proxy asking; left empty, the challenge goes unanswered.
+    void authenticationRequired(QString& user, QString& password);
+
+private slots:
+    void onTimerOut();
+    void onReplyError();
+    void onReplyFinished();
+    void onMetaDataChanged();
+    void onDownloadProgress(qint64 received, qint64 total);
+    void downloadReadyRead();
+    void onAuthenticationRequired(QNetworkReply* reply, QAuthenticator* authenticator);
+    void onSslErrors(QNetworkReply* reply, const QList<QSslError>& errors);
+
+private:
+    bool prepareTarget(const QString& filePath, bool restart);
+    QUrl requestUrl(const QString& url, bool exemptFiles) const;
+    void issueGet(const QUrl& url);
+    void watch(QNetworkReply* reply);
+    void release();
+    void connectManager();
+    void restartFromZero();
+    bool isStaticServerUrl(const QString& url) const;
+    void storeCredentials();
+    QString storedUser(const QString& url) const;
+    void finishWith(bool succeeded, int status);
+
+    QPointer<QNetworkReply> m_reply;
+    QPointer<QNetworkAccessManager> m_connectedManager;
+    QString m_baseUrl;
+    int m_state = Idle;
+    QString m_userAgent;
+    QString m_authUser;
+    QString m_authPassword;
+    QString m_contentType;
+    int m_progress = 0;
+    QFile m_target;
+    qint64 m_resumeOffset = 0;
+    QString m_targetPath;
+    int m_number = 0;
+    bool m_namedTarget = false;
+    bool m_staticRedirectsOnly = true;
+    QTimer m_idleTimer;
+    QElapsedTimer m_idleClock;
+    int m_idleLimit = DefaultIdleLimitMs;
+    // The reply's status and whether its start was checked against the
+    // resume offset.
+    bool m_replyChecked = false;
+    bool m_redirectReply = false;
+    qint64 m_expectedBytes = -1;
+    qint64 m_writtenBytes = 0;
+    bool m_complete = false;
+};

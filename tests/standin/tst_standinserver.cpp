@@ -1,0 +1,705 @@
+#include <memory>
+
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUrl>
+
+#include <httplib.h>
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+
+#include "standinserver.h"
+#include "voktest.h"
+
+// The stand-in server as a client sees it on the wire, through a plain
+// HTTP client: which paths need the session cookie, form and zlib bodies,
+// the rows it keeps per user, ranges, the served zips against their md5
+// files, the account forms and the faults its switches play.
+class TestStandinServer : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<StandinServer> m_server;
+    std::unique_ptr<httplib::Client> m_client;
+    std::string m_cookie;
+
+    static std::string form(const QList<QPair<QString, QString>>& fields)
+    {
+        QByteArray body;
+        for (const auto& field : fields)
+            body += (body.isEmpty() ? "" : "&") + QUrl::toPercentEncoding(field.first) + "="
+                    + QUrl::toPercentEncoding(field.second);
+        return body.toStdString();
+    }
+    httplib::Headers headers() const
+    {
+        return m_cookie.empty() ? httplib::Headers() : httplib::Headers{{"Cookie", m_cookie}};
+    }
+    void keepCookie(const httplib::Result& result)
+    {
+        if (!result || !result->has_header("Set-Cookie"))
+            return;
+        const std::string cookie = result->get_header_value("Set-Cookie");
+        m_cookie = cookie.substr(0, cookie.find(';'));
+    }
+    httplib::Result post(const std::string& path, const std::string& body)
+    {
+        httplib::Result result = m_client->Post(path.c_str(), headers(), body, "application/x-www-form-urlencoded");
+        keepCookie(result);
+        return result;
+    }
+    httplib::Result get(const std::string& path, httplib::Headers extra = {})
+    {
+        httplib::Headers all = headers();
+        all.insert(extra.begin(), extra.end());
+        httplib::Result result = m_client->Get(path.c_str(), all);
+        keepCookie(result);
+        return result;
+    }
+    static QJsonObject json(const httplib::Result& result)
+    {
+        return result ? QJsonDocument::fromJson(QByteArray::fromStdString(result->body)).object() : QJsonObject();
+    }
+    void login(const QString& email = QStringLiteral("demo@example.com"),
+               const QString& password = QStringLiteral("demo1234"))
+    {
+        const QJsonObject reply = json(post("/sync3/login", form({{"LoginForm[email]", email},
+                                                                   {"LoginForm[password]", password},
+                                                                   {"yt0", ""}})));
+        QCOMPARE(reply.value("error").toInt(-5), 0);
+        QVERIFY(reply.value("rtv").toBool());
+    }
+    static QString memUpload(const QString& krid, int level, uint ts, const QString& memo)
+    {
+        // As the client sends its rows: one flat list, the memo with its
+        // field escapes.
+        QString escaped = memo;
+        escaped.replace("&", "&amp;").replace("\n", "&ln;").replace(",", "&dot;");
+        return QStringLiteral("5a0000000000000000000aa1,u,1,%1,%2,%3,0,b1,,,%4,0,%5")
+            .arg(krid)
+            .arg(level)
+            .arg(ts)
+            .arg(ts + 600)
+            .arg(escaped);
+    }
+    // The reply's part of one kind as rows keyed by column.
+    static QList<QMap<QString, QString>> rowsOf(const QString& reply, const QString& kind)
+    {
+        QList<QMap<QString, QString>> rows;
+        if (!reply.endsWith("{error:0}"))
+            return rows;
+        const QStringList parts = reply.left(reply.size() - 9).split("&|");
+        const int index = parts.first().split(',').indexOf(kind);
+        if (index < 0 || index + 1 >= parts.size())
+            return rows;
+        const QStringList lines = parts.at(index + 1).split('\n');
+        const QStringList header = lines.first().split(',');
+        for (int i = 1; i < lines.size(); ++i) {
+            const QStringList cells = lines.at(i).split(',');
+            QMap<QString, QString> row;
+            for (int c = 0; c < header.size() && c < cells.size(); ++c) {
+                QString cell = cells.at(c);
+                row.insert(header.at(c), cell.replace("&dot;", ",").replace("&ln;", "\n").replace("&amp;", "&"));
+            }
+            rows << row;
+        }
+        return rows;
+    }
+    static QString partText(const QString& reply, const QString& kind)
+    {
+        const QStringList parts = reply.left(reply.size() - 9).split("&|");
+        const int index = parts.first().split(',').indexOf(kind);
+        return index < 0 ? QString() : parts.value(index + 1);
+    }
+    QString dynamicData(const QList<QPair<QString, QString>>& fields)
+    {
+        const httplib::Result result = post("/sync3/dynamicData", form(fields));
+        return result ? QString::fromStdString(result->body) : QString();
+    }
+    static QByteArray fileOf(const QString& relative)
+    {
+        QFile file(VokTest::binDir() + "/standin/" + relative);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+private slots:
+    void init()
+    {
+        StandinOptions options;
+        options.root = (VokTest::binDir() + "/standin").toStdString();
+        options.speechProgram = "vok-no-such-speech-program";
+        m_server.reset(new StandinServer(options));
+        QVERIFY(m_server->start(0));
+        m_client.reset(new httplib::Client("127.0.0.1", m_server->port()));
+        m_cookie.clear();
+    }
+    void cleanup()
+    {
+        m_client.reset();
+        m_server.reset();
+    }
+
+    void syncPathsNeedASignedInSession_data()
+    {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("needsSession");
+        QTest::newRow("dynamicData") << "POST" << "/sync3/dynamicData" << true;
+        QTest::newRow("userInfo") << "POST" << "/sync3/userInfo" << true;
+        QTest::newRow("userExtendInfo") << "POST" << "/sync3/userExtendInfo" << true;
+        QTest::newRow("baseData") << "GET" << "/sync3/baseData?appId=7" << true;
+        QTest::newRow("linkData") << "POST" << "/sync3/linkData" << true;
+        QTest::newRow("comments") << "POST" << "/sync3/comments" << true;
+        QTest::newRow("changePassword") << "POST" << "/sync3/changePassword" << true;
+        QTest::newRow("outside online mode") << "POST" << "/sync3/dynamicData/init_mode:1" << true;
+        QTest::newRow("login") << "POST" << "/sync3/login" << false;
+        QTest::newRow("reg") << "POST" << "/sync3/reg" << false;
+        QTest::newRow("captcha") << "GET" << "/sync3/captcha/refresh/1" << false;
+        QTest::newRow("ask for recovery") << "POST" << "/sync3/askForRecoverPassword" << false;
+        QTest::newRow("recover") << "POST" << "/sync3/recoverPassword" << false;
+    }
+    void syncPathsNeedASignedInSession()
+    {
+        QFETCH(QString, method);
+        QFETCH(QString, path);
+        QFETCH(bool, needsSession);
+        const auto ask = [&] {
+            const std::string where = path.toStdString();
+            return json(method == "GET" ? get(where) : post(where, "appId=7"));
+        };
+        QCOMPARE(ask().value("error").toInt() == -1, needsSession);
+        login();
+        QVERIFY(ask().value("error").toInt() != -1);
+        // An expired session and a logged-out one need a new login.
+        m_server->expireSessions();
+        QCOMPARE(ask().value("error").toInt() == -1, needsSession);
+        login();
+        get("/site/logout");
+        QCOMPARE(ask().value("error").toInt() == -1, needsSession);
+    }
+
+    void memoArrivesByteExactAndComesBack_data()
+    {
+        QTest::addColumn<QString>("memo");
+        QTest::newRow("form escapes") << "a+b%c&d";
+        QTest::newRow("row escapes") << "one, two\nthree &amp; four";
+        QTest::newRow("quote and SQL") << "it's'); drop table rows; --";
+        QTest::newRow("non-ASCII") << QStringLiteral("Übung 練習");
+    }
+    void memoArrivesByteExactAndComesBack()
+    {
+        QFETCH(QString, memo);
+        login();
+        const QString reply = dynamicData({{"appId", "7"},
+                                           {"last_sync_time", "0"},
+                                           {"raw_mems_headers", "_id,uid,kbiid,krid,level,ts,df,bkid,krid1,bkid1,nrt,failed,memo"},
+                                           {"raw_mems", memUpload("k1", 3, 1000, memo)}});
+        const QList<QMap<QString, QString>> rows = rowsOf(reply, "mem");
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().value("memo"), memo);
+        QCOMPARE(rows.first().value("krid"), QStringLiteral("k1"));
+        // The row is the signed-in user's, whatever uid it came with.
+        QCOMPARE(rows.first().value("uid"), QString::fromLatin1(StandinStore::DemoUid));
+        const std::optional<StandinStore::Row> stored = m_server->store().row(StandinStore::DemoUid, "mem", "k1");
+        QVERIFY(stored);
+        QCOMPARE(QJsonDocument::fromJson(QByteArray::fromStdString(stored->json)).object().value("memo").toString(), memo);
+    }
+
+    void compressedBodyIsReadLikeAForm()
+    {
+        login();
+        const QByteArray body = QByteArray("appId=7&last_sync_time=0&raw_mems_headers=")
+                                + QUrl::toPercentEncoding("_id,uid,kbiid,krid,level,ts,df,bkid,krid1,bkid1,nrt,failed,memo")
+                                + "&raw_mems=" + QUrl::toPercentEncoding(memUpload("zipped", 2, 500, "z"));
+        // The client's form: zlib's stream without the length in front.
+        const QByteArray compressed = qCompress(body).mid(4);
+        httplib::Result result = m_client->Post("/sync3/dynamicData?enc=zlib", headers(), compressed.toStdString(),
+                                                "application/octet-stream");
+        QVERIFY(result);
+        QCOMPARE(rowsOf(QString::fromStdString(result->body), "mem").value(0).value("krid"), QStringLiteral("zipped"));
+        result = m_client->Post("/sync3/dynamicData?enc=zlib", headers(), "not zlib at all", "application/octet-stream");
+        QVERIFY(result);
+        QVERIFY(json(result).value("error").toInt() != 0);
+    }
+
+    void replyCarriesRowsChangedSinceTheLastSync()
+    {
+        login();
+        const QString header = "_id,uid,kbiid,krid,level,ts,df,bkid,krid1,bkid1,nrt,failed,memo";
+        const QString first = dynamicData({{"last_sync_time", "0"}, {"raw_mems_headers", header},
+                                           {"raw_mems", memUpload("k1", 1, 100, "")}});
+        const uint syncTs = partText(first, "sync_ts").toUInt();
+        QVERIFY(syncTs > 0);
+        // Nothing changed since: the mem part is only its header.
+        const QString later = dynamicData({{"last_sync_time", QString::number(syncTs + 1)}});
+        QVERIFY(later.endsWith("{error:0}"));
+        QVERIFY(rowsOf(later, "mem").isEmpty());
+        QVERIFY(later.startsWith("mem,"));
+        // A first sync gets everything, also what another computer sent.
+        QCOMPARE(rowsOf(dynamicData({{"last_sync_time", "0"}}), "mem").size(), 1);
+    }
+
+    void memoryKeepsTheNewerRow_data()
+    {
+        QTest::addColumn<uint>("uploadedTs");
+        QTest::addColumn<QString>("level");
+        QTest::newRow("older upload: the server's row stays") << 50u << "4";
+        QTest::newRow("newer upload replaces it") << 150u << "9";
+    }
+    void memoryKeepsTheNewerRow()
+    {
+        QFETCH(uint, uploadedTs);
+        QFETCH(QString, level);
+        login();
+        const QString header = "_id,uid,kbiid,krid,level,ts,df,bkid,krid1,bkid1,nrt,failed,memo";
+        dynamicData({{"raw_mems_headers", header}, {"raw_mems", memUpload("k1", 4, 100, "")}});
+        const QString reply = dynamicData({{"last_sync_time", "0"}, {"raw_mems_headers", header},
+                                           {"raw_mems", memUpload("k1", 9, uploadedTs, "")}});
+        QCOMPARE(rowsOf(reply, "mem").value(0).value("level"), level);
+    }
+
+    void statisticsGrowByTheUploadedOffsets()
+    {
+        login();
+        const auto upload = [this](int time, int offset) {
+            const QJsonArray rows{QJsonObject{{"_id", "s1"}, {"ts0", 3600}, {"time", time}, {"offset_time", offset},
+                                              {"new", time / 10}, {"offset_new", offset / 10}, {"sync", 0}}};
+            return dynamicData({{"last_sync_time", "0"},
+                                {"memstats[1]", QString::fromUtf8(QJsonDocument(rows).toJson())}});
+        };
+        // A new row is taken as it is; the next upload of the same hour adds
+        // what was learned since, also when another computer sent rows too.
+        upload(100, 100);
+        QString reply = upload(130, 30);
+        QCOMPARE(rowsOf(reply, "ms1").value(0).value("time"), QStringLiteral("130"));
+        reply = upload(20, 20);
+        QCOMPARE(rowsOf(reply, "ms1").value(0).value("time"), QStringLiteral("150"));
+        QCOMPARE(rowsOf(reply, "ms1").value(0).value("new"), QStringLiteral("15"));
+        QVERIFY(!partText(reply, "ms1").contains("offset_"));
+        QVERIFY(!partText(reply, "ms1").contains("sync"));
+    }
+
+    void rowsStayWithTheirUser()
+    {
+        const QString header = "_id,uid,kbiid,krid,level,ts,df,bkid,krid1,bkid1,nrt,failed,memo";
+        login();
+        dynamicData({{"raw_mems_headers", header}, {"raw_mems", memUpload("demo-item", 1, 100, "")}});
+        m_cookie.clear();
+        QVERIFY(!json(get("/sync3/captcha/refresh/1")).value("url").toString().isEmpty());
+        const std::string code = m_server->lastCaptchaCode();
+        QCOMPARE(json(post("/sync3/reg", form({{"RegForm[email]", "second@example.com"},
+                                               {"RegForm[username]", "second"},
+                                               {"RegForm[password]", "second1"},
+                                               {"RegForm[password_confirm]", "second1"},
+                                               {"RegForm[verifycode]", QString::fromStdString(code)}})))
+                     .value("error")
+                     .toInt(-5),
+                 0);
+        login("second@example.com", "second1");
+        QVERIFY(rowsOf(dynamicData({{"last_sync_time", "0"}}), "mem").isEmpty());
+    }
+
+    void userInfoCarriesTheUserAndBothMd5Spellings()
+    {
+        login();
+        const QJsonArray prefs{QJsonObject{{"skin_id", 2}, {"review_order", 1}, {"ts", 10}}};
+        const QJsonObject reply = json(post("/sync3/userInfo", form({{"appId", "7"}, {"data_version", "1"},
+                                                                    {"userpref", QJsonDocument(prefs).toJson()}})));
+        QCOMPARE(reply.value("error").toInt(-5), 0);
+        const QJsonObject user = reply.value("user").toObject();
+        QCOMPARE(user.value("_id").toObject().value("$id").toString(), QString::fromLatin1(StandinStore::DemoUid));
+        QCOMPARE(user.value("email").toString(), QStringLiteral("demo@example.com"));
+        QCOMPARE(user.value("prefs").toObject().value("skin_id").toInt(), 2);
+        QVERIFY(reply.value("serverTime").toDouble() > 0);
+        const QByteArray md5List = fileOf("books/packs/md5_vok_v1.zip");
+        QVERIFY(!md5List.isEmpty());
+        const QString md5 = QCryptographicHash::hash(md5List, QCryptographicHash::Md5).toHex();
+        QCOMPARE(reply.value("md5s").toString(), md5);
+        QCOMPARE(reply.value("md5smd5").toString(), md5);
+    }
+
+    void extendedInfoKeepsUploadedRowsAndSendsNewerBaseRows()
+    {
+        login();
+        const QJsonArray exams{QJsonObject{{"uid", "someone else"}, {"bkid", "b1"}, {"ts", 500}, {"score", 80},
+                                           {"sync", 0}}};
+        const QJsonObject reply = json(post("/sync3/userExtendInfo",
+                                            form({{"last_sync_time", "0"}, {"kbases[ts]", "0"},
+                                                  {"exams", QJsonDocument(exams).toJson()}})));
+        QCOMPARE(reply.value("error").toInt(-5), 0);
+        const QJsonObject exam = reply.value("exams").toArray().first().toObject();
+        QCOMPARE(exam.value("uid").toObject().value("$id").toString(), QString::fromLatin1(StandinStore::DemoUid));
+        QCOMPARE(exam.value("ts").toObject().value("sec").toInt(), 500);
+        QVERIFY(!exam.contains("sync"));
+        QVERIFY(reply.value("kbases").toArray().size() >= 3);
+        QVERIFY(reply.value("sync_ts").toDouble() > 0);
+        const QJsonObject later = json(post("/sync3/userExtendInfo", form({{"kbases[ts]", "4000000000"}})));
+        QVERIFY(later.value("kbases").toArray().isEmpty());
+    }
+
+    void linkedKrecordsComeFromThePacks()
+    {
+        login();
+        const httplib::Result result
+            = post("/sync3/linkData", form({{"books[0]", "5e0be10064656d6f03000002"},
+                                             {"krecords[0]", "5e0be10064656d6f040007d1"},
+                                             {"krecords[1]", "5e0be10064656d6f04000bb9"},
+                                             {"krecords[2]", "'); drop table krecords; --"}}));
+        QVERIFY(result);
+        const QString reply = QString::fromStdString(result->body);
+        QVERIFY(reply.startsWith("krecords,books&|"));
+        const QList<QMap<QString, QString>> krecords = rowsOf(reply, "krecords");
+        QCOMPARE(krecords.size(), 2);
+        QCOMPARE(krecords.at(0).value("question"), QStringLiteral("apfel"));
+        QCOMPARE(krecords.at(1).value("question"), QStringLiteral("guten tag"));
+        QCOMPARE(rowsOf(reply, "books").value(0).value("name"), QStringLiteral("German Basics"));
+    }
+
+    void servedZipsMatchTheirMd5Files_data()
+    {
+        QTest::addColumn<QString>("md5");
+        QTest::addColumn<QString>("zip");
+        QTest::newRow("pack 1 as shipped") << "books/packs/pack_1.md5" << "books/packs/pack_1.zip";
+        QTest::newRow("pack 2") << "books/packs/pack_2.md5" << "books/packs/pack_2.zip";
+        QTest::newRow("pack 3") << "books/packs/pack_3.md5" << "books/packs/pack_3.zip";
+        QTest::newRow("voices of pack 2") << "books/packs/pack_2_voices.md5" << "books/packs/pack_kbase_2_voices.zip";
+        QTest::newRow("voices of pack 3") << "books/packs/pack_3_voices.md5" << "books/packs/pack_kbase_3_voices.zip";
+        QTest::newRow("books") << "books/packs/pack_vok_books_v1.md5" << "books/packs/pack_vok_books_v1.zip";
+        QTest::newRow("md5 list") << "books/packs/md5_vok_v1.md5" << "books/packs/md5_vok_v1.zip";
+        QTest::newRow("apps") << "download/sync/apps_7.md5" << "download/sync/apps_7.zip";
+        QTest::newRow("app pictures") << "download/sync/img_apps_7.md5" << "download/sync/img_apps_7.zip";
+    }
+    void servedZipsMatchTheirMd5Files()
+    {
+        QFETCH(QString, md5);
+        QFETCH(QString, zip);
+        for (const QString& prefix : {QStringLiteral("/"), QStringLiteral("/static/")}) {
+            const httplib::Result digest = get((prefix + md5).toStdString());
+            const httplib::Result archive = get((prefix + zip).toStdString());
+            QVERIFY2(digest && digest->status == 200, qPrintable(prefix + md5));
+            QVERIFY2(archive && archive->status == 200, qPrintable(prefix + zip));
+            QCOMPARE(archive->get_header_value("Content-Type"), std::string("application/zip"));
+            const QByteArray bytes = QByteArray::fromStdString(archive->body);
+            QCOMPARE(QByteArray::fromStdString(digest->body),
+                     QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
+        }
+    }
+
+    void md5ListNamesWhatIsServed()
+    {
+        QByteArray bytes = fileOf("books/packs/md5_vok_v1.zip");
+        QBuffer buffer(&bytes);
+        QuaZip list(&buffer);
+        QVERIFY(list.open(QuaZip::mdUnzip));
+        QStringList names;
+        for (bool more = list.goToFirstFile(); more; more = list.goToNextFile()) {
+            const QString name = list.getCurrentFileName();
+            QuaZipFile entry(&list);
+            QVERIFY(entry.open(QIODevice::ReadOnly));
+            const QByteArray served = name.startsWith("bookapp_")
+                                          ? QCryptographicHash::hash(fileOf("books/bookapps/" + name.left(name.size() - 4) + ".png"),
+                                                                     QCryptographicHash::Md5)
+                                                .toHex()
+                                          : fileOf("books/packs/" + name);
+            QCOMPARE(entry.readAll(), served);
+            names << name;
+        }
+        names.sort();
+        QCOMPARE(names.filter("pack_"), QStringList({"pack_1.md5", "pack_2.md5", "pack_2_voices.md5", "pack_3.md5",
+                                                     "pack_3_voices.md5"}));
+        QCOMPARE(names.filter("bookapp_").size(), 1);
+    }
+
+    void rangesAreAnswered_data()
+    {
+        QTest::addColumn<QString>("range");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("from");
+        QTest::newRow("no range") << "" << "" << 200 << 0;
+        QTest::newRow("from byte 999") << "bytes=999-" << "" << 206 << 999;
+        QTest::newRow("server ignoring ranges") << "bytes=999-" << "norange" << 200 << 0;
+    }
+    void rangesAreAnswered()
+    {
+        QFETCH(QString, range);
+        QFETCH(QString, fault);
+        QFETCH(int, status);
+        QFETCH(int, from);
+        const QByteArray whole = fileOf("books/packs/pack_2.zip");
+        QVERIFY(whole.size() > 1000);
+        StandinSwitch rule;
+        if (!fault.isEmpty()) {
+            QVERIFY(StandinSwitch::parse(fault.toStdString(), rule));
+            m_server->switches().set("/books/packs/pack_2.zip", rule);
+        }
+        const httplib::Headers extra = range.isEmpty() ? httplib::Headers() : httplib::Headers{{"Range", range.toStdString()}};
+        const httplib::Result result = get("/books/packs/pack_2.zip", extra);
+        QVERIFY(result);
+        QCOMPARE(result->status, status);
+        QCOMPARE(QByteArray::fromStdString(result->body), whole.mid(from));
+        if (status == 206)
+            QCOMPARE(result->get_header_value("Content-Range"),
+                     QStringLiteral("bytes %1-%2/%3").arg(from).arg(whole.size() - 1).arg(whole.size()).toStdString());
+    }
+
+    void switchesReadFromTheCommandLine_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("redirect") << "/a=redirect:/b" << true << int(StandinSwitch::Redirect);
+        QTest::newRow("auth") << "/a=auth:user:secret" << true << int(StandinSwitch::Unauthorized);
+        QTest::newRow("500 on a prefix") << "/books/*=500" << true << int(StandinSwitch::ServerError);
+        QTest::newRow("stall") << "/a=stall:200" << true << int(StandinSwitch::Stall);
+        QTest::newRow("miss a part") << "/sync3/dynamicData=miss:mem" << true << int(StandinSwitch::MissPart);
+        QTest::newRow("stall without time") << "/a=stall" << false << 0;
+        QTest::newRow("auth without password") << "/a=auth:user" << false << 0;
+        QTest::newRow("unknown kind") << "/a=explode" << false << 0;
+        QTest::newRow("no path") << "500" << false << 0;
+    }
+    void switchesReadFromTheCommandLine()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, valid);
+        QFETCH(int, kind);
+        std::string path;
+        StandinSwitch rule;
+        QCOMPARE(StandinSwitch::parseAssignment(text.toStdString(), path, rule), valid);
+        if (valid)
+            QCOMPARE(int(rule.kind), kind);
+    }
+
+    void switchesPlayTheirFaults()
+    {
+        const std::string file = "/books/packs/pack_1.md5";
+        const std::string md5 = fileOf("books/packs/pack_1.md5").toStdString();
+        StandinSwitch rule;
+        QVERIFY(StandinSwitch::parse("redirect:/books/packs/pack_2.md5", rule));
+        rule.times = 1;
+        m_server->switches().set(file, rule);
+        httplib::Result result = get(file);
+        QCOMPARE(result->status, 302);
+        QCOMPARE(result->get_header_value("Location"), std::string("/books/packs/pack_2.md5"));
+        QVERIFY(!result->body.empty());
+        // Used up: the next request gets the file.
+        QCOMPARE(get(file)->body, md5);
+
+        QVERIFY(StandinSwitch::parse("auth:reader:open sesame", rule));
+        m_server->switches().set("/books/*", rule);
+        QCOMPARE(get(file)->status, 401);
+        QVERIFY(get(file)->has_header("WWW-Authenticate"));
+        const httplib::Headers credentials{
+            {"Authorization", "Basic " + QByteArray("reader:open sesame").toBase64().toStdString()}};
+        QCOMPARE(get(file, credentials)->body, md5);
+
+        QVERIFY(StandinSwitch::parse("truncate", rule));
+        m_server->switches().set("/books/*", rule);
+        // The connection closes before the announced length.
+        result = get("/books/packs/pack_1.zip");
+        QVERIFY(!result || result->body.size() < static_cast<size_t>(fileOf("books/packs/pack_1.zip").size()));
+        m_server->switches().clear();
+        QCOMPARE(get(file)->body, md5);
+    }
+
+    void syncRepliesCanBeBroken()
+    {
+        login();
+        const QString header = "_id,uid,kbiid,krid,level,ts,df,bkid,krid1,bkid1,nrt,failed,memo";
+        const QList<QPair<QString, QString>> upload{{"raw_mems_headers", header}, {"raw_mems", memUpload("k1", 1, 100, "")}};
+        StandinSwitch rule;
+        QVERIFY(StandinSwitch::parse("miss:mem", rule));
+        m_server->switches().set("/sync3/dynamicData", rule);
+        QString reply = dynamicData(upload);
+        QVERIFY(reply.startsWith("sync_ts&|"));
+        QVERIFY(reply.endsWith("{error:0}"));
+        QVERIFY(StandinSwitch::parse("malformed", rule));
+        m_server->switches().set("/sync3/dynamicData", rule);
+        reply = dynamicData(upload);
+        QCOMPARE(partText(reply, "mem").split('\n').value(1), QStringLiteral("malformed"));
+    }
+
+    void loginAsksForACheckCodeAfterFailures()
+    {
+        const auto attempt = [this](const QString& password, const QString& code) {
+            return json(post("/sync3/login", form({{"LoginForm[email]", "demo@example.com"},
+                                                   {"LoginForm[password]", password},
+                                                   {"LoginForm[verifycode]", code}})));
+        };
+        for (int i = 1; i <= 3; ++i) {
+            const QJsonObject reply = attempt("wrong", "");
+            QCOMPARE(reply.value("error").toInt(), 1);
+            QCOMPARE(reply.value("verifyCodeRequired").toBool(), i >= 3);
+            QVERIFY(reply.value("errors").toObject().contains("password"));
+        }
+        // Now even the right password needs the code the picture shows.
+        QVERIFY(attempt("demo1234", "").value("errors").toObject().contains("verifycode"));
+        get("/sync3/captcha/refresh/1");
+        QCOMPARE(attempt("demo1234", QString::fromStdString(m_server->lastCaptchaCode())).value("error").toInt(-5), 0);
+    }
+
+    void checkCodeComesAsAnAddressThenAPicture()
+    {
+        const QJsonObject address = json(get("/sync3/captcha/refresh/1"));
+        const QString url = address.value("url").toString();
+        QVERIFY(!url.isEmpty());
+        const httplib::Result picture = get(("/" + url).toStdString());
+        QVERIFY(picture);
+        QCOMPARE(picture->get_header_value("Content-Type"), std::string("image/png"));
+        QImage image;
+        QVERIFY(image.loadFromData(QByteArray::fromStdString(picture->body), "PNG"));
+        QCOMPARE(image.size(), QSize(100, 40));
+        QCOMPARE(m_server->lastCaptchaCode().size(), size_t(4));
+    }
+
+    void registrationNamesTheRefusedFields_data()
+    {
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("username");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("rightCode");
+        QTest::addColumn<QStringList>("fields");
+        QTest::newRow("taken address and name") << "demo@example.com" << "demo" << "secret1" << true
+                                                << QStringList({"email", "username"});
+        QTest::newRow("not an address") << "nobody" << "new" << "secret1" << true << QStringList({"email"});
+        QTest::newRow("short password") << "new@example.com" << "new" << "abc" << true << QStringList({"password"});
+        QTest::newRow("wrong code") << "new@example.com" << "new" << "secret1" << false << QStringList({"verifycode"});
+        QTest::newRow("accepted") << "new@example.com" << "new" << "secret1" << true << QStringList();
+    }
+    void registrationNamesTheRefusedFields()
+    {
+        QFETCH(QString, email);
+        QFETCH(QString, username);
+        QFETCH(QString, password);
+        QFETCH(bool, rightCode);
+        QFETCH(QStringList, fields);
+        get("/sync3/captcha/refresh/1");
+        const QString code = rightCode ? QString::fromStdString(m_server->lastCaptchaCode()) : QStringLiteral("x");
+        const QJsonObject reply = json(post("/sync3/reg", form({{"RegForm[email]", email},
+                                                               {"RegForm[username]", username},
+                                                               {"RegForm[password]", password},
+                                                               {"RegForm[password_confirm]", password},
+                                                               {"RegForm[verifycode]", code}})));
+        QCOMPARE(reply.value("errors").toObject().keys(), fields);
+        QCOMPARE(reply.value("error").toInt(-5) == 0, fields.isEmpty());
+        if (fields.isEmpty())
+            login(email, password);
+    }
+
+    void passwordRecoveryUsesTheMailedTicketOnce()
+    {
+        get("/sync3/captcha/refresh/1");
+        QCOMPARE(json(post("/sync3/askForRecoverPassword",
+                           form({{"AskForRecoverPasswordForm[email]", "demo@example.com"},
+                                 {"AskForRecoverPasswordForm[verifycode]",
+                                  QString::fromStdString(m_server->lastCaptchaCode())}})))
+                     .value("error")
+                     .toInt(-5),
+                 0);
+        const std::string ticket = m_server->lastTicket("demo@example.com");
+        QVERIFY(!ticket.empty());
+        QVERIFY(get("/site/mailbox")->body.find(ticket) != std::string::npos);
+        const auto recover = [&](const QString& password) {
+            get("/sync3/captcha/refresh/1");
+            return json(post("/sync3/recoverPassword",
+                             form({{"RecoverPasswordForm[password]", password},
+                                   {"RecoverPasswordForm[password_confirm]", password},
+                                   {"RecoverPasswordForm[verifycode]", QString::fromStdString(m_server->lastCaptchaCode())},
+                                   {"RecoverPasswordForm[ticket]", QString::fromStdString(ticket)}})));
+        };
+        QCOMPARE(recover("renewed1").value("error").toInt(-5), 0);
+        QVERIFY(recover("again12").value("errors").toObject().contains("ticket"));
+        login("demo@example.com", "renewed1");
+        QCOMPARE(json(post("/sync3/changePassword", form({{"ChangePasswordForm[currentPassword]", "wrong"},
+                                                         {"ChangePasswordForm[password]", "changed1"},
+                                                         {"ChangePasswordForm[password_confirm]", "changed1"}})))
+                     .value("errors")
+                     .toObject()
+                     .keys(),
+                 QStringList{"currentPassword"});
+    }
+
+    void webSignInOpensTheSitePages()
+    {
+        const httplib::Result before = get("/site/zh/site/company/view/about");
+        QCOMPARE(before->status, 200);
+        QVERIFY(before->body.find("About us") != std::string::npos);
+        QVERIFY(before->body.find("Signed in") == std::string::npos);
+        const httplib::Result signIn
+            = post("/sync3/login/dumb", form({{"LoginForm[email]", "demo@example.com"},
+                                             {"LoginForm[password]", "demo1234"}, {"yt0", ""}}));
+        QVERIFY(signIn->body.find("Signed in as demo") != std::string::npos);
+        QVERIFY(get("/site/feedback/app/vok_win")->body.find("Signed in as demo") != std::string::npos);
+        QCOMPARE(get("/site/nothing/here")->status, 404);
+    }
+
+    void accountsAndRowsOutliveARestart()
+    {
+        QTemporaryDir data;
+        StandinOptions options;
+        options.root = m_server->root();
+        options.dataDir = data.path().toStdString();
+        std::string uid;
+        {
+            StandinServer first(options);
+            QVERIFY(first.start(0));
+            uid = first.store().createAccount("kept@example.com", "kept", "kept123");
+            QVERIFY(!uid.empty());
+            QVERIFY(first.store().putRow(uid, "mem", {"k9", "{\"level\":7}", 5}));
+        }
+        StandinServer second(options);
+        QVERIFY(second.start(0));
+        const std::optional<StandinStore::Account> account = second.store().accountByEmail("kept@example.com");
+        QVERIFY(account);
+        QVERIFY(second.store().checkPassword(account->uid, "kept123"));
+        QCOMPARE(second.store().rowsSince(uid, "mem", 0).size(), size_t(1));
+        // The demo account is seeded once, not again on every start.
+        QVERIFY(second.store().accountByEmail(StandinStore::DemoEmail));
+    }
+
+    void speechRunsTheProgramWithoutAShell()
+    {
+        QCOMPARE(get("/tts?tl=en&q=hello")->status, 503);
+        // echo stands in for the speech program: what it prints is what it
+        // was given, one argument each.
+        StandinOptions options;
+        options.root = m_server->root();
+        options.speechProgram = "echo";
+        StandinServer echoing(options);
+        QVERIFY(echoing.start(0));
+        httplib::Client client("127.0.0.1", echoing.port());
+        QTemporaryDir dir;
+        const QString marker = dir.path() + "/touched";
+        const std::string text = "-w " + marker.toStdString() + " $(touch " + marker.toStdString() + ")";
+        const httplib::Result result
+            = client.Get(("/tts?tl=en;rm&q=" + QUrl::toPercentEncoding(QString::fromStdString(text)).toStdString()).c_str());
+        QVERIFY(result);
+        QCOMPARE(result->status, 200);
+        QCOMPARE(result->get_header_value("Content-Type"), std::string("audio/wav"));
+        QCOMPARE(result->body, "-v en --stdout  " + text + "\n");
+        QVERIFY(!QFile::exists(marker));
+    }
+
+    void speechSpeaksWhenTheProgramIsInstalled()
+    {
+        if (QStandardPaths::findExecutable("espeak-ng").isEmpty())
+            QSKIP("espeak-ng is not installed");
+        StandinOptions options;
+        options.root = m_server->root();
+        StandinServer speaking(options);
+        QVERIFY(speaking.start(0));
+        httplib::Client client("127.0.0.1", speaking.port());
+        const httplib::Result result = client.Get("/tts?tl=en&q=hello");
+        QVERIFY(result);
+        QCOMPARE(result->status, 200);
+        QCOMPARE(result->body.substr(0, 4), std::string("RIFF"));
+    }
+};
+
+VOK_TEST_MAIN_CORE(TestStandinServer)
+#include "tst_standinserver.moc"

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <memory>
+
+#include <QString>
+#include <QtTest>
+
+#include "apppref.h"
+#include "networkaccessmanager.h"
+#include "standinserver.h"
+#include "voktest.h"
+
+namespace VokTest {
+
+// The stand-in server in-process on a free loopback port, serving the
+// build's stand-in folder (packs, md5 lists, apps) with a store in memory;
+// the settings' sync server points at it. When it goes, the network manager
+// goes first, with its connections to the server.
+class StandinFixture
+{
+public:
+    explicit StandinFixture(StandinOptions options = StandinOptions())
+    {
+        if (options.root == ".")
+            options.root = (binDir() + "/standin").toStdString();
+        m_server.reset(new StandinServer(options));
+        m_started = m_server->start(0);
+        AppPref::instance()->setServerDomain(baseUrl());
+    }
+    ~StandinFixture()
+    {
+        NetworkAccessManager::destroyInstance();
+        m_server.reset();
+    }
+
+    bool started() const { return m_started; }
+    StandinServer& server() { return *m_server; }
+    // "http://127.0.0.1:<port>/"
+    QString baseUrl() const { return QString::fromStdString(m_server->baseUrl()); }
+    // A switch for a path, as vokserver's --switch reads it ("500",
+    // "stall:200", "redirect:/x" ...); times: how many requests it answers.
+    bool setSwitch(const QString& path, const QString& fault, int times = -1)
+    {
+        StandinSwitch rule;
+        if (!StandinSwitch::parse(fault.toStdString(), rule))
+            return false;
+        rule.times = times;
+        m_server->switches().set(path.toStdString(), rule);
+        return true;
+    }
+
+private:
+    std::unique_ptr<StandinServer> m_server;
+    bool m_started = false;
+};
+
+} // namespace VokTest

@@ -1,0 +1,427 @@
+#include <atomic>
+#include <mutex>
+
+#include <QSignalSpy>
+#include <QSslSocket>
+
+#include <httplib.h>
+
+#include "apppref.h"
+#include "fixturedata.h"
+#include "standinfixture.h"
+#include "voknetcheckerthread.h"
+#include "voksession.h"
+#include "voktest.h"
+
+using VokTest::DataFixture;
+using VokTest::StandinFixture;
+
+// The HTTP session layer against the in-process stand-in server: resumed
+// ranges and how a server's answer to them is written, the ending signal of
+// every kind of reply, redirects by policy, the idle limit, HTTP
+// authentication from the store and from the receiver, TLS, the form body
+// on the wire and the server probe.
+class TestVokSession : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<DataFixture> m_fixture;
+    std::unique_ptr<QTemporaryDir> m_root;
+    std::unique_ptr<StandinFixture> m_standin;
+    std::mutex m_mutex;
+    QList<QPair<QString, QString>> m_requests; // path and Range header
+    QByteArray m_lastBody;
+    QByteArray m_lastAgent;
+    const QByteArray m_content = makeContent(2000);
+
+    static QByteArray makeContent(int size)
+    {
+        QByteArray bytes;
+        for (int i = 0; i < size; ++i)
+            bytes += static_cast<char>('a' + (i * 7) % 26);
+        return bytes;
+    }
+    QString url(const QString& path) const { return m_standin->baseUrl() + path.mid(1); }
+    QString temp(const QString& relative) const { return AppPref::instance()->tempDir() + "/" + relative; }
+    QList<QPair<QString, QString>> requests()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_requests;
+    }
+    static QByteArray readFile(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    // The session's one ending signal: {succeeded, status}.
+    static QPair<bool, int> ending(QSignalSpy& succeeded, QSignalSpy& failed)
+    {
+        if (!QTest::qWaitFor([&] { return succeeded.count() + failed.count() > 0; }, 10000))
+            return {false, -999};
+        QTest::qWait(20);
+        if (succeeded.count() + failed.count() != 1)
+            return {false, -998};
+        return succeeded.count() ? qMakePair(true, succeeded.at(0).at(0).toInt())
+                                 : qMakePair(false, failed.at(0).at(0).toInt());
+    }
+    QPair<bool, int> run(VokSession& session, const std::function<bool()>& start)
+    {
+        QSignalSpy succeeded(&session, &VokSession::getSucceed);
+        QSignalSpy failed(&session, &VokSession::getFailed);
+        if (!start())
+            return {false, -997};
+        return ending(succeeded, failed);
+    }
+    void writeServers(const QString& staticServer)
+    {
+        const QByteArray servers = "[loadbalance]\nstatic_servers_1=" + staticServer.toUtf8() + "\n";
+        QVERIFY(VokTest::writeFile(m_fixture->programDir() + "/servers.txt", servers));
+        const QString domain = AppPref::instance()->serverDomain();
+        AppPref::destroyInstance();
+        AppPref::instance()->setServerDomain(domain);
+    }
+
+private slots:
+    void init()
+    {
+        m_fixture.reset(new DataFixture(QString(), false));
+        m_root.reset(new QTemporaryDir);
+        QVERIFY(VokTest::writeFile(m_root->path() + "/books/file.bin", m_content));
+        QVERIFY(VokTest::writeFile(m_root->path() + "/books/other.bin", "other file"));
+        StandinOptions options;
+        options.root = m_root->path().toStdString();
+        m_standin.reset(new StandinFixture(options));
+        QVERIFY(m_standin->started());
+        m_requests.clear();
+        m_standin->server().http().set_logger([this](const httplib::Request& request, const httplib::Response&) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_requests << qMakePair(QString::fromStdString(request.path),
+                                    QString::fromStdString(request.get_header_value("Range")));
+            m_lastBody = QByteArray::fromStdString(request.body);
+            m_lastAgent = QByteArray::fromStdString(request.get_header_value("User-Agent"));
+        });
+        // Answers a range with a 206 that starts at 0, whatever was asked.
+        m_standin->server().http().Get("/wrong-range", [this](const httplib::Request& request, httplib::Response& response) {
+            if (request.has_header("Range")) {
+                // Chunked, so the server library leaves the range alone.
+                response.status = 206;
+                response.set_header("Content-Range", "bytes 0-99/2000");
+                const std::string part = m_content.left(100).toStdString();
+                response.set_chunked_content_provider("application/octet-stream",
+                                                      [part](size_t offset, httplib::DataSink& sink) {
+                                                          if (offset == 0)
+                                                              sink.write(part.data(), part.size());
+                                                          else
+                                                              sink.done();
+                                                          return true;
+                                                      });
+            } else {
+                response.set_content(m_content.toStdString(), "application/octet-stream");
+            }
+        });
+        m_standin->server().http().Post("/echo", [](const httplib::Request& request, httplib::Response& response) {
+            response.set_content(request.body, "text/plain");
+        });
+    }
+    void cleanup()
+    {
+        VokSession::setDefaultIdleLimit(VokSession::DefaultIdleLimitMs);
+        VokNetCheckerThread::destroyInstance();
+        m_standin.reset();
+        m_root.reset();
+        m_fixture.reset();
+    }
+
+    void resumedDownloadsAskForTheRestAndWriteItRight_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("onDisk");
+        QTest::addColumn<bool>("restart");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("range");
+        QTest::newRow("1000 bytes on disk: from byte 999") << "/books/file.bin" << 1000 << false << "" << "bytes=999-";
+        QTest::newRow("an empty file: no range") << "/books/file.bin" << 0 << false << "" << "";
+        QTest::newRow("no file: no range") << "/books/file.bin" << -1 << false << "" << "";
+        QTest::newRow("restart: no range") << "/books/file.bin" << 1000 << true << "" << "";
+        QTest::newRow("server ignoring the range: written from 0")
+            << "/books/file.bin" << 1000 << false << "norange" << "bytes=999-";
+        QTest::newRow("206 from another byte: restarted") << "/wrong-range" << 1000 << false << "" << "bytes=999-";
+    }
+    void resumedDownloadsAskForTheRestAndWriteItRight()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, onDisk);
+        QFETCH(bool, restart);
+        QFETCH(QString, fault);
+        QFETCH(QString, range);
+        QFile::remove(temp("dl/file.bin"));
+        if (onDisk >= 0)
+            QVERIFY(VokTest::writeFile(temp("dl/file.bin"), m_content.left(onDisk)));
+        if (!fault.isEmpty())
+            QVERIFY(m_standin->setSwitch(path, fault));
+        VokSession session;
+        QCOMPARE(run(session, [&] { return session.download(url(path), "dl/file.bin", restart); }),
+                 qMakePair(true, 200 + (range.isEmpty() || !fault.isEmpty() || path == "/wrong-range" ? 0 : 6)));
+        QCOMPARE(requests().first().second, range);
+        QCOMPARE(readFile(temp("dl/file.bin")), m_content);
+        QCOMPARE(session.filePath(), QDir::cleanPath(temp("dl/file.bin")));
+        QVERIFY(session.replyComplete());
+    }
+
+    void namedTargetsStayInTheTemporaryFolder()
+    {
+        VokSession session;
+        QVERIFY(!session.download(url("/books/file.bin"), "../outside.bin", true));
+        QVERIFY(!session.download(url("/books/file.bin"), "dl/../../outside.bin", true));
+        QVERIFY(!session.isBusy());
+        // An absolute name is taken below the folder too.
+        QCOMPARE(run(session, [&] { return session.download(url("/books/file.bin"), "/abs/file.bin", true); }),
+                 qMakePair(true, 200));
+        QCOMPARE(session.filePath(), QDir::cleanPath(temp("abs/file.bin")));
+    }
+
+    void everyReplyEndsInOneSignal_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<bool>("succeeded");
+        QTest::addColumn<int>("status");
+        QTest::newRow("200") << "" << true << 200;
+        QTest::newRow("404 counts as answered") << "404" << true << 404;
+        QTest::newRow("500") << "500" << false << -1;
+        QTest::newRow("cut short") << "truncate" << false << -1;
+        QTest::newRow("refused") << "refused" << false << -1;
+    }
+    void everyReplyEndsInOneSignal()
+    {
+        QFETCH(QString, fault);
+        QFETCH(bool, succeeded);
+        QFETCH(int, status);
+        if (!fault.isEmpty() && fault != "refused")
+            QVERIFY(m_standin->setSwitch("/books/file.bin", fault));
+        const QString address = fault == "refused" ? QStringLiteral("http://127.0.0.1:1/books/file.bin")
+                                                   : url("/books/file.bin");
+        VokSession session;
+        QCOMPARE(run(session, [&] { return session.get(address, "dl/reply.bin", true); }), qMakePair(succeeded, status));
+        QCOMPARE(session.state(), int(VokSession::Handled));
+        // Only a whole body stays on disk.
+        QCOMPARE(QFile::exists(temp("dl/reply.bin")), status == 200);
+        if (status == 404)
+            QVERIFY(session.data().isEmpty());
+    }
+
+    void busySessionRefusesAndAbortIsSilent()
+    {
+        QVERIFY(m_standin->setSwitch("/books/file.bin", "slow:100"));
+        VokSession session;
+        QSignalSpy succeeded(&session, &VokSession::getSucceed);
+        QSignalSpy failed(&session, &VokSession::getFailed);
+        QVERIFY(session.download(url("/books/file.bin"), "dl/partial.bin", true));
+        QVERIFY(!session.get(url("/books/other.bin")));
+        QVERIFY(!session.post(QStringLiteral("echo"), "x", false));
+        QTRY_VERIFY(QFileInfo(temp("dl/partial.bin")).size() > 0);
+        QVERIFY(session.abort());
+        QVERIFY(!session.abort());
+        QTest::qWait(300);
+        QVERIFY(succeeded.isEmpty());
+        QVERIFY(failed.isEmpty());
+        const qint64 kept = QFileInfo(temp("dl/partial.bin")).size();
+        QVERIFY(kept > 0 && kept < m_content.size());
+        QCOMPARE(readFile(temp("dl/partial.bin")), m_content.left(kept));
+        // The session takes the next request.
+        QCOMPARE(run(session, [&] { return session.get(url("/books/other.bin")); }), qMakePair(true, 200));
+        QCOMPARE(session.data(), QByteArray("other file"));
+    }
+
+    void idleTransfersAreCut()
+    {
+        QVERIFY(m_standin->setSwitch("/books/file.bin", "stall:5000"));
+        VokSession::setDefaultIdleLimit(200);
+        VokSession session;
+        QCOMPARE(session.idleLimit(), 200);
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(run(session, [&] { return session.download(url("/books/file.bin"), "dl/stalled.bin", true); }),
+                 qMakePair(false, -1));
+        // Cut on the first tick after the limit, not by the stalled server.
+        QVERIFY(clock.elapsed() < 2000);
+        QVERIFY(!QFile::exists(temp("dl/stalled.bin")));
+    }
+
+    void redirectsFollowThePolicy_data()
+    {
+        QTest::addColumn<bool>("staticOnly");
+        QTest::addColumn<bool>("fromStaticServer");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("job: followed into the same file") << false << false << 200 << QByteArray("other file");
+        QTest::newRow("account: handed on") << true << false << 302 << QByteArray();
+        QTest::newRow("account, static server: followed") << true << true << 200 << QByteArray("other file");
+    }
+    void redirectsFollowThePolicy()
+    {
+        QFETCH(bool, staticOnly);
+        QFETCH(bool, fromStaticServer);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        writeServers(fromStaticServer ? url("/books/") : QStringLiteral("http://127.0.0.1:1/static/"));
+        QVERIFY(m_standin->setSwitch("/books/file.bin", "redirect:/books/other.bin"));
+        VokSession session;
+        session.setStaticRedirectsOnly(staticOnly);
+        QCOMPARE(run(session, [&] { return session.get(url("/books/file.bin")); }), qMakePair(true, status));
+        // The redirect's own body never lands in the file.
+        QCOMPARE(session.data(), body);
+    }
+
+    void authenticationComesFromTheStoreThenTheReceiver()
+    {
+        QVERIFY(m_standin->setSwitch("/books/*", "auth:reader:open sesame"));
+        AppPref* pref = AppPref::instance();
+        VokSession session;
+        int asked = 0;
+        connect(&session, &VokSession::authenticationRequired, this, [&asked](QString& user, QString& password) {
+            ++asked;
+            user = QStringLiteral("reader");
+            password = QStringLiteral("open sesame");
+        });
+        QCOMPARE(run(session, [&] { return session.get(url("/books/file.bin")); }), qMakePair(true, 200));
+        QCOMPARE(asked, 1);
+        // Kept for the server, not for the one path.
+        QCOMPARE(pref->value(m_standin->baseUrl() + ":auth_username").toString(), QStringLiteral("reader"));
+        QCOMPARE(pref->authPassword(), QStringLiteral("open sesame"));
+        NetworkAccessManager::destroyInstance();
+        VokSession second;
+        connect(&second, &VokSession::authenticationRequired, this, [&asked](QString&, QString&) { ++asked; });
+        QCOMPARE(run(second, [&] { return second.get(url("/books/other.bin")); }), qMakePair(true, 200));
+        QCOMPARE(asked, 1);
+        // Nothing stored and nobody answering: the request fails.
+        pref->remove(m_standin->baseUrl() + ":auth_username");
+        NetworkAccessManager::destroyInstance();
+        VokSession third;
+        QCOMPARE(run(third, [&] { return third.get(url("/books/file.bin")); }), qMakePair(false, -1));
+    }
+
+    void storedUserOfTheOldKeyStillAnswers()
+    {
+        QVERIFY(m_standin->setSwitch("/books/*", "auth:reader:open sesame"));
+        AppPref::instance()->setValue(url("/books/file.bin") + ":auth_username", QStringLiteral("reader"));
+        AppPref::instance()->setAuthPassword(QStringLiteral("open sesame"));
+        VokSession session;
+        QSignalSpy asked(&session, &VokSession::authenticationRequired);
+        QCOMPARE(run(session, [&] { return session.get(url("/books/file.bin")); }), qMakePair(true, 200));
+        QVERIFY(asked.isEmpty());
+    }
+
+    void untrustedCertificatesFailUnlessAllowed_data()
+    {
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("refused by default") << false;
+        QTest::newRow("allowed for a test server") << true;
+    }
+    void untrustedCertificatesFailUnlessAllowed()
+    {
+        QFETCH(bool, allowed);
+        if (!QSslSocket::supportsSsl())
+            QSKIP("this Qt has no TLS support");
+        StandinOptions options;
+        options.root = m_root->path().toStdString();
+        options.certificateFile = (VokTest::sourceDir() + "/tests/sync/data/selfsigned.crt").toStdString();
+        options.keyFile = (VokTest::sourceDir() + "/tests/sync/data/selfsigned.key").toStdString();
+        StandinServer secure(options);
+        QVERIFY(secure.start(0));
+        AppPref::instance()->setValue(QStringLiteral("allow_untrusted_servers"), allowed);
+        VokSession session;
+        const QString address = QString::fromStdString(secure.baseUrl()) + "books/other.bin";
+        QCOMPARE(run(session, [&] { return session.get(address); }), qMakePair(allowed, allowed ? 200 : -1));
+        AppPref::instance()->remove(QStringLiteral("allow_untrusted_servers"));
+        NetworkAccessManager::destroyInstance();
+    }
+
+    void formFieldsGoEncodedInKeyOrder()
+    {
+        VokSession session;
+        const QMap<QString, QString> fields{{"b", "x y"}, {"a[1]", QStringLiteral("é")}, {"c", "a+b%c&d"}};
+        QCOMPARE(run(session, [&] { return session.post(QStringLiteral("echo"), fields); }), qMakePair(true, 200));
+        QCOMPARE(session.data(), QByteArray("a%5B1%5D=%C3%A9&b=x%20y&c=a%2Bb%25c%26d"));
+        QVERIFY(m_lastAgent.startsWith("vok." + AppPref::instance()->appKey().toUtf8() + "/"));
+        // A binary body goes as it is.
+        QCOMPARE(run(session, [&] { return session.post(QStringLiteral("echo"), "[raw]", true); }), qMakePair(true, 200));
+        QCOMPARE(session.data(), QByteArray("[raw]"));
+    }
+
+    void offlineModeMarksRequestPaths()
+    {
+        AppPref::instance()->setOnlineMode(false);
+        VokSession session;
+        run(session, [&] { return session.get(QStringLiteral("books/file.bin.zip")); });
+        run(session, [&] { return session.get(QStringLiteral("sync3/captcha/refresh/1")); });
+        run(session, [&] { return session.post(QStringLiteral("sync3/login"), "x=1", false); });
+        AppPref::instance()->setOnlineMode(true);
+        QStringList paths;
+        for (const auto& request : requests())
+            paths << request.first;
+        QCOMPARE(paths, QStringList({"/books/file.bin.zip", "/sync3/captcha/refresh/1/init_mode:1",
+                                     "/sync3/login/init_mode:1"}));
+    }
+
+    void progressPercentages_data()
+    {
+        QTest::addColumn<qint64>("offset");
+        QTest::addColumn<qint64>("received");
+        QTest::addColumn<qint64>("total");
+        QTest::addColumn<int>("percent");
+        QTest::newRow("resumed at 500, 250 of the 500 left") << 500ll << 250ll << 500ll << 75;
+        QTest::newRow("resumed at 500, all 250 left") << 500ll << 250ll << 250ll << 100;
+        QTest::newRow("total unknown") << 0ll << 100ll << -1ll << -1;
+        QTest::newRow("empty body") << 0ll << 0ll << 0ll << -1;
+        QTest::newRow("half") << 0ll << 50ll << 100ll << 50;
+    }
+    void progressPercentages()
+    {
+        QFETCH(qint64, offset);
+        QFETCH(qint64, received);
+        QFETCH(qint64, total);
+        QFETCH(int, percent);
+        QCOMPARE(VokSession::progressPercent(offset, received, total), percent);
+    }
+
+    void probeUsesTheServersHostAndPort_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<int>("port");
+        QTest::newRow("port and path") << "http://127.0.0.1:8123/base/" << "127.0.0.1" << 8123;
+        QTest::newRow("http default") << "http://example.com/" << "example.com" << 80;
+        QTest::newRow("https default") << "https://example.com/sync/" << "example.com" << 443;
+    }
+    void probeUsesTheServersHostAndPort()
+    {
+        QFETCH(QString, server);
+        QFETCH(QString, host);
+        QFETCH(int, port);
+        QCOMPARE(VokNetCheckerThread::probeHost(QUrl(server)), host);
+        QCOMPARE(int(VokNetCheckerThread::probePort(QUrl(server))), port);
+    }
+
+    void probeSwitchesBackOnceTheServerAnswers()
+    {
+        std::atomic<int> state{3};
+        VokNetCheckerThread* probe = VokNetCheckerThread::instance();
+        probe->setIntervals(50, 1000);
+        probe->watch(&state, 3, 2, QUrl("http://127.0.0.1:1/base/"));
+        QTest::qWait(300);
+        QCOMPARE(state.load(), 3);
+        QSignalSpy reached(probe, &VokNetCheckerThread::serverReached);
+        probe->watch(&state, 3, 2, QUrl(m_standin->baseUrl() + "base/"));
+        QTRY_COMPARE(state.load(), 2);
+        QTRY_COMPARE(reached.count(), 1);
+        // A state changed meanwhile is left alone.
+        state = 0;
+        QTest::qWait(200);
+        QCOMPARE(state.load(), 0);
+        probe->stop();
+        QVERIFY(probe->isFinished());
+    }
+};
+
+VOK_TEST_MAIN_CORE(TestVokSession)
+#include "tst_voksession.moc"

@@ -1,0 +1,463 @@
+#include "standincontent.h"
+
+#include <cstdio>
+
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPainter>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QtEndian>
+
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+#include <quazip/quazipnewinfo.h>
+
+#include "databasefilewriter.h"
+#include "democontent.h"
+#include "demoids.h"
+#include "sqlscript.h"
+
+namespace {
+
+const QDateTime FixedTime = QDateTime::fromSecsSinceEpoch(DemoIds::createdAt, Qt::UTC);
+
+QByteArray md5Hex(const QByteArray& bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex();
+}
+
+bool readAll(const QString& path, QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    bytes = file.readAll();
+    return true;
+}
+
+bool writeAll(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const QString part = path + ".part";
+    QFile file(part);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return false;
+    file.close();
+    return std::rename(QFile::encodeName(part).constData(), QFile::encodeName(path).constData()) == 0;
+}
+
+// A short mono 16-bit WAV of a tone, a different pitch per word, standing
+// in for its recording.
+QByteArray toneWav(int pitch)
+{
+    const int rate = 8000;
+    const int samples = rate / 4;
+    QByteArray wav;
+    const auto put32 = [&wav](quint32 v) {
+        char b[4];
+        qToLittleEndian(v, b);
+        wav.append(b, 4);
+    };
+    const auto put16 = [&wav](quint16 v) {
+        char b[2];
+        qToLittleEndian(v, b);
+        wav.append(b, 2);
+    };
+    wav += "RIFF";
+    put32(36 + samples * 2);
+    wav += "WAVEfmt ";
+    put32(16);
+    put16(1);
+    put16(1);
+    put32(rate);
+    put32(rate * 2);
+    put16(2);
+    put16(16);
+    wav += "data";
+    put32(samples * 2);
+    const int period = rate / pitch;
+    for (int i = 0; i < samples; ++i)
+        put16(static_cast<quint16>((i % period) < period / 2 ? 6000 : -6000));
+    return wav;
+}
+
+// The voice name of a plain word or phrase: lower case, blanks as "_".
+QString voiceName(const QString& text)
+{
+    return text.toLower().replace(QLatin1Char(' '), QLatin1Char('_'));
+}
+
+QJsonValue idValue(const QString& id)
+{
+    return QJsonObject{{QStringLiteral("$id"), id}};
+}
+
+bool insert(QSqlDatabase& db, const QString& table, const QVariantMap& row, QString& error)
+{
+    QStringList marks;
+    for (int i = 0; i < row.size(); ++i)
+        marks << QStringLiteral("?");
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("insert into %1 (%2) values (%3)").arg(table, row.keys().join(','), marks.join(',')));
+    for (const QVariant& value : row)
+        query.addBindValue(value);
+    if (!query.exec()) {
+        error = QStringLiteral("insert into %1: %2").arg(table, query.lastError().text());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+StandinContent::StandinContent(const Inputs& inputs, const Distribution& distribution)
+    : m_inputs(inputs)
+    , m_distribution(distribution)
+{
+    Pack words;
+    words.iid = 2;
+    words.kbiid = 2;
+    words.name = QStringLiteral("German Basics");
+    words.description = QStringLiteral("First German words, spoken.");
+    words.items = {{"apfel", "apple"}, {"haus", "house"}, {"hund", "dog"},
+                   {"katze", "cat"},   {"buch", "book"},  {"wasser", "water"}};
+    Pack phrases;
+    phrases.iid = 3;
+    phrases.kbiid = 3;
+    phrases.name = QStringLiteral("German Phrases");
+    phrases.description = QStringLiteral("Everyday German phrases; their voices build on German Basics.");
+    phrases.items = {{"guten tag", "good day"}, {"danke", "thank you"}, {"bitte", "please"},
+                     {"bis bald", "see you soon"}};
+    phrases.dependsOn = 2;
+    m_packs = {words, phrases};
+}
+
+QString StandinContent::bookAppId()
+{
+    return DemoIds::id(DemoIds::App, 101);
+}
+
+bool StandinContent::fail(const QString& message)
+{
+    if (m_error.isEmpty())
+        m_error = message;
+    return false;
+}
+
+QString StandinContent::path(const QString& relative) const
+{
+    return m_out + "/" + relative;
+}
+
+bool StandinContent::write(const QString& outDir)
+{
+    m_out = outDir;
+    QByteArray pack1;
+    if (!readAll(m_inputs.binDir + "/packs/pack_1.rdb", pack1) || !writeAll(path("sync/packs/pack_1.rdb"), pack1))
+        return fail(QStringLiteral("cannot copy the shipped pack 1"));
+    if (!zip(path("books/packs/pack_1.zip"), {{QStringLiteral("pack_1.rdb"), pack1}}, QStringLiteral("pack_1.md5")))
+        return false;
+    for (const Pack& pack : qAsConst(m_packs)) {
+        if (!makePack(pack) || !makeVoicePack(pack))
+            return false;
+    }
+    return makeBooksZip() && makeApps() && makeMd5List() && makeBaseData();
+}
+
+bool StandinContent::zip(const QString& zipPath, const QMap<QString, QByteArray>& entries, const QString& md5Name)
+{
+    QDir().mkpath(QFileInfo(zipPath).absolutePath());
+    const QString part = zipPath + ".part";
+    {
+        QuaZip archive(part);
+        if (!archive.open(QuaZip::mdCreate))
+            return fail(QStringLiteral("cannot create %1").arg(part));
+        for (auto it = entries.constBegin(); it != entries.constEnd(); ++it) {
+            QuaZipFile file(&archive);
+            QuaZipNewInfo info(it.key());
+            // A fixed time: every build writes the same bytes, so the md5
+            // files change only with the content.
+            info.dateTime = FixedTime;
+            if (!file.open(QIODevice::WriteOnly, info) || file.write(it.value()) != it.value().size())
+                return fail(QStringLiteral("cannot write %1 into %2").arg(it.key(), part));
+            file.close();
+        }
+        archive.close();
+        if (archive.getZipError() != 0)
+            return fail(QStringLiteral("cannot finish %1").arg(part));
+    }
+    if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(zipPath).constData()) != 0)
+        return fail(QStringLiteral("cannot rename %1").arg(part));
+    QByteArray bytes;
+    if (!readAll(zipPath, bytes))
+        return fail(QStringLiteral("cannot read %1").arg(zipPath));
+    const QByteArray md5 = md5Hex(bytes);
+    m_md5s.insert(md5Name, md5);
+    if (!writeAll(QFileInfo(zipPath).absolutePath() + "/" + md5Name, md5))
+        return fail(QStringLiteral("cannot write %1").arg(md5Name));
+    return true;
+}
+
+bool StandinContent::makePack(const Pack& pack)
+{
+    const QString file = path(QStringLiteral("sync/packs/pack_%1.rdb").arg(pack.iid));
+    {
+        DatabaseFileWriter writer(file);
+        SqlScript schema;
+        if (!schema.load(m_inputs.packSchema))
+            return fail(schema.error());
+        if (!writer.open())
+            return fail(writer.error());
+        QSqlDatabase db = writer.database();
+        const QString book = DemoIds::id(DemoIds::Book, pack.iid);
+        bool ok = db.transaction() && schema.run(db)
+                  && insert(db, QStringLiteral("books"),
+                            {{"id", 1}, {"_id", book}, {"name", pack.name}, {"has_link", 0}, {"directions", ""},
+                             {"intro", pack.description}, {"text", ""}},
+                            m_error);
+        for (int n = 0; ok && n < pack.items.size(); ++n) {
+            const int number = pack.iid * 1000 + n + 1;
+            ok = insert(db, QStringLiteral("krecords"),
+                        {{"id", n + 1}, {"_id", DemoIds::id(DemoIds::Krecord, number)},
+                         {"ref_id", DemoIds::id(DemoIds::Content, number)}, {"kbiid", pack.kbiid}, {"bkid", book},
+                         {"ord", n + 1}, {"qtype", 0}, {"question", pack.items.at(n).question},
+                         {"answer", pack.items.at(n).answer}, {"notes", ""}, {"notes1", ""},
+                         {"ts", DemoIds::createdAt}, {"del", 0}},
+                        m_error);
+        }
+        ok = ok && db.commit();
+        if (!ok)
+            return fail(QStringLiteral("pack %1: %2").arg(pack.iid).arg(db.lastError().text()));
+        if (!writer.commit())
+            return fail(writer.error());
+    }
+    QByteArray bytes;
+    if (!readAll(file, bytes))
+        return fail(QStringLiteral("cannot read %1").arg(file));
+    const QString name = QStringLiteral("pack_%1").arg(pack.iid);
+    return zip(path("books/packs/" + name + ".zip"), {{name + ".rdb", bytes}}, name + ".md5");
+}
+
+bool StandinContent::makeVoicePack(const Pack& pack)
+{
+    const QString base = QStringLiteral("pack_kbase_%1_voices").arg(pack.kbiid);
+    const QString index = path("sync/voices/" + base + ".rdb");
+    QByteArray data("VOKVOICE");
+    {
+        DatabaseFileWriter writer(index);
+        SqlScript schema;
+        if (!schema.load(m_inputs.voiceSchema))
+            return fail(schema.error());
+        if (!writer.open())
+            return fail(writer.error());
+        QSqlDatabase db = writer.database();
+        bool ok = db.transaction() && schema.run(db);
+        for (int n = 0; ok && n < pack.items.size(); ++n) {
+            const QByteArray sound = toneWav(300 + 40 * n + 200 * pack.iid);
+            ok = insert(db, QStringLiteral("voices"),
+                        {{"name", voiceName(pack.items.at(n).question)}, {"pos", data.size()}, {"len", sound.size()}},
+                        m_error);
+            data += sound;
+        }
+        ok = ok && db.commit();
+        if (!ok)
+            return fail(QStringLiteral("voices of pack %1: %2").arg(pack.iid).arg(db.lastError().text()));
+        if (!writer.commit())
+            return fail(writer.error());
+    }
+    QByteArray indexBytes;
+    if (!readAll(index, indexBytes))
+        return fail(QStringLiteral("cannot read %1").arg(index));
+    // The zip is named after the kbase it speaks for, its md5 after the pack.
+    return zip(path("books/packs/" + base + ".zip"), {{base + ".rdb", indexBytes}, {base + ".dat", data}},
+               QStringLiteral("pack_%1_voices.md5").arg(pack.iid));
+}
+
+bool StandinContent::makeBooksZip()
+{
+    const QString name = QStringLiteral("pack_%1_books_v%2").arg(m_distribution.appKey).arg(m_distribution.dataVersion);
+    const QString file = path("sync/books.rdb");
+    QFile::remove(file);
+    if (!QFile::copy(m_inputs.binDir + "/books.rdb", file))
+        return fail(QStringLiteral("cannot copy the books database"));
+    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                    | QFileDevice::ReadOther);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("standin_books"));
+        db.setDatabaseName(file);
+        bool ok = db.open() && db.transaction();
+        int id = 2;
+        for (const Pack& pack : qAsConst(m_packs)) {
+            if (!ok)
+                break;
+            const QString book = DemoIds::id(DemoIds::Book, pack.iid);
+            const qint64 size = QFileInfo(path(QStringLiteral("books/packs/pack_%1.zip").arg(pack.iid))).size();
+            const qint64 voiceSize
+                = QFileInfo(path(QStringLiteral("books/packs/pack_kbase_%1_voices.zip").arg(pack.kbiid))).size();
+            const QJsonArray books{QJsonObject{{QStringLiteral("_id"), idValue(book)},
+                                               {QStringLiteral("name"), pack.name},
+                                               {QStringLiteral("count"), pack.items.size()}}};
+            ok = insert(db, QStringLiteral("books"),
+                        {{"id", id++}, {"_id", book}, {"name", pack.name}, {"full_name", pack.name},
+                         {"author_id", DemoIds::id(DemoIds::Author, 1)}, {"item_count", pack.items.size()},
+                         {"count", pack.items.size()}, {"ts", DemoIds::createdAt}, {"kbiid", pack.kbiid},
+                         {"type", 1}, {"pkiid", pack.iid}, {"kbiids", QString::number(pack.kbiid)},
+                         {"pkiids", QString::number(pack.iid)}, {"visible", 1}, {"del", 0}},
+                        m_error)
+                 && insert(db, QStringLiteral("packs"),
+                           {{"iid", pack.iid}, {"_id", DemoIds::id(DemoIds::Pack, pack.iid)}, {"name", pack.name},
+                            {"kbiid", pack.kbiid}, {"has_voice_pack", 1}, {"dep_voice_pkiid", pack.dependsOn},
+                            {"desc", pack.description}, {"books0_count", 1}, {"books_count", 0},
+                            {"size", size + voiceSize}, {"dbsize", size}, {"voicesize", voiceSize},
+                            {"ts", DemoIds::createdAt},
+                            {"books", QString::fromUtf8(QJsonDocument(books).toJson(QJsonDocument::Compact))}},
+                           m_error);
+        }
+        ok = ok && db.commit();
+        if (!ok && m_error.isEmpty())
+            m_error = db.lastError().text();
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("standin_books"));
+        if (!ok)
+            return fail(QStringLiteral("books database: %1").arg(m_error));
+    }
+    QByteArray bytes;
+    if (!readAll(file, bytes))
+        return fail(QStringLiteral("cannot read %1").arg(file));
+    return zip(path("books/packs/" + name + ".zip"), {{name + ".rdb", bytes}}, name + ".md5");
+}
+
+bool StandinContent::makeApps()
+{
+    const QString id = bookAppId();
+    QImage image(96, 96, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(52, 120, 190));
+        painter.drawRoundedRect(QRectF(4, 4, 88, 88), 16, 16);
+        painter.setBrush(QColor(250, 250, 250));
+        painter.drawRect(QRectF(26, 22, 44, 52));
+        painter.setBrush(QColor(230, 170, 40));
+        painter.drawRect(QRectF(26, 22, 8, 52));
+    }
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+    }
+    const QString pictureName = "bookapp_" + id + ".png";
+    if (!writeAll(path("books/bookapps/" + pictureName), png))
+        return fail(QStringLiteral("cannot write %1").arg(pictureName));
+    m_md5s.insert("bookapp_" + id + ".md5", md5Hex(png));
+    const QString books = DemoIds::id(DemoIds::Book, 2) + "," + DemoIds::id(DemoIds::Book, 3);
+    const QJsonArray apps{QJsonObject{{QStringLiteral("_id"), idValue(id)},
+                                      {QStringLiteral("name"), QStringLiteral("German")},
+                                      {QStringLiteral("type"), 0},
+                                      {QStringLiteral("session_items"), 20},
+                                      {QStringLiteral("shortcut"), 0},
+                                      {QStringLiteral("children"), QString()},
+                                      {QStringLiteral("bkid"), idValue(DemoIds::id(DemoIds::Book, 2))},
+                                      {QStringLiteral("books"), books}}};
+    const QString client = QString::number(m_distribution.clientId);
+    return zip(path("download/sync/apps_" + client + ".zip"),
+               {{QStringLiteral("apps.json"), QJsonDocument(apps).toJson(QJsonDocument::Compact)}},
+               "apps_" + client + ".md5")
+           && zip(path("download/sync/img_apps_" + client + ".zip"),
+                  {{pictureName, png}, {"bookapp_" + id + ".md5", md5Hex(png)}}, "img_apps_" + client + ".md5");
+}
+
+bool StandinContent::makeMd5List()
+{
+    QMap<QString, QByteArray> entries;
+    for (auto it = m_md5s.constBegin(); it != m_md5s.constEnd(); ++it) {
+        if (it.key().startsWith(QLatin1String("pack_")) && !it.key().contains(QLatin1String("_books_")))
+            entries.insert(it.key(), it.value());
+        else if (it.key().startsWith(QLatin1String("bookapp_")))
+            entries.insert(it.key(), it.value());
+    }
+    const QString name = QStringLiteral("md5_%1_v%2").arg(m_distribution.appKey).arg(m_distribution.dataVersion);
+    return zip(path("books/packs/" + name + ".zip"), entries, name + ".md5");
+}
+
+QJsonArray StandinContent::tableRows(const QString& file, const QString& table)
+{
+    QJsonArray rows;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("standin_base"));
+        db.setDatabaseName(file);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (db.open()) {
+            QSqlQuery query(db);
+            if (query.exec(QStringLiteral("select * from %1").arg(table))) {
+                while (query.next()) {
+                    QJsonObject row;
+                    const QSqlRecord record = query.record();
+                    for (int i = 0; i < record.count(); ++i) {
+                        const QString column = record.fieldName(i);
+                        if (column == QLatin1String("id"))
+                            continue;
+                        const QVariant value = query.value(i);
+                        if (column == QLatin1String("_id"))
+                            row.insert(column, idValue(value.toString()));
+                        else if (column == QLatin1String("settings"))
+                            row.insert(column, QJsonDocument::fromJson(value.toByteArray()).object());
+                        else
+                            row.insert(column, QJsonValue::fromVariant(value));
+                    }
+                    rows.append(row);
+                }
+            }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("standin_base"));
+    return rows;
+}
+
+bool StandinContent::makeBaseData()
+{
+    const QString core = m_inputs.binDir + "/core.rdb";
+    QJsonArray kbases = tableRows(core, QStringLiteral("kbases"));
+    const QJsonObject settings = DemoContent::kbaseSettings();
+    const QStringList names{QStringLiteral("German"), QStringLiteral("German phrases")};
+    for (const Pack& pack : qAsConst(m_packs)) {
+        kbases.append(QJsonObject{{QStringLiteral("_id"), idValue(DemoIds::id(DemoIds::Kbase, pack.kbiid))},
+                                  {QStringLiteral("name"), names.value(pack.kbiid - 2)},
+                                  {QStringLiteral("type"), 1},
+                                  {QStringLiteral("has_guide"), 0},
+                                  {QStringLiteral("pronounced"), 1},
+                                  {QStringLiteral("read_aided"), 0},
+                                  {QStringLiteral("dict_bkid"), QString()},
+                                  {QStringLiteral("new_weight"), 10},
+                                  {QStringLiteral("review_weight"), 5},
+                                  {QStringLiteral("finish_weight"), 20},
+                                  {QStringLiteral("lang_code"), QStringLiteral("de")},
+                                  {QStringLiteral("settings"), settings},
+                                  {QStringLiteral("iid"), pack.kbiid},
+                                  {QStringLiteral("rel_kbiid"), pack.dependsOn},
+                                  {QStringLiteral("voice_pkiid"), pack.iid},
+                                  {QStringLiteral("has_dict"), 0},
+                                  {QStringLiteral("has_notes1"), 0},
+                                  {QStringLiteral("ts"), static_cast<qint64>(DemoIds::createdAt)}});
+    }
+    const QJsonObject base{{QStringLiteral("kbases"), kbases},
+                           {QStringLiteral("kalvo"), tableRows(core, QStringLiteral("kalvo"))},
+                           {QStringLiteral("hardranks"), tableRows(core, QStringLiteral("hardranks"))},
+                           {QStringLiteral("estvocabbooks"), tableRows(core, QStringLiteral("estvocabbooks"))}};
+    if (!writeAll(path("sync/basedata.json"), QJsonDocument(base).toJson(QJsonDocument::Indented)))
+        return fail(QStringLiteral("cannot write the base data"));
+    return true;
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QMap>
+#include <QString>
+#include <QVector>
+
+// What the stand-in server serves beside the demo book, written at build
+// time into its folder:
+//   books/packs/  pack 1 as shipped, pack 2 (German words, with voice data)
+//                 and pack 3 (German phrases, whose voice data needs pack
+//                 2's first), their voice zips, the books zip with its packs
+//                 table and the md5 list zip; every ".md5" the MD5 of its zip
+//   books/bookapps/, download/sync/   the book apps, their list and pictures
+//   sync/         what the sync paths answer from: the base data and the
+//                 pack and books databases for linked krecords
+class StandinContent
+{
+public:
+    struct Distribution
+    {
+        QString appKey;
+        int clientId = 0;
+        int dataVersion = 1;
+    };
+    struct Inputs
+    {
+        QString binDir; // the program folder: packs/pack_1.rdb, books.rdb, core.rdb
+        QString packSchema;
+        QString voiceSchema;
+    };
+
+    StandinContent(const Inputs& inputs, const Distribution& distribution);
+
+    bool write(const QString& outDir);
+    QString error() const { return m_error; }
+
+    static QString bookAppId();
+
+private:
+    struct Item
+    {
+        QString question;
+        QString answer;
+    };
+    struct Pack
+    {
+        int iid = 0;
+        int kbiid = 0;
+        QString name;
+        QString description;
+        QVector<Item> items;
+        int dependsOn = 0;
+    };
+
+    bool makePack(const Pack& pack);
+    bool makeVoicePack(const Pack& pack);
+    bool makeBooksZip();
+    bool makeApps();
+    bool makeMd5List();
+    bool makeBaseData();
+    bool zip(const QString& zipPath, const QMap<QString, QByteArray>& entries, const QString& md5Name);
+    bool fail(const QString& message);
+    QString path(const QString& relative) const;
+    QJsonArray tableRows(const QString& file, const QString& table);
+
+    Inputs m_inputs;
+    Distribution m_distribution;
+    QString m_out;
+    QVector<Pack> m_packs;
+    // The md5 of each resource by its md5 file name.
+    QMap<QString, QByteArray> m_md5s;
+    QString m_error;
+};
