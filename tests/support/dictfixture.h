@@ -39,7 +39,7 @@ inline QList<FixtureItem> dictWords()
 // The demo dictionary shipped with the program (the demo words).
 inline QString demoDictBookId()
 {
-    return QStringLiteral("5e0be10064656d6f03000002");
+    return QStringLiteral("5e0be10064656d6f03000064");
 }
 
 // Names the shipped demo dictionary as kbase 1's dictionary again.

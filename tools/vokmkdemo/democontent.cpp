@@ -107,7 +107,8 @@ QString DemoContent::bookId()
 
 QString DemoContent::dictBookId()
 {
-    return DemoIds::id(DemoIds::Book, 2);
+    // Numbered after its pack, clear of the server's sample books 2 and 3.
+    return DemoIds::id(DemoIds::Book, dictPackIid);
 }
 
 QJsonObject DemoContent::kbaseSettings()
