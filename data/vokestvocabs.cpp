@@ -1,0 +1,125 @@
+#include "vokestvocabs.h"
+
+#include <QDebug>
+#include <QMutex>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include "apppref.h"
+#include "vokdatabase.h"
+#include "vokdatasingleton.h"
+#include "vokdatautils.h"
+#include "voksqlutil.h"
+
+namespace {
+VokEstvocabs* g_instance = nullptr;
+QMutex g_instanceMutex;
+
+const QString Table = QStringLiteral("estvocabs");
+
+QString currentUser()
+{
+    return AppPref::instance()->currentUserId();
+}
+
+void logFailure(const char* where, const QSqlQuery& query)
+{
+    qWarning().noquote() << where << query.lastQuery() << query.lastError().text();
+}
+} // namespace
+
+VokEstvocabs* VokEstvocabs::instance()
+{
+    QMutexLocker lock(&g_instanceMutex);
+    if (!g_instance)
+        g_instance = vokMainThreadObject(new VokEstvocabs);
+    return g_instance;
+}
+
+void VokEstvocabs::destroyInstance()
+{
+    QMutexLocker lock(&g_instanceMutex);
+    delete g_instance;
+    g_instance = nullptr;
+}
+
+bool VokEstvocabs::saveHistory(int kbiid, int finish, int quantity, uint elapsed)
+{
+    // The local id is taken inside the insert, so a sync job writing the
+    // table on its own connection never hands out the same id.
+    QSqlQuery query(VokDatabase::instance()->connection());
+    query.prepare(QStringLiteral("insert into estvocabs (id, uid, kbiid, finish, quantity, elapsed, sync, ts) "
+                                 "select ifnull(max(id), 0) + 1, ?, ?, ?, ?, ?, 0, ? from estvocabs"));
+    query.addBindValue(currentUser());
+    query.addBindValue(kbiid);
+    query.addBindValue(finish);
+    query.addBindValue(quantity);
+    query.addBindValue(elapsed);
+    query.addBindValue(vokutils::serverNowSecs());
+    if (!query.exec()) {
+        logFailure("VokEstvocabs::saveHistory ", query);
+        return false;
+    }
+    return true;
+}
+
+QByteArray VokEstvocabs::dataForSync(const QString& uid)
+{
+    return VokSqlUtil::queryToJson(QStringLiteral("select * from estvocabs where uid = ? and sync != 1"),
+                                   VokDatabase::instance()->connection(), {uid});
+}
+
+int VokEstvocabs::update(const QVariant& rows)
+{
+    const QVariantList list = rows.toList();
+    const QSqlDatabase db = VokDatabase::instance()->connection();
+    int errors = 0;
+    bool first = true;
+    for (const QVariant& element : list) {
+        QVariantMap row = element.toMap();
+        // A uid that is not the server's id map matches no user's row.
+        const QString uid = vokutils::variantMapToString(row.value(QStringLiteral("uid")));
+        const int kbiid = row.value(QStringLiteral("kbiid")).toInt();
+        const uint ts = VokSqlUtil::valueText(row.value(QStringLiteral("ts")), QStringLiteral("ts"), Table).toUInt();
+        row.insert(QStringLiteral("sync"), 1);
+        // The server's copies replace the rows this device uploaded; only a
+        // reply that brings rows can stand in for them.
+        if (first) {
+            removeUnsynced();
+            first = false;
+        }
+        const VokSqlCondition condition(QStringLiteral("uid=? and kbiid=? and ts = ?"), {uid, kbiid, ts});
+        if (VokSqlUtil::updateRow(Table, row, condition, db) < 0)
+            ++errors;
+    }
+    if (errors > 0)
+        qWarning().noquote() << "VokEstvocabs::update errorNum = " << errors << ", total =" << list.size();
+    return errors;
+}
+
+void VokEstvocabs::removeUnsynced()
+{
+    QSqlQuery query(VokDatabase::instance()->connection());
+    query.prepare(QStringLiteral("delete from estvocabs where uid = ? and sync = 0"));
+    query.addBindValue(currentUser());
+    if (!query.exec())
+        logFailure("VokEstvocabs::removeUnsynced failed, ", query);
+}
+
+QVector<VokEstvocabs::History> VokEstvocabs::histories(int kbiid, int limit)
+{
+    QVector<History> list;
+    QSqlQuery query(VokDatabase::instance()->connection());
+    query.prepare(QStringLiteral("select ts, quantity from estvocabs where uid = ? and kbiid = ? "
+                                 "order by ts desc limit ?"));
+    query.addBindValue(currentUser());
+    query.addBindValue(kbiid);
+    query.addBindValue(limit);
+    if (!query.exec()) {
+        logFailure("VokEstvocabs::histories failed, ", query);
+        return list;
+    }
+    while (query.next())
+        list.append(History(query.value(0).toUInt(), query.value(1).toInt()));
+    return list;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+
+// Results of finished vocabulary-size estimates, one row per estimate, in
+// the user table "estvocabs". Rows are written here, uploaded by the user
+// information sync and replaced by the server's copies when it answers; a
+// result is known across devices by its user, kbase and time.
+class VokEstvocabs : public QObject
+{
+    Q_OBJECT
+public:
+    // (ts, quantity) of one estimate.
+    using History = QPair<uint, int>;
+
+    static VokEstvocabs* instance();
+    static void destroyInstance();
+
+    // A new local row stamped with the server-corrected time. False when the
+    // insert failed (the failure is logged).
+    bool saveHistory(int kbiid, int finish, int quantity, uint elapsed);
+    // JSON of the user's rows not yet uploaded; empty when there are none.
+    QByteArray dataForSync(const QString& uid);
+    // Applies the server's rows; returns how many could not be written. An
+    // empty list leaves the table as it was.
+    int update(const QVariant& rows);
+    // Deletes the current user's rows not yet uploaded.
+    void removeUnsynced();
+    // The current user's results of the kbase, newest first, at most limit.
+    QVector<History> histories(int kbiid, int limit);
+
+private:
+    VokEstvocabs() = default;
+};
