@@ -1,0 +1,57 @@
+#include "vokhistoryplot.h"
+
+#include <algorithm>
+
+#include <QPen>
+#include <QPolygonF>
+
+#include <qwt_plot_curve.h>
+#include <qwt_symbol.h>
+
+#include "historydraw.h"
+
+VokHistoryPlot::VokHistoryPlot(QWidget* parent)
+    : QwtPlot(parent)
+{
+    setObjectName(QStringLiteral("vokHistoryPlot"));
+    setCanvasBackground(Qt::white);
+    m_curve = new QwtPlotCurve;
+    m_curve->setRenderHint(QwtPlotItem::RenderAntialiased);
+    m_curve->setPen(QPen(QBrush(Qt::blue), 4, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    m_curve->setSymbol(new QwtSymbol(QwtSymbol::Ellipse, QBrush(Qt::yellow), QPen(Qt::red, 2), QSize(8, 8)));
+    m_curve->attach(this);
+    setData(Records());
+}
+
+void VokHistoryPlot::setData(const Records& records)
+{
+    m_times.clear();
+    QPolygonF points;
+    int largest = 0;
+    const int n = records.size();
+    for (int k = n - 1; k >= 0; --k) {
+        const QPair<uint, int>& record = records.at(k);
+        points << QPointF(n - 1 - k, record.second);
+        m_times << record.first;
+        largest = std::max(largest, record.second);
+    }
+    m_curve->setSamples(points);
+    // The plot owns its scale draw and deletes the one it replaces.
+    setAxisScaleDraw(QwtPlot::xBottom, new HistoryDraw(m_times));
+    setAxisScale(QwtPlot::xBottom, 0, dateAxisTop(n), 1);
+    setAxisScale(QwtPlot::yLeft, 0, valueAxisTop(largest));
+    replot();
+}
+
+int VokHistoryPlot::valueAxisTop(int largest)
+{
+    if (largest <= 100)
+        return 100;
+    const int unit = largest <= 1000 ? 100 : 1000;
+    return (largest + unit - 1) / unit * unit;
+}
+
+int VokHistoryPlot::dateAxisTop(int count)
+{
+    return std::max(1, count - 1);
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QPair>
+#include <QVector>
+
+#include <qwt_plot.h>
+
+class QwtPlotCurve;
+
+// Plots a short history of results (exam scores or estimated vocabulary
+// sizes) as one curve, the oldest record on the left, each point labelled
+// with its date.
+class VokHistoryPlot : public QwtPlot
+{
+    Q_OBJECT
+public:
+    // (time in seconds since 1970, value), newest first.
+    using Records = QVector<QPair<uint, int>>;
+
+    explicit VokHistoryPlot(QWidget* parent = nullptr);
+
+    void setData(const Records& records);
+
+    const QwtPlotCurve* curve() const { return m_curve; }
+    // The record times in plotted order.
+    const QVector<uint>& times() const { return m_times; }
+
+    // The top of the value axis for the largest value: 100 up to 100, then
+    // the next multiple of 100 up to 1000, above that of 1000.
+    static int valueAxisTop(int largest);
+    // The right end of the date axis: the newest record's place, at least 1.
+    static int dateAxisTop(int count);
+
+private:
+    QwtPlotCurve* m_curve = nullptr;
+    QVector<uint> m_times;
+};
