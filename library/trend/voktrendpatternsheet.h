@@ -1,0 +1,65 @@
+#pragma once
+
+#include "voksheet.h"
+
+class QButtonGroup;
+class QFrame;
+class QPushButton;
+class TovQwtPlot;
+class TrendKbaseLabel;
+
+// The "Learn history" page: one kbase's study time, or its new, reviewed and
+// finished items, over a day, a week, a month, half a year, a year or two
+// years. The page keeps the choices (the period and the measure per user);
+// the plot reads and draws the statistics.
+class VokTrendPatternSheet : public VokSheet
+{
+    Q_OBJECT
+public:
+    enum Measure { TimeMeasure, CountMeasure };
+
+    explicit VokTrendPatternSheet(QWidget* parent = nullptr);
+
+    // Shows the kbase; called each time the page is opened.
+    void setKbase(int kbiid);
+
+    int kbaseId() const { return m_kbiid; }
+    int periodIndex() const { return m_periodIndex; }
+    int measureIndex() const { return m_measureIndex; }
+    TovQwtPlot* plot() const { return m_plot; }
+
+    static QString periodKey();
+    static QString measureKey();
+
+public slots:
+    void onTimeBtnClicked(int id);
+    void onSettingBtnClicked(int id);
+    void onLegendBtnClicked(int id);
+    void onKbaseChanged(int kbiid);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QFrame* buildForm();
+    QFrame* buildMeasureFrame(QWidget* parent);
+    QFrame* buildPeriodFrame(QWidget* parent);
+    QFrame* buildLegendFrame(QWidget* parent);
+    QPushButton* addButton(QWidget* parent, const char* name, const char* text);
+    void readChoices();
+    void refresh();
+    void takeChoicesFromFocus();
+
+    int m_kbiid = 0;
+    int m_measureIndex = CountMeasure;
+    int m_periodIndex = 1;
+    QString m_choicesUser;
+    QButtonGroup* m_periodGroup = nullptr;
+    QButtonGroup* m_measureGroup = nullptr;
+    QButtonGroup* m_legendGroup = nullptr;
+    TovQwtPlot* m_plot = nullptr;
+    TrendKbaseLabel* m_kbaseMenu = nullptr;
+    QFrame* m_legendFrame = nullptr;
+};
