@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "apppref.h"
+#include "booktextsheet.h"
 #include "dictsheet.h"
 #include "dictview.h"
 #include "learnsheet.h"
@@ -264,7 +265,14 @@ void MainWindow::onExitNofity(bool exit)
 
 void MainWindow::onReadBook(const QString& bookId)
 {
-    VokLog::info(QStringLiteral("MainWindow::onReadBook %1 (the book reader comes with the library pages).").arg(bookId));
+    if (!m_bookTextSheet) {
+        m_bookTextSheet = new BookTextSheet(centralWidget());
+        m_bookTextSheet->hide();
+        connect(m_bookTextSheet, &VokSheet::goBack, this, &MainWindow::onSheetClosed);
+    }
+    // Over a learning session the page leads only back to it.
+    m_bookTextSheet->showBook(bookId, sender() && sender() == m_learnSheet);
+    showSheet(m_bookTextSheet);
 }
 
 void MainWindow::onLearnSetting()

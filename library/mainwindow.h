@@ -6,6 +6,7 @@
 #include "tovmainwindow.h"
 #include "voklogsheet.h"
 
+class BookTextSheet;
 class DictSheet;
 class LearnSheet;
 class QLabel;
@@ -73,6 +74,7 @@ private:
     QPointer<VokLogSheet> m_logSheet;
     QPointer<LearnSheet> m_learnSheet;
     QPointer<DictSheet> m_dictSheet;
+    QPointer<BookTextSheet> m_bookTextSheet;
     QLabel* m_bookLabel = nullptr;
     QPushButton* m_learnButton = nullptr;
     QPushButton* m_dictButton = nullptr;

@@ -1,0 +1,250 @@
+// The book text page: how a book's text becomes the page's HTML, where the
+// text comes from, and that the view runs nothing the text brings along.
+
+#include <memory>
+
+#include <QPushButton>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <QtTest>
+
+#include "booktextsheet.h"
+#include "cardfixture.h"
+#include "fixturedata.h"
+#include "voksheetmanager.h"
+#include "vokreadingview.h"
+#include "voktest.h"
+
+using VokTest::DataFixture;
+
+namespace {
+const QString TextBook = QStringLiteral("5b00000000000000000000a1");
+const QString PoemBook = QStringLiteral("5b00000000000000000000a2");
+const QString EmptyBook = QStringLiteral("5b00000000000000000000a3");
+
+QString plainText(QWebEngineView* view)
+{
+    QString text;
+    bool done = false;
+    view->page()->toPlainText([&](const QString& result) {
+        text = result;
+        done = true;
+    });
+    QElapsedTimer clock;
+    clock.start();
+    while (!done && clock.elapsed() < 10000)
+        QTest::qWait(20);
+    return text;
+}
+
+// Waits until the view has shown a document holding the text.
+bool showsText(QWebEngineView* view, const QString& text)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 20000) {
+        if (plainText(view).contains(text))
+            return true;
+        QTest::qWait(100);
+    }
+    return false;
+}
+} // namespace
+
+class TestBookText : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<DataFixture> m_fixture;
+
+    // A book of its own pack, with a text of its own or none.
+    void addBook(int packId, const QString& bookId, int kbiid, const QString& text, const QStringList& answers)
+    {
+        QList<VokTest::CardItem> items;
+        for (const QString& answer : answers) {
+            VokTest::CardItem item;
+            item.question = QStringLiteral("q");
+            item.answer = answer;
+            items << item;
+        }
+        const QString pack = VokTest::makeCardPack(*m_fixture, packId, bookId, items, kbiid);
+        m_fixture->exec(pack, QStringLiteral("update books set text = ?"), {text.isNull() ? QVariant() : QVariant(text)});
+        m_fixture->exec(pack, QStringLiteral("update krecords set ord = 10 - id"));
+        VokTest::closeFixtureFile(pack);
+    }
+
+private slots:
+    void preparedTextsAreSafeHtml_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("prepared");
+        QTest::newRow("two plain lines") << "First line\nsecond < third" << "First line<br>second &lt; third";
+        QTest::newRow("ampersands and quotes") << "Tom & \"Jerry\"" << "Tom &amp; &quot;Jerry&quot;";
+        QTest::newRow("pre tags of any case") << "<PRE>one\ntwo</pre>" << "one<br>two";
+        QTest::newRow("mixed-case pre around a plain less-than") << "<Pre>a < b</PRE>" << "a &lt; b";
+        QTest::newRow("rich text stays as it is") << "<p>One</p>\n<p>Two</p>" << "<p>One</p>\n<p>Two</p>";
+        QTest::newRow("rich text inside pre") << "<pre><b>bold</b>\nline</pre>" << "<b>bold</b>\nline";
+        QTest::newRow("empty") << "" << "";
+    }
+    void preparedTextsAreSafeHtml()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, prepared);
+        QCOMPARE(BookTextSheet::preparedText(text), prepared);
+    }
+
+    void templatesGetTheBooksFacts_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("author");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("html");
+        QTest::newRow("plain facts") << "Walden" << "H. D. T." << "Text<br>more"
+                                     << "<title>Walden</title><h1>Walden</h1><i>H. D. T.</i><div>Text<br>more</div>";
+        QTest::newRow("name and author escaped") << "Tom & Jerry" << "<b>Ann</b>" << "x"
+                                                 << "<title>Tom &amp; Jerry</title><h1>Tom &amp; Jerry</h1>"
+                                                    "<i>&lt;b&gt;Ann&lt;/b&gt;</i><div>x</div>";
+        QTest::newRow("placeholder words in the text stay") << "N" << "A" << "_BOOK_NAME_ by _BOOK_AUTHOR_"
+                                                             << "<title>N</title><h1>N</h1><i>A</i>"
+                                                                "<div>_BOOK_NAME_ by _BOOK_AUTHOR_</div>";
+        QTest::newRow("the author after the name") << "_BOOK_AUTHOR_" << "Ann" << ""
+                                                   << "<title>Ann</title><h1>Ann</h1><i>Ann</i><div></div>";
+    }
+    void templatesGetTheBooksFacts()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, author);
+        QFETCH(QString, text);
+        QFETCH(QString, html);
+        const QString page = "<title>_BOOK_NAME_</title><h1>_BOOK_NAME_</h1><i>_BOOK_AUTHOR_</i><div>_BOOK_TEXT_</div>";
+        QCOMPARE(BookTextSheet::pageHtml(page, name, author, text), html);
+    }
+
+    void init()
+    {
+        m_fixture.reset(new DataFixture);
+        VokTest::installCardPages(*m_fixture);
+        m_fixture->addKbase(1, 1, 1);
+        m_fixture->addKbase(BookTextSheet::AnswerTextKbase, 4, 1);
+        addBook(3, TextBook, 1, "Chapter one\nIt was <late>.", {"a1"});
+        addBook(4, PoemBook, BookTextSheet::AnswerTextKbase, QString(),
+                {"The first line", "the second & last", "opening line"});
+        addBook(5, EmptyBook, 1, QString(), {"never shown"});
+        m_fixture->exec(m_fixture->booksFile(), "update books set full_name = 'Poems <1>' where _id = ?", {PoemBook});
+    }
+
+    void cleanup() { m_fixture.reset(); }
+    void cleanupTestCase() { VokSheetManager::destroyInstance(); }
+
+    void booksShowTheirText_data()
+    {
+        QTest::addColumn<QString>("book");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("the book's own text") << TextBook << "Chapter one<br>It was &lt;late&gt;." << "Card book";
+        QTest::newRow("the answers of a reciting book, in order")
+            << PoemBook << "opening line<br>the second &amp; last<br>The first line" << "Poems &lt;1&gt;";
+        QTest::newRow("another kbase's book without a text") << EmptyBook << "" << "Card book";
+    }
+    void booksShowTheirText()
+    {
+        QFETCH(QString, book);
+        QFETCH(QString, text);
+        QFETCH(QString, name);
+        BookTextSheet sheet;
+        sheet.showBook(book, false);
+        const QString html = sheet.webView()->html();
+        QVERIFY2(html.contains("<div class=\"text\">" + text + "</div>"), qPrintable(html));
+        QVERIFY2(html.contains("<h1>" + name + "</h1>"), qPrintable(html));
+        QVERIFY(!html.contains("_BOOK_"));
+        QCOMPARE(sheet.title(), QStringLiteral("text"));
+    }
+
+    void theViewIsMadeOnceAndTheHomeButtonFollowsTheCaller()
+    {
+        QWidget host;
+        host.resize(600, 500);
+        auto* sheet = new BookTextSheet(&host);
+        sheet->setGeometry(host.rect());
+        host.show();
+        QVERIFY(!sheet->webView());
+        sheet->showBook(TextBook, true);
+        VokReadingView* view = sheet->webView();
+        QVERIFY(view);
+        QVERIFY(!sheet->homeButtonWidget()->isVisible());
+        sheet->showBook(PoemBook, false);
+        QCOMPARE(sheet->webView(), view);
+        QCOMPARE(sheet->findChildren<VokReadingView*>().size(), 1);
+        QVERIFY(sheet->homeButtonWidget()->isVisible());
+        QVERIFY(sheet->webView()->html().contains("opening line"));
+        QVERIFY(showsText(view->view(), QStringLiteral("opening line")));
+    }
+
+    void scriptsInATextDoNotRun()
+    {
+        const QString hostile = "<p>harmless words</p><script>document.title='ran';"
+                                "document.body.innerHTML='script ran';</script>"
+                                "<img src=\"missing.png\" onerror=\"document.title='ran'\">";
+        m_fixture->exec(m_fixture->packsDir() + "/pack_3.rdb", "update books set text = ?", {hostile});
+        VokTest::closeFixtureFile(m_fixture->packsDir() + "/pack_3.rdb");
+        QWidget host;
+        host.resize(600, 500);
+        auto* sheet = new BookTextSheet(&host);
+        sheet->setGeometry(host.rect());
+        host.show();
+        sheet->showBook(TextBook, false);
+        QWebEngineView* view = sheet->webView()->view();
+        QVERIFY(showsText(view, QStringLiteral("harmless words")));
+        QTest::qWait(300);
+        QVERIFY(!plainText(view).contains(QStringLiteral("script ran")));
+        QCOMPARE(view->title(), QStringLiteral("Card book"));
+    }
+
+    void aVeryLongTextIsShownWhole()
+    {
+        QString text;
+        for (int i = 0; i < 60000; ++i)
+            text += QStringLiteral("line %1 of a long reading text\n").arg(i);
+        text += QStringLiteral("the very end");
+        QVERIFY(text.toUtf8().size() > VokReadingView::InlineLimit);
+        m_fixture->exec(m_fixture->packsDir() + "/pack_3.rdb", "update books set text = ?", {text});
+        VokTest::closeFixtureFile(m_fixture->packsDir() + "/pack_3.rdb");
+        QWidget host;
+        host.resize(600, 500);
+        auto* sheet = new BookTextSheet(&host);
+        sheet->setGeometry(host.rect());
+        host.show();
+        sheet->showBook(TextBook, false);
+        QWebEngineView* view = sheet->webView()->view();
+        QVERIFY(showsText(view, QStringLiteral("line 0 of a long reading text")));
+        // The engine hands out only the first part of so long a page as
+        // text; its search looks through the whole page.
+        bool found = false;
+        for (int attempt = 0; attempt < 50 && !found; ++attempt) {
+            bool answered = false;
+            view->page()->findText(QStringLiteral("the very end"), {}, [&](bool result) {
+                found = result;
+                answered = true;
+            });
+            QTRY_VERIFY_WITH_TIMEOUT(answered, 10000);
+            if (!found)
+                QTest::qWait(200);
+        }
+        QVERIFY(found);
+    }
+};
+
+int main(int argc, char** argv)
+{
+    VokTest::initEnvironment();
+    // The web view shares GL contexts with the widgets; this must be set
+    // before the application object exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestBookText tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
+
+#include "tst_booktext.moc"
