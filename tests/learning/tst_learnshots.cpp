@@ -36,27 +36,6 @@
 using VokTest::CardItem;
 using VokTest::DataFixture;
 
-namespace {
-
-// A visible widget that reaches outside the area, or a button too narrow for
-// its text; empty when none.
-QString layoutFault(QWidget* area)
-{
-    for (QWidget* child : area->findChildren<QWidget*>()) {
-        if (!child->isVisible() || child->objectName().isEmpty() || child->isWindow())
-            continue;
-        const QRect r(child->mapTo(area, QPoint(0, 0)), child->size());
-        if (!area->rect().contains(r))
-            return child->objectName() + " lies outside";
-        auto* button = qobject_cast<QAbstractButton*>(child);
-        if (button && !button->text().isEmpty() && button->width() < button->fontMetrics().horizontalAdvance(button->text()))
-            return button->objectName() + " is too narrow for \"" + button->text() + "\"";
-    }
-    return QString();
-}
-
-} // namespace
-
 class TestLearnShots : public QObject
 {
     Q_OBJECT
@@ -74,7 +53,7 @@ class TestLearnShots : public QObject
         const QString shotFault =
             VokTest::saveShot(target, VokTest::shotDir("VOK_LEARNSHOTS_DIR", QStringLiteral("/tmp/learnshots")), name);
         QVERIFY2(shotFault.isEmpty(), qPrintable(shotFault));
-        const QString fault = layoutFault(page());
+        const QString fault = VokTest::layoutFault(page());
         QVERIFY2(fault.isEmpty(), qPrintable(name + ": " + fault));
     }
     void click(int data) { QTest::mouseClick(page()->buttonByData(data), Qt::LeftButton); }

@@ -3,6 +3,7 @@
 #include <memory>
 #include <set>
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFrame>
@@ -66,6 +67,23 @@ inline QString childOutside(QWidget* area)
         const QRect r(child->mapTo(area, QPoint(0, 0)), child->size());
         if (!area->rect().contains(r))
             return child->objectName();
+    }
+    return QString();
+}
+
+// A visible named widget that reaches outside the area, or a button too
+// narrow for its text; empty when none.
+inline QString layoutFault(QWidget* area)
+{
+    for (QWidget* child : area->findChildren<QWidget*>()) {
+        if (!child->isVisible() || child->objectName().isEmpty() || child->isWindow())
+            continue;
+        const QRect r(child->mapTo(area, QPoint(0, 0)), child->size());
+        if (!area->rect().contains(r))
+            return child->objectName() + " lies outside";
+        auto* button = qobject_cast<QAbstractButton*>(child);
+        if (button && !button->text().isEmpty() && button->width() < button->fontMetrics().horizontalAdvance(button->text()))
+            return button->objectName() + " is too narrow for \"" + button->text() + "\"";
     }
     return QString();
 }
