@@ -22,6 +22,56 @@ QFrame* makeFrame(QWidget* parent, const char* name)
     return frame;
 }
 
+// The page title gives way to the back and home buttons: on a narrow page or
+// with a long title (a book's name in it) it is elided, never the buttons.
+class SheetTitle : public QLabel
+{
+public:
+    explicit SheetTitle(QWidget* parent)
+        : QLabel(parent)
+    {
+        setMinimumWidth(1);
+    }
+
+    void setFullText(const QString& text)
+    {
+        m_fullText = text;
+        updateGeometry();
+        elide();
+    }
+    QString fullText() const { return m_fullText; }
+
+    QSize sizeHint() const override
+    {
+        const QMargins margins = contentsMargins();
+        return QSize(fontMetrics().horizontalAdvance(m_fullText) + margins.left() + margins.right() + 2,
+                     QLabel::sizeHint().height());
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLabel::resizeEvent(event);
+        elide();
+    }
+    void changeEvent(QEvent* event) override
+    {
+        QLabel::changeEvent(event);
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+            elide();
+    }
+
+private:
+    void elide()
+    {
+        const QString shown = fontMetrics().elidedText(m_fullText, Qt::ElideRight, contentsRect().width());
+        setText(shown);
+        setToolTip(shown == m_fullText ? QString() : m_fullText);
+    }
+
+    QString m_fullText;
+};
+
 } // namespace
 
 VokSheet::VokSheet(QWidget* parent)
@@ -46,7 +96,7 @@ VokSheet::VokSheet(QWidget* parent)
     leftLayout->addWidget(backButton);
     leftLayout->addStretch();
 
-    titleLabel = new QLabel(topBar);
+    titleLabel = new SheetTitle(topBar);
     titleLabel->setObjectName(QStringLiteral("title"));
 
     QFrame* right = makeFrame(topBar, "topbarRight");
@@ -60,6 +110,9 @@ VokSheet::VokSheet(QWidget* parent)
     connect(homeButton, &QPushButton::clicked, this, &VokSheet::slotHomeButtonClicked);
     rightLayout->addWidget(homeButton);
 
+    // The buttons keep their room; the title gives way.
+    left->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
+    right->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     topLayout->addWidget(left);
     topLayout->addStretch();
     topLayout->addWidget(titleLabel);
@@ -117,12 +170,12 @@ void VokSheet::userHide()
 
 void VokSheet::setTitle(const QString& title)
 {
-    titleLabel->setText(title);
+    static_cast<SheetTitle*>(titleLabel)->setFullText(title);
 }
 
 QString VokSheet::title() const
 {
-    return titleLabel->text();
+    return static_cast<SheetTitle*>(titleLabel)->fullText();
 }
 
 void VokSheet::setBackButtonText(const QString& text)

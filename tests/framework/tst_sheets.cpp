@@ -1,3 +1,4 @@
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 
@@ -51,6 +52,7 @@ private slots:
     void homeButtonClosesTheUpperPagesFromTheTop();
     void popToStopsAtAPageThatStays();
     void resizeReachesEveryPageThenSaysSo();
+    void aLongTitleGivesWayToTheButtons();
 
 private:
     Page* push(const QString& name, bool refuse = false)
@@ -200,6 +202,24 @@ void TestSheets::resizeReachesEveryPageThenSaysSo()
     });
     VokSheetManager::instance()->resizeSheets(QSize(321, 234));
     QCOMPARE(resized.count(), 1);
+}
+
+void TestSheets::aLongTitleGivesWayToTheButtons()
+{
+    const QString longTitle = QStringLiteral("The Complete Works of a Very Prolific Author, Volume Two exams history");
+    Page* page = push("page");
+    page->resize(360, 300);
+    page->setTitle(longTitle);
+    QTRY_VERIFY(page->backButtonWidget()->width() >= page->backButtonWidget()->sizeHint().width());
+    QVERIFY(page->homeButtonWidget()->width() >= page->homeButtonWidget()->sizeHint().width());
+    auto* shown = page->findChild<QLabel*>(QStringLiteral("title"));
+    QVERIFY(shown->text().endsWith(QChar(0x2026)));
+    QCOMPARE(shown->toolTip(), longTitle);
+    QCOMPARE(page->title(), longTitle);
+    // Room again: the whole title.
+    page->resize(1400, 300);
+    QTRY_COMPARE(shown->text(), longTitle);
+    QVERIFY(shown->toolTip().isEmpty());
 }
 
 FW_TEST_MAIN(TestSheets)
