@@ -1,5 +1,6 @@
 #include "tovdatescaledraw.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QDateTime>
@@ -25,7 +26,18 @@ TovDateScaleDraw::TovDateScaleDraw(int period, int pointCount, uint startTime)
 
 QwtText TovDateScaleDraw::label(double value) const
 {
+    if (static_cast<qint64>(std::trunc(value)) % m_labelEvery != 0)
+        return QwtText();
     return QwtText(labelText(m_period, m_startTime, value));
+}
+
+void TovDateScaleDraw::setLabelEvery(int periods)
+{
+    periods = std::max(1, periods);
+    if (periods == m_labelEvery)
+        return;
+    m_labelEvery = periods;
+    invalidateCache();
 }
 
 QString TovDateScaleDraw::labelText(int period, uint start, double value)

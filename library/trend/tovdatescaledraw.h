@@ -13,6 +13,11 @@ public:
 
     QwtText label(double value) const override;
 
+    // Labels only every n-th period (counted from the first), so rotated
+    // labels never overlap when the ticks stand close together.
+    void setLabelEvery(int periods);
+    int labelEvery() const { return m_labelEvery; }
+
     int period() const { return m_period; }
     uint startTime() const { return m_startTime; }
 
@@ -27,6 +32,7 @@ private:
     int m_period;
     int m_pointCount;
     uint m_startTime;
+    int m_labelEvery = 1;
 };
 
 // Hours of the last day, local time "MM-dd:hh".

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QFontMetrics>
 #include <QPen>
 #include <QPolygonF>
 
 #include <qwt_plot_curve.h>
 #include <qwt_plot_grid.h>
 #include <qwt_scale_div.h>
+#include <qwt_scale_widget.h>
 #include <qwt_symbol.h>
 
 #include "apppref.h"
@@ -166,6 +168,28 @@ void TovQwtPlot::setDateScale()
     }
     // The plot owns the draw and deletes the one it replaces.
     setAxisScaleDraw(QwtPlot::xBottom, draw);
+    thinDateLabels();
+}
+
+void TovQwtPlot::resizeEvent(QResizeEvent* event)
+{
+    QwtPlot::resizeEvent(event);
+    thinDateLabels();
+}
+
+void TovQwtPlot::thinDateLabels()
+{
+    auto* draw = dynamic_cast<TovDateScaleDraw*>(axisScaleDraw(QwtPlot::xBottom));
+    if (!draw || m_tickCount < 2)
+        return;
+    const int tickIntervals = m_tickStep >= 2 ? m_tickCount : m_tickCount - 1;
+    const double spacing = double(canvas()->width()) / tickIntervals;
+    const int height = QFontMetrics(axisWidget(QwtPlot::xBottom)->font()).height();
+    const int every = labelStride(spacing, height) * m_tickStep;
+    if (every != draw->labelEvery()) {
+        draw->setLabelEvery(every);
+        axisWidget(QwtPlot::xBottom)->update();
+    }
 }
 
 void TovQwtPlot::setValueScale()
@@ -232,6 +256,13 @@ TovQwtPlot::ValueAxis TovQwtPlot::valueAxis(double largest)
         return {3, 1};
     const double top = 1 + std::trunc(1.1 * largest);
     return {top, top <= 5 ? 1.0 : 0.0};
+}
+
+int TovQwtPlot::labelStride(double tickSpacing, int textHeight)
+{
+    if (tickSpacing <= 0)
+        return 1;
+    return std::max(1, static_cast<int>(std::ceil(1.5 * textHeight / tickSpacing)));
 }
 
 QString TovQwtPlot::legendKey(int series)

@@ -55,6 +55,12 @@ public:
     // The value axis for the largest value plotted.
     static ValueAxis valueAxis(double largest);
     static QString legendKey(int series);
+    // How many ticks one label spans: rotated labels of that text height
+    // need about 1.5 times their height between two ticks.
+    static int labelStride(double tickSpacing, int textHeight);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void loadSeries();
@@ -62,6 +68,7 @@ private:
     void setCurvePoints(Curve which, const QVector<double>& values, int count);
     void setDateScale();
     void setValueScale();
+    void thinDateLabels();
 
     int m_kbaseIid = 0;
     int m_period = WeekPeriod;

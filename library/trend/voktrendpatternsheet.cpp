@@ -2,6 +2,7 @@
 
 #include <QButtonGroup>
 #include <QCoreApplication>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -114,18 +115,39 @@ QFrame* VokTrendPatternSheet::buildMeasureFrame(QWidget* parent)
 
 QFrame* VokTrendPatternSheet::buildPeriodFrame(QWidget* parent)
 {
-    QFrame* frame = makeFrame(parent, "vokTPButtonFrame");
-    QHBoxLayout* layout = rowLayout(frame);
+    m_periodFrame = makeFrame(parent, "vokTPButtonFrame");
+    QHBoxLayout* layout = rowLayout(m_periodFrame);
     m_periodGroup = new QButtonGroup(this);
     m_periodGroup->setExclusive(false);
+    // One row of six where they fit, else two rows of three (a narrow window,
+    // a large font).
+    m_periodGrid = new QGridLayout;
+    m_periodGrid->setContentsMargins(0, 0, 0, 0);
     layout->addStretch();
-    for (int i = 0; i < PeriodCount; ++i) {
-        QPushButton* button = addButton(frame, PeriodButtons[i], PeriodTexts[i]);
-        m_periodGroup->addButton(button, i);
-        layout->addWidget(button);
-    }
+    layout->addLayout(m_periodGrid);
     layout->addStretch();
-    return frame;
+    for (int i = 0; i < PeriodCount; ++i)
+        m_periodGroup->addButton(addButton(m_periodFrame, PeriodButtons[i], PeriodTexts[i]), i);
+    arrangePeriodButtons();
+    m_periodFrame->installEventFilter(this);
+    return m_periodFrame;
+}
+
+void VokTrendPatternSheet::arrangePeriodButtons()
+{
+    int needed = m_periodGrid->horizontalSpacing() * (PeriodCount - 1);
+    for (QAbstractButton* button : m_periodGroup->buttons())
+        needed += button->sizeHint().width();
+    const QMargins margins = m_periodFrame->contentsMargins();
+    const int available = m_periodFrame->width() - margins.left() - margins.right();
+    const int columns = m_periodColumns != 0 && needed > available ? PeriodCount / 2 : PeriodCount;
+    if (columns == m_periodColumns)
+        return;
+    m_periodColumns = columns;
+    for (QAbstractButton* button : m_periodGroup->buttons())
+        m_periodGrid->removeWidget(button);
+    for (int i = 0; i < PeriodCount; ++i)
+        m_periodGrid->addWidget(m_periodGroup->button(i), i / columns, i % columns);
 }
 
 QFrame* VokTrendPatternSheet::buildLegendFrame(QWidget* parent)
@@ -236,6 +258,11 @@ void VokTrendPatternSheet::takeChoicesFromFocus()
 
 bool VokTrendPatternSheet::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_periodFrame) {
+        if (event->type() == QEvent::Resize)
+            arrangePeriodButtons();
+        return QObject::eventFilter(watched, event);
+    }
     // The page acts on the button that has the focus before the button moves
     // the focus on; the button still gets the key afterwards.
     if (event->type() == QEvent::KeyPress) {

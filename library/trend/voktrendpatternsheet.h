@@ -4,6 +4,7 @@
 
 class QButtonGroup;
 class QFrame;
+class QGridLayout;
 class QPushButton;
 class TovQwtPlot;
 class TrendKbaseLabel;
@@ -51,6 +52,7 @@ private:
     void readChoices();
     void refresh();
     void takeChoicesFromFocus();
+    void arrangePeriodButtons();
 
     int m_kbiid = 0;
     int m_measureIndex = CountMeasure;
@@ -62,4 +64,7 @@ private:
     TovQwtPlot* m_plot = nullptr;
     TrendKbaseLabel* m_kbaseMenu = nullptr;
     QFrame* m_legendFrame = nullptr;
+    QFrame* m_periodFrame = nullptr;
+    QGridLayout* m_periodGrid = nullptr;
+    int m_periodColumns = 0;
 };

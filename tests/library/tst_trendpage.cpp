@@ -338,6 +338,23 @@ private slots:
         QCOMPARE(int(plot.curve(TovQwtPlot::TimeCurve)->dataSize()), 0);
     }
 
+    void narrowPlotsLabelFewerTicks()
+    {
+        TovQwtPlot plot;
+        plot.resize(900, 400);
+        plot.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&plot));
+        plot.setup(TovQwtPlot::MonthPeriod, TovQwtPlot::CountMode, 1);
+        auto* draw = dynamic_cast<const TovDateScaleDraw*>(plot.axisScaleDraw(QwtPlot::xBottom));
+        QVERIFY(draw);
+        QCOMPARE(draw->labelEvery(), 2);
+        plot.resize(260, 400);
+        QTRY_VERIFY(draw->labelEvery() > 2);
+        QVERIFY(draw->labelEvery() % 2 == 0);
+        plot.resize(900, 400);
+        QTRY_COMPARE(draw->labelEvery(), 2);
+    }
+
     void legendSwitchesAreKeptAndRedrawn()
     {
         addStat(2, Now, 1, 60, 3, 4, 5);

@@ -75,6 +75,36 @@ private slots:
         QCOMPARE(TovDateScaleDraw(period, TovQwtPlot::pointCount(period), start).label(value).text(), label);
     }
 
+    void closeTicksShareTheirLabels_data()
+    {
+        QTest::addColumn<double>("spacing");
+        QTest::addColumn<int>("textHeight");
+        QTest::addColumn<int>("stride");
+        QTest::newRow("wide: every tick") << 60.0 << 16 << 1;
+        QTest::newRow("just enough room") << 24.0 << 16 << 1;
+        QTest::newRow("close: every other tick") << 18.0 << 16 << 2;
+        QTest::newRow("a large font: every third") << 12.0 << 23 << 3;
+        QTest::newRow("no room measured yet") << 0.0 << 16 << 1;
+    }
+    void closeTicksShareTheirLabels()
+    {
+        QFETCH(double, spacing);
+        QFETCH(int, textHeight);
+        QFETCH(int, stride);
+        QCOMPARE(TovQwtPlot::labelStride(spacing, textHeight), stride);
+    }
+
+    void aThinnedAxisLabelsFromItsFirstTick()
+    {
+        MonthScaleDraw draw(31, utc(2023, 10, 15));
+        draw.setLabelEvery(4);
+        QCOMPARE(draw.label(0).text(), QStringLiteral("23-10-15"));
+        QCOMPARE(draw.label(2).text(), QString());
+        QCOMPARE(draw.label(4).text(), QStringLiteral("23-10-19"));
+        draw.setLabelEvery(0);
+        QCOMPARE(draw.label(2).text(), QStringLiteral("23-10-17"));
+    }
+
     void durationsShowTheirTwoLargestUnits_data()
     {
         QTest::addColumn<uint>("seconds");
