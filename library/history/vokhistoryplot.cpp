@@ -14,6 +14,9 @@ VokHistoryPlot::VokHistoryPlot(QWidget* parent)
     : QwtPlot(parent)
 {
     setObjectName(QStringLiteral("vokHistoryPlot"));
+    // The page holds the plot without margins: the plot keeps its labels off
+    // the page's edges itself.
+    setContentsMargins(12, 14, 20, 8);
     setCanvasBackground(Qt::white);
     m_curve = new QwtPlotCurve;
     m_curve->setRenderHint(QwtPlotItem::RenderAntialiased);

@@ -6,7 +6,7 @@
 // For real fonts run it under Xvfb (QT_SCALE_FACTOR=2 for the 2x pictures):
 //   QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x800x24" library_tst_statshots
 // Pictures go to $VOK_STATSHOTS_DIR, else /tmp/statshots; $VOK_STATSHOTS_SKIN
-// names another shipped skin.
+// names another shipped skin, $VOK_STATSHOTS_FONT a font size level.
 
 #include <memory>
 
@@ -83,6 +83,12 @@ class TestStatShots : public QObject
             QVERIFY2(fault.isEmpty(), qPrintable(fault));
         const QString layout = VokTest::layoutFault(page);
         QVERIFY2(layout.isEmpty(), qPrintable(name + ": " + layout));
+        // A button narrower than it asks for cuts its text inside its padding.
+        for (QPushButton* button : page->findChildren<QPushButton*>()) {
+            if (button->isVisible())
+                QVERIFY2(button->width() >= button->sizeHint().width() - 1,
+                         qPrintable(name + ": " + button->objectName() + " is cut"));
+        }
     }
 
     QPushButton* button(const char* name) { return m_trend->findChild<QPushButton*>(QLatin1String(name)); }
@@ -145,9 +151,6 @@ private slots:
         m_clock.reset(new FakeClock(QDateTime::fromSecsSinceEpoch(Now, Qt::UTC)));
         m_fixture.reset(new DataFixture);
         VokApplication::instance()->setSettings(AppPref::instance());
-        const QString skin = qEnvironmentVariableIsEmpty("VOK_STATSHOTS_SKIN") ? QStringLiteral("default")
-                                                                               : qEnvironmentVariable("VOK_STATSHOTS_SKIN");
-        QVERIFY(VokTest::selectShippedSkin(skin));
         m_fixture->addKbase(1, 1, 1);
         VokTest::installCardPages(*m_fixture);
         addBook();
@@ -160,6 +163,14 @@ private slots:
         m_window->outerWidget()->setGeometry(40, 40, 620, 640);
         m_window->showWindow(true);
         QVERIFY(QTest::qWaitForWindowExposed(m_window->outerWidget()));
+        // The window chose its skin from the settings; the pictures' skin
+        // comes after it.
+        QString skin = qEnvironmentVariableIsEmpty("VOK_STATSHOTS_SKIN") ? QStringLiteral("default")
+                                                                         : qEnvironmentVariable("VOK_STATSHOTS_SKIN");
+        // $VOK_STATSHOTS_FONT picks a font size level (1 largest, 5 smallest).
+        if (!qEnvironmentVariableIsEmpty("VOK_STATSHOTS_FONT"))
+            skin += "?font_size_level=" + qEnvironmentVariable("VOK_STATSHOTS_FONT");
+        QVERIFY(VokTest::selectShippedSkin(skin));
         m_trend = new VokTrendPatternSheet(m_window->centralWidget());
         m_trend->hide();
         m_history = new HistorySheet(m_window->centralWidget());
