@@ -1,20 +1,15 @@
 #include "vokestvocabs.h"
 
 #include <QDebug>
-#include <QMutex>
 #include <QSqlError>
 #include <QSqlQuery>
 
 #include "apppref.h"
 #include "vokdatabase.h"
-#include "vokdatasingleton.h"
 #include "vokdatautils.h"
 #include "voksqlutil.h"
 
 namespace {
-VokEstvocabs* g_instance = nullptr;
-QMutex g_instanceMutex;
-
 const QString Table = QStringLiteral("estvocabs");
 
 QString currentUser()
@@ -27,21 +22,6 @@ void logFailure(const char* where, const QSqlQuery& query)
     qWarning().noquote() << where << query.lastQuery() << query.lastError().text();
 }
 } // namespace
-
-VokEstvocabs* VokEstvocabs::instance()
-{
-    QMutexLocker lock(&g_instanceMutex);
-    if (!g_instance)
-        g_instance = vokMainThreadObject(new VokEstvocabs);
-    return g_instance;
-}
-
-void VokEstvocabs::destroyInstance()
-{
-    QMutexLocker lock(&g_instanceMutex);
-    delete g_instance;
-    g_instance = nullptr;
-}
 
 bool VokEstvocabs::saveHistory(int kbiid, int finish, int quantity, uint elapsed)
 {

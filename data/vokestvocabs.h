@@ -7,19 +7,19 @@
 #include <QVariant>
 #include <QVector>
 
+#include "voksingleton.h"
+
 // Results of finished vocabulary-size estimates, one row per estimate, in
 // the user table "estvocabs". Rows are written here, uploaded by the user
 // information sync and replaced by the server's copies when it answers; a
 // result is known across devices by its user, kbase and time.
-class VokEstvocabs : public QObject
+class VokEstvocabs : public QObject, public VokSingleton<VokEstvocabs>
 {
     Q_OBJECT
+    friend class VokSingleton<VokEstvocabs>;
 public:
     // (ts, quantity) of one estimate.
     using History = QPair<uint, int>;
-
-    static VokEstvocabs* instance();
-    static void destroyInstance();
 
     // A new local row stamped with the server-corrected time. False when the
     // insert failed (the failure is logged).
