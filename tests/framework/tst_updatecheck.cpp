@@ -15,6 +15,7 @@
 #include "tovmessagebox.h"
 #include "tovwidgethelper.h"
 #include "vokupdatechecker.h"
+#include "webfixture.h"
 
 namespace {
 
@@ -43,21 +44,6 @@ public:
         setCentralWidget(central);
     }
 };
-
-QString pageText(QWebEngineView* view)
-{
-    QString text;
-    bool done = false;
-    view->page()->toPlainText([&](const QString& result) {
-        text = result;
-        done = true;
-    });
-    QElapsedTimer clock;
-    clock.start();
-    while (!done && clock.elapsed() < 5000)
-        QTest::qWait(20);
-    return text;
-}
 
 QWidget* visibleCheckDialog()
 {
@@ -379,7 +365,7 @@ void TestUpdateCheck::updateShowsVersionImportanceAndDescription()
 
     auto* web = qobject_cast<QWebEngineView*>(child("widget_web"));
     QVERIFY(web && web->isVisible());
-    QTRY_COMPARE_WITH_TIMEOUT(pageText(web), QStringLiteral("Faster lists"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(VokTest::pageText(web), QStringLiteral("Faster lists"), 10000);
     QVERIFY2(!child("widget_ad")->isVisible(), "the second view has nothing to show");
     QVERIFY(g_started.isEmpty());
 }
@@ -697,7 +683,7 @@ void TestUpdateCheck::linksInTheDescriptionOpenOutside()
     makeWindow();
     QVERIFY(runRequestedCheck());
     auto* web = qobject_cast<QWebEngineView*>(child("widget_web"));
-    QTRY_COMPARE_WITH_TIMEOUT(pageText(web), QStringLiteral("notes"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(VokTest::pageText(web), QStringLiteral("notes"), 10000);
     QWidget* surface = web->focusProxy();
     QVERIFY(surface);
     for (int attempt = 0; attempt < 20 && m_opened.isEmpty(); ++attempt) {
@@ -707,7 +693,7 @@ void TestUpdateCheck::linksInTheDescriptionOpenOutside()
     QVERIFY2(!m_opened.isEmpty(), "the clicked link reached nobody");
     QCOMPARE(m_opened.first(), QUrl("http://127.0.0.1:9/notes"));
     // The view stays on the description.
-    QCOMPARE(pageText(web), QStringLiteral("notes"));
+    QCOMPARE(VokTest::pageText(web), QStringLiteral("notes"));
 }
 
 void TestUpdateCheck::sizePropertyAcceptsOnlyTwoParts_data()
@@ -731,17 +717,6 @@ void TestUpdateCheck::sizePropertyAcceptsOnlyTwoParts()
     QCOMPARE(m_window->property("UpDateWindowSize").toString(), read);
 }
 
-int main(int argc, char** argv)
-{
-    VokTest::initEnvironment();
-    // The web views share GL contexts with the widgets; this must be set
-    // before the application object exists.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    VokApplication app(argc, argv);
-    app.setAttribute(Qt::AA_Use96Dpi, true);
-    TestUpdateCheck tc;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&tc, argc, argv);
-}
+VOK_TEST_MAIN_WEB(TestUpdateCheck, VokApplication)
 
 #include "tst_updatecheck.moc"

@@ -14,6 +14,7 @@
 #include "voksheetmanager.h"
 #include "vokreadingview.h"
 #include "voktest.h"
+#include "webfixture.h"
 
 using VokTest::DataFixture;
 
@@ -22,28 +23,13 @@ const QString TextBook = QStringLiteral("5b00000000000000000000a1");
 const QString PoemBook = QStringLiteral("5b00000000000000000000a2");
 const QString EmptyBook = QStringLiteral("5b00000000000000000000a3");
 
-QString plainText(QWebEngineView* view)
-{
-    QString text;
-    bool done = false;
-    view->page()->toPlainText([&](const QString& result) {
-        text = result;
-        done = true;
-    });
-    QElapsedTimer clock;
-    clock.start();
-    while (!done && clock.elapsed() < 10000)
-        QTest::qWait(20);
-    return text;
-}
-
 // Waits until the view has shown a document holding the text.
 bool showsText(QWebEngineView* view, const QString& text)
 {
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < 20000) {
-        if (plainText(view).contains(text))
+        if (VokTest::pageText(view).contains(text))
             return true;
         QTest::qWait(100);
     }
@@ -71,6 +57,20 @@ class TestBookText : public QObject
         m_fixture->exec(pack, QStringLiteral("update books set text = ?"), {text.isNull() ? QVariant() : QVariant(text)});
         m_fixture->exec(pack, QStringLiteral("update krecords set ord = 10 - id"));
         VokTest::closeFixtureFile(pack);
+    }
+
+    // The text book with another text, shown in a page of a shown window.
+    BookTextSheet* showTextBook(QWidget& host, const QString& text)
+    {
+        const QString pack = m_fixture->packsDir() + "/pack_3.rdb";
+        m_fixture->exec(pack, "update books set text = ?", {text});
+        VokTest::closeFixtureFile(pack);
+        host.resize(600, 500);
+        auto* sheet = new BookTextSheet(&host);
+        sheet->setGeometry(host.rect());
+        host.show();
+        sheet->showBook(TextBook, false);
+        return sheet;
     }
 
 private slots:
@@ -185,18 +185,11 @@ private slots:
         const QString hostile = "<p>harmless words</p><script>document.title='ran';"
                                 "document.body.innerHTML='script ran';</script>"
                                 "<img src=\"missing.png\" onerror=\"document.title='ran'\">";
-        m_fixture->exec(m_fixture->packsDir() + "/pack_3.rdb", "update books set text = ?", {hostile});
-        VokTest::closeFixtureFile(m_fixture->packsDir() + "/pack_3.rdb");
         QWidget host;
-        host.resize(600, 500);
-        auto* sheet = new BookTextSheet(&host);
-        sheet->setGeometry(host.rect());
-        host.show();
-        sheet->showBook(TextBook, false);
-        QWebEngineView* view = sheet->webView()->view();
+        QWebEngineView* view = showTextBook(host, hostile)->webView()->view();
         QVERIFY(showsText(view, QStringLiteral("harmless words")));
         QTest::qWait(300);
-        QVERIFY(!plainText(view).contains(QStringLiteral("script ran")));
+        QVERIFY(!VokTest::pageText(view).contains(QStringLiteral("script ran")));
         QCOMPARE(view->title(), QStringLiteral("Card book"));
     }
 
@@ -207,15 +200,8 @@ private slots:
             text += QStringLiteral("line %1 of a long reading text\n").arg(i);
         text += QStringLiteral("the very end");
         QVERIFY(text.toUtf8().size() > VokReadingView::InlineLimit);
-        m_fixture->exec(m_fixture->packsDir() + "/pack_3.rdb", "update books set text = ?", {text});
-        VokTest::closeFixtureFile(m_fixture->packsDir() + "/pack_3.rdb");
         QWidget host;
-        host.resize(600, 500);
-        auto* sheet = new BookTextSheet(&host);
-        sheet->setGeometry(host.rect());
-        host.show();
-        sheet->showBook(TextBook, false);
-        QWebEngineView* view = sheet->webView()->view();
+        QWebEngineView* view = showTextBook(host, text)->webView()->view();
         QVERIFY(showsText(view, QStringLiteral("line 0 of a long reading text")));
         // The engine hands out only the first part of so long a page as
         // text; its search looks through the whole page.
@@ -234,17 +220,6 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
-{
-    VokTest::initEnvironment();
-    // The web view shares GL contexts with the widgets; this must be set
-    // before the application object exists.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
-    app.setAttribute(Qt::AA_Use96Dpi, true);
-    TestBookText tc;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&tc, argc, argv);
-}
+VOK_TEST_MAIN_WEB(TestBookText, QApplication)
 
 #include "tst_booktext.moc"

@@ -30,6 +30,7 @@
 #include "voksheetmanager.h"
 #include "voktrendpatternsheet.h"
 #include "vokwidgethooks.h"
+#include "webfixture.h"
 
 using VokTest::DataFixture;
 
@@ -260,15 +261,6 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
-{
-    VokTest::initEnvironment();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    VokApplication app(argc, argv);
-    app.setAttribute(Qt::AA_Use96Dpi, true);
-    TestStatShots tc;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&tc, argc, argv);
-}
+VOK_TEST_MAIN_WEB(TestStatShots, VokApplication)
 
 #include "tst_statshots.moc"

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <QtTest>
+
+// ---- Helpers for the tests that show web views ----
+// Header only: these tests link the web engine through the widgets they test.
+namespace VokTest {
+
+// The text of the view's page as the engine hands it out; empty when the
+// engine did not answer within ten seconds.
+inline QString pageText(QWebEngineView* view)
+{
+    QString text;
+    bool done = false;
+    view->page()->toPlainText([&](const QString& result) {
+        text = result;
+        done = true;
+    });
+    QElapsedTimer clock;
+    clock.start();
+    while (!done && clock.elapsed() < 10000)
+        QTest::qWait(20);
+    return text;
+}
+
+} // namespace VokTest
+
+// The test main for tests with web views: the views share GL contexts with
+// the widgets, which must be set before the application object exists.
+// AppClass is QApplication or the program's own application class.
+#define VOK_TEST_MAIN_WEB(TestClass, AppClass) \
+    int main(int argc, char** argv) \
+    { \
+        VokTest::initEnvironment(); \
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts); \
+        AppClass app(argc, argv); \
+        app.setAttribute(Qt::AA_Use96Dpi, true); \
+        TestClass tc; \
+        QTEST_SET_MAIN_SOURCE_PATH \
+        return QTest::qExec(&tc, argc, argv); \
+    }
