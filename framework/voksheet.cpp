@@ -15,13 +15,6 @@
 
 namespace {
 
-QFrame* makeFrame(QWidget* parent, const char* name)
-{
-    auto* frame = new QFrame(parent);
-    frame->setObjectName(QLatin1String(name));
-    return frame;
-}
-
 // The page title gives way to the back and home buttons: on a narrow page or
 // with a long title (a book's name in it) it is elided, never the buttons.
 class SheetTitle : public QLabel
@@ -82,10 +75,10 @@ VokSheet::VokSheet(QWidget* parent)
     pageLayout->setContentsMargins(0, 0, 0, 0);
     pageLayout->setSpacing(0);
 
-    topBar = makeFrame(this, "topbar");
+    topBar = Vok::namedFrame(this, "topbar");
     auto* topLayout = new QHBoxLayout(topBar);
     topLayout->setContentsMargins(2, 0, 2, 0);
-    QFrame* left = makeFrame(topBar, "topbarLeft");
+    QFrame* left = Vok::namedFrame(topBar, "topbarLeft");
     left->setContentsMargins(0, 0, 0, 0);
     auto* leftLayout = new QHBoxLayout(left);
     leftLayout->setContentsMargins(0, 0, 0, 0);
@@ -99,7 +92,7 @@ VokSheet::VokSheet(QWidget* parent)
     titleLabel = new SheetTitle(topBar);
     titleLabel->setObjectName(QStringLiteral("title"));
 
-    QFrame* right = makeFrame(topBar, "topbarRight");
+    QFrame* right = Vok::namedFrame(topBar, "topbarRight");
     right->setContentsMargins(0, 0, 0, 0);
     auto* rightLayout = new QHBoxLayout(right);
     rightLayout->setContentsMargins(0, 0, 0, 0);
@@ -119,24 +112,24 @@ VokSheet::VokSheet(QWidget* parent)
     topLayout->addStretch();
     topLayout->addWidget(right);
 
-    QFrame* container = makeFrame(this, "centerFrameContainer");
+    QFrame* container = Vok::namedFrame(this, "centerFrameContainer");
     container->setFrameStyle(0);
     centerGrid = new QGridLayout(container);
     centerGrid->setContentsMargins(0, 0, 0, 0);
     centerGrid->setHorizontalSpacing(0);
     centerGrid->setVerticalSpacing(0);
-    centerFrame = makeFrame(container, "centerFrame");
+    centerFrame = Vok::namedFrame(container, "centerFrame");
     centerGrid->addWidget(centerFrame, 0, 0, 1, 1);
 
     auto* centerLayout = new QVBoxLayout(centerFrame);
     centerLayout->setContentsMargins(0, 0, 0, 0);
     centerLayout->setSpacing(0);
     centerLayout->addWidget(new TovScaleImageFrame(centerFrame));
-    m_centerMain = makeFrame(centerFrame, "centerMain");
+    m_centerMain = Vok::namedFrame(centerFrame, "centerMain");
     auto* mainLayout = new QVBoxLayout(m_centerMain);
     mainLayout->setContentsMargins(0, 0, 0, 0);
     centerLayout->addWidget(m_centerMain, 1);
-    centerLayout->addWidget(makeFrame(centerFrame, "centerFooter"));
+    centerLayout->addWidget(Vok::namedFrame(centerFrame, "centerFooter"));
 
     toolBar = new QToolBar(this);
     toolBar->setObjectName(QStringLiteral("toolbar"));
@@ -210,7 +203,7 @@ QAction* VokSheet::addToolbarAction(const QString& text, const QString& objectNa
 
 void VokSheet::addToolbarSpacer()
 {
-    QFrame* spacer = makeFrame(toolBar, "toolbarSpacer");
+    QFrame* spacer = Vok::namedFrame(toolBar, "toolbarSpacer");
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     toolBar->addWidget(spacer);
 }

@@ -5,6 +5,7 @@
 #include <QVariant>
 
 class QAction;
+class QFrame;
 class QToolBar;
 class QWidget;
 
@@ -30,6 +31,8 @@ void disableButtonFocus(QWidget* widget);
 // Applies the style sheet to the widget again, so that rules selecting on a
 // dynamic property or an object name that just changed take effect at once.
 void repolish(QWidget* widget);
+// A plain frame with the object name the skin's rules select it by.
+QFrame* namedFrame(QWidget* parent, const char* name);
 
 } // namespace Vok
 

@@ -12,6 +12,7 @@
 #include "apppref.h"
 #include "tovqwtplot.h"
 #include "trendkbaselabel.h"
+#include "vokwidgetutils.h"
 
 namespace {
 const char* const PeriodButtons[] = {"day", "week", "month", "halfYear", "year", "twoYear"};
@@ -24,13 +25,6 @@ const char* const PeriodTexts[] = {QT_TRANSLATE_NOOP("voktrendpatternsheet", "Da
 constexpr int PeriodCount = 6;
 constexpr int MeasureCount = 2;
 constexpr int DefaultIndex = 1;
-
-QFrame* makeFrame(QWidget* parent, const char* name)
-{
-    auto* frame = new QFrame(parent);
-    frame->setObjectName(QLatin1String(name));
-    return frame;
-}
 
 QHBoxLayout* rowLayout(QFrame* frame)
 {
@@ -71,12 +65,12 @@ VokTrendPatternSheet::VokTrendPatternSheet(QWidget* parent)
 
 QFrame* VokTrendPatternSheet::buildForm()
 {
-    QFrame* content = makeFrame(this, "vokTrendPatternFrame");
+    QFrame* content = Vok::namedFrame(this, "vokTrendPatternFrame");
     auto* layout = new QVBoxLayout(content);
     layout->setSpacing(0);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    QFrame* kbaseFrame = makeFrame(content, "kbaseFrame");
+    QFrame* kbaseFrame = Vok::namedFrame(content, "kbaseFrame");
     m_kbaseMenu = new TrendKbaseLabel(kbaseFrame);
     m_kbaseMenu->setObjectName(QStringLiteral("changeKbaseMenu"));
     QHBoxLayout* kbaseLayout = rowLayout(kbaseFrame);
@@ -87,7 +81,7 @@ QFrame* VokTrendPatternSheet::buildForm()
     layout->addWidget(buildMeasureFrame(content));
     layout->addWidget(buildPeriodFrame(content));
 
-    QFrame* plotFrame = makeFrame(content, "tovQwtPlotFrame");
+    QFrame* plotFrame = Vok::namedFrame(content, "tovQwtPlotFrame");
     m_plot = new TovQwtPlot(plotFrame);
     auto* plotLayout = new QVBoxLayout(plotFrame);
     plotLayout->setContentsMargins(15, 15, 15, 15);
@@ -101,7 +95,7 @@ QFrame* VokTrendPatternSheet::buildForm()
 
 QFrame* VokTrendPatternSheet::buildMeasureFrame(QWidget* parent)
 {
-    QFrame* frame = makeFrame(parent, "vokTrendTypeframe");
+    QFrame* frame = Vok::namedFrame(parent, "vokTrendTypeframe");
     QHBoxLayout* layout = rowLayout(frame);
     m_measureGroup = new QButtonGroup(this);
     m_measureGroup->addButton(addButton(frame, "timer", QT_TRANSLATE_NOOP("voktrendpatternsheet", "Time")),
@@ -115,7 +109,7 @@ QFrame* VokTrendPatternSheet::buildMeasureFrame(QWidget* parent)
 
 QFrame* VokTrendPatternSheet::buildPeriodFrame(QWidget* parent)
 {
-    m_periodFrame = makeFrame(parent, "vokTPButtonFrame");
+    m_periodFrame = Vok::namedFrame(parent, "vokTPButtonFrame");
     QHBoxLayout* layout = rowLayout(m_periodFrame);
     m_periodGroup = new QButtonGroup(this);
     m_periodGroup->setExclusive(false);
@@ -152,7 +146,7 @@ void VokTrendPatternSheet::arrangePeriodButtons()
 
 QFrame* VokTrendPatternSheet::buildLegendFrame(QWidget* parent)
 {
-    QFrame* frame = makeFrame(parent, "vokTrendLegendFrame");
+    QFrame* frame = Vok::namedFrame(parent, "vokTrendLegendFrame");
     QHBoxLayout* layout = rowLayout(frame);
     m_legendGroup = new QButtonGroup(this);
     m_legendGroup->setExclusive(false);
