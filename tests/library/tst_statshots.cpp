@@ -1,8 +1,9 @@
 // Shows the statistics pages in the main window over fixture statistics and
 // saves pictures of them for a person to look at: the trend page in Time over
 // a week, in Count over a year with one curve switched off, over half a year
-// and a day, in a narrow window, the history page with exam scores and with
-// estimates, and a book's reading text. Every run checks the layout itself.
+// and a day, with the tracker over a point, in a narrow window, the history
+// page with exam scores and with estimates, and a book's reading text. Every
+// run checks the layout itself.
 // For real fonts run it under Xvfb (QT_SCALE_FACTOR=2 for the 2x pictures):
 //   QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x800x24" library_tst_statshots
 // Pictures go to $VOK_STATSHOTS_DIR, else /tmp/statshots; $VOK_STATSHOTS_SKIN
@@ -11,6 +12,7 @@
 #include <memory>
 
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QWebEngineView>
 
@@ -31,6 +33,7 @@
 #include "voktrendpatternsheet.h"
 #include "vokwidgethooks.h"
 #include "webfixture.h"
+#include "zoomer.h"
 
 using VokTest::DataFixture;
 
@@ -221,12 +224,26 @@ private slots:
         shot(QStringLiteral("05_trend_time_two_years"), m_trend);
     }
 
+    void trendTrackerOverAPoint()
+    {
+        QTest::mouseClick(button("count"), Qt::LeftButton);
+        QTest::mouseClick(button("week"), Qt::LeftButton);
+        // The pointer over the fifth day: the tracker tells its date and counts.
+        QWidget* canvas = m_trend->plot()->canvas();
+        const QPoint at(canvas->width() * 4 / 6, canvas->height() / 2);
+        QTest::mouseMove(canvas, at);
+        QMouseEvent move(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(canvas, &move);
+        QVERIFY(m_trend->plot()->zoomer()->trackerTextF(QPointF(4, 0)).text().contains(QStringLiteral("Review value:")));
+        shot(QStringLiteral("06_trend_tracker"), m_trend);
+    }
+
     void trendInANarrowWindow()
     {
         QTest::mouseClick(button("count"), Qt::LeftButton);
         QTest::mouseClick(button("month"), Qt::LeftButton);
         m_window->outerWidget()->resize(380, 560);
-        shot(QStringLiteral("06_trend_narrow_month"), m_trend);
+        shot(QStringLiteral("07_trend_narrow_month"), m_trend);
         m_window->outerWidget()->resize(620, 640);
         m_trend->userHide();
     }
@@ -237,7 +254,7 @@ private slots:
         m_history->showHistory(VokExams::instance()->histories(Book, 10));
         QVERIFY(m_history->isVisible());
         m_history->raise();
-        shot(QStringLiteral("07_history_exams"), m_history);
+        shot(QStringLiteral("08_history_exams"), m_history);
     }
 
     void historyOfEstimates()
@@ -245,7 +262,7 @@ private slots:
         m_history->setTitle(QStringLiteral("kbase 1 estvocabs history"));
         m_history->showHistory(VokEstvocabs::instance()->histories(1, 10));
         m_history->raise();
-        shot(QStringLiteral("08_history_estimates"), m_history);
+        shot(QStringLiteral("09_history_estimates"), m_history);
         m_history->userHide();
     }
 
@@ -257,7 +274,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!m_bookText->webView()->view()->title().isEmpty(), 20000);
         QTest::qWait(500);
         // The web view draws through the GPU path, which only Xvfb has.
-        shot(QStringLiteral("09_book_text"), m_bookText, false);
+        shot(QStringLiteral("10_book_text"), m_bookText, false);
     }
 };
 

@@ -191,7 +191,14 @@ private slots:
         QCOMPARE(page.kbaseId(), 2);
         QCOMPARE(page.plot()->kbaseIid(), 2);
         QCOMPARE(yValues(page.plot()->curve(TovQwtPlot::LearnedCurve)).value(6), 9.0);
-        QCOMPARE(page.findChild<QLabel*>("changeKbaseMenu")->text(), QStringLiteral("kbase 2"));
+        // The kbase's name at the top: a label, or the title of a menu button.
+        QWidget* chooser = page.findChild<QWidget*>("changeKbaseMenu");
+        QVERIFY(chooser);
+        auto* name = qobject_cast<QLabel*>(chooser);
+        if (!name)
+            name = chooser->findChild<QLabel*>("menuTitle");
+        QVERIFY(name);
+        QCOMPARE(name->text(), QStringLiteral("kbase 2"));
     }
 
     void anArrowKeyAppliesTheFocusedButton()
