@@ -73,6 +73,20 @@ class TestBookText : public QObject
         return sheet;
     }
 
+    // The installed books the page tests open; the template tests need none.
+    void installBooks()
+    {
+        m_fixture.reset(new DataFixture);
+        VokTest::installCardPages(*m_fixture);
+        m_fixture->addKbase(1, 1, 1);
+        m_fixture->addKbase(BookTextSheet::AnswerTextKbase, 4, 1);
+        addBook(3, TextBook, 1, "Chapter one\nIt was <late>.", {"a1"});
+        addBook(4, PoemBook, BookTextSheet::AnswerTextKbase, QString(),
+                {"The first line", "the second & last", "opening line"});
+        addBook(5, EmptyBook, 1, QString(), {"never shown"});
+        m_fixture->exec(m_fixture->booksFile(), "update books set full_name = 'Poems <1>' where _id = ?", {PoemBook});
+    }
+
 private slots:
     void preparedTextsAreSafeHtml_data()
     {
@@ -120,19 +134,6 @@ private slots:
         QCOMPARE(BookTextSheet::pageHtml(page, name, author, text), html);
     }
 
-    void init()
-    {
-        m_fixture.reset(new DataFixture);
-        VokTest::installCardPages(*m_fixture);
-        m_fixture->addKbase(1, 1, 1);
-        m_fixture->addKbase(BookTextSheet::AnswerTextKbase, 4, 1);
-        addBook(3, TextBook, 1, "Chapter one\nIt was <late>.", {"a1"});
-        addBook(4, PoemBook, BookTextSheet::AnswerTextKbase, QString(),
-                {"The first line", "the second & last", "opening line"});
-        addBook(5, EmptyBook, 1, QString(), {"never shown"});
-        m_fixture->exec(m_fixture->booksFile(), "update books set full_name = 'Poems <1>' where _id = ?", {PoemBook});
-    }
-
     void cleanup() { m_fixture.reset(); }
     void cleanupTestCase() { VokSheetManager::destroyInstance(); }
 
@@ -148,6 +149,7 @@ private slots:
     }
     void booksShowTheirText()
     {
+        installBooks();
         QFETCH(QString, book);
         QFETCH(QString, text);
         QFETCH(QString, name);
@@ -162,6 +164,7 @@ private slots:
 
     void theViewIsMadeOnceAndTheHomeButtonFollowsTheCaller()
     {
+        installBooks();
         QWidget host;
         host.resize(600, 500);
         auto* sheet = new BookTextSheet(&host);
@@ -182,6 +185,7 @@ private slots:
 
     void scriptsInATextDoNotRun()
     {
+        installBooks();
         const QString hostile = "<p>harmless words</p><script>document.title='ran';"
                                 "document.body.innerHTML='script ran';</script>"
                                 "<img src=\"missing.png\" onerror=\"document.title='ran'\">";
@@ -195,9 +199,13 @@ private slots:
 
     void aVeryLongTextIsShownWhole()
     {
+        installBooks();
+        // Few long lines: the engine lays them out far sooner than as many
+        // bytes of short ones.
         QString text;
-        for (int i = 0; i < 60000; ++i)
-            text += QStringLiteral("line %1 of a long reading text\n").arg(i);
+        const QString words = QStringLiteral("reading ").repeated(800);
+        for (int i = 0; i < 260; ++i)
+            text += QStringLiteral("line %1 of a long reading text ").arg(i) + words + QLatin1Char('\n');
         text += QStringLiteral("the very end");
         QVERIFY(text.toUtf8().size() > VokReadingView::InlineLimit);
         QWidget host;
