@@ -9,7 +9,6 @@
 
 #include <memory>
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -39,28 +38,6 @@
 
 using VokTest::DataFixture;
 
-namespace {
-
-// A visible named widget that reaches outside the area, or a button too
-// narrow for its text; empty when none.
-QString layoutFault(QWidget* area)
-{
-    for (QWidget* child : area->findChildren<QWidget*>()) {
-        if (!child->isVisible() || child->objectName().isEmpty() || child->isWindow())
-            continue;
-        const QRect r(child->mapTo(area, QPoint(0, 0)), child->size());
-        if (!area->rect().contains(r))
-            return child->objectName() + " lies outside";
-        auto* button = qobject_cast<QAbstractButton*>(child);
-        if (button && !button->text().isEmpty()
-            && button->width() < button->fontMetrics().horizontalAdvance(button->text()))
-            return button->objectName() + " is too narrow for \"" + button->text() + "\"";
-    }
-    return QString();
-}
-
-} // namespace
-
 class TestDictShots : public QObject
 {
     Q_OBJECT
@@ -81,7 +58,7 @@ class TestDictShots : public QObject
                                                 VokTest::shotDir("VOK_DICTSHOTS_DIR", QStringLiteral("/tmp/dictshots")),
                                                 name);
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
-        const QString outside = layoutFault(page());
+        const QString outside = VokTest::layoutFault(page());
         QVERIFY2(outside.isEmpty(), qPrintable(name + ": " + outside));
     }
 
