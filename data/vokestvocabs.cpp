@@ -1,5 +1,7 @@
 #include "vokestvocabs.h"
 
+#include <algorithm>
+
 #include <QDebug>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -52,9 +54,18 @@ QByteArray VokEstvocabs::dataForSync(const QString& uid)
 int VokEstvocabs::update(const QVariant& rows)
 {
     const QVariantList list = rows.toList();
-    const QSqlDatabase db = VokDatabase::instance()->connection();
-    int errors = 0;
-    bool first = true;
+    // Only a reply that brings rows can stand in for the uploaded ones.
+    if (list.isEmpty())
+        return 0;
+    VokDatabase* database = VokDatabase::instance();
+    const QSqlDatabase db = database->connection();
+    // One batch: the uploaded rows go only when every server copy is written,
+    // so a failed write leaves them for the next sync.
+    if (!database->transaction()) {
+        qWarning().noquote() << "VokEstvocabs::update could not begin a transaction";
+        return list.size();
+    }
+    int errors = removeUnsynced() ? 0 : 1;
     for (const QVariant& element : list) {
         QVariantMap row = element.toMap();
         // A uid that is not the server's id map matches no user's row.
@@ -62,28 +73,27 @@ int VokEstvocabs::update(const QVariant& rows)
         const int kbiid = row.value(QStringLiteral("kbiid")).toInt();
         const uint ts = VokSqlUtil::valueText(row.value(QStringLiteral("ts")), QStringLiteral("ts"), Table).toUInt();
         row.insert(QStringLiteral("sync"), 1);
-        // The server's copies replace the rows this device uploaded; only a
-        // reply that brings rows can stand in for them.
-        if (first) {
-            removeUnsynced();
-            first = false;
-        }
         const VokSqlCondition condition(QStringLiteral("uid=? and kbiid=? and ts = ?"), {uid, kbiid, ts});
         if (VokSqlUtil::updateRow(Table, row, condition, db) < 0)
             ++errors;
     }
-    if (errors > 0)
-        qWarning().noquote() << "VokEstvocabs::update errorNum = " << errors << ", total =" << list.size();
-    return errors;
+    if (errors == 0 && database->commit())
+        return 0;
+    database->rollback();
+    qWarning().noquote() << "VokEstvocabs::update errorNum = " << errors << ", total =" << list.size()
+                         << "; the table is left as it was";
+    return std::max(errors, 1);
 }
 
-void VokEstvocabs::removeUnsynced()
+bool VokEstvocabs::removeUnsynced()
 {
     QSqlQuery query(VokDatabase::instance()->connection());
     query.prepare(QStringLiteral("delete from estvocabs where uid = ? and sync = 0"));
     query.addBindValue(currentUser());
-    if (!query.exec())
-        logFailure("VokEstvocabs::removeUnsynced failed, ", query);
+    if (query.exec())
+        return true;
+    logFailure("VokEstvocabs::removeUnsynced failed, ", query);
+    return false;
 }
 
 QVector<VokEstvocabs::History> VokEstvocabs::histories(int kbiid, int limit)

@@ -26,11 +26,12 @@ public:
     bool saveHistory(int kbiid, int finish, int quantity, uint elapsed);
     // JSON of the user's rows not yet uploaded; empty when there are none.
     QByteArray dataForSync(const QString& uid);
-    // Applies the server's rows; returns how many could not be written. An
-    // empty list leaves the table as it was.
+    // Applies the server's rows in place of the user's unsynced ones, all or
+    // nothing; returns how many could not be written (0 on success). An
+    // empty list, or a row that cannot be written, leaves the table as it was.
     int update(const QVariant& rows);
-    // Deletes the current user's rows not yet uploaded.
-    void removeUnsynced();
+    // Deletes the current user's rows not yet uploaded; false when it failed.
+    bool removeUnsynced();
     // The current user's results of the kbase, newest first, at most limit.
     QVector<History> histories(int kbiid, int limit);
 

@@ -138,6 +138,29 @@ private slots:
         QCOMPARE(count(fixture), 2);
     }
 
+    void aRowThatCannotBeWrittenLeavesTheTableAsItWas()
+    {
+        DataFixture fixture;
+        const QString uid = DataFixture::defaultUid();
+        VokEstvocabs* estvocabs = VokEstvocabs::instance();
+        QVERIFY(estvocabs->saveHistory(1, 20, 3000, 100));
+        insertRow(fixture, 7, uid, 1, 1600000000, 2500, 1);
+        // The store refuses one of the server's rows, as a full disk would.
+        fixture.exec(fixture.userFile(), "create trigger refuse before insert on estvocabs when new.quantity < 0 "
+                                         "begin select raise(abort, 'refused'); end");
+        const QVariantList reply{serverResult(idMap(uid), 1, 1600003600, 2700), serverResult(idMap(uid), 1, 1600007200, -1),
+                                 serverResult(idMap(uid), 1, 1600000000, 2600)};
+        QVERIFY(estvocabs->update(reply) > 0);
+        // The unsynced result is still there to upload, nothing half-applied.
+        QCOMPARE(count(fixture), 2);
+        QCOMPARE(count(fixture, "sync = 0 and quantity = 3000"), 1);
+        QCOMPARE(count(fixture, "id = 7 and quantity = 2500"), 1);
+        // The next reply the store takes is applied whole.
+        QCOMPARE(estvocabs->update(QVariantList{reply.at(0), reply.at(2)}), 0);
+        QCOMPARE(count(fixture, "sync = 0"), 0);
+        QCOMPARE(estvocabs->histories(1, 10), (QVector<History>{{1600003600, 2700}, {1600000000, 2600}}));
+    }
+
     void aUidThatIsNotAnIdMapMatchesNoUsersRow()
     {
         DataFixture fixture;
