@@ -7,6 +7,8 @@
 
 #include "apppref.h"
 #include "appwiring.h"
+#include "krecordcommentdialog.h"
+#include "questionbase.h"
 #include "tovmainwindow.h"
 #include "tovmessagebox.h"
 #include "vokdatabase.h"
@@ -77,4 +79,6 @@ void installProgramHooks()
 
     TovMainWindow::setFontChooser(&chooseFontFamily);
     Vok::installUpdateChecker();
+    // The cards' comment button reports the krecord on screen.
+    QuestionBase::setCommentOpener(&KrecordCommentDialog::openFor);
 }

@@ -171,11 +171,6 @@ void VokStartup::handOverToLogin()
 {
     VokSessionController* account = VokSessionController::instance();
     connect(account, &VokSessionController::needManualLogin, m_window.get(), &MainWindow::onLogin);
-    // Until the login page comes, nobody signed in works as the visitor.
-    connect(account, &VokSessionController::needManualLogin, account, [account] {
-        if (account->loginState() == VokSessionController::LoggedOut)
-            account->visitorLogin();
-    });
     account->autoLogin(false);
 }
 

@@ -11,6 +11,8 @@
 #include "dictsheet.h"
 #include "dictview.h"
 #include "learnsheet.h"
+#include "loginsheet.h"
+#include "registersheet.h"
 #include "studyoptionsheet.h"
 #include "vokbook.h"
 #include "vokbooks.h"
@@ -54,6 +56,8 @@ MainWindow::MainWindow(bool autoLogin, QWidget* parent)
     }
 
     restoreLayout();
+    // The window's menu exists from here on.
+    connectAccount();
     setTitleBarMode(1);
     // After the framework's own restore, so the geometry this window saved
     // last has the final word.
@@ -118,20 +122,15 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 
 void MainWindow::onSheetClosed(VokSheet* sheet)
 {
+    // The login page waits disabled while the registration page is open.
+    if (sheet && sheet == m_registerSheet && m_loginSheet)
+        m_loginSheet->setEnabled(true);
     emit signalSheetClosed(sheet);
 }
 
 void MainWindow::onLog()
 {
     showSheet(m_logSheet);
-}
-
-void MainWindow::onLogin()
-{
-    // The login page comes with the account pages; until then the request is
-    // only recorded and the window brought up.
-    VokLog::info(QStringLiteral("MainWindow::onLogin manual login requested."));
-    showWindow(true);
 }
 
 void MainWindow::onMessageReceived(const QString& message)

@@ -7,8 +7,17 @@
 #include "voklogsheet.h"
 
 class BookTextSheet;
+class AskForRecoverPasswordSheet;
+class ChangePasswordSheet;
 class DictSheet;
+class HtmlViewSheet;
 class LearnSheet;
+class LoginSheet;
+class ProductInfoSheet;
+class RecoverPasswordSheet;
+class RegisterSheet;
+class VokHelpSheet;
+class VokLicenseSheet;
 class QLabel;
 class QPushButton;
 class VokSheet;
@@ -39,6 +48,16 @@ public:
     LearnSheet* learnSheet();
     // The dictionary page, made on first need.
     DictSheet* dictSheet();
+    // The account and web pages, each made on first need and kept.
+    LoginSheet* loginSheet();
+    RegisterSheet* registerSheet();
+    AskForRecoverPasswordSheet* askForRecoverPasswordSheet();
+    RecoverPasswordSheet* recoverPasswordSheet();
+    ChangePasswordSheet* changePasswordSheet();
+    HtmlViewSheet* htmlViewSheet();
+    VokHelpSheet* helpSheet();
+    ProductInfoSheet* productInfoSheet();
+    VokLicenseSheet* licenseSheet();
 
 signals:
     void signalSheetClosed(VokSheet* sheet);
@@ -47,6 +66,21 @@ public slots:
     void onSheetClosed(VokSheet* sheet);
     void onLog();
     void onLogin();
+    void onLogout();
+    void onLoginFailed(const QString& message);
+    void onLoginSucceed();
+    void onRegister();
+    void onRegSucceed(const QString& account);
+    void onAskForRecoverPassword();
+    void onRecoverPassword(const QString& account);
+    void onChangePassword();
+    void onChangePasswordSucceed(const QString& password);
+    void onLoadUrl(const QString& url, const QString& title);
+    void onLoadHtmlFile(const QString& file, const QString& title);
+    void onHelp();
+    void on_aboutPage();
+    void onProductInfo();
+    void onViewLicense();
     void onMessageReceived(const QString& message) override;
     // Until the home page comes, the page area offers to learn the current
     // book: the study option dialog for it, then the learn page.
@@ -69,12 +103,26 @@ private:
     bool canCloseAllSheets();
     void buildLearnEntry();
     void updateLearnEntry();
+    // The account entries of the window's menu and the controller's
+    // answers the window follows.
+    void connectAccount();
+    // Parents a new page to the page area, hidden, reporting its closing.
+    void adoptSheet(VokSheet* sheet);
 
     bool m_autoLogin = true;
     QPointer<VokLogSheet> m_logSheet;
     QPointer<LearnSheet> m_learnSheet;
     QPointer<DictSheet> m_dictSheet;
     QPointer<BookTextSheet> m_bookTextSheet;
+    QPointer<LoginSheet> m_loginSheet;
+    QPointer<RegisterSheet> m_registerSheet;
+    QPointer<AskForRecoverPasswordSheet> m_askForRecoverPasswordSheet;
+    QPointer<RecoverPasswordSheet> m_recoverPasswordSheet;
+    QPointer<ChangePasswordSheet> m_changePasswordSheet;
+    QPointer<HtmlViewSheet> m_htmlViewSheet;
+    QPointer<VokHelpSheet> m_helpSheet;
+    QPointer<ProductInfoSheet> m_productInfoSheet;
+    QPointer<VokLicenseSheet> m_licenseSheet;
     QLabel* m_bookLabel = nullptr;
     QPushButton* m_learnButton = nullptr;
     QPushButton* m_dictButton = nullptr;

@@ -92,6 +92,11 @@ public:
     // Read from the sync and probe threads too.
     int loginState() const { return m_loginState.load(); }
     int errorKind() const { return m_errorKind; }
+    // The account of the current login, for the web view's own sign-in.
+    QString email() const { return m_email; }
+    QString password() const { return m_password; }
+    // A password changed on the server is the one to log in with from now on.
+    void setPassword(const QString& password) { m_password = password; }
     int action() const { return m_action; }
     QString checkCodeImagePath() const;
     VokSession* session() const { return m_session; }

@@ -90,6 +90,11 @@ AppPref::Hooks& AppPref::hooks()
     return hooks;
 }
 
+QString AppPref::defaultServerDomain()
+{
+    return DefaultServerDomain;
+}
+
 QString AppPref::visitorUserId()
 {
     return QStringLiteral("4c2d480e7e021e3340000008");

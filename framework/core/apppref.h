@@ -30,6 +30,8 @@ public:
     static Hooks& hooks();
 
     static QString visitorUserId();
+    // The sync server the settings name until the user chooses another.
+    static QString defaultServerDomain();
 
     // Read from worker threads too; returns a copy taken under the lock.
     QString currentUserId() const;

@@ -2,6 +2,7 @@
 
 #include <QDirIterator>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QProcess>
 #include <QSignalSpy>
@@ -13,6 +14,8 @@
 
 #include "apppref.h"
 #include "fixturedata.h"
+#include "messageboxanswer.h"
+#include "loginsheet.h"
 #include "mainwindow.h"
 #include "qtlocalpeer.h"
 #include "qtsingleapplication.h"
@@ -201,29 +204,6 @@ bool hasIndex(const QString& file, const QString& index)
     return found;
 }
 
-// Answers the next message box with a button, or closes it; looks again
-// until the box shows.
-void answerNextMessageBox(int button, QString* title, QString* text, int triesLeft = 250)
-{
-    QTimer::singleShot(20, [=] {
-        const QList<QWidget*> widgets = QApplication::allWidgets();
-        for (QWidget* widget : widgets) {
-            auto* box = qobject_cast<TovMessageBox*>(widget);
-            if (!box || !box->isVisible())
-                continue;
-            *title = box->windowTitle();
-            *text = box->textLabel()->text();
-            if (button == QDialogButtonBox::Close)
-                box->close();
-            else
-                box->buttonBox()->button(QDialogButtonBox::StandardButton(button))->click();
-            return;
-        }
-        if (triesLeft > 0)
-            answerNextMessageBox(button, title, text, triesLeft - 1);
-    });
-}
-
 // A worker registered at start-up, as the mems writer is, that is only set
 // going when the program ends (the learn page hands its last page over on
 // aboutToQuit) and that can end only once the GUI thread took its result.
@@ -255,7 +235,7 @@ private slots:
     void editionChoosesLanguageAndTranslations_data();
     void editionChoosesLanguageAndTranslations();
 
-    void firstStartOpensTheDefaultSizeAsTheVisitor();
+    void firstStartOpensTheLoginPageAndTheVisitorEnters();
     void savedGeometryIsRestored();
     void savedAccountLogsInOnItsLocalData_data();
     void savedAccountLogsInOnItsLocalData();
@@ -345,7 +325,7 @@ void TestStartup::editionChoosesLanguageAndTranslations()
     QCOMPARE(QCoreApplication::translate("VokLogSheet", "Clear Log"), clearLog);
 }
 
-void TestStartup::firstStartOpensTheDefaultSizeAsTheVisitor()
+void TestStartup::firstStartOpensTheLoginPageAndTheVisitorEnters()
 {
     InProcessRun run;
     QVERIFY(run.prepare());
@@ -359,12 +339,17 @@ void TestStartup::firstStartOpensTheDefaultSizeAsTheVisitor()
     QSignalSpy succeeded(VokSessionController::instance(), &VokSessionController::loginSucceed);
     QSignalSpy manual(VokSessionController::instance(), &VokSessionController::needManualLogin);
     run.startup()->handOverToLogin();
+    // Nobody to log in: the window opens on the login page, nobody signed in.
+    QCOMPARE(manual.count(), 1);
+    QVERIFY(window->loginSheet()->isVisible());
+    QVERIFY(succeeded.isEmpty());
+    QCOMPARE(VokSessionController::instance()->loginState(), int(VokSessionController::LoggedOut));
+
+    window->loginSheet()->findChild<QPushButton*>("visitorsButton")->click();
     QCOMPARE(AppPref::instance()->currentUserId(), AppPref::visitorUserId());
     QCOMPARE(VokSessionController::instance()->loginState(), int(VokSessionController::LoggedIn));
     QCOMPARE(succeeded.count(), 1);
-    // Nobody to log in: the window is asked, and until the login page
-    // exists the visitor is signed in.
-    QCOMPARE(manual.count(), 1);
+    QVERIFY(window->loginSheet()->isHidden());
     QVERIFY2(QFileInfo::exists(visitorFile), "the visitor's user database was not made from the template");
     QCOMPARE(VokDatabase::instance()->currentUserFile(), visitorFile);
 
@@ -399,11 +384,10 @@ void TestStartup::savedAccountLogsInOnItsLocalData_data()
     QTest::addColumn<bool>("autoLogin");
     QTest::addColumn<int>("logout");
     QTest::addColumn<int>("state");
-    QTest::addColumn<bool>("visitor");
     QTest::addColumn<int>("manual");
-    QTest::newRow("auto login on, server away") << true << 0 << int(VokSessionController::LocalData) << false << 0;
-    QTest::newRow("logged out last time") << true << 1 << int(VokSessionController::LoggedIn) << true << 1;
-    QTest::newRow("auto login off") << false << 0 << int(VokSessionController::LoggedIn) << true << 1;
+    QTest::newRow("auto login on, server away") << true << 0 << int(VokSessionController::LocalData) << 0;
+    QTest::newRow("logged out last time") << true << 1 << int(VokSessionController::LoggedOut) << 1;
+    QTest::newRow("auto login off") << false << 0 << int(VokSessionController::LoggedOut) << 1;
 }
 
 void TestStartup::savedAccountLogsInOnItsLocalData()
@@ -411,7 +395,6 @@ void TestStartup::savedAccountLogsInOnItsLocalData()
     QFETCH(bool, autoLogin);
     QFETCH(int, logout);
     QFETCH(int, state);
-    QFETCH(bool, visitor);
     QFETCH(int, manual);
     InProcessRun run;
     QVERIFY(run.prepare());
@@ -432,16 +415,22 @@ void TestStartup::savedAccountLogsInOnItsLocalData()
     QCOMPARE(window->autoLoginAtStart(), logout == 0);
     QSignalSpy succeededSpy(VokSessionController::instance(), &VokSessionController::loginSucceed);
     QSignalSpy manualSpy(VokSessionController::instance(), &VokSessionController::needManualLogin);
-    QSignalSpy logSpy(VokLog::instance(), &VokLog::newLog);
     run.startup()->handOverToLogin();
-    QTRY_COMPARE(succeededSpy.count(), 1);
+    if (manual == 0) {
+        QTRY_COMPARE(succeededSpy.count(), 1);
+    } else {
+        QVERIFY(succeededSpy.isEmpty());
+    }
     QCOMPARE(VokSessionController::instance()->loginState(), state);
     QCOMPARE(manualSpy.count(), manual);
-    QCOMPARE(pref->currentUserId(), visitor ? AppPref::visitorUserId() : uid);
-    bool windowAsked = false;
-    for (const QList<QVariant>& line : qAsConst(logSpy))
-        windowAsked = windowAsked || line.at(0).toString().startsWith("MainWindow::onLogin");
-    QCOMPARE(windowAsked, manual == 1);
+    // Asked for a manual login, the window shows its login page with the
+    // saved account's e-mail filled in.
+    QCOMPARE(window->loginSheet()->isVisible(), manual == 1);
+    if (manual == 1) {
+        QCOMPARE(window->loginSheet()->emailEdit()->text(), QString("someone@example.org"));
+    } else {
+        QCOMPARE(pref->currentUserId(), uid);
+    }
     QCOMPARE(VokDataHooks::instance().isSessionLost(), state == VokSessionController::LocalData);
 }
 
@@ -462,13 +451,12 @@ void TestStartup::wrongUserFileQuestionAnswers()
     QVERIFY(run.prepare());
     const auto& ask = VokDataHooks::instance().askRecreateWrongUserFile;
     QVERIFY2(ask, "start-up installs no question for a wrong user file");
-    QString title;
-    QString text;
-    answerNextMessageBox(button, &title, &text);
+    VokTest::AnsweredBox seen;
+    VokTest::answerNextMessageBox(button, &seen);
     QCOMPARE(ask(), recreate);
-    QCOMPARE(title, QString("Error"));
+    QCOMPARE(seen.title, QString("Error"));
     // The text in the edition's language, from the data store's context.
-    QCOMPARE(text, QCoreApplication::translate("VokDatabase",
+    QCOMPARE(seen.text, QCoreApplication::translate("VokDatabase",
                                                "The database file is wrong, Are you sure to recreate it?"));
     QVERIFY(text != QLatin1String("The database file is wrong, Are you sure to recreate it?"));
 }

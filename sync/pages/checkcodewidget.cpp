@@ -1,0 +1,77 @@
+#include "checkcodewidget.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+
+#include "voksessioncontroller.h"
+
+namespace {
+
+QFrame* rowFrame(QWidget* parent, const char* name)
+{
+    auto* frame = new QFrame(parent);
+    frame->setObjectName(QLatin1String(name));
+    frame->setFrameShape(QFrame::NoFrame);
+    auto* layout = new QHBoxLayout(frame);
+    layout->setSpacing(0);
+    layout->setContentsMargins(0, 0, 0, 0);
+    return frame;
+}
+
+} // namespace
+
+CheckCodeWidget::CheckCodeWidget(QWidget* parent)
+    : QFrame(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    m_titleFrame = rowFrame(this, "checkCodeTitleFrame");
+    m_titleLabel = new QLabel(tr("Check Code"), m_titleFrame);
+    m_titleLabel->setObjectName(QStringLiteral("checkCodeLabel"));
+    m_titleLabel->setAlignment(Qt::AlignCenter);
+    m_titleFrame->layout()->addWidget(m_titleLabel);
+
+    m_codeEdit = new QLineEdit(this);
+    m_codeEdit->setObjectName(QStringLiteral("checkCodeLineEdit"));
+
+    m_imageLabel = new QLabel(this);
+    m_imageLabel->setObjectName(QStringLiteral("checkCodeIconLabel"));
+    m_imageLabel->setScaledContents(true);
+
+    m_buttonFrame = rowFrame(this, "checkCodeButtonFrame");
+    m_refreshButton = new QPushButton(tr("Change Another"), m_buttonFrame);
+    m_refreshButton->setObjectName(QStringLiteral("checkCodeButton"));
+    m_refreshButton->setCursor(Qt::PointingHandCursor);
+    m_refreshButton->setFocusPolicy(Qt::NoFocus);
+    m_buttonFrame->layout()->addWidget(m_refreshButton);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setSpacing(0);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_titleFrame, 0);
+    layout->addWidget(m_codeEdit, 100);
+    layout->addWidget(m_imageLabel, 0);
+    layout->addWidget(m_buttonFrame, 0);
+
+    connect(m_refreshButton, &QPushButton::clicked, this, &CheckCodeWidget::onGetCheckCodeClicked);
+    connect(VokSessionController::instance(), &VokSessionController::getCheckCodeSucceed, this,
+            &CheckCodeWidget::onCheckCodeSucceed);
+}
+
+void CheckCodeWidget::setTitleVisible(bool visible)
+{
+    m_titleFrame->setVisible(visible);
+}
+
+void CheckCodeWidget::onGetCheckCodeClicked()
+{
+    VokSessionController::instance()->getCheckCode();
+}
+
+void CheckCodeWidget::onCheckCodeSucceed()
+{
+    // A file that is no picture gives an empty pixmap: the label shows nothing.
+    m_imageLabel->setPixmap(QPixmap(VokSessionController::instance()->checkCodeImagePath()));
+}

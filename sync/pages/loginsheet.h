@@ -1,0 +1,108 @@
+#pragma once
+
+#include <functional>
+
+#include <QPointer>
+
+#include "webbottombarsheet.h"
+
+class CheckCodeWidget;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class TovDialog;
+class TovLineEdit;
+class VokComboBox;
+
+// The page the main window shows while nobody is signed in: e-mail and
+// password of an account on the chosen sync server, a check-code row when
+// the server asks for one, the "Auto Login" choice, the visitor login, and
+// the ways to registration, password recovery and the quick help. The page
+// never talks to the server itself: it hands the form to the account
+// controller and follows its answers.
+class LoginSheet : public WebBottomBarSheet
+{
+    Q_OBJECT
+public:
+    // The download dialog of a pack, which the pack pages provide: the
+    // dialog to show and what starts its download.
+    struct PackDialog
+    {
+        QPointer<TovDialog> dialog;
+        std::function<void()> start;
+    };
+    using PackDialogFactory = std::function<PackDialog(int packId)>;
+    // Distributions that ship without a dictionary download it first; the
+    // program installs what makes the dialog. Unset: nothing is offered.
+    static void setPackDialogFactory(PackDialogFactory factory);
+    // The pack of the dictionary those distributions download.
+    static constexpr int DictPackId = 1;
+
+    explicit LoginSheet(QWidget* parent = nullptr);
+
+    // Readies the form each time the page is shown for a login: after a
+    // logout (email empty) or a registration (the new account's e-mail).
+    void reset(const QString& email, bool afterRegistration);
+
+    QLineEdit* emailEdit() const;
+    QLineEdit* passwordEdit() const;
+    QLineEdit* checkCodeEdit() const;
+    CheckCodeWidget* checkCodeFrame() const { return m_checkCodeFrame; }
+    QCheckBox* autoLoginBox() const { return m_autoLogin; }
+    VokComboBox* serverBox() const { return m_servers; }
+    QPushButton* loginButton() const { return m_login; }
+    bool autoLoginTouched() const { return m_autoLoginTouched; }
+
+signals:
+    void registerClicked();
+    void getBackPassword();
+    void loadHtmlFile(const QString& file, const QString& title);
+
+public slots:
+    void onLoginButtonClicked();
+    void onEntered();
+    void onEmailEditChanged();
+    void onPasswordEditChanged();
+    void onCheckCodeEditChanged();
+    void onAutoLoginChanged(int state);
+    void onAutoLoginToggled(bool checked);
+    void onDomainChanged(int index);
+    void onVisitorButtonClicked();
+    void onQuickStarted();
+    void onLoginFailed(const QString& message);
+    void onLoginSucceed();
+    void initFocus();
+    void downloadDictPack();
+    void onRegSucceed();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildForm();
+    void buildServerList();
+    void setInputsEnabled(bool enabled);
+    void setCheckCodeVisible(bool show);
+    QFrame* addRow(QLayout* layout, const char* name);
+
+    QLabel* m_logoLabel = nullptr;
+    QLabel* m_nameLabel = nullptr;
+    QLabel* m_registerNow = nullptr;
+    QFrame* m_serversFrame = nullptr;
+    VokComboBox* m_servers = nullptr;
+    QFrame* m_loginEmailFrame = nullptr;
+    TovLineEdit* m_emailLineEdit = nullptr;
+    QFrame* m_loginPasswordFrame = nullptr;
+    QFrame* m_passwordTitleFrame = nullptr;
+    TovLineEdit* m_passwordLineEdit = nullptr;
+    CheckCodeWidget* m_checkCodeFrame = nullptr;
+    QPushButton* m_login = nullptr;
+    QCheckBox* m_autoLogin = nullptr;
+    QPushButton* m_getPassword = nullptr;
+    QPushButton* m_helpButton = nullptr;
+    QPushButton* m_visitorsButton = nullptr;
+    QLabel* m_learnBannerAd = nullptr;
+    PackDialog m_packDialog;
+    bool m_autoLoginTouched = false;
+};

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QWebEnginePage>
+
+class QWebChannel;
+class VokJavaScriptNotifier;
+
+// The web page of the program's web views. With a notifier it offers the
+// object "notifier" to its documents: a script put into every new document
+// defines window.notifier over a web channel. The channel is attached only
+// while the main frame shows one of the program's own pages (its htmls
+// files or a text the program set itself) or a page of the configured sync
+// server; on any other page its calls go nowhere. Without a notifier the page shows documents only:
+// scripts and plug-ins stay off.
+class VokBridgedPage : public QWebEnginePage
+{
+    Q_OBJECT
+public:
+    explicit VokBridgedPage(VokJavaScriptNotifier* notifier, QObject* parent = nullptr);
+
+    // Puts the bridge script into the page's documents; once is enough, the
+    // page runs it in every document it loads.
+    void installBridge();
+    bool hasBridge() const { return m_channel != nullptr; }
+    // Whether the current main-frame document may talk to the program.
+    bool isBridgeAttached() const { return m_attached; }
+    // Public so that the decision can be checked without a load.
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
+
+    // Whether a main-frame page at url is one the bridge is offered to.
+    static bool isTrustedMainFrame(const QUrl& url);
+
+private:
+    QWebChannel* m_channel = nullptr;
+    bool m_attached = false;
+};

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QFrame>
+#include <QUrl>
+
+#include "vokhtmltemplate.h"
+
+class QWebEngineView;
+class VokBridgedPage;
+class VokJavaScriptNotifier;
+
+// The holder of every web view of the program (HTML pages, help, auto-play
+// cards, authorisations): a frameless frame around one web view. Built with
+// the bridge, its pages may call notifier.signalNotify(text), which comes out
+// as signalScheme(text); the object is offered only to the program's own
+// pages and to pages of the configured sync server. Built without it, the
+// view shows documents only, with scripts and plug-ins off.
+class WebViewContainer : public QFrame
+{
+    Q_OBJECT
+public:
+    explicit WebViewContainer(QWidget* parent = nullptr, bool withBridge = true);
+    ~WebViewContainer() override;
+
+    // Reads the template file of the htmls folder (see VokHtmlTemplate);
+    // the caller reads the text with templateText() and fills it in.
+    virtual void loadTemplate(const QString& file);
+    QString templateText() const { return m_template.text(); }
+    // Replaces "_BG_COLOR_" in templates loaded from now on.
+    void setBackgroundColor(const QString& colour) { m_template.setBackgroundColor(colour); }
+
+    // Shows a text made by the program. Without a base address it is shown
+    // as a page of the htmls folder, so that file pictures load.
+    void setHtml(const QString& html, const QUrl& baseUrl = QUrl());
+    void load(const QUrl& url);
+
+    QWebEngineView* webView() const { return m_view; }
+    VokBridgedPage* page() const { return m_page; }
+    VokJavaScriptNotifier* notifier() const { return m_notifier; }
+
+signals:
+    void signalScheme(const QString& text);
+
+public slots:
+    // Offers the notifier to the documents of the view; the bridge script
+    // runs in every document loaded after this, so a page loaded after
+    // another still finds the object.
+    void addJSObject();
+
+private:
+    QWebEngineView* m_view = nullptr;
+    VokBridgedPage* m_page = nullptr;
+    VokJavaScriptNotifier* m_notifier = nullptr;
+    VokHtmlTemplate m_template;
+};

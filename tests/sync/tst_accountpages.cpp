@@ -1,0 +1,474 @@
+#include <mutex>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QTextEdit>
+
+#include <httplib.h>
+
+#include "aboutdialog.h"
+#include "apppref.h"
+#include "appwiring.h"
+#include "askforrecoverpasswordsheet.h"
+#include "checkcodewidget.h"
+#include "fakeclock.h"
+#include "fixturedata.h"
+#include "krecordcommentdialog.h"
+#include "loginsheet.h"
+#include "messageboxanswer.h"
+#include "registersheet.h"
+#include "standinfixture.h"
+#include "vokcombobox.h"
+#include "vokdatabase.h"
+#include "vokdownloadqueue.h"
+#include "voksessioncontroller.h"
+#include "voktest.h"
+
+using VokTest::DataFixture;
+using VokTest::StandinFixture;
+
+// The account pages and dialogs against the in-process stand-in server: the
+// login page with its server row, check-code row, focus and offline
+// question; registration checks; the comment dialog's form on the wire; the
+// about dialog.
+class TestAccountPages : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<DataFixture> m_fixture;
+    std::unique_ptr<StandinFixture> m_standin;
+    std::mutex m_mutex;
+    QList<QPair<QString, QByteArray>> m_requests;
+
+    VokSessionController* controller() { return VokSessionController::instance(); }
+    QList<QPair<QString, QByteArray>> requests()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_requests;
+    }
+    QList<QByteArray> bodiesOf(const QString& path)
+    {
+        QList<QByteArray> bodies;
+        for (const auto& request : requests()) {
+            if (request.first == path)
+                bodies << request.second;
+        }
+        return bodies;
+    }
+    void writeServers(const QByteArray& local, const QByteArray& shipped)
+    {
+        const QString root = AppPref::instance()->rootDir();
+        QFile::remove(root + "/servers_local.txt");
+        QFile::remove(root + "/servers.txt");
+        if (!local.isEmpty())
+            QVERIFY(VokTest::writeFile(root + "/servers_local.txt", local));
+        if (!shipped.isEmpty())
+            QVERIFY(VokTest::writeFile(root + "/servers.txt", shipped));
+    }
+    // A user of this computer whose password is saved, for offline logins.
+    void addLocalUser(const QString& uid, const QString& email, const QString& password)
+    {
+        AppPref* pref = AppPref::instance();
+        const QString before = pref->currentUserId();
+        pref->setCurrentUserId(uid);
+        QSqlQuery insert(VokDatabase::instance()->connection());
+        insert.prepare("insert into users (id, _id, username, email) values (1, ?, 'local', ?)");
+        insert.addBindValue(uid);
+        insert.addBindValue(email);
+        QVERIFY(insert.exec());
+        pref->setSavedPassword(password);
+        pref->setCurrentUserId(before);
+    }
+    void closeMessageBoxes()
+    {
+        const QList<QWidget*> widgets = QApplication::allWidgets();
+        for (QWidget* widget : widgets) {
+            if (auto* box = qobject_cast<TovMessageBox*>(widget))
+                box->close();
+        }
+    }
+    void fillLogin(LoginSheet& sheet, const QString& email, const QString& password)
+    {
+        sheet.emailEdit()->setText(email);
+        sheet.passwordEdit()->setText(password);
+    }
+
+private slots:
+    void init()
+    {
+        VokSessionController::destroyInstance();
+        VokDownloadQueue::destroyInstance();
+        m_fixture.reset(new DataFixture(AppPref::visitorUserId()));
+        installAppPrefHooks();
+        m_standin.reset(new StandinFixture);
+        QVERIFY(m_standin->started());
+        m_requests.clear();
+        m_standin->server().http().set_logger([this](const httplib::Request& request, const httplib::Response&) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_requests.append({QString::fromStdString(request.path), QByteArray::fromStdString(request.body)});
+        });
+        writeServers(QByteArray(), "local=" + m_standin->baseUrl().toUtf8() + "\n");
+    }
+    void cleanup()
+    {
+        closeMessageBoxes();
+        VokSessionController::destroyInstance();
+        VokDownloadQueue::destroyInstance();
+        m_standin.reset();
+        m_fixture.reset();
+    }
+
+    void serverRow_data()
+    {
+        QTest::addColumn<QByteArray>("local");
+        QTest::addColumn<QByteArray>("shipped");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("rowShown");
+        QTest::addColumn<QString>("chosenName");
+        QTest::addColumn<QString>("domain");
+        QTest::newRow("one server hides the row")
+            << QByteArray() << QByteArray("only=http://127.0.0.1:7/\n") << "http://127.0.0.1:7/" << false << "only"
+            << "http://127.0.0.1:7/";
+        QTest::newRow("the stored server is chosen")
+            << QByteArray("a=http://127.0.0.1:5/\n") << QByteArray("b=http://127.0.0.1:6/\n")
+            << "http://127.0.0.1:6/" << true << "b" << "http://127.0.0.1:6/";
+        QTest::newRow("an unknown stored server is overwritten")
+            << QByteArray("a=http://127.0.0.1:5/\n") << QByteArray("b=http://127.0.0.1:6/\n")
+            << "http://127.0.0.1:9/" << true << "a" << "http://127.0.0.1:5/";
+    }
+    void serverRow()
+    {
+        QFETCH(QByteArray, local);
+        QFETCH(QByteArray, shipped);
+        QFETCH(QString, stored);
+        QFETCH(bool, rowShown);
+        QFETCH(QString, chosenName);
+        QFETCH(QString, domain);
+        writeServers(local, shipped);
+        AppPref* pref = AppPref::instance();
+        pref->setServerDomain(stored);
+        LoginSheet sheet;
+        sheet.show();
+        QCOMPARE(sheet.serverBox()->isVisible(), rowShown);
+        QCOMPARE(sheet.serverBox()->currentText(), chosenName);
+        QCOMPARE(pref->serverDomain(), domain);
+        QCOMPARE(pref->serverName(), chosenName);
+        // The page's inputs are switched off during a login; a single
+        // server's box is never touched.
+        sheet.serverBox()->setEnabled(true);
+        fillLogin(sheet, "demo@example.com", "demo1234");
+        pref->setServerDomain(QStringLiteral("http://127.0.0.1:1/"));
+        sheet.onLoginButtonClicked();
+        QCOMPARE(sheet.serverBox()->isEnabled(), !rowShown);
+        // The attempt ends (no such account on this computer) and the page
+        // takes input again.
+        QTRY_VERIFY_WITH_TIMEOUT(sheet.loginButton()->isEnabled(), 10000);
+    }
+
+    void returnMovesTheFocusBeforeLoggingIn_data()
+    {
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("focused");
+        QTest::newRow("empty e-mail") << "" << "secret1" << "emailLineEdit";
+        QTest::newRow("empty password") << "demo@example.com" << "" << "passwordLineEdit";
+    }
+    void returnMovesTheFocusBeforeLoggingIn()
+    {
+        QFETCH(QString, email);
+        QFETCH(QString, password);
+        QFETCH(QString, focused);
+        LoginSheet sheet;
+        sheet.show();
+        QApplication::setActiveWindow(&sheet);
+        QVERIFY(QTest::qWaitForWindowActive(&sheet));
+        fillLogin(sheet, email, password);
+        sheet.checkCodeEdit()->setFocus();
+        QTest::keyClick(sheet.checkCodeEdit(), Qt::Key_Return);
+        QVERIFY(QApplication::focusWidget());
+        QCOMPARE(QApplication::focusWidget()->parentWidget()->objectName(), focused);
+        QCOMPARE(controller()->action(), int(VokSessionController::NoAction));
+        QCOMPARE(controller()->loginState(), int(VokSessionController::LoggedOut));
+    }
+
+    void autoLoginIsTickedAgainUntilClicked_data()
+    {
+        QTest::addColumn<bool>("clickedFirst");
+        QTest::addColumn<bool>("ticked");
+        QTest::newRow("never clicked") << false << true;
+        QTest::newRow("clicked once") << true << false;
+    }
+    void autoLoginIsTickedAgainUntilClicked()
+    {
+        QFETCH(bool, clickedFirst);
+        QFETCH(bool, ticked);
+        LoginSheet sheet;
+        sheet.show();
+        sheet.emailEdit()->setText("someone@example.org");
+        sheet.autoLoginBox()->setChecked(true);
+        if (clickedFirst)
+            sheet.autoLoginBox()->click();
+        else
+            sheet.autoLoginBox()->setChecked(false);
+        QVERIFY(!sheet.autoLoginBox()->isChecked());
+        sheet.emailEdit()->clear();
+        QCOMPARE(sheet.autoLoginBox()->isChecked(), ticked);
+        QCOMPARE(AppPref::instance()->autoLogin(), ticked);
+    }
+
+    void refusedLoginsBringTheCheckCodeRow()
+    {
+        LoginSheet sheet;
+        sheet.show();
+        QVERIFY(!sheet.checkCodeFrame()->isVisible());
+        // Text in a hidden row is never sent.
+        sheet.checkCodeEdit()->setText("9999");
+        QSignalSpy failed(controller(), &VokSessionController::loginFailed);
+        for (int attempt = 1; attempt <= 3; ++attempt) {
+            fillLogin(sheet, "demo@example.com", "wrong-password");
+            sheet.onLoginButtonClicked();
+            QTRY_COMPARE(failed.count(), attempt);
+            closeMessageBoxes();
+        }
+        for (const QByteArray& body : bodiesOf("/sync3/login"))
+            QVERIFY2(!body.contains("verifycode") || body.contains("verifycode%5D=&") || body.endsWith("verifycode%5D="),
+                     body.constData());
+        QCOMPARE(controller()->errorKind(), int(VokSessionController::CheckCodeRequired));
+        QVERIFY(sheet.checkCodeFrame()->isVisible());
+        QVERIFY(sheet.loginButton()->isEnabled());
+        // A fresh picture is fetched for the row.
+        QTRY_VERIFY(!sheet.checkCodeFrame()->imageLabel()->pixmap(Qt::ReturnByValue).isNull());
+        QVERIFY(bodiesOf("/sync3/captcha/refresh/1").size() >= 1);
+
+        // With the code the server drew, the right password gets in.
+        sheet.checkCodeEdit()->setText(QString::fromStdString(m_standin->server().lastCaptchaCode()));
+        fillLogin(sheet, "demo@example.com", "demo1234");
+        QSignalSpy succeeded(controller(), &VokSessionController::loginSucceed);
+        sheet.onLoginButtonClicked();
+        QTRY_COMPARE(succeeded.count(), 1);
+        QCOMPARE(controller()->loginState(), int(VokSessionController::LoggedIn));
+    }
+
+    void demoAccountAndVisitor_data()
+    {
+        QTest::addColumn<bool>("visitor");
+        QTest::newRow("demo account") << false;
+        QTest::newRow("visitor") << true;
+    }
+    void demoAccountAndVisitor()
+    {
+        QFETCH(bool, visitor);
+        LoginSheet sheet;
+        sheet.show();
+        QSignalSpy succeeded(controller(), &VokSessionController::loginSucceed);
+        connect(controller(), &VokSessionController::loginSucceed, &sheet, &LoginSheet::onLoginSucceed);
+        if (visitor) {
+            sheet.findChild<QPushButton*>("visitorsButton")->click();
+        } else {
+            fillLogin(sheet, "demo@example.com", "demo1234");
+            sheet.loginButton()->click();
+        }
+        QTRY_COMPARE(succeeded.count(), 1);
+        QCOMPARE(AppPref::instance()->currentUserId(),
+                 visitor ? AppPref::visitorUserId() : QString::fromLatin1(StandinStore::DemoUid));
+        QCOMPARE(controller()->loginState(), int(VokSessionController::LoggedIn));
+        QTRY_VERIFY(sheet.isHidden());
+    }
+
+    void offlineQuestion_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("pageCloses");
+        QTest::newRow("yes works offline") << int(QDialogButtonBox::Yes) << true;
+        QTest::newRow("no stays on the page") << int(QDialogButtonBox::No) << false;
+    }
+    void offlineQuestion()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, pageCloses);
+        const QString uid = QStringLiteral("5a0000000000000000000002");
+        addLocalUser(uid, "local@example.org", "secret1");
+        LoginSheet sheet;
+        sheet.show();
+        AppPref::instance()->setServerDomain(QStringLiteral("http://127.0.0.1:1/"));
+        connect(controller(), &VokSessionController::loginSucceed, &sheet, &LoginSheet::onLoginSucceed,
+                Qt::QueuedConnection);
+        QSignalSpy succeeded(controller(), &VokSessionController::loginSucceed);
+        VokTest::AnsweredBox seen;
+        VokTest::answerNextMessageBox(answer, &seen);
+        fillLogin(sheet, "local@example.org", "secret1");
+        sheet.onLoginButtonClicked();
+        QTRY_COMPARE(succeeded.count(), 1);
+        QTRY_VERIFY(seen.answered);
+        QCOMPARE(seen.text, LoginSheet::tr("Can't login server, continue offline?"));
+        QCOMPARE(controller()->loginState(), int(VokSessionController::LocalData));
+        QCOMPARE(AppPref::instance()->currentUserId(), uid);
+        QTRY_COMPARE(sheet.isHidden(), pageCloses);
+    }
+
+    void wrongPasswordOfflineIsRefused()
+    {
+        const QString uid = QStringLiteral("5a0000000000000000000002");
+        addLocalUser(uid, "local@example.org", "secret1");
+        LoginSheet sheet;
+        sheet.show();
+        AppPref::instance()->setServerDomain(QStringLiteral("http://127.0.0.1:1/"));
+        QSignalSpy failed(controller(), &VokSessionController::loginFailed);
+        QSignalSpy succeeded(controller(), &VokSessionController::loginSucceed);
+        fillLogin(sheet, "local@example.org", "not-the-one");
+        sheet.onLoginButtonClicked();
+        QTRY_COMPARE(failed.count(), 1);
+        QVERIFY(succeeded.isEmpty());
+        QVERIFY(AppPref::instance()->currentUserId() != uid);
+        // The page takes input again and says why.
+        QVERIFY(sheet.loginButton()->isEnabled());
+        QTRY_VERIFY(VokTest::visibleMessageBoxTexts().contains(failed.first().first().toString()));
+    }
+
+    void registrationChecks_data()
+    {
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("confirm");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("focused");
+        const QString five = "12345";
+        const QString sixteen = "1234567890123456";
+        QTest::newRow("bad e-mail") << "someone" << "123456" << "123456" << "1" << "Invalid Email Adress"
+                                    << "registerEmailLineEdit";
+        QTest::newRow("password of 5") << "a@example.org" << five << five << "1" << "Wrong Password"
+                                       << "registerPasswordLineEdit";
+        QTest::newRow("password of 17") << "a@example.org" << sixteen + "7" << sixteen + "7" << "1"
+                                        << "Wrong Password" << "registerPasswordLineEdit";
+        QTest::newRow("confirmation differs") << "a@example.org" << "123456" << "123457" << "1"
+                                              << "Wrong Confirm Password" << "registerConfirmLineEdit";
+        QTest::newRow("password of 6 with a wrong code") << "a@example.org" << "123456" << "123456" << "0"
+                                                         << "" << "checkCodeLineEdit";
+        QTest::newRow("password of 16 with a wrong code") << "a@example.org" << sixteen << sixteen << "0"
+                                                          << "" << "checkCodeLineEdit";
+    }
+    void registrationChecks()
+    {
+        QFETCH(QString, email);
+        QFETCH(QString, password);
+        QFETCH(QString, confirm);
+        QFETCH(QString, code);
+        QFETCH(QString, message);
+        QFETCH(QString, focused);
+        RegisterSheet sheet;
+        sheet.show();
+        QApplication::setActiveWindow(&sheet);
+        QVERIFY(QTest::qWaitForWindowActive(&sheet));
+        sheet.emailEdit()->setText(email);
+        sheet.nickNameEdit()->setText("nick");
+        sheet.passwordEdit()->setText(password);
+        // A field may cut the text: the check sees what was typed.
+        sheet.passwordEdit()->setMaxLength(32);
+        sheet.confirmEdit()->setMaxLength(32);
+        sheet.passwordEdit()->setText(password);
+        sheet.confirmEdit()->setText(confirm);
+        sheet.checkCodeEdit()->setText(code);
+        QSignalSpy failed(controller(), &VokSessionController::regFailed);
+        const int captchasBefore = bodiesOf("/sync3/captcha/refresh/1").size();
+        sheet.onRegiser();
+        if (message.isEmpty()) {
+            // Accepted here; the server refuses the code and a new one comes.
+            QTRY_COMPARE(failed.count(), 1);
+            QTRY_VERIFY(bodiesOf("/sync3/captcha/refresh/1").size() > captchasBefore);
+        } else {
+            QVERIFY(bodiesOf("/sync3/reg").isEmpty());
+            QTRY_VERIFY(VokTest::visibleMessageBoxTexts().contains(RegisterSheet::tr(message.toUtf8().constData())));
+        }
+        QVERIFY(QApplication::focusWidget());
+        const QString focusName = QApplication::focusWidget()->objectName();
+        const QString parentName = QApplication::focusWidget()->parentWidget()->objectName();
+        QVERIFY2(focusName == focused || parentName == focused, qPrintable(focusName + " in " + parentName));
+    }
+
+    void commentReachesTheServerIntact()
+    {
+        FakeClock clock;
+        QSignalSpy succeeded(controller(), &VokSessionController::loginSucceed);
+        QVERIFY(controller()->login("demo@example.com", "demo1234", QString(), false));
+        QTRY_COMPARE(succeeded.count(), 1);
+
+        VokKrecord krecord;
+        krecord._id = "kr1";
+        krecord.bkid = "bk1";
+        KrecordCommentDialog::openFor(krecord);
+        KrecordCommentDialog* dialog = KrecordCommentDialog::existing();
+        QVERIFY(dialog);
+        QTRY_VERIFY(!bodiesOf("/sync3/captcha/refresh/1").isEmpty());
+        QCOMPARE(dialog->typePrefix(), QString());
+        dialog->typeBox()->setCurrentIndex(4);
+        QCOMPARE(dialog->typePrefix(), KrecordCommentDialog::tr("Note") + "******");
+        const QString text = QString::fromUtf8("a&b=c d \xc3\xa9\xe4\xb8\xad");
+        dialog->textEdit()->setPlainText(text);
+        dialog->checkCodeFrame()->checkCodeWidget()->setText(
+            QString::fromStdString(m_standin->server().lastCaptchaCode()));
+        QSignalSpy sent(controller(), &VokSessionController::commentsSucceed);
+        dialog->commitButton()->click();
+        // A second press within the throttle sends nothing.
+        clock.advanceMsecs(1999);
+        dialog->commitButton()->click();
+        QTRY_COMPARE(sent.count(), 1);
+        QCOMPARE(bodiesOf("/sync3/comments").size(), 1);
+        const QUrlQuery form(QString::fromLatin1(bodiesOf("/sync3/comments").first()));
+        QCOMPARE(form.queryItemValue("PostForm[text]", QUrl::FullyDecoded),
+                 KrecordCommentDialog::tr("Note") + "******" + text);
+        QCOMPARE(form.queryItemValue("PostForm[params][bookId][$id]", QUrl::FullyDecoded), QString("bk1"));
+        QCOMPARE(form.queryItemValue("PostForm[params][krecordId][$id]", QUrl::FullyDecoded), QString("kr1"));
+        QTRY_VERIFY(!dialog->isVisible());
+        QTRY_VERIFY(VokTest::visibleMessageBoxTexts().contains(KrecordCommentDialog::tr("Comment Successfully!")));
+    }
+
+    void refusedCommentKeepsTheTextAndRenewsTheCode()
+    {
+        FakeClock clock;
+        // Well after any report of another test.
+        clock.advanceSecs(3600);
+        QSignalSpy succeeded(controller(), &VokSessionController::loginSucceed);
+        QVERIFY(controller()->login("demo@example.com", "demo1234", QString(), false));
+        QTRY_COMPARE(succeeded.count(), 1);
+        KrecordCommentDialog::openFor(VokKrecord());
+        KrecordCommentDialog* dialog = KrecordCommentDialog::existing();
+        dialog->show();
+        QApplication::setActiveWindow(dialog);
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        QTRY_VERIFY(!bodiesOf("/sync3/captcha/refresh/1").isEmpty());
+        dialog->textEdit()->setPlainText("wrong sound");
+        QLineEdit* code = dialog->checkCodeFrame()->checkCodeWidget();
+        code->setText("0");
+        QSignalSpy failed(controller(), &VokSessionController::commentsFailed);
+        const int captchasBefore = bodiesOf("/sync3/captcha/refresh/1").size();
+        dialog->onEntered();
+        QTRY_COMPARE(failed.count(), 1);
+        QCOMPARE(dialog->textEdit()->toPlainText(), QString("wrong sound"));
+        QVERIFY(code->text().isEmpty());
+        QCOMPARE(QApplication::focusWidget(), code);
+        QVERIFY(!dialog->errorLabel()->text().isEmpty());
+        QTRY_VERIFY(bodiesOf("/sync3/captcha/refresh/1").size() > captchasBefore);
+        dialog->close();
+    }
+
+    void aboutShowsTheVersionWithoutASpace()
+    {
+        AboutDialog* dialog = AboutDialog::instance();
+        QCOMPARE(dialog->versionLabel()->text(), AboutDialog::tr("Version:") + AppPref::instance()->appVersion());
+        QVERIFY(!AppPref::instance()->appVersion().isEmpty());
+        // Outside the Japanese edition feedback is a server page, no mail.
+        QSignalSpy feedback(dialog, &AboutDialog::feedback);
+        dialog->onFeedback();
+        QCOMPARE(feedback.count(), 1);
+        QCOMPARE(feedback.first().first().toString(),
+                 "site/feedback/app/" + AppPref::instance()->appKey() + "_win");
+    }
+};
+
+VOK_TEST_MAIN(TestAccountPages)
+#include "tst_accountpages.moc"

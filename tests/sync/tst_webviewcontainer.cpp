@@ -1,0 +1,199 @@
+#include <mutex>
+
+#include <QSignalSpy>
+#include <QUrlQuery>
+#include <QWebEngineView>
+
+#include <httplib.h>
+
+#include "apppref.h"
+#include "appwiring.h"
+#include "fixturedata.h"
+#include "htmlviewsheet.h"
+#include "standinfixture.h"
+#include "vokbridgedpage.h"
+#include "vokdownloadqueue.h"
+#include "voksessioncontroller.h"
+#include "vokwebpagetext.h"
+#include "voktest.h"
+#include "webviewcontainer.h"
+
+using VokTest::DataFixture;
+using VokTest::StandinFixture;
+
+namespace {
+
+// A page that sends text to the program as soon as it has loaded.
+QByteArray notifyingPage(const QString& text)
+{
+    return QStringLiteral("<html><body><script>window.onload = function () {"
+                          " window.notifier.signalNotify('%1'); };</script>page</body></html>")
+        .arg(text)
+        .toUtf8();
+}
+
+// What a script of the page shown now gives.
+QVariant evaluate(WebViewContainer& container, const QString& script)
+{
+    QVariant result;
+    bool done = false;
+    container.page()->runJavaScript(script, [&](const QVariant& value) {
+        result = value;
+        done = true;
+    });
+    QTest::qWaitFor([&] { return done; }, 10000);
+    return result;
+}
+
+} // namespace
+
+// The program's web views with their script bridge, on the web engine: the
+// notifier in every page the program trusts and in no other, the web view's
+// own sign-in on the wire, and the registration request of a page.
+class TestWebViewContainer : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<DataFixture> m_fixture;
+    std::unique_ptr<StandinFixture> m_standin;
+    std::mutex m_mutex;
+    QList<QPair<QString, QByteArray>> m_requests;
+
+    QList<QByteArray> bodiesOf(const QString& path)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        QList<QByteArray> bodies;
+        for (const auto& request : qAsConst(m_requests)) {
+            if (request.first == path)
+                bodies << request.second;
+        }
+        return bodies;
+    }
+    bool load(WebViewContainer& container, const QUrl& url)
+    {
+        QSignalSpy loaded(container.page(), &QWebEnginePage::loadFinished);
+        container.load(url);
+        return loaded.wait(20000) && loaded.first().first().toBool();
+    }
+
+private slots:
+    void init()
+    {
+        VokSessionController::destroyInstance();
+        VokDownloadQueue::destroyInstance();
+        m_fixture.reset(new DataFixture(AppPref::visitorUserId()));
+        installAppPrefHooks();
+        m_standin.reset(new StandinFixture);
+        QVERIFY(m_standin->started());
+        m_requests.clear();
+        m_standin->server().http().set_logger([this](const httplib::Request& request, const httplib::Response&) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_requests.append({QString::fromStdString(request.path), QByteArray::fromStdString(request.body)});
+        });
+    }
+    void cleanup()
+    {
+        VokSessionController::destroyInstance();
+        VokDownloadQueue::destroyInstance();
+        m_standin.reset();
+        m_fixture.reset();
+    }
+
+    void notifierReachesEveryTrustedPage()
+    {
+        const QString htmls = VokWebPageText::htmlsDir();
+        QVERIFY(VokTest::writeFile(htmls + "/one.html", notifyingPage("one")));
+        QVERIFY(VokTest::writeFile(htmls + "/two.html", notifyingPage("two")));
+        WebViewContainer container;
+        container.resize(400, 300);
+        container.show();
+        QSignalSpy texts(&container, &WebViewContainer::signalScheme);
+        QVERIFY(load(container, QUrl::fromLocalFile(htmls + "/one.html")));
+        QTRY_COMPARE_WITH_TIMEOUT(texts.count(), 1, 10000);
+        // The next document of the same view finds the object again.
+        QVERIFY(load(container, QUrl::fromLocalFile(htmls + "/two.html")));
+        QTRY_COMPARE_WITH_TIMEOUT(texts.count(), 2, 10000);
+        QCOMPARE(texts.at(0).first().toString(), QString("one"));
+        QCOMPARE(texts.at(1).first().toString(), QString("two"));
+        // A text the program made itself is trusted too.
+        container.setHtml(QString::fromUtf8(notifyingPage("three")));
+        QTRY_COMPARE_WITH_TIMEOUT(texts.count(), 3, 10000);
+        QCOMPARE(texts.at(2).first().toString(), QString("three"));
+    }
+
+    void foreignPagesGetNoNotifier()
+    {
+        const QString outside = m_fixture->programDir() + "/outside.html";
+        QVERIFY(VokTest::writeFile(outside, notifyingPage("foreign")));
+        WebViewContainer container;
+        container.show();
+        QSignalSpy texts(&container, &WebViewContainer::signalScheme);
+        QVERIFY(load(container, QUrl::fromLocalFile(outside)));
+        QCOMPARE(evaluate(container, "typeof window.notifier").toString(), QString("undefined"));
+        QVERIFY(!container.page()->isBridgeAttached());
+        QVERIFY(texts.isEmpty());
+        // A page of the configured server is offered the object.
+        QVERIFY(load(container, QUrl(m_standin->baseUrl() + "site/zh/")));
+        QVERIFY(container.page()->isBridgeAttached());
+        QCOMPARE(evaluate(container, "typeof window.notifier").toString(), QString("object"));
+    }
+
+    void webSignInPostsThePasswordAsTyped()
+    {
+        QSignalSpy succeeded(VokSessionController::instance(), &VokSessionController::loginSucceed);
+        QVERIFY(VokSessionController::instance()->login("demo@example.com", "demo1234", QString(), false));
+        QTRY_COMPARE(succeeded.count(), 1);
+        const QString password = QStringLiteral("a\"b<c&d=%2");
+        VokSessionController::instance()->setPassword(password);
+        HtmlViewSheet sheet;
+        sheet.show();
+        sheet.loadUrl("site/zh/", "Feedback");
+        QCOMPARE(sheet.title(), QString("Feedback"));
+        QTRY_COMPARE_WITH_TIMEOUT(bodiesOf("/sync3/login/dumb").size(), 1, 20000);
+        QUrlQuery form(QString::fromLatin1(bodiesOf("/sync3/login/dumb").first()).replace('+', "%20"));
+        QCOMPARE(form.queryItemValue("LoginForm[email]", QUrl::FullyDecoded), QString("demo@example.com"));
+        QCOMPARE(form.queryItemValue("LoginForm[password]", QUrl::FullyDecoded), password);
+        // Then the page asked for.
+        QTRY_COMPARE_WITH_TIMEOUT(sheet.container()->page()->url().toString(), m_standin->baseUrl() + "site/zh/",
+                                  20000);
+        QCOMPARE(sheet.currentPath(), QString("site/zh/"));
+        sheet.userHide();
+        QVERIFY(sheet.currentPath().isEmpty());
+    }
+
+    void registrationRequestOfAPage_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("registration scheme") << "_registration_scheme_from_quick" << true;
+        QTest::newRow("scheme after other characters") << "go_registration_scheme" << false;
+    }
+    void registrationRequestOfAPage()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, opens);
+        QVERIFY(VokTest::writeFile(VokWebPageText::htmlsDir() + "/quick_help/quick.html", notifyingPage(text)));
+        HtmlViewSheet sheet;
+        sheet.show();
+        QSignalSpy texts(sheet.container(), &WebViewContainer::signalScheme);
+        QSignalSpy registration(&sheet, &HtmlViewSheet::startReg);
+        sheet.loadHtmlFile("quick_help/quick.html", "Help");
+        QTRY_COMPARE_WITH_TIMEOUT(texts.count(), 1, 10000);
+        QCOMPARE(texts.first().first().toString(), text);
+        QCOMPARE(registration.count(), opens ? 1 : 0);
+        QCOMPARE(sheet.isHidden(), opens);
+    }
+};
+
+int main(int argc, char** argv)
+{
+    VokTest::initEnvironment();
+    // The web engine shares its context with the widgets.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    TestWebViewContainer test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_webviewcontainer.moc"
