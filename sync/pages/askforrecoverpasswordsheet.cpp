@@ -91,8 +91,7 @@ void AskForRecoverPasswordSheet::onEntered()
 void AskForRecoverPasswordSheet::onCommit()
 {
     if (!Vok::isValidEmail(m_lineEditEmail->text())) {
-        PasswordSheetForm::showMessage(this, QCoreApplication::translate("RegisterSheet", "Invalid Email Adress"));
-        m_lineEditEmail->setFocus();
+        PasswordSheetForm::showMessage(this, QCoreApplication::translate("RegisterSheet", "Invalid Email Adress"), m_lineEditEmail);
         return;
     }
     VokSessionController::instance()->askForRecoverPassword(m_lineEditEmail->text(), checkCodeEdit()->text());

@@ -119,14 +119,12 @@ void ChangePasswordSheet::onCommit()
     const QString wrong = QCoreApplication::translate("RegisterSheet", "Wrong Password");
     for (QLineEdit* edit : {m_lineEditCurrentPassword, m_lineEditPassword}) {
         if (!hasPasswordLength(edit->text())) {
-            PasswordSheetForm::showMessage(this, wrong);
-            edit->setFocus();
+            PasswordSheetForm::showMessage(this, wrong, edit);
             return;
         }
     }
     if (m_lineEditConfirmPassword->text() != m_lineEditPassword->text()) {
-        PasswordSheetForm::showMessage(this, QCoreApplication::translate("RegisterSheet", "Wrong Confirm Password"));
-        m_lineEditConfirmPassword->setFocus();
+        PasswordSheetForm::showMessage(this, QCoreApplication::translate("RegisterSheet", "Wrong Confirm Password"), m_lineEditConfirmPassword);
         return;
     }
     VokSessionController::instance()->changePassword(m_lineEditCurrentPassword->text(), m_lineEditPassword->text(),

@@ -145,10 +145,11 @@ void KrecordCommentDialog::setCorrectShowType(int index)
 QString KrecordCommentDialog::commentBody(const QString& bookId, const QString& krecordId, const QString& checkCode,
                                           const QString& text)
 {
+    const auto encoded = [](const QString& value) { return QString::fromLatin1(QUrl::toPercentEncoding(value)); };
     // One arg() pass: a "%2" inside a value stays as typed.
     return QStringLiteral("PostForm[postId]=krecord_comments&PostForm[params][bookId][$id]=%1"
                           "&PostForm[params][krecordId][$id]=%2&PostForm[verifycode]=%3&PostForm[text]=%4&yt0=")
-        .arg(bookId, krecordId, checkCode, QString::fromLatin1(QUrl::toPercentEncoding(text)));
+        .arg(encoded(bookId), encoded(krecordId), encoded(checkCode), encoded(text));
 }
 
 void KrecordCommentDialog::showError(const QString& text, QWidget* focus)

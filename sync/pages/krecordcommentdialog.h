@@ -24,8 +24,8 @@ public:
     static void openFor(const VokKrecord& krecord);
     // The dialog once made, else null.
     static KrecordCommentDialog* existing();
-    // The comment form the server expects; only the text is percent-encoded
-    // (as UTF-8), the ids and the check code go in as they are.
+    // The comment form the server expects, every value percent-encoded as
+    // UTF-8 so that "&", "=" and "%" in it reach the server unchanged.
     static QString commentBody(const QString& bookId, const QString& krecordId, const QString& checkCode,
                                const QString& text);
 

@@ -1,5 +1,7 @@
 #include "passwordsheetform.h"
 
+#include <QWidget>
+
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -58,10 +60,14 @@ QPushButton* addSubmitButton(QVBoxLayout* layout, const QString& text)
     return button;
 }
 
-TovMessageBox* showMessage(VokSheet* sheet, const QString& text)
+TovMessageBox* showMessage(VokSheet* sheet, const QString& text, QWidget* focus)
 {
     TovMessageBox* box = TovMessageBox::information(text, QString());
     QObject::connect(box, &TovMessageBox::clicked, sheet, &VokSheet::onMsgClicked);
+    if (focus) {
+        focus->setFocus();
+        QObject::connect(box, &TovMessageBox::clicked, focus, qOverload<>(&QWidget::setFocus), Qt::QueuedConnection);
+    }
     return box;
 }
 

@@ -26,7 +26,9 @@ QLineEdit* addGridRow(QGridLayout* grid, int row, const char* labelName, const Q
                       const char* editName);
 QPushButton* addSubmitButton(QVBoxLayout* layout, const QString& text);
 // An information box with an empty title whose click goes to the page's
-// onMsgClicked(int), which closes it.
-TovMessageBox* showMessage(VokSheet* sheet, const QString& text);
+// onMsgClicked(int), which closes it. focus: the field that takes the focus
+// now and again once the box is answered (the page is disabled while the
+// box is up, which takes the focus away).
+TovMessageBox* showMessage(VokSheet* sheet, const QString& text, QWidget* focus = nullptr);
 
 } // namespace PasswordSheetForm

@@ -100,13 +100,11 @@ void RecoverPasswordSheet::onCommit()
 {
     const QString password = m_lineEditPassword->text();
     if (password.size() < MinPasswordLength || password.size() > MaxPasswordLength) {
-        PasswordSheetForm::showMessage(this, QCoreApplication::translate("RegisterSheet", "Wrong Password"));
-        m_lineEditPassword->setFocus();
+        PasswordSheetForm::showMessage(this, QCoreApplication::translate("RegisterSheet", "Wrong Password"), m_lineEditPassword);
         return;
     }
     if (m_lineEditConfirmPassword->text() != password) {
-        PasswordSheetForm::showMessage(this, QCoreApplication::translate("RegisterSheet", "Wrong Confirm Password"));
-        m_lineEditConfirmPassword->setFocus();
+        PasswordSheetForm::showMessage(this, QCoreApplication::translate("RegisterSheet", "Wrong Confirm Password"), m_lineEditConfirmPassword);
         return;
     }
     VokSessionController::instance()->recoverPassword(password, m_lineEditConfirmPassword->text(),

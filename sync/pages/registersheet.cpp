@@ -219,8 +219,11 @@ void RegisterSheet::showMessage(const QString& text, QLineEdit* focus)
 {
     TovMessageBox* box = TovMessageBox::information(text, QString());
     connect(box, &TovMessageBox::clicked, this, &RegisterSheet::onMsgClicked);
-    if (focus)
-        focus->setFocus();
+    if (!focus)
+        return;
+    focus->setFocus();
+    // The page is disabled while the box is up, which takes the focus away.
+    connect(box, &TovMessageBox::clicked, focus, qOverload<>(&QWidget::setFocus), Qt::QueuedConnection);
 }
 
 void RegisterSheet::onRegiser()

@@ -63,6 +63,7 @@ VokBridgedPage::VokBridgedPage(VokJavaScriptNotifier* notifier, QObject* parent)
     }
     m_channel = new QWebChannel(this);
     m_channel->registerObject(QStringLiteral("notifier"), notifier);
+    setWebChannel(m_channel);
 }
 
 void VokBridgedPage::installBridge()
@@ -94,9 +95,10 @@ bool VokBridgedPage::acceptNavigationRequest(const QUrl& url, NavigationType typ
 {
     if (m_channel && isMainFrame) {
         // Decided before the new document exists: what a foreign page sends
-        // never reaches the notifier.
+        // is dropped before it reaches the program. The channel itself stays:
+        // taken away and given back, the engine may not offer it to the next
+        // document in time.
         m_attached = isTrustedMainFrame(url);
-        setWebChannel(m_attached ? m_channel : nullptr);
     }
     return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
 }

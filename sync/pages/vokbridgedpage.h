@@ -7,10 +7,10 @@ class VokJavaScriptNotifier;
 
 // The web page of the program's web views. With a notifier it offers the
 // object "notifier" to its documents: a script put into every new document
-// defines window.notifier over a web channel. The channel is attached only
-// while the main frame shows one of the program's own pages (its htmls
-// files or a text the program set itself) or a page of the configured sync
-// server; on any other page its calls go nowhere. Without a notifier the page shows documents only:
+// defines window.notifier over a web channel. Its calls count only while
+// the main frame shows one of the program's own pages (its htmls files or a
+// text the program set itself) or a page of the configured sync server; on
+// any other page they go nowhere. Without a notifier the page shows documents only:
 // scripts and plug-ins stay off.
 class VokBridgedPage : public QWebEnginePage
 {

@@ -18,9 +18,14 @@ WebViewContainer::WebViewContainer(QWidget* parent, bool withBridge)
     m_view->setContextMenuPolicy(Qt::NoContextMenu);
     if (withBridge) {
         m_notifier = new VokJavaScriptNotifier(this);
-        connect(m_notifier, &VokJavaScriptNotifier::signalNotify, this, &WebViewContainer::signalScheme);
     }
     m_page = new VokBridgedPage(m_notifier, m_view);
+    if (m_notifier) {
+        connect(m_notifier, &VokJavaScriptNotifier::signalNotify, this, [this](const QString& text) {
+            if (m_page->isBridgeAttached())
+                emit signalScheme(text);
+        });
+    }
     m_view->setPage(m_page);
     layout->addWidget(m_view);
     addJSObject();

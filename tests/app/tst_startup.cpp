@@ -458,7 +458,7 @@ void TestStartup::wrongUserFileQuestionAnswers()
     // The text in the edition's language, from the data store's context.
     QCOMPARE(seen.text, QCoreApplication::translate("VokDatabase",
                                                "The database file is wrong, Are you sure to recreate it?"));
-    QVERIFY(text != QLatin1String("The database file is wrong, Are you sure to recreate it?"));
+    QVERIFY(seen.text != QLatin1String("The database file is wrong, Are you sure to recreate it?"));
 }
 
 void TestStartup::onlyTheProgramsTempFolderIsRemoved_data()

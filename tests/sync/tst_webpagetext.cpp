@@ -161,7 +161,7 @@ private slots:
         QCOMPARE(none.first().url, AppPref::defaultServerDomain());
     }
 
-    void commentBodyEncodesOnlyTheText_data()
+    void commentBodyEncodesEveryValue_data()
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("encoded");
@@ -170,13 +170,13 @@ private slots:
         QTest::newRow("percent and plus") << "50%+1" << "50%25%2B1";
         QTest::newRow("arg markers") << "%1%2" << "%251%252";
     }
-    void commentBodyEncodesOnlyTheText()
+    void commentBodyEncodesEveryValue()
     {
         QFETCH(QString, text);
         QFETCH(QString, encoded);
-        QCOMPARE(KrecordCommentDialog::commentBody("bk%1", "kr", "code", text),
-                 "PostForm[postId]=krecord_comments&PostForm[params][bookId][$id]=bk%1"
-                 "&PostForm[params][krecordId][$id]=kr&PostForm[verifycode]=code&PostForm[text]="
+        QCOMPARE(KrecordCommentDialog::commentBody("bk%1", "kr&", "c=1", text),
+                 "PostForm[postId]=krecord_comments&PostForm[params][bookId][$id]=bk%251"
+                 "&PostForm[params][krecordId][$id]=kr%26&PostForm[verifycode]=c%3D1&PostForm[text]="
                      + encoded + "&yt0=");
     }
 
@@ -184,15 +184,15 @@ private slots:
     {
         const QUrl mail = AboutDialog::feedbackMail("Vok App", "Ann Lee");
         QCOMPARE(mail.scheme(), QString("mailto"));
-        const QString text = mail.toString(QUrl::FullyDecoded);
+        const QString text = mail.toString(QUrl::FullyEncoded);
         QVERIFY2(text.startsWith(QString("mailto:") + AboutDialog::SupportMailAddress + "?subject="), qPrintable(text));
-        const QString subject = text.section("subject=", 1).section("&body=", 0, 0);
-        const QString body = text.section("&body=", 1);
+        // Spaces went as %20, "{BR}" became line breaks; nothing else is left raw.
+        QVERIFY(!text.contains(' '));
+        QVERIFY(!text.contains("{BR}"));
+        const QString subject = QUrl::fromPercentEncoding(text.section("subject=", 1).section("&body=", 0, 0).toUtf8());
+        const QString body = QUrl::fromPercentEncoding(text.section("&body=", 1).toUtf8());
         QCOMPARE(subject, QString("User feedback - Vok App Linux version"));
         QCOMPARE(body, QString("We neen your feedback\nThank you for your questions and suggestions to Vok App.\n\nAnn Lee"));
-        // Before decoding, spaces were sent as %20 and nothing else.
-        QVERIFY(!mail.toString(QUrl::FullyEncoded).contains(' '));
-        QVERIFY(!mail.toString(QUrl::FullyEncoded).contains("{BR}"));
     }
 
     void agreementLineBreaks()

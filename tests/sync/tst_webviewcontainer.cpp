@@ -1,7 +1,6 @@
 #include <mutex>
 
 #include <QSignalSpy>
-#include <QUrlQuery>
 #include <QWebEngineView>
 
 #include <httplib.h>
@@ -10,6 +9,7 @@
 #include "appwiring.h"
 #include "fixturedata.h"
 #include "htmlviewsheet.h"
+#include "postedform.h"
 #include "standinfixture.h"
 #include "vokbridgedpage.h"
 #include "vokdownloadqueue.h"
@@ -129,13 +129,17 @@ private slots:
         container.show();
         QSignalSpy texts(&container, &WebViewContainer::signalScheme);
         QVERIFY(load(container, QUrl::fromLocalFile(outside)));
-        QCOMPARE(evaluate(container, "typeof window.notifier").toString(), QString("undefined"));
         QVERIFY(!container.page()->isBridgeAttached());
+        evaluate(container, "window.notifier && window.notifier.signalNotify('called later')");
+        // Whatever the page sent has had time to come through.
+        QTest::qWait(500);
         QVERIFY(texts.isEmpty());
-        // A page of the configured server is offered the object.
-        QVERIFY(load(container, QUrl(m_standin->baseUrl() + "site/zh/")));
+        // A page of the configured server reaches the program.
+        QVERIFY(load(container, QUrl(m_standin->baseUrl() + "site/company/view/help")));
         QVERIFY(container.page()->isBridgeAttached());
-        QCOMPARE(evaluate(container, "typeof window.notifier").toString(), QString("object"));
+        evaluate(container, "window.notifier.signalNotify('from the server')");
+        QTRY_COMPARE_WITH_TIMEOUT(texts.count(), 1, 10000);
+        QCOMPARE(texts.first().first().toString(), QString("from the server"));
     }
 
     void webSignInPostsThePasswordAsTyped()
@@ -147,16 +151,16 @@ private slots:
         VokSessionController::instance()->setPassword(password);
         HtmlViewSheet sheet;
         sheet.show();
-        sheet.loadUrl("site/zh/", "Feedback");
+        sheet.loadUrl("site/feedback/app/vok_win", "Feedback");
         QCOMPARE(sheet.title(), QString("Feedback"));
         QTRY_COMPARE_WITH_TIMEOUT(bodiesOf("/sync3/login/dumb").size(), 1, 20000);
-        QUrlQuery form(QString::fromLatin1(bodiesOf("/sync3/login/dumb").first()).replace('+', "%20"));
-        QCOMPARE(form.queryItemValue("LoginForm[email]", QUrl::FullyDecoded), QString("demo@example.com"));
-        QCOMPARE(form.queryItemValue("LoginForm[password]", QUrl::FullyDecoded), password);
+        const QByteArray form = bodiesOf("/sync3/login/dumb").first();
+        QCOMPARE(VokTest::formField(form, "LoginForm[email]"), QString("demo@example.com"));
+        QCOMPARE(VokTest::formField(form, "LoginForm[password]"), password);
         // Then the page asked for.
-        QTRY_COMPARE_WITH_TIMEOUT(sheet.container()->page()->url().toString(), m_standin->baseUrl() + "site/zh/",
+        QTRY_COMPARE_WITH_TIMEOUT(sheet.container()->page()->url().toString(), m_standin->baseUrl() + "site/feedback/app/vok_win",
                                   20000);
-        QCOMPARE(sheet.currentPath(), QString("site/zh/"));
+        QCOMPARE(sheet.currentPath(), QString("site/feedback/app/vok_win"));
         sheet.userHide();
         QVERIFY(sheet.currentPath().isEmpty());
     }
