@@ -36,6 +36,9 @@ public:
     static constexpr int LearnHeight = 640;
     // The size the window takes at least for the dictionary page.
     static constexpr int DictHeight = 560;
+    // The size the window takes at least for the account and web pages.
+    static constexpr int AccountWidth = 520;
+    static constexpr int AccountHeight = 600;
 
     explicit MainWindow(bool autoLogin, QWidget* parent = nullptr);
     ~MainWindow() override;
@@ -108,6 +111,8 @@ private:
     void connectAccount();
     // Parents a new page to the page area, hidden, reporting its closing.
     void adoptSheet(VokSheet* sheet);
+    // Shows an account or web page with room for its form.
+    void showAccountSheet(VokSheet* sheet);
 
     bool m_autoLogin = true;
     QPointer<VokLogSheet> m_logSheet;

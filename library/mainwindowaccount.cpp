@@ -54,6 +54,12 @@ void MainWindow::adoptSheet(VokSheet* sheet)
     connect(sheet, &VokSheet::goBack, this, &MainWindow::onSheetClosed);
 }
 
+void MainWindow::showAccountSheet(VokSheet* sheet)
+{
+    makeRoom(AccountWidth, AccountHeight);
+    showSheet(sheet);
+}
+
 LoginSheet* MainWindow::loginSheet()
 {
     if (m_loginSheet)
@@ -148,10 +154,11 @@ VokLicenseSheet* MainWindow::licenseSheet()
 
 void MainWindow::onLogin()
 {
+    VokLog::info(QStringLiteral("MainWindow::onLogin showing the login page."));
     LoginSheet* sheet = loginSheet();
     if (!outerWidget()->isVisible())
         showWindow(true);
-    showSheet(sheet);
+    showAccountSheet(sheet);
     sheet->reset(QString(), false);
 }
 
@@ -161,7 +168,7 @@ void MainWindow::onLogout()
     sheet->reset(QString(), false);
     if (!outerWidget()->isVisible())
         showWindow(true);
-    showSheet(sheet);
+    showAccountSheet(sheet);
     // The next start waits for a login instead of signing in by itself.
     AppPref::instance()->setValue(QStringLiteral("logout"), 1);
 }
@@ -187,7 +194,7 @@ void MainWindow::onRegister()
 {
     RegisterSheet* sheet = registerSheet();
     sheet->showSheet();
-    showSheet(sheet);
+    showAccountSheet(sheet);
 }
 
 void MainWindow::onRegSucceed(const QString& account)
@@ -198,21 +205,21 @@ void MainWindow::onRegSucceed(const QString& account)
     AppPref::instance()->setAutoLogin(true);
     if (!outerWidget()->isVisible())
         showWindow(true);
-    showSheet(sheet);
+    showAccountSheet(sheet);
 }
 
 void MainWindow::onAskForRecoverPassword()
 {
     AskForRecoverPasswordSheet* sheet = askForRecoverPasswordSheet();
     sheet->requestCheckCodeLater();
-    showSheet(sheet);
+    showAccountSheet(sheet);
 }
 
 void MainWindow::onRecoverPassword(const QString& account)
 {
     RecoverPasswordSheet* sheet = recoverPasswordSheet();
     sheet->showFor(account);
-    showSheet(sheet);
+    showAccountSheet(sheet);
 }
 
 void MainWindow::onChangePassword()
@@ -221,7 +228,7 @@ void MainWindow::onChangePassword()
         return;
     ChangePasswordSheet* sheet = changePasswordSheet();
     sheet->showSheet();
-    showSheet(sheet);
+    showAccountSheet(sheet);
 }
 
 void MainWindow::onChangePasswordSucceed(const QString& password)
@@ -234,21 +241,21 @@ void MainWindow::onLoadUrl(const QString& url, const QString& title)
 {
     HtmlViewSheet* sheet = htmlViewSheet();
     sheet->loadUrl(url, title);
-    showSheet(sheet);
+    showAccountSheet(sheet);
 }
 
 void MainWindow::onLoadHtmlFile(const QString& file, const QString& title)
 {
     HtmlViewSheet* sheet = htmlViewSheet();
     sheet->loadHtmlFile(file, title);
-    showSheet(sheet);
+    showAccountSheet(sheet);
 }
 
 void MainWindow::onHelp()
 {
     VokHelpSheet* sheet = helpSheet();
     sheet->loadHelp();
-    showSheet(sheet);
+    showAccountSheet(sheet);
 }
 
 void MainWindow::on_aboutPage()
@@ -266,10 +273,10 @@ void MainWindow::onProductInfo()
 {
     ProductInfoSheet* sheet = productInfoSheet();
     sheet->loadPage();
-    showSheet(sheet);
+    showAccountSheet(sheet);
 }
 
 void MainWindow::onViewLicense()
 {
-    showSheet(licenseSheet());
+    showAccountSheet(licenseSheet());
 }

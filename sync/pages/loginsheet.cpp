@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +17,7 @@
 #include "apppref.h"
 #include "checkcodewidget.h"
 #include "tovlineedit.h"
+#include "tovskin.h"
 #include "tovmessagebox.h"
 #include "vokcombobox.h"
 #include "vokpackfiles.h"
@@ -131,7 +133,8 @@ void LoginSheet::buildForm()
     layout->setSpacing(8);
 
     QFrame* header = addRow(layout, "loginHeaderFrame");
-    m_logoLabel = label(header, "logoLabel", QStringLiteral("logo"));
+    m_logoLabel = label(header, "logoLabel");
+    m_logoLabel->setPixmap(QIcon(TovSkin::skinDir() + QStringLiteral("/appicon.png")).pixmap(QSize(24, 24)));
     m_nameLabel = label(header, "nameLabel");
     header->layout()->addWidget(m_logoLabel);
     header->layout()->addWidget(m_nameLabel);

@@ -567,12 +567,15 @@ void TestStartup::cleanQuitLeavesNothingBehind()
 
     QProcess* process = run.start();
     QTRY_VERIFY_WITH_TIMEOUT(run.isListening(), 30000);
-    QTRY_VERIFY_WITH_TIMEOUT(!run.filesNamed(visitorFilePattern()).isEmpty(), 30000);
+    // A first start waits on the login page, nobody signed in.
+    QByteArray errors;
+    QTRY_VERIFY_WITH_TIMEOUT((errors += process->readAllStandardError()).contains("MainWindow::onLogin"), 30000);
+    QVERIFY(run.filesNamed(visitorFilePattern()).isEmpty());
     QVERIFY(!run.lockIsFree());
 
     process->terminate();
     QVERIFY2(process->waitForFinished(30000), "the program did not quit on SIGTERM");
-    const QByteArray errors = process->readAllStandardError();
+    errors += process->readAllStandardError();
     QCOMPARE(process->exitStatus(), QProcess::NormalExit);
     QCOMPARE(process->exitCode(), 0);
     QVERIFY2(!errors.contains("Destroyed while thread"), errors.constData());
