@@ -16,6 +16,7 @@
 #include "vokfontdialog.h"
 #include "vokkbases.h"
 #include "vokmediahooks.h"
+#include "vokpacksync.h"
 #include "voksessioncontroller.h"
 #include "vokupdatechecker.h"
 #include "vokwidgethooks.h"
@@ -67,6 +68,7 @@ void installProgramHooks()
     VokDataHooks& data = VokDataHooks::instance();
     data.askRecreateWrongUserFile = &askRecreateWrongUserFile;
     data.isSessionLost = &isWorkingLocally;
+    data.removeQueuedPack = &VokPackSync::removeQueuedPack;
 
     // The speaker's offline test and the stop-all-sound hooks come with the
     // media layer.

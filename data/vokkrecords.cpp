@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include <QDebug>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSet>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSqlError>
@@ -557,6 +560,86 @@ bool VokKrecords::deleteUnsynced()
     return true;
 }
 
+VokKrecords::UploadedNotes VokKrecords::uploadedNotes(const QByteArray& json)
+{
+    UploadedNotes notes;
+    const QJsonArray rows = QJsonDocument::fromJson(json).array();
+    for (const QJsonValue& row : rows)
+        notes.insert(row.toObject().value(QStringLiteral("_id")).toString(), row.toObject());
+    return notes;
+}
+
+int VokKrecords::applyServerNotes(const QString& text, bool full, const QSqlDatabase& db, const QString& table,
+                                  const UploadedNotes* uploaded)
+{
+    QStringList lines = text.split('\n');
+    while (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    if (lines.size() < 2)
+        return 0;
+    const QString name = VokSqlUtil::quotedTable(table, db);
+    if (name.isEmpty())
+        return lines.size() - 1;
+    // A note changed after it was sent (or unsynced after) keeps its
+    // values and goes up with the next sync; only notes sent unchanged make
+    // way for the server's rows.
+    QSet<QString> keep;
+    QStringList sentUnchanged;
+    const UploadedNotes local = uploadedNotes(
+        VokSqlUtil::queryToJson(QStringLiteral("select * from %1 where sync != 1").arg(name), db));
+    for (auto it = local.constBegin(); it != local.constEnd(); ++it) {
+        if (uploaded && uploaded->value(it.key()) != it.value())
+            keep.insert(it.key());
+        else
+            sentUnchanged << it.key();
+    }
+    int errors = 0;
+    QSqlQuery remove(db);
+    remove.prepare(QStringLiteral("delete from %1 where _id = ? and sync != 1").arg(name));
+    for (const QString& id : qAsConst(sentUnchanged)) {
+        remove.addBindValue(id);
+        if (!remove.exec()) {
+            logFailure("VokKrecords::deleteUnsynced", remove);
+            ++errors;
+        }
+    }
+    QSqlQuery count(db);
+    const bool empty = count.exec(QStringLiteral("select 1 from %1 limit 1").arg(name)) && !count.next();
+    if (full && empty) {
+        const int written = qAbs(VokSqlUtil::rowsToInsertSql(table, lines, db));
+        errors += lines.size() - 1 - written;
+    } else {
+        const QStringList header = lines.first().split(',');
+        for (int i = 1; i < lines.size(); ++i) {
+            QVariantMap row = VokSqlUtil::data(lines.at(i), header);
+            if (row.isEmpty()) {
+                ++errors;
+                continue;
+            }
+            if (keep.contains(row.value(QStringLiteral("_id")).toString()))
+                continue;
+            for (const QString& column : escapedColumns()) {
+                if (row.contains(column))
+                    row.insert(column, vokutils::unescapeField(row.value(column).toString()));
+            }
+            row.insert(QStringLiteral("sync"), 1);
+            if (VokSqlUtil::updateRow(table, row, VokSqlCondition(), db) < 0)
+                ++errors;
+        }
+    }
+    qWarning() << "VokMem::update , total =" << lines.size();
+    if (errors)
+        qWarning() << "VokMem::update errorNum = " << errors << ", total =" << lines.size();
+    return errors;
+}
+
+void VokKrecords::notebookChanged()
+{
+    const QString notebookId = VokUsers::instance()->currentNotebookId();
+    dropCounts(notebookId);
+    emit krecordChanged(notebookId);
+}
+
 void VokKrecords::update(const QString& text, bool full)
 {
     if (AppPref::instance()->currentUserId().isEmpty())
@@ -566,46 +649,16 @@ void VokKrecords::update(const QString& text, bool full)
     bool existed = false;
     if (notebookId.isEmpty() || !VokDatabase::instance()->openNotebookDatabase(db, notebookId, existed))
         return;
-    QStringList lines = text.split('\n');
-    while (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    if (lines.size() >= 2) {
-        if (!db.transaction()) {
-            qWarning() << "VokKrecords::update: no transaction" << db.lastError().text();
-        } else {
-            int errors = 0;
-            if (!existed || full) {
-                const int written = VokSqlUtil::rowsToInsertSql(QStringLiteral("krecords"), lines, db);
-                errors = written < 0 || written < lines.size() - 1 ? lines.size() - 1 - qAbs(written) : 0;
-            } else {
-                deleteUnsynced();
-                const QStringList header = lines.first().split(',');
-                for (int i = 1; i < lines.size(); ++i) {
-                    QVariantMap row = VokSqlUtil::data(lines.at(i), header);
-                    if (row.isEmpty()) {
-                        ++errors;
-                        continue;
-                    }
-                    for (const QString& column : escapedColumns()) {
-                        if (row.contains(column))
-                            row.insert(column, vokutils::unescapeField(row.value(column).toString()));
-                    }
-                    row.insert(QStringLiteral("sync"), 1);
-                    if (VokSqlUtil::updateRow(QStringLiteral("krecords"), row, VokSqlCondition(), db) < 0)
-                        ++errors;
-                }
-            }
-            qWarning() << "VokMem::update , total =" << lines.size();
-            if (errors)
-                qWarning() << "VokMem::update errorNum = " << errors << ", total =" << lines.size();
-            if (!db.commit()) {
-                qWarning() << "VokKrecords::update: commit failed" << db.lastError().text();
-                db.rollback();
-            }
+    if (!db.transaction()) {
+        qWarning() << "VokKrecords::update: no transaction" << db.lastError().text();
+    } else {
+        applyServerNotes(text, !existed || full, db, QStringLiteral("krecords"), nullptr);
+        if (!db.commit()) {
+            qWarning() << "VokKrecords::update: commit failed" << db.lastError().text();
+            db.rollback();
         }
     }
-    dropCounts(notebookId);
-    emit krecordChanged(notebookId);
+    notebookChanged();
 }
 
 int VokKrecords::bookIntegerId(const QString& bkid, const QString& attachName)

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include <QHash>
+#include <QJsonObject>
 #include <QMutex>
 #include <QObject>
 #include <QPair>
@@ -53,8 +54,26 @@ public:
     void resolveLinks(QVector<VokKrecord>& records);
     bool resolveLink(VokKrecord& record, bool cacheFirst, bool withDictionary);
 
+    // The notes of one upload as they were sent, by _id.
+    using UploadedNotes = QHash<QString, QJsonObject>;
+
+    // JSON of the notebook's rows not yet uploaded; empty when none.
     QByteArray dataForSync();
+    static UploadedNotes uploadedNotes(const QByteArray& json);
+    // Writes the server's notebook rows (header line + rows) in a
+    // transaction of the notebook connection, then notebookChanged().
     void update(const QString& text, bool full);
+    // The same into a krecords table reached through db ("krecords" of the
+    // notebook connection, or "pack_notebook.krecords" of a user connection
+    // the notebook is attached to), inside the caller's transaction; emits
+    // nothing. full inserts every row when the table is empty. With the
+    // notes of the upload the reply answers, a note changed since it was
+    // sent stays as it is, unsynced; without them every unsynced note makes
+    // way for the server's rows. Returns the number of rows that failed.
+    int applyServerNotes(const QString& text, bool full, const QSqlDatabase& db, const QString& table,
+                         const UploadedNotes* uploaded);
+    // The notebook's rows changed: its counts go and the pages hear it.
+    void notebookChanged();
     bool deleteUnsynced();
 
     int bookIntegerId(const QString& bkid, const QString& attachName);

@@ -414,15 +414,19 @@ uint VokMem::lastSyncTime(const QString& column, const QString& uid)
     return query.exec() && query.next() ? query.value(0).toUInt() : 0;
 }
 
-void VokMem::updateLastCommitTime(const QString& uid, uint time, const QString& column)
+bool VokMem::updateLastCommitTime(const QString& uid, uint time, const QString& column)
 {
     const QVariantMap row{{QStringLiteral("uid"), uid}, {column, time}};
-    if (VokSqlUtil::updateRow(QStringLiteral("last_sync"), row, VokSqlCondition(QStringLiteral("uid = ?"), {uid})) < 0)
+    if (VokSqlUtil::updateRow(QStringLiteral("last_sync"), row, VokSqlCondition(QStringLiteral("uid = ?"), {uid})) < 0) {
         qWarning() << "VokMem::updateLastCommitTime update failed.";
+        return false;
+    }
+    return true;
 }
 
-QByteArray VokMem::dataForSync(const QString& uid)
+QVector<QPair<QString, QByteArray>> VokMem::unsyncedRowTexts(const QString& uid)
 {
+    QVector<QPair<QString, QByteArray>> rows;
     const QString header = QLatin1String(UploadHeader);
     QSqlQuery query(VokDatabase::instance()->connection());
     query.setForwardOnly(true);
@@ -430,44 +434,114 @@ QByteArray VokMem::dataForSync(const QString& uid)
     query.addBindValue(uid);
     if (!query.exec()) {
         logFailure("VokMem::dataForSync ", query);
-        return QByteArray();
+        return rows;
     }
     const int columns = header.count(',') + 1;
-    QByteArray text;
+    const int kridColumn = header.split(',').indexOf(QStringLiteral("krid"));
     while (query.next()) {
+        QByteArray text;
         for (int c = 0; c < columns; ++c) {
-            if (!text.isEmpty())
-                text += ',';
             QByteArray value = query.value(c).toByteArray();
             if (c == columns - 1)
                 vokutils::escapeField(value);
+            if (c > 0)
+                text += ',';
             text += value;
         }
+        rows.append({query.value(kridColumn).toString(), text});
+    }
+    return rows;
+}
+
+QByteArray VokMem::dataForSync(const QString& uid)
+{
+    QByteArray text;
+    for (const auto& row : unsyncedRowTexts(uid)) {
+        if (!text.isEmpty())
+            text += ',';
+        text += row.second;
     }
     if (text.isEmpty())
         return QByteArray();
     // The server decodes the form: "+", "%" and "&" in a memo would
     // otherwise arrive changed or cut the body.
-    return "&raw_mems_headers=" + QUrl::toPercentEncoding(header, ",") + "&raw_mems="
+    return "&raw_mems_headers=" + QUrl::toPercentEncoding(QLatin1String(UploadHeader), ",") + "&raw_mems="
            + QUrl::toPercentEncoding(QString::fromUtf8(text), ",");
 }
 
-int VokMem::update(const QString& text, bool bulk)
+VokMem::UploadedRows VokMem::uploadedRows(const QByteArray& body)
 {
-    const QStringList lines = text.split('\n');
+    UploadedRows rows;
+    const QByteArray marker("&raw_mems=");
+    const int at = body.indexOf(marker);
+    if (at < 0)
+        return rows;
+    const QStringList header = QString::fromLatin1(UploadHeader).split(',');
+    const int kridColumn = header.indexOf(QStringLiteral("krid"));
+    // Values never hold a comma: the memo, the only free text, travels
+    // with its comma escaped.
+    const QList<QByteArray> values = QByteArray::fromPercentEncoding(body.mid(at + marker.size())).split(',');
+    for (int first = 0; first + header.size() <= values.size(); first += header.size()) {
+        QByteArray text;
+        for (int c = 0; c < header.size(); ++c) {
+            if (c > 0)
+                text += ',';
+            text += values.at(first + c);
+        }
+        rows.insert(QString::fromUtf8(values.at(first + kridColumn)), text);
+    }
+    return rows;
+}
+
+QSet<QString> VokMem::changedSinceUpload(const QString& uid, const UploadedRows& uploaded)
+{
+    QSet<QString> changed;
+    for (const auto& row : unsyncedRowTexts(uid)) {
+        const auto sent = uploaded.constFind(row.first);
+        if (sent == uploaded.constEnd() || sent.value() != row.second)
+            changed.insert(row.first);
+    }
+    return changed;
+}
+
+int VokMem::update(const QString& text, bool bulk, const UploadedRows* uploaded)
+{
+    QStringList lines = text.split('\n');
     int written = 0;
     int errors = 0;
     if (lines.size() > 1) {
+        const QString uid = currentUid();
+        const QStringList header = lines.first().split(',');
+        const int kridColumn = header.indexOf(QStringLiteral("krid"));
+        // A row the learner changed after it was sent stays as it is now,
+        // unsynced, and goes up with the next sync; the server's copy would
+        // take the newer answer back.
+        const QSet<QString> keep = uploaded ? changedSinceUpload(uid, *uploaded) : QSet<QString>();
+        if (!keep.isEmpty())
+            qWarning() << "VokMem::update keeps" << keep.size() << "rows changed since the upload";
+        const auto kept = [&](const QString& line) {
+            const QStringList fields = line.split(',');
+            return kridColumn >= 0 && fields.size() == header.size() && keep.contains(fields.at(kridColumn));
+        };
         if (bulk) {
-            written = VokSqlUtil::rowsToInsertSql(QStringLiteral("mems"), lines);
-            if (written < 0)
-                errors = 1;
+            QStringList rows{lines.first()};
+            for (int i = 1; i < lines.size(); ++i) {
+                const QString& line = lines.at(i);
+                if (line.isEmpty() || kept(line))
+                    continue;
+                // A line that does not fit the header is no row.
+                if (line.split(',').size() != header.size())
+                    ++errors;
+                else
+                    rows << line;
+            }
+            // Every row fits the header now: fewer written means failures.
+            written = qAbs(VokSqlUtil::rowsToInsertSql(QStringLiteral("mems"), rows));
+            errors += rows.size() - 1 - written;
         } else {
-            const QString uid = currentUid();
-            const QStringList header = lines.first().split(',');
             for (int i = 1; i < lines.size(); ++i) {
                 // An empty line (the text's last) is no row.
-                if (lines.at(i).isEmpty())
+                if (lines.at(i).isEmpty() || kept(lines.at(i)))
                     continue;
                 QVariantMap row = VokSqlUtil::data(lines.at(i), header);
                 // A line that does not fit the header is no row either: it
@@ -496,8 +570,6 @@ int VokMem::update(const QString& text, bool bulk)
             qWarning() << "VokMem::update errorNum = " << errors << ", total =" << lines.size();
     }
     removeDuplicates();
-    if (bulk)
-        return written;
     return errors ? -errors : written;
 }
 

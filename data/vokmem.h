@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
+#include <QSet>
 #include <QMap>
 #include <QObject>
 #include <QPair>
@@ -67,16 +69,25 @@ public:
     // nothing at all.
     int reminderState();
 
+    // The rows of one upload as they were sent, by krid.
+    using UploadedRows = QHash<QString, QByteArray>;
+
     uint lastSyncTime(const QString& column, const QString& uid);
-    void updateLastCommitTime(const QString& uid, uint time, const QString& column);
+    // False when the row could not be written.
+    bool updateLastCommitTime(const QString& uid, uint time, const QString& column);
     // The form body of the mems upload: "&raw_mems_headers=" + header +
     // "&raw_mems=" + the flat comma list of the unsynced rows. Values are
     // percent-encoded (UTF-8), so the body can be posted as it is; the memo
     // keeps its inner escapes (&amp; &ln; &dot;) inside that encoding.
     QByteArray dataForSync(const QString& uid);
+    // The rows a dataForSync() body carries.
+    static UploadedRows uploadedRows(const QByteArray& body);
     // Applies the server's mem rows (header line + rows); the number written,
-    // negative when a row failed.
-    int update(const QString& text, bool bulk);
+    // minus the number of rows that failed. With the rows of the upload the
+    // reply answers, a local row that changed since it was sent (or became
+    // unsynced after) keeps its values and stays unsynced; without them the
+    // server's rows replace the local ones.
+    int update(const QString& text, bool bulk, const UploadedRows* uploaded = nullptr);
     // Of several rows of one user and item, keeps the highest level, then the
     // smallest id.
     void removeDuplicates();
@@ -95,6 +106,9 @@ signals:
 
 private:
     VokMem() = default;
+    // The user's unsynced rows as the upload writes them: (krid, row text).
+    QVector<QPair<QString, QByteArray>> unsyncedRowTexts(const QString& uid);
+    QSet<QString> changedSinceUpload(const QString& uid, const UploadedRows& uploaded);
     QVector<int> visibleKbaseIds() const;
     bool hasBookMems(const QString& bkid);
     void markVisitorData(const QString& uid);

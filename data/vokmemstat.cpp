@@ -6,6 +6,9 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMap>
 #include <QPair>
 #include <QSqlError>
@@ -45,6 +48,27 @@ int valueOf(const VokStatValues& values, int column)
         return values.fin;
     default:
         return values.score;
+    }
+}
+
+void addTo(VokStatValues& values, int column, int amount)
+{
+    switch (column) {
+    case 0:
+        values.time += amount;
+        break;
+    case 1:
+        values.newCount += amount;
+        break;
+    case 2:
+        values.rvw += amount;
+        break;
+    case 3:
+        values.fin += amount;
+        break;
+    default:
+        values.score += amount;
+        break;
     }
 }
 
@@ -242,27 +266,120 @@ void VokMemStat::deleteUnsynced(const QString& table, const QString& uid)
         logFailure("VokMemStat::deleteUnsynced", query);
 }
 
-void VokMemStat::update(int kind, bool perKbase, const QString& text, bool insertOnly)
+QString VokMemStat::rowKey(const QVariant& ts0, const QVariant& kbiid, bool perKbase)
+{
+    const QString key = QString::number(ts0.toString().toUInt());
+    return perKbase ? key + '|' + QString::number(kbiid.toString().toInt()) : key;
+}
+
+VokMemStat::UploadedOffsets VokMemStat::uploadedOffsets(const QByteArray& json, bool perKbase)
+{
+    UploadedOffsets offsets;
+    const QJsonArray rows = QJsonDocument::fromJson(json).array();
+    for (const QJsonValue& element : rows) {
+        const QVariantMap row = element.toObject().toVariantMap();
+        VokStatValues values;
+        setValues(values, row, QStringLiteral("offset_"));
+        offsets.insert(rowKey(row.value(QStringLiteral("ts0")), row.value(QStringLiteral("kbiid")), perKbase), values);
+    }
+    return offsets;
+}
+
+void VokMemStat::setValues(VokStatValues& values, const QVariantMap& row, const QString& prefix)
+{
+    values.time = row.value(prefix + QLatin1String("time")).toInt();
+    values.newCount = row.value(prefix + QLatin1String("new")).toInt();
+    values.rvw = row.value(prefix + QLatin1String("rvw")).toInt();
+    values.fin = row.value(prefix + QLatin1String("fin")).toInt();
+    values.score = row.value(prefix + QLatin1String("score")).toInt();
+}
+
+bool VokMemStat::isZero(const VokStatValues& values)
+{
+    for (int c = 0; c < 5; ++c) {
+        if (valueOf(values, c) != 0)
+            return false;
+    }
+    return true;
+}
+
+bool VokMemStat::hasRows(const QString& table, const QString& uid)
+{
+    QSqlQuery query(VokDatabase::instance()->connection());
+    query.prepare(QStringLiteral("select 1 from %1 where uid = ? limit 1").arg(table));
+    query.addBindValue(uid);
+    return !query.exec() || query.next();
+}
+
+QHash<QString, VokMemStat::LocalRow> VokMemStat::unsyncedRows(const QString& table, const QString& uid, bool perKbase)
+{
+    QHash<QString, LocalRow> rows;
+    QSqlQuery query(VokDatabase::instance()->connection());
+    query.prepare(QStringLiteral("select id, ts0, %1, offset_time, offset_new, offset_rvw, offset_fin, offset_score "
+                                 "from %2 where uid = ? and sync != 1")
+                      .arg(perKbase ? QStringLiteral("kbiid") : QStringLiteral("0"), table));
+    query.addBindValue(uid);
+    if (!query.exec()) {
+        logFailure("VokMemStat::unsyncedRows", query);
+        return rows;
+    }
+    while (query.next()) {
+        LocalRow row;
+        row.id = query.value(0).toInt();
+        row.offsets = VokStatValues{query.value(3).toInt(), query.value(4).toInt(), query.value(5).toInt(),
+                                    query.value(6).toInt(), query.value(7).toInt()};
+        rows.insert(rowKey(query.value(1), query.value(2), perKbase), row);
+    }
+    return rows;
+}
+
+int VokMemStat::update(int kind, bool perKbase, const QString& text, bool insertOnly, const UploadedOffsets* uploaded)
 {
     const QString table = tableName(kind, perKbase);
-    const QStringList lines = text.split('\n');
+    QStringList lines = text.split('\n');
+    while (lines.size() > 1 && lines.last().isEmpty())
+        lines.removeLast();
     if (table.isEmpty() || lines.size() < 2)
-        return;
-    if (insertOnly) {
-        VokSqlUtil::rowsToInsertSql(table, lines);
-        return;
-    }
+        return 0;
     const QStringList header = lines.first().split(',');
-    QString uid;
-    int failed = 0;
-    for (int i = 1; i < lines.size(); ++i) {
-        if (lines.at(i).isEmpty() && i > 1)
+    const QVariantMap first = VokSqlUtil::data(lines.at(1), header);
+    const QString uid = first.value(QStringLiteral("uid")).toString();
+    // Rows of a user that already has some are merged, never inserted
+    // beside them: a second row of a period would count it twice.
+    if (insertOnly && !hasRows(table, uid)) {
+        const int written = qAbs(VokSqlUtil::rowsToInsertSql(table, lines));
+        return lines.size() - 1 - written;
+    }
+    // What the learner added since the upload (all of a row that was not
+    // sent) stays local: the server's row plus those increments, still
+    // unsynced, with the increments as the offsets for the next upload.
+    QHash<QString, VokStatValues> since;
+    QVector<int> sentUnchanged;
+    QHash<QString, LocalRow> changedSent;
+    const QHash<QString, LocalRow> local = unsyncedRows(table, uid, perKbase);
+    for (auto it = local.constBegin(); it != local.constEnd(); ++it) {
+        if (!uploaded) {
+            sentUnchanged << it.value().id;
             continue;
-        QVariantMap row = VokSqlUtil::data(lines.at(i), header);
-        if (i == 1) {
-            uid = row.value(QStringLiteral("uid")).toString();
-            deleteUnsynced(table, uid);
         }
+        const auto sent = uploaded->constFind(it.key());
+        VokStatValues added = it.value().offsets;
+        if (sent != uploaded->constEnd()) {
+            for (int c = 0; c < 5; ++c)
+                addTo(added, c, -valueOf(sent.value(), c));
+            if (isZero(added)) {
+                sentUnchanged << it.value().id;
+                continue;
+            }
+            changedSent.insert(it.key(), it.value());
+        }
+        since.insert(it.key(), added);
+    }
+    int failed = 0;
+    if (!deleteRows(table, sentUnchanged))
+        ++failed;
+    for (int i = 1; i < lines.size(); ++i) {
+        QVariantMap row = VokSqlUtil::data(lines.at(i), header);
         // A line that does not fit the header is no row: writing it would
         // add a row of nothing but flags.
         if (row.isEmpty()) {
@@ -275,14 +392,57 @@ void VokMemStat::update(int kind, bool perKbase, const QString& text, bool inser
             condition += QLatin1String(" and kbiid = ?");
             values << row.value(QStringLiteral("kbiid")).toInt();
         }
-        row.insert(QStringLiteral("sync"), 1);
-        for (const char* column : ValueColumns)
-            row.insert(QStringLiteral("offset_") + QLatin1String(column), 0);
+        const QString key = rowKey(row.value(QStringLiteral("ts0")), row.value(QStringLiteral("kbiid")), perKbase);
+        const VokStatValues added = since.value(key);
+        changedSent.remove(key);
+        for (int c = 0; c < 5; ++c) {
+            const QString column = QLatin1String(ValueColumns[c]);
+            row.insert(column, row.value(column).toString().toInt() + valueOf(added, c));
+            row.insert(QStringLiteral("offset_") + column, valueOf(added, c));
+        }
+        row.insert(QStringLiteral("sync"), isZero(added) ? 1 : 0);
         if (VokSqlUtil::updateRow(table, row, VokSqlCondition(condition, values)) < 0)
+            ++failed;
+    }
+    // A changed row the server did not echo: its sent part is on the server
+    // now, only the increments since are still to go.
+    for (auto it = changedSent.constBegin(); it != changedSent.constEnd(); ++it) {
+        if (!keepOffsets(table, it.value().id, since.value(it.key())))
             ++failed;
     }
     if (failed)
         qWarning() << "VokMemStat::update errorNum = " << failed << ", total =" << lines.size();
+    return failed;
+}
+
+bool VokMemStat::deleteRows(const QString& table, const QVector<int>& ids)
+{
+    QSqlQuery query(VokDatabase::instance()->connection());
+    query.prepare(QStringLiteral("delete from %1 where id = ?").arg(table));
+    for (int id : ids) {
+        query.addBindValue(id);
+        if (!query.exec()) {
+            logFailure("VokMemStat::deleteUnsynced", query);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool VokMemStat::keepOffsets(const QString& table, int id, const VokStatValues& offsets)
+{
+    QSqlQuery query(VokDatabase::instance()->connection());
+    query.prepare(QStringLiteral("update %1 set offset_time = ?, offset_new = ?, offset_rvw = ?, offset_fin = ?, "
+                                 "offset_score = ? where id = ?")
+                      .arg(table));
+    for (int c = 0; c < 5; ++c)
+        query.addBindValue(valueOf(offsets, c));
+    query.addBindValue(id);
+    if (!query.exec()) {
+        logFailure("VokMemStat::keepOffsets", query);
+        return false;
+    }
+    return true;
 }
 
 uint VokMemStat::periodTime(const QString& uid, int kind, uint time)

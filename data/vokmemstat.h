@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
+#include <QVariantMap>
 #include <QMutex>
 #include <QObject>
 #include <QString>
@@ -33,8 +35,21 @@ public:
     // overall table). False when a statement failed.
     bool updateStatRecord(const QString& uid, int kind, uint ts0, int kbiid, const VokStatValues& values);
 
+    // The offsets of the rows one upload sent, by period start (and kbase).
+    using UploadedOffsets = QHash<QString, VokStatValues>;
+
     QByteArray dirtyRows(const QString& uid, int kind, bool perKbase);
-    void update(int kind, bool perKbase, const QString& text, bool insertOnly);
+    // The offsets a dirtyRows() text carries.
+    static UploadedOffsets uploadedOffsets(const QByteArray& json, bool perKbase);
+    // Writes the server's rows (header line + rows) with their offsets
+    // cleared; returns the number of rows that failed. insertOnly inserts
+    // them without looking, when the user has no row in the table yet.
+    // With the offsets of the upload the reply answers, only the unsynced
+    // rows sent unchanged are dropped first; a row the learner added to
+    // since becomes the server's row plus those additions, still unsynced;
+    // without them every unsynced row of the user is dropped first.
+    int update(int kind, bool perKbase, const QString& text, bool insertOnly,
+               const UploadedOffsets* uploaded = nullptr);
     void deleteUnsynced(const QString& table, const QString& uid);
 
     uint periodTime(const QString& uid, int kind, uint time);
@@ -55,8 +70,21 @@ public:
                     QVector<double>& reviews, QVector<double>& finished, QVector<double>& times);
 
 private:
+    struct LocalRow
+    {
+        int id = 0;
+        VokStatValues offsets;
+    };
+
     VokMemStat() = default;
     static uint nowSecs();
+    static QString rowKey(const QVariant& ts0, const QVariant& kbiid, bool perKbase);
+    static void setValues(VokStatValues& values, const QVariantMap& row, const QString& prefix);
+    static bool isZero(const VokStatValues& values);
+    bool hasRows(const QString& table, const QString& uid);
+    QHash<QString, LocalRow> unsyncedRows(const QString& table, const QString& uid, bool perKbase);
+    bool deleteRows(const QString& table, const QVector<int>& ids);
+    bool keepOffsets(const QString& table, int id, const VokStatValues& offsets);
 
     QString m_kbaseUser;
     bool m_kbaseIdsLoaded = false;

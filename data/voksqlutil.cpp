@@ -80,6 +80,11 @@ QString VokSqlUtil::quotedTable(const QString& table, const QSqlDatabase& db)
 {
     if (VokDatabase::instance()->columns(table, db).isEmpty())
         return QString();
+    // A table of an attached database ("pack_notebook.krecords") is quoted
+    // part by part; the name was found on the connection, so both are real.
+    const int dot = table.indexOf('.');
+    if (dot > 0 && VokDatabase::isPlainIdentifier(table.left(dot)))
+        return quoted(table.left(dot)) + '.' + quoted(table.mid(dot + 1));
     return quoted(table);
 }
 
@@ -396,7 +401,7 @@ QString VokSqlUtil::valueText(const QVariant& value, const QString& column, cons
             return text;
         return text == QLatin1String("true") ? QStringLiteral("1") : QStringLiteral("0");
     }
-    if (isBooleanColumn(table, column))
+    if (isBooleanColumn(table.mid(table.indexOf('.') + 1), column))
         return text == QLatin1String("true") ? QStringLiteral("1") : QStringLiteral("0");
     return text;
 }

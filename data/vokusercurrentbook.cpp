@@ -6,7 +6,9 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include "vokdatabase.h"
 #include "vokdatautils.h"
+#include "voksqlutil.h"
 
 bool VokUserCurrentBook::setCurrentBook(const QString& uid, const QString& bookId)
 {
@@ -35,4 +37,29 @@ bool VokUserCurrentBook::setCurrentBook(const QString& uid, const QString& bookI
         return false;
     }
     return true;
+}
+
+QString VokUserCurrentBook::load(const QString& uid)
+{
+    return QString::fromUtf8(
+        VokSqlUtil::queryToJson(QStringLiteral("select * from current_books where uid = ? and sync != 1"),
+                                VokDatabase::instance()->connection(), {uid}));
+}
+
+bool VokUserCurrentBook::save(const QVariantMap& serverRow)
+{
+    QVariantMap row = serverRow;
+    const QString uid = VokSqlUtil::valueText(row.value(QStringLiteral("uid")), QStringLiteral("uid"),
+                                              QStringLiteral("current_books"));
+    if (uid.isEmpty())
+        return false;
+    row.insert(QStringLiteral("sync"), 1);
+    QString condition = QStringLiteral("uid = ?");
+    QVariantList values{uid};
+    if (row.contains(QStringLiteral("vokid"))) {
+        condition += QLatin1String(" and vokid = ?");
+        values << VokSqlUtil::valueText(row.value(QStringLiteral("vokid")), QStringLiteral("vokid"),
+                                        QStringLiteral("current_books"));
+    }
+    return VokSqlUtil::updateRow(QStringLiteral("current_books"), row, VokSqlCondition(condition, values)) == 0;
 }

@@ -1,0 +1,189 @@
+#include "vokmemsync.h"
+
+#include <QDebug>
+#include <QtEndian>
+
+#include "apppref.h"
+#include "vokbooks.h"
+#include "vokdatabase.h"
+#include "vokkrecorddbguard.h"
+#include "vokpackdatabases.h"
+#include "voksession.h"
+#include "voksyncreply.h"
+#include "vokusers.h"
+
+namespace {
+const char* const MemTs = "mem_ts";
+const char* const DynamicDataPath = "sync3/dynamicData";
+} // namespace
+
+VokMemSync::VokMemSync(QObject* parent)
+    : VokDataSync(SyncType, parent)
+{
+}
+
+void VokMemSync::reset()
+{
+    VokDataSync::reset();
+    m_step = 0;
+}
+
+void VokMemSync::nextStep()
+{
+    if (m_step == 0)
+        sendRequest();
+    else
+        readReply();
+    if (isCancelled())
+        m_step = 0;
+}
+
+QString VokMemSync::statisticsKey(int kind, bool perKbase)
+{
+    return QStringLiteral("%1%2").arg(perKbase ? "kms" : "ms").arg(kind);
+}
+
+QByteArray VokMemSync::requestBody()
+{
+    const QString uid = AppPref::instance()->currentUserId();
+    const uint lastSync = VokMem::instance()->lastSyncTime(QLatin1String(MemTs), uid);
+    m_upload = Upload();
+    QByteArray body = bodyPrefix() + "&last_sync_time=" + QByteArray::number(lastSync);
+    if (lastSync != 0) {
+        // An empty notebook here asks for all of the server's notes.
+        const VokBook notebook = VokBooks::instance()->bookById(VokUsers::instance()->currentNotebookId());
+        if (notebook.itemCount(true) == 0)
+            body += "&get_whole_notebook=1";
+    }
+    const QByteArray mems = VokMem::instance()->dataForSync(uid);
+    m_upload.mems = VokMem::uploadedRows(mems);
+    body += mems;
+    for (bool perKbase : {false, true}) {
+        for (int kind = 0; kind < 5; ++kind) {
+            const QByteArray rows = VokMemStat::instance()->dirtyRows(uid, kind, perKbase);
+            m_upload.statistics.insert(statisticsKey(kind, perKbase), VokMemStat::uploadedOffsets(rows, perKbase));
+            body += formField(QStringLiteral("%1[%2]").arg(perKbase ? "kbasememstats" : "memstats").arg(kind), rows);
+        }
+    }
+    const QByteArray notes = VokKrecords::instance()->dataForSync();
+    m_upload.notes = VokKrecords::uploadedNotes(notes);
+    if (!notes.isEmpty())
+        body += formField(QStringLiteral("notes"), notes);
+    return body;
+}
+
+void VokMemSync::transport(const QByteArray& body, QString& path, QByteArray& wire)
+{
+    path = QLatin1String(DynamicDataPath);
+    if (body.size() <= PlainBodyLimit) {
+        wire = body;
+        return;
+    }
+    // qCompress writes the length first; the server reads a bare stream.
+    wire = qCompress(body).mid(4);
+    path += QLatin1String("?enc=zlib");
+}
+
+void VokMemSync::sendRequest()
+{
+    emit syncStarted(SyncType);
+    qWarning() << "Syncing mems...";
+    m_step = 1;
+    QString path;
+    QByteArray wire;
+    transport(requestBody(), path, wire);
+    if (path != QLatin1String(DynamicDataPath))
+        emit postBinaryDataUrl(path, wire, session());
+    else
+        emit postUrl(path, wire, session());
+}
+
+void VokMemSync::readReply()
+{
+    m_step = 0;
+    if (isCancelled())
+        return;
+    const QByteArray body = session()->data();
+    const QString text = QString::fromUtf8(body);
+    if (text.endsWith(VokSyncReply::End)) {
+        if (applyReply(text)) {
+            emit krecordCacheInvalidated();
+            emit syncFinished(SyncType);
+            return;
+        }
+    } else if (endOnServerError(body)) {
+        return;
+    }
+    qWarning() << "user mems  error.";
+    failJob();
+}
+
+bool VokMemSync::applyReply(const QString& reply)
+{
+    QStringList kinds;
+    QStringList parts;
+    VokSyncReply::split(reply, kinds, parts);
+    VokDatabase* database = VokDatabase::instance();
+    // The notebook's rows are written through the user connection, so that
+    // they share its one transaction.
+    QSqlDatabase notebook;
+    bool notebookExisted = false;
+    const bool attached = database->openNotebookDatabase(notebook, VokUsers::instance()->currentNotebookId(),
+                                                         notebookExisted)
+                          && VokPackDatabases::instance()->attachPack(-1);
+    const VokKrecordDbGuard notebookInUse(-1, attached);
+    bool applied = false;
+    if (database->transaction()) {
+        bool memSeen = false;
+        applied = applyParts(kinds, parts, memSeen) && memSeen;
+        if (!memSeen)
+            qWarning() << "VokMemSync: the reply carries no mems";
+        applied = applied && database->commit();
+        if (!applied)
+            database->rollback();
+    } else {
+        qWarning() << "VokMemSync: no transaction on the user database";
+    }
+    if (applied)
+        VokKrecords::instance()->notebookChanged();
+    return applied;
+}
+
+bool VokMemSync::applyParts(const QStringList& kinds, const QStringList& parts, bool& memSeen)
+{
+    const QString uid = AppPref::instance()->currentUserId();
+    const bool firstSync = VokMem::instance()->lastSyncTime(QLatin1String(MemTs), uid) == 0;
+    uint syncTs = 0;
+    int failures = 0;
+    for (int i = 1; i < parts.size() && i <= kinds.size(); ++i) {
+        const QString& kind = kinds.at(i - 1);
+        const QString& part = parts.at(i);
+        if (kind == QLatin1String("mem")) {
+            memSeen = true;
+            if (VokMem::instance()->update(part, firstSync, &m_upload.mems) < 0)
+                ++failures;
+        } else if (kind.startsWith(QLatin1String("ms")) || kind.startsWith(QLatin1String("kms"))) {
+            const bool perKbase = kind.startsWith(QLatin1String("kms"));
+            bool number = false;
+            const int period = kind.mid(perKbase ? 3 : 2).toInt(&number);
+            if (!number || period < 0 || period > 4)
+                continue;
+            if (kind == QLatin1String("ms0"))
+                qWarning() << "Syncing memstats...";
+            const VokMemStat::UploadedOffsets sent = m_upload.statistics.value(statisticsKey(period, perKbase));
+            failures += VokMemStat::instance()->update(period, perKbase, part, firstSync, &sent);
+        } else if (kind == QLatin1String("notes")) {
+            qWarning() << "Syncing notebooks...";
+            failures += VokKrecords::instance()->applyServerNotes(part, firstSync, VokDatabase::instance()->connection(),
+                                                                  QStringLiteral("pack_notebook.krecords"),
+                                                                  &m_upload.notes);
+        } else if (kind == QLatin1String("sync_ts")) {
+            syncTs = part.toUInt();
+        }
+    }
+    if (failures > 0) {
+        qWarning() << "VokMemSync: rows of the reply could not be written:" << failures;
+        return false;
+    }
+    return !memSeen || VokMem::instance()->updateLastCommitTime(uid, syncTs, QLatin1String(MemTs));
+}

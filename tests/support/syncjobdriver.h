@@ -1,0 +1,140 @@
+#pragma once
+
+#include <QMutex>
+#include <QStringList>
+#include <QThread>
+#include <QWaitCondition>
+#include <QtTest>
+
+#include "vokdatasync.h"
+
+namespace VokTest {
+
+// Steps a sync job the way the sync controller does: nextStep() on a
+// thread of its own, then asleep until the job asks to be woken
+// (syncDataReceived). The job's requests go to the thread the job lives on
+// (the test's), so runToEnd() keeps the test's event loop turning while the
+// job runs. A run ends with the job's outcome signal, or when a step asked
+// for nothing and ended nothing (the job went quiet, as after an expired
+// session).
+//
+// events() lists the job's signals in order: "started 7", "received 7",
+// "finished 7", "failed 7", "error 5 <message>".
+class SyncJobDriver : public QThread
+{
+public:
+    explicit SyncJobDriver(VokDataSyncBase* job) : m_job(job)
+    {
+        const auto record = [this](const QString& event, bool wakes, bool ends) {
+            QMutexLocker lock(&m_mutex);
+            m_events << event;
+            m_woken = m_woken || wakes || ends;
+            m_ended = m_ended || ends;
+            m_wake.wakeAll();
+        };
+        const auto type = [](int t) { return QString::number(t); };
+        QObject::connect(job, &VokDataSyncBase::syncStarted, job,
+                         [=](int t) { record("started " + type(t), false, false); }, Qt::DirectConnection);
+        QObject::connect(job, &VokDataSyncBase::syncDataReceived, job,
+                         [=](int t) { record("received " + type(t), true, false); }, Qt::DirectConnection);
+        QObject::connect(job, &VokDataSyncBase::syncFinished, job,
+                         [=](int t) { record("finished " + type(t), false, true); }, Qt::DirectConnection);
+        QObject::connect(job, &VokDataSyncBase::syncFailed, job,
+                         [=](int t) { record("failed " + type(t), false, true); }, Qt::DirectConnection);
+        const auto requested = [this] {
+            QMutexLocker lock(&m_mutex);
+            m_requested = true;
+        };
+        QObject::connect(job, &VokDataSyncBase::getUrl, job, requested, Qt::DirectConnection);
+        QObject::connect(job, &VokDataSyncBase::postUrl, job, requested, Qt::DirectConnection);
+        QObject::connect(job, &VokDataSyncBase::postBinaryDataUrl, job, requested, Qt::DirectConnection);
+        if (auto* dataJob = qobject_cast<VokDataSync*>(job)) {
+            QObject::connect(dataJob, &VokDataSync::dataSyncError, job,
+                             [this](int code, const QString& message) {
+                                 QMutexLocker lock(&m_mutex);
+                                 m_events << QStringLiteral("error %1 %2").arg(code).arg(message);
+                             },
+                             Qt::DirectConnection);
+        }
+    }
+    ~SyncJobDriver() override { stopAndWait(); }
+
+    // One run from the job's current step; true when it ended with its
+    // outcome signal within the time.
+    bool runToEnd(int timeoutMs = 20000)
+    {
+        {
+            QMutexLocker lock(&m_mutex);
+            m_ended = false;
+            m_stop = false;
+        }
+        start();
+        const bool done = QTest::qWaitFor([this] { return isFinished(); }, timeoutMs);
+        if (!done)
+            stopAndWait();
+        QMutexLocker lock(&m_mutex);
+        return done && m_ended;
+    }
+
+    QStringList events() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_events;
+    }
+    int count(const QString& prefix) const
+    {
+        int n = 0;
+        for (const QString& event : events())
+            n += event.startsWith(prefix) ? 1 : 0;
+        return n;
+    }
+    void clearEvents()
+    {
+        QMutexLocker lock(&m_mutex);
+        m_events.clear();
+    }
+
+protected:
+    void run() override
+    {
+        for (;;) {
+            {
+                QMutexLocker lock(&m_mutex);
+                m_woken = false;
+                m_requested = false;
+            }
+            m_job->nextStep();
+            QMutexLocker lock(&m_mutex);
+            if (m_ended || m_stop || (!m_requested && !m_woken))
+                return;
+            while (!m_woken && !m_stop)
+                m_wake.wait(&m_mutex);
+            if (m_ended || m_stop)
+                return;
+        }
+    }
+
+private:
+    void stopAndWait()
+    {
+        {
+            QMutexLocker lock(&m_mutex);
+            m_stop = true;
+            m_wake.wakeAll();
+        }
+        // The job's replies arrive on this (the test's) thread.
+        QTest::qWaitFor([this] { return isFinished() || !isRunning(); }, 20000);
+        wait();
+    }
+
+    VokDataSyncBase* m_job;
+    mutable QMutex m_mutex;
+    QWaitCondition m_wake;
+    QStringList m_events;
+    bool m_woken = false;
+    bool m_requested = false;
+    bool m_ended = false;
+    bool m_stop = false;
+};
+
+} // namespace VokTest

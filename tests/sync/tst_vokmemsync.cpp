@@ -1,0 +1,357 @@
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QUrlQuery>
+#include <QtTest>
+
+#include "apppref.h"
+#include "appwiring.h"
+#include "cannedreplyserver.h"
+#include "fixturedata.h"
+#include "voktest.h"
+#include "standinfixture.h"
+#include "syncjobdriver.h"
+#include "vokdatabase.h"
+#include "vokmem.h"
+#include "vokmemstat.h"
+#include "vokmemsync.h"
+#include "voksessioncontroller.h"
+#include "vokusers.h"
+
+using VokTest::CannedReplyServer;
+using VokTest::DataFixture;
+using VokTest::FixtureMem;
+using VokTest::StandinFixture;
+using VokTest::SyncJobDriver;
+
+namespace {
+
+const char* const MemHeader = "_id,uid,kbiid,krid,level,ts,df,bkid,krid1,bkid1,nrt,failed,memo";
+const char* const Krid1 = "5e0be10064656d6f01000001";
+const char* const Krid2 = "5e0be10064656d6f01000002";
+
+// A reply line of the server for a mem of the fixture's user.
+QString memLine(const QString& krid, int level, uint ts, const QString& memo = QString())
+{
+    return QStringLiteral("5f00000000000000000000%1,%2,1,%3,%4,%5,0,,,,%6,0,%7")
+        .arg(krid.right(2), DataFixture::defaultUid(), krid)
+        .arg(level)
+        .arg(ts)
+        .arg(ts + 86400)
+        .arg(memo);
+}
+
+// The decoded fields of a form body as it came over the wire.
+QUrlQuery formOf(const QByteArray& body)
+{
+    QByteArray text = body;
+    text.replace('+', ' ');
+    return QUrlQuery(QString::fromUtf8(text));
+}
+
+} // namespace
+
+// The learning-data sync: the request body, the transport rule, the reply
+// table applied in one checked transaction (all of it or nothing), the
+// server error objects, a row changed while its upload is in flight, and a
+// whole day's work through the stand-in server and back.
+class TestVokMemSync : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<DataFixture> m_fixture;
+    std::unique_ptr<StandinFixture> m_standin;
+
+    QString userFile() { return m_fixture->userFile(AppPref::instance()->currentUserId()); }
+    QVariant scalar(const QString& sql, const QVariantList& values = QVariantList())
+    {
+        return m_fixture->scalar(userFile(), sql, values);
+    }
+    uint memTs() { return VokMem::instance()->lastSyncTime("mem_ts", AppPref::instance()->currentUserId()); }
+    void addMem(const QString& krid, int level, const QString& memo = QString())
+    {
+        FixtureMem mem;
+        mem.uid = AppPref::instance()->currentUserId();
+        mem.krid = krid;
+        mem.level = level;
+        mem.memo = memo;
+        m_fixture->addMemRow(mem);
+    }
+
+    QString uid() { return AppPref::instance()->currentUserId(); }
+    void exec(const QString& sql, const QVariantList& values = QVariantList())
+    {
+        QVERIFY(m_fixture->exec(m_fixture->userFile(uid()), sql, values));
+    }
+    void addStudy(int newCount)
+    {
+        VokStatValues values;
+        values.newCount = newCount;
+        values.time = 60;
+        QVERIFY(VokMemStat::instance()->updateStatRecord(uid(), 0, 0, 0, values));
+    }
+    QStringList syncOnce(VokMemSync& job)
+    {
+        SyncJobDriver driver(&job);
+        if (!driver.runToEnd())
+            return QStringList{"no end"} + driver.events();
+        return driver.events();
+    }
+
+    // The stand-in server in-process, signed in as its demo user.
+    void signIn()
+    {
+        VokSessionController::destroyInstance();
+        m_fixture.reset();
+        m_fixture.reset(new DataFixture(AppPref::visitorUserId()));
+        installAppPrefHooks();
+        m_standin.reset(new StandinFixture);
+        QVERIFY(m_standin->started());
+        QSignalSpy succeeded(VokSessionController::instance(), &VokSessionController::loginSucceed);
+        QVERIFY(VokSessionController::instance()->login("demo@example.com", "demo1234", QString(), false));
+        QTRY_COMPARE(succeeded.count(), 1);
+    }
+
+private slots:
+    void init() { m_fixture.reset(new DataFixture); }
+    void cleanup()
+    {
+        VokSessionController::destroyInstance();
+        m_standin.reset();
+        m_fixture.reset();
+    }
+
+    // Every kind of the body, keys of the statistics sent even when empty,
+    // and the notebook question asked only after a first sync.
+    void requestBody_data()
+    {
+        QTest::addColumn<uint>("lastSync");
+        QTest::addColumn<bool>("wholeNotebook");
+        QTest::newRow("first sync") << 0u << false;
+        QTest::newRow("later sync, empty notebook") << 1700000000u << true;
+    }
+    void requestBody()
+    {
+        QFETCH(uint, lastSync);
+        QFETCH(bool, wholeNotebook);
+        m_fixture->addNotebookUser();
+        QVERIFY(VokMem::instance()->updateLastCommitTime(DataFixture::defaultUid(), lastSync, "mem_ts"));
+        addMem(Krid1, 3, QStringLiteral("he said \"hi\", a+b%c&d"));
+        VokMemSync job;
+        const QUrlQuery form = formOf(job.requestBody());
+        QCOMPARE(form.queryItemValue("last_sync_time"), QString::number(lastSync));
+        QCOMPARE(form.hasQueryItem("get_whole_notebook"), wholeNotebook);
+        QCOMPARE(form.queryItemValue("raw_mems_headers", QUrl::FullyDecoded), QString(MemHeader));
+        const QString mems = form.queryItemValue("raw_mems", QUrl::FullyDecoded);
+        QVERIFY2(mems.contains(QString(Krid1)), qPrintable(mems));
+        // The memo's comma travels escaped; "+", "%" and "&" arrive as typed.
+        QVERIFY2(mems.contains("a+b%c&d"), qPrintable(mems));
+        QCOMPARE(mems.split(',').size(), QString(MemHeader).split(',').size());
+        for (int kind = 0; kind < 5; ++kind) {
+            QVERIFY(form.hasQueryItem(QStringLiteral("memstats[%1]").arg(kind)));
+            QVERIFY(form.hasQueryItem(QStringLiteral("kbasememstats[%1]").arg(kind)));
+        }
+        QVERIFY(!form.hasQueryItem("notes"));
+    }
+
+    void transportRule_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("compressed");
+        QTest::newRow("10240 bytes") << 10240 << false;
+        QTest::newRow("10241 bytes") << 10241 << true;
+    }
+    void transportRule()
+    {
+        QFETCH(int, size);
+        QFETCH(bool, compressed);
+        const QByteArray body = QByteArray("appId=1").leftJustified(size, 'x');
+        QString path;
+        QByteArray wire;
+        VokMemSync::transport(body, path, wire);
+        QCOMPARE(path, compressed ? QStringLiteral("sync3/dynamicData?enc=zlib") : QStringLiteral("sync3/dynamicData"));
+        if (!compressed) {
+            QCOMPARE(wire, body);
+            return;
+        }
+        // A bare zlib stream: the four length bytes are gone.
+        QCOMPARE(quint8(wire.at(0)), quint8(0x78));
+        QByteArray prefixed(4, '\0');
+        prefixed[0] = char((size >> 24) & 0xff);
+        prefixed[1] = char((size >> 16) & 0xff);
+        prefixed[2] = char((size >> 8) & 0xff);
+        prefixed[3] = char(size & 0xff);
+        QCOMPARE(qUncompress(prefixed + wire), body);
+    }
+
+    // The reply table: what ends the run and what reaches the database.
+    void replies_data()
+    {
+        const QString header = MemHeader;
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<QString>("outcome");
+        QTest::addColumn<uint>("memTsAfter");
+        QTest::addColumn<int>("serverLevel");
+        QTest::newRow("one empty mem part") << "mem&|{error:0}"
+                                            << "finished 7" << 0u << -1;
+        QTest::newRow("mems and sync_ts")
+            << "mem,sync_ts&|" + header + "\n" + memLine(Krid2, 7, 1700000000) + "&|1700000100{error:0}"
+            << "finished 7" << 1700000100u << 7;
+        QTest::newRow("fewer kinds than parts")
+            << "mem&|" + header + "\n" + memLine(Krid2, 7, 1700000000) + "&|1700000100&|junk{error:0}"
+            << "finished 7" << 0u << 7;
+        QTest::newRow("no mem part") << "ms0,sync_ts&|_id,uid,ts0,time\n&|1700000100{error:0}"
+                                     << "failed 7" << 5u << -1;
+        QTest::newRow("a malformed line")
+            << "mem,sync_ts&|" + header + "\n" + memLine(Krid2, 7, 1700000000) + "\nbroken,line&|1700000100{error:0}"
+            << "failed 7" << 5u << -1;
+        QTest::newRow("not a reply") << "<html>bad gateway</html>"
+                                     << "failed 7" << 5u << -1;
+        QTest::newRow("a plain server error") << R"({"error":5,"errmsg":"busy"})"
+                                              << "failed 7" << 5u << -1;
+    }
+    void replies()
+    {
+        QFETCH(QString, reply);
+        QFETCH(QString, outcome);
+        QFETCH(uint, memTsAfter);
+        QFETCH(int, serverLevel);
+        CannedReplyServer server;
+        server.answer("/sync3/dynamicData", reply.toUtf8());
+        if (memTsAfter == 5u)
+            QVERIFY(VokMem::instance()->updateLastCommitTime(DataFixture::defaultUid(), 5, "mem_ts"));
+        addMem(Krid1, 2);
+        VokMemSync job;
+        SyncJobDriver driver(&job);
+        QVERIFY(driver.runToEnd());
+        QCOMPARE(driver.events().last(), outcome);
+        QCOMPARE(memTs(), memTsAfter);
+        QCOMPARE(scalar("select level from mems where krid = ?", {Krid2}).toInt(), serverLevel < 0 ? 0 : serverLevel);
+        QCOMPARE(scalar("select count(*) from mems where krid = ?", {Krid2}).toInt(), serverLevel < 0 ? 0 : 1);
+        const bool finished = outcome.startsWith("finished");
+        // The reply names no local row: the local row stays unsynced either way.
+        QCOMPARE(scalar("select sync from mems where krid = ?", {Krid1}).toInt(), 0);
+        QCOMPARE(job.state(), finished ? 0 : int(VokDataSyncBase::JobFailure));
+        if (reply.contains("busy"))
+            QVERIFY(driver.events().contains("error 5 busy"));
+        QCOMPARE(VokDatabase::instance()->transactionDepth(), 0);
+    }
+
+    // An expired session is the controller's: no outcome, and the next run
+    // starts from the request again.
+    void anExpiredSessionLeavesTheRunToTheController()
+    {
+        CannedReplyServer server;
+        server.answer("/sync3/dynamicData", R"({"error":-1,"errmsg":"login"})");
+        VokMemSync job;
+        SyncJobDriver driver(&job);
+        QVERIFY(!driver.runToEnd());
+        QCOMPARE(driver.events(), (QStringList{"started 7", "received 7"}));
+        server.answer("/sync3/dynamicData", "mem&|{error:0}");
+        SyncJobDriver again(&job);
+        QVERIFY(again.runToEnd());
+        QCOMPARE(again.events(), (QStringList{"started 7", "received 7", "finished 7"}));
+    }
+
+    // Another connection holds the user file's write lock: nothing is
+    // applied, mem_ts stays, the job fails.
+    void aLockedDatabaseFailsTheJob()
+    {
+        CannedReplyServer server;
+        server.answer("/sync3/dynamicData",
+                      ("mem,sync_ts&|" + QString(MemHeader) + "\n" + memLine(Krid2, 7, 1700000000) + "&|99{error:0}")
+                          .toUtf8());
+        QSqlDatabase other = m_fixture->open(userFile());
+        QSqlQuery lock(other);
+        QVERIFY(lock.exec("begin immediate"));
+        VokMemSync job;
+        SyncJobDriver driver(&job);
+        QVERIFY(driver.runToEnd(60000));
+        QVERIFY(lock.exec("rollback"));
+        QCOMPARE(driver.events().last(), QStringLiteral("failed 7"));
+        QCOMPARE(memTs(), 0u);
+        QCOMPARE(scalar("select count(*) from mems where krid = ?", {Krid2}).toInt(), 0);
+    }
+
+    // Up and back: the rows become synced, the server's time becomes
+    // mem_ts, and a first sync on an empty file brings every row back with
+    // its memo whole, compressed or not.
+    void roundTrip_data()
+    {
+        QTest::addColumn<int>("extraMems");
+        QTest::newRow("plain body") << 0;
+        QTest::newRow("compressed body") << 300;
+    }
+    void roundTrip()
+    {
+        QFETCH(int, extraMems);
+        signIn();
+        if (QTest::currentTestFailed())
+            return;
+        const QString memo = QStringLiteral("he said \"hi\", a+b%c&d");
+        addMem(Krid1, 4, memo);
+        for (int i = 0; i < extraMems; ++i)
+            addMem(QStringLiteral("5e0be10064656d6f0200%1").arg(i, 4, 10, QChar('0')), 1);
+        addStudy(3);
+        VokMemSync job;
+        QCOMPARE(job.requestBody().size() > VokMemSync::PlainBodyLimit, extraMems > 0);
+        QCOMPARE(syncOnce(job).last(), QStringLiteral("finished 7"));
+        QCOMPARE(scalar("select count(*) from mems where sync != 1").toInt(), 0);
+        QCOMPARE(scalar("select count(*) from allmemstats where sync != 1").toInt(), 0);
+        const uint first = VokMem::instance()->lastSyncTime("mem_ts", uid());
+        QVERIFY(first > 0);
+
+        // This computer loses its rows; a first sync brings them all back.
+        exec("delete from mems");
+        exec("delete from allmemstats");
+        QVERIFY(VokMem::instance()->updateLastCommitTime(uid(), 0, "mem_ts"));
+        QCOMPARE(syncOnce(job).last(), QStringLiteral("finished 7"));
+        QCOMPARE(scalar("select count(*) from mems").toInt(), 1 + extraMems);
+        QCOMPARE(scalar("select memo from mems where krid = ?", {Krid1}).toString(), memo);
+        QCOMPARE(scalar("select level from mems where krid = ?", {Krid1}).toInt(), 4);
+        QCOMPARE(scalar("select new from allmemstats where uid = ?", {uid()}).toInt(), 3);
+        QCOMPARE(scalar("select count(*) from mems where sync != 1").toInt(), 0);
+    }
+
+    // The learner answers while the upload is in flight: the mem keeps its
+    // new values and stays unsynced; the statistics row becomes the
+    // server's plus what was added since, still unsynced; the next sync
+    // takes both up.
+    void aRowChangedDuringTheUploadIsKept()
+    {
+        signIn();
+        if (QTest::currentTestFailed())
+            return;
+        addMem(Krid1, 2);
+        addStudy(5);
+        VokMemSync job;
+        QCOMPARE(syncOnce(job).last(), QStringLiteral("finished 7"));
+        exec("update mems set level = 3, sync = 0 where krid = ?", {Krid1});
+        addStudy(1);
+
+        QVERIFY(m_standin->setSwitch("/sync3/dynamicData", "stall:600", 1));
+        SyncJobDriver driver(&job);
+        driver.start();
+        // The body is built and posted; the server sits on it.
+        QVERIFY(QTest::qWaitFor([&] { return driver.events().contains("started 7"); }, 5000));
+        QTest::qWait(100);
+        exec("update mems set level = 6, ts = ts + 10, sync = 0 where krid = ?", {Krid1});
+        addStudy(2);
+        QVERIFY(QTest::qWaitFor([&] { return driver.isFinished(); }, 20000));
+        QCOMPARE(driver.events().last(), QStringLiteral("finished 7"));
+        QCOMPARE(scalar("select level from mems where krid = ?", {Krid1}).toInt(), 6);
+        QCOMPARE(scalar("select sync from mems where krid = ?", {Krid1}).toInt(), 0);
+        // 5 + 1 on the server, 2 since.
+        QCOMPARE(scalar("select new from allmemstats where uid = ?", {uid()}).toInt(), 8);
+        QCOMPARE(scalar("select offset_new from allmemstats where uid = ?", {uid()}).toInt(), 2);
+        QCOMPARE(scalar("select sync from allmemstats where uid = ?", {uid()}).toInt(), 0);
+
+        QCOMPARE(syncOnce(job).last(), QStringLiteral("finished 7"));
+        QCOMPARE(scalar("select level from mems where krid = ?", {Krid1}).toInt(), 6);
+        QCOMPARE(scalar("select count(*) from mems where sync != 1").toInt(), 0);
+        QCOMPARE(scalar("select new from allmemstats where uid = ?", {uid()}).toInt(), 8);
+        QCOMPARE(scalar("select sync from allmemstats where uid = ?", {uid()}).toInt(), 1);
+    }
+};
+
+VOK_TEST_MAIN(TestVokMemSync)
+#include "tst_vokmemsync.moc"
