@@ -524,17 +524,28 @@ int VokMem::update(const QString& text, bool bulk, const UploadedRows* uploaded)
             return kridColumn >= 0 && fields.size() == header.size() && keep.contains(fields.at(kridColumn));
         };
         if (bulk) {
-            QStringList rows{lines.first()};
+            // The server's rows are synced ones.
+            const bool addSync = !header.contains(QStringLiteral("sync"));
+            QStringList rows{addSync ? lines.first() + QStringLiteral(",sync") : lines.first()};
+            QStringList replaced;
             for (int i = 1; i < lines.size(); ++i) {
                 const QString& line = lines.at(i);
                 if (line.isEmpty() || kept(line))
                     continue;
                 // A line that does not fit the header is no row.
-                if (line.split(',').size() != header.size())
+                const QStringList fields = line.split(',');
+                if (fields.size() != header.size()) {
                     ++errors;
-                else
-                    rows << line;
+                    continue;
+                }
+                rows << (addSync ? line + QStringLiteral(",1") : line);
+                if (kridColumn >= 0)
+                    replaced << fields.at(kridColumn);
             }
+            // A local row the server answers (sent as it is now, or never
+            // sent) makes way for the server's copy instead of lingering
+            // beside it as an unsynced duplicate.
+            errors += removeLocalRows(uid, replaced);
             // Every row fits the header now: fewer written means failures.
             written = qAbs(VokSqlUtil::rowsToInsertSql(QStringLiteral("mems"), rows));
             errors += rows.size() - 1 - written;
@@ -571,6 +582,27 @@ int VokMem::update(const QString& text, bool bulk, const UploadedRows* uploaded)
     }
     removeDuplicates();
     return errors ? -errors : written;
+}
+
+int VokMem::removeLocalRows(const QString& uid, const QStringList& krids)
+{
+    if (krids.isEmpty())
+        return 0;
+    QSqlQuery query(VokDatabase::instance()->connection());
+    if (!query.prepare(QStringLiteral("delete from mems where uid = ? and krid = ?"))) {
+        logFailure("VokMem::removeLocalRows ", query);
+        return krids.size();
+    }
+    int errors = 0;
+    for (const QString& krid : krids) {
+        query.addBindValue(uid);
+        query.addBindValue(krid);
+        if (!query.exec()) {
+            logFailure("VokMem::removeLocalRows ", query);
+            ++errors;
+        }
+    }
+    return errors;
 }
 
 void VokMem::removeDuplicates()

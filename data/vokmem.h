@@ -109,6 +109,8 @@ private:
     // The user's unsynced rows as the upload writes them: (krid, row text).
     QVector<QPair<QString, QByteArray>> unsyncedRowTexts(const QString& uid);
     QSet<QString> changedSinceUpload(const QString& uid, const UploadedRows& uploaded);
+    // Deletes the user's rows of these items; the number of failed deletes.
+    int removeLocalRows(const QString& uid, const QStringList& krids);
     QVector<int> visibleKbaseIds() const;
     bool hasBookMems(const QString& bkid);
     void markVisitorData(const QString& uid);

@@ -68,7 +68,9 @@ void VokDataSyncBase::onGetDataFailed(int code, VokSession* session)
     Q_UNUSED(session)
     if (isCancelled())
         return;
-    m_state = code == 0 || code == 302 ? NoAnswer : HttpFailure;
+    // The session reports a request that got no HTTP answer at all with a
+    // code of 0 or below.
+    m_state = code <= 0 || code == 302 ? NoAnswer : HttpFailure;
     fail(code);
 }
 

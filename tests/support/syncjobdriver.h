@@ -3,10 +3,12 @@
 #include <QMutex>
 #include <QStringList>
 #include <QThread>
+#include <QVector>
 #include <QWaitCondition>
 #include <QtTest>
 
 #include "vokdatasync.h"
+#include "voksession.h"
 
 namespace VokTest {
 
@@ -33,23 +35,23 @@ public:
             m_wake.wakeAll();
         };
         const auto type = [](int t) { return QString::number(t); };
-        QObject::connect(job, &VokDataSyncBase::syncStarted, job,
+        m_connections << QObject::connect(job, &VokDataSyncBase::syncStarted, job,
                          [=](int t) { record("started " + type(t), false, false); }, Qt::DirectConnection);
-        QObject::connect(job, &VokDataSyncBase::syncDataReceived, job,
+        m_connections << QObject::connect(job, &VokDataSyncBase::syncDataReceived, job,
                          [=](int t) { record("received " + type(t), true, false); }, Qt::DirectConnection);
-        QObject::connect(job, &VokDataSyncBase::syncFinished, job,
+        m_connections << QObject::connect(job, &VokDataSyncBase::syncFinished, job,
                          [=](int t) { record("finished " + type(t), false, true); }, Qt::DirectConnection);
-        QObject::connect(job, &VokDataSyncBase::syncFailed, job,
+        m_connections << QObject::connect(job, &VokDataSyncBase::syncFailed, job,
                          [=](int t) { record("failed " + type(t), false, true); }, Qt::DirectConnection);
         const auto requested = [this] {
             QMutexLocker lock(&m_mutex);
             m_requested = true;
         };
-        QObject::connect(job, &VokDataSyncBase::getUrl, job, requested, Qt::DirectConnection);
-        QObject::connect(job, &VokDataSyncBase::postUrl, job, requested, Qt::DirectConnection);
-        QObject::connect(job, &VokDataSyncBase::postBinaryDataUrl, job, requested, Qt::DirectConnection);
+        m_connections << QObject::connect(job, &VokDataSyncBase::getUrl, job, requested, Qt::DirectConnection);
+        m_connections << QObject::connect(job, &VokDataSyncBase::postUrl, job, requested, Qt::DirectConnection);
+        m_connections << QObject::connect(job, &VokDataSyncBase::postBinaryDataUrl, job, requested, Qt::DirectConnection);
         if (auto* dataJob = qobject_cast<VokDataSync*>(job)) {
-            QObject::connect(dataJob, &VokDataSync::dataSyncError, job,
+            m_connections << QObject::connect(dataJob, &VokDataSync::dataSyncError, job,
                              [this](int code, const QString& message) {
                                  QMutexLocker lock(&m_mutex);
                                  m_events << QStringLiteral("error %1 %2").arg(code).arg(message);
@@ -57,7 +59,13 @@ public:
                              Qt::DirectConnection);
         }
     }
-    ~SyncJobDriver() override { stopAndWait(); }
+    // A job outlives its drivers: one run's driver goes, the next comes.
+    ~SyncJobDriver() override
+    {
+        stopAndWait();
+        for (const QMetaObject::Connection& connection : qAsConst(m_connections))
+            QObject::disconnect(connection);
+    }
 
     // One run from the job's current step; true when it ended with its
     // outcome signal within the time.
@@ -128,6 +136,7 @@ private:
     }
 
     VokDataSyncBase* m_job;
+    QVector<QMetaObject::Connection> m_connections;
     mutable QMutex m_mutex;
     QWaitCondition m_wake;
     QStringList m_events;

@@ -69,7 +69,7 @@ class TestVokCatalogSync : public QObject
 
     QString booksMd5Path() const { return "/books/packs/" + VokBookSync::listName() + ".md5"; }
     QString booksZipPath() const { return "/books/packs/" + VokBookSync::listName() + ".zip"; }
-    QString booksFile() const { return AppPref::instance()->dataDir() + "/" + VokBookSync::listName() + ".rdb"; }
+    QString booksFile() const { return AppPref::instance()->dataDir() + "/pack_vok_books_v1.rdb"; }
     QString appsPath(const QString& kind, const QString& extension) const
     {
         return QStringLiteral("/download/sync/%1_%2.%3").arg(kind).arg(VokDataSync::appId()).arg(extension);
@@ -107,7 +107,7 @@ private slots:
     // does not match its md5 installs nothing and keeps the old md5.
     void bookListFollowsItsMd5_data()
     {
-        const QByteArray zip = zipOf({{VokBookSync::listName() + ".rdb", "the new list"}});
+        const QByteArray zip = zipOf({{"pack_vok_books_v1.rdb", "the new list"}});
         const QByteArray md5 = md5Of(zip);
         QByteArray flipped = md5;
         flipped[0] = flipped.at(0) == 'a' ? 'b' : 'a';

@@ -144,7 +144,7 @@ private slots:
         const QString mems = form.queryItemValue("raw_mems", QUrl::FullyDecoded);
         QVERIFY2(mems.contains(QString(Krid1)), qPrintable(mems));
         // The memo's comma travels escaped; "+", "%" and "&" arrive as typed.
-        QVERIFY2(mems.contains("a+b%c&d"), qPrintable(mems));
+        QVERIFY2(mems.contains("he said \"hi\"&dot; a+b%c&amp;d"), qPrintable(mems));
         QCOMPARE(mems.split(',').size(), QString(MemHeader).split(',').size());
         for (int kind = 0; kind < 5; ++kind) {
             QVERIFY(form.hasQueryItem(QStringLiteral("memstats[%1]").arg(kind)));

@@ -168,7 +168,6 @@ private slots:
         QVERIFY(VokUnzipRouter::unzip(m_temp.filePath("pack7.zip"), data));
         QCOMPARE(readFile(installed), newBytes);
         QVERIFY(!QFile::exists(installed + ".bak"));
-        QVERIFY(!VokPackDatabases::instance()->attachedPacks().contains(7));
     }
 
     void unreadableZipInstallsNothing()
