@@ -107,23 +107,28 @@ void VokUserInfoSync::postExtendedInfo()
     emit postUrl(QStringLiteral("sync3/userExtendInfo"), extendedInfoBody(), session());
 }
 
-void VokUserInfoSync::readUserInfo()
+bool VokUserInfoSync::readReply(bool (VokUserInfoSync::*apply)(const QVariantMap&), const char* failure)
 {
     m_step = Start;
     if (isCancelled())
-        return;
+        return false;
     const QByteArray body = session()->data();
     const QJsonDocument document = QJsonDocument::fromJson(body);
     if (isSuccess(document)) {
-        if (applyUserInfo(document.object().toVariantMap())) {
-            postExtendedInfo();
-            return;
-        }
+        if ((this->*apply)(document.object().toVariantMap()))
+            return true;
     } else if (endOnServerError(body)) {
-        return;
+        return false;
     }
-    qWarning() << "user base info error.";
+    qWarning() << failure;
     failJob();
+    return false;
+}
+
+void VokUserInfoSync::readUserInfo()
+{
+    if (readReply(&VokUserInfoSync::applyUserInfo, "user base info error."))
+        postExtendedInfo();
 }
 
 bool VokUserInfoSync::applyUserInfo(const QVariantMap& reply)
@@ -139,21 +144,8 @@ bool VokUserInfoSync::applyUserInfo(const QVariantMap& reply)
 
 void VokUserInfoSync::readExtendedInfo()
 {
-    m_step = Start;
-    if (isCancelled())
-        return;
-    const QByteArray body = session()->data();
-    const QJsonDocument document = QJsonDocument::fromJson(body);
-    if (isSuccess(document)) {
-        if (applyExtendedInfo(document.object().toVariantMap())) {
-            emit syncFinished(syncType());
-            return;
-        }
-    } else if (endOnServerError(body)) {
-        return;
-    }
-    qWarning() << "user extend info error.";
-    failJob();
+    if (readReply(&VokUserInfoSync::applyExtendedInfo, "user extend info error."))
+        emit syncFinished(syncType());
 }
 
 bool VokUserInfoSync::applyExtendedInfo(const QVariantMap& reply)

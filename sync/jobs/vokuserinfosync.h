@@ -32,6 +32,10 @@ private:
     enum Step { Start = 0, UserInfoReply = 3, ExtendedInfoReply = 6 };
 
     void postExtendedInfo();
+    // Reads a JSON reply and applies a success with apply; true when it was
+    // applied. Otherwise the run has ended: with the server's error, or
+    // with the job error after logging failure.
+    bool readReply(bool (VokUserInfoSync::*apply)(const QVariantMap&), const char* failure);
     void readUserInfo();
     void readExtendedInfo();
     bool applyUserInfo(const QVariantMap& reply);

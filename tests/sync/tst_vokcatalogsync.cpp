@@ -5,14 +5,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <quazip/quazip.h>
-#include <quazip/quazipfile.h>
-
 #include "apppref.h"
 #include "cannedreplyserver.h"
 #include "fixturedata.h"
 #include "voktest.h"
 #include "syncjobdriver.h"
+#include "synctestdata.h"
 #include "vokappssync.h"
 #include "vokbooksync.h"
 #include "vokdatabase.h"
@@ -22,36 +20,14 @@
 using VokTest::CannedReplyServer;
 using VokTest::DataFixture;
 using VokTest::SyncJobDriver;
+using VokTest::readFile;
+using VokTest::zipOf;
 
 namespace {
-
-QByteArray zipOf(const QList<QPair<QString, QByteArray>>& entries)
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath("z.zip");
-    QuaZip zip(path);
-    if (!zip.open(QuaZip::mdCreate))
-        return QByteArray();
-    for (const auto& entry : entries) {
-        QuaZipFile file(&zip);
-        file.open(QIODevice::WriteOnly, QuaZipNewInfo(entry.first));
-        file.write(entry.second);
-        file.close();
-    }
-    zip.close();
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QByteArray md5Of(const QByteArray& data)
 {
     return QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex();
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "voktest.h"
 #include "standinfixture.h"
 #include "syncjobdriver.h"
+#include "synctestdata.h"
 #include "vokdatabase.h"
 #include "vokmem.h"
 #include "vokmemstat.h"
@@ -22,6 +23,7 @@ using VokTest::DataFixture;
 using VokTest::FixtureMem;
 using VokTest::StandinFixture;
 using VokTest::SyncJobDriver;
+using VokTest::formOf;
 
 namespace {
 
@@ -38,14 +40,6 @@ QString memLine(const QString& krid, int level, uint ts, const QString& memo = Q
         .arg(ts)
         .arg(ts + 86400)
         .arg(memo);
-}
-
-// The decoded fields of a form body as it came over the wire.
-QUrlQuery formOf(const QByteArray& body)
-{
-    QByteArray text = body;
-    text.replace('+', ' ');
-    return QUrlQuery(QString::fromUtf8(text));
 }
 
 } // namespace
@@ -106,9 +100,7 @@ class TestVokMemSync : public QObject
         installAppPrefHooks();
         m_standin.reset(new StandinFixture);
         QVERIFY(m_standin->started());
-        QSignalSpy succeeded(VokSessionController::instance(), &VokSessionController::loginSucceed);
-        QVERIFY(VokSessionController::instance()->login("demo@example.com", "demo1234", QString(), false));
-        QTRY_COMPARE(succeeded.count(), 1);
+        QVERIFY(VokTest::signInDemo());
     }
 
 private slots:

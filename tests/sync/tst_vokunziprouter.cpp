@@ -4,42 +4,17 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <quazip/quazip.h>
-#include <quazip/quazipfile.h>
-
 #include "apppref.h"
 #include "fixturedata.h"
+#include "synctestdata.h"
 #include "voktest.h"
 #include "vokpackdatabases.h"
 #include "vokpackfiles.h"
 #include "vokunziprouter.h"
 
 using VokTest::DataFixture;
-
-namespace {
-
-bool writeZip(const QString& path, const QList<QPair<QString, QByteArray>>& entries)
-{
-    QuaZip zip(path);
-    if (!zip.open(QuaZip::mdCreate))
-        return false;
-    for (const auto& entry : entries) {
-        QuaZipFile file(&zip);
-        if (!file.open(QIODevice::WriteOnly, QuaZipNewInfo(entry.first)) || file.write(entry.second) != entry.second.size())
-            return false;
-        file.close();
-    }
-    zip.close();
-    return zip.getZipError() == UNZ_OK;
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-} // namespace
+using VokTest::readFile;
+using VokTest::writeZip;
 
 // The unzip router: where each kind of entry lands, which entries are data
 // handed back, that hostile names never write outside their folder, and

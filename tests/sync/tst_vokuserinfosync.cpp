@@ -8,6 +8,7 @@
 #include "fixturedata.h"
 #include "standinfixture.h"
 #include "syncjobdriver.h"
+#include "synctestdata.h"
 #include "vokbasedatasync.h"
 #include "vokhardrank.h"
 #include "vokmem.h"
@@ -19,17 +20,8 @@ using VokTest::CannedReplyServer;
 using VokTest::DataFixture;
 using VokTest::StandinFixture;
 using VokTest::SyncJobDriver;
+using VokTest::formOf;
 
-namespace {
-
-QUrlQuery formOf(const QByteArray& body)
-{
-    QByteArray text = body;
-    text.replace('+', ' ');
-    return QUrlQuery(QString::fromUtf8(text));
-}
-
-} // namespace
 
 // The base data and user information jobs: which replies count as success,
 // that server keys name only real tables, the extended information's
@@ -169,9 +161,7 @@ private slots:
         installAppPrefHooks();
         m_standin.reset(new StandinFixture);
         QVERIFY(m_standin->started());
-        QSignalSpy succeeded(VokSessionController::instance(), &VokSessionController::loginSucceed);
-        QVERIFY(VokSessionController::instance()->login("demo@example.com", "demo1234", QString(), false));
-        QTRY_COMPARE(succeeded.count(), 1);
+        QVERIFY(VokTest::signInDemo());
 
         const QString odd = "a+b%c&d=\"e\"";
         QVERIFY(m_fixture->exec(m_fixture->userFile(uid()),
