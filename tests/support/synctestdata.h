@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include <QByteArray>
 #include <QFile>
 #include <QList>
@@ -13,6 +15,9 @@
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 
+#include "appwiring.h"
+#include "fixturedata.h"
+#include "standinfixture.h"
 #include "voksessioncontroller.h"
 
 // Small pieces the sync tests share: zips made on the spot, form bodies
@@ -67,6 +72,18 @@ inline bool signInDemo()
     if (!VokSessionController::instance()->login("demo@example.com", "demo1234", QString(), false))
         return false;
     return QTest::qWaitFor([&] { return succeeded.count() == 1; }, 10000);
+}
+
+// A fresh data folder, the stand-in server in-process and its demo user
+// signed in; true when all of it is up. The test's cleanup resets both.
+inline bool startDemoSession(std::unique_ptr<DataFixture>& fixture, std::unique_ptr<StandinFixture>& standin)
+{
+    VokSessionController::destroyInstance();
+    fixture.reset();
+    fixture.reset(new DataFixture(AppPref::visitorUserId()));
+    installAppPrefHooks();
+    standin.reset(new StandinFixture);
+    return standin->started() && signInDemo();
 }
 
 } // namespace VokTest

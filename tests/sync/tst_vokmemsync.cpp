@@ -91,18 +91,6 @@ class TestVokMemSync : public QObject
         return driver.events();
     }
 
-    // The stand-in server in-process, signed in as its demo user.
-    void signIn()
-    {
-        VokSessionController::destroyInstance();
-        m_fixture.reset();
-        m_fixture.reset(new DataFixture(AppPref::visitorUserId()));
-        installAppPrefHooks();
-        m_standin.reset(new StandinFixture);
-        QVERIFY(m_standin->started());
-        QVERIFY(VokTest::signInDemo());
-    }
-
 private slots:
     void init() { m_fixture.reset(new DataFixture); }
     void cleanup()
@@ -276,9 +264,7 @@ private slots:
     void roundTrip()
     {
         QFETCH(int, extraMems);
-        signIn();
-        if (QTest::currentTestFailed())
-            return;
+        QVERIFY(VokTest::startDemoSession(m_fixture, m_standin));
         const QString memo = QStringLiteral("he said \"hi\", a+b%c&d");
         addMem(Krid1, 4, memo);
         for (int i = 0; i < extraMems; ++i)
@@ -310,9 +296,7 @@ private slots:
     // takes both up.
     void aRowChangedDuringTheUploadIsKept()
     {
-        signIn();
-        if (QTest::currentTestFailed())
-            return;
+        QVERIFY(VokTest::startDemoSession(m_fixture, m_standin));
         addMem(Krid1, 2);
         addStudy(5);
         VokMemSync job;

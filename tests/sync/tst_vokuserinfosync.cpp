@@ -156,12 +156,7 @@ private slots:
     // values of the body arrive unchanged however odd they are.
     void examsComeBackAsTheServersRows()
     {
-        m_fixture.reset();
-        m_fixture.reset(new DataFixture(AppPref::visitorUserId()));
-        installAppPrefHooks();
-        m_standin.reset(new StandinFixture);
-        QVERIFY(m_standin->started());
-        QVERIFY(VokTest::signInDemo());
+        QVERIFY(VokTest::startDemoSession(m_fixture, m_standin));
 
         const QString odd = "a+b%c&d=\"e\"";
         QVERIFY(m_fixture->exec(m_fixture->userFile(uid()),
