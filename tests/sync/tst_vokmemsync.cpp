@@ -304,12 +304,12 @@ private slots:
         exec("update mems set level = 3, sync = 0 where krid = ?", {Krid1});
         addStudy(1);
 
-        QVERIFY(m_standin->setSwitch("/sync3/dynamicData", "stall:600", 1));
+        QVERIFY(m_standin->setSwitch("/sync3/dynamicData", "stall:2000", 1));
         SyncJobDriver driver(&job);
         driver.start();
         // The body is built and posted; the server sits on it.
         QVERIFY(QTest::qWaitFor([&] { return driver.events().contains("started 7"); }, 5000));
-        QTest::qWait(100);
+        QTest::qWait(300);
         exec("update mems set level = 6, ts = ts + 10, sync = 0 where krid = ?", {Krid1});
         addStudy(2);
         QVERIFY(QTest::qWaitFor([&] { return driver.isFinished(); }, 20000));
