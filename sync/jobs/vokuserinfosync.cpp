@@ -198,7 +198,7 @@ bool VokUserInfoSync::applyMember(const QString& key, const QVariant& value, con
             return false;
         // The server holds the rows that were sent: its copies came above.
         VokExams::instance()->removeLocal();
-        VokEstvocabs::instance()->removeUnsynced();
+        return VokEstvocabs::instance()->removeUnsynced();
     }
     return true;
 }
