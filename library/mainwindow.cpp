@@ -347,13 +347,13 @@ void MainWindow::onStartExam(const QString& bookId, int kbiid, int range, int co
         TovMessageBox::information(tr("No item in this book."));
         return;
     }
-    makeRoom(LearnWidth, LearnHeight);
     examSheet()->start(bookId, kbiid, range, count, questionType);
 }
 
 void MainWindow::onShowExam(bool found)
 {
     if (found) {
+        makeRoom(LearnWidth, LearnHeight);
         m_examOptionSheet->closeSheet();
         showSheet(m_examSheet);
         return;

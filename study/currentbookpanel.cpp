@@ -38,12 +38,14 @@ CurrentBookPanel::CurrentBookPanel(QWidget* parent)
     m_name = new QLabel(this);
     m_name->setObjectName(QStringLiteral("bookName"));
     m_name->setCursor(Qt::PointingHandCursor);
-    m_name->setWordWrap(true);
-    m_name->setToolTip(tr("Click here to choose a book"));
+    // A long name is cut short to the room there is; the button keeps its size.
+    m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_name->setMinimumWidth(40);
     m_name->installEventFilter(this);
     m_learn = new QPushButton(tr("Learn"), this);
     m_learn->setObjectName(QStringLiteral("learnButton"));
     m_learn->setFocusPolicy(Qt::NoFocus);
+    m_learn->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     layout->addWidget(m_name, 1);
     layout->addWidget(m_learn, 0, Qt::AlignVCenter);
     connect(m_learn, &QPushButton::clicked, this, &CurrentBookPanel::learnClicked);
@@ -60,8 +62,18 @@ void CurrentBookPanel::onCurrentBookChanged()
 {
     const QString id = AppPref::instance()->currentBookId();
     const VokBook book = id.isEmpty() ? VokBook() : VokBooks::instance()->bookById(id);
-    m_name->setText(book._id.isEmpty() ? tr("Click here to choose a book") : book.displayName());
+    m_fullName = book._id.isEmpty() ? tr("Click here to choose a book") : book.displayName();
+    fitName();
 }
+
+void CurrentBookPanel::fitName()
+{
+    m_name->ensurePolished();
+    const QString shown = m_name->fontMetrics().elidedText(m_fullName, Qt::ElideRight, m_name->width());
+    m_name->setText(shown);
+    m_name->setToolTip(shown == m_fullName ? tr("Click here to choose a book") : m_fullName);
+}
+
 
 void CurrentBookPanel::onBookNameClicked()
 {
@@ -72,5 +84,7 @@ bool CurrentBookPanel::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_name && event->type() == QEvent::MouseButtonRelease)
         onBookNameClicked();
+    else if (watched == m_name && event->type() == QEvent::Resize)
+        fitName();
     return QFrame::eventFilter(watched, event);
 }

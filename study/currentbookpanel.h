@@ -26,6 +26,8 @@ public:
 
     virtual void setLearnButton(const QString& text, const QString& toolTip);
     QLabel* nameLabel() const { return m_name; }
+    // The book's whole name, which the label may show cut short.
+    QString bookName() const { return m_fullName; }
     QPushButton* learnButton() const { return m_learn; }
 
 signals:
@@ -43,6 +45,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void fitName();
+
+    QString m_fullName;
     QLabel* m_name = nullptr;
     QPushButton* m_learn = nullptr;
 };

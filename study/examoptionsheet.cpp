@@ -135,6 +135,8 @@ QFrame* ExamOptionSheet::buildOptionFrame(QWidget* parent)
     layout->addWidget(makeLabel(m_optionFrame, "examQuestionNumLabel", tr("The number of questions")));
     m_countFrame = makeFrame(m_optionFrame, "examQuestionNumFrame");
     auto* flow = new FlowLayout(m_countFrame, -1, -1, -1);
+    // The buttons line up with the range buttons above them.
+    flow->setContentsMargins(0, 4, 0, 4);
     m_countGroup = new QButtonGroup(this);
     for (int count : Counts) {
         auto* button = new QRadioButton(QString::number(count));

@@ -246,7 +246,8 @@ QFrame* ExamSheet::buildAnswerCardArea(QWidget* parent)
 {
     m_splitterFrame = makeFrame(parent, "examSplitterFrame");
     auto* layout = new QVBoxLayout(m_splitterFrame);
-    layout->setContentsMargins(0, 0, 0, 0);
+    // The cells line up with the card above them.
+    layout->setContentsMargins(12, 0, 12, 0);
     m_scrollArea = new QScrollArea(m_splitterFrame);
     m_scrollArea->setObjectName(QStringLiteral("scrollArea"));
     m_scrollArea->setFrameShape(QFrame::NoFrame);
@@ -641,9 +642,12 @@ void ExamSheet::onLastExam()
         return;
     setFlag("firstOrLastMsgShown", true);
     setFlag("answerShown", false);
-    const int answer = TovMessageBox::create(tr("This is the last one question, handing them now?"), QString(), 160,
-                                             QDialogButtonBox::Yes | QDialogButtonBox::No, QDialogButtonBox::No,
-                                             false);
+    // Asked and answered before the page goes on; the box takes the height
+    // its text and buttons need in the skin.
+    TovMessageBox box(TovMessageBox::Question, tr("This is the last one question, handing them now?"), QString(),
+                      QDialogButtonBox::Yes | QDialogButtonBox::No, QDialogButtonBox::No);
+    box.setObjectName(QStringLiteral("msgDialog"));
+    const int answer = box.execResult();
     setFlag("firstOrLastMsgShown", false);
     if (answer == QDialogButtonBox::Yes)
         onFinishBtnClicked();

@@ -139,7 +139,7 @@ private slots:
         makePage();
         QVERIFY(page()->optionFrame()->isVisible());
         QVERIFY(!page()->downloadFrame()->isVisible());
-        QCOMPARE(page()->bookPanel()->nameLabel()->text(), QStringLiteral("Exam book"));
+        QCOMPARE(page()->bookPanel()->bookName(), QStringLiteral("Exam book"));
         QCOMPARE(page()->bookPanel()->learnButton()->text(), QStringLiteral("Select Book"));
 
         choose(m_missingA);
@@ -149,7 +149,7 @@ private slots:
                  QStringLiteral("The pack Pack No. 11 include the book Book of pack 11 need downloaded."));
         QCOMPARE(g_agent->pack, PackA);
         QCOMPARE(page()->packId(), PackA);
-        QCOMPARE(page()->bookPanel()->nameLabel()->text(), QStringLiteral("Book of pack 11"));
+        QCOMPARE(page()->bookPanel()->bookName(), QStringLiteral("Book of pack 11"));
 
         choose(QString());
         QVERIFY2(page()->optionFrame()->isVisible(), "without a book the choices show");

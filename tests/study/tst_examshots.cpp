@@ -29,6 +29,7 @@
 #include "recitequestion.h"
 #include "shotfixture.h"
 #include "speaker.h"
+#include "tovskinitemmodel.h"
 #include "vokapplication.h"
 #include "vokexamcontroller.h"
 #include "voksheetmanager.h"
@@ -126,6 +127,8 @@ private slots:
         m_window->outerWidget()->setGeometry(40, 40, 820, 680);
         m_window->showWindow(true);
         QVERIFY(QTest::qWaitForWindowExposed(m_window->outerWidget()));
+        // The window puts on the skin of its settings when it is built.
+        TovSkinItemModel::instance()->setCurrentSkin(VokTest::binDir() + "/skin/" + skin);
     }
 
     void cleanupTestCase()
@@ -151,7 +154,7 @@ private slots:
 
     void optionPageNarrow()
     {
-        setWindowWidth(330);
+        setWindowWidth(320);
         QSet<int> rows;
         for (int count : ExamOptionSheet::Counts)
             rows << options()->countButton(count)->y();
