@@ -9,15 +9,9 @@
 #include <QVBoxLayout>
 
 #include "tovwidgethelper.h"
+#include "vokwidgetutils.h"
 
 namespace {
-
-QFrame* makeFrame(QWidget* parent, const char* name)
-{
-    auto* frame = new QFrame(parent);
-    frame->setObjectName(QLatin1String(name));
-    return frame;
-}
 
 QPushButton* makeButton(QWidget* parent, const char* name, const QString& text)
 {
@@ -37,29 +31,29 @@ EvaluateFinishBox::EvaluateFinishBox(const QString& viewScoreText, const QString
     setObjectName(QStringLiteral("evaluatefinishbox"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(16, 8, 16, 16);
-    QFrame* main = makeFrame(this, "efMainframe");
+    QFrame* main = Vok::namedFrame(this, "efMainframe");
     auto* mainLayout = new QVBoxLayout(main);
     mainLayout->setContentsMargins(0, 0, 0, 0);
     mainLayout->setSpacing(12);
 
-    QFrame* top = makeFrame(main, "efTopFrame");
+    QFrame* top = Vok::namedFrame(main, "efTopFrame");
     auto* topLayout = new QHBoxLayout(top);
     topLayout->setContentsMargins(0, 0, 0, 0);
     topLayout->setSpacing(20);
-    QFrame* countFrame = makeFrame(top, "efEvaluateCountFrame");
+    QFrame* countFrame = Vok::namedFrame(top, "efEvaluateCountFrame");
     auto* countLayout = new QVBoxLayout(countFrame);
     countLayout->setContentsMargins(0, 0, 0, 0);
-    m_countLabel = addLabel(countFrame, "efEvaluateCountLabel");
+    m_countLabel = Vok::namedLabel(countFrame, "efEvaluateCountLabel");
     m_countLabel->setAlignment(Qt::AlignCenter);
     countLayout->addWidget(m_countLabel);
-    QFrame* labels = makeFrame(top, "evaluateLabelframe");
+    QFrame* labels = Vok::namedFrame(top, "evaluateLabelframe");
     auto* labelLayout = new QVBoxLayout(labels);
     labelLayout->setContentsMargins(0, 0, 0, 0);
     labelLayout->setSpacing(4);
-    m_timeLabel = addLabel(labels, "efTimeLabel");
-    m_passedLabel = addLabel(labels, "efPassedLabel");
-    m_unpassedLabel = addLabel(labels, "efUnPassedLabel");
-    m_unknownLabel = addLabel(labels, "efUnkownLabel");
+    m_timeLabel = Vok::namedLabel(labels, "efTimeLabel");
+    m_passedLabel = Vok::namedLabel(labels, "efPassedLabel");
+    m_unpassedLabel = Vok::namedLabel(labels, "efUnPassedLabel");
+    m_unknownLabel = Vok::namedLabel(labels, "efUnkownLabel");
     for (QLabel* label : {m_timeLabel, m_passedLabel, m_unpassedLabel, m_unknownLabel})
         labelLayout->addWidget(label);
     topLayout->addWidget(countFrame, 1);
@@ -72,7 +66,7 @@ EvaluateFinishBox::EvaluateFinishBox(const QString& viewScoreText, const QString
     m_saveCheckBox->setChecked(true);
     mainLayout->addWidget(m_saveCheckBox);
 
-    QFrame* buttons = makeFrame(main, "efBtnFrame");
+    QFrame* buttons = Vok::namedFrame(main, "efBtnFrame");
     auto* buttonLayout = new QHBoxLayout(buttons);
     buttonLayout->setContentsMargins(0, 0, 0, 0);
     buttonLayout->setSpacing(12);
@@ -90,13 +84,6 @@ EvaluateFinishBox::EvaluateFinishBox(const QString& viewScoreText, const QString
     connect(m_viewScore, &QPushButton::clicked, this, &EvaluateFinishBox::onViewScoreBtnClicked);
     connect(m_end, &QPushButton::clicked, this, &EvaluateFinishBox::onEndEvaluateBtnClicked);
     connect(m_restart, &QPushButton::clicked, this, &EvaluateFinishBox::onReEvaluteBtnClicked);
-}
-
-QLabel* EvaluateFinishBox::addLabel(QWidget* parent, const char* name)
-{
-    auto* label = new QLabel(parent);
-    label->setObjectName(QLatin1String(name));
-    return label;
 }
 
 void EvaluateFinishBox::setResult(const QString& timeText, int passed, int unpassed, int unknown, int estimate,

@@ -56,8 +56,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    QLabel* addLabel(QWidget* parent, const char* name);
-
     bool m_evaluateWindow = false;
     // The host closed the box after a button: no answer of its own.
     bool m_answered = false;

@@ -23,20 +23,6 @@ namespace {
 // The book's question-type value that allows exams over all items only.
 constexpr int AllItemsOnlyType = 4;
 
-QFrame* makeFrame(QWidget* parent, const char* name)
-{
-    auto* frame = new QFrame(parent);
-    frame->setObjectName(QLatin1String(name));
-    return frame;
-}
-
-QLabel* makeLabel(QWidget* parent, const char* name, const QString& text = QString())
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
-    return label;
-}
-
 QString downloadText()
 {
     return QCoreApplication::translate("VokBookBarView", "Download Pack");
@@ -62,17 +48,17 @@ ExamOptionSheet::ExamOptionSheet(QWidget* parent)
 
 void ExamOptionSheet::buildForm()
 {
-    QFrame* wrap = makeFrame(this, "examOptionSheetFrameWrap");
+    QFrame* wrap = Vok::namedFrame(this, "examOptionSheetFrameWrap");
     auto* layout = new QVBoxLayout(wrap);
     layout->setContentsMargins(16, 12, 16, 12);
     layout->setSpacing(12);
 
     // The book row: the current book, then the exam history of the book.
-    QFrame* bookRow = makeFrame(wrap, "kbaseFrame");
+    QFrame* bookRow = Vok::namedFrame(wrap, "kbaseFrame");
     auto* bookLayout = new QHBoxLayout(bookRow);
     bookLayout->setContentsMargins(0, 0, 0, 0);
     bookLayout->setSpacing(8);
-    QFrame* bookFrame = makeFrame(bookRow, "examCurBookFrame");
+    QFrame* bookFrame = Vok::namedFrame(bookRow, "examCurBookFrame");
     auto* bookFrameLayout = new QHBoxLayout(bookFrame);
     bookFrameLayout->setContentsMargins(0, 0, 0, 0);
     m_bookPanel = CurrentBookPanel::create(bookFrame);
@@ -92,11 +78,11 @@ void ExamOptionSheet::buildForm()
 
 QFrame* ExamOptionSheet::buildDownloadFrame(QWidget* parent)
 {
-    m_downloadFrame = makeFrame(parent, "packDownloadFrame");
+    m_downloadFrame = Vok::namedFrame(parent, "packDownloadFrame");
     auto* layout = new QVBoxLayout(m_downloadFrame);
     layout->setContentsMargins(12, 12, 12, 12);
     layout->setSpacing(10);
-    m_downloadLabel = makeLabel(m_downloadFrame, "downloadDescLabel");
+    m_downloadLabel = Vok::namedLabel(m_downloadFrame, "downloadDescLabel");
     m_downloadLabel->setWordWrap(true);
     m_download = new QPushButton(downloadText(), m_downloadFrame);
     m_download->setObjectName(QStringLiteral("download"));
@@ -108,12 +94,12 @@ QFrame* ExamOptionSheet::buildDownloadFrame(QWidget* parent)
 
 QFrame* ExamOptionSheet::buildOptionFrame(QWidget* parent)
 {
-    m_optionFrame = makeFrame(parent, "examOptionFrame");
+    m_optionFrame = Vok::namedFrame(parent, "examOptionFrame");
     auto* layout = new QVBoxLayout(m_optionFrame);
     layout->setContentsMargins(12, 12, 12, 12);
     layout->setSpacing(8);
 
-    layout->addWidget(makeLabel(m_optionFrame, "examRangeLabel", tr("Exam Range")));
+    layout->addWidget(Vok::namedLabel(m_optionFrame, "examRangeLabel", tr("Exam Range")));
     m_rangeGroup = new QButtonGroup(this);
     const struct
     {
@@ -132,8 +118,8 @@ QFrame* ExamOptionSheet::buildOptionFrame(QWidget* parent)
     m_rangeGroup->button(m_range)->setChecked(true);
 
     layout->addSpacing(4);
-    layout->addWidget(makeLabel(m_optionFrame, "examQuestionNumLabel", tr("The number of questions")));
-    m_countFrame = makeFrame(m_optionFrame, "examQuestionNumFrame");
+    layout->addWidget(Vok::namedLabel(m_optionFrame, "examQuestionNumLabel", tr("The number of questions")));
+    m_countFrame = Vok::namedFrame(m_optionFrame, "examQuestionNumFrame");
     auto* flow = new FlowLayout(m_countFrame, -1, -1, -1);
     // The buttons line up with the range buttons above them.
     flow->setContentsMargins(0, 4, 0, 4);

@@ -15,6 +15,7 @@
 #include "choiceview.h"
 #include "evaluatefinishbox.h"
 #include "examchoicequestion.h"
+#include "learntimeframe.h"
 #include "questionbase.h"
 #include "questioncreator.h"
 #include "tovmessagebox.h"
@@ -39,20 +40,6 @@ constexpr int AudioChoiceType = 18;
 constexpr int ExamMode = 4;
 constexpr int LearnMode = 3;
 constexpr int Distractors = 3;
-
-QFrame* makeFrame(QWidget* parent, const char* name)
-{
-    auto* frame = new QFrame(parent);
-    frame->setObjectName(QLatin1String(name));
-    return frame;
-}
-
-QLabel* makeLabel(QWidget* parent, const char* name, const QString& text = QString())
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
-    return label;
-}
 
 bool playsSound(int type)
 {
@@ -113,21 +100,21 @@ QString ExamSheet::sheetShownKey()
 
 void ExamSheet::setupUi()
 {
-    QFrame* sheetFrame = makeFrame(this, "sheetFrame");
+    QFrame* sheetFrame = Vok::namedFrame(this, "sheetFrame");
     auto* sheetLayout = new QVBoxLayout(sheetFrame);
     sheetLayout->setContentsMargins(0, 0, 0, 0);
     sheetLayout->setSpacing(0);
 
-    QFrame* examFrame = makeFrame(sheetFrame, "examFrame");
+    QFrame* examFrame = Vok::namedFrame(sheetFrame, "examFrame");
     auto* examLayout = new QVBoxLayout(examFrame);
     examLayout->setContentsMargins(0, 0, 0, 0);
     examLayout->setSpacing(8);
     examLayout->addWidget(buildCountRow(examFrame));
 
-    QFrame* content = makeFrame(examFrame, "examContentFrame");
+    QFrame* content = Vok::namedFrame(examFrame, "examContentFrame");
     auto* contentLayout = new QVBoxLayout(content);
     contentLayout->setContentsMargins(0, 0, 0, 0);
-    m_cardContainer = makeFrame(content, "examQuestionContainerFrame");
+    m_cardContainer = Vok::namedFrame(content, "examQuestionContainerFrame");
     m_cardLayout = new QVBoxLayout(m_cardContainer);
     m_cardLayout->setContentsMargins(0, 0, 0, 0);
     m_currentCard = new QWidget(m_cardContainer);
@@ -138,10 +125,10 @@ void ExamSheet::setupUi()
     examLayout->addWidget(buildButtonRow(examFrame));
     sheetLayout->addWidget(examFrame, 1);
 
-    QFrame* sheetWrap = makeFrame(sheetFrame, "examSheetFrameWrap");
+    QFrame* sheetWrap = Vok::namedFrame(sheetFrame, "examSheetFrameWrap");
     auto* wrapLayout = new QVBoxLayout(sheetWrap);
     wrapLayout->setContentsMargins(0, 0, 0, 0);
-    QFrame* examSheetFrame = makeFrame(sheetWrap, "examSheetFrame");
+    QFrame* examSheetFrame = Vok::namedFrame(sheetWrap, "examSheetFrame");
     auto* examSheetLayout = new QVBoxLayout(examSheetFrame);
     examSheetLayout->setContentsMargins(0, 0, 0, 0);
     examSheetLayout->addWidget(buildAnswerCardArea(examSheetFrame));
@@ -154,31 +141,19 @@ void ExamSheet::setupUi()
 
 QFrame* ExamSheet::buildTitleRow()
 {
-    QFrame* row = makeFrame(this, "studyTitle");
+    QFrame* row = Vok::namedFrame(this, "studyTitle");
     auto* rowLayout = new QHBoxLayout(row);
     rowLayout->setContentsMargins(0, 0, 0, 0);
     rowLayout->setSpacing(8);
-    m_titleLabel = makeLabel(row, "examTitleLabel");
+    m_titleLabel = Vok::namedLabel(row, "examTitleLabel");
     rowLayout->addWidget(m_titleLabel, 1);
 
-    QFrame* time = makeFrame(row, "learnTime");
+    QFrame* time = Vok::namedFrame(row, "learnTime");
     auto* timeLayout = new QHBoxLayout(time);
     timeLayout->setContentsMargins(0, 0, 0, 0);
     timeLayout->setSpacing(8);
-    QFrame* container = makeFrame(time, "timeContainer");
-    auto* clock = new QHBoxLayout(container);
-    clock->setContentsMargins(0, 0, 0, 0);
-    clock->setSpacing(0);
-    m_hour = makeLabel(container, "hour", QStringLiteral("00"));
-    m_minute = makeLabel(container, "minute", QStringLiteral("00"));
-    m_second = makeLabel(container, "second", QStringLiteral("00"));
-    const QList<QLabel*> parts{m_hour, makeLabel(container, "timerSep", QStringLiteral(":")), m_minute,
-                               makeLabel(container, "timerSep_2", QStringLiteral(":")), m_second};
-    for (QLabel* part : parts) {
-        part->setAlignment(Qt::AlignCenter);
-        clock->addWidget(part);
-    }
-    timeLayout->addWidget(container);
+    m_clock = new LearnTimeFrame(time, "timerSep_2");
+    timeLayout->addWidget(m_clock);
     m_finishButton = makeButton(time, "finishLearn", tr("Complete"), false);
     m_finishButton->setToolTip(tr("Hand in the exam"));
     timeLayout->addWidget(m_finishButton);
@@ -188,14 +163,14 @@ QFrame* ExamSheet::buildTitleRow()
 
 QFrame* ExamSheet::buildCountRow(QWidget* parent)
 {
-    QFrame* row = makeFrame(parent, "examCountFrame");
+    QFrame* row = Vok::namedFrame(parent, "examCountFrame");
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    m_positionLabel = makeLabel(row, "examLearnedCount", QStringLiteral("0"));
-    m_totalLabel = makeLabel(row, "examTotalCount", QStringLiteral("/0"));
-    m_scoreLabel = makeLabel(row, "examVocabularyLabel");
-    m_unitLabel = makeLabel(row, "examUnitLabel");
+    m_positionLabel = Vok::namedLabel(row, "examLearnedCount", QStringLiteral("0"));
+    m_totalLabel = Vok::namedLabel(row, "examTotalCount", QStringLiteral("/0"));
+    m_scoreLabel = Vok::namedLabel(row, "examVocabularyLabel");
+    m_unitLabel = Vok::namedLabel(row, "examUnitLabel");
     layout->addWidget(m_positionLabel);
     layout->addWidget(m_totalLabel);
     layout->addStretch(1);
@@ -217,7 +192,7 @@ QToolButton* ExamSheet::makeButton(QWidget* parent, const char* name, const QStr
 
 QFrame* ExamSheet::buildButtonRow(QWidget* parent)
 {
-    QFrame* row = makeFrame(parent, "examButtonFrame");
+    QFrame* row = Vok::namedFrame(parent, "examButtonFrame");
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
@@ -244,7 +219,7 @@ QFrame* ExamSheet::buildButtonRow(QWidget* parent)
 
 QFrame* ExamSheet::buildAnswerCardArea(QWidget* parent)
 {
-    m_splitterFrame = makeFrame(parent, "examSplitterFrame");
+    m_splitterFrame = Vok::namedFrame(parent, "examSplitterFrame");
     auto* layout = new QVBoxLayout(m_splitterFrame);
     // The cells line up with the card above them.
     layout->setContentsMargins(12, 0, 12, 0);
@@ -314,8 +289,7 @@ void ExamSheet::resetView()
     m_totalLabel->setText(QStringLiteral("/0"));
     m_scoreLabel->clear();
     m_unitLabel->clear();
-    for (QLabel* part : {m_hour, m_minute, m_second})
-        part->setText(QStringLiteral("00"));
+    m_clock->setSeconds(0);
     m_timer->reset();
 }
 
@@ -680,12 +654,7 @@ void ExamSheet::onLearnTimerChanged(uint seconds)
 {
     m_elapsed = int(seconds);
     m_timeText = VokLearnTimer::timeString(seconds);
-    const QStringList parts = m_timeText.split(QLatin1Char(':'));
-    if (parts.size() != 3)
-        return;
-    m_hour->setText(parts.at(0));
-    m_minute->setText(parts.at(1));
-    m_second->setText(parts.at(2));
+    m_clock->setSeconds(seconds);
 }
 
 void ExamSheet::onSyncLinkDataFinished()

@@ -12,6 +12,7 @@
 
 class AnswerCardWidget;
 class EvaluateFinishBox;
+class LearnTimeFrame;
 class QButtonGroup;
 class QFrame;
 class QLabel;
@@ -152,9 +153,7 @@ private:
     QLabel* m_totalLabel = nullptr;
     QLabel* m_scoreLabel = nullptr;
     QLabel* m_unitLabel = nullptr;
-    QLabel* m_hour = nullptr;
-    QLabel* m_minute = nullptr;
-    QLabel* m_second = nullptr;
+    LearnTimeFrame* m_clock = nullptr;
     QButtonGroup* m_answerButtons = nullptr;
     VokLearnTimer* m_timer = nullptr;
     VokExamController* m_controller = nullptr;

@@ -24,43 +24,15 @@
 #include "examoptionsheet.h"
 #include "examsheet.h"
 #include "examsupport.h"
-#include "mainwindow.h"
 #include "questioncreator.h"
 #include "recitequestion.h"
 #include "shotfixture.h"
 #include "speaker.h"
 #include "tovskinitemmodel.h"
-#include "vokapplication.h"
 #include "vokexamcontroller.h"
-#include "voksheetmanager.h"
-#include "vokwidgethooks.h"
+#include "windowfixture.h"
 
 using VokTest::DataFixture;
-
-namespace {
-
-// A visible widget that reaches outside the area, or a button too narrow for
-// its text; empty when none.
-QString layoutFault(QWidget* area)
-{
-    for (QWidget* child : area->findChildren<QWidget*>()) {
-        if (!child->isVisible() || child->objectName().isEmpty() || child->isWindow())
-            continue;
-        // Content scrolled inside a scroll area may reach past it.
-        if (child->objectName() == QLatin1String("examBottomWidget"))
-            continue;
-        const QRect r(child->mapTo(area, QPoint(0, 0)), child->size());
-        if (!area->rect().contains(r))
-            return child->objectName() + " lies outside";
-        auto* button = qobject_cast<QAbstractButton*>(child);
-        if (button && !button->text().isEmpty()
-            && button->width() < button->fontMetrics().horizontalAdvance(button->text()))
-            return button->objectName() + " is too narrow for \"" + button->text() + "\"";
-    }
-    return QString();
-}
-
-} // namespace
 
 class TestExamShots : public QObject
 {
@@ -80,7 +52,8 @@ class TestExamShots : public QObject
         const QString shotFault = VokTest::saveShot(
             m_window->outerWidget(), VokTest::shotDir("VOK_EXAMSHOTS_DIR", QStringLiteral("/tmp/examshots")), name);
         QVERIFY2(shotFault.isEmpty(), qPrintable(shotFault));
-        const QString fault = layoutFault(page);
+        // The answer card scrolls inside its own area.
+        const QString fault = VokTest::layoutFault(page, {QStringLiteral("examBottomWidget")});
         QVERIFY2(fault.isEmpty(), qPrintable(name + ": " + fault));
     }
     void goToItem(bool recite)
@@ -106,7 +79,6 @@ private slots:
         VokKrecord::registerMetaTypes();
         Speaker::hooks().isOffline = [] { return true; };
         m_fixture.reset(new DataFixture);
-        VokApplication::instance()->setSettings(AppPref::instance());
         const QString skin = qEnvironmentVariableIsEmpty("VOK_EXAMSHOTS_SKIN")
                                  ? QStringLiteral("default")
                                  : qEnvironmentVariable("VOK_EXAMSHOTS_SKIN");
@@ -122,10 +94,7 @@ private slots:
         AppPref::instance()->remove(ExamSheet::sheetShownKey());
         AppPref::instance()->setCurrentBookId(m_book);
 
-        m_window = new MainWindow(true);
-        VokApplication::instance()->setMainWindow(m_window);
-        m_window->outerWidget()->setGeometry(40, 40, 820, 680);
-        m_window->showWindow(true);
+        m_window = VokTest::openMainWindow(QRect(40, 40, 820, 680));
         QVERIFY(QTest::qWaitForWindowExposed(m_window->outerWidget()));
         // The window puts on the skin of its settings when it is built.
         TovSkinItemModel::instance()->setCurrentSkin(VokTest::binDir() + "/skin/" + skin);
@@ -135,12 +104,9 @@ private slots:
     {
         for (TovMessageBox* box : m_window->findChildren<TovMessageBox*>())
             delete box;
-        VokApplication::instance()->setMainWindow(nullptr);
-        delete m_window;
+        VokTest::closeMainWindow(m_window);
         controller()->reset();
         QuestionCreator::destroyInstance();
-        VokSheetManager::destroyInstance();
-        VokWidgetHooks::reset();
         m_fixture.reset();
     }
 
@@ -235,14 +201,6 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
-{
-    VokTest::initEnvironment();
-    VokApplication app(argc, argv);
-    app.setAttribute(Qt::AA_Use96Dpi, true);
-    TestExamShots tc;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&tc, argc, argv);
-}
+VOK_TEST_MAIN_APP(TestExamShots)
 
 #include "tst_examshots.moc"

@@ -7,13 +7,10 @@
 #include "examsheet.h"
 #include "evaluatefinishbox.h"
 #include "examsupport.h"
-#include "mainwindow.h"
 #include "questioncreator.h"
 #include "speaker.h"
-#include "vokapplication.h"
 #include "vokexamcontroller.h"
-#include "voksheetmanager.h"
-#include "vokwidgethooks.h"
+#include "windowfixture.h"
 
 using VokTest::DataFixture;
 
@@ -53,28 +50,20 @@ private slots:
     {
         Speaker::hooks().isOffline = [] { return true; };
         m_fixture.reset(new DataFixture);
-        VokApplication::instance()->setSettings(AppPref::instance());
         QVERIFY(VokTest::selectShippedSkin());
         m_fixture->addKbase(1, 0, 0);
         VokTest::makeExamBook(*m_fixture, m_book, 6, {});
         VokTest::makeCardPack(*m_fixture, 3, m_emptyBook, {}, 1);
         m_fixture->addBook(m_missingBook, QStringLiteral("Missing"), 9);
         AppPref::instance()->setCurrentBookId(m_book);
-        m_window = new MainWindow(true);
-        VokApplication::instance()->setMainWindow(m_window);
-        m_window->outerWidget()->setGeometry(0, 0, 820, 680);
-        m_window->showWindow(true);
+        m_window = VokTest::openMainWindow(QRect(0, 0, 820, 680));
     }
 
     void cleanup()
     {
-        VokApplication::instance()->setMainWindow(nullptr);
-        delete m_window;
-        m_window = nullptr;
+        VokTest::closeMainWindow(m_window);
         VokExamController::instance()->reset();
         QuestionCreator::destroyInstance();
-        VokSheetManager::destroyInstance();
-        VokWidgetHooks::reset();
         m_fixture.reset();
     }
 
@@ -147,13 +136,5 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
-{
-    VokTest::initEnvironment();
-    VokApplication app(argc, argv);
-    app.setAttribute(Qt::AA_Use96Dpi, true);
-    TestExamWindow tc;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&tc, argc, argv);
-}
+VOK_TEST_MAIN_APP(TestExamWindow)
 #include "tst_examwindow.moc"
