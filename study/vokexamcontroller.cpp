@@ -13,12 +13,6 @@ namespace {
 constexpr int ChoicePositions = 4;
 } // namespace
 
-VokExamController* VokExamController::instance()
-{
-    static VokExamController controller;
-    return &controller;
-}
-
 void VokExamController::reset()
 {
     m_kbiid = 0;

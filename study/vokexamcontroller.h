@@ -5,21 +5,22 @@
 #include <QVector>
 
 #include "voklearnitemcontroller.h"
+#include "voksingleton.h"
 
 // The state of one exam, without widgets: the krecords drawn for it, the
 // item on screen, what the user answered for each item, where the right
 // option of each choice question stands, the score and the one saving of
 // the result. The exam page drives it and reads it back.
-class VokExamController : public VokLearnItemController
+class VokExamController : public VokLearnItemController, public VokSingleton<VokExamController>
 {
     Q_OBJECT
+    friend class VokSingleton<VokExamController>;
+
 public:
     // Results of an item.
     enum Result { Unanswered = 0, Right = 1, Wrong = 2 };
     // The answer stored for an item the user judged wrong on a self-judged card.
     static constexpr int JudgedWrong = 100;
-
-    static VokExamController* instance();
 
     // Draws a new exam: at most count krecords of the book in the range
     // (0 finished and known items, 1 learned items, -1 all items), in random

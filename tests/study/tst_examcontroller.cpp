@@ -49,7 +49,6 @@ private slots:
 
     void cleanup()
     {
-        controller()->reset();
         VokRandom::reseed();
         m_fixture.reset();
     }

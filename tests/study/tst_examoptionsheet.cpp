@@ -129,8 +129,6 @@ private slots:
         ExamPackAgent::setFactory({});
         for (TovMessageBox* box : VokTest::visibleWindows<TovMessageBox>())
             delete box;
-        VokSessionController::destroyInstance();
-        VokDownloadQueue::destroyInstance();
         m_fixture.reset();
     }
 

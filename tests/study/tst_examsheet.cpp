@@ -12,11 +12,9 @@
 #include "examchoicequestion.h"
 #include "examsheet.h"
 #include "examsupport.h"
-#include "questioncreator.h"
 #include "recitequestion.h"
 #include "speaker.h"
 #include "vokexamcontroller.h"
-#include "voksheetmanager.h"
 
 using VokTest::DataFixture;
 
@@ -145,9 +143,8 @@ private slots:
         m_page.reset();
         for (TovMessageBox* box : VokTest::visibleWindows<TovMessageBox>())
             delete box;
-        controller()->reset();
-        QuestionCreator::destroyInstance();
-        VokSheetManager::destroyInstance();
+        // The fixture takes the controller, the card factory and the page
+        // stack down with the data store.
         m_fixture.reset();
     }
 

@@ -24,7 +24,6 @@
 #include "examoptionsheet.h"
 #include "examsheet.h"
 #include "examsupport.h"
-#include "questioncreator.h"
 #include "recitequestion.h"
 #include "shotfixture.h"
 #include "speaker.h"
@@ -105,8 +104,6 @@ private slots:
         for (TovMessageBox* box : m_window->findChildren<TovMessageBox*>())
             delete box;
         VokTest::closeMainWindow(m_window);
-        controller()->reset();
-        QuestionCreator::destroyInstance();
         m_fixture.reset();
     }
 

@@ -7,7 +7,6 @@
 #include "examsheet.h"
 #include "evaluatefinishbox.h"
 #include "examsupport.h"
-#include "questioncreator.h"
 #include "speaker.h"
 #include "vokexamcontroller.h"
 #include "windowfixture.h"
@@ -62,8 +61,6 @@ private slots:
     void cleanup()
     {
         VokTest::closeMainWindow(m_window);
-        VokExamController::instance()->reset();
-        QuestionCreator::destroyInstance();
         m_fixture.reset();
     }
 

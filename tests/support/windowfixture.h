@@ -5,7 +5,6 @@
 
 #include "apppref.h"
 #include "mainwindow.h"
-#include "voksheetmanager.h"
 #include "vokapplication.h"
 #include "vokwidgethooks.h"
 
@@ -25,13 +24,12 @@ inline MainWindow* openMainWindow(const QRect& geometry)
     return window;
 }
 
-// Takes the window down again with the page stack and the widget hooks.
+// Takes the window down again, and the widget hooks it installed.
 inline void closeMainWindow(MainWindow*& window)
 {
     VokApplication::instance()->setMainWindow(nullptr);
     delete window;
     window = nullptr;
-    VokSheetManager::destroyInstance();
     VokWidgetHooks::reset();
 }
 
