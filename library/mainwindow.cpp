@@ -340,11 +340,12 @@ void MainWindow::onStartExam(const QString& bookId, int kbiid, int range, int co
     const VokBook book = VokBooks::instance()->bookById(bookId);
     const int pack = book.usablePackId();
     if (pack == 0 || pack == -2) {
-        TovMessageBox::information(tr("The book %1 need download from server").arg(book.displayName()));
+        TovMessageBox::information(tr("The book %1 need download from server").arg(book.displayName()), QString(),
+                                   true);
         return;
     }
     if (book.itemCount(true) == 0) {
-        TovMessageBox::information(tr("No item in this book."));
+        TovMessageBox::information(tr("No item in this book."), QString(), true);
         return;
     }
     examSheet()->start(bookId, kbiid, range, count, questionType);
@@ -373,7 +374,7 @@ void MainWindow::onShowExam(bool found)
         text = tr("No item in this book.");
         break;
     }
-    TovMessageBox* box = TovMessageBox::information(text);
+    TovMessageBox* box = TovMessageBox::information(text, QString(), true);
     box->setObjectName(QStringLiteral("finishStudy"));
     connect(box, &TovMessageBox::clicked, m_examOptionSheet, &ExamOptionSheet::onMsgClicked);
 }

@@ -268,7 +268,8 @@ void ExamOptionSheet::onMsgClicked(int button)
 
 void ExamOptionSheet::inform(const QString& text)
 {
-    TovMessageBox* box = TovMessageBox::information(text);
+    // Wrapped: the option page also lives in a narrow window.
+    TovMessageBox* box = TovMessageBox::information(text, QString(), true);
     connect(box, &TovMessageBox::clicked, this, &ExamOptionSheet::onMsgClicked);
 }
 
