@@ -11,9 +11,9 @@
 #include "booktextsheet.h"
 #include "dictsheet.h"
 #include "dictview.h"
-#include "examhistorylist.h"
 #include "examoptionsheet.h"
 #include "examsheet.h"
+#include "historysheet.h"
 #include "learnsheet.h"
 #include "loginsheet.h"
 #include "registersheet.h"
@@ -382,13 +382,14 @@ void MainWindow::onShowExam(bool found)
 void MainWindow::onShowExamHistory(const QString& bookId)
 {
     if (!m_historySheet) {
-        m_historySheet = new ExamHistoryList(centralWidget());
+        m_historySheet = new HistorySheet(centralWidget());
         m_historySheet->hide();
         m_historySheet->setGeometry(centralWidget()->rect());
         connect(m_historySheet, &VokSheet::goBack, this, &MainWindow::onSheetClosed);
     }
     const QString name = VokBooks::instance()->bookById(bookId).displayName();
-    m_historySheet->setHistory(tr("%1 exams history").arg(name), VokExams::instance()->histories(bookId, 10));
+    m_historySheet->setTitle(tr("%1 exams history").arg(name));
+    m_historySheet->showHistory(VokExams::instance()->histories(bookId, 10));
     showSheet(m_historySheet);
 }
 

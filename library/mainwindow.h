@@ -11,9 +11,9 @@ class AskForRecoverPasswordSheet;
 class ChangePasswordSheet;
 class DictSheet;
 class HtmlViewSheet;
-class ExamHistoryList;
 class ExamOptionSheet;
 class ExamSheet;
+class HistorySheet;
 class LearnSheet;
 class LoginSheet;
 class ProductInfoSheet;
@@ -149,6 +149,6 @@ private:
     QPushButton* m_dictButton = nullptr;
     QPointer<ExamOptionSheet> m_examOptionSheet;
     QPointer<ExamSheet> m_examSheet;
-    QPointer<ExamHistoryList> m_historySheet;
+    QPointer<HistorySheet> m_historySheet;
     QPushButton* m_examButton = nullptr;
 };

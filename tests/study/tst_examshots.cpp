@@ -11,11 +11,12 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QLabel>
-#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
 #include <QToolButton>
+
+#include <qwt_plot_curve.h>
 
 #include "answercardwidget.h"
 #include "choiceview.h"
@@ -24,9 +25,11 @@
 #include "examoptionsheet.h"
 #include "examsheet.h"
 #include "examsupport.h"
+#include "historysheet.h"
 #include "recitequestion.h"
 #include "shotfixture.h"
 #include "speaker.h"
+#include "vokhistoryplot.h"
 #include "tovskinitemmodel.h"
 #include "vokexamcontroller.h"
 #include "windowfixture.h"
@@ -190,10 +193,12 @@ private slots:
         QVERIFY(!exam()->isVisible());
         m_window->onExam();
         QTest::mouseClick(options()->findChild<QToolButton*>(QStringLiteral("historyButton")), Qt::LeftButton);
-        auto* list = m_window->findChild<QListWidget*>(QStringLiteral("historyList"));
-        QVERIFY(list && list->isVisible());
-        QCOMPARE(list->count(), 1);
-        QVERIFY(list->item(0)->text().endsWith(QStringLiteral("Score: 7")));
+        auto* history = m_window->findChild<HistorySheet*>();
+        QVERIFY(history && history->isVisible());
+        // The one saved run, with the score its box showed.
+        const QwtPlotCurve* curve = history->plot()->curve();
+        QCOMPARE(int(curve->dataSize()), 1);
+        QCOMPARE(curve->sample(0).y(), 7.0);
         shot(QStringLiteral("12_history"), m_window->centralWidget());
     }
 };
