@@ -6,6 +6,7 @@
 
 class QAction;
 class QFrame;
+class QLabel;
 class QToolBar;
 class QWidget;
 
@@ -31,8 +32,10 @@ void disableButtonFocus(QWidget* widget);
 // Applies the style sheet to the widget again, so that rules selecting on a
 // dynamic property or an object name that just changed take effect at once.
 void repolish(QWidget* widget);
-// A plain frame with the object name the skin's rules select it by.
+// A plain frame, or a label, with the object name the skin's rules select
+// it by.
 QFrame* namedFrame(QWidget* parent, const char* name);
+QLabel* namedLabel(QWidget* parent, const char* name, const QString& text = QString());
 
 } // namespace Vok
 

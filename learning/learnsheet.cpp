@@ -26,6 +26,7 @@
 #include "apppref.h"
 #include "dictdelegate.h"
 #include "learnlabel.h"
+#include "learntimeframe.h"
 #include "questionbase.h"
 #include "questioncreator.h"
 #include "speaker.h"
@@ -148,20 +149,8 @@ QFrame* LearnSheet::buildTitleRow()
     auto* timeLayout = new QHBoxLayout(time);
     timeLayout->setContentsMargins(0, 0, 0, 0);
     timeLayout->setSpacing(0);
-    QFrame* container = makeFrame(time, "timeContainer");
-    auto* clock = new QHBoxLayout(container);
-    clock->setContentsMargins(0, 0, 0, 0);
-    clock->setSpacing(0);
-    m_hour = makeLabel(container, "hour", QStringLiteral("00"));
-    m_minute = makeLabel(container, "minute", QStringLiteral("00"));
-    m_second = makeLabel(container, "second", QStringLiteral("00"));
-    const QList<QLabel*> parts{m_hour, makeLabel(container, "timerSep", QStringLiteral(":")), m_minute,
-                               makeLabel(container, "timerSep", QStringLiteral(":")), m_second};
-    for (QLabel* part : parts) {
-        part->setAlignment(Qt::AlignCenter);
-        clock->addWidget(part);
-    }
-    timeLayout->addWidget(container);
+    m_clock = new LearnTimeFrame(time);
+    timeLayout->addWidget(m_clock);
     m_finishButton = new QToolButton(time);
     m_finishButton->setObjectName(QStringLiteral("finishLearn"));
     m_finishButton->setToolTip(tr("Finish Learn"));
@@ -387,9 +376,7 @@ void LearnSheet::start(int mode, const QString& bookId, int kbiid, int levelSele
     // The word cloud stays on: it is where several items are selected and
     // answered at once.
     m_notesPanelOn = true;
-    m_hour->setText(QStringLiteral("00"));
-    m_minute->setText(QStringLiteral("00"));
-    m_second->setText(QStringLiteral("00"));
+    m_clock->setSeconds(0);
     m_learnTimer->reset();
     m_cloud->clear();
     VokSheetManager::instance()->popTo(this);
@@ -859,12 +846,7 @@ void LearnSheet::onItemCountChanged(int count)
 
 void LearnSheet::onLearnTimerChanged(uint seconds)
 {
-    const QStringList parts = VokLearnTimer::timeString(seconds).split(QLatin1Char(':'));
-    if (parts.size() != 3)
-        return;
-    m_hour->setText(parts.at(0));
-    m_minute->setText(parts.at(1));
-    m_second->setText(parts.at(2));
+    m_clock->setSeconds(seconds);
 }
 
 void LearnSheet::onSkinChanged()

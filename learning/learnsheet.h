@@ -13,6 +13,7 @@
 #include "voksheet.h"
 
 class LearnLabel;
+class LearnTimeFrame;
 class QAbstractButton;
 class QActionGroup;
 class QCheckBox;
@@ -227,9 +228,7 @@ private:
 
     // Widgets.
     QLabel* m_titleLabel = nullptr;
-    QLabel* m_hour = nullptr;
-    QLabel* m_minute = nullptr;
-    QLabel* m_second = nullptr;
+    LearnTimeFrame* m_clock = nullptr;
     QToolButton* m_finishButton = nullptr;
     TovMenuButton* m_rankButton = nullptr;
     QLabel* m_lastStudy = nullptr;

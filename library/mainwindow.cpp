@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QFrame>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -10,13 +11,18 @@
 #include "booktextsheet.h"
 #include "dictsheet.h"
 #include "dictview.h"
+#include "examoptionsheet.h"
+#include "examsheet.h"
+#include "historysheet.h"
 #include "learnsheet.h"
 #include "loginsheet.h"
 #include "registersheet.h"
 #include "studyoptionsheet.h"
+#include "tovmessagebox.h"
 #include "vokbook.h"
 #include "vokbooks.h"
 #include "vokdict.h"
+#include "vokexams.h"
 #include "vokkbases.h"
 #include "voklog.h"
 #include "voklogsheet.h"
@@ -155,8 +161,12 @@ void MainWindow::buildLearnEntry()
     m_learnButton = new QPushButton(tr("Start learning"), centralWidget());
     m_learnButton->setObjectName(QStringLiteral("learnEntry"));
     m_learnButton->setFocusPolicy(Qt::NoFocus);
+    m_examButton = new QPushButton(tr("Take an exam"), centralWidget());
+    m_examButton->setObjectName(QStringLiteral("examEntry"));
+    m_examButton->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(m_bookLabel);
     layout->addWidget(m_learnButton, 0, Qt::AlignHCenter);
+    layout->addWidget(m_examButton, 0, Qt::AlignHCenter);
     // Until the tool bar comes, the dictionary is opened from here too.
     m_dictButton = new QPushButton(tr("Dictionary"), centralWidget());
     m_dictButton->setObjectName(QStringLiteral("dictEntry"));
@@ -164,6 +174,7 @@ void MainWindow::buildLearnEntry()
     layout->addWidget(m_dictButton, 0, Qt::AlignHCenter);
     layout->addStretch(2);
     connect(m_learnButton, &QPushButton::clicked, this, &MainWindow::onLearnCurrentBook);
+    connect(m_examButton, &QPushButton::clicked, this, &MainWindow::onExam);
     connect(m_dictButton, &QPushButton::clicked, this, &MainWindow::onOpenDict);
     connect(AppPref::instance(), &AppPref::currentBookChanged, this, &MainWindow::updateLearnEntry);
     connect(AppPref::instance(), &AppPref::currentUserChanged, this, &MainWindow::updateLearnEntry);
@@ -277,6 +288,130 @@ void MainWindow::onReadBook(const QString& bookId)
 void MainWindow::onLearnSetting()
 {
     VokLog::info(QStringLiteral("MainWindow::onLearnSetting (the settings page comes later)."));
+}
+
+void MainWindow::ensureExamPages()
+{
+    if (m_examSheet)
+        return;
+    m_examOptionSheet = new ExamOptionSheet(centralWidget());
+    m_examOptionSheet->hide();
+    m_examOptionSheet->setGeometry(centralWidget()->rect());
+    connect(m_examOptionSheet, &VokSheet::goBack, this, &MainWindow::onSheetClosed);
+    connect(m_examOptionSheet, &ExamOptionSheet::showBookSheet, this, &MainWindow::onChangeBook,
+            Qt::QueuedConnection);
+    connect(m_examOptionSheet, &ExamOptionSheet::startExam, this, &MainWindow::onStartExam);
+    connect(m_examOptionSheet, &ExamOptionSheet::showHistory, this, &MainWindow::onShowExamHistory);
+
+    m_examSheet = new ExamSheet(centralWidget());
+    m_examSheet->hide();
+    m_examSheet->setGeometry(centralWidget()->rect());
+    connect(m_examSheet, &ExamSheet::getKrecordsSucceed, this, &MainWindow::onShowExam);
+    connect(m_examSheet, &ExamSheet::showHistory, this, &MainWindow::onShowExamHistory);
+    connect(m_examSheet, &VokSheet::exitNotify, this, &MainWindow::onExitNofity);
+    connect(m_examSheet, &VokSheet::goBack, this, &MainWindow::onSheetClosed);
+}
+
+ExamOptionSheet* MainWindow::examOptionSheet()
+{
+    ensureExamPages();
+    return m_examOptionSheet;
+}
+
+ExamSheet* MainWindow::examSheet()
+{
+    ensureExamPages();
+    return m_examSheet;
+}
+
+void MainWindow::onExam()
+{
+    // The kbase of the current book stands for the one the learning
+    // figures of the home page show.
+    const QString bookId = AppPref::instance()->currentBookId();
+    const int kbiid = bookId.isEmpty() ? 0 : VokBooks::instance()->bookById(bookId).kbiid;
+    ensureExamPages();
+    m_examOptionSheet->showSheet(kbiid);
+    showSheet(m_examOptionSheet);
+}
+
+void MainWindow::onStartExam(const QString& bookId, int kbiid, int range, int count, int questionType)
+{
+    const VokBook book = VokBooks::instance()->bookById(bookId);
+    const int pack = book.usablePackId();
+    if (pack == 0 || pack == -2) {
+        TovMessageBox::information(tr("The book %1 need download from server").arg(book.displayName()), QString(),
+                                   true);
+        return;
+    }
+    if (book.itemCount(true) == 0) {
+        TovMessageBox::information(tr("No item in this book."), QString(), true);
+        return;
+    }
+    examSheet()->start(bookId, kbiid, range, count, questionType);
+}
+
+void MainWindow::onShowExam(bool found)
+{
+    if (found) {
+        makeRoom(LearnWidth, LearnHeight);
+        m_examOptionSheet->closeSheet();
+        showSheet(m_examSheet);
+        return;
+    }
+    if (m_examOptionSheet->property("showInfo").toBool())
+        return;
+    m_examOptionSheet->setProperty("showInfo", true);
+    QString text;
+    switch (m_examOptionSheet->range()) {
+    case 0:
+        text = tr("You have not completed entries in this books.");
+        break;
+    case 1:
+        text = tr("You do not have to learn the course entry.");
+        break;
+    default:
+        text = tr("No item in this book.");
+        break;
+    }
+    TovMessageBox* box = TovMessageBox::information(text, QString(), true);
+    box->setObjectName(QStringLiteral("finishStudy"));
+    connect(box, &TovMessageBox::clicked, m_examOptionSheet, &ExamOptionSheet::onMsgClicked);
+}
+
+void MainWindow::onShowExamHistory(const QString& bookId)
+{
+    if (!m_historySheet) {
+        m_historySheet = new HistorySheet(centralWidget());
+        m_historySheet->hide();
+        m_historySheet->setGeometry(centralWidget()->rect());
+        connect(m_historySheet, &VokSheet::goBack, this, &MainWindow::onSheetClosed);
+    }
+    const QString name = VokBooks::instance()->bookById(bookId).displayName();
+    m_historySheet->setTitle(tr("%1 exams history").arg(name));
+    m_historySheet->showHistory(VokExams::instance()->histories(bookId, 10));
+    showSheet(m_historySheet);
+}
+
+void MainWindow::onChangeBook()
+{
+    QVector<VokBook> books;
+    VokBooks::instance()->bookList(books, 0, 1);
+    VokBooks::sortByDisplayName(books);
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("bookMenu"));
+    const QString current = AppPref::instance()->currentBookId();
+    for (const VokBook& book : qAsConst(books)) {
+        QAction* action = menu.addAction(book.displayName());
+        action->setData(book._id);
+        action->setCheckable(true);
+        action->setChecked(book._id == current);
+    }
+    if (books.isEmpty())
+        menu.addAction(tr("No book"))->setEnabled(false);
+    const QAction* chosen = menu.exec(QCursor::pos());
+    if (chosen && chosen->data().toString() != current)
+        AppPref::instance()->setCurrentBookId(chosen->data().toString());
 }
 
 bool MainWindow::canCloseAllSheets()

@@ -11,6 +11,9 @@ class AskForRecoverPasswordSheet;
 class ChangePasswordSheet;
 class DictSheet;
 class HtmlViewSheet;
+class ExamOptionSheet;
+class ExamSheet;
+class HistorySheet;
 class LearnSheet;
 class LoginSheet;
 class ProductInfoSheet;
@@ -61,6 +64,9 @@ public:
     VokHelpSheet* helpSheet();
     ProductInfoSheet* productInfoSheet();
     VokLicenseSheet* licenseSheet();
+    // The exam option page and the exam page, made together on first need.
+    ExamOptionSheet* examOptionSheet();
+    ExamSheet* examSheet();
 
 signals:
     void signalSheetClosed(VokSheet* sheet);
@@ -93,6 +99,15 @@ public slots:
     void onReadBook(const QString& bookId);
     void onLearnSetting();
     void onOpenDict();
+    // Exams: the option page for the current book, the exam page once items
+    // were drawn, and the book's exam history.
+    void onExam();
+    void onStartExam(const QString& bookId, int kbiid, int range, int count, int questionType);
+    void onShowExam(bool found);
+    void onShowExamHistory(const QString& bookId);
+    // Until the book list comes, a menu of the catalogue's books chooses
+    // the current book.
+    void onChangeBook();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -113,6 +128,7 @@ private:
     void adoptSheet(VokSheet* sheet);
     // Shows an account or web page with room for its form.
     void showAccountSheet(VokSheet* sheet);
+    void ensureExamPages();
 
     bool m_autoLogin = true;
     QPointer<VokLogSheet> m_logSheet;
@@ -131,4 +147,8 @@ private:
     QLabel* m_bookLabel = nullptr;
     QPushButton* m_learnButton = nullptr;
     QPushButton* m_dictButton = nullptr;
+    QPointer<ExamOptionSheet> m_examOptionSheet;
+    QPointer<ExamSheet> m_examSheet;
+    QPointer<HistorySheet> m_historySheet;
+    QPushButton* m_examButton = nullptr;
 };

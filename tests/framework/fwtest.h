@@ -14,16 +14,7 @@
 
 // Widget tests of the framework run under the program's own application
 // class, so framework code finds the main window and the settings through it.
-#define FW_TEST_MAIN(TestClass) \
-    int main(int argc, char** argv) \
-    { \
-        VokTest::initEnvironment(); \
-        VokApplication app(argc, argv); \
-        app.setAttribute(Qt::AA_Use96Dpi, true); \
-        TestClass tc; \
-        QTEST_SET_MAIN_SOURCE_PATH \
-        return QTest::qExec(&tc, argc, argv); \
-    }
+#define FW_TEST_MAIN(TestClass) VOK_TEST_MAIN_APP(TestClass)
 
 namespace FwTest {
 

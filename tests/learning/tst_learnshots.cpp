@@ -23,6 +23,7 @@
 #include "questionbase.h"
 #include "questioncreator.h"
 #include "shotfixture.h"
+#include "windowfixture.h"
 #include "speaker.h"
 #include "studyoptionsheet.h"
 #include "dictdelegate.h"
@@ -171,14 +172,6 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
-{
-    VokTest::initEnvironment();
-    VokApplication app(argc, argv);
-    app.setAttribute(Qt::AA_Use96Dpi, true);
-    TestLearnShots tc;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&tc, argc, argv);
-}
+VOK_TEST_MAIN_APP(TestLearnShots)
 
 #include "tst_learnshots.moc"

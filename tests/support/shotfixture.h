@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFrame>
 #include <QImage>
+#include <QStringList>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <QtTest>
@@ -72,17 +73,20 @@ inline QString childOutside(QWidget* area)
 }
 
 // A visible named widget that reaches outside the area, or a button too
-// narrow for its text; empty when none.
-inline QString layoutFault(QWidget* area)
+// narrow for its text; empty when none. Widgets named in skip are content
+// that scrolls inside an area of its own.
+inline QString layoutFault(QWidget* area, const QStringList& skip = QStringList())
 {
     for (QWidget* child : area->findChildren<QWidget*>()) {
-        if (!child->isVisible() || child->objectName().isEmpty() || child->isWindow())
+        if (!child->isVisible() || child->objectName().isEmpty() || child->isWindow()
+            || skip.contains(child->objectName()))
             continue;
         const QRect r(child->mapTo(area, QPoint(0, 0)), child->size());
         if (!area->rect().contains(r))
             return child->objectName() + " lies outside";
         auto* button = qobject_cast<QAbstractButton*>(child);
-        if (button && !button->text().isEmpty() && button->width() < button->fontMetrics().horizontalAdvance(button->text()))
+        if (button && !button->text().isEmpty()
+            && button->width() < button->fontMetrics().horizontalAdvance(button->text()))
             return button->objectName() + " is too narrow for \"" + button->text() + "\"";
     }
     return QString();

@@ -67,3 +67,17 @@ bool writeFile(const QString& path, const QByteArray& content);
         QTEST_SET_MAIN_SOURCE_PATH \
         return QTest::qExec(&tc, argc, argv); \
     }
+
+// VOK_TEST_MAIN with the program's own application class, which the main
+// window, the dialogs and the framework's widgets look for; the test
+// includes vokapplication.h.
+#define VOK_TEST_MAIN_APP(TestClass) \
+    int main(int argc, char** argv) \
+    { \
+        VokTest::initEnvironment(); \
+        VokApplication app(argc, argv); \
+        app.setAttribute(Qt::AA_Use96Dpi, true); \
+        TestClass tc; \
+        QTEST_SET_MAIN_SOURCE_PATH \
+        return QTest::qExec(&tc, argc, argv); \
+    }

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "vokbook.h"
+#include "voksheet.h"
+
+class CurrentBookPanel;
+class ExamPackAgent;
+class QAbstractButton;
+class QButtonGroup;
+class QFrame;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QToolButton;
+
+// The page on which the user prepares an exam: the current book, the range
+// (finished and known items, learned items, all items) and the number of
+// questions, and the start. When the pack that holds the book is not
+// installed, the choices give way to a panel that downloads it. The range
+// and count the user chose stay for the next exam while the page lives.
+class ExamOptionSheet : public VokSheet
+{
+    Q_OBJECT
+public:
+    // The question counts offered, in order.
+    static constexpr int Counts[] = {25, 50, 100, 200};
+
+    explicit ExamOptionSheet(QWidget* parent = nullptr);
+
+    // Refreshes from the current book (whose kbase then replaces kbiid) and
+    // shows the page.
+    void showSheet(int kbiid);
+    // Offers the exam of the book: its pack's state, its range and counts.
+    void setBook(const VokBook& book);
+
+    QString bookId() const { return m_bookId; }
+    int kbaseId() const { return m_kbaseId; }
+    int range() const { return m_range; }
+    int count() const { return m_count; }
+    int questionType() const { return m_questionType; }
+    int packId() const { return m_packId; }
+
+    QRadioButton* countButton(int count) const;
+    QAbstractButton* rangeButton(int range) const;
+    QPushButton* downloadButton() const { return m_download; }
+    QPushButton* submitButton() const { return m_submit; }
+    QFrame* downloadFrame() const { return m_downloadFrame; }
+    QFrame* optionFrame() const { return m_optionFrame; }
+    QFrame* countFrame() const { return m_countFrame; }
+    QLabel* downloadLabel() const { return m_downloadLabel; }
+    CurrentBookPanel* bookPanel() const { return m_bookPanel; }
+    ExamPackAgent* downloadAgent() const { return m_agent; }
+
+signals:
+    void startExam(const QString& bookId, int kbiid, int range, int count, int questionType);
+    void showBookSheet();
+    void showHistory(const QString& bookId);
+    void showStatBar(const QString& bookId);
+
+public slots:
+    void onCurrentBookChanged();
+    void onMsgClicked(int button) override;
+    void onStartExam();
+    void onSetQuestionNum(int count);
+    void onSetExamRange(int range);
+    void onShowHistory();
+    void onDownload();
+    void onSyncPackFinished(int packId);
+    void onSyncPackCanceled(int packId);
+    void onSyncPackFailed(int packId);
+    void onSyncPackProgress(int packId, int percent);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void fitTitle();
+    void buildForm();
+    QFrame* buildDownloadFrame(QWidget* parent);
+    QFrame* buildOptionFrame(QWidget* parent);
+    void wire();
+    void updatePackState();
+    void resetDownloadText();
+    void inform(const QString& text);
+
+    QString m_title;
+    int m_kbaseId = -1;
+    int m_count = 0;
+    QString m_bookId;
+    int m_questionType = 0;
+    int m_packId = 0;
+    int m_range = 1;
+    ExamPackAgent* m_agent = nullptr;
+
+    CurrentBookPanel* m_bookPanel = nullptr;
+    QToolButton* m_historyButton = nullptr;
+    QFrame* m_downloadFrame = nullptr;
+    QLabel* m_downloadLabel = nullptr;
+    QPushButton* m_download = nullptr;
+    QFrame* m_optionFrame = nullptr;
+    QButtonGroup* m_rangeGroup = nullptr;
+    QFrame* m_countFrame = nullptr;
+    QButtonGroup* m_countGroup = nullptr;
+    QPushButton* m_submit = nullptr;
+};

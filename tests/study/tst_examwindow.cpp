@@ -1,0 +1,137 @@
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QToolButton>
+
+#include "examoptionsheet.h"
+#include "examsheet.h"
+#include "evaluatefinishbox.h"
+#include "examsupport.h"
+#include "speaker.h"
+#include "vokexamcontroller.h"
+#include "windowfixture.h"
+
+using VokTest::DataFixture;
+
+// The exam pages in the main window: the entry opens the option page, a
+// draw with items shows the exam page in its place, an empty draw is
+// answered once per message, and a book without items or pack is refused.
+class TestExamWindow : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<DataFixture> m_fixture;
+    MainWindow* m_window = nullptr;
+    const QString m_book = QStringLiteral("5b00000000000000000000c1");
+    const QString m_emptyBook = QStringLiteral("5b00000000000000000000c2");
+    const QString m_missingBook = QStringLiteral("5b00000000000000000000c3");
+
+    ExamOptionSheet* options() { return m_window->examOptionSheet(); }
+    // The message boxes over the main window lie on its dialog frame.
+    TovMessageBox* box(const QString& name)
+    {
+        for (TovMessageBox* found : m_window->findChildren<TovMessageBox*>(name)) {
+            if (found->isVisible())
+                return found;
+        }
+        return nullptr;
+    }
+    int shownBoxes()
+    {
+        int n = 0;
+        for (TovMessageBox* found : m_window->findChildren<TovMessageBox*>())
+            n += found->isVisible() ? 1 : 0;
+        return n;
+    }
+
+private slots:
+    void init()
+    {
+        Speaker::hooks().isOffline = [] { return true; };
+        m_fixture.reset(new DataFixture);
+        QVERIFY(VokTest::selectShippedSkin());
+        m_fixture->addKbase(1, 0, 0);
+        VokTest::makeExamBook(*m_fixture, m_book, 6, {});
+        VokTest::makeCardPack(*m_fixture, 3, m_emptyBook, {}, 1);
+        m_fixture->addBook(m_missingBook, QStringLiteral("Missing"), 9);
+        AppPref::instance()->setCurrentBookId(m_book);
+        m_window = VokTest::openMainWindow(QRect(0, 0, 820, 680));
+    }
+
+    void cleanup()
+    {
+        VokTest::closeMainWindow(m_window);
+        m_fixture.reset();
+    }
+
+    void entryOpensOptionsThenTheExam()
+    {
+        m_window->findChild<QPushButton*>(QStringLiteral("examEntry"))->click();
+        QVERIFY(options()->isVisible());
+        QCOMPARE(options()->bookId(), m_book);
+        QCOMPARE(options()->kbaseId(), 1);
+        QTest::mouseClick(options()->rangeButton(-1), Qt::LeftButton);
+        options()->submitButton()->click();
+        QVERIFY(m_window->examSheet()->isVisible());
+        QVERIFY2(!options()->isVisible(), "the option page gives way to the exam");
+        QCOMPARE(m_window->examSheet()->geometry(), m_window->centralWidget()->rect());
+        QCOMPARE(VokExamController::instance()->count(), 6);
+
+        // Handing in everything unanswered and ending closes the exam.
+        QTest::mouseClick(m_window->examSheet()->finishButton(), Qt::LeftButton);
+        QVERIFY(VokTest::pressBox(box(QStringLiteral("finishExam")), QDialogButtonBox::Yes));
+        QVERIFY(m_window->examSheet()->scoreBox());
+        m_window->examSheet()->scoreBox()->endButton()->click();
+        QVERIFY(!m_window->examSheet()->isVisible());
+    }
+
+    // Nothing learned: the range's message, once while it is up.
+    void emptyDrawIsAnsweredOnce()
+    {
+        m_window->onExam();
+        QSignalSpy found(m_window->examSheet(), &ExamSheet::getKrecordsSucceed);
+        options()->submitButton()->click();
+        // The box disables the page beneath; a start that comes anyway
+        // stacks no second message.
+        QVERIFY(!options()->isEnabled());
+        options()->onStartExam();
+        QCOMPARE(found.count(), 2);
+        QCOMPARE(shownBoxes(), 1);
+        TovMessageBox* message = box(QStringLiteral("finishStudy"));
+        QVERIFY(message);
+        QCOMPARE(message->textLabel()->text(), QStringLiteral("You do not have to learn the course entry."));
+        QVERIFY(options()->isVisible());
+        QVERIFY(!m_window->examSheet()->isVisible());
+        QVERIFY(VokTest::pressBox(message, QDialogButtonBox::Ok));
+        QVERIFY(!options()->property("showInfo").toBool());
+        QTest::mouseClick(options()->rangeButton(0), Qt::LeftButton);
+        options()->submitButton()->click();
+        QVERIFY(box(QStringLiteral("finishStudy")));
+        QCOMPARE(box(QStringLiteral("finishStudy"))->textLabel()->text(),
+                 QStringLiteral("You have not completed entries in this books."));
+    }
+
+    void booksWithoutItemsOrPackAreRefused_data()
+    {
+        QTest::addColumn<QString>("book");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("no items") << m_emptyBook << "No item in this book.";
+        QTest::newRow("no pack") << m_missingBook << "The book Missing need download from server";
+    }
+    void booksWithoutItemsOrPackAreRefused()
+    {
+        QFETCH(QString, book);
+        QFETCH(QString, text);
+        m_window->onExam();
+        QSignalSpy found(m_window->examSheet(), &ExamSheet::getKrecordsSucceed);
+        m_window->onStartExam(book, 1, -1, 25, 0);
+        QCOMPARE(found.count(), 0);
+        QCOMPARE(shownBoxes(), 1);
+        TovMessageBox* message = m_window->findChild<TovMessageBox*>();
+        QVERIFY(message);
+        QCOMPARE(message->textLabel()->text(), text);
+    }
+};
+
+VOK_TEST_MAIN_APP(TestExamWindow)
+#include "tst_examwindow.moc"
