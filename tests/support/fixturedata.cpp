@@ -34,7 +34,7 @@ bool runSqlScript(QSqlDatabase& db, const QString& path)
     return false;
 }
 
-DataFixture::DataFixture(const QString& uid, bool signIn, const QString& programFolder)
+DataFixture::DataFixture(const QString& uid, bool signIn, const QString& programFolder, const ProgramSetup& setup)
 {
     VokSingletons::destroyAll();
     VokDataHooks::reset();
@@ -49,6 +49,8 @@ DataFixture::DataFixture(const QString& uid, bool signIn, const QString& program
         }
         Vok::setApplicationDirOverride(m_programDir);
     }
+    if (setup)
+        setup(m_programDir);
     // Settings outlive a test in the process's store: nobody is signed in
     // when the fixture starts.
     AppPref::instance()->setValue(QStringLiteral("current_user_id"), QString());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <QSqlDatabase>
@@ -48,11 +49,15 @@ struct FixtureMem
 class DataFixture
 {
 public:
+    // Changes the program folder's files (the distribution files for an
+    // edition) before the settings are first read.
+    using ProgramSetup = std::function<void(const QString& programDir)>;
+
     // uid empty: nobody signed in, nothing opened.
     // programFolder: a sub folder of the temporary folder to serve as the
     // program folder (for paths with unusual characters).
     explicit DataFixture(const QString& uid = defaultUid(), bool signIn = true,
-                         const QString& programFolder = QString());
+                         const QString& programFolder = QString(), const ProgramSetup& setup = ProgramSetup());
     ~DataFixture();
 
     static QString defaultUid() { return QStringLiteral("5a0000000000000000000001"); }
