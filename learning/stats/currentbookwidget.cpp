@@ -13,6 +13,7 @@
 #include "tovlabel.h"
 #include "vokbooks.h"
 #include "vokremindercontroller.h"
+#include "voktextutils.h"
 #include "voksyncrelay.h"
 
 namespace {
@@ -65,8 +66,10 @@ void CurrentBookWidget::buildForm()
     m_bookName->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_bookName->setCursor(Qt::PointingHandCursor);
     m_bookName->setContextMenuPolicy(Qt::NoContextMenu);
-    // A long name takes a second line rather than widening the window.
-    m_bookName->setWordWrap(true);
+    // A long name is cut short with an ellipsis rather than widening the
+    // window or pushing the bar off the panel.
+    m_bookName->setMinimumWidth(MinimumNameWidth);
+    m_bookName->installEventFilter(this);
     middle->addWidget(m_bookName);
     m_progress = new LearnProgressBar(this);
     m_progress->setObjectName(QStringLiteral("progressBar"));
@@ -126,7 +129,7 @@ void CurrentBookWidget::onCurrentBookChanged()
 void CurrentBookWidget::showChosenBook()
 {
     AppPref* pref = AppPref::instance();
-    m_bookName->setText(m_book.displayName());
+    setNameText(m_book.displayName());
     if (!pref->isSimplifiedApp())
         m_progress->setCursor(Qt::PointingHandCursor);
     VokReminderController* reminder = VokReminderController::instance();
@@ -146,7 +149,7 @@ void CurrentBookWidget::showChosenBook()
 
 void CurrentBookWidget::showPrompt(const QString& staleId)
 {
-    m_bookName->setText(tr("Click here to choose a book"));
+    setNameText(tr("Click here to choose a book"));
     m_progress->setCursor(Qt::ArrowCursor);
     if (!staleId.isEmpty()) {
         // A book that is gone is forgotten quietly.
@@ -156,6 +159,30 @@ void CurrentBookWidget::showPrompt(const QString& staleId)
         pref->blockSignals(blocked);
     }
     m_progress->setValues(0, 0);
+}
+
+void CurrentBookWidget::setNameText(const QString& text)
+{
+    m_nameText = text;
+    fitNameText();
+}
+
+void CurrentBookWidget::fitNameText()
+{
+    // A hidden label has no width of its own yet; it is fitted when shown.
+    const int width = m_bookName->contentsRect().width();
+    if (!m_bookName->isVisible() || width <= 0) {
+        m_bookName->setText(m_nameText);
+        return;
+    }
+    m_bookName->setText(vokutils::elidedText(m_nameText, m_bookName->font(), width));
+}
+
+bool CurrentBookWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_bookName && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        fitNameText();
+    return QFrame::eventFilter(watched, event);
 }
 
 void CurrentBookWidget::stopAlternation()
@@ -172,7 +199,7 @@ void CurrentBookWidget::timerEvent(QTimerEvent* event)
         return;
     }
     const bool showsBook = m_bookName->property(ShowBookProperty).toBool();
-    m_bookName->setText(showsBook ? tr("Click here to choose a book") : m_book.displayName());
+    setNameText(showsBook ? tr("Click here to choose a book") : m_book.displayName());
     m_bookName->setProperty(ShowBookProperty, !showsBook);
 }
 

@@ -21,6 +21,7 @@ class CurrentBookWidget : public QFrame
     Q_OBJECT
 public:
     static constexpr int AlternationMs = 3000;
+    static constexpr int MinimumNameWidth = 60;
 
     explicit CurrentBookWidget(QWidget* parent = nullptr);
 
@@ -30,6 +31,8 @@ public:
     VokBook book() const { return m_book; }
     QPushButton* coverButton() const { return m_cover; }
     Tovlabel* bookNameLabel() const { return m_bookName; }
+    // The name or prompt in full; the label may show it cut short.
+    QString nameText() const { return m_nameText; }
     LearnProgressBar* progressBar() const { return m_progress; }
     QPushButton* learnButton() const { return m_learn; }
     bool isAlternating() const { return m_timerId != 0; }
@@ -49,6 +52,7 @@ public slots:
 
 protected:
     void timerEvent(QTimerEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
@@ -57,11 +61,14 @@ private:
     void showChosenBook();
     void showPrompt(const QString& staleId);
     void stopAlternation();
+    void setNameText(const QString& text);
+    void fitNameText();
 
     QPushButton* m_cover = nullptr;
     Tovlabel* m_bookName = nullptr;
     LearnProgressBar* m_progress = nullptr;
     QPushButton* m_learn = nullptr;
     VokBook m_book;
+    QString m_nameText;
     int m_timerId = 0;
 };

@@ -159,6 +159,30 @@ private slots:
         QCOMPARE(panel.bookNameLabel()->text(), QString("Chosen book"));
     }
 
+    void aLongNameIsCutShortAboveTheBar()
+    {
+        DataFixture fixture;
+        books(fixture);
+        const QString name = QStringLiteral("Essential Words of Everyday Business English Conversation");
+        fixture.exec(fixture.booksFile(), "update books set name = ? where _id = ?", {name, Chosen});
+        VokBooks::destroyInstance();
+        AppPref::instance()->setCurrentBookId(Chosen);
+        CurrentBookWidget panel;
+        panel.resize(300, 51);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        Tovlabel* label = panel.bookNameLabel();
+        // One line, within the label and above the bar; the panel kept its width.
+        QCOMPARE(panel.nameText(), name);
+        QVERIFY(label->text().endsWith(QChar(0x2026)));
+        QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width());
+        QVERIFY(label->geometry().bottom() < panel.progressBar()->geometry().top());
+        QCOMPARE(panel.width(), 300);
+        // Room enough shows it whole again.
+        panel.resize(label->fontMetrics().horizontalAdvance(name) + 400, 51);
+        QTRY_COMPARE(label->text(), name);
+    }
+
     void clicksBecomeSignals()
     {
         DataFixture fixture;

@@ -184,11 +184,11 @@ private slots:
     void currentBookPanelPartLearned()
     {
         auto* panel = new CurrentBookWidget;
-        auto frame = host(panel, QSize(360, 90));
+        auto frame = host(panel, QSize(420, 90));
         // 25 of 40 studied (ranks above 0 and ignored), 11 mastered.
         QTRY_COMPARE_WITH_TIMEOUT(panel->progressBar()->outerValue(), 62, 15000);
         QCOMPARE(panel->progressBar()->innerValue(), 27);
-        QCOMPARE(panel->bookNameLabel()->text(), QString("Core English Words"));
+        QCOMPARE(panel->nameText(), QString("Core English Words"));
         shot(frame.get(), "current_book");
     }
 
