@@ -33,7 +33,6 @@
 #include "vokworkerregistry.h"
 
 using VokTest::DataFixture;
-using VokTest::FixtureItem;
 using VokTest::FixtureMem;
 
 namespace {
@@ -118,13 +117,7 @@ private slots:
         // A book of 40 words, 28 of them studied at every stage, a few
         // difficult and ignored; two hours today, 31 hours in all; grade 2,
         // step 1.
-        QList<FixtureItem> items;
-        for (int i = 1; i <= Items; ++i) {
-            FixtureItem item(QStringLiteral("word %1").arg(i), QStringLiteral("meaning %1").arg(i));
-            item.refId = QStringLiteral("r%1").arg(i);
-            items << item;
-        }
-        m_fixture->makePack(3, Book, items);
+        m_fixture->makePack(3, Book, VokTest::numberedItems(Items));
         m_fixture->addBook(Book, QStringLiteral("Core English Words"), 3);
         m_fixture->exec(m_fixture->booksFile(), "update books set count = ?, item_count = ?", {Items, Items});
         const QList<int> levels{0, 0, 0, 1, 1, 2, 3, 4, 5, 6, 7, 7, 8, 8, 9, 10, 11, 12, 13, 14, 15, 15, 15, 15, -1, -1, 3, 5};

@@ -13,7 +13,6 @@
 #include "voktest.h"
 
 using VokTest::DataFixture;
-using VokTest::FixtureItem;
 using VokTest::FixtureMem;
 
 namespace {
@@ -37,13 +36,7 @@ FixtureMem mem(const QString& uid, const QString& krid, int level, uint nrt, int
 // A book of six items (refs r1..r6) in pack 3 of kbase 1.
 void book(DataFixture& fixture)
 {
-    QList<FixtureItem> items;
-    for (int i = 1; i <= 6; ++i) {
-        FixtureItem item(QString("word %1").arg(i), "meaning");
-        item.refId = QString("r%1").arg(i);
-        items << item;
-    }
-    fixture.makePack(3, Book, items);
+    fixture.makePack(3, Book, VokTest::numberedItems(6));
     fixture.addBook(Book, "book", 3);
 }
 

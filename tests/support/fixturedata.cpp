@@ -24,6 +24,18 @@
 
 namespace VokTest {
 
+QList<FixtureItem> numberedItems(int count, const QString& answer)
+{
+    QList<FixtureItem> items;
+    for (int i = 1; i <= count; ++i) {
+        FixtureItem item(QStringLiteral("word %1").arg(i), answer);
+        item.refId = QStringLiteral("r%1").arg(i);
+        items << item;
+    }
+    return items;
+}
+
+
 bool runSqlScript(QSqlDatabase& db, const QString& path)
 {
     // The same reader that builds the shipped templates from these files.

@@ -25,6 +25,10 @@ struct FixtureItem
     QString linkBookId;
 };
 
+// count items "word 1".."word N" with the given answer, refs "r1".."rN", for
+// books whose mems are set up by ref.
+QList<FixtureItem> numberedItems(int count, const QString& answer = QStringLiteral("meaning"));
+
 // One mem row of a fixture user database.
 struct FixtureMem
 {
