@@ -25,6 +25,7 @@
 #include "voklog.h"
 #include "vokmemsave.h"
 #include "vokpackdatabases.h"
+#include "vokremindercontroller.h"
 #include "voksessioncontroller.h"
 #include "voksheetmanager.h"
 #include "voksignalwatcher.h"
@@ -189,6 +190,7 @@ void VokStartup::shutdown()
         return;
     m_runsInstance = false;
     VokWorkerRegistry::instance()->stopAll();
+    VokReminderController::destroyInstance();
     QFontDatabase::removeAllApplicationFonts();
     removeProgramTempDir(m_pref->tempDir());
     VokMemSave::destroyInstance();

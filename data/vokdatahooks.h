@@ -42,16 +42,6 @@ struct VokDataHooks
     // (VokPackSync::removeQueuedPack). Unset: nothing.
     std::function<void(int packId, bool secondList)> removeQueuedPack;
 
-    // Replaces the current user's schedules with the server's rows
-    // (VokSchedules::saveFromServer). Unset: nothing is written.
-    std::function<void(const QVariant& rows)> saveSchedules;
-
-    // The user's learning schedules (VokSchedules::schedules): maps with
-    // "kbiid", "bkid", "count" (new items a day) and "time" (hours a day).
-    // Unset: the rows of table "schedules" with a positive count or time, in
-    // id order.
-    std::function<QVariantList(const QString& uid)> schedules;
-
     // Keeps the "md5s" value of the user-data reply for the sync controller
     // (VokDataSyncController::setMd5s). Unset: nothing.
     std::function<void(const QString& md5s)> setMd5s;

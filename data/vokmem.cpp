@@ -11,12 +11,12 @@
 #include "vokbooks.h"
 #include "vokclock.h"
 #include "vokdatabase.h"
-#include "vokdatahooks.h"
 #include "vokdatautils.h"
 #include "vokkbases.h"
 #include "vokkrecords.h"
 #include "vokmemstat.h"
 #include "vokrandom.h"
+#include "vokschedules.h"
 #include "voksqlutil.h"
 #include "vokstatementcache.h"
 
@@ -347,35 +347,18 @@ QMap<int, VokMem::Task> VokMem::todayTasks()
 {
     QMap<int, Task> tasks;
     const QString uid = currentUid();
-    QVariantList schedules;
-    const auto& hook = VokDataHooks::instance().schedules;
-    if (hook) {
-        schedules = hook(uid);
-    } else {
-        QSqlQuery query(VokDatabase::instance()->connection());
-        query.prepare(QStringLiteral("select kbiid, bkid, count, time from schedules where uid = ? and (count > 0 or "
-                                     "time > 0) order by id"));
-        query.addBindValue(uid);
-        if (query.exec()) {
-            while (query.next())
-                schedules << QVariantMap{{"kbiid", query.value(0)}, {"bkid", query.value(1)},
-                                         {"count", query.value(2)}, {"time", query.value(3)}};
-        }
-    }
     const uint now = static_cast<uint>(VokClock::instance()->utcNow().toSecsSinceEpoch());
     VokKbases* kbases = VokKbases::instance();
-    for (const QVariant& element : qAsConst(schedules)) {
-        const QVariantMap schedule = element.toMap();
-        const int kbiid = schedule.value(QStringLiteral("kbiid")).toInt();
-        if (!kbases->contains(kbiid))
+    for (const VokSchedule& schedule : VokSchedules::instance()->schedules()) {
+        if (!kbases->contains(schedule.kbiid))
             continue;
-        const VokStatValues today = VokMemStat::instance()->kbaseStat(uid, 2, now, kbiid);
+        const VokStatValues today = VokMemStat::instance()->kbaseStat(uid, 2, now, schedule.kbiid);
         Task task;
-        task.newLeft = qMax(0, schedule.value(QStringLiteral("count")).toInt() - today.newCount);
-        task.secondsLeft =
-            qMax(0, static_cast<int>(schedule.value(QStringLiteral("time")).toDouble() * 3600) - today.time);
+        task.newLeft = qMax(0, schedule.count - today.newCount);
+        task.secondsLeft = qMax(0, static_cast<int>(schedule.time * 3600) - today.time);
+        // A later plan of the same kbase replaces an earlier one.
         if (task.newLeft >= 1 || task.secondsLeft >= 1)
-            tasks.insert(kbiid, task);
+            tasks.insert(schedule.kbiid, task);
     }
     QMap<int, QString> studied;
     kbaseStuding(studied);

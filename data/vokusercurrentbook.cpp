@@ -1,65 +1,80 @@
 #include "vokusercurrentbook.h"
 
 #include <QDebug>
-#include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
+#include "apppref.h"
 #include "vokdatabase.h"
 #include "vokdatautils.h"
 #include "voksqlutil.h"
 
-bool VokUserCurrentBook::setCurrentBook(const QString& uid, const QString& bookId)
+namespace {
+const QString Table = QStringLiteral("current_books");
+
+// A missing id is stored as empty text, never as NULL, so the row is found
+// again by the same look-up.
+QString text(const QString& value)
 {
-    QSqlDatabase db = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
-    if (!db.isOpen() || uid.isEmpty())
-        return false;
-    const uint now = vokutils::serverNowSecs();
-    QSqlQuery query(db);
-    query.prepare(QStringLiteral("UPDATE current_books SET bkid = ?, ts = ?, sync = 0 WHERE uid = ?"));
-    query.addBindValue(bookId);
-    query.addBindValue(now);
-    query.addBindValue(uid);
-    if (!query.exec()) {
-        qWarning() << "VokUserCurrentBook::setCurrentBook" << query.lastError().text();
-        return false;
-    }
-    if (query.numRowsAffected() > 0)
-        return true;
-    query.prepare(QStringLiteral("INSERT INTO current_books (id, uid, bkid, ts, sync) "
-                                 "SELECT ifnull(max(id), 0) + 1, ?, ?, ?, 0 FROM current_books"));
-    query.addBindValue(uid);
-    query.addBindValue(bookId);
-    query.addBindValue(now);
-    if (!query.exec()) {
-        qWarning() << "VokUserCurrentBook::setCurrentBook" << query.lastError().text();
-        return false;
-    }
-    return true;
+    return value.isNull() ? QStringLiteral("") : value;
+}
+
+VokSqlCondition rowOf(const QString& uid, const QString& vokid)
+{
+    return VokSqlCondition(QStringLiteral("uid = ? and vokid = ?"), {text(uid), text(vokid)});
+}
+} // namespace
+
+QString VokUserCurrentBook::appId()
+{
+    return VokSqlUtil::uidByField(QStringLiteral("core"), AppPref::instance()->clientId(), QStringLiteral("kalvo"),
+                                  QStringLiteral("vok_id"));
 }
 
 QString VokUserCurrentBook::load(const QString& uid)
 {
-    return QString::fromUtf8(
-        VokSqlUtil::queryToJson(QStringLiteral("select * from current_books where uid = ? and sync != 1"),
-                                VokDatabase::instance()->connection(), {uid}));
+    return QString::fromUtf8(VokSqlUtil::queryToJson(
+        QStringLiteral("select * from current_books where uid = ? and vokid = ? and sync != 1"), QSqlDatabase(),
+        {text(uid), text(appId())}));
 }
 
-bool VokUserCurrentBook::save(const QVariantMap& serverRow)
+bool VokUserCurrentBook::setCurrentBook(const QString& uid, const QString& bkid)
 {
-    QVariantMap row = serverRow;
-    const QString uid = VokSqlUtil::valueText(row.value(QStringLiteral("uid")), QStringLiteral("uid"),
-                                              QStringLiteral("current_books"));
-    if (uid.isEmpty())
-        return false;
+    const QString vokid = appId();
+    QSqlQuery query(VokDatabase::instance()->connection());
+    query.prepare(QStringLiteral("select bkid from current_books where uid = ? and vokid = ?"));
+    query.addBindValue(text(uid));
+    query.addBindValue(text(vokid));
+    if (query.exec() && query.next() && query.value(0).toString() == bkid)
+        return true;
+    query.finish();
+    const QVariantMap row{{QStringLiteral("uid"), text(uid)},
+                          {QStringLiteral("bkid"), text(bkid)},
+                          {QStringLiteral("vokid"), text(vokid)},
+                          {QStringLiteral("ts"), vokutils::serverNowSecs()},
+                          {QStringLiteral("sync"), 0}};
+    return VokSqlUtil::updateRow(Table, row, rowOf(uid, vokid)) == 0;
+}
+
+bool VokUserCurrentBook::save(const QVariantMap& server)
+{
+    const QString uid = vokutils::variantMapToString(server.value(QStringLiteral("uid")));
+    const QString vokid = vokutils::variantMapToString(server.value(QStringLiteral("vokid")));
+    const QString bkid = vokutils::variantMapToString(server.value(QStringLiteral("bkid")));
+    QVariantMap row = server;
+    // The local row id stays the program's own.
+    row.remove(QStringLiteral("id"));
+    row.insert(QStringLiteral("uid"), text(uid));
+    row.insert(QStringLiteral("vokid"), text(vokid));
+    row.insert(QStringLiteral("bkid"), text(bkid));
     row.insert(QStringLiteral("sync"), 1);
-    QString condition = QStringLiteral("uid = ?");
-    QVariantList values{uid};
-    if (row.contains(QStringLiteral("vokid"))) {
-        condition += QLatin1String(" and vokid = ?");
-        values << VokSqlUtil::valueText(row.value(QStringLiteral("vokid")), QStringLiteral("vokid"),
-                                        QStringLiteral("current_books"));
-    }
-    return VokSqlUtil::updateRow(QStringLiteral("current_books"), row, VokSqlCondition(condition, values)) == 0;
+    if (VokSqlUtil::updateRow(Table, row, rowOf(uid, vokid)) != 0)
+        return false;
+    // Only the signed-in user's own row may change the book shown now, and a
+    // row without a book never clears it.
+    AppPref* pref = AppPref::instance();
+    if (uid == pref->currentUserId() && !bkid.isEmpty() && pref->currentBookId() != bkid)
+        pref->setCurrentBookId(bkid);
+    return true;
 }

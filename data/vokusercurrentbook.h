@@ -6,20 +6,31 @@
 
 #include "voksingleton.h"
 
-// The table current_books of the user database: each user's current book,
-// uploaded by the user information sync and merged from its reply.
+// Table current_books of the user database: the book each user chose as
+// current book in this edition of the program (one row per user and
+// edition), so that the choice travels with the account. Every local choice
+// is written here with sync 0; the user-information sync uploads those rows
+// (load) and hands back the server's row (save).
 class VokUserCurrentBook : public QObject, public VokSingleton<VokUserCurrentBook>
 {
     Q_OBJECT
     friend class VokSingleton<VokUserCurrentBook>;
+
 public:
-    // Updates the user's row or inserts one; false when the write failed.
-    bool setCurrentBook(const QString& uid, const QString& bookId);
-    // The user's rows still to be uploaded, as JSON text (all columns);
-    // empty when there is none.
+    // This edition's application id: the _id of the kalvo row whose vok_id
+    // is the distribution's client id; empty for a client id of 0 or less.
+    // Looked up on every call.
+    QString appId();
+    // The user's rows of this edition still to be uploaded, as JSON text
+    // (all columns); empty when there is none.
     QString load(const QString& uid);
-    // Writes the server's row (ids as {"$id": ...} maps) marked as synced,
-    // found by user and application. False when it was not written.
+    // Records a local choice. Choosing the stored book again writes nothing.
+    // False when the write failed.
+    bool setCurrentBook(const QString& uid, const QString& bkid);
+    // Writes the server's row (ids as {"$id": ...} maps) marked as synced.
+    // When the row is the signed-in user's and names another book than the
+    // current one, that book becomes the current book. False when the row
+    // was not written.
     bool save(const QVariantMap& row);
 
 private:

@@ -13,6 +13,7 @@
 #include "vokdatahooks.h"
 #include "vokdbprefs.h"
 #include "voklog.h"
+#include "vokschedules.h"
 #include "voksqlutil.h"
 #include "vokuserprefs.h"
 
@@ -256,11 +257,8 @@ int VokUsers::saveUser(QVariantMap& user)
     QMap<QString, QString> prefs;
     mergeGroup(user, QStringLiteral("exts"), QStringLiteral("userexts"), preferenceKeys().value("exts"), prefs);
     mergeGroup(user, QStringLiteral("infos"), QStringLiteral("userinfos"), preferenceKeys().value("infos"), prefs);
-    if (user.contains(QStringLiteral("schedules"))) {
-        const auto& saveSchedules = VokDataHooks::instance().saveSchedules;
-        if (saveSchedules)
-            saveSchedules(user.value(QStringLiteral("schedules")));
-    }
+    if (user.contains(QStringLiteral("schedules")))
+        VokSchedules::instance()->saveFromServer(user.value(QStringLiteral("schedules")));
     if (user.contains(QStringLiteral("prefs"))) {
         QVariantMap userPrefs = user.value(QStringLiteral("prefs")).toMap();
         userPrefs.insert(QStringLiteral("uid"), user.value(QStringLiteral("_id")));

@@ -1,6 +1,7 @@
 #include "tovlabel.h"
 
 #include <QMouseEvent>
+#include <QPointer>
 
 Tovlabel::Tovlabel(QWidget* parent)
     : QLabel(parent)
@@ -8,10 +9,12 @@ Tovlabel::Tovlabel(QWidget* parent)
     setCursor(Qt::PointingHandCursor);
 }
 
-void Tovlabel::mouseReleaseEvent(QMouseEvent* event)
+void Tovlabel::mousePressEvent(QMouseEvent* event)
 {
-    QLabel::mouseReleaseEvent(event);
-    // A press that slides off the label is no click.
-    if (event->button() == Qt::LeftButton && rect().contains(event->pos()))
-        emit labelClicked(text());
+    // A receiver may close the window the label sits in.
+    QPointer<Tovlabel> alive(this);
+    emit labelClicked(text());
+    // The plain widget handler: a link-like label selects no text.
+    if (alive)
+        QWidget::mousePressEvent(event);
 }

@@ -2,7 +2,7 @@
 
 #include <QLabel>
 
-// A label that reports a click with its text: a banner or a link that is not
+// A label that reports a press with its text: a banner or a link that is not
 // a button.
 class Tovlabel : public QLabel
 {
@@ -14,5 +14,5 @@ signals:
     void labelClicked(const QString& text);
 
 protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 };

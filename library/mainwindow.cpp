@@ -1,5 +1,6 @@
 #include "mainwindow.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QLabel>
@@ -9,6 +10,7 @@
 
 #include "apppref.h"
 #include "booktextsheet.h"
+#include "currentbookwidget.h"
 #include "dictsheet.h"
 #include "dictview.h"
 #include "examoptionsheet.h"
@@ -18,19 +20,23 @@
 #include "loginsheet.h"
 #include "registersheet.h"
 #include "studyoptionsheet.h"
+#include "tovdialog.h"
 #include "tovmessagebox.h"
 #include "vokbook.h"
 #include "vokbooks.h"
 #include "vokdict.h"
 #include "vokexams.h"
+#include "vokkalvo.h"
 #include "vokkbases.h"
 #include "voklog.h"
 #include "voklogsheet.h"
+#include "vokremindercontroller.h"
 #include "vokmediahelpers.h"
 #include "vokpref.h"
 #include "voksessioncontroller.h"
 #include "voksheet.h"
 #include "voksheetmanager.h"
+#include "vokstatwidget.h"
 #include "vokutils.h"
 #include "vokwidgetutils.h"
 
@@ -53,7 +59,7 @@ MainWindow::MainWindow(bool autoLogin, QWidget* parent)
     setCentralWidget(pageArea);
     pageArea->installEventFilter(this);
     createDialogFrame();
-    buildLearnEntry();
+    buildCurrentBookPanel();
 
     if (setting(QStringLiteral("show_log")).toBool()) {
         m_logSheet = new VokLogSheet(centralWidget());
@@ -79,6 +85,9 @@ MainWindow::MainWindow(bool autoLogin, QWidget* parent)
 MainWindow::~MainWindow()
 {
     saveWindowGeometry();
+    // No count of the reminder thread outlives the window that asked for it.
+    if (VokReminderController::hasInstance())
+        VokReminderController::instance()->cancelAndWait();
 }
 
 void MainWindow::restoreWindowGeometry()
@@ -150,47 +159,98 @@ void MainWindow::onMessageReceived(const QString& message)
     Vok::bringToTop(outer);
 }
 
-void MainWindow::buildLearnEntry()
+void MainWindow::buildCurrentBookPanel()
 {
     auto* layout = new QVBoxLayout(centralWidget());
+    layout->setContentsMargins(16, 16, 16, 16);
     layout->addStretch(1);
-    m_bookLabel = new QLabel(centralWidget());
-    m_bookLabel->setObjectName(QStringLiteral("learnEntryBook"));
-    m_bookLabel->setAlignment(Qt::AlignCenter);
-    m_bookLabel->setWordWrap(true);
-    m_learnButton = new QPushButton(tr("Start learning"), centralWidget());
-    m_learnButton->setObjectName(QStringLiteral("learnEntry"));
-    m_learnButton->setFocusPolicy(Qt::NoFocus);
+    m_currentBook = new CurrentBookWidget(centralWidget());
+    layout->addWidget(m_currentBook);
     m_examButton = new QPushButton(tr("Take an exam"), centralWidget());
     m_examButton->setObjectName(QStringLiteral("examEntry"));
     m_examButton->setFocusPolicy(Qt::NoFocus);
-    layout->addWidget(m_bookLabel);
-    layout->addWidget(m_learnButton, 0, Qt::AlignHCenter);
+    layout->addSpacing(12);
     layout->addWidget(m_examButton, 0, Qt::AlignHCenter);
     // Until the tool bar comes, the dictionary is opened from here too.
     m_dictButton = new QPushButton(tr("Dictionary"), centralWidget());
     m_dictButton->setObjectName(QStringLiteral("dictEntry"));
     m_dictButton->setFocusPolicy(Qt::NoFocus);
+    layout->addSpacing(12);
     layout->addWidget(m_dictButton, 0, Qt::AlignHCenter);
     layout->addStretch(2);
-    connect(m_learnButton, &QPushButton::clicked, this, &MainWindow::onLearnCurrentBook);
+    connect(m_currentBook, &CurrentBookWidget::learnClicked, this, &MainWindow::onLearnCurrentBook);
+    connect(m_currentBook, &CurrentBookWidget::showBookSheet, this, &MainWindow::onChangeBook);
+    connect(m_currentBook, &CurrentBookWidget::showStatBar, this, &MainWindow::onShowStatBar);
+    connect(m_currentBook, &CurrentBookWidget::showBook, this, &MainWindow::onShowStatBar);
     connect(m_examButton, &QPushButton::clicked, this, &MainWindow::onExam);
     connect(m_dictButton, &QPushButton::clicked, this, &MainWindow::onOpenDict);
-    connect(AppPref::instance(), &AppPref::currentBookChanged, this, &MainWindow::updateLearnEntry);
-    connect(AppPref::instance(), &AppPref::currentUserChanged, this, &MainWindow::updateLearnEntry);
+    AppPref* pref = AppPref::instance();
+    connect(pref, &AppPref::currentBookChanged, this, &MainWindow::refreshCurrentBook);
+    connect(pref, &AppPref::currentUserChanged, this, &MainWindow::refreshCurrentBook);
     connect(VokSessionController::instance(), &VokSessionController::loginSucceed, this,
-            &MainWindow::updateLearnEntry);
-    updateLearnEntry();
+            &MainWindow::refreshCurrentBook);
+    // The panel's counts come from the reminder thread.
+    VokReminderController::instance()->start();
+    refreshCurrentBook();
 }
 
-void MainWindow::updateLearnEntry()
+void MainWindow::refreshCurrentBook()
 {
-    const QString bookId = AppPref::instance()->currentBookId();
-    const QString name = bookId.isEmpty() ? QString() : VokBooks::instance()->bookById(bookId).displayName();
-    m_bookLabel->setText(name);
-    m_learnButton->setEnabled(!bookId.isEmpty());
+    m_currentBook->onCurrentBookChanged();
     // The kbases are known once a user's data is open.
     m_dictButton->setVisible(VokKbases::instance()->hasDictBook());
+}
+
+void MainWindow::onChangeBook()
+{
+    // Until the book list comes: the books of the current kbase in a menu.
+    int kbiid = m_currentBook->book().kbiid;
+    if (kbiid <= 0)
+        kbiid = VokKalvo::instance()->kbiid();
+    QVector<VokBook> books;
+    VokBooks::instance()->bookList(books, kbiid, 1);
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("chooseBookMenu"));
+    const QString current = AppPref::instance()->currentBookId();
+    for (const VokBook& book : qAsConst(books)) {
+        QAction* action = menu.addAction(book.displayName());
+        action->setData(book._id);
+        action->setCheckable(true);
+        action->setChecked(book._id == current && !AppPref::instance()->isCurrentBookUnset());
+    }
+    if (books.isEmpty())
+        menu.addAction(tr("No book is installed"))->setEnabled(false);
+    // The exam options ask too, while the panel is hidden under their page.
+    const QPoint at = m_currentBook->isVisible() ? m_currentBook->mapToGlobal(m_currentBook->rect().bottomLeft())
+                                                 : QCursor::pos();
+    QAction* chosen = menu.exec(at);
+    if (chosen && chosen->data().isValid())
+        AppPref::instance()->setCurrentBookId(chosen->data().toString());
+}
+
+void MainWindow::onShowStatBar(const QString& bookId)
+{
+    // Until the item list comes: the book's ranks in a small window.
+    const VokBook book = VokBooks::instance()->bookById(bookId);
+    if (book._id.isEmpty())
+        return;
+    auto* dialog = new TovDialog(this);
+    dialog->setObjectName(QStringLiteral("bookRanksDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto* layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(16, 8, 16, 16);
+    auto* title = new QLabel(book.displayName(), dialog);
+    title->setObjectName(QStringLiteral("bookRanksTitle"));
+    layout->addWidget(title);
+    auto* chart = new VokStatWidget(dialog, false, false);
+    chart->setObjectName(QStringLiteral("bookRanks"));
+    // The rows open nothing here.
+    chart->setAttribute(Qt::WA_TransparentForMouseEvents);
+    chart->setKbaseMode(false);
+    chart->onBookStatChanged(book._id);
+    layout->addWidget(chart);
+    dialog->setMinimumWidth(300);
+    dialog->releaseAndAdjust();
 }
 
 LearnSheet* MainWindow::learnSheet()
@@ -217,7 +277,7 @@ DictSheet* MainWindow::dictSheet()
     m_dictSheet->hide();
     connect(m_dictSheet, &VokSheet::goBack, this, &MainWindow::onSheetClosed);
     // A rank changed on a card changes the learning figures.
-    connect(m_dictSheet, &DictSheet::dictFinished, this, &MainWindow::updateLearnEntry);
+    connect(m_dictSheet, &DictSheet::dictFinished, this, &MainWindow::refreshCurrentBook);
     return m_dictSheet;
 }
 
@@ -263,7 +323,20 @@ void MainWindow::onLearnFinished(int learned, const QString& bookId, int kbiid)
                      .arg(learned)
                      .arg(bookId)
                      .arg(kbiid));
-    updateLearnEntry();
+    // The figures of what was learned are counted again.
+    VokReminderController* reminder = VokReminderController::instance();
+    int bits = 0;
+    if (kbiid != 0) {
+        reminder->queueKbaseId(kbiid);
+        bits |= VokReminderController::KbaseRankCountsBit;
+    }
+    if (!bookId.isEmpty()) {
+        reminder->queueBookId(bookId);
+        bits |= VokReminderController::BookRankCountsBit;
+    }
+    if (bits)
+        reminder->addTask(bits);
+    refreshCurrentBook();
 }
 
 void MainWindow::onExitNofity(bool exit)
@@ -391,27 +464,6 @@ void MainWindow::onShowExamHistory(const QString& bookId)
     m_historySheet->setTitle(tr("%1 exams history").arg(name));
     m_historySheet->showHistory(VokExams::instance()->histories(bookId, 10));
     showSheet(m_historySheet);
-}
-
-void MainWindow::onChangeBook()
-{
-    QVector<VokBook> books;
-    VokBooks::instance()->bookList(books, 0, 1);
-    VokBooks::sortByDisplayName(books);
-    QMenu menu(this);
-    menu.setObjectName(QStringLiteral("bookMenu"));
-    const QString current = AppPref::instance()->currentBookId();
-    for (const VokBook& book : qAsConst(books)) {
-        QAction* action = menu.addAction(book.displayName());
-        action->setData(book._id);
-        action->setCheckable(true);
-        action->setChecked(book._id == current);
-    }
-    if (books.isEmpty())
-        menu.addAction(tr("No book"))->setEnabled(false);
-    const QAction* chosen = menu.exec(QCursor::pos());
-    if (chosen && chosen->data().toString() != current)
-        AppPref::instance()->setCurrentBookId(chosen->data().toString());
 }
 
 bool MainWindow::canCloseAllSheets()

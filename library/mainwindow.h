@@ -9,6 +9,7 @@
 class BookTextSheet;
 class AskForRecoverPasswordSheet;
 class ChangePasswordSheet;
+class CurrentBookWidget;
 class DictSheet;
 class HtmlViewSheet;
 class ExamOptionSheet;
@@ -21,7 +22,6 @@ class RecoverPasswordSheet;
 class RegisterSheet;
 class VokHelpSheet;
 class VokLicenseSheet;
-class QLabel;
 class QPushButton;
 class VokSheet;
 
@@ -67,6 +67,7 @@ public:
     // The exam option page and the exam page, made together on first need.
     ExamOptionSheet* examOptionSheet();
     ExamSheet* examSheet();
+    CurrentBookWidget* currentBookWidget() const { return m_currentBook; }
 
 signals:
     void signalSheetClosed(VokSheet* sheet);
@@ -91,9 +92,12 @@ public slots:
     void onProductInfo();
     void onViewLicense();
     void onMessageReceived(const QString& message) override;
-    // Until the home page comes, the page area offers to learn the current
-    // book: the study option dialog for it, then the learn page.
+    // Until the home page comes, the page area shows the current-book
+    // panel: Learn opens the study option dialog for the book, then the
+    // learn page; without a book it offers the books to choose from.
     void onLearnCurrentBook();
+    void onChangeBook();
+    void onShowStatBar(const QString& bookId);
     void onLearnFinished(int learned, const QString& bookId, int kbiid);
     void onExitNofity(bool exit);
     void onReadBook(const QString& bookId);
@@ -105,9 +109,6 @@ public slots:
     void onStartExam(const QString& bookId, int kbiid, int range, int count, int questionType);
     void onShowExam(bool found);
     void onShowExamHistory(const QString& bookId);
-    // Until the book list comes, a menu of the catalogue's books chooses
-    // the current book.
-    void onChangeBook();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -119,8 +120,8 @@ private:
     void makeRoom(int width, int height);
     void saveWindowGeometry();
     bool canCloseAllSheets();
-    void buildLearnEntry();
-    void updateLearnEntry();
+    void buildCurrentBookPanel();
+    void refreshCurrentBook();
     // The account entries of the window's menu and the controller's
     // answers the window follows.
     void connectAccount();
@@ -144,8 +145,7 @@ private:
     QPointer<VokHelpSheet> m_helpSheet;
     QPointer<ProductInfoSheet> m_productInfoSheet;
     QPointer<VokLicenseSheet> m_licenseSheet;
-    QLabel* m_bookLabel = nullptr;
-    QPushButton* m_learnButton = nullptr;
+    CurrentBookWidget* m_currentBook = nullptr;
     QPushButton* m_dictButton = nullptr;
     QPointer<ExamOptionSheet> m_examOptionSheet;
     QPointer<ExamSheet> m_examSheet;

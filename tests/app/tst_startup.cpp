@@ -1,5 +1,7 @@
 #include <unistd.h>
 
+#include <atomic>
+
 #include <QDirIterator>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +25,8 @@
 #include "vokdatabase.h"
 #include "vokdatahooks.h"
 #include "voklog.h"
+#include "vokreminderdata.h"
+#include "vokremindercontroller.h"
 #include "voksessioncontroller.h"
 #include "vokstartup.h"
 #include "voktest.h"
@@ -207,6 +211,29 @@ bool hasIndex(const QString& file, const QString& index)
 // A worker registered at start-up, as the mems writer is, that is only set
 // going when the program ends (the learn page hands its last page over on
 // aboutToQuit) and that can end only once the GUI thread took its result.
+// Counts that take a while, as a large book's do.
+class SlowReminderWork : public VokReminderData
+{
+public:
+    explicit SlowReminderWork(std::atomic<int>& started) : m_started(started) {}
+    VokRankCountMap kbaseRankCounts(int kbiid) override
+    {
+        ++m_started;
+        QThread::msleep(300);
+        return VokReminderData::kbaseRankCounts(kbiid);
+    }
+
+private:
+    std::atomic<int>& m_started;
+};
+
+QStringList g_threadWarnings;
+void collectThreadWarnings(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg)
+        g_threadWarnings << message;
+}
+
 class LateWorker : public QThread
 {
     Q_OBJECT
@@ -249,6 +276,7 @@ private slots:
     void secondStartHandsOverItsMessageAndEnds();
     void cleanQuitLeavesNothingBehind();
     void workSetGoingAtQuitIsWaitedForWithEventsFlowing();
+    void aBusyReminderThreadEndsWithTheProgram();
 };
 
 void TestStartup::cleanup()
@@ -613,6 +641,31 @@ void TestStartup::workSetGoingAtQuitIsWaitedForWithEventsFlowing()
     run.startup()->shutdown();
     QVERIFY2(worker.isFinished(), "the work handed over at the end was not waited for");
     QCOMPARE(received, 42);
+}
+
+void TestStartup::aBusyReminderThreadEndsWithTheProgram()
+{
+    InProcessRun run;
+    QVERIFY(run.prepare());
+    VokReminderController::destroyInstance();
+    std::atomic<int> started{0};
+    VokReminderController* reminder = VokReminderController::instance();
+    reminder->setWork(std::make_unique<SlowReminderWork>(started));
+    reminder->start();
+    for (int kbiid = 1; kbiid <= 5; ++kbiid)
+        reminder->queueKbaseId(kbiid);
+    reminder->addTask(VokReminderController::KbaseRankCountsBit);
+    QTRY_VERIFY(started > 0);
+    g_threadWarnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(collectThreadWarnings);
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    qApp->exec();
+    run.startup()->shutdown();
+    qInstallMessageHandler(previous);
+    // The running count ended, the rest were not started, and the thread is
+    // gone before the database.
+    QVERIFY(started < 5);
+    QVERIFY2(g_threadWarnings.filter("thread").isEmpty(), qPrintable(g_threadWarnings.join('\n')));
 }
 
 int main(int argc, char** argv)

@@ -12,6 +12,7 @@
 #include "vokdbprefs.h"
 #include "vokuserinfos.h"
 #include "vokuserprefs.h"
+#include "vokschedules.h"
 #include "vokusers.h"
 #include "voktest.h"
 
@@ -125,8 +126,6 @@ private slots:
     {
         DataFixture fixture;
         const QString uid = DataFixture::defaultUid();
-        QVariant schedules;
-        VokDataHooks::instance().saveSchedules = [&schedules](const QVariant& rows) { schedules = rows; };
         AppPref::instance()->setValue(uid + "/study_order_new_item", -1);
         const QVariantMap user{
             {"_id", idMap(uid)},
@@ -150,7 +149,8 @@ private slots:
         QCOMPARE(VokUserinfos::instance()->genderById(Other), 0);
         QCOMPARE(VokDbPrefs::instance()->value("avatar"), QString("a.png"));
         QCOMPARE(VokDbPrefs::instance()->value("market_code"), QString("m7"));
-        QCOMPARE(schedules.toList().size(), 1);
+        // The schedules reach their table, owned by the user.
+        QCOMPARE(VokSchedules::instance()->scheduleOf(1).count, 20);
         // No study order for this application: the server's own skin_id.
         const VokUserPref pref = VokUserPrefs::instance()->userPrefById(uid);
         QCOMPARE(pref.skin_id, 5);

@@ -16,8 +16,10 @@
 #include <QToolButton>
 
 #include "cardfixture.h"
+#include "currentbookwidget.h"
 #include "fakeclock.h"
 #include "learnfixture.h"
+#include "learnprogressbar.h"
 #include "learnsheet.h"
 #include "mainwindow.h"
 #include "questionbase.h"
@@ -168,6 +170,10 @@ private slots:
         shot(QStringLiteral("06_finished_dialog"));
         LearnSheet::finishedDialog()->finishButton()->click();
         QVERIFY(!page()->isVisible());
+        // Back on the start, the current book's bar shows what was studied.
+        CurrentBookWidget* panel = m_window->currentBookWidget();
+        QVERIFY(panel->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(panel->progressBar()->outerValue() > 0, 10000);
         shot(QStringLiteral("07_back_at_the_start"));
     }
 };

@@ -24,6 +24,18 @@
 
 namespace VokTest {
 
+QList<FixtureItem> numberedItems(int count, const QString& answer)
+{
+    QList<FixtureItem> items;
+    for (int i = 1; i <= count; ++i) {
+        FixtureItem item(QStringLiteral("word %1").arg(i), answer);
+        item.refId = QStringLiteral("r%1").arg(i);
+        items << item;
+    }
+    return items;
+}
+
+
 bool runSqlScript(QSqlDatabase& db, const QString& path)
 {
     // The same reader that builds the shipped templates from these files.
@@ -34,7 +46,7 @@ bool runSqlScript(QSqlDatabase& db, const QString& path)
     return false;
 }
 
-DataFixture::DataFixture(const QString& uid, bool signIn, const QString& programFolder)
+DataFixture::DataFixture(const QString& uid, bool signIn, const QString& programFolder, const ProgramSetup& setup)
 {
     VokSingletons::destroyAll();
     VokDataHooks::reset();
@@ -49,6 +61,8 @@ DataFixture::DataFixture(const QString& uid, bool signIn, const QString& program
         }
         Vok::setApplicationDirOverride(m_programDir);
     }
+    if (setup)
+        setup(m_programDir);
     // Settings outlive a test in the process's store: nobody is signed in
     // when the fixture starts.
     AppPref::instance()->setValue(QStringLiteral("current_user_id"), QString());

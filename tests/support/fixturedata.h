@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <QSqlDatabase>
@@ -23,6 +24,10 @@ struct FixtureItem
     QString linkId;
     QString linkBookId;
 };
+
+// count items "word 1".."word N" with the given answer, refs "r1".."rN", for
+// books whose mems are set up by ref.
+QList<FixtureItem> numberedItems(int count, const QString& answer = QStringLiteral("meaning"));
 
 // One mem row of a fixture user database.
 struct FixtureMem
@@ -48,11 +53,15 @@ struct FixtureMem
 class DataFixture
 {
 public:
+    // Changes the program folder's files (the distribution files for an
+    // edition) before the settings are first read.
+    using ProgramSetup = std::function<void(const QString& programDir)>;
+
     // uid empty: nobody signed in, nothing opened.
     // programFolder: a sub folder of the temporary folder to serve as the
     // program folder (for paths with unusual characters).
     explicit DataFixture(const QString& uid = defaultUid(), bool signIn = true,
-                         const QString& programFolder = QString());
+                         const QString& programFolder = QString(), const ProgramSetup& setup = ProgramSetup());
     ~DataFixture();
 
     static QString defaultUid() { return QStringLiteral("5a0000000000000000000001"); }

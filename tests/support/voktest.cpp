@@ -72,6 +72,25 @@ bool writeFile(const QString& path, const QByteArray& content)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
 }
 
+bool setIniValue(const QString& path, const QString& key, const QString& value)
+{
+    QFile file(path);
+    QStringList lines;
+    if (file.open(QIODevice::ReadOnly | QIODevice::Text))
+        lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    file.close();
+    bool found = false;
+    for (QString& line : lines) {
+        if (line.section(QLatin1Char('='), 0, 0).trimmed() == key) {
+            line = key + "=" + value;
+            found = true;
+        }
+    }
+    if (!found)
+        lines << key + "=" + value;
+    return writeFile(path, lines.join(QLatin1Char('\n')).toUtf8());
+}
+
 ProgramDir::ProgramDir()
 {
     // Only what the program finds beside itself: distribution files,

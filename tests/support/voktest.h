@@ -42,6 +42,9 @@ private:
 bool copyFile(const QString& from, const QString& to);
 // Writes a file whole, making its folder; false when it was not written.
 bool writeFile(const QString& path, const QByteArray& content);
+// Sets one "key=value" line of an ini file (a distribution file), adding it
+// when the key is missing; false when the file was not written.
+bool setIniValue(const QString& path, const QString& key, const QString& value);
 
 } // namespace VokTest
 

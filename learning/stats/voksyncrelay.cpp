@@ -1,0 +1,3 @@
+#include "voksyncrelay.h"
+
+// The relay has no code of its own: its signal is all there is.
