@@ -125,14 +125,17 @@ QAction* addToolBarAction(QToolBar* toolBar, const QString& text, const QString&
     QAction* action = toolBar->addAction(text);
     if (data.isValid())
         action->setData(data);
+    // The tool tip belongs to the action: a tool button takes its tip from
+    // its action again whenever the action changes (a new text, say), so one
+    // set on the button alone would give way to the text.
+    if (!toolTip.isEmpty())
+        action->setToolTip(toolTip);
     if (QWidget* widget = toolBar->widgetForAction(action)) {
         widget->setObjectName(objectName);
         if (auto* button = qobject_cast<QToolButton*>(widget)) {
             button->setCheckable(checkable);
             if (checked)
                 button->setChecked(true);
-            if (!toolTip.isEmpty())
-                button->setToolTip(toolTip);
         }
     }
     return action;

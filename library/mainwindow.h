@@ -61,6 +61,12 @@ public:
     VokHelpSheet* helpSheet();
     ProductInfoSheet* productInfoSheet();
     VokLicenseSheet* licenseSheet();
+    // Ends the program without asking any page, for the ends nobody is
+    // there to answer (a signal from the session or the system, the desktop
+    // session ending): the window keeps its geometry, and every page saves
+    // what it holds on the way out (the learn page hands its page to the
+    // mems writer when the application quits).
+    void quitWithoutAsking();
 
 signals:
     void signalSheetClosed(VokSheet* sheet);
@@ -115,6 +121,8 @@ private:
     void showAccountSheet(VokSheet* sheet);
 
     bool m_autoLogin = true;
+    // Set by quitWithoutAsking(): a close that follows asks no page.
+    bool m_quitting = false;
     QPointer<VokLogSheet> m_logSheet;
     QPointer<LearnSheet> m_learnSheet;
     QPointer<DictSheet> m_dictSheet;

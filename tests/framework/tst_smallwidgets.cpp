@@ -218,6 +218,10 @@ void TestSmallWidgets::toolBarActionGetsItsButtonSetUp()
     QVERIFY(button->isCheckable());
     QVERIFY(button->isChecked());
     QCOMPARE(button->toolTip(), QStringLiteral("Start learning"));
+    // A new text on the action keeps the tip.
+    action->setText(QStringLiteral("Go on"));
+    QCOMPARE(button->text(), QStringLiteral("Go on"));
+    QCOMPARE(button->toolTip(), QStringLiteral("Start learning"));
     QCOMPARE(action->data().toInt(), 7);
     Vok::disableButtonFocus(&bar);
     QCOMPARE(button->focusPolicy(), Qt::NoFocus);
