@@ -182,6 +182,11 @@ void centerWidget(QWidget* widget)
     else
         reference = workArea();
     const QRect frame = frameRect(widget);
-    widget->move(reference.left() + (reference.width() - frame.width()) / 2,
-                 reference.top() + (reference.height() - frame.height()) / 2);
+    QPoint topLeft(reference.left() + (reference.width() - frame.width()) / 2,
+                   reference.top() + (reference.height() - frame.height()) / 2);
+    // A window larger than the work area (a small screen, a large scale)
+    // keeps its title bar on it, where the user can take hold of it.
+    if (!widget->parentWidget())
+        topLeft = QPoint(qMax(topLeft.x(), reference.left()), qMax(topLeft.y(), reference.top()));
+    widget->move(topLeft);
 }
