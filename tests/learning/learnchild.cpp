@@ -20,6 +20,7 @@
 #include <QThread>
 
 #include "apppref.h"
+#include "learnscript.h"
 #include "vokdatabase.h"
 #include "voklearncontroller.h"
 #include "vokmemsave.h"
@@ -66,22 +67,7 @@ void answerOnce(VokLearnController* c, QRandomGenerator& random)
         c->setMarkedLevel(ranks.at(int(random.bounded(ranks.size()))));
         c->answer(2, 1);
     } else {
-        const int current = c->currentIndex();
-        std::vector<int> batch{current};
-        for (int item : c->algorithm().waitingItems()) {
-            if (batch.size() < 3 && item != current)
-                batch.push_back(item);
-        }
-        const int rank = ranks.at(int(random.bounded(ranks.size())));
-        const int page = c->pageSerial();
-        for (size_t i = 0; i < batch.size(); ++i) {
-            c->setIndex(batch.at(i));
-            c->setMarkedLevel(rank);
-            c->setLastOfBatch(i + 1 == batch.size());
-            c->answer(2, 0);
-        }
-        if (c->pageSerial() == page)
-            c->setIndex(current);
+        VokTest::markRankOnGroup(c, ranks.at(int(random.bounded(ranks.size()))));
     }
 }
 } // namespace

@@ -6,6 +6,7 @@
 #include "apppref.h"
 #include "fakeclock.h"
 #include "fixturedata.h"
+#include "learnscript.h"
 #include "vokkbases.h"
 #include "voklearncontroller.h"
 #include "vokmemsave.h"
@@ -440,25 +441,11 @@ private slots:
                 c->setMarkedLevel(ranks.at(int(random.bounded(ranks.size()))));
                 c->answer(2, 1);
             } else {
-                // A rank marked on several items of the group, as the learn
-                // page does it: the last answer may end the page.
-                std::vector<int> batch{current};
-                for (int item : c->algorithm().waitingItems()) {
-                    if (batch.size() < 3 && item != current)
-                        batch.push_back(item);
-                }
+                // A rank marked on several items of the group: the last
+                // answer may end the page. Marked in the word cloud: the
+                // user saw them there.
                 const int rank = ranks.at(int(random.bounded(ranks.size())));
-                const int page = c->pageSerial();
-                for (size_t i = 0; i < batch.size(); ++i) {
-                    // Marked in the word cloud: the user saw it there.
-                    shown.insert(batch.at(i));
-                    c->setIndex(batch.at(i));
-                    c->setMarkedLevel(rank);
-                    c->setLastOfBatch(i + 1 == batch.size());
-                    c->answer(2, 0);
-                }
-                if (c->pageSerial() == page)
-                    c->setIndex(current);
+                VokTest::markRankOnGroup(c, rank, [&shown](int item) { shown.insert(item); });
             }
             m_clock->advanceSecs(3 + int(random.bounded(12)));
         }
