@@ -630,6 +630,8 @@ void TestStartup::terminateOnTheLearnPageSavesAndAsksNothing()
     QVERIFY(run.prepare());
     MainWindow* window = run.startup()->createMainWindow();
     run.startup()->handOverToLogin();
+    // The visitor enters from the login page.
+    window->loginSheet()->findChild<QPushButton*>("visitorsButton")->click();
     const QString uid = AppPref::visitorUserId();
     QCOMPARE(AppPref::instance()->currentUserId(), uid);
     VokTest::quietLearnSettings(uid);
