@@ -87,6 +87,8 @@ bool VokStartup::prepareApplication()
     workers->addThread(VokMemSave::instance(), [] {});
     m_signals = new VokSignalWatcher(this);
     connect(m_signals, &VokSignalWatcher::quitRequested, this, &VokStartup::onQuitRequested);
+    // The desktop session ending is such an end too.
+    connect(m_app, &QGuiApplication::commitDataRequest, this, &VokStartup::onQuitRequested);
     return true;
 }
 
@@ -99,7 +101,10 @@ void VokStartup::addPluginPath()
 
 void VokStartup::createDatabase()
 {
-    VokDatabase::instance();
+    VokDatabase* database = VokDatabase::instance();
+    // Answers a run before this one kept but did not write (it was killed,
+    // or the power went) are written when their user's file is opened.
+    connect(database, &VokDatabase::userFileOpened, VokMemSave::instance(), &VokMemSave::recover);
 }
 
 void VokStartup::setFontsAndStyle()
@@ -177,9 +182,13 @@ void VokStartup::handOverToLogin()
 
 void VokStartup::onQuitRequested()
 {
-    // The same road as the Exit menu item: pages are asked, geometry saved.
+    // SIGTERM, SIGINT and SIGHUP come from a logout, a shutdown or the user
+    // at a terminal: a question would wait for nobody while the session
+    // manager follows with SIGKILL. What was answered is saved on the way
+    // out (the pages save at aboutToQuit, shutdown() waits for the writer);
+    // nothing asks. The Exit menu and the close button keep their question.
     if (m_window)
-        m_window->onExit();
+        m_window->quitWithoutAsking();
     else
         QCoreApplication::quit();
 }

@@ -200,6 +200,15 @@ QStringList answerPieces(const QString& text, int /*n*/, bool many)
     return result;
 }
 
+void matchBracketed(QStringList& out, const QString& text)
+{
+    for (const QString& meaning : splitAnswer(text)) {
+        const QString value = cleanedMeaning(meaning.trimmed());
+        if (!value.isEmpty() && !out.contains(value))
+            out << value;
+    }
+}
+
 QString answerSummary(const QString& text, int n, bool many)
 {
     const QString joined = answerPieces(text, n, many).join(QLatin1String(", "));

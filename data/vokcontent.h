@@ -17,6 +17,10 @@ namespace Vok {
 QString contentToHtml(const QString& text, const QString& bookId);
 QStringList splitAnswer(const QString& text);
 QStringList answerPieces(const QString& text, int n, bool many);
+// Appends every meaning of an answer, bracketed prefixes and suffixes
+// stripped, in the answer's order (no draw, no limit): what a choice card
+// compares to keep distractors apart from the answer and from each other.
+void matchBracketed(QStringList& out, const QString& text);
 QString answerSummary(const QString& text, int n, bool many);
 QString formatTime(qint64 milliseconds);
 QString formatFileSize(int bytes);

@@ -7,14 +7,18 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
 #include <QThreadStorage>
 
+#include <sqlite3.h>
+
 #include "apppref.h"
 #include "vokdatahooks.h"
 #include "vokdatautils.h"
+#include "vokdebuglog.h"
 #include "vokfileutil.h"
 #include "vokkbases.h"
 #include "vokkrecorddbguard.h"
@@ -222,6 +226,39 @@ QSqlDatabase VokDatabase::threadConnection(const QString& name, const QString& f
     return db;
 }
 
+QSqlDatabase VokDatabase::userFileConnection(const QString& uid)
+{
+    const QString file = databaseFile(QString(), uid);
+    if (file.isEmpty())
+        return QSqlDatabase();
+    if (isOwnerThread())
+        return file == fileOf(QString()) ? m_user : QSqlDatabase();
+    QThreadStorage<ThreadConnections*>& storage = threadConnections();
+    if (!storage.hasLocalData())
+        storage.setLocalData(new ThreadConnections);
+    ThreadConnections* own = storage.localData();
+    // Keyed by the user, not by the signed-in user's name: this connection
+    // never follows a user change.
+    const QString key = QStringLiteral("user:") + uid;
+    QString connectionName = own->connectionNames.value(key);
+    if (connectionName.isEmpty()) {
+        connectionName = QStringLiteral("%1@thread%2").arg(key).arg(++g_cloneSerial);
+        QSqlDatabase made = QSqlDatabase::addDatabase(QLatin1String(Driver), connectionName);
+        made.setConnectOptions(QString::fromLatin1(BusyTimeout));
+        own->connectionNames.insert(key, connectionName);
+    }
+    QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+    // A file that is gone is not made again, empty, by an open.
+    if (!db.isOpen() && QFileInfo::exists(file)) {
+        db.setDatabaseName(file);
+        if (db.open())
+            useWal(db);
+        else
+            qWarning() << "VokDatabase::userFileConnection" << file << db.lastError().text();
+    }
+    return db;
+}
+
 bool VokDatabase::openNamed(QSqlDatabase& db, const QString& file)
 {
     // The file name is always set, and a missing file is never opened: an
@@ -282,7 +319,11 @@ int VokDatabase::transactionDepth()
 
 bool VokDatabase::transaction()
 {
-    QSqlDatabase db = connection();
+    return transaction(connection());
+}
+
+bool VokDatabase::transaction(QSqlDatabase db)
+{
     if (!db.isOpen())
         return false;
     QVector<bool> levels = transactionLevels(db.connectionName());
@@ -309,7 +350,11 @@ bool VokDatabase::transaction()
 
 bool VokDatabase::commit()
 {
-    QSqlDatabase db = connection();
+    return commit(connection());
+}
+
+bool VokDatabase::commit(QSqlDatabase db)
+{
     QVector<bool> levels = transactionLevels(db.connectionName());
     if (levels.isEmpty())
         return db.isOpen() && db.commit();
@@ -324,7 +369,11 @@ bool VokDatabase::commit()
 
 bool VokDatabase::rollback()
 {
-    QSqlDatabase db = connection();
+    return rollback(connection());
+}
+
+bool VokDatabase::rollback(QSqlDatabase db)
+{
     QVector<bool> levels = transactionLevels(db.connectionName());
     if (levels.isEmpty())
         return db.isOpen() && db.rollback();
@@ -340,6 +389,17 @@ bool VokDatabase::rollback()
     levels.removeLast();
     setTransactionLevels(db.connectionName(), levels);
     return ok;
+}
+
+bool VokDatabase::inTransaction(const QSqlDatabase& db)
+{
+    if (!db.isOpen() || !db.driver())
+        return false;
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return false;
+    sqlite3* raw = *static_cast<sqlite3* const*>(handle.constData());
+    return raw && sqlite3_get_autocommit(raw) == 0;
 }
 
 QString VokDatabase::databaseFile(const QString& name, const QString& uid)
@@ -474,16 +534,19 @@ bool VokDatabase::open()
 {
     AppPref* pref = AppPref::instance();
     const QString uid = pref->currentUserId();
-    if (uid.isEmpty())
-        return false;
     const QString path = databaseFile(QString(), uid);
-    qWarning() << "databaseFile=" << path;
-    if (path.isEmpty())
+    if (path.isEmpty()) {
+        // Nobody with a file of their own is signed in (a logout, or an
+        // account without a valid id): the previous user's file is closed,
+        // so nothing meant for this user reaches it.
+        closeUserFile();
         return false;
+    }
+    writeDebugLog("databaseFile=%s", qPrintable(path));
     if (path == m_currentUserFile && m_user.isOpen())
         return true;
     close();
-    qWarning() << "try to open database file:" << path;
+    writeDebugLog("try to open database file:%s", qPrintable(path));
     const QString books = databaseFile(QStringLiteral("books"), uid);
     const QString core = databaseFile(QStringLiteral("core"), uid);
     ensureDatabaseFiles(path, books, core);
@@ -492,7 +555,10 @@ bool VokDatabase::open()
         return false;
     if (!m_core.isOpen() && !openConnection(m_core, core))
         return false;
-    return openUserDatabase(path);
+    if (!openUserDatabase(path))
+        return false;
+    emit userFileOpened(uid);
+    return true;
 }
 
 void VokDatabase::close()
@@ -508,21 +574,38 @@ void VokDatabase::close()
         setFile(name, QString());
 }
 
+void VokDatabase::closeUserFile()
+{
+    VokPackDatabases::forgetConnection(m_user.connectionName());
+    for (QSqlDatabase* db : {&m_user, &m_notebook}) {
+        VokStatementCache::forget(db->connectionName());
+        if (db->isOpen())
+            db->close();
+        setTransactionLevels(db->connectionName(), {});
+    }
+    setFile(QString(), QString());
+    setFile(QStringLiteral("notebook"), QString());
+    m_currentUserFile.clear();
+}
+
 void VokDatabase::onUserChanged()
 {
     const QString uid = AppPref::instance()->currentUserId();
     const QString path = databaseFile(QString(), uid);
     const bool firstLogin = !path.isEmpty() && !QFileInfo::exists(path) && uid != AppPref::visitorUserId();
     setProperty("firstLoginUserId", firstLogin ? uid : QString());
-    open();
+    // Only the file of the user now signed in is checked, and only it may be
+    // recreated: without such a file nothing is asked and nothing deleted.
+    if (!open() || path.isEmpty() || m_currentUserFile != path)
+        return;
     if (isSingleUserFile(uid))
         return;
     const auto& ask = VokDataHooks::instance().askRecreateWrongUserFile;
     if (!ask || !ask())
         return;
-    if (m_user.isOpen()) {
+    if (m_user.isOpen() && m_currentUserFile == path) {
         close();
-        VokFileUtil::removeDatabaseFile(m_currentUserFile);
+        VokFileUtil::removeDatabaseFile(path);
         m_currentUserFile.clear();
     }
     open();
@@ -735,7 +818,7 @@ void VokDatabase::copyNotebook(const QString& fromNotebookId, const QString& toN
     VokStatementCache::forget(m_notebook.connectionName());
     m_notebook.close();
     setFile(QStringLiteral("notebook"), QString());
-    if (!VokFileUtil::copyOver(source, dataDir + "/pack_" + toNotebookId + ".rdb"))
+    if (!VokFileUtil::copyDatabase(source, dataDir + "/pack_" + toNotebookId + ".rdb"))
         return;
     QSqlDatabase db;
     bool existed = false;
@@ -773,9 +856,10 @@ bool VokDatabase::copyUserData(const QString& fromUid, const QString& fromNotebo
         return false;
     const QVariantMap userRow = VokUsers::instance()->currentUserRow();
     close();
-    // Copied under a temporary name and renamed over: a failed copy leaves
-    // the destination as it was.
-    if (!VokFileUtil::copyOver(source, target))
+    // Copied through SQLite: what other connections committed to the source
+    // and still hold in its log comes along, and a failed copy leaves the
+    // destination as it was.
+    if (!VokFileUtil::copyDatabase(source, target))
         return false;
     if (!openUserDatabase(target))
         return false;

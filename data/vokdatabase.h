@@ -39,6 +39,12 @@ public:
     // has left; a clone inside a transaction follows only once that
     // transaction has ended.
     QSqlDatabase connection(const QString& name = QString());
+    // A worker's connection to the file of one user, whoever is signed in
+    // now: made on first use (busy time-out, WAL), removed when the thread
+    // ends, never moved to another file, and closed (invalid) when that user
+    // has no file. On the GUI thread: the user connection when it has that
+    // user's file open, else an invalid connection.
+    QSqlDatabase userFileConnection(const QString& uid);
     bool isOwnerThread() const;
 
     bool openUserDatabase(const QString& file);
@@ -53,6 +59,14 @@ public:
     bool transaction();
     bool commit();
     bool rollback();
+    // The same on a connection of the calling thread (see userFileConnection).
+    bool transaction(QSqlDatabase db);
+    bool commit(QSqlDatabase db);
+    bool rollback(QSqlDatabase db);
+    // Whether SQLite itself holds a transaction open on the connection. A
+    // full disk or an I/O error can end one without a ROLLBACK from us;
+    // statements after that would each commit on their own.
+    static bool inTransaction(const QSqlDatabase& db);
     // Open levels on the calling thread's user connection.
     int transactionDepth();
 
@@ -91,15 +105,24 @@ public:
     // The file the user connection opened last through open().
     QString currentUserFile() const { return m_currentUserFile; }
 
+signals:
+    // open() has opened the file of this user.
+    void userFileOpened(const QString& uid);
+
 public slots:
+    // With no user, or one without a valid id, the previous user's file is
+    // closed and false returned.
     bool open();
     void close();
+    // Opens the new user's file; only that file is checked for another
+    // user's rows and, when the user agrees, recreated.
     void onUserChanged();
 
 private:
     VokDatabase();
     ~VokDatabase() override;
 
+    void closeUserFile();
     void refreshShippedPacks();
     void installBooksPack();
     void upgradeDataVersion();

@@ -2,18 +2,41 @@
 
 #include <cstdio>
 
+#include <sqlite3.h>
+
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+namespace {
+// How long a copy waits for another connection's lock on either file.
+constexpr int BusyTimeoutMs = 5000;
+
+// One raw connection, closed when it goes out of scope.
+struct Handle
+{
+    sqlite3* db = nullptr;
+    ~Handle() { sqlite3_close_v2(db); }
+
+    bool open(const QString& path, int flags)
+    {
+        const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr);
+        if (rc != SQLITE_OK) {
+            qWarning() << "VokFileUtil::copyDatabase cannot open" << path << sqlite3_errstr(rc);
+            return false;
+        }
+        sqlite3_busy_timeout(db, BusyTimeoutMs);
+        return true;
+    }
+};
+} // namespace
+
 namespace VokFileUtil {
 
 bool replaceFile(const QString& from, const QString& to)
 {
-    // A log left beside the old file would be replayed into the new one.
-    QFile::remove(to + QLatin1String("-wal"));
-    QFile::remove(to + QLatin1String("-shm"));
     // QFile::rename refuses an existing target; rename(2) replaces it atomically.
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
@@ -46,6 +69,51 @@ bool copyOver(const QString& from, const QString& to)
         return false;
     temp.setAutoRemove(false);
     return true;
+}
+
+namespace {
+bool backUp(const QString& from, const QString& to)
+{
+    Handle source;
+    Handle target;
+    if (!source.open(from, SQLITE_OPEN_READONLY) || !target.open(to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE))
+        return false;
+    sqlite3_backup* backup = sqlite3_backup_init(target.db, "main", source.db, "main");
+    if (!backup) {
+        qWarning() << "VokFileUtil::copyDatabase" << from << to << sqlite3_errmsg(target.db);
+        return false;
+    }
+    int rc = SQLITE_OK;
+    // Every page in one step: one read snapshot of the source, one write
+    // transaction on the target. A lock held elsewhere is waited for by the
+    // busy time-out; one that stays is given a few more chances.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        rc = sqlite3_backup_step(backup, -1);
+        if (rc != SQLITE_BUSY && rc != SQLITE_LOCKED)
+            break;
+        sqlite3_sleep(100);
+    }
+    const int finished = sqlite3_backup_finish(backup);
+    if (rc != SQLITE_DONE || finished != SQLITE_OK) {
+        qWarning() << "VokFileUtil::copyDatabase" << from << to << sqlite3_errstr(rc == SQLITE_DONE ? finished : rc);
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+bool copyDatabase(const QString& from, const QString& to)
+{
+    // A missing source would be made, empty, by the open.
+    if (!QFileInfo(from).isFile() || !QDir().mkpath(QFileInfo(to).absolutePath()))
+        return false;
+    const bool existed = QFileInfo::exists(to);
+    if (backUp(from, to))
+        return true;
+    // A target the failed copy made is not left behind as an empty file.
+    if (!existed)
+        removeDatabaseFile(to);
+    return false;
 }
 
 bool removeDatabaseFile(const QString& path)

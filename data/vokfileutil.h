@@ -8,12 +8,22 @@
 namespace VokFileUtil {
 
 // Renames from over to (replacing an existing to). False when it failed;
-// then to is as it was.
+// then to is as it was. Only for files no connection writes in WAL mode: a
+// log beside the target belongs to whoever has it open and is left alone.
 bool replaceFile(const QString& from, const QString& to);
 
 // Copies from to a temporary file beside to, then renames it over to.
 // False when from cannot be read or the copy failed; to is then unchanged.
+// For files nobody has open (templates); live databases go through
+// copyDatabase.
 bool copyOver(const QString& from, const QString& to);
+
+// Copies the SQLite database from into to through SQLite itself: what other
+// connections committed to from and still hold in its write-ahead log is
+// copied too, and to is written in one transaction of its own, so that its
+// other connections and its log stay consistent and a failed copy leaves it
+// as it was. to is made when missing. False when the copy failed.
+bool copyDatabase(const QString& from, const QString& to);
 
 // Deletes an SQLite file with its journal, WAL and shared-memory files, so
 // that a new file of the same name never picks up the old one's log.

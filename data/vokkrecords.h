@@ -170,7 +170,7 @@ private:
     QHash<QString, int> m_bookIntegerIds;
     QMutex m_mutex;
     std::atomic<bool> m_linkFlag{true};
-    // The English kbase (voice names are not percent-encoded there); -1
-    // until looked up.
-    std::atomic<int> m_englishKbase{-1};
+    // The English kbase (voice names are not percent-encoded there); 0
+    // until looked up with a result.
+    std::atomic<int> m_englishKbase{0};
 };

@@ -163,8 +163,10 @@ int VokKrecords::cardType(const VokKrecord& krecord)
 
 int VokKrecords::englishKbase()
 {
+    // 0 means "not looked up yet": a look-up made while the kbase catalogue
+    // was still empty is made again once it is filled.
     int id = m_englishKbase;
-    if (id < 0) {
+    if (id <= 0) {
         id = VokKbases::instance()->kbaseIdByLanguage(QStringLiteral("en"), 1);
         m_englishKbase = id;
     }

@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QObject>
 #include <QPair>
+#include <QSqlDatabase>
 #include <QString>
 #include <QVector>
 
@@ -92,14 +93,18 @@ public:
     // smallest id.
     void removeDuplicates();
 
-    // Writes one item's learning result: 1 inserted, 0 updated, -1 nothing
-    // written (stale or early review), -2 a statement failed.
-    int learn(const VokKrecord& item, VokLearnEntry& entry, bool fromSave);
+    // Writes one item's learning result of the user uid through db, a
+    // connection to that user's file (the caller's: the writer's page knows
+    // whose it is): 1 inserted, 0 updated, -1 nothing written (stale or
+    // early review), -2 a statement failed.
+    int learn(const VokKrecord& item, VokLearnEntry& entry, bool fromSave, const QString& uid,
+              const QSqlDatabase& db);
     // The user's own level for an item, written like learn() (results the
     // same) in one transaction of its own, or a savepoint in the caller's.
     int setLevel(const VokKrecord& item, int newLevel, int oldLevel);
     // Raises or creates the mems of a sentence's words; the entries written.
-    QVector<VokLearnEntry> updateMemOfSubKrecord(const VokKrecord& item, int level, uint time);
+    QVector<VokLearnEntry> updateMemOfSubKrecord(const VokKrecord& item, int level, uint time, const QString& uid,
+                                                 const QSqlDatabase& db);
 
 signals:
     void levelChanged(const QString& krid, int level);
@@ -114,7 +119,8 @@ private:
     QVector<int> visibleKbaseIds() const;
     bool hasBookMems(const QString& bkid);
     void markVisitorData(const QString& uid);
-    int insertMem(const VokKrecord& item, VokLearnEntry& entry, const QString& uid);
+    int insertMem(const QSqlDatabase& db, const VokKrecord& item, VokLearnEntry& entry, const QString& uid);
     // earlyNrt: the row's own next review time for an early review, else 0.
-    int updateMem(const VokKrecord& item, VokLearnEntry& entry, int id, int df, int level, uint earlyNrt);
+    int updateMem(const QSqlDatabase& db, const VokKrecord& item, VokLearnEntry& entry, int id, int df, int level,
+                  uint earlyNrt);
 };

@@ -30,9 +30,8 @@ struct MemRow
 
 enum class Lookup { Found, Missing, Failed };
 
-QSqlQuery* prepared(const QString& sql)
+QSqlQuery* prepared(const QSqlDatabase& db, const QString& sql)
 {
-    QSqlDatabase db = VokDatabase::instance()->connection();
     QSqlQuery* query = VokStatementCache::query(db, sql);
     if (!query)
         qWarning() << "VokMem::learn " << sql << db.lastError();
@@ -51,9 +50,9 @@ bool run(QSqlQuery* query, const QVariantList& values, const char* what)
     return false;
 }
 
-Lookup readRow(const QString& sql, const QVariantList& values, MemRow& row)
+Lookup readRow(const QSqlDatabase& db, const QString& sql, const QVariantList& values, MemRow& row)
 {
-    QSqlQuery* query = prepared(sql);
+    QSqlQuery* query = prepared(db, sql);
     if (!run(query, values, "VokMem::learn "))
         return Lookup::Failed;
     const bool found = query->next();
@@ -71,25 +70,27 @@ Lookup readRow(const QString& sql, const QVariantList& values, MemRow& row)
 // The item's row: by its mem id when it has one (the current user's), else
 // by user and content id. An id that no longer names a row (removed as a
 // duplicate) falls back to the content id, so no second row is made.
-Lookup findRow(const VokKrecord& item, const QString& uid, MemRow& row)
+Lookup findRow(const QSqlDatabase& db, const VokKrecord& item, const QString& uid, MemRow& row)
 {
     if (item.mem.id > 0) {
         const Lookup byId = readRow(
-            QStringLiteral("select id, df, level, ts, nrt from mems where id = ? and uid = ?"), {item.mem.id, uid}, row);
+            db, QStringLiteral("select id, df, level, ts, nrt from mems where id = ? and uid = ?"), {item.mem.id, uid}, row);
         if (byId != Lookup::Missing)
             return byId;
     }
     const QString krid = item.mem.krid.isEmpty() ? item.ref_id : item.mem.krid;
-    return readRow(QStringLiteral("select id, df, level, ts, nrt from mems where uid = ? and krid = ?"), {uid, krid},
-                   row);
+    return readRow(db, QStringLiteral("select id, df, level, ts, nrt from mems where uid = ? and krid = ?"),
+                   {uid, krid}, row);
 }
 } // namespace
 
-int VokMem::learn(const VokKrecord& item, VokLearnEntry& entry, bool fromSave)
+int VokMem::learn(const VokKrecord& item, VokLearnEntry& entry, bool fromSave, const QString& uid,
+                  const QSqlDatabase& db)
 {
-    const QString uid = AppPref::instance()->currentUserId();
+    if (!db.isOpen())
+        return -2;
     MemRow row;
-    const Lookup lookup = findRow(item, uid, row);
+    const Lookup lookup = findRow(db, item, uid, row);
     int result = -2;
     if (lookup == Lookup::Found) {
         if (entry.oldLevel != row.level)
@@ -100,24 +101,25 @@ int VokMem::learn(const VokKrecord& item, VokLearnEntry& entry, bool fromSave)
         // item: nothing is recorded.
         if (answered < row.ts || (early && row.df <= 3))
             return -1;
-        result = updateMem(item, entry, row.id, row.df, early ? row.level : entry.newLevel, early ? row.nrt : 0);
+        result = updateMem(db, item, entry, row.id, row.df, early ? row.level : entry.newLevel, early ? row.nrt : 0);
     } else if (lookup == Lookup::Missing) {
-        result = insertMem(item, entry, uid);
+        result = insertMem(db, item, entry, uid);
     }
     if (result < 0)
         return result;
     if (fromSave) {
-        QVector<VokLearnEntry> entries = updateMemOfSubKrecord(item, entry.newLevel, entry.answeredAt);
+        QVector<VokLearnEntry> entries = updateMemOfSubKrecord(item, entry.newLevel, entry.answeredAt, uid, db);
         entries << entry;
-        VokMemStat::instance()->addLearnResults(entries, uid);
+        VokMemStat::instance()->addLearnResults(entries, uid, db);
     } else if (!VokMemStat::instance()->kbaseIds(uid).contains(entry.kbiid)) {
-        VokMemStat::instance()->addLearnResults({entry}, uid);
+        VokMemStat::instance()->addLearnResults({entry}, uid, db);
     }
     markVisitorData(uid);
     return result;
 }
 
-int VokMem::updateMem(const VokKrecord& item, VokLearnEntry& entry, int id, int df, int level, uint earlyNrt)
+int VokMem::updateMem(const QSqlDatabase& db, const VokKrecord& item, VokLearnEntry& entry, int id, int df, int level,
+                      uint earlyNrt)
 {
     const int failures = entry.failCount;
     entry.newLevel = level;
@@ -137,16 +139,17 @@ int VokMem::updateMem(const VokKrecord& item, VokLearnEntry& entry, int id, int 
         values << failures << failures;
     }
     values << id;
-    return run(prepared(QStringLiteral("update mems set %1 where id = ?").arg(sets)), values, "VokMem::learn ") ? 0
-                                                                                                               : -2;
+    return run(prepared(db, QStringLiteral("update mems set %1 where id = ?").arg(sets)), values, "VokMem::learn ")
+               ? 0
+               : -2;
 }
 
-int VokMem::insertMem(const VokKrecord& item, VokLearnEntry& entry, const QString& uid)
+int VokMem::insertMem(const QSqlDatabase& db, const VokKrecord& item, VokLearnEntry& entry, const QString& uid)
 {
     const int failures = entry.failCount;
     const uint nrt = nextReviewTime(item.kbiid, entry.newLevel, entry.answeredAt, failures, entry.stage == -1);
     const int df = failures > 0 ? failures / 3 + 1 : 0;
-    const QVariantList values{VokSqlUtil::lastId(QStringLiteral("mems")),
+    const QVariantList values{VokSqlUtil::lastId(QStringLiteral("mems"), db),
                               vokutils::newObjectId(),
                               entry.answeredAt,
                               uid,
@@ -163,7 +166,7 @@ int VokMem::insertMem(const VokKrecord& item, VokLearnEntry& entry, const QStrin
     const QString sql = QStringLiteral(
         "insert into `mems` (id, _id, ts, uid, krid, kbiid, level, df, memo, krid1, bkid, bkid1, nrt, failed, "
         "offset_failed, sync) values(?, ?, ?, ?, ?, ?, ?, ?, '', ?, ?, ?, ?, ?, ?, 0)");
-    return run(prepared(sql), values, "VokMem::learn ") ? 1 : -2;
+    return run(prepared(db, sql), values, "VokMem::learn ") ? 1 : -2;
 }
 
 int VokMem::setLevel(const VokKrecord& item, int newLevel, int oldLevel)
@@ -186,7 +189,7 @@ int VokMem::setLevel(const VokKrecord& item, int newLevel, int oldLevel)
         qWarning() << "VokMem::setLevel: no transaction";
         return -2;
     }
-    int result = learn(item, entry, false);
+    int result = learn(item, entry, false, AppPref::instance()->currentUserId(), database->connection());
     if (result < 0 || !database->commit()) {
         database->rollback();
         // Kbase ids the rolled-back write added to the statistics are not
@@ -198,7 +201,8 @@ int VokMem::setLevel(const VokKrecord& item, int newLevel, int oldLevel)
     return result;
 }
 
-QVector<VokLearnEntry> VokMem::updateMemOfSubKrecord(const VokKrecord& item, int level, uint time)
+QVector<VokLearnEntry> VokMem::updateMemOfSubKrecord(const VokKrecord& item, int level, uint time, const QString& uid,
+                                                     const QSqlDatabase& db)
 {
     QVector<VokLearnEntry> written;
     if (level == -1)
@@ -207,10 +211,9 @@ QVector<VokLearnEntry> VokMem::updateMemOfSubKrecord(const VokKrecord& item, int
     const VokBook dictionary = words->referenceBook(item.kbiid);
     if (dictionary.kbiid == 0)
         return written;
-    const QString uid = AppPref::instance()->currentUserId();
     int nextId = 0;
     for (const QString& krid : words->subRefIds(item)) {
-        QSqlQuery* select = prepared(QStringLiteral("select id, level,kbiid from mems where uid = ? and krid = ?"));
+        QSqlQuery* select = prepared(db, QStringLiteral("select id, level,kbiid from mems where uid = ? and krid = ?"));
         if (!run(select, {uid, krid}, "VokMem::updateMemOfSubKrecord "))
             continue;
         const bool found = select->next();
@@ -223,16 +226,16 @@ QVector<VokLearnEntry> VokMem::updateMemOfSubKrecord(const VokKrecord& item, int
             // Words at or above the sentence's level, and ignored words, stay.
             if (rowLevel >= level || rowLevel == -1)
                 continue;
-            ok = run(prepared(QStringLiteral("update mems set ts = ?, level = ?, nrt = ?, sync=0 where id = ?")),
+            ok = run(prepared(db, QStringLiteral("update mems set ts = ?, level = ?, nrt = ?, sync=0 where id = ?")),
                      {time, level, nextReviewTime(rowKbiid, level, time, 0, false), id},
                      "VokMem::updateMemOfSubKrecord ");
         } else {
-            nextId = nextId == 0 ? VokSqlUtil::lastId(QStringLiteral("mems")) : nextId + 1;
+            nextId = nextId == 0 ? VokSqlUtil::lastId(QStringLiteral("mems"), db) : nextId + 1;
             const uint nrt = level >= 0 && level <= 14
                                  ? time + static_cast<uint>(jitter(
                                        VokKbases::instance()->reviewInterval(dictionary.kbiid, level)))
                                  : Never;
-            ok = run(prepared(QStringLiteral(
+            ok = run(prepared(db, QStringLiteral(
                          "insert into `mems` (id, _id, ts, uid, krid, kbiid, level, df, memo, krid1, bkid, bkid1, "
                          "nrt, sync) values(?, ?, ?, ?, ?, ?, ?, 0, '', ?, ?, ?, ?, 0)")),
                      {nextId, vokutils::newObjectId(), time, uid, krid, dictionary.kbiid, level, krid, dictionary._id,

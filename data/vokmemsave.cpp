@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QMutex>
+#include <QSqlError>
+#include <QSqlQuery>
 
 #include "apppref.h"
 #include "vokdatabase.h"
@@ -16,6 +18,72 @@ namespace {
 // the next save: a short lock or a full disk may pass.
 constexpr int CommitAttempts = 3;
 constexpr unsigned long RetryPauseMs = 100;
+
+// One row per kept answer: the item fields the write of a result reads, and
+// the algorithm's entry.
+const char* const JournalSchema =
+    "create table if not exists learn_journal (page text not null, item integer not null, uid text not null, "
+    "kid text, ref_id text, kbiid integer, bkid text, answer text, mem_id integer, mem_krid text, "
+    "due integer, failed integer, stage integer, seconds integer, old_level integer, new_level integer, "
+    "entry_kbiid integer, answered_at integer, primary key (page, item))";
+const char* const JournalColumns =
+    "page, item, uid, kid, ref_id, kbiid, bkid, answer, mem_id, mem_krid, due, failed, stage, seconds, "
+    "old_level, new_level, entry_kbiid, answered_at";
+
+bool isWritten(const VokLearnEntry& entry)
+{
+    return entry.answeredAt != 0 && entry.newLevel >= -1 && entry.newLevel <= 15;
+}
+
+bool runQuery(QSqlQuery& query, const char* what)
+{
+    if (query.exec())
+        return true;
+    qWarning() << what << query.lastQuery() << ";" << query.lastError().text();
+    return false;
+}
+
+bool hasJournal(const QSqlDatabase& db)
+{
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("select count(*) from sqlite_master where type = 'table' and name = ?"));
+    query.addBindValue(VokMemSave::journalTable());
+    return runQuery(query, "VokMemSave::hasJournal") && query.next() && query.value(0).toInt() > 0;
+}
+
+bool ensureJournal(const QSqlDatabase& db)
+{
+    QSqlQuery query(db);
+    query.prepare(QLatin1String(JournalSchema));
+    return runQuery(query, "VokMemSave::ensureJournal");
+}
+
+QVariantList journalValues(const QString& page, int index, const QString& uid, const VokKrecord& item,
+                           const VokLearnEntry& entry)
+{
+    return {page,        index,          uid,         item._id,       item.ref_id,    item.kbiid,
+            item.bkid,   item.answer,    item.mem.id, item.mem.krid,  entry.due,      entry.failCount,
+            entry.stage, entry.seconds,  entry.oldLevel, entry.newLevel, entry.kbiid, entry.answeredAt};
+}
+
+void readJournalRow(const QSqlQuery& query, VokKrecord& item, VokLearnEntry& entry)
+{
+    item._id = query.value(3).toString();
+    item.ref_id = query.value(4).toString();
+    item.kbiid = query.value(5).toInt();
+    item.bkid = query.value(6).toString();
+    item.answer = query.value(7).toString();
+    item.mem.id = query.value(8).toInt();
+    item.mem.krid = query.value(9).toString();
+    entry.due = query.value(10).toInt();
+    entry.failCount = query.value(11).toInt();
+    entry.stage = query.value(12).toInt();
+    entry.seconds = query.value(13).toInt();
+    entry.oldLevel = query.value(14).toInt();
+    entry.newLevel = query.value(15).toInt();
+    entry.kbiid = query.value(16).toInt();
+    entry.answeredAt = query.value(17).toUInt();
+}
 } // namespace
 
 VokMemSave::VokMemSave()
@@ -26,8 +94,8 @@ VokMemSave::VokMemSave()
 
 VokMemSave::~VokMemSave()
 {
-    // Pages whose commit failed get one last attempt before the writer goes:
-    // after this nothing would write them.
+    // Work whose commit failed gets one last attempt before the writer goes:
+    // after this nothing would write it (kept answers stay in the journal).
     startWriter();
     wait();
     const int left = pendingPages();
@@ -35,27 +103,65 @@ VokMemSave::~VokMemSave()
         qWarning() << "VokMemSave::~VokMemSave: pages not written:" << left;
 }
 
-void VokMemSave::saveItems(const QVector<VokKrecord>& items, const QVector<VokLearnEntry>& entries)
+void VokMemSave::saveItems(const QVector<VokKrecord>& items, const QVector<VokLearnEntry>& entries,
+                           const QString& pageId, const QString& uid)
 {
-    instance()->save(items, entries);
+    instance()->save(items, entries, pageId, uid);
 }
 
-void VokMemSave::save(const QVector<VokKrecord>& items, const QVector<VokLearnEntry>& entries)
+void VokMemSave::save(const QVector<VokKrecord>& items, const QVector<VokLearnEntry>& entries, const QString& pageId,
+                      const QString& uid)
 {
-    Page page;
-    page.uid = AppPref::instance()->currentUserId();
+    Task page;
+    page.kind = Kind::Page;
+    page.uid = uid.isEmpty() ? AppPref::instance()->currentUserId() : uid;
+    page.pageId = pageId;
     const int count = qMin(items.size(), entries.size());
     for (int i = 0; i < count; ++i) {
-        const VokLearnEntry& entry = entries.at(i);
-        if (entry.answeredAt == 0 || entry.newLevel < -1 || entry.newLevel > 15)
+        if (!isWritten(entries.at(i)))
             continue;
         page.items << items.at(i);
-        page.entries << entry;
+        page.entries << entries.at(i);
     }
+    // A page without answers has nothing in the journal either.
+    if (!page.items.isEmpty())
+        enqueue(page);
+}
+
+void VokMemSave::keepAnswer(const QString& pageId, const QString& uid, int index, const VokKrecord& item,
+                            const VokLearnEntry& entry)
+{
+    if (pageId.isEmpty() || uid.isEmpty() || !isWritten(entry))
+        return;
+    Task answers;
+    answers.kind = Kind::Answers;
+    answers.uid = uid;
+    answers.items << item;
+    answers.entries << entry;
+    answers.indexes << index;
+    answers.pages << pageId;
     {
         QMutexLocker lock(&m_mutex);
-        if (!page.items.isEmpty())
-            m_pages << page;
+        m_livePages.insert(pageId);
+    }
+    enqueue(answers);
+}
+
+void VokMemSave::recover(const QString& uid)
+{
+    if (uid.isEmpty())
+        return;
+    Task recovery;
+    recovery.kind = Kind::Recovery;
+    recovery.uid = uid;
+    enqueue(recovery);
+}
+
+void VokMemSave::enqueue(const Task& task)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        m_tasks << task;
     }
     startWriter();
 }
@@ -68,14 +174,33 @@ void VokMemSave::retry()
 int VokMemSave::pendingPages() const
 {
     QMutexLocker lock(&m_mutex);
-    return m_pages.size();
+    int pages = 0;
+    for (const Task& task : m_tasks)
+        pages += task.kind == Kind::Page ? 1 : 0;
+    return pages;
+}
+
+bool VokMemSave::isWritingPages() const
+{
+    QMutexLocker lock(&m_mutex);
+    for (const Task& task : m_tasks) {
+        if (task.kind != Kind::Answers)
+            return true;
+    }
+    return false;
+}
+
+bool VokMemSave::isIdle() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_tasks.isEmpty() && !m_draining && !isRunning();
 }
 
 void VokMemSave::startWriter()
 {
     {
         QMutexLocker lock(&m_mutex);
-        if (m_draining || m_pages.isEmpty())
+        if (m_draining || m_tasks.isEmpty())
             return;
         m_draining = true;
     }
@@ -86,46 +211,51 @@ void VokMemSave::startWriter()
     start(QThread::InheritPriority);
 }
 
-bool VokMemSave::isCurrentUser(const QString& uid)
+bool VokMemSave::nextTask(Task& task, int& taken)
 {
-    return AppPref::instance()->currentUserId() == uid;
-}
-
-bool VokMemSave::nextPage(Page& page, int& index)
-{
-    const QString uid = AppPref::instance()->currentUserId();
     QMutexLocker lock(&m_mutex);
-    for (int i = 0; i < m_pages.size(); ++i) {
-        if (m_pages.at(i).uid == uid) {
-            page = m_pages.at(i);
-            index = i;
-            return true;
-        }
+    if (m_tasks.isEmpty()) {
+        m_draining = false;
+        return false;
     }
-    m_draining = false;
-    return false;
+    task = m_tasks.first();
+    taken = 1;
+    // Answers kept one after another for one user go in one transaction.
+    while (task.kind == Kind::Answers && taken < m_tasks.size()) {
+        const Task& next = m_tasks.at(taken);
+        if (next.kind != Kind::Answers || next.uid != task.uid)
+            break;
+        task.items += next.items;
+        task.entries += next.entries;
+        task.indexes += next.indexes;
+        task.pages += next.pages;
+        ++taken;
+    }
+    return true;
 }
 
 void VokMemSave::run()
 {
-    Page page;
-    int index = 0;
-    while (nextPage(page, index)) {
-        QVector<QPair<QString, int>> changes;
+    Task task;
+    int taken = 0;
+    while (nextTask(task, taken)) {
+        Changes changes;
         bool written = false;
-        for (int attempt = 0; attempt < CommitAttempts && !written && isCurrentUser(page.uid); ++attempt) {
+        for (int attempt = 0; attempt < CommitAttempts && !written; ++attempt) {
             if (attempt > 0)
                 msleep(RetryPauseMs);
-            Page copy = page;
             changes.clear();
-            written = writePage(copy, changes);
+            written = writeTask(task, changes);
         }
         int pending = 0;
         {
             QMutexLocker lock(&m_mutex);
-            if (written)
-                m_pages.removeAt(index);
-            pending = m_pages.size();
+            if (written) {
+                for (int i = 0; i < taken; ++i)
+                    m_tasks.removeFirst();
+            }
+            for (const Task& left : qAsConst(m_tasks))
+                pending += left.kind == Kind::Page ? 1 : 0;
             if (!written)
                 m_draining = false;
         }
@@ -133,25 +263,52 @@ void VokMemSave::run()
             emit saveFailed(pending);
             return;
         }
+        // The lists on screen show the signed-in user's levels.
+        if (task.uid != AppPref::instance()->currentUserId())
+            continue;
         for (const auto& change : qAsConst(changes))
             emit levelChanged(change.first, change.second);
     }
 }
 
-bool VokMemSave::writePage(Page& page, QVector<QPair<QString, int>>& changes)
+bool VokMemSave::writeTask(const Task& task, Changes& changes)
+{
+    // The user's own file, whoever is signed in now: a page can reach no
+    // other file.
+    const QSqlDatabase db = VokDatabase::instance()->userFileConnection(task.uid);
+    if (!db.isOpen()) {
+        qWarning() << "VokMemSave::run: no file of user" << task.uid;
+        return false;
+    }
+    switch (task.kind) {
+    case Kind::Answers:
+        return writeAnswers(db, task);
+    case Kind::Recovery:
+        return recoverPages(db, task.uid, changes);
+    case Kind::Page:
+        break;
+    }
+    return writePage(db, task, changes);
+}
+
+bool VokMemSave::writePage(const QSqlDatabase& db, const Task& page, Changes& changes)
 {
     VokDatabase* database = VokDatabase::instance();
-    if (!database->transaction()) {
+    if (!database->transaction(db)) {
         qWarning() << "VokMemSave::run: no transaction";
         return false;
     }
     VokMem* mem = VokMem::instance();
     QStringList newBooks;
     QStringList touchedBooks;
-    for (int i = 0; i < page.items.size(); ++i) {
+    // SQLite may end the transaction by itself (a full disk, an I/O error);
+    // the rest must then not commit statement by statement.
+    bool lost = false;
+    for (int i = 0; i < page.items.size() && !lost; ++i) {
         const VokKrecord& item = page.items.at(i);
-        VokLearnEntry& entry = page.entries[i];
-        const int result = mem->learn(item, entry, true);
+        VokLearnEntry entry = page.entries.at(i);
+        const int result = mem->learn(item, entry, true, page.uid, db);
+        lost = !VokDatabase::inTransaction(db);
         if (result >= 0 && entry.newLevel != entry.oldLevel)
             changes << qMakePair(item.ref_id, entry.newLevel);
         if (result >= 0 && !item.bkid.isEmpty() && !touchedBooks.contains(item.bkid))
@@ -159,14 +316,24 @@ bool VokMemSave::writePage(Page& page, QVector<QPair<QString, int>>& changes)
         if (result == 1 && !item.bkid.isEmpty() && !newBooks.contains(item.bkid))
             newBooks << item.bkid;
     }
-    for (const QString& bkid : qAsConst(newBooks))
-        VokUsedBook::markUsed(page.uid, bkid, 0);
-    // Rows are written for the signed-in user: when another user signed in
-    // meanwhile, some may carry that user's id. The page waits for its user.
-    const bool committed = isCurrentUser(page.uid) && database->commit();
+    for (int i = 0; i < newBooks.size() && !lost; ++i) {
+        VokUsedBook::markUsed(page.uid, newBooks.at(i), 0, db);
+        lost = !VokDatabase::inTransaction(db);
+    }
+    // The page's kept answers go with the page: a page is written once.
+    bool journalCleared = true;
+    if (!lost && !page.pageId.isEmpty()) {
+        journalCleared = ensureJournal(db);
+        QSqlQuery clear(db);
+        clear.prepare(QStringLiteral("delete from %1 where page = ?").arg(journalTable()));
+        clear.addBindValue(page.pageId);
+        journalCleared = journalCleared && runQuery(clear, "VokMemSave::writePage");
+    }
+    const bool committed = !lost && journalCleared && database->commit(db);
     if (!committed) {
-        qWarning() << "VokMemSave::run: not committed; the page stays queued";
-        database->rollback();
+        qWarning() << "VokMemSave::run: not committed; the page stays queued"
+                   << (lost ? "(the database ended the transaction)" : "");
+        database->rollback(db);
         // Kbase ids the rolled-back page added to the statistics are not
         // there after all.
         VokMemStat::instance()->forgetKbaseIds();
@@ -175,4 +342,80 @@ bool VokMemSave::writePage(Page& page, QVector<QPair<QString, int>>& changes)
     for (const QString& bkid : qAsConst(touchedBooks))
         VokKrecords::instance()->invalidateCounts(bkid);
     return committed;
+}
+
+bool VokMemSave::writeAnswers(const QSqlDatabase& db, const Task& answers)
+{
+    VokDatabase* database = VokDatabase::instance();
+    if (!database->transaction(db)) {
+        qWarning() << "VokMemSave::writeAnswers: no transaction";
+        return false;
+    }
+    bool ok = ensureJournal(db);
+    QSqlQuery insert(db);
+    insert.prepare(QStringLiteral("insert or replace into %1 (%2) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                                  "?, ?, ?, ?)")
+                       .arg(journalTable(), QLatin1String(JournalColumns)));
+    for (int i = 0; i < answers.items.size() && ok; ++i) {
+        const QVariantList values = journalValues(answers.pages.at(i), answers.indexes.at(i), answers.uid,
+                                                  answers.items.at(i), answers.entries.at(i));
+        for (const QVariant& value : values)
+            insert.addBindValue(value);
+        ok = runQuery(insert, "VokMemSave::writeAnswers");
+    }
+    if (ok && VokDatabase::inTransaction(db) && database->commit(db))
+        return true;
+    database->rollback(db);
+    return false;
+}
+
+bool VokMemSave::recoverPages(const QSqlDatabase& db, const QString& uid, Changes& changes)
+{
+    if (!hasJournal(db))
+        return true;
+    // Rows of another user came with a copy of that user's file; that file
+    // keeps its own.
+    QSqlQuery foreign(db);
+    foreign.prepare(QStringLiteral("delete from %1 where uid != ?").arg(journalTable()));
+    foreign.addBindValue(uid);
+    runQuery(foreign, "VokMemSave::recover");
+
+    QSqlQuery pages(db);
+    pages.prepare(QStringLiteral("select distinct page from %1 where uid = ?").arg(journalTable()));
+    pages.addBindValue(uid);
+    if (!runQuery(pages, "VokMemSave::recover"))
+        return false;
+    QStringList left;
+    {
+        QMutexLocker lock(&m_mutex);
+        while (pages.next()) {
+            const QString page = pages.value(0).toString();
+            if (!m_livePages.contains(page))
+                left << page;
+        }
+    }
+    pages.finish();
+    for (const QString& pageId : qAsConst(left)) {
+        Task page;
+        page.kind = Kind::Page;
+        page.uid = uid;
+        page.pageId = pageId;
+        QSqlQuery rows(db);
+        rows.prepare(QStringLiteral("select %1 from %2 where page = ? order by item")
+                         .arg(QLatin1String(JournalColumns), journalTable()));
+        rows.addBindValue(pageId);
+        if (!runQuery(rows, "VokMemSave::recover"))
+            return false;
+        while (rows.next()) {
+            VokKrecord item;
+            VokLearnEntry entry;
+            readJournalRow(rows, item, entry);
+            page.items << item;
+            page.entries << entry;
+        }
+        rows.finish();
+        if (!writePage(db, page, changes))
+            return false;
+    }
+    return true;
 }

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QMutex>
 #include <QPair>
+#include <QSet>
+#include <QSqlDatabase>
 #include <QString>
 #include <QThread>
 #include <QVector>
@@ -13,28 +15,63 @@
 
 // The mems writer: the learning engine hands it each finished page (the
 // items and the algorithm's entry for each), and it writes them on a thread
-// of its own through that thread's own connection, while the event loop
-// keeps running.
+// of its own, while the event loop keeps running.
 //
 // A page handed over while the writer is busy is queued, never dropped. Each
 // page is one transaction whose commit is checked: a page whose commit fails
 // leaves the rows as they were, is reported through saveFailed() and stays
-// queued to be written by the next save() or retry(). A page is written only
-// into the file of the user who learned it.
+// queued to be written by the next save() or retry(). A transaction that
+// SQLite ends by itself (a full disk, an I/O error) is noticed at once: the
+// rest of the page is not written statement by statement, and the whole
+// page is tried again.
+//
+// A page is written into the file of the user who learned it, through a
+// connection of its own to that file, whoever is signed in when it is
+// written.
+//
+// Answers are not only saved at the end of a page: each item whose result
+// becomes final during a page is kept at once (within moments) in the page's
+// journal, a table of the user's file. The page's own write takes its rows
+// out of the journal in the same transaction, so the journal never adds
+// anything to a page that was written. A run that ended without writing its
+// page (killed, a crash, a power cut) leaves the page in the journal, and
+// recover() writes it, as the page it was at the last kept answer, when that
+// user's file is opened again.
 class VokMemSave : public QThread, public VokSingleton<VokMemSave>
 {
     Q_OBJECT
     friend class VokSingleton<VokMemSave>;
 public:
-    // The learning engine's call at the end of a page.
-    static void saveItems(const QVector<VokKrecord>& items, const QVector<VokLearnEntry>& entries);
+    // The learning engine's call at the end of a page. pageId names the
+    // page's journal (empty: none); uid is the user who learned the page
+    // (empty: the signed-in user).
+    static void saveItems(const QVector<VokKrecord>& items, const QVector<VokLearnEntry>& entries,
+                          const QString& pageId = QString(), const QString& uid = QString());
     // Queues the answered entries (answer time set, new level -1 to 15) with
     // their items and starts the writer when it is idle.
-    void save(const QVector<VokKrecord>& items, const QVector<VokLearnEntry>& entries);
-    // Starts the writer for pages that are still queued.
+    void save(const QVector<VokKrecord>& items, const QVector<VokLearnEntry>& entries,
+              const QString& pageId = QString(), const QString& uid = QString());
+    // The learning engine's call for an item whose result became final
+    // (passed, or marked with a rank): kept in the journal of page pageId of
+    // user uid under the item's index; a later call for the same index
+    // replaces it. Entries that save() would skip are not kept.
+    void keepAnswer(const QString& pageId, const QString& uid, int index, const VokKrecord& item,
+                    const VokLearnEntry& entry);
+    // Writes the pages that runs before this one left in the journal of the
+    // user's file.
+    void recover(const QString& uid);
+    // Starts the writer for work that is still queued.
     void retry();
     // Pages handed over and not yet written.
     int pendingPages() const;
+    // Nothing queued (pages, kept answers, recoveries) and nothing running.
+    bool isIdle() const;
+    // A page (or a recovered one) is queued or being written. Keeping an
+    // answer does not count: it takes moments and holds nobody up.
+    bool isWritingPages() const;
+
+    // The journal table of a user's file.
+    static QString journalTable() { return QStringLiteral("learn_journal"); }
 
 signals:
     void levelChanged(const QString& krid, int level);
@@ -45,26 +82,40 @@ protected:
     void run() override;
 
 private:
-    struct Page
+    enum class Kind { Page, Answers, Recovery };
+    struct Task
     {
+        Kind kind = Kind::Page;
         QString uid;
+        QString pageId;
         QVector<VokKrecord> items;
         QVector<VokLearnEntry> entries;
+        // Answers: the item index of each entry.
+        QVector<int> indexes;
+        // Answers: the page of each entry.
+        QStringList pages;
     };
+    using Changes = QVector<QPair<QString, int>>;
 
     VokMemSave();
     // Waits for a running writer first, and gives pages still queued one
     // last attempt.
     ~VokMemSave() override;
+    void enqueue(const Task& task);
     void startWriter();
-    static bool isCurrentUser(const QString& uid);
-    // The oldest queued page of the current user; false when there is none
-    // (the writer then counts as idle).
-    bool nextPage(Page& page, int& index);
-    // One transaction; the level changes to announce after the commit.
-    bool writePage(Page& page, QVector<QPair<QString, int>>& changes);
+    // The work at the head of the queue (answers of one user queued one
+    // after another go as one batch) and how many tasks it takes; false when
+    // there is none (the writer then counts as idle).
+    bool nextTask(Task& task, int& taken);
+    bool writeTask(const Task& task, Changes& changes);
+    // One transaction: the page's rows, and its journal rows taken out.
+    bool writePage(const QSqlDatabase& db, const Task& page, Changes& changes);
+    bool writeAnswers(const QSqlDatabase& db, const Task& answers);
+    bool recoverPages(const QSqlDatabase& db, const QString& uid, Changes& changes);
 
-    QList<Page> m_pages;
+    QList<Task> m_tasks;
+    // Pages of this run that kept answers: never recovered by this run.
+    QSet<QString> m_livePages;
     // Set while a writer is draining the queue; guarded with the queue, so a
     // page queued while the writer ends is never left without a writer.
     bool m_draining = false;

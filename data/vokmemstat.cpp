@@ -144,7 +144,7 @@ QString VokMemStat::tableName(int kind, bool perKbase)
     return QLatin1String(Prefixes[kind]) + (perKbase ? QStringLiteral("kbasememstats") : QStringLiteral("memstats"));
 }
 
-void VokMemStat::addLearnResults(const QVector<VokLearnEntry>& entries, const QString& uid)
+void VokMemStat::addLearnResults(const QVector<VokLearnEntry>& entries, const QString& uid, const QSqlDatabase& db)
 {
     QHash<int, KbaseRules> rules;
     for (int kind = 0; kind <= 4; ++kind) {
@@ -153,17 +153,18 @@ void VokMemStat::addLearnResults(const QVector<VokLearnEntry>& entries, const QS
             count(entry, rulesOf(entry.kbiid, rules), sums[{periodStart(kind, entry.answeredAt), entry.kbiid}]);
         for (auto it = sums.constBegin(); it != sums.constEnd(); ++it) {
             if (it.key().second > 0)
-                updateStatRecord(uid, kind, it.key().first, it.key().second, it.value());
+                updateStatRecord(uid, kind, it.key().first, it.key().second, it.value(), db);
             // The overall row takes one addition per kbase of the period.
-            updateStatRecord(uid, kind, it.key().first, 0, it.value());
+            updateStatRecord(uid, kind, it.key().first, 0, it.value(), db);
         }
     }
 }
 
-bool VokMemStat::updateStatRecord(const QString& uid, int kind, uint ts0, int kbiid, const VokStatValues& values)
+bool VokMemStat::updateStatRecord(const QString& uid, int kind, uint ts0, int kbiid, const VokStatValues& values,
+                                  const QSqlDatabase& connection)
 {
     const QString table = tableName(kind, kbiid > 0);
-    QSqlDatabase db = VokDatabase::instance()->connection();
+    QSqlDatabase db = VokSqlUtil::resolve(connection);
     if (table.isEmpty() || !db.isOpen())
         return false;
     QString lookupText = QStringLiteral("select id from %1 where uid = ?").arg(table);

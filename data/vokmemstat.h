@@ -5,6 +5,7 @@
 #include <QVariantMap>
 #include <QMutex>
 #include <QObject>
+#include <QSqlDatabase>
 #include <QString>
 #include <QVector>
 
@@ -29,11 +30,14 @@ public:
     // Empty for a kind above 4.
     static QString tableName(int kind, bool perKbase);
 
-    // Adds a page's entries to all ten tables.
-    void addLearnResults(const QVector<VokLearnEntry>& entries, const QString& uid);
+    // Adds a page's entries to all ten tables, through db (an invalid one:
+    // the calling thread's user connection).
+    void addLearnResults(const QVector<VokLearnEntry>& entries, const QString& uid,
+                         const QSqlDatabase& db = QSqlDatabase());
     // Adds the values to one row, creating it when absent (kbiid 0: the
     // overall table). False when a statement failed.
-    bool updateStatRecord(const QString& uid, int kind, uint ts0, int kbiid, const VokStatValues& values);
+    bool updateStatRecord(const QString& uid, int kind, uint ts0, int kbiid, const VokStatValues& values,
+                          const QSqlDatabase& db = QSqlDatabase());
 
     // The offsets of the rows one upload sent, by period start (and kbase).
     using UploadedOffsets = QHash<QString, VokStatValues>;

@@ -383,8 +383,9 @@ bool VokPackDatabases::closePack(int packId, const QString& newFile)
         }
         m_busyPack = 0;
     }
+    // A pack that could not be installed stays queued for the next attempt.
     const auto& removeQueued = VokDataHooks::instance().removeQueuedPack;
-    if (removeQueued)
+    if (result && removeQueued)
         removeQueued(packId, false);
     return result;
 }

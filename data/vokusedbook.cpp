@@ -26,13 +26,13 @@ void logFailure(const QSqlQuery& query)
 } // namespace
 
 int VokUsedBook::updateBookLearned(const QString& uidText, const QString& bkidText, int kbiid, int reading, uint ts,
-                                   int del, int sync)
+                                   int del, int sync, const QSqlDatabase& connection)
 {
     const QString uid = text(uidText);
     const QString bkid = text(bkidText);
     if (VokBooks::isDictionaryBook(bkid))
         return 0;
-    QSqlDatabase db = VokDatabase::instance()->connection();
+    QSqlDatabase db = VokSqlUtil::resolve(connection);
     QSqlQuery* select = VokStatementCache::query(db, QStringLiteral("SELECT id FROM usedbooks where uid = ? and bkid = ?"));
     if (!select) {
         qWarning() << "VokUsedBook::updateBookLearned " << db.lastError();
@@ -68,10 +68,10 @@ int VokUsedBook::updateBookLearned(const QString& uidText, const QString& bkidTe
     return 0;
 }
 
-int VokUsedBook::markUsed(const QString& uid, const QString& bkid, int reading)
+int VokUsedBook::markUsed(const QString& uid, const QString& bkid, int reading, const QSqlDatabase& db)
 {
     const int kbiid = VokBooks::instance()->bookById(bkid).kbiid;
-    return updateBookLearned(uid, bkid, kbiid, reading, vokutils::serverNowSecs(), 0, 0);
+    return updateBookLearned(uid, bkid, kbiid, reading, vokutils::serverNowSecs(), 0, 0, db);
 }
 
 QByteArray VokUsedBook::dirtyRows(const QString& uid)

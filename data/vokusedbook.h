@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
 
@@ -12,10 +13,13 @@ class VokUsedBook
 {
 public:
     // 0 written or skipped, -1 the look-up failed, -2 the write failed.
+    // db: the connection to write through; invalid: the calling thread's
+    // user connection.
     static int updateBookLearned(const QString& uid, const QString& bkid, int kbiid, int reading, uint ts, int del,
-                                 int sync);
+                                 int sync, const QSqlDatabase& db = QSqlDatabase());
     // The user used the book now (present, changed locally).
-    static int markUsed(const QString& uid, const QString& bkid, int reading);
+    static int markUsed(const QString& uid, const QString& bkid, int reading,
+                        const QSqlDatabase& db = QSqlDatabase());
     // JSON of the user's rows that changed locally; empty when there is none.
     static QByteArray dirtyRows(const QString& uid);
     // Comma-separated ids of the user's books missing from table books.

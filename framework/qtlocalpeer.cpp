@@ -13,6 +13,9 @@
 #include <QTimer>
 #include <QtEndian>
 
+#include "voklog.h"
+#include "vokutils.h"
+
 namespace {
 const char Ack[] = "ack";
 // A message is a command line; anything near this size is not one.
@@ -41,22 +44,52 @@ QtLocalPeer::QtLocalPeer(QObject* parent, const QString& appId)
                    + QString::number(static_cast<qulonglong>(getuid()), 16);
 
     server = new QLocalServer(this);
-    lockFile.setFileName(QDir(QDir::tempPath()).absolutePath() + "/" + m_socketName + "-lockfile");
-    lockFile.open(QIODevice::ReadWrite);
+    // The lock and the socket live in a folder only this user can enter:
+    // in a shared folder another user could pre-create them and keep every
+    // start of this user's program from running.
+    QString why;
+    const QString folder = Vok::privateRuntimeDir(&why);
+    if (folder.isEmpty()) {
+        m_error = QStringLiteral("no private folder for the single-instance lock: %1").arg(why);
+        return;
+    }
+    m_socketPath = folder + "/" + m_socketName;
+    lockFile.setFileName(m_socketPath + "-lockfile");
+    if (!lockFile.open(QIODevice::ReadWrite))
+        m_error = QStringLiteral("cannot open the lock file %1: %2").arg(lockFile.fileName(), lockFile.errorString());
+}
+
+void QtLocalPeer::reportError()
+{
+    if (m_errorReported)
+        return;
+    m_errorReported = true;
+    VokLog::error(QStringLiteral("QtLocalPeer: %1; the program runs without its single-instance check.").arg(m_error));
 }
 
 bool QtLocalPeer::isClient()
 {
+    // A lock that cannot be set up is an error of this start, never a sign
+    // that another instance runs.
+    if (!m_error.isEmpty()) {
+        reportError();
+        return false;
+    }
     if (lockFile.isLocked())
         return false;
-    if (!lockFile.lock(QtLP_Private::QtLockedFile::WriteLock, false))
-        return true;
+    if (!lockFile.lock(QtLP_Private::QtLockedFile::WriteLock, false)) {
+        if (lockFile.lockError() == QLockFile::LockFailedError)
+            return true;
+        m_error = QStringLiteral("cannot take the lock file %1").arg(lockFile.fileName());
+        reportError();
+        return false;
+    }
 
     // Holding the lock means no live instance listens: a socket file left by
     // one that was killed would only make listen() fail.
-    QLocalServer::removeServer(m_socketName);
+    QLocalServer::removeServer(m_socketPath);
     server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server->listen(m_socketName))
+    if (!server->listen(m_socketPath))
         qWarning("QtSingleCoreApplication: listen on local socket failed, %s",
                  qPrintable(server->errorString()));
     connect(server, &QLocalServer::newConnection, this, &QtLocalPeer::receiveConnection,
@@ -72,7 +105,7 @@ bool QtLocalPeer::sendMessage(const QString& message, int timeout)
     QLocalSocket socket;
     bool connected = false;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        socket.connectToServer(m_socketName);
+        socket.connectToServer(m_socketPath);
         connected = socket.waitForConnected(timeout / 2);
         if (connected || attempt == 1)
             break;

@@ -10,7 +10,10 @@ class QLocalSocket;
 
 // One side of the single-instance hand-off: the first process of a user takes
 // the lock file and listens on a local socket; a later one finds the lock
-// taken and sends its message over the socket.
+// taken and sends its message over the socket. Both live in the user's
+// private folder (Vok::privateRuntimeDir). A lock that cannot be set up is
+// reported in the log and the program runs on its own; only a lock held by
+// another process makes this one a client.
 class QtLocalPeer : public QObject
 {
     Q_OBJECT
@@ -20,8 +23,13 @@ public:
     bool isClient();
     bool sendMessage(const QString& message, int timeout);
     QString applicationId() const { return id; }
+    // The socket's name, and its path in this user's private folder (the
+    // name a client connects to).
     QString socketName() const { return m_socketName; }
+    QString socketPath() const { return m_socketPath; }
     QString lockFileName() const { return lockFile.fileName(); }
+    // Why the lock could not be set up; empty when it could.
+    QString errorString() const { return m_error; }
 
     // How long a connection may stay silent before it is given up.
     static constexpr int ChunkTimeoutMs = 2000;
@@ -36,9 +44,13 @@ public slots:
 private:
     void readMessage(QLocalSocket* socket);
     void giveUp(QLocalSocket* socket);
+    void reportError();
 
     QString id;
     QString m_socketName;
+    QString m_socketPath;
+    QString m_error;
+    bool m_errorReported = false;
     QLocalServer* server = nullptr;
     QtLP_Private::QtLockedFile lockFile;
 };

@@ -59,15 +59,19 @@ bool QtLockedFile::takeWriteMutex(bool block)
         // instance may hold its lock for weeks.
         m_writeMutex->setStaleLockTime(0);
     }
-    return m_writeMutex->tryLock(block ? -1 : 0);
+    const bool locked = m_writeMutex->tryLock(block ? -1 : 0);
+    m_lockError = m_writeMutex->error();
+    return locked;
 }
 
 bool QtLockedFile::lock(LockMode mode, bool block)
 {
     if (!isOpen()) {
         qWarning("QtLockedFile::lock(): file is not opened");
+        m_lockError = QLockFile::UnknownError;
         return false;
     }
+    m_lockError = QLockFile::NoError;
     if (mode == NoLock)
         return unlock();
     if (mode == m_lockMode)
@@ -97,6 +101,7 @@ bool QtLockedFile::lockForReading()
         }
     }
     qWarning("QtLockedFile::lock(): too many readers");
+    m_lockError = QLockFile::LockFailedError;
     return false;
 }
 
@@ -111,6 +116,7 @@ bool QtLockedFile::lockForWriting(bool block)
         auto reader = std::make_unique<QLockFile>(name);
         reader->setStaleLockTime(0);
         if (!reader->tryLock(block ? -1 : 0)) {
+            m_lockError = reader->error();
             releaseReaders();
             return false;
         }

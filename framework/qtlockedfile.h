@@ -4,8 +4,7 @@
 #include <vector>
 
 #include <QFile>
-
-class QLockFile;
+#include <QLockFile>
 
 namespace QtLP_Private {
 
@@ -27,6 +26,9 @@ public:
     bool unlock();
     bool isLocked() const;
     LockMode lockMode() const;
+    // Why the last lock() failed: LockFailedError when another process holds
+    // the lock; any other value is an error of the lock files themselves.
+    QLockFile::LockError lockError() const { return m_lockError; }
 
     static constexpr int MaxReaders = 64;
 
@@ -38,6 +40,7 @@ private:
     void releaseReaders();
 
     LockMode m_lockMode = NoLock;
+    QLockFile::LockError m_lockError = QLockFile::NoError;
     std::unique_ptr<QLockFile> m_writeMutex;
     std::vector<std::unique_ptr<QLockFile>> m_readerMutexes;
     QString m_mutexBaseName;

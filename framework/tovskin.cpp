@@ -518,30 +518,31 @@ void TovSkin::writeCache() const
 
 QImage TovSkin::colorizedImage(const QImage& source, const QColor& color)
 {
+    // Grey and screen work on the plain colour of each pixel; its alpha is
+    // put back afterwards. Working on premultiplied values would darken the
+    // soft edges once for the premultiplication and again for the alpha.
     const bool alpha = source.hasAlphaChannel();
-    const QImage src =
-        source.convertToFormat(alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
-    QImage grey(src.size(), src.format());
+    const QImage src = source.convertToFormat(QImage::Format_ARGB32);
+    QImage screened(src.size(), QImage::Format_RGB32);
     for (int y = 0; y < src.height(); ++y) {
         for (int x = 0; x < src.width(); ++x) {
-            const QRgb p = src.pixel(x, y);
-            const int g = qGray(p);
-            grey.setPixel(x, y, qPremultiply(qRgba(g, g, g, qAlpha(p))));
+            const int g = qGray(src.pixel(x, y));
+            screened.setPixel(x, y, qRgb(g, g, g));
         }
     }
     {
-        QPainter painter(&grey);
+        QPainter painter(&screened);
         painter.setCompositionMode(QPainter::CompositionMode_Screen);
-        painter.fillRect(grey.rect(), color);
+        painter.fillRect(screened.rect(), color);
     }
     if (!alpha)
-        return grey;
+        return screened;
     // The screened picture keeps the outline of the source: its alpha comes
     // back pixel by pixel.
     QImage result(src.size(), QImage::Format_ARGB32);
     for (int y = 0; y < src.height(); ++y) {
         for (int x = 0; x < src.width(); ++x) {
-            const QRgb c = grey.pixel(x, y);
+            const QRgb c = screened.pixel(x, y);
             result.setPixel(x, y, qRgba(qRed(c), qGreen(c), qBlue(c), qAlpha(src.pixel(x, y))));
         }
     }

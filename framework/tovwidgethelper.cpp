@@ -433,26 +433,35 @@ void TovWidgetHelper::restoreVisibility(QWidget* window, bool wasVisible, bool n
     window->setVisible(wanted);
 }
 
+TovSkin* TovWidgetHelper::skin() const
+{
+    return m_hasSkin ? TovSkinItemModel::instance()->skinByPath(m_skinName) : nullptr;
+}
+
 void TovWidgetHelper::setSkin(TovSkin* skin)
 {
     QWidget* window = outerWidget();
     if (!window)
         return;
     auto* dialog = qobject_cast<TovDialog*>(window);
-    if (skin == m_skin) {
+    const QString name = skin ? skin->name() : QString();
+    const bool ownTitleBar = TovSkin::usesCustomTitleBar(skin);
+    const bool same = skin ? (m_hasSkin && name == m_skinName && ownTitleBar == m_skinOwnTitleBar) : !m_hasSkin;
+    if (same) {
         if (dialog)
             QTimer::singleShot(0, dialog, [dialog] { dialog->adjustSizeLater(); });
         return;
     }
+    const bool nativeChanged = m_hasSkin && skin && m_skinNative != skin->isNative();
+    m_hasSkin = skin != nullptr;
+    m_skinName = name;
+    m_skinNative = skin && skin->isNative();
+    m_skinOwnTitleBar = ownTitleBar;
     // A plain building block inside another window has no frame to switch.
-    if (!m_frame && !m_titleBarWidget && !(m_flags & Qt::Window)) {
-        m_skin = skin;
+    if (!m_frame && !m_titleBarWidget && !(m_flags & Qt::Window))
         return;
-    }
-    bool ownFrame = TovSkin::usesCustomTitleBar(skin);
-    const bool nativeChanged = m_skin && skin && m_skin->isNative() != skin->isNative();
+    bool ownFrame = ownTitleBar;
     const bool wasVisible = window->isVisible();
-    m_skin = skin;
 
     if (dialog)
         ownFrame = true;

@@ -32,7 +32,9 @@ public:
     TovTitleBarWidget* titleBarWidget() const;
     TovWidgetFrame* frame() const;
     Qt::WindowFlags flags() const { return m_flags; }
-    TovSkin* skin() const { return m_skin; }
+    // The skin applied last, looked up by name in the skin list (null when
+    // it is no longer listed).
+    TovSkin* skin() const;
     QMenuBar* menuBar() const;
 
     void setWindowTitle(const QString& title);
@@ -68,7 +70,12 @@ private:
     QPointer<TovTitleBarWidget> m_titleBarWidget;
     QPointer<TovWidgetFrame> m_frame;
     Qt::WindowFlags m_flags;
-    TovSkin* m_skin = nullptr;
+    // The skin applied last, by name: a reload of the skin list deletes the
+    // skin objects, so no pointer to one is kept.
+    bool m_hasSkin = false;
+    QString m_skinName;
+    bool m_skinNative = false;
+    bool m_skinOwnTitleBar = false;
     QPointer<QMenuBar> m_menuBar;
     bool m_visible = true;
     QTimer* m_uiStateTimer = nullptr;

@@ -84,18 +84,38 @@ bool TovWidgetMovingHelper::mayMove(QWidget* window, const QPoint& globalPos) co
     return true;
 }
 
+QPoint TovWidgetMovingHelper::keptOnWorkArea(const QRect& frame, const QPoint& topLeft, const QRect& workArea)
+{
+    if (!workArea.isValid())
+        return topLeft;
+    // The top edge, where the title bar is, stays between the work area's
+    // top and a grip's height above its bottom; sideways a grip's width of
+    // the title bar stays on it.
+    const int grip = qMin(TitleBarGrip, frame.width());
+    const int x = qBound(workArea.left() - frame.width() + grip, topLeft.x(), workArea.right() - grip + 1);
+    const int y = qBound(workArea.top(), topLeft.y(), qMax(workArea.top(), workArea.bottom() - TitleBarGrip + 1));
+    return QPoint(x, y);
+}
+
 void TovWidgetMovingHelper::onMouseMove(QMouseEvent* event)
 {
     if (!m_pressed)
         return;
     const QPoint globalPos = event->globalPos();
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const int bottom = screen ? screen->availableGeometry().bottom() : INT_MAX;
+    const QScreen* screen = QGuiApplication::screenAt(globalPos);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QRect workArea = screen ? screen->availableGeometry() : QRect();
     for (QWidget* window : movableWindows()) {
         if (!mayMove(window, globalPos) || !m_startGeometries.contains(window))
             continue;
-        if (globalPos.y() < bottom)
-            window->move(m_startGeometries.value(window).topLeft() + (globalPos - m_pressPos));
+        const QRect start = m_startGeometries.value(window);
+        QPoint target = start.topLeft() + (globalPos - m_pressPos);
+        // A window of its own keeps its title bar where the user can reach
+        // it; a dialog inside the main window moves within that window.
+        if (window->isWindow())
+            target = keptOnWorkArea(start, target, workArea);
+        window->move(target);
     }
     event->accept();
 }

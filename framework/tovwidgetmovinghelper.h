@@ -35,6 +35,12 @@ public:
     void onMouseMove(QMouseEvent* event) override;
     virtual void onMoveEvent(QEvent* event);
 
+    // Height of the title bar band that a move keeps on the work area, and
+    // the width of it that stays on the screen sideways.
+    static constexpr int TitleBarGrip = 40;
+    // Where a window whose frame is frame may go when asked to topLeft.
+    static QPoint keptOnWorkArea(const QRect& frame, const QPoint& topLeft, const QRect& workArea);
+
 private:
     bool mayMove(QWidget* window, const QPoint& globalPos) const;
 

@@ -176,12 +176,12 @@ bool TovWidgetPosManager::handleMoveEvent(QWidget* watched, QMoveEvent* event)
                         window->move(window->pos() + delta);
                 }
             }
-            qDebug("mainwindow: TovWidgetPosManager::handle_move_event");
+            writeDebugLog("mainwindow: TovWidgetPosManager::handle_move_event");
         }
         // The move still reaches the main window itself.
         return false;
     }
-    qDebug("subwindow: TovWidgetPosManager::handle_move_event---------------");
+    writeDebugLog("subwindow: TovWidgetPosManager::handle_move_event---------------");
     return false;
 }
 

@@ -126,14 +126,17 @@ QAction* addToolBarAction(QToolBar* toolBar, const QString& text, const QString&
     QAction* action = toolBar->addAction(text);
     if (data.isValid())
         action->setData(data);
+    // The tool tip belongs to the action: a tool button takes its tip from
+    // its action again whenever the action changes (a new text, say), so one
+    // set on the button alone would give way to the text.
+    if (!toolTip.isEmpty())
+        action->setToolTip(toolTip);
     if (QWidget* widget = toolBar->widgetForAction(action)) {
         widget->setObjectName(objectName);
         if (auto* button = qobject_cast<QToolButton*>(widget)) {
             button->setCheckable(checkable);
             if (checked)
                 button->setChecked(true);
-            if (!toolTip.isEmpty())
-                button->setToolTip(toolTip);
         }
     }
     return action;
@@ -187,6 +190,11 @@ void centerWidget(QWidget* widget)
     else
         reference = workArea();
     const QRect frame = frameRect(widget);
-    widget->move(reference.left() + (reference.width() - frame.width()) / 2,
-                 reference.top() + (reference.height() - frame.height()) / 2);
+    QPoint topLeft(reference.left() + (reference.width() - frame.width()) / 2,
+                   reference.top() + (reference.height() - frame.height()) / 2);
+    // A window larger than the work area (a small screen, a large scale)
+    // keeps its title bar on it, where the user can take hold of it.
+    if (!widget->parentWidget())
+        topLeft = QPoint(qMax(topLeft.x(), reference.left()), qMax(topLeft.y(), reference.top()));
+    widget->move(topLeft);
 }

@@ -24,11 +24,13 @@
 #include <QVBoxLayout>
 
 #include "apppref.h"
+#include "dictationquestion.h"
 #include "dictdelegate.h"
 #include "learnlabel.h"
 #include "learntimeframe.h"
 #include "questionbase.h"
 #include "questioncreator.h"
+#include "recitequestion.h"
 #include "speaker.h"
 #include "studyoptionsheet.h"
 #include "tovmenubutton.h"
@@ -480,7 +482,6 @@ void LearnSheet::updateItem()
         connect(menu, &QMenu::triggered, this, &LearnSheet::onMarkAs, Qt::UniqueConnection);
     showRank(item.kbiid, rank, inNotebook);
     m_learnedCount->setText(QString::number(learnedCountShown()));
-    m_cloud->setCurrentItemData(m_controller->currentIndex());
     updateTitle(item);
     updateDirections(item);
     updateLastStudy();
@@ -497,9 +498,19 @@ void LearnSheet::updateItem()
         m_currentCard->showAnswer(false, false, false);
     m_answerShown = false;
     setAnswerShown(false);
+    updateCloudHighlight();
     if (automatic)
         onLearnButtonClicked(actionByData(ShowAnswer));
     m_questionScroller->ensureVisible(0, 0, 50, 50);
+}
+
+void LearnSheet::updateCloudHighlight()
+{
+    // A card that asks for the very word the cloud shows would be answered
+    // by the frame around it: that word is framed once the answer is shown.
+    const bool asksForWord =
+        qobject_cast<DictationQuestion*>(m_currentCard) || qobject_cast<ReciteQuestion*>(m_currentCard);
+    m_cloud->setCurrentItemData(asksForWord && !m_answerShown ? -1 : m_controller->currentIndex());
 }
 
 int LearnSheet::learnedCountShown() const
@@ -599,8 +610,8 @@ void LearnSheet::updateHotKeyTips(QuestionBase* card)
     static bool ctrlStyle = false;
     if (card->ctrlKeyStyle() == ctrlStyle)
         return;
-    QAbstractButton* known = buttonByData(Known);
-    QAbstractButton* forget = buttonByData(Forget);
+    QAction* known = actionByData(Known);
+    QAction* forget = actionByData(Forget);
     if (known && forget) {
         known->setToolTip(ctrlStyle ? tr("hotKey: N;Z") : tr("hotKey: Ctrl+N;Ctrl+Z"));
         forget->setToolTip(ctrlStyle ? tr("hotKey: M;X") : tr("hotKey: Ctrl+M;Ctrl+X"));

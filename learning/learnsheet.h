@@ -159,6 +159,7 @@ private:
     QVariant cardOptions(int qtype) const;
     VokKrecord shownRecord(const VokKrecord& item, int qtype, bool newCard) const;
     void connectCard(QuestionBase* card);
+    void updateCloudHighlight();
     void updateHotKeyTips(QuestionBase* card);
     void showRank(int kbiid, int rank, bool inNotebook);
     void updateTitle(const VokKrecord& item);

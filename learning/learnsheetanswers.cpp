@@ -100,7 +100,9 @@ void LearnSheet::onLearnButtonClicked(QAction* action)
 
 bool LearnSheet::writerRunning() const
 {
-    return VokMemSave::instance()->isRunning();
+    // Answers wait while a page is written; an answer being kept in the
+    // journal holds nobody up.
+    return VokMemSave::instance()->isWritingPages();
 }
 
 std::vector<int> LearnSheet::selectedItems() const
@@ -204,6 +206,7 @@ void LearnSheet::onAnswerDidAppear(bool withNotes)
 {
     m_answerShown = true;
     setAnswerShown(true);
+    updateCloudHighlight();
     if (withNotes)
         return;
     if (m_answerMode != NextMode)
@@ -215,6 +218,7 @@ void LearnSheet::onAnswerDidAppear(bool withNotes)
 void LearnSheet::onAnswerDidDisappear()
 {
     m_answerShown = false;
+    updateCloudHighlight();
     hideNotes();
     setAnswerShown(false);
     if (m_answerMode != NextMode)
@@ -308,6 +312,7 @@ void LearnSheet::markRank(int rank, const std::vector<int>& items)
     };
     if (items.size() > 1) {
         const int former = m_controller->currentIndex();
+        const int page = m_controller->pageSerial();
         std::vector<int> changed;
         for (int index : items) {
             if (rankOf(index) != rank)
@@ -319,7 +324,10 @@ void LearnSheet::markRank(int rank, const std::vector<int>& items)
             m_controller->setLastOfBatch(i + 1 == changed.size());
             m_controller->answer(2, 0);
         }
-        m_controller->setIndex(former);
+        // The last answer may have ended the page: an index of the finished
+        // page means nothing on the next one.
+        if (m_controller->pageSerial() == page)
+            m_controller->setIndex(former);
         m_cloud->clearSelection();
         m_waitingNext = false;
         VokLearnFinishedDialog* finished = finishedDialog();
@@ -417,7 +425,8 @@ void LearnSheet::onFinishBtnClicked()
 bool LearnSheet::canClose()
 {
     if (property("allLearnedMsgShown").toBool() && !property("finishMsgShowing").toBool()) {
-        // At the learn finished dialog the last page is not written yet.
+        // At the learn finished dialog the last page was handed over as it
+        // ended; finishing it again only makes sure.
         m_controller->finishPage();
         return true;
     }

@@ -157,8 +157,8 @@ void LearnSheet::toolbarLocating()
         return;
     }
     placeToolBar(storedAlign(AlignLeft));
-    if (QAbstractButton* button = buttonByData(Align))
-        button->setToolTip(tr("Toolbar align tip"));
+    if (QAction* align = actionByData(Align))
+        align->setToolTip(tr("Toolbar align tip"));
 }
 
 void LearnSheet::placeToolBar(int align)

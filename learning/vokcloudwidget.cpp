@@ -120,7 +120,10 @@ void VokCloudWidget::setCurrentItemData(int itemIndex)
     if (itemIndex == m_current || (m_multiSelect && m_current != -1))
         return;
     m_current = itemIndex;
-    m_selection.assign(1, itemIndex);
+    // -1: no word is current (and none framed).
+    m_selection.clear();
+    if (itemIndex >= 0)
+        m_selection.assign(1, itemIndex);
     changed();
 }
 

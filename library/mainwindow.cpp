@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QMenu>
@@ -478,10 +479,19 @@ bool MainWindow::canCloseAllSheets()
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    if (!canCloseAllSheets()) {
+    if (!m_quitting && !canCloseAllSheets()) {
         event->ignore();
         return;
     }
     Vok::stopAllSound();
     TovMainWindow::closeEvent(event);
+}
+
+void MainWindow::quitWithoutAsking()
+{
+    m_quitting = true;
+    QCloseEvent event;
+    closeEvent(&event);
+    // The base close only hides a window whose layout was never restored.
+    QCoreApplication::quit();
 }

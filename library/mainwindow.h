@@ -68,6 +68,12 @@ public:
     ExamOptionSheet* examOptionSheet();
     ExamSheet* examSheet();
     CurrentBookWidget* currentBookWidget() const { return m_currentBook; }
+    // Ends the program without asking any page, for the ends nobody is
+    // there to answer (a signal from the session or the system, the desktop
+    // session ending): the window keeps its geometry, and every page saves
+    // what it holds on the way out (the learn page hands its page to the
+    // mems writer when the application quits).
+    void quitWithoutAsking();
 
 signals:
     void signalSheetClosed(VokSheet* sheet);
@@ -132,6 +138,8 @@ private:
     void ensureExamPages();
 
     bool m_autoLogin = true;
+    // Set by quitWithoutAsking(): a close that follows asks no page.
+    bool m_quitting = false;
     QPointer<VokLogSheet> m_logSheet;
     QPointer<LearnSheet> m_learnSheet;
     QPointer<DictSheet> m_dictSheet;

@@ -1,12 +1,16 @@
 #include "vokdebuglog.h"
 
 #include <cstdarg>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
+
+#include "vokutils.h"
 
 namespace {
 constexpr qint64 RotateSize = 8192;
@@ -17,7 +21,13 @@ QString debugLogFilePath()
     const QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     if (program.isEmpty())
         return QString();
-    return QDir::tempPath() + "/" + program + ".1.log";
+    // The user's private folder: in the shared temporary folder another
+    // user could put a link at this name and have the lines appended to any
+    // file this user may write.
+    const QString folder = Vok::privateRuntimeDir();
+    if (folder.isEmpty())
+        return QString();
+    return folder + "/" + program + ".1.log";
 }
 
 bool writeDebugLog(const char* format, ...)
@@ -32,9 +42,16 @@ bool writeDebugLog(const char* format, ...)
     if (path.isEmpty())
         return true;
 
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+    // A link at the log's name is never followed.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC,
+                          0600);
+    if (fd < 0)
         return true;
+    QFile file;
+    if (!file.open(fd, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return true;
+    }
     qint64 size = 0;
     {
         QTextStream out(&file);

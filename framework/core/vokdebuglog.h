@@ -2,9 +2,10 @@
 
 #include <QString>
 
-// Appends one printf-style line to the debug log file in the temporary
-// directory ("<program>.1.log"); once that file reaches 8 KiB every further
-// write refreshes a copy named "<program>.2.log". Never fails for the caller.
+// Appends one printf-style line to the debug log file in the user's private
+// folder (Vok::privateRuntimeDir, "<program>.1.log"; a link at that name is
+// not followed); once that file reaches 8 KiB every further write refreshes
+// a copy named "<program>.2.log". Never fails for the caller.
 bool writeDebugLog(const char* format, ...)
 #if defined(__GNUC__)
     __attribute__((format(printf, 1, 2)))

@@ -1,10 +1,14 @@
 #include "vokutils.h"
 
 #include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -23,6 +27,30 @@ Vok::ProcessStarter g_processStarter = nullptr;
 bool startDetached(const QString& program, const QStringList& arguments, const QString& workingDir)
 {
     return QProcess::startDetached(program, arguments, workingDir);
+}
+
+// A real folder (lstat: a link does not count) owned by this user, that no
+// one else may read, write or enter.
+bool isPrivateFolder(const QString& path, QString* why)
+{
+    struct stat info = {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0) {
+        *why = QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    if (!S_ISDIR(info.st_mode)) {
+        *why = QStringLiteral("%1 is not a folder").arg(path);
+        return false;
+    }
+    if (info.st_uid != ::geteuid()) {
+        *why = QStringLiteral("%1 belongs to user %2").arg(path).arg(info.st_uid);
+        return false;
+    }
+    if ((info.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+        *why = QStringLiteral("%1 is open to other users (mode %2)").arg(path).arg(info.st_mode & 07777, 0, 8);
+        return false;
+    }
+    return true;
 }
 } // namespace
 
@@ -43,6 +71,24 @@ void setApplicationDirOverride(const QString& dir)
 VokPref* settings()
 {
     return VokPref::current();
+}
+
+QString privateRuntimeDir(QString* error)
+{
+    QString why;
+    const QString runtime = QFile::decodeName(qgetenv("XDG_RUNTIME_DIR"));
+    if (!runtime.isEmpty() && isPrivateFolder(runtime, &why))
+        return QDir::cleanPath(runtime);
+    const QString own = QDir::tempPath() + QStringLiteral("/vok-%1").arg(::geteuid());
+    // Made with its mode in one step; one that already exists must be ours
+    // and closed, whoever made it.
+    if (::mkdir(QFile::encodeName(own).constData(), S_IRWXU) != 0 && errno != EEXIST)
+        why = QStringLiteral("%1: %2").arg(own, QString::fromLocal8Bit(std::strerror(errno)));
+    else if (isPrivateFolder(own, &why))
+        return own;
+    if (error)
+        *error = why;
+    return QString();
 }
 
 QString clientsDistPath(const QString& relativePath)

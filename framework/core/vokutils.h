@@ -18,6 +18,14 @@ void setApplicationDirOverride(const QString& dir);
 // updater); null before the program made one.
 VokPref* settings();
 
+// A folder only this user can enter, for files another local user must not
+// pre-create or redirect (the single-instance lock and socket, the debug
+// log): $XDG_RUNTIME_DIR when it is a real folder of this user's with mode
+// 0700, else "<temp>/vok-<uid>", made with mode 0700 and accepted only when
+// it is a real folder (not a link) owned by this user and closed to everyone
+// else. Empty, with the reason in error, when neither is so.
+QString privateRuntimeDir(QString* error = nullptr);
+
 QString clientsDistPath(const QString& relativePath);
 bool isCacheMode();
 bool isValidEmail(const QString& text);

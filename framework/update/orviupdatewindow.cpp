@@ -16,6 +16,7 @@
 #include "tovwidgetframe.h"
 #include "tovwidgethelper.h"
 #include "ui_orviupdatewindow.h"
+#include "vokdebuglog.h"
 #include "vokpref.h"
 #include "voklinkdelegatingpage.h"
 #include "vokupdateinfo.h"
@@ -252,7 +253,7 @@ void orviUpdateWindow::checkUpate222(bool popMessage)
     // window's service address before every check.
     olsLibrary.reset();
     olsLibrary = std::make_unique<OlsLibrary>(updateUrl.toUtf8().constData());
-    qDebug() << "################ orviols be created , in checkUpate222(bool bPopMsg)";
+    writeDebugLog("################ orviols be created , in checkUpate222(bool bPopMsg)");
 
     resetForCheck();
     checkRecord().clear();

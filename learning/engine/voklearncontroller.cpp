@@ -8,6 +8,7 @@
 #include "apppref.h"
 #include "vokbooks.h"
 #include "vokclock.h"
+#include "vokdatautils.h"
 #include "vokkbases.h"
 #include "vokkrecords.h"
 #include "vokmem.h"
@@ -426,6 +427,11 @@ void VokLearnController::pageLoaded()
 {
     if (m_items.isEmpty())
         return;
+    // Each page keeps the answers that become final in a journal of its own,
+    // in the file of the user who learns it.
+    m_pageId = vokutils::newObjectId();
+    m_pageUid = AppPref::instance()->currentUserId();
+    ++m_pageSerial;
     emit dataReset();
     m_algorithm.setCount(m_items.size());
     m_algorithm.reset();
@@ -473,13 +479,23 @@ void VokLearnController::answer(int result, uint seconds)
     const bool valid = m_current >= 0 && m_current < m_items.size();
     if (seconds != 0 && valid)
         m_algorithm.entry(m_current).seconds += static_cast<int>(seconds);
+    // The removed item is taken before the answer, which may end the page:
+    // the next page is then loaded without it.
+    if (result == -1 && valid) {
+        const VokKrecord& item = m_items.at(m_current);
+        const int id = m_bookId.isEmpty() ? item.mem.id : (item.linkerId != 0 ? item.linkerId : item.id);
+        if (std::find(m_excludedIds.begin(), m_excludedIds.end(), id) == m_excludedIds.end())
+            m_excludedIds.push_back(id);
+    }
+    // The algorithm finishes its own steps on this page before the page
+    // changes: a page end it reports meanwhile is carried out afterwards.
+    m_answering = true;
     m_algorithm.answer(result);
-    if (result != -1 || !valid)
-        return;
-    const VokKrecord& item = m_items.at(m_current);
-    const int id = m_bookId.isEmpty() ? item.mem.id : (item.linkerId != 0 ? item.linkerId : item.id);
-    if (std::find(m_excludedIds.begin(), m_excludedIds.end(), id) == m_excludedIds.end())
-        m_excludedIds.push_back(id);
+    m_answering = false;
+    if (m_pageEndPending) {
+        m_pageEndPending = false;
+        onPageFinishLearn();
+    }
 }
 
 void VokLearnController::setLastOfBatch(bool last)
@@ -548,7 +564,7 @@ void VokLearnController::finishPage()
         return;
     const QVector<VokLearnEntry> entries =
         QVector<VokLearnEntry>(m_algorithm.entries().begin(), m_algorithm.entries().end());
-    VokMemSave::saveItems(m_items, entries);
+    VokMemSave::saveItems(m_items, entries, m_pageId, m_pageUid);
     // The next page is selected from the mems this page writes, so wait for
     // the writer a bounded time, with the event loop running.
     VokMemSave* writer = VokMemSave::instance();
@@ -582,6 +598,9 @@ void VokLearnController::onPassed(uint index, int result, int failCount)
     }
     entry.kbiid = item.kbiid;
     m_dirty = true;
+    // The result is final now: it reaches the user's file at once, not only
+    // with the page.
+    VokMemSave::instance()->keepAnswer(m_pageId, m_pageUid, i, item, entry);
     emit passed(index, result);
 }
 
@@ -610,11 +629,17 @@ void VokLearnController::checkExternalFile()
 
 void VokLearnController::onPageFinishLearn()
 {
+    if (m_answering) {
+        m_pageEndPending = true;
+        return;
+    }
+    // The finished page goes to the writer before anything asks the user
+    // how to go on.
+    finishPage();
     if (!m_hasMore) {
         emit allLearned();
         return;
     }
-    finishPage();
     reload();
 }
 

@@ -14,6 +14,11 @@
 // drives the learning algorithm over each page, turns every pass into a
 // level change, books the time spent per item, prefetches the media of the
 // coming items, and hands each finished page to the mems writer.
+//
+// Nothing final is lost when the program dies: each item's result is handed
+// to the writer's journal the moment it is final, and a page is handed over
+// the moment it ends, before any dialog asks how to go on. The next page is
+// loaded only after the algorithm has finished its steps on the old one.
 class VokLearnController : public VokLearnItemController
 {
     Q_OBJECT
@@ -59,6 +64,11 @@ public:
     VokLearnAlgorithm& algorithm() { return m_algorithm; }
     // Ids the user removed from this study (never loaded again).
     const std::vector<int>& excludedIds() const { return m_excludedIds; }
+    // Counts the pages loaded: an index taken before a call that may change
+    // the page belongs to the page only while this stays the same.
+    int pageSerial() const { return m_pageSerial; }
+    // The journal of the page on screen (see VokMemSave::keepAnswer).
+    QString pageId() const { return m_pageId; }
 
 signals:
     void kbaseChanged(int kbiid);
@@ -116,4 +126,12 @@ private:
     std::vector<int> m_excludedIds;
     int m_loadPos = 0;
     int m_levelSelector = -100;
+    QString m_pageId;
+    // The user who learns the page: its results go into that user's file.
+    QString m_pageUid;
+    int m_pageSerial = 0;
+    // Set while the algorithm handles an answer; a page end it reports then
+    // waits until it has finished (m_pageEndPending).
+    bool m_answering = false;
+    bool m_pageEndPending = false;
 };

@@ -64,8 +64,9 @@ bool VokLearnItemController::acceptable(const VokKrecord& candidate, const Used&
         return false;
     if (used.questions.contains(candidate.question))
         return false;
-    const QStringList meanings = Vok::answerPieces(candidate.answer, -1, true);
-    for (const QString& meaning : meanings) {
+    QStringList meanings;
+    Vok::matchBracketed(meanings, candidate.answer);
+    for (const QString& meaning : qAsConst(meanings)) {
         if (used.meanings.contains(meaning))
             return false;
     }
@@ -84,12 +85,14 @@ QVector<VokKrecord> VokLearnItemController::interferents(int n)
 
     const VokKrecord& item = m_items.at(m_current);
     Used used;
-    used.meanings = Vok::answerPieces(item.answer, -1, true);
+    // Every meaning is compared: a draw of a few could let a distractor
+    // carry one of the right answer's meanings.
+    Vok::matchBracketed(used.meanings, item.answer);
     used.questions << item.question;
     used.ids << item.ref_id << item._id;
 
     auto take = [&](const VokKrecord& candidate) {
-        used.meanings += Vok::answerPieces(candidate.answer, -1, true);
+        Vok::matchBracketed(used.meanings, candidate.answer);
         used.ids << candidate.ref_id << candidate._id;
         result.append(candidate);
     };

@@ -28,6 +28,16 @@ bool staysBelow(const QString& base, const QString& relative)
     return path.startsWith(root + "/");
 }
 
+// The memory of missing files leaves the server out: balanced voice and
+// picture servers are mirrors, and a new sync server clears the memory.
+QString missingKey(const QString& url)
+{
+    const QUrl parsed(url);
+    if (parsed.isRelative())
+        return url;
+    return parsed.path(QUrl::FullyEncoded) + QLatin1Char('?') + parsed.query(QUrl::FullyEncoded);
+}
+
 QString pictureFile(const QString& date, const QString& krecordId, int index)
 {
     return QStringLiteral("%1/%2_%3.jpg").arg(date, krecordId).arg(index);
@@ -39,6 +49,8 @@ Downloader::Downloader()
     VokDownloadQueue* queue = VokDownloadQueue::instance();
     connect(queue, &VokDownloadQueue::downloadFileSucceed, this, &Downloader::downLoadSucess);
     connect(queue, &VokDownloadQueue::downloadFileFailed, this, &Downloader::downLoadFailed);
+    connect(queue, &VokDownloadQueue::downloadFileMissing, this, &Downloader::onFileMissing);
+    connect(AppPref::instance(), &AppPref::serverDomainChanged, this, &Downloader::forgetMissing);
 }
 
 QString Downloader::speechServer()
@@ -115,6 +127,14 @@ void Downloader::downLoadAudioFileForKrecord(const VokKrecord& krecord, bool tts
         emit downLoadFininshed(krecord._id, -1, true);
         return;
     }
+    if (m_missing.contains(missingKey(fullUrl))) {
+        // Reported as the transfer would have been, without asking again.
+        if (tts)
+            emit downLoadFininshed(krecord._id, -1, false);
+        else
+            emit downLoadError(krecord._id);
+        return;
+    }
     startTransfer(fullUrl, pref->cachePath() + target, krecord._id, -1);
 }
 
@@ -155,6 +175,11 @@ void Downloader::downLoadImageFileForKrecord(const QString& bookId, const QStrin
         downLoadNextFile();
         return;
     }
+    if (m_missing.contains(missingKey(url))) {
+        emit downLoadError(krecordId);
+        downLoadNextFile();
+        return;
+    }
     startTransfer(url, target, krecordId, index);
 }
 
@@ -186,6 +211,17 @@ void Downloader::downLoadNextFile()
         return;
     const DownloadTask task = waiting.takeFirst();
     downLoadImageFileForKrecord(task.first, task.second, task.index);
+}
+
+void Downloader::forgetMissing()
+{
+    m_missing.clear();
+}
+
+void Downloader::onFileMissing(const QString& url)
+{
+    if (downloading.contains(url))
+        m_missing.insert(missingKey(url));
 }
 
 void Downloader::downLoadSucess(const QString& url)

@@ -2,6 +2,7 @@
 
 #include <QMap>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QVector>
 
@@ -15,7 +16,8 @@
 // at most one picture transfer at a time with a waiting list behind it, drops
 // duplicate sound requests and reports every outcome by krecord id and
 // picture number, so that any number of views can share its signals.
-// Transfers go through the account controller's download queue.
+// Transfers go through the account controller's download queue. A file the
+// server answered "not found" for is not asked for again in the same run.
 class Downloader : public QObject, public VokSingleton<Downloader>
 {
     Q_OBJECT
@@ -45,6 +47,10 @@ public slots:
     void downLoadSucess(const QString& url);
     void downLoadFailed(const QString& url);
     void downLoadNextFile();
+    // Asks the server again for files it did not have (an explicit retry;
+    // a new server does this by itself).
+    void forgetMissing();
+    void onFileMissing(const QString& url);
 
 private:
     Downloader();
@@ -58,4 +64,8 @@ private:
     // Pictures waiting for the running transfer; served from the front.
     QVector<DownloadTask> waiting;
     int maxRunning = 1;
+    // A file the server does not have is asked for once per run: the next
+    // request for it fails at once, so its callers fall through to their
+    // next source.
+    QSet<QString> m_missing;
 };

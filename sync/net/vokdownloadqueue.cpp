@@ -59,7 +59,10 @@ void VokDownloadQueue::onGetSucceed(int status, VokSession* session)
     if (m_queue.isEmpty())
         return;
     // A missing file or an empty answer is never stored as if it were the file.
-    const QByteArray body = status == 404 ? QByteArray() : session->data();
+    const bool missing = status == 404 || status == 410;
+    const QByteArray body = missing ? QByteArray() : session->data();
+    if (missing)
+        emit downloadFileMissing(m_queue.first().first);
     finishHead(!body.isEmpty() && store(body, m_queue.first().second));
 }
 

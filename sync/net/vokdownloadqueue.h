@@ -31,6 +31,9 @@ public:
 signals:
     void downloadFileSucceed(const QString& url);
     void downloadFileFailed(const QString& url);
+    // The server answered that it has no such file (404 or 410); emitted
+    // just before downloadFileFailed for that transfer.
+    void downloadFileMissing(const QString& url);
 
 private slots:
     void onGetSucceed(int status, VokSession* session);

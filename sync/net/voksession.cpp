@@ -12,6 +12,7 @@
 
 #include "apppref.h"
 #include "networkaccessmanager.h"
+#include "vokdebuglog.h"
 #include "vokutils.h"
 
 namespace {
@@ -165,7 +166,7 @@ bool VokSession::get(const QString& url, const QString& filePath, bool restart)
     m_state = Getting;
     m_baseUrl = AppPref::instance()->serverDomain();
     const QUrl target = requestUrl(url, true);
-    qWarning() << "get:" << target.toString();
+    writeDebugLog("get: %s", qPrintable(target.toString()));
     issueGet(target);
     return true;
 }

@@ -1,3 +1,4 @@
+#include <csignal>
 #include <unistd.h>
 
 #include <atomic>
@@ -18,6 +19,9 @@
 #include "fixturedata.h"
 #include "messageboxanswer.h"
 #include "loginsheet.h"
+#include "learnfixture.h"
+#include "learnsheet.h"
+#include "voklearncontroller.h"
 #include "mainwindow.h"
 #include "qtlocalpeer.h"
 #include "qtsingleapplication.h"
@@ -152,17 +156,19 @@ public:
         return process;
     }
 
-    // The single-instance socket of the program, in its temporary folder.
+    // The program's private folder (its runtime folder).
+    QString runtimeDir() const { return m_home + "/runtime"; }
+    // The single-instance socket of the program, in its private folder.
     QString socketPath() const
     {
         const QtLocalPeer peer(nullptr, QStringLiteral("vok"));
-        return tempDir() + "/" + peer.socketName();
+        return runtimeDir() + "/" + peer.socketName();
     }
     bool isListening() const { return QFileInfo::exists(socketPath()); }
     bool lockIsFree() const
     {
         const QtLocalPeer peer(nullptr, QStringLiteral("vok"));
-        QtLP_Private::QtLockedFile lock(tempDir() + "/" + peer.socketName() + "-lockfile");
+        QtLP_Private::QtLockedFile lock(runtimeDir() + "/" + peer.socketName() + "-lockfile");
         if (!lock.open(QIODevice::ReadWrite))
             return true;
         const bool free = lock.lock(QtLP_Private::QtLockedFile::WriteLock, false);
@@ -277,6 +283,7 @@ private slots:
     void cleanQuitLeavesNothingBehind();
     void workSetGoingAtQuitIsWaitedForWithEventsFlowing();
     void aBusyReminderThreadEndsWithTheProgram();
+    void terminateOnTheLearnPageSavesAndAsksNothing();
 };
 
 void TestStartup::cleanup()
@@ -666,6 +673,59 @@ void TestStartup::aBusyReminderThreadEndsWithTheProgram()
     // gone before the database.
     QVERIFY(started < 5);
     QVERIFY2(g_threadWarnings.filter("thread").isEmpty(), qPrintable(g_threadWarnings.join('\n')));
+}
+
+// SIGTERM (a logout, a shutdown) in the middle of a page on the learn page:
+// the program ends without asking, and what was answered is in mems.
+void TestStartup::terminateOnTheLearnPageSavesAndAsksNothing()
+{
+    InProcessRun run;
+    QVERIFY(run.prepare());
+    MainWindow* window = run.startup()->createMainWindow();
+    run.startup()->handOverToLogin();
+    // The visitor enters from the login page.
+    window->loginSheet()->findChild<QPushButton*>("visitorsButton")->click();
+    const QString uid = AppPref::visitorUserId();
+    QCOMPARE(AppPref::instance()->currentUserId(), uid);
+    VokTest::quietLearnSettings(uid);
+    VokTest::setLearnPauses(0, 0, uid);
+    LearnSheet* page = window->learnSheet();
+    page->start(VokLearnController::LearnNew, VokTest::DataFixture::demoBookId(), 0, -100, 10, 0);
+    window->showSheet(page);
+    QVERIFY(page->currentCard());
+    QStringList answered;
+    for (int i = 0; i < 3; ++i) {
+        answered << page->controller()->currentItem().ref_id;
+        page->onLearnButtonClicked(page->actionByData(LearnSheet::Known));
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isWaitingNext(), 10000);
+    }
+    QSignalSpy asked(page, &LearnSheet::exitNotify);
+    bool bySignal = false;
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [&] { bySignal = true; });
+    // A bound for a hung run only: the signal is expected to end the loop.
+    QTimer::singleShot(60000, qApp, [] { QCoreApplication::exit(1); });
+    ::raise(SIGTERM);
+    const int code = qApp->exec();
+    QCOMPARE(code, 0);
+    QVERIFY(bySignal);
+    QVERIFY2(VokTest::visibleWindows<VokLearnFinishingDialog>().isEmpty(), "the end of the session was asked");
+    QCOMPARE(asked.count(), 0);
+    const QString file = VokDatabase::instance()->currentUserFile();
+    run.startup()->shutdown();
+    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "term_check");
+    db.setDatabaseName(file);
+    QVERIFY(db.open());
+    for (const QString& ref : qAsConst(answered)) {
+        QSqlQuery query(db);
+        query.prepare("select level from mems where uid = ? and krid = ?");
+        query.addBindValue(uid);
+        query.addBindValue(ref);
+        QVERIFY(query.exec());
+        QVERIFY2(query.next() && query.value(0).toInt() > 0, qPrintable("not saved: " + ref));
+    }
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase("term_check");
 }
 
 int main(int argc, char** argv)

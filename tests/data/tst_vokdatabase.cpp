@@ -8,6 +8,7 @@
 #include "fixturedata.h"
 #include "vokdatabase.h"
 #include "vokdatahooks.h"
+#include "vokfileutil.h"
 #include "vokkbases.h"
 #include "voktest.h"
 
@@ -250,6 +251,83 @@ private slots:
         QVERIFY(rows.exec("select count(*) from last_sync"));
         QVERIFY(rows.next());
         QCOMPARE(rows.value(0).toInt(), recreated ? 0 : 1);
+    }
+
+    // A logout (no user) or an account without a valid id after a signed-in
+    // user: that user's file is closed, not checked, and never deleted,
+    // whatever the question would have been answered.
+    void leavingUserFileIsNeitherCheckedNorDeleted_data()
+    {
+        QTest::addColumn<QString>("next");
+        QTest::newRow("logout") << QString();
+        QTest::newRow("server user without a valid id") << QStringLiteral("12345");
+    }
+    void leavingUserFileIsNeitherCheckedNorDeleted()
+    {
+        QFETCH(QString, next);
+        DataFixture fixture;
+        const QString file = fixture.userFile();
+        // Rows that are another user's from the point of view of an empty or
+        // invalid id.
+        QVERIFY(fixture.exec(file, "insert into last_sync (id, uid) values (1, ?)", {DataFixture::defaultUid()}));
+        fixture.addMem(DataFixture::defaultUid(), DataFixture::newId(), 4);
+        QSqlDatabase::database("fixture:" + file).close();
+        int asked = 0;
+        VokDataHooks::instance().askRecreateWrongUserFile = [&] {
+            ++asked;
+            return true;
+        };
+        AppPref::instance()->setCurrentUserId(next);
+        QCOMPARE(asked, 0);
+        QVERIFY2(!VokDatabase::instance()->connection().isOpen(), "the previous user's file stayed open");
+        QVERIFY(VokDatabase::instance()->currentUserFile().isEmpty());
+        QVERIFY(QFile::exists(file));
+        QCOMPARE(fixture.scalar(file, "select count(*) from mems").toInt(), 1);
+        QCOMPARE(fixture.scalar(file, "select count(*) from last_sync").toInt(), 1);
+    }
+
+    // Commits that another connection still holds in the source's
+    // write-ahead log are part of the copy, and the target's own log is
+    // not deleted under a connection that has it open.
+    void copiesOfLiveFilesHoldWhatIsInTheLog()
+    {
+        DataFixture fixture;
+        const QString visitor = AppPref::visitorUserId();
+        const QString user = DataFixture::defaultUid();
+        const QString source = fixture.userFile(visitor);
+        QVERIFY(VokTest::copyFile(fixture.programDir() + "/mems.rdb", source));
+        {
+            QSqlDatabase live = QSqlDatabase::addDatabase("QSQLITE", "live_writer");
+            live.setDatabaseName(source);
+            QVERIFY(live.open());
+            QSqlQuery query(live);
+            QVERIFY(query.exec("PRAGMA journal_mode=WAL"));
+            QVERIFY(query.exec("PRAGMA wal_autocheckpoint=0"));
+            for (int i = 1; i <= 3; ++i) {
+                query.prepare("insert into mems (id, _id, uid, krid, level) values (?, ?, ?, ?, 2)");
+                for (const QVariant& v : QVariantList{i, DataFixture::newId(), visitor, DataFixture::newId()})
+                    query.addBindValue(v);
+                QVERIFY(query.exec());
+            }
+            QVERIFY2(QFileInfo(source + "-wal").size() > 0, "the rows are not in the log");
+            // The live connection stays open during the copy.
+            QVERIFY(VokDatabase::instance()->copyUserData(visitor, QString(), user));
+            live.close();
+        }
+        QSqlDatabase::removeDatabase("live_writer");
+        QCOMPARE(fixture.scalar(fixture.userFile(user), "select count(*) from mems where uid = ?", {user}).toInt(), 3);
+        QCOMPARE(fixture.scalar(fixture.userFile(user), "PRAGMA quick_check").toString(), QString("ok"));
+    }
+
+    void copyDatabaseLeavesNoEmptyFileWhenItFails()
+    {
+        DataFixture fixture(QString(), false);
+        const QString target = fixture.dataDir() + "/copy.rdb";
+        QVERIFY(!VokFileUtil::copyDatabase(fixture.dataDir() + "/missing.rdb", target));
+        QVERIFY(!QFile::exists(target));
+        VokTest::writeFile(fixture.dataDir() + "/junk.rdb", QByteArray(4096, 'j'));
+        QVERIFY(!VokFileUtil::copyDatabase(fixture.dataDir() + "/junk.rdb", target));
+        QVERIFY(!QFile::exists(target));
     }
 
     void shippedPacksWinOverDownloadedCopies()

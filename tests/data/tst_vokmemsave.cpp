@@ -9,6 +9,7 @@
 #include "fakeclock.h"
 #include "fixturedata.h"
 #include "vokbooks.h"
+#include "vokdatabase.h"
 #include "vokkbases.h"
 #include "vokmem.h"
 #include "vokmemsave.h"
@@ -75,6 +76,11 @@ int count(DataFixture& fixture, const QString& sql, const QVariantList& values =
     return fixture.scalar(fixture.userFile(), sql, values).toInt();
 }
 
+QSqlDatabase userDb()
+{
+    return VokDatabase::instance()->connection();
+}
+
 bool writerIdle()
 {
     VokMemSave* writer = VokMemSave::instance();
@@ -129,7 +135,7 @@ private slots:
         FakeClock clock(QDateTime::fromSecsSinceEpoch(Now, Qt::UTC));
         fixture.addMemRow(row("k", 4, df, Now - 100, Now + 5000));
         VokLearnEntry entry = answer(4, 5);
-        QCOMPARE(VokMem::instance()->learn(item("k"), entry, true), result);
+        QCOMPARE(VokMem::instance()->learn(item("k"), entry, true, Uid, userDb()), result);
         QCOMPARE(column(fixture, "df", "k").toInt(), storedDf);
         QCOMPARE(column(fixture, "ts", "k").toUInt(), storedTs);
         QCOMPARE(column(fixture, "level", "k").toInt(), 4);
@@ -144,7 +150,7 @@ private slots:
         FakeClock clock(QDateTime::fromSecsSinceEpoch(Now, Qt::UTC));
         fixture.addMemRow(row("k", 4, 6, Now - 100, Now + 5000));
         VokLearnEntry entry = answer(4, 15, 0, Now, -1);
-        QCOMPARE(VokMem::instance()->learn(item("k"), entry, true), 0);
+        QCOMPARE(VokMem::instance()->learn(item("k"), entry, true, Uid, userDb()), 0);
         QCOMPARE(column(fixture, "df", "k").toInt(), 6);
         QCOMPARE(column(fixture, "level", "k").toInt(), 15);
         QCOMPARE(column(fixture, "nrt", "k").toUInt(), VokMem::Never);
@@ -170,7 +176,7 @@ private slots:
         DataFixture fixture;
         FakeClock clock(QDateTime::fromSecsSinceEpoch(Now, Qt::UTC));
         VokLearnEntry entry = answer(0, level, 2, Now - 30, 0, stage);
-        QCOMPARE(VokMem::instance()->learn(item("k"), entry, true), 1);
+        QCOMPARE(VokMem::instance()->learn(item("k"), entry, true, Uid, userDb()), 1);
         QCOMPARE(column(fixture, "df", "k").toInt(), 1);
         QCOMPARE(column(fixture, "failed", "k").toInt(), 2);
         QCOMPARE(column(fixture, "offset_failed", "k").toInt(), 2);
@@ -180,7 +186,7 @@ private slots:
         QVERIFY2(after >= low && after <= high, qPrintable(QString::number(after)));
         // A second failure adds to the counters.
         VokLearnEntry again = answer(level, level, 1, Now);
-        QCOMPARE(VokMem::instance()->learn(item("k"), again, true), 0);
+        QCOMPARE(VokMem::instance()->learn(item("k"), again, true, Uid, userDb()), 0);
         QCOMPARE(column(fixture, "failed", "k").toInt(), 3);
         QCOMPARE(column(fixture, "df", "k").toInt(), 2);
     }
@@ -193,11 +199,11 @@ private slots:
         VokKbases::instance()->kbaseList();
         VokBooks::destroyInstance();
         VokLearnEntry first = answer(0, 1);
-        QCOMPARE(VokMem::instance()->learn(item("d", Dictionary), first, true), 1);
+        QCOMPARE(VokMem::instance()->learn(item("d", Dictionary), first, true, Uid, userDb()), 1);
         QCOMPARE(column(fixture, "bkid1", "d").toString(), Dictionary);
         fixture.addMemRow(row("e", 2, 0, Now - 500, Now - 1));
         VokLearnEntry again = answer(2, 3);
-        QCOMPARE(VokMem::instance()->learn(item("e", Dictionary), again, true), 0);
+        QCOMPARE(VokMem::instance()->learn(item("e", Dictionary), again, true, Uid, userDb()), 0);
         QCOMPARE(column(fixture, "level", "e").toInt(), 3);
         QCOMPARE(column(fixture, "krid1", "e").toString(), QString("first-id"));
         QCOMPARE(column(fixture, "bkid1", "e").toString(), QString("first-book"));
@@ -209,7 +215,7 @@ private slots:
         FakeClock clock(QDateTime::fromSecsSinceEpoch(Now, Qt::UTC));
         fixture.addMemRow(row("k", 4, 1, Now + 60, Now - 1));
         VokLearnEntry entry = answer(4, 6, 1, Now);
-        QCOMPARE(VokMem::instance()->learn(item("k"), entry, true), -1);
+        QCOMPARE(VokMem::instance()->learn(item("k"), entry, true, Uid, userDb()), -1);
         QSignalSpy changed(VokMem::instance(), &VokMem::levelChanged);
         QCOMPARE(VokMem::instance()->setLevel(item("k"), 9, 4), -1);
         QCOMPARE(changed.count(), 0);
@@ -226,7 +232,7 @@ private slots:
         DataFixture fixture;
         fixture.exec(fixture.userFile(), "alter table mems rename column nrt to nrt_gone");
         VokLearnEntry entry = answer(0, 2);
-        QCOMPARE(VokMem::instance()->learn(item("k"), entry, true), -2);
+        QCOMPARE(VokMem::instance()->learn(item("k"), entry, true, Uid, userDb()), -2);
         QSignalSpy changed(VokMem::instance(), &VokMem::levelChanged);
         QVERIFY(VokMem::instance()->setLevel(item("k"), 3, 0) < 0);
         QCOMPARE(changed.count(), 0);
@@ -289,7 +295,8 @@ private slots:
         fixture.addMemRow(ignored);
         VokKrecord sentence = item("s", Book, 5);
         sentence.answer = "Box, house, cat and dog";
-        const QVector<VokLearnEntry> raised = VokMem::instance()->updateMemOfSubKrecord(sentence, 5, Now);
+        const QVector<VokLearnEntry> raised =
+            VokMem::instance()->updateMemOfSubKrecord(sentence, 5, Now, Uid, userDb());
         QCOMPARE(raised.size(), 2);
         QCOMPARE(column(fixture, "level", "w-box").toInt(), 5);
         QCOMPARE(column(fixture, "df", "w-box").toInt(), 4);
@@ -308,12 +315,12 @@ private slots:
         VokKrecord other = item("s2", Book, 5);
         fixture.exec(fixture.userFile(), "delete from mems where krid in ('w-cat', 'w-dog')");
         other.answer = "cat dog";
-        QCOMPARE(VokMem::instance()->updateMemOfSubKrecord(other, 3, Now).size(), 2);
+        QCOMPARE(VokMem::instance()->updateMemOfSubKrecord(other, 3, Now, Uid, userDb()).size(), 2);
         QCOMPARE(column(fixture, "id", "w-dog").toInt(), column(fixture, "id", "w-cat").toInt() + 1);
         // Without a related kbase no word changes.
         VokKrecord plain = item("p", Book, 6);
         plain.answer = "box";
-        QVERIFY(VokMem::instance()->updateMemOfSubKrecord(plain, 9, Now).isEmpty());
+        QVERIFY(VokMem::instance()->updateMemOfSubKrecord(plain, 9, Now, Uid, userDb()).isEmpty());
     }
 
     void hostileTextsAreValues()
@@ -324,9 +331,9 @@ private slots:
         VokKrecord record = item("r" + hostile, hostile);
         record._id = hostile;
         VokLearnEntry entry = answer(0, 2);
-        QCOMPARE(VokMem::instance()->learn(record, entry, true), 1);
+        QCOMPARE(VokMem::instance()->learn(record, entry, true, Uid, userDb()), 1);
         VokLearnEntry again = answer(2, 3, 1, Now + 5);
-        QCOMPARE(VokMem::instance()->learn(record, again, true), 0);
+        QCOMPARE(VokMem::instance()->learn(record, again, true, Uid, userDb()), 0);
         QCOMPARE(column(fixture, "bkid", "r" + hostile).toString(), hostile);
         QCOMPARE(column(fixture, "krid1", "r" + hostile).toString(), hostile);
         QCOMPARE(column(fixture, "level", "r" + hostile).toInt(), 3);
@@ -400,9 +407,108 @@ private slots:
         QCOMPARE(VokMemStat::instance()->kbaseIds(Uid), QVector<int>{1});
     }
 
+    // The database ends the transaction in the middle of a page, as a full
+    // disk or an I/O error can: the items after that point are not
+    // committed one by one, and the retry that follows counts each failure
+    // once, not once per attempt.
+    void aTransactionEndedByTheDatabaseIsRetriedWhole()
+    {
+        DataFixture fixture;
+        FakeClock clock(QDateTime::fromSecsSinceEpoch(Now, Qt::UTC));
+        fixture.addMemRow(row("old", 3, 1, Now - 600, Now - 60));
+        fixture.exec(fixture.userFile(), "create trigger lose_page before insert on mems when new.krid = 'poison' "
+                                         "begin select raise(rollback, 'disk gone'); end");
+        VokMemSave* writer = VokMemSave::instance();
+        QSignalSpy failed(writer, &VokMemSave::saveFailed);
+        VokMemSave::saveItems({item("a"), item("poison"), item("b"), item("old")},
+                              {answer(0, 1), answer(0, 1), answer(0, 2), answer(3, 1, 2)});
+        QTRY_VERIFY(failed.count() == 1 && !writer->isRunning());
+        QCOMPARE(writer->pendingPages(), 1);
+        QCOMPARE(count(fixture, "select count(*) from mems"), 1);
+        QCOMPARE(column(fixture, "failed", "old").toInt(), 0);
+        QCOMPARE(count(fixture, "select count(*) from allmemstats"), 0);
+
+        fixture.exec(fixture.userFile(), "drop trigger lose_page");
+        writer->retry();
+        QTRY_VERIFY(writerIdle());
+        QCOMPARE(count(fixture, "select count(*) from mems"), 4);
+        QCOMPARE(column(fixture, "failed", "old").toInt(), 2);
+        QCOMPARE(column(fixture, "offset_failed", "old").toInt(), 2);
+        QCOMPARE(count(fixture, "select new from allmemstats"), 3);
+        QCOMPARE(count(fixture, "select rvw from allmemstats"), 1);
+    }
+
+    // Answers kept during a page reach the file at once; the page's own
+    // write takes them out of the journal, so nothing is written twice. A
+    // run that dies before the page is written leaves them for the next run
+    // of the user, which writes each item's last kept result once.
+    void keptAnswersAreWrittenOnceByThePageOrByRecovery_data()
+    {
+        QTest::addColumn<bool>("pageWritten");
+        QTest::newRow("the page is written") << true;
+        QTest::newRow("the run dies first") << false;
+    }
+
+    void keptAnswersAreWrittenOnceByThePageOrByRecovery()
+    {
+        QFETCH(bool, pageWritten);
+        DataFixture fixture;
+        FakeClock clock(QDateTime::fromSecsSinceEpoch(Now, Qt::UTC));
+        const QString page = DataFixture::newId();
+        VokMemSave* writer = VokMemSave::instance();
+        const QVector<VokKrecord> items{item("a"), item("b"), item("c")};
+        QVector<VokLearnEntry> entries{answer(0, 2), answer(0, 1), VokLearnEntry()};
+        writer->keepAnswer(page, Uid, 0, items.at(0), entries.at(0));
+        writer->keepAnswer(page, Uid, 1, items.at(1), entries.at(1));
+        // Item 1 comes back for revision and is failed: its last result
+        // replaces the one kept before.
+        entries[1] = answer(0, 1, 1, Now + 30);
+        writer->keepAnswer(page, Uid, 1, items.at(1), entries.at(1));
+        // Nothing final yet for item 2.
+        writer->keepAnswer(page, Uid, 2, items.at(2), entries.at(2));
+        QTRY_VERIFY(writer->isIdle());
+        QCOMPARE(count(fixture, "select count(*) from learn_journal where page = ?", {page}), 2);
+        QCOMPARE(count(fixture, "select count(*) from mems"), 0);
+
+        if (pageWritten) {
+            VokMemSave::saveItems(items, entries, page, Uid);
+            QTRY_VERIFY(writer->isIdle());
+        }
+        // The next run of the program opens the user's file.
+        VokMemSave::destroyInstance();
+        VokMemSave::instance()->recover(Uid);
+        QTRY_VERIFY(VokMemSave::instance()->isIdle());
+        VokMemSave::instance()->recover(Uid);
+        QTRY_VERIFY(VokMemSave::instance()->isIdle());
+
+        QCOMPARE(count(fixture, "select count(*) from learn_journal"), 0);
+        QCOMPARE(count(fixture, "select count(*) from mems"), 2);
+        QCOMPARE(column(fixture, "level", "a").toInt(), 2);
+        QCOMPARE(column(fixture, "failed", "b").toInt(), 1);
+        QCOMPARE(column(fixture, "ts", "b").toUInt(), Now + 30);
+        QCOMPARE(count(fixture, "select new from allmemstats"), 2);
+        QCOMPARE(count(fixture, "select time from allmemstats"), 2 * 12);
+        QCOMPARE(count(fixture, "select count(*) from usedbooks where bkid = ?", {Book}), 1);
+    }
+
+    // A page of this run is never recovered under its feet: only the page's
+    // own write takes its answers into mems.
+    void aLivePageIsNotRecovered()
+    {
+        DataFixture fixture;
+        FakeClock clock(QDateTime::fromSecsSinceEpoch(Now, Qt::UTC));
+        const QString page = DataFixture::newId();
+        VokMemSave* writer = VokMemSave::instance();
+        writer->keepAnswer(page, Uid, 0, item("a"), answer(0, 2));
+        writer->recover(Uid);
+        QTRY_VERIFY(writer->isIdle());
+        QCOMPARE(count(fixture, "select count(*) from mems"), 0);
+        QCOMPARE(count(fixture, "select count(*) from learn_journal"), 1);
+    }
+
     // Another user signs in while the writer waits for the lock of the
-    // first user's file: the page lands in neither file and waits for its
-    // user, who gets it whole.
+    // first user's file: the page still lands whole in the file of the user
+    // who learned it, and nothing in the new user's file.
     void aPageIsNotSplitByAUserChange()
     {
         DataFixture fixture;
@@ -443,16 +549,11 @@ private slots:
         AppPref::instance()->setCurrentUserId(other);
         release = true;
         holder.join();
-        QTRY_VERIFY(!writer->isRunning());
-        QCOMPARE(writer->pendingPages(), 1);
-        QCOMPARE(count(fixture, "select count(*) from mems"), 0);
-        QCOMPARE(count(fixture, "select count(*) from allmemstats"), 0);
-        QCOMPARE(fixture.scalar(fixture.userFile(other), "select count(*) from mems").toInt(), 0);
-        AppPref::instance()->setCurrentUserId(Uid);
-        writer->retry();
-        QTRY_VERIFY(writerIdle());
+        QTRY_VERIFY_WITH_TIMEOUT(writerIdle(), 20000);
         QCOMPARE(count(fixture, "select count(*) from mems where uid = ?", {Uid}), 20);
         QCOMPARE(count(fixture, "select count(*) from mems"), 20);
+        QCOMPARE(count(fixture, "select new from allmemstats where uid = ?", {Uid}), 20);
+        QCOMPARE(fixture.scalar(fixture.userFile(other), "select count(*) from mems").toInt(), 0);
     }
 
     void aKeptPageIsTriedOnceMoreWhenTheWriterGoes()
@@ -472,8 +573,24 @@ private slots:
         QCOMPARE(count(fixture, "select new from allmemstats"), 2);
     }
 
-    void aPageIsWrittenOnlyForItsUser()
+    // A page kept after a failed commit belongs to the user who learned it:
+    // when that user has signed out (or another signed in), the retry and
+    // the last attempt at exit write it into that user's file, never into
+    // the signed-in user's, and nothing answered is dropped.
+    void aKeptPageGoesToItsUserWhoeverIsSignedIn_data()
     {
+        QTest::addColumn<QString>("signedIn");
+        QTest::addColumn<bool>("atExit");
+        QTest::newRow("another user, retry") << QStringLiteral("5a0000000000000000000002") << false;
+        QTest::newRow("another user, exit") << QStringLiteral("5a0000000000000000000002") << true;
+        QTest::newRow("signed out, retry") << QString() << false;
+        QTest::newRow("signed out, exit") << QString() << true;
+    }
+
+    void aKeptPageGoesToItsUserWhoeverIsSignedIn()
+    {
+        QFETCH(QString, signedIn);
+        QFETCH(bool, atExit);
         DataFixture fixture;
         FakeClock clock(QDateTime::fromSecsSinceEpoch(Now, Qt::UTC));
         const QString other = QStringLiteral("5a0000000000000000000002");
@@ -483,18 +600,18 @@ private slots:
         QSignalSpy failed(writer, &VokMemSave::saveFailed);
         VokMemSave::saveItems({item("mine")}, {answer(0, 1)});
         QTRY_VERIFY(failed.count() == 1 && !writer->isRunning());
-        // Another user signs in: the kept page is not written into that
-        // user's file.
-        AppPref::instance()->setCurrentUserId(other);
-        writer->retry();
-        QTRY_VERIFY(!writer->isRunning());
-        QCOMPARE(writer->pendingPages(), 1);
-        QCOMPARE(fixture.scalar(fixture.userFile(other), "select count(*) from mems").toInt(), 0);
-        AppPref::instance()->setCurrentUserId(Uid);
+        AppPref::instance()->setCurrentUserId(signedIn);
         fixture.exec(fixture.userFile(), "drop trigger lose_page");
-        writer->retry();
-        QTRY_VERIFY(writerIdle());
-        QCOMPARE(count(fixture, "select count(*) from mems where uid = ?", {Uid}), 1);
+        if (atExit) {
+            VokMemSave::destroyInstance();
+        } else {
+            writer->retry();
+            QTRY_VERIFY(writerIdle());
+        }
+        QCOMPARE(count(fixture, "select count(*) from mems where uid = ? and krid = 'mine'", {Uid}), 1);
+        QCOMPARE(count(fixture, "select new from allmemstats where uid = ?", {Uid}), 1);
+        if (QFileInfo::exists(fixture.userFile(other)))
+            QCOMPARE(fixture.scalar(fixture.userFile(other), "select count(*) from mems").toInt(), 0);
     }
 };
 

@@ -6,6 +6,7 @@
 #include "fakeclock.h"
 #include "fixturedata.h"
 #include "vokdatabase.h"
+#include "vokkbases.h"
 #include "vokkrecords.h"
 #include "voktest.h"
 
@@ -175,6 +176,24 @@ private slots:
         QCOMPARE(krecords->voiceName(record), name);
         QCOMPARE(krecords->voicePath(name, record), path);
         QCOMPARE(krecords->soundSource(record, false), path);
+    }
+
+    // A look-up made while the catalogue holds no English kbase yet (before
+    // its first download, say) is not kept: once the kbase is there, its
+    // items get the English voice path.
+    void englishKbaseIsLookedUpAgainUntilFound()
+    {
+        DataFixture fixture;
+        const VokKrecord record = withText(1, 0, "Hello, World!");
+        QVERIFY(fixture.exec(fixture.coreFile(), "update kbases set lang_code = 'xx' where iid = 1"));
+        VokKbases::instance()->kbaseList();
+        VokKrecords* krecords = VokKrecords::instance();
+        QCOMPARE(krecords->voicePath(krecords->voiceName(record), record),
+                 QString("/books/voices/1/voice/hello_world_.mp3"));
+        QVERIFY(fixture.exec(fixture.coreFile(), "update kbases set lang_code = 'en' where iid = 1"));
+        VokKbases::instance()->kbaseList();
+        QCOMPARE(krecords->voicePath(krecords->voiceName(record), record),
+                 QString("/books/voices/1/voice/h/hello_world_.mp3"));
     }
 
     void longVoiceNamesEndInTheirDigest()

@@ -235,7 +235,11 @@ private slots:
         DataFixture fixture;
         const QString path = fixture.makePack(9, bookOf(9), items(3));
         VokPackDatabases* packs = VokPackDatabases::instance();
+        QVector<int> dequeued;
+        VokDataHooks::instance().removeQueuedPack = [&](int id, bool) { dequeued << id; };
         QVERIFY(!packs->closePack(9, fixture.packsDir() + "/no-such-download.rdb"));
+        // It stays queued for the next attempt.
+        QVERIFY(dequeued.isEmpty());
         QSqlDatabase db;
         VokKrecordDbGuard guard(9, packs->database(db, 9, 0));
         QVERIFY(guard.obtained());

@@ -1,4 +1,5 @@
 #include <QDataStream>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -7,6 +8,8 @@
 #include <QToolButton>
 
 #include "fwtest.h"
+#include "tovskin.h"
+#include "tovskinitemmodel.h"
 #include "tovtitlebar.h"
 #include "tovtitlebarwidget.h"
 #include "tovwidget.h"
@@ -68,6 +71,10 @@ private slots:
     void dragResizesWithinTheLimits();
     void dragFreezesOutsideTheWorkArea();
     void movingRespectsResizeCursorsAndTheMainWindow();
+    void movedWindowKeepsItsTitleBarOnTheWorkArea_data();
+    void movedWindowKeepsItsTitleBarOnTheWorkArea();
+    void dragAboveTheScreenStopsAtItsTop();
+    void reloadedSkinListLeavesNoSkinBehind();
     void geometryRoundTrip();
     void maximisedWindowComesBackMaximisedOverItsNormalRectangle();
     void minimisedStateIsNeverRestored();
@@ -310,6 +317,64 @@ void TestFrameless::movingRespectsResizeCursorsAndTheMainWindow()
     // A resize cursor on the handle means the border is being dragged.
     handle.setCursor(Qt::SizeFDiagCursor);
     QVERIFY(!helper.filterMouseEvent(&press));
+}
+
+void TestFrameless::movedWindowKeepsItsTitleBarOnTheWorkArea_data()
+{
+    QTest::addColumn<QPoint>("asked");
+    QTest::addColumn<QPoint>("kept");
+    const int grip = TovWidgetMovingHelper::TitleBarGrip;
+    // A 300 x 200 window on a work area of (0, 30) to (1279, 799).
+    QTest::newRow("inside: as asked") << QPoint(100, 100) << QPoint(100, 100);
+    QTest::newRow("title bar above the top") << QPoint(100, -120) << QPoint(100, 30);
+    QTest::newRow("below the bottom") << QPoint(100, 900) << QPoint(100, 800 - grip);
+    QTest::newRow("far left: a grip stays") << QPoint(-1000, 100) << QPoint(grip - 300, 100);
+    QTest::newRow("far right: a grip stays") << QPoint(2000, 100) << QPoint(1280 - grip, 100);
+    QTest::newRow("partly off the right: allowed") << QPoint(1100, 100) << QPoint(1100, 100);
+}
+
+void TestFrameless::movedWindowKeepsItsTitleBarOnTheWorkArea()
+{
+    QFETCH(QPoint, asked);
+    QFETCH(QPoint, kept);
+    const QRect workArea(0, 30, 1280, 770);
+    QCOMPARE(TovWidgetMovingHelper::keptOnWorkArea(QRect(0, 0, 300, 200), asked, workArea), kept);
+}
+
+// A drag that starts low in a window and goes to the top of the screen
+// leaves the title bar on the screen.
+void TestFrameless::dragAboveTheScreenStopsAtItsTop()
+{
+    QWidget window(nullptr, Qt::Window | Qt::FramelessWindowHint);
+    window.setGeometry(200, 100, 300, 200);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QRect workArea = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget handle;
+    TovWidgetMovingHelper helper(&handle);
+    helper.addMovableWindow(&window);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(0, 0), QPointF(250, 220), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QVERIFY(helper.filterMouseEvent(&press));
+    QMouseEvent up(QEvent::MouseMove, QPointF(0, 0), QPointF(250, workArea.top()), Qt::NoButton, Qt::LeftButton,
+                   Qt::NoModifier);
+    helper.filterMouseEvent(&up);
+    QCOMPARE(window.frameGeometry().top(), workArea.top());
+    QCOMPARE(window.frameGeometry().left(), 200);
+}
+
+// The skin list is read again (its skin objects deleted and made anew): a
+// window keeps no pointer to a skin that is gone.
+void TestFrameless::reloadedSkinListLeavesNoSkinBehind()
+{
+    TovWidget window(nullptr, Qt::Window);
+    auto* gone = new TovSkin(m_skins->root() + "/not-listed");
+    window.helper()->setSkin(gone);
+    delete gone;
+    QVERIFY2(!window.helper()->skin(), "the window still points at a deleted skin");
+    TovSkin* listed = TovSkinItemModel::instance()->currentSkin();
+    window.helper()->setSkin(listed);
+    QCOMPARE(window.helper()->skin(), listed);
 }
 
 void TestFrameless::geometryRoundTrip()

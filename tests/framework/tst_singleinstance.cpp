@@ -1,12 +1,17 @@
 #include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QElapsedTimer>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 
 #include "qtlocalpeer.h"
 #include "voktest.h"
+#include "vokutils.h"
 
 // Two processes of one user: the first holds the lock and listens, a later one
 // hands over its command line and ends.
@@ -64,6 +69,10 @@ private slots:
     void silentClientsDoNotHoldTheInstance();
     void socketNameIsPerUserAndMadeOfLetters_data();
     void socketNameIsPerUserAndMadeOfLetters();
+    void filesOfOthersInTheSharedTempFolderChangeNothing();
+    void aLockThatCannotBeOpenedIsAnErrorNotAnotherInstance();
+    void privateFolderIsARealFolderOfThisUserOnly_data();
+    void privateFolderIsARealFolderOfThisUserOnly();
 };
 
 void TestSingleInstance::secondStartHandsOverItsCommandLine()
@@ -124,7 +133,7 @@ void TestSingleInstance::silentClientsDoNotHoldTheInstance()
 {
     QProcess* server = startHelper({QStringLiteral("serve"), QStringLiteral("voksilent")});
     QCOMPARE(waitForLine(server, QStringLiteral("server")), QStringLiteral("server"));
-    const QString socketName = QtLocalPeer(nullptr, QStringLiteral("voksilent")).socketName();
+    const QString socketName = QtLocalPeer(nullptr, QStringLiteral("voksilent")).socketPath();
 
     // One client closes at once, another sends half a length and goes quiet.
     QLocalSocket closer;
@@ -172,6 +181,115 @@ void TestSingleInstance::socketNameIsPerUserAndMadeOfLetters()
     QCOMPARE(peer.socketName(), expected);
     QCOMPARE(peer.applicationId(), id);
     QVERIFY(peer.lockFileName().endsWith(expected + "-lockfile"));
+    // Both live in the user's private folder.
+    QCOMPARE(peer.socketPath(), Vok::privateRuntimeDir() + "/" + expected);
+    QCOMPARE(QFileInfo(peer.lockFileName()).absolutePath(), Vok::privateRuntimeDir());
+}
+
+// Another local user can create anything in the shared temporary folder:
+// what lies at the names the lock and socket had there changes nothing.
+void TestSingleInstance::filesOfOthersInTheSharedTempFolderChangeNothing()
+{
+    const QString id = QStringLiteral("vokshared");
+    const QString shared = QDir::tempPath() + "/" + QtLocalPeer(nullptr, id).socketName();
+    QVERIFY(QDir().mkpath(shared + "-lockfile"));
+    QVERIFY(VokTest::writeFile(shared + "-lockfile-mutex", QByteArray::number(getppid()) + "\nvok\nhost\n"));
+    QVERIFY(QDir().mkpath(shared));
+
+    QProcess* server = startHelper({QStringLiteral("serve"), id});
+    QCOMPARE(waitForLine(server, QStringLiteral("server")), QStringLiteral("server"));
+    int exitCode = 0;
+    QCOMPARE(runSender(id, {QStringLiteral("hi")}, &exitCode), QStringLiteral("client"));
+    QVERIFY(waitForLine(server, QStringLiteral("recv:")).endsWith(QStringLiteral(",hi")));
+    stopServer(server);
+}
+
+// A lock file that cannot be opened is reported; the start goes on as the
+// only instance instead of ending as if another one ran.
+void TestSingleInstance::aLockThatCannotBeOpenedIsAnErrorNotAnotherInstance()
+{
+    const QString id = QStringLiteral("vokblocked");
+    const QString lockName = QtLocalPeer(nullptr, id).lockFileName();
+    QFile::remove(lockName);
+    QVERIFY(QDir().mkpath(lockName));
+    QtLocalPeer peer(nullptr, id);
+    QVERIFY2(!peer.errorString().isEmpty(), "an unusable lock file went unreported");
+    QVERIFY(!peer.isClient());
+    QDir(lockName).removeRecursively();
+}
+
+void TestSingleInstance::privateFolderIsARealFolderOfThisUserOnly_data()
+{
+    QTest::addColumn<QString>("runtimeMode");
+    QTest::addColumn<QString>("fallbackMode");
+    QTest::addColumn<QString>("expected");
+    // runtimeMode: "private", "open" (0755), "link" (to a private folder),
+    // "unset"; fallbackMode: "none" (made here), "private", "open", "link",
+    // "foreign" (another owner); expected: "runtime", "fallback" or "".
+    QTest::newRow("runtime folder") << "private" << "none" << "runtime";
+    QTest::newRow("runtime folder open to others") << "open" << "none" << "fallback";
+    QTest::newRow("runtime folder is a link") << "link" << "none" << "fallback";
+    QTest::newRow("no runtime folder") << "unset" << "none" << "fallback";
+    QTest::newRow("own fallback already there") << "unset" << "private" << "fallback";
+    QTest::newRow("fallback open to others") << "unset" << "open" << "";
+    QTest::newRow("fallback is a link") << "unset" << "link" << "";
+    QTest::newRow("fallback of another user") << "unset" << "foreign" << "";
+}
+
+void TestSingleInstance::privateFolderIsARealFolderOfThisUserOnly()
+{
+    QFETCH(QString, runtimeMode);
+    QFETCH(QString, fallbackMode);
+    QFETCH(QString, expected);
+    if (fallbackMode == QLatin1String("foreign") && ::geteuid() != 0)
+        QSKIP("giving a folder to another user needs root");
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray savedTemp = qgetenv("TMPDIR");
+    auto restore = qScopeGuard([&] {
+        qputenv("XDG_RUNTIME_DIR", savedRuntime);
+        qputenv("TMPDIR", savedTemp);
+    });
+    QTemporaryDir root;
+    const QString runtime = root.filePath("runtime");
+    const QString target = root.filePath("target");
+    const QString temp = root.filePath("tmp");
+    QVERIFY(QDir().mkpath(temp));
+    QVERIFY(QDir().mkpath(target));
+    ::chmod(QFile::encodeName(target).constData(), 0700);
+    if (runtimeMode == QLatin1String("link")) {
+        QVERIFY(QFile::link(target, runtime));
+    } else if (runtimeMode != QLatin1String("unset")) {
+        QVERIFY(QDir().mkpath(runtime));
+        ::chmod(QFile::encodeName(runtime).constData(), runtimeMode == QLatin1String("open") ? 0755 : 0700);
+    }
+    const QString fallback = temp + QStringLiteral("/vok-%1").arg(::geteuid());
+    if (fallbackMode == QLatin1String("link")) {
+        QVERIFY(QFile::link(target, fallback));
+    } else if (fallbackMode != QLatin1String("none")) {
+        QVERIFY(QDir().mkpath(fallback));
+        ::chmod(QFile::encodeName(fallback).constData(), fallbackMode == QLatin1String("open") ? 0777 : 0700);
+        if (fallbackMode == QLatin1String("foreign"))
+            QCOMPARE(::chown(QFile::encodeName(fallback).constData(), 65534, 65534), 0);
+    }
+    if (runtimeMode == QLatin1String("unset"))
+        qunsetenv("XDG_RUNTIME_DIR");
+    else
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    qputenv("TMPDIR", QFile::encodeName(temp));
+
+    QString error;
+    const QString folder = Vok::privateRuntimeDir(&error);
+    if (expected == QLatin1String("runtime"))
+        QCOMPARE(folder, runtime);
+    else if (expected == QLatin1String("fallback"))
+        QCOMPARE(folder, fallback);
+    else
+        QVERIFY2(folder.isEmpty() && !error.isEmpty(), qPrintable(folder));
+    if (!folder.isEmpty()) {
+        struct stat info = {};
+        QCOMPARE(::lstat(QFile::encodeName(folder).constData(), &info), 0);
+        QCOMPARE(int(info.st_mode & 0777), 0700);
+    }
 }
 
 VOK_TEST_MAIN(TestSingleInstance)

@@ -371,6 +371,16 @@ void TestSkin::colorizedImageIsScreenedWithTheSkinColour()
     QVERIFY(qAbs(screened.red() - 153) <= 1);
     QVERIFY(qAbs(screened.green() - 179) <= 1);
     QVERIFY(qAbs(screened.blue() - 230) <= 1);
+
+    // A soft edge: the same grey a quarter opaque gets the same colour and
+    // keeps its alpha (not darkened by its alpha once or twice over).
+    QImage edge(1, 1, QImage::Format_ARGB32);
+    edge.setPixel(0, 0, qRgba(128, 128, 128, 64));
+    const QRgb soft =
+        TovSkin::colorizedImage(edge, QColor(0x33, 0x66, 0xcc)).convertToFormat(QImage::Format_ARGB32).pixel(0, 0);
+    QVERIFY2(qAbs(qRed(soft) - 153) <= 1 && qAbs(qGreen(soft) - 179) <= 1 && qAbs(qBlue(soft) - 230) <= 1,
+             qPrintable(QColor::fromRgba(soft).name(QColor::HexArgb)));
+    QCOMPARE(qAlpha(soft), 64);
 }
 
 void TestSkin::colorizingWritesTaggedFolders()

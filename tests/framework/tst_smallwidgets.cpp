@@ -156,6 +156,18 @@ void TestSmallWidgets::centerWidgetOverTheParentFrame()
     window.resize(200, 100);
     centerWidget(&window);
     QCOMPARE(window.pos(), QPoint(300, 250));
+
+    // A window of its own larger than the work area: centred where it fits,
+    // its title bar on the work area where it does not.
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget tall(nullptr, Qt::FramelessWindowHint);
+    tall.resize(200, area.height() + 240);
+    centerWidget(&tall);
+    QCOMPARE(tall.pos(), QPoint(area.left() + (area.width() - 200) / 2, area.top()));
+    QWidget wide(nullptr, Qt::FramelessWindowHint);
+    wide.resize(area.width() + 100, 100);
+    centerWidget(&wide);
+    QCOMPARE(wide.pos(), QPoint(area.left(), area.top() + (area.height() - 100) / 2));
 }
 
 void TestSmallWidgets::moveIntoScreen_data()
@@ -217,6 +229,10 @@ void TestSmallWidgets::toolBarActionGetsItsButtonSetUp()
     QCOMPARE(button->objectName(), QStringLiteral("learnBtn"));
     QVERIFY(button->isCheckable());
     QVERIFY(button->isChecked());
+    QCOMPARE(button->toolTip(), QStringLiteral("Start learning"));
+    // A new text on the action keeps the tip.
+    action->setText(QStringLiteral("Go on"));
+    QCOMPARE(button->text(), QStringLiteral("Go on"));
     QCOMPARE(button->toolTip(), QStringLiteral("Start learning"));
     QCOMPARE(action->data().toInt(), 7);
     Vok::disableButtonFocus(&bar);

@@ -1,8 +1,11 @@
+#include <QDir>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include "vokdebuglog.h"
 #include "voklog.h"
 #include "voktest.h"
+#include "vokutils.h"
 
 class TestVokLog : public QObject
 {
@@ -74,6 +77,37 @@ private slots:
         QFile file(first);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.readAll().endsWith("last 7\n"));
+    }
+
+    // Another local user can write the shared temporary folder: a link put
+    // at the log's name there, or at its name in this user's own folder,
+    // never makes the lines land in the file it points to.
+    void debugLogFollowsNoLink_data()
+    {
+        QTest::addColumn<bool>("inSharedTemp");
+        QTest::newRow("link at the old place in the shared temp folder") << true;
+        QTest::newRow("link at the log's own name") << false;
+    }
+
+    void debugLogFollowsNoLink()
+    {
+        QFETCH(bool, inSharedTemp);
+        const QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+        const QString path = debugLogFilePath();
+        QVERIFY2(QFileInfo(path).absolutePath() == Vok::privateRuntimeDir(), qPrintable(path));
+        QVERIFY(!path.startsWith(QDir::tempPath() + "/" + program));
+
+        QTemporaryDir elsewhere;
+        const QString victim = elsewhere.filePath("victim.txt");
+        QVERIFY(VokTest::writeFile(victim, "keep\n"));
+        const QString link = inSharedTemp ? QDir::tempPath() + "/" + program + ".1.log" : path;
+        QFile::remove(link);
+        QVERIFY(QFile::link(victim, link));
+        writeDebugLog("%s", "secret line");
+        QFile file(victim);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("keep\n"));
+        QFile::remove(link);
     }
 
     void debugLogCutsLongLines()

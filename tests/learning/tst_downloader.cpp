@@ -313,6 +313,64 @@ private slots:
         QCOMPARE(requestCount(".jpg"), 1);
     }
 
+    // A file the server answered "not found" for is reported at once for the
+    // rest of the run, as the transfer reported it, without asking again;
+    // a new server is asked again.
+    void missingFileIsNotAskedForAgain_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("pathEnd");
+        QTest::newRow("voice file") << 0 << "/birne.mp3";
+        QTest::newRow("speech") << 1 << "/test-tts";
+        QTest::newRow("picture") << 2 << "_1.jpg";
+    }
+    void missingFileIsNotAskedForAgain()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, pathEnd);
+        VokKrecord k = krecord(kind == 1 ? QStringLiteral("missing word") : QStringLiteral("Birne"), Kbase,
+                               kind == 2 ? 1 : 0);
+        k.notes1 = QStringLiteral("1");
+        QSignalSpy finished(downloader(), &Downloader::downLoadFininshed);
+        QSignalSpy errors(downloader(), &Downloader::downLoadError);
+        auto ask = [&] {
+            if (kind == 2)
+                downloader()->downLoadImageFileForKrecord(k.bkid, k._id, 1);
+            else
+                downloader()->downLoadAudioFileForKrecord(k, kind == 1);
+        };
+        // Speech reports a failure as a finish without the file; the others
+        // as an error.
+        auto reports = [&] { return kind == 1 ? finished.count() : errors.count(); };
+
+        ask();
+        QTRY_COMPARE(reports(), 1);
+        waitIdle();
+        QCOMPARE(requestCount(pathEnd), 1);
+        // Later asks, past the ten seconds in which a running transfer is
+        // not asked for again, are answered at once.
+        for (int again = 2; again <= 4; ++again) {
+            m_clock->advanceSecs(11);
+            ask();
+            QCOMPARE(reports(), again);
+        }
+        waitIdle();
+        QCOMPARE(requestCount(pathEnd), 1);
+        if (kind == 1)
+            QCOMPARE(finished.last(), QVariantList({k._id, -1, false}));
+        else
+            QVERIFY(finished.isEmpty());
+
+        // Another server (and back) may have the file.
+        AppPref::instance()->setServerDomain(QStringLiteral("http://127.0.0.1:9/"));
+        AppPref::instance()->setServerDomain(base() + "/");
+        m_clock->advanceSecs(11);
+        ask();
+        QTRY_COMPARE(reports(), 5);
+        waitIdle();
+        QCOMPARE(requestCount(pathEnd), 2);
+    }
+
     void failuresAreReportedByKind()
     {
         const VokKrecord voiceMissing = krecord(QStringLiteral("Birne"));

@@ -318,6 +318,115 @@ private slots:
         QCOMPARE(stat("time"), m_advanced);
     }
 
+    // A rank marked on every word of a page of 20 ends the page; the next
+    // page starts with its own first item, not with an index of the page
+    // that ended.
+    void rankOnSeveralItemsEndingThePageKeepsTheNextPageWhole()
+    {
+        const QString book = QStringLiteral("5b00000000000000000000d5");
+        m_fixture->addKbase(5, 1, 2);
+        QList<VokTest::FixtureItem> items;
+        for (int i = 1; i <= 25; ++i) {
+            VokTest::FixtureItem item(QStringLiteral("line%1").arg(i), QStringLiteral("meaning %1").arg(i));
+            item.refId = QStringLiteral("5c00000000000000005d%1").arg(i, 4, 10, QLatin1Char('0'));
+            item.ord = i;
+            items << item;
+        }
+        m_fixture->makePack(5, book, items, 5);
+        m_fixture->addBook(book, "Kind 1 book", 5, 5);
+        StudyOptionSheet::instance()->emitChoice(StudyOptionSheet::LearnNew, 25, book, 5);
+        QCOMPARE(page()->controller()->pageSize(), 20);
+        QCOMPARE(question(), QStringLiteral("line1"));
+        QCOMPARE(page()->controller()->currentIndex(), 0);
+
+        page()->findChild<QCheckBox*>(QStringLiteral("multiSelect"))->click();
+        page()->cloud()->selectAll();
+        QCOMPARE(int(page()->cloud()->selection().size()), 20);
+        QAction* finished = nullptr;
+        for (QAction* action : DictDelegate::instance()->menu(5)->actions()) {
+            if (!action->isSeparator() && action->data().toInt() == 4)
+                finished = action;
+        }
+        QVERIFY(finished);
+        page()->onMarkAs(finished);
+        QCOMPARE(page()->controller()->count(), 5);
+        QCOMPARE(question(), QStringLiteral("line21"));
+
+        // Every item of the new page comes, and the page ends by itself.
+        QSignalSpy learned(page()->controller(), &VokLearnController::allLearned);
+        page()->findChild<QCheckBox*>(QStringLiteral("multiSelect"))->click();
+        QSet<QString> seen;
+        for (int step = 0; step < 40 && learned.isEmpty(); ++step) {
+            seen.insert(question());
+            page()->controller()->answer(1, 1);
+            if (learned.isEmpty() && page()->controller()->next())
+                page()->updateItem();
+        }
+        QCOMPARE(learned.count(), 1);
+        QCOMPARE(seen.size(), 5);
+    }
+
+    // The page that ends the study reaches the mems writer as it ends, while
+    // the dialog still asks how to go on: a program that dies then loses
+    // nothing.
+    void aFinishedPageIsSavedBeforeTheDialogIsAnswered()
+    {
+        QSignalSpy learned(page()->controller(), &VokLearnController::allLearned);
+        StudyOptionSheet::instance()->emitChoice(StudyOptionSheet::LearnNew, 3, m_book, 1);
+        for (int step = 0; step < 20 && learned.isEmpty(); ++step) {
+            page()->controller()->answer(1, 2);
+            if (learned.isEmpty() && page()->controller()->next())
+                page()->updateItem();
+        }
+        QCOMPARE(learned.count(), 1);
+        QTRY_VERIFY(shownFinishedDialog());
+        QVERIFY(VokTest::waitForMemsWriter());
+        QCOMPARE(memRows(), 3);
+        QVERIFY(shownFinishedDialog());
+        // Finishing now writes nothing twice.
+        shownFinishedDialog()->finishButton()->click();
+        QVERIFY(VokTest::waitForMemsWriter());
+        QCOMPARE(memRows(), 3);
+        QCOMPARE(stat("new"), 3);
+    }
+
+    // A card that asks for the very word the cloud shows (dictation) does
+    // not get it framed in the cloud before the answer is shown; a card that
+    // shows the word does.
+    void cloudFramesTheAskedWordOnlyOnceAnswered_data()
+    {
+        QTest::addColumn<QString>("qtype");
+        QTest::addColumn<bool>("framedAtOnce");
+        QTest::newRow("card showing the word") << "0" << true;
+        QTest::newRow("dictation") << "5" << false;
+    }
+    void cloudFramesTheAskedWordOnlyOnceAnswered()
+    {
+        QFETCH(QString, qtype);
+        QFETCH(bool, framedAtOnce);
+        QVERIFY(VokDbPrefs::instance()->setValue(QStringLiteral("qtype"), qtype, 0));
+        startNewItems();
+        QCOMPARE(bool(qobject_cast<DictationQuestion*>(page()->currentCard())), !framedAtOnce);
+        const int current = page()->controller()->currentIndex();
+        QCOMPARE(page()->cloud()->current(), framedAtOnce ? current : -1);
+        QCOMPARE(page()->cloud()->selection().empty(), !framedAtOnce);
+        click(LearnSheet::ShowAnswer);
+        QCOMPARE(page()->cloud()->current(), current);
+    }
+
+    // The answer buttons keep their keys in their tool tips when their texts
+    // change with the answer mode.
+    void answerButtonsShowTheirKeys()
+    {
+        startNewItems();
+        click(LearnSheet::ShowAnswer);
+        QCOMPARE(buttonText(LearnSheet::Known), QStringLiteral("Right"));
+        QCOMPARE(page()->buttonByData(LearnSheet::ShowAnswer)->toolTip(), QStringLiteral("hotKey: space"));
+        QCOMPARE(page()->buttonByData(LearnSheet::Known)->toolTip(), QStringLiteral("hotKey: N;Z"));
+        QCOMPARE(page()->buttonByData(LearnSheet::Forget)->toolTip(), QStringLiteral("hotKey: M;X"));
+        QCOMPARE(page()->buttonByData(LearnSheet::Skip)->toolTip(), QStringLiteral("hotKey: ."));
+    }
+
     void finishingDialogShownOnceNoGoesOnYesCloses()
     {
         QSignalSpy finished(page(), &LearnSheet::learnFinished);

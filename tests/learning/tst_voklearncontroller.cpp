@@ -1,8 +1,12 @@
+#include <algorithm>
+
+#include <QRandomGenerator>
 #include <QSignalSpy>
 
 #include "apppref.h"
 #include "fakeclock.h"
 #include "fixturedata.h"
+#include "learnscript.h"
 #include "vokkbases.h"
 #include "voklearncontroller.h"
 #include "vokmemsave.h"
@@ -267,6 +271,36 @@ private slots:
         QVERIFY(controller()->interferents(6).isEmpty());
     }
 
+    // An answer of many meanings: a distractor never carries any of them,
+    // however the meanings would be drawn (a draw of a few of them let a
+    // second right answer onto the card).
+    void distractorsShareNoneOfManyMeanings()
+    {
+        const QString book = QStringLiteral("5b00000000000000000000b3");
+        QList<FixtureItem> items;
+        QStringList answers{"one; two; three; four; five; six; seven"};
+        for (const QString meaning : {"one", "two", "three", "four", "five", "six", "seven"})
+            answers << meaning;
+        for (int i = 0; i < 6; ++i)
+            answers << QStringLiteral("other %1").arg(i);
+        for (int i = 0; i < answers.size(); ++i) {
+            FixtureItem item(QStringLiteral("q%1").arg(i), answers.at(i));
+            item.refId = QStringLiteral("5d00000000000000000001%1").arg(i, 2, 10, QLatin1Char('0'));
+            item.ord = i + 1;
+            items << item;
+        }
+        m_fixture->makePack(4, book, items);
+        m_fixture->addBook(book, "Many meanings", 4);
+        controller()->start(VokLearnController::LearnNew, book, 0, -100, answers.size(), 0);
+        QVERIFY(controller()->setCurrentIndex(0));
+        for (int round = 0; round < 60; ++round) {
+            // The meanings were drawn with the clock's milliseconds.
+            m_clock->advanceMsecs(17);
+            for (const VokKrecord& item : controller()->interferents(3))
+                QVERIFY2(item.answer.startsWith("other"), qPrintable("a right meaning as distractor: " + item.answer));
+        }
+    }
+
     void allModePagesTheWholeBook()
     {
         controller()->start(VokLearnController::All, m_book, 0, -100, 150, 0);
@@ -311,6 +345,131 @@ private slots:
         const QVariant learnedNew = m_fixture->scalar(m_fixture->userFile(),
                                                       "select new from allmemstats where uid = ?", {uid()});
         QCOMPARE(learnedNew.toInt(), 4);
+    }
+
+    // Studies of several pages answered by a seeded script of Known, Forget,
+    // Skip, rank marks on one and on several items, with the clock stepping:
+    // every item of every page is shown, every page ends by itself once its
+    // items are passed or removed, no index outside the page is reported, a
+    // skipped item is kept out by its own id, and the mems rows are the
+    // results of the answers.
+    void seededScriptsOverSeveralPages_data()
+    {
+        QTest::addColumn<int>("pageSize");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<quint32>("seed");
+        for (quint32 seed : {11u, 23u, 37u}) {
+            QTest::addRow("pages of 20, all items, seed %u", seed) << 20 << int(VokLearnController::All) << seed;
+            QTest::addRow("pages of 100, new items, seed %u", seed)
+                << 100 << int(VokLearnController::LearnNew) << seed;
+        }
+    }
+    void seededScriptsOverSeveralPages()
+    {
+        QFETCH(int, pageSize);
+        QFETCH(int, mode);
+        QFETCH(quint32, seed);
+        QString book = m_book;
+        int itemCount = 150;
+        if (pageSize == 20) {
+            // A kbase of kind 1 pages by 20.
+            m_fixture->addKbase(5, 1, 2);
+            book = QStringLiteral("5b00000000000000000000b5");
+            itemCount = 47;
+            QList<FixtureItem> items;
+            for (int i = 1; i <= itemCount; ++i) {
+                FixtureItem item(QStringLiteral("line%1").arg(i), QStringLiteral("meaning %1").arg(i));
+                item.refId = QStringLiteral("5c00000000000000005e%1").arg(i, 4, 10, QLatin1Char('0'));
+                item.ord = i;
+                items << item;
+            }
+            m_fixture->makePack(5, book, items, 5);
+            m_fixture->addBook(book, "Kind 1 book", 5, 5);
+        }
+        VokLearnController* c = controller();
+        QRandomGenerator random(seed);
+        QSet<QString> problems;
+        auto inPage = [c, &problems](const char* what, int index) {
+            if (index < 0 || index >= c->count())
+                problems << QString("%1 %2 outside a page of %3").arg(what).arg(index).arg(c->count());
+        };
+        int pageCount = 0;
+        int pages = 0;
+        QSet<int> shown;
+        auto checkPageShown = [&] {
+            if (pageCount > 0 && shown.size() != pageCount)
+                problems << QString("page %1 showed %2 of its %3 items").arg(pages).arg(shown.size()).arg(pageCount);
+        };
+        QMap<QString, int> lastLevel;
+        QObject guard;
+        connect(c, &VokLearnController::dataReset, &guard, [&] {
+            checkPageShown();
+            ++pages;
+            pageCount = c->count();
+            shown.clear();
+        });
+        connect(c, &VokLearnController::showKrecord, &guard, [&](int first, int count) {
+            for (int i = first; i < first + count; ++i)
+                inPage("handed out", i);
+        });
+        connect(c, &VokLearnController::removeKrecord, &guard, [&](int index) { inPage("removed", index); });
+        connect(c, &VokLearnController::passed, &guard, [&](uint index, int) {
+            inPage("passed", int(index));
+            if (int(index) < c->count())
+                lastLevel[c->itemAt(int(index)).ref_id] = c->algorithm().entry(int(index)).newLevel;
+        });
+        QSignalSpy learned(c, &VokLearnController::allLearned);
+        std::vector<int> skippedIds;
+        const QList<int> ranks{1, 3, 4};
+
+        c->start(mode, book, 0, -100, itemCount, 0);
+        QCOMPARE(c->pageSize(), pageSize);
+        int steps = 0;
+        while (learned.isEmpty() && steps++ < 20 * itemCount && c->next()) {
+            const int current = c->currentIndex();
+            inPage("shown", current);
+            shown.insert(current);
+            const int roll = int(random.bounded(100));
+            if (roll < 50) {
+                c->answer(1, 2);
+            } else if (roll < 70) {
+                c->answer(0, 2);
+            } else if (roll < 78) {
+                skippedIds.push_back(c->currentItem().id);
+                c->answer(-1, 0);
+            } else if (roll < 90) {
+                c->setMarkedLevel(ranks.at(int(random.bounded(ranks.size()))));
+                c->answer(2, 1);
+            } else {
+                // A rank marked on several items of the group: the last
+                // answer may end the page. Marked in the word cloud: the
+                // user saw them there.
+                const int rank = ranks.at(int(random.bounded(ranks.size())));
+                VokTest::markRankOnGroup(c, rank, [&shown](int item) { shown.insert(item); });
+            }
+            m_clock->advanceSecs(3 + int(random.bounded(12)));
+        }
+        QVERIFY2(!learned.isEmpty(), qPrintable(QString("the study did not end after %1 steps").arg(steps)));
+        checkPageShown();
+        QVERIFY2(problems.isEmpty(), qPrintable(QStringList(problems.values()).join("; ")));
+        QVERIFY(pages >= 2);
+        // Only the skipped items are kept out, each by its own id.
+        std::vector<int> excluded = c->excludedIds();
+        std::sort(excluded.begin(), excluded.end());
+        std::sort(skippedIds.begin(), skippedIds.end());
+        skippedIds.erase(std::unique(skippedIds.begin(), skippedIds.end()), skippedIds.end());
+        QCOMPARE(excluded, skippedIds);
+
+        c->finishPage();
+        waitForWriter();
+        QCOMPARE(memCount(), lastLevel.size());
+        for (auto it = lastLevel.constBegin(); it != lastLevel.constEnd(); ++it) {
+            const QVariant level = m_fixture->scalar(m_fixture->userFile(),
+                                                     "select level from mems where uid = ? and krid = ?",
+                                                     {uid(), it.key()});
+            QVERIFY2(level.isValid() && level.toInt() == it.value(),
+                     qPrintable(QString("%1: level %2, answered %3").arg(it.key(), level.toString()).arg(it.value())));
+        }
     }
 
     // A whole session by script with the clock running: levels, next review
