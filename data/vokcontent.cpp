@@ -259,4 +259,13 @@ QString timeAgoText(uint timestamp, bool detailed, QString* fullText)
     return text + translated("before");
 }
 
+QString krecordPicturePath(const QString& bookId, const QString& krecordId, int number, bool small)
+{
+    if (!isSafeFileName(bookId) || !vokutils::isObjectId(krecordId))
+        return QString();
+    return QStringLiteral("/%1%2/krs/%3/%4_%5.jpg")
+        .arg(bookId, small ? QStringLiteral("/micro_s") : QString(), vokutils::objectIdDate(krecordId), krecordId,
+             QString::number(number));
+}
+
 } // namespace Vok

@@ -25,5 +25,10 @@ QString answerSummary(const QString& text, int n, bool many);
 QString formatTime(qint64 milliseconds);
 QString formatFileSize(int bytes);
 QString timeAgoText(uint timestamp, bool detailed, QString* fullText);
+// Picture number of a krecord relative to a book folder:
+// "/<book>[/micro_s]/krs/<yyMMdd>/<krecord>_<number>.jpg", the small copy
+// under "micro_s". Empty for a book id that is no plain file name or a
+// krecord id that is no object id, so content never names a file elsewhere.
+QString krecordPicturePath(const QString& bookId, const QString& krecordId, int number, bool small);
 
 } // namespace Vok

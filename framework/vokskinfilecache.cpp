@@ -1,10 +1,12 @@
 #include "vokskinfilecache.h"
 
+#include <QFileInfo>
 #include <QPixmapCache>
 
 #include "tovskin.h"
 #include "tovskinitemmodel.h"
 #include "vokpainting.h"
+#include "vokutils.h"
 
 VokSkinFileCache::VokSkinFileCache()
 {
@@ -36,7 +38,12 @@ QString VokSkinFileCache::filePath(const QString& name)
 
 void VokSkinFileCache::drawSkinPixmap(QPainter* painter, const QPoint& centre, const QString& name)
 {
-    const QString path = filePath(name);
-    if (!path.isEmpty())
-        Vok::drawCachedPixmap(painter, centre, name, path);
+    QString path = filePath(name);
+    if (path.isEmpty())
+        return;
+    // Skin files inside the program folder are named relative to it, not
+    // to the working folder.
+    if (QFileInfo(path).isRelative())
+        path = Vok::applicationDir() + "/" + path;
+    Vok::drawCachedPixmap(painter, centre, name, path);
 }

@@ -22,12 +22,7 @@ QString ImageFrame::relativePath(const QString& bookId, const QString& krecordId
 {
     if (kind != 0 && kind != 1)
         return QString();
-    // Content names a file only inside its own book folder.
-    if (!Vok::isSafeFileName(bookId) || !vokutils::isObjectId(krecordId))
-        return QString();
-    const QString k = kind == 0 ? QStringLiteral("/micro_s") : QString();
-    return QStringLiteral("/%1%2/krs/%3/%4_%5.jpg")
-        .arg(bookId, k, vokutils::objectIdDate(krecordId), krecordId, QString::number(number));
+    return Vok::krecordPicturePath(bookId, krecordId, number, kind == 0);
 }
 
 QString ImageFrame::imagePath(const QString& bookId, const QString& krecordId, int number, int kind)

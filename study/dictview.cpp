@@ -15,7 +15,6 @@
 
 #include "apppref.h"
 #include "dictdelegate.h"
-#include "dictresultmodel.h"
 #include "dictsearchthread.h"
 #include "historylist.h"
 #include "questionbase.h"
@@ -23,6 +22,7 @@
 #include "tovlineedit.h"
 #include "tovmessagebox.h"
 #include "vokdict.h"
+#include "vokkrecordmodel.h"
 #include "vokkrecords.h"
 #include "vokwidgetutils.h"
 #include "vokworkerregistry.h"
@@ -126,7 +126,7 @@ void DictView::buildForm()
     m_listView->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_listView->setSelectionMode(QAbstractItemView::SingleSelection);
     m_listView->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_model = new DictResultModel(this);
+    m_model = new VokKrecordModel(this);
     m_listView->setModel(m_model);
     m_listView->setItemDelegate(DictDelegate::instance());
     listLayout->addWidget(m_listView, 1);

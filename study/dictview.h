@@ -8,7 +8,7 @@
 
 #include "vokkrecord.h"
 
-class DictResultModel;
+class VokKrecordModel;
 class DictSearchThread;
 class HistoryList;
 class QLabel;
@@ -97,7 +97,7 @@ private:
     QPushButton* m_clearHistoryBtn = nullptr;
     QListView* m_listView = nullptr;
     QFrame* m_desc = nullptr;
-    DictResultModel* m_model = nullptr;
+    VokKrecordModel* m_model = nullptr;
     HistoryList* m_history = nullptr;
     QPointer<QuestionBase> m_card;
     int m_cardType = -1;

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include <QColor>
 #include <QItemDelegate>
 #include <QModelIndex>
 #include <QPoint>
@@ -13,7 +14,7 @@
 // whose icon is under the pointer, the rectangle of that icon, the point of
 // the last button release and the cell of the last press; and what the view
 // tells it: the row under the pointer. Painting and editing are the
-// subclasses'.
+// subclasses', on the shared icon painter and the list colours below.
 class VokSheetDelegate : public QItemDelegate
 {
     Q_OBJECT
@@ -39,7 +40,27 @@ public:
     static int setRankAlignment(int alignment);
     static int rankAlignment();
 
+    // The colours of the sheets' lists, set through their views' style
+    // properties and shared by every list delegate: the grid lines, the
+    // texts and the row under the pointer.
+    static void setBorderLineColor(const QColor& color);
+    static QColor borderLineColor();
+    static void setTextColor(const QColor& color);
+    static QColor textColor();
+    static void setHoverColor(const QColor& color);
+    static QColor hoverColor();
+
+    // Draws the skin picture name + ".png" centred in rect, or its hover
+    // variant name + "_h.png" for the cell whose icon is under the pointer
+    // when that cell's column has hover images and the skin has the
+    // variant. Nothing when the skin has neither.
+    void drawIcon(QPainter* painter, const QRect& rect, const QString& name, const QModelIndex& index) const;
+
 protected:
+    // Whether icons of a column change to their hover image. Here: every
+    // column not singled out in m_iconColumns.
+    virtual bool hasHoverImage(int column) const;
+
     QModelIndex m_hoverIndex;
     QRect m_hitRect;
     QPoint m_releasePoint;

@@ -1,0 +1,764 @@
+#include "vokkrecordmodel.h"
+
+#include <algorithm>
+#include <climits>
+
+#include <QBrush>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDebug>
+#include <QFileInfo>
+#include <QFont>
+#include <QGuiApplication>
+#include <QHash>
+#include <QSize>
+#include <QSqlDatabase>
+
+#include "apppref.h"
+#include "downloader.h"
+#include "imagetrimmer.h"
+#include "tovskin.h"
+#include "tovskinitemmodel.h"
+#include "vokbooks.h"
+#include "vokcontent.h"
+#include "vokdatabase.h"
+#include "vokdatautils.h"
+#include "vokkbases.h"
+#include "vokkrecords.h"
+#include "vokmem.h"
+#include "vokmemsave.h"
+#include "vokmemstat.h"
+#include "vokpackdatabases.h"
+#include "voksessioncontroller.h"
+#include "vokusers.h"
+
+namespace {
+
+constexpr int DefaultFontLevel = 3;
+constexpr int QtypeText = 0;
+constexpr int QtypePicture = 1;
+constexpr int QtypeRecite = 4;
+constexpr int QtypeSentence = 6;
+// The smallest level a mem row keeps when a rank is marked over it.
+constexpr int LowestLevel = -1;
+// VokMem::setLevel wrote nothing for this row, and nothing failed.
+constexpr int NotWritten = -1;
+
+// Row heights by question type (0, 1, 4, 6) and font level 1..5, and the
+// extra line of a book name or a note time.
+const int TextHeights[5] = {100, 90, 80, 76, 70};
+const int PictureHeights[5] = {70, 70, 70, 70, 70};
+const int ReciteHeights[5] = {30, 25, 20, 20, 20};
+const int SentenceHeights[5] = {70, 60, 60, 54, 48};
+const int ExtraLineHeights[5] = {24, 20, 20, 18, 10};
+
+const int* heightsOf(int qtype)
+{
+    switch (qtype) {
+    case QtypeText:
+        return TextHeights;
+    case QtypePicture:
+        return PictureHeights;
+    case QtypeSentence:
+        return SentenceHeights;
+    default:
+        return ReciteHeights;
+    }
+}
+
+int currentFontLevel()
+{
+    const TovSkin* skin = TovSkinItemModel::instance()->currentSkin();
+    return skin ? skin->fontSizeLevel() : DefaultFontLevel;
+}
+
+QString learnText(const char* text)
+{
+    return QCoreApplication::translate("LearnSheet", text);
+}
+
+// Position of every key of a window of the id list.
+QHash<int, int> positions(const QVector<int>& ids, int first, int count)
+{
+    QHash<int, int> at;
+    for (int i = first; i < first + count && i < ids.size(); ++i)
+        at.insert(ids.at(i), i);
+    return at;
+}
+
+} // namespace
+
+VokKrecordModel::VokKrecordModel(QObject* parent)
+    : QAbstractItemModel(parent)
+{
+    connect(VokKrecords::instance(), &VokKrecords::krecordChanged, this, &VokKrecordModel::onKrecordChanged);
+    connect(VokMem::instance(), &VokMem::levelChanged, this, &VokKrecordModel::onLevelChanged);
+    connect(VokMemSave::instance(), &VokMemSave::levelChanged, this, &VokKrecordModel::onLevelChanged);
+    connect(ImageTrimmer::instance(), &ImageTrimmer::imageCropFinished, this,
+            &VokKrecordModel::smallImageAvailable);
+    connect(Downloader::instance(), &Downloader::downLoadFininshed, this, &VokKrecordModel::normalImageAvailable);
+    connect(AppPref::instance(), &AppPref::currentUserChanged, this, &VokKrecordModel::reset);
+}
+
+VokKrecordModel::~VokKrecordModel() = default;
+
+// ---- The item model ----
+
+QModelIndex VokKrecordModel::index(int row, int column, const QModelIndex& parent) const
+{
+    if (parent.isValid() || row < 0 || row >= m_rows.size() || column < 0 || column >= ColumnCount)
+        return QModelIndex();
+    return createIndex(row, column, const_cast<VokKrecord*>(m_rows.constData() + row));
+}
+
+QModelIndex VokKrecordModel::parent(const QModelIndex&) const
+{
+    return QModelIndex();
+}
+
+int VokKrecordModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_rows.size();
+}
+
+int VokKrecordModel::columnCount(const QModelIndex&) const
+{
+    return ColumnCount;
+}
+
+Qt::ItemFlags VokKrecordModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+}
+
+QVariant VokKrecordModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role == Qt::SizeHintRole)
+        return QSize(section == ItemColumn ? 250 : 36, 30);
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QVariant();
+    switch (section) {
+    case NumberColumn:
+        return QString();
+    case ItemColumn:
+        return tr("Question");
+    case RankColumn:
+        return tr("Answer");
+    default:
+        return QVariant();
+    }
+}
+
+QVariant VokKrecordModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size() || index.column() >= ColumnCount || role > LayoutKindRole)
+        return QVariant();
+    const VokKrecord& row = m_rows.at(index.row());
+    const int column = index.column();
+    switch (role) {
+    case Qt::DisplayRole:
+        if (column == NumberColumn)
+            return index.row() + 1;
+        return column == ItemColumn ? QVariant(mainText(row)) : QVariant();
+    case Qt::ToolTipRole:
+        return column == NumberColumn ? QVariant(index.row() + 1) : QVariant();
+    case Qt::FontRole: {
+        if (column != ItemColumn)
+            return QVariant();
+        QFont font = QGuiApplication::font();
+        font.setUnderline(true);
+        return font;
+    }
+    case Qt::TextAlignmentRole:
+        return column == NumberColumn ? int(Qt::AlignRight | Qt::AlignVCenter) : int(Qt::AlignLeft | Qt::AlignVCenter);
+    case Qt::ForegroundRole:
+        return column == ItemColumn ? QVariant(QBrush(Qt::blue)) : QVariant();
+    case Qt::SizeHintRole:
+        return QSize(0, rowHeight(row, currentFontLevel()));
+    case RankRole:
+        if (row.mem.id == 0)
+            return QVariant();
+        return VokKbases::instance()->rankOfLevel(kbaseOf(row), row.mem.level);
+    case LevelRole:
+        return row.mem.level;
+    case PhoneticRole:
+        return column == ItemColumn ? phonetic(row) : QVariant();
+    case SecondTextRole:
+        return row.qtype == QtypeSentence ? row.question : row.answer;
+    case IdRole:
+        return row._id;
+    case CardTypeRole:
+        return cardType(row);
+    case ThumbnailRole:
+        return thumbnail(row);
+    case CheckedRole:
+        return m_checked.contains(index.row()) ? QVariant(true) : QVariant();
+    case BookLineRole:
+        return bookLine(row);
+    case AddTimeRole:
+        return addTime(row);
+    case RefIdRole:
+        return row.ref_id;
+    case QuestionRole:
+        return row.question;
+    case LayoutKindRole:
+        return layoutKind(row);
+    default:
+        return QVariant();
+    }
+}
+
+// ---- What a row shows ----
+
+int VokKrecordModel::kbaseOf(const VokKrecord& row) const
+{
+    // Notebook and dictionary rows come from many kbases: the row knows its
+    // own.
+    return row.kbiid != 0 ? row.kbiid : m_kbiid;
+}
+
+int VokKrecordModel::cardType(const VokKrecord& row) const
+{
+    return VokKrecords::instance()->cardType(row);
+}
+
+bool VokKrecordModel::isTextKbase(const VokKrecord& row) const
+{
+    const int kind = VokKbases::instance()->kbaseKind(kbaseOf(row));
+    return kind == 0 || kind == 1;
+}
+
+QString VokKrecordModel::mainText(const VokKrecord& row) const
+{
+    if (row.needsLinkedContent()) {
+        if (VokSessionController::instance()->loginState() == VokSessionController::LocalData)
+            return learnText("Need online to learn this krecord!");
+        return m_linkDataSynced ? learnText("Krecord error!") : learnText("Loading...");
+    }
+    if (cardType(row) < 0)
+        return learnText("Not support this question type!");
+    if (row.qtype == QtypeText && !row.question.contains(QLatin1String("[[audio")))
+        return row.question;
+    return row.answer;
+}
+
+QVariant VokKrecordModel::phonetic(const VokKrecord& row) const
+{
+    if (row.qtype != QtypeText || !isTextKbase(row))
+        return QVariant();
+    return row.notes1.isEmpty() ? QString() : QStringLiteral("[%1]").arg(row.notes1);
+}
+
+QVariant VokKrecordModel::bookLine(const VokKrecord& row) const
+{
+    if ((!m_notebook && !m_bookId.isEmpty()) || cardType(row) < 0)
+        return QVariant();
+    const VokBook book = VokBooks::instance()->bookById(row.bkid);
+    if (book._id.isEmpty())
+        return QVariant();
+    if (book.authorNick.isEmpty())
+        return book.displayName();
+    return book.displayName() + QStringLiteral(" - ") + book.authorNick;
+}
+
+QVariant VokKrecordModel::addTime(const VokKrecord& row) const
+{
+    if (!m_notebook || cardType(row) < 0)
+        return QVariant();
+    // A note that was filled from its linked krecord keeps its own time
+    // aside; one that was not still carries it.
+    const uint noteTime = row.linkerTs != 0 ? uint(row.linkerTs) : row.ts;
+    const QString date = QDateTime::fromSecsSinceEpoch(noteTime).toString(QStringLiteral("yyyy-MM-dd"));
+    return tr("add time:%1 (%2)").arg(date, Vok::timeAgoText(noteTime, false, nullptr));
+}
+
+int VokKrecordModel::layoutKind(const VokKrecord& row) const
+{
+    int kind = 2;
+    if (row.qtype == QtypeRecite)
+        kind = 1;
+    else if (row.qtype == QtypeText && isTextKbase(row))
+        kind = 3;
+    return m_bookId.isEmpty() ? kind + 1 : kind;
+}
+
+int VokKrecordModel::rowHeight(const VokKrecord& row, int fontLevel) const
+{
+    const int level = (fontLevel < 1 || fontLevel > 5) ? DefaultFontLevel : fontLevel;
+    const bool supported = cardType(row) >= 0;
+    const int qtype = supported ? row.qtype : QtypeRecite;
+    int height = heightsOf(qtype)[level - 1];
+    if (supported && m_notebook)
+        height += 2 * ExtraLineHeights[level - 1];
+    else if (supported && m_bookId.isEmpty())
+        height += ExtraLineHeights[level - 1];
+    return height;
+}
+
+// ---- Pictures ----
+
+QVariant VokKrecordModel::thumbnail(const VokKrecord& row) const
+{
+    if (row.qtype != QtypePicture || !vokutils::isObjectId(row.bkid))
+        return QVariant();
+    const QString relative = Vok::krecordPicturePath(row.bkid, row._id, 1, true);
+    if (relative.isEmpty())
+        return QVariant();
+    const QString path = AppPref::findExistingFile(AppPref::instance()->bookDirs(), relative);
+    if (!path.isEmpty())
+        return path;
+    requestImage(row, 1);
+    return QVariant();
+}
+
+void VokKrecordModel::requestImage(const VokKrecord& row, int number) const
+{
+    // Only ids that are object ids become part of a path.
+    if (row.qtype != QtypePicture || !vokutils::isObjectId(row.bkid) || !vokutils::isObjectId(row._id))
+        return;
+    AppPref* pref = AppPref::instance();
+    const QString full =
+        AppPref::findExistingFile(pref->bookDirs(), Vok::krecordPicturePath(row.bkid, row._id, number, false));
+    if (full.isEmpty()) {
+        Downloader::instance()->downLoadImageFileForKrecord(row.bkid, row._id, number);
+        return;
+    }
+    const QString target = pref->booksPath() + Vok::krecordPicturePath(row.bkid, row._id, number, true);
+    if (m_trimming.contains(target) || m_untrimmable.contains(target))
+        return;
+    m_trimming.insert(target);
+    ImageTrimmer* trimmer = ImageTrimmer::instance();
+    trimmer->addJob(full, target, row._id, -1);
+    if (!trimmer->isRunning())
+        trimmer->start();
+}
+
+void VokKrecordModel::normalImageAvailable(const QString& krecordId, int number, bool ok)
+{
+    if (!ok)
+        return;
+    const int row = rowOfId(krecordId);
+    if (row < 0)
+        return;
+    // A picture fetched again may trim where the old one could not.
+    m_untrimmable.remove(AppPref::instance()->booksPath()
+                         + Vok::krecordPicturePath(m_rows.at(row).bkid, krecordId, number, true));
+    requestImage(m_rows.at(row), number);
+}
+
+void VokKrecordModel::smallImageAvailable(const QString&, const QString& target, const QString& key, int)
+{
+    if (!m_trimming.remove(target))
+        return;
+    if (!QFileInfo::exists(target))
+        m_untrimmable.insert(target);
+    const int row = rowOfId(key);
+    if (row >= 0)
+        emit dataChanged(index(row, ItemColumn), index(row, ItemColumn));
+}
+
+int VokKrecordModel::rowOfId(const QString& id) const
+{
+    for (int i = 0; i < m_rows.size(); ++i) {
+        if (m_rows.at(i)._id == id)
+            return i;
+    }
+    return -1;
+}
+
+// ---- Loading ----
+
+void VokKrecordModel::setSource(const QString& bookId, int kbiid, int rankSelector, int totalCount)
+{
+    beginResetModel();
+    m_notebook = !bookId.isEmpty() && bookId == VokUsers::instance()->currentNotebookId();
+    if (m_notebook)
+        m_hasLink = true;
+    else if (!bookId.isEmpty() && bookId != m_bookId)
+        m_hasLink = VokBooks::instance()->textByBookId(bookId, QStringLiteral("has_link"), 0).toInt() != 0;
+    m_bookId = bookId;
+    m_kbiid = kbiid;
+    m_rankSelector = rankSelector;
+    m_loadedCount = 0;
+    m_canFetchMore = false;
+    m_rows.clear();
+    m_checked.clear();
+    m_ids.clear();
+    m_totalCount = totalCount;
+    collectIds();
+    endResetModel();
+    refreshTotalCount();
+    fetchMore(QModelIndex());
+}
+
+void VokKrecordModel::collectIds()
+{
+    if (m_bookId.isEmpty()) {
+        // Only the current user's mems, newest first.
+        const QString condition = QStringLiteral("Mem.uid = ? and Mem.kbiid = ? and %1 order by Mem.ts desc")
+                                      .arg(VokMem::levelCondition(m_kbiid, m_rankSelector));
+        m_ids = VokMem::instance()->memIds(
+            VokSqlCondition(condition, {AppPref::instance()->currentUserId(), m_kbiid}));
+    } else if (m_rankSelector != AllItems) {
+        VokKrecords::instance()->reviewCount(m_bookId, m_kbiid, m_ids, 0, m_rankSelector, false, false);
+    }
+}
+
+void VokKrecordModel::refreshTotalCount()
+{
+    if (m_totalCount == 0 && !m_bookId.isEmpty() && m_rankSelector == AllItems)
+        m_totalCount = VokKrecords::instance()->krecordsCount(m_bookId, false, true);
+}
+
+bool VokKrecordModel::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && m_canFetchMore;
+}
+
+void VokKrecordModel::fetchMore(const QModelIndex& parent)
+{
+    if (parent.isValid())
+        return;
+    // Every page is announced as a reset: the rows of a page arrive sorted
+    // into the list, not appended at its end.
+    beginResetModel();
+    m_linkDataSynced = false;
+    const int before = m_rows.size();
+    int page = 0;
+    if (m_bookId.isEmpty())
+        page = fetchKbasePage();
+    else if (m_rankSelector == AllItems)
+        page = fetchBookPage();
+    else
+        page = fetchRankPage();
+    m_loadedCount += page;
+    m_canFetchMore = m_ids.isEmpty() ? page == PageSize : m_loadedCount < m_ids.size();
+    if (!m_canFetchMore && m_totalCount != m_rows.size())
+        m_totalCount = m_rows.size();
+    fillDisplayTexts(before);
+    endResetModel();
+}
+
+int VokKrecordModel::fetchKbasePage()
+{
+    const int count = qMin(int(PageSize), m_ids.size() - m_loadedCount);
+    if (count < 1)
+        return 0;
+    QVariantList ids;
+    for (int i = m_loadedCount; i < m_loadedCount + count; ++i)
+        ids << m_ids.at(i);
+    const int before = m_rows.size();
+    int found = 0;
+    VokKrecords::instance()->getKrecordsOfReview(QString(), m_kbiid, m_rows, found,
+                                                 VokSqlCondition::in(QStringLiteral("Mem.id"), ids), 0, 0);
+    sortByKeys(before, m_loadedCount, count, true);
+    // The ids asked for are done with, whether their items were found or
+    // not.
+    return count;
+}
+
+int VokKrecordModel::fetchBookPage()
+{
+    return VokKrecords::instance()->getKrecords(m_bookId, m_rows, m_loadedCount, PageSize, true, true);
+}
+
+int VokKrecordModel::fetchRankPage()
+{
+    const int count = qMin(int(PageSize), m_ids.size() - m_loadedCount);
+    if (count < 1)
+        return 0;
+    const int before = m_rows.size();
+    VokKrecords::instance()->idInClause(m_bookId, m_ids, m_kbiid, m_rows, m_loadedCount, count, 0);
+    sortByKeys(before, m_loadedCount, count, false);
+    // Counted by the ids asked for, as in a kbase list: an id whose item is
+    // gone must not be asked for again with the next page, nor hold the
+    // list at a page that never grows.
+    return count;
+}
+
+void VokKrecordModel::sortByKeys(int from, int first, int count, bool byMemId)
+{
+    const QHash<int, int> at = positions(m_ids, first, count);
+    const bool linked = m_hasLink;
+    const auto keyOf = [&at, byMemId, linked](const VokKrecord& row) {
+        if (byMemId)
+            return at.value(row.mem.id, INT_MAX);
+        return at.value(linked && row.linkerId != 0 ? row.linkerId : row.id, INT_MAX);
+    };
+    std::stable_sort(m_rows.begin() + from, m_rows.end(),
+                     [&keyOf](const VokKrecord& a, const VokKrecord& b) { return keyOf(a) < keyOf(b); });
+}
+
+void VokKrecordModel::fillDisplayTexts(int from)
+{
+    VokKrecords* krecords = VokKrecords::instance();
+    for (int i = from; i < m_rows.size(); ++i) {
+        VokKrecord& row = m_rows[i];
+        if (!row.notes1.isEmpty())
+            continue;
+        const QString text = krecords->dictionaryNotes(row);
+        if (!text.isEmpty())
+            row.notes1 = text;
+    }
+}
+
+void VokKrecordModel::setKrecords(const QVector<VokKrecord>& rows)
+{
+    beginResetModel();
+    m_bookId.clear();
+    m_kbiid = 0;
+    m_rows = rows;
+    m_totalCount = rows.size();
+    // Checks name rows of the list before: they would point at other rows,
+    // or past the end.
+    m_checked.clear();
+    m_canFetchMore = false;
+    endResetModel();
+}
+
+void VokKrecordModel::clear()
+{
+    beginResetModel();
+    m_bookId.clear();
+    m_kbiid = 0;
+    m_rows.clear();
+    m_totalCount = 0;
+    // Nothing is fetched into an empty list until the next setSource().
+    m_canFetchMore = false;
+    endResetModel();
+}
+
+void VokKrecordModel::reset()
+{
+    m_bookId.clear();
+    m_kbiid = 0;
+}
+
+void VokKrecordModel::loadLinkedContent(const QModelIndex& index)
+{
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return;
+    VokKrecord& row = m_rows[index.row()];
+    if (!row.needsLinkedContent())
+        return;
+    if (VokKrecords::instance()->resolveLink(row, true, true))
+        emit dataChanged(index, index);
+}
+
+// ---- Changes from elsewhere ----
+
+void VokKrecordModel::onKrecordChanged(const QString& bookId)
+{
+    if (bookId.isEmpty() || bookId != m_bookId || property("skipKrecordChanged").toBool())
+        return;
+    beginResetModel();
+    m_loadedCount = 0;
+    m_canFetchMore = false;
+    m_rows.clear();
+    m_checked.clear();
+    if (m_rankSelector != AllItems && !m_ids.isEmpty()) {
+        m_ids.clear();
+        collectIds();
+    }
+    endResetModel();
+    refreshTotalCount();
+    fetchMore(QModelIndex());
+    emit krecordChanged(bookId);
+}
+
+void VokKrecordModel::onLevelChanged(const QString& krid, int level)
+{
+    for (int i = 0; i < m_rows.size(); ++i) {
+        VokKrecord& row = m_rows[i];
+        if (row.ref_id != krid)
+            continue;
+        row.mem.level = level;
+        if (row.mem.id == 0)
+            row.mem.id = -1;
+        emit dataChanged(index(i, RankColumn), index(i, RankColumn));
+    }
+}
+
+// ---- Checks ----
+
+bool VokKrecordModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role != LevelRole && role != CheckedRole)
+        return QAbstractItemModel::setData(index, value, role);
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return false;
+    const int row = index.row();
+    if (role == LevelRole) {
+        m_rows[row].mem.level = value.toInt();
+        emit dataChanged(index, index);
+        return true;
+    }
+    const int at = m_checked.indexOf(row);
+    if (!value.toBool() && at >= 0) {
+        m_checked.remove(at);
+    } else if (value.toBool() && at < 0) {
+        if (m_checked.size() < MaxChecked)
+            m_checked.append(row);
+        else
+            emit checkedCountExceeded();
+    }
+    emit dataChanged(this->index(row, NumberColumn), this->index(row, RankColumn));
+    return true;
+}
+
+void VokKrecordModel::clearChecks()
+{
+    m_checked.clear();
+    if (m_rows.isEmpty())
+        return;
+    emit dataChanged(index(0, NumberColumn), index(m_rows.size() - 1, RankColumn));
+}
+
+bool VokKrecordModel::removeRows(int row, int count, const QModelIndex& parent)
+{
+    if (parent.isValid() || count < 1 || row < 0 || row + count > m_rows.size())
+        return false;
+    beginRemoveRows(QModelIndex(), row, row + count - 1);
+    m_rows.remove(row, count);
+    if (!m_ids.isEmpty()) {
+        // Ids past the loaded rows are not on screen: only the loaded part
+        // lines up with the rows.
+        if (row < m_ids.size())
+            m_ids.remove(row, qMin(count, m_ids.size() - row));
+        m_loadedCount = qMax(0, m_loadedCount - count);
+    }
+    dropCheckedRows(row, count);
+    m_totalCount -= count;
+    endRemoveRows();
+    return true;
+}
+
+void VokKrecordModel::dropCheckedRows(int row, int count)
+{
+    std::sort(m_checked.begin(), m_checked.end());
+    for (int i = m_checked.size() - 1; i >= 0; --i) {
+        const int checked = m_checked.at(i);
+        if (checked < row)
+            break;
+        if (checked >= row + count)
+            m_checked[i] = checked - count;
+        else
+            m_checked.remove(i);
+    }
+}
+
+// ---- Batches ----
+
+bool VokKrecordModel::setRankForChecked(int rank)
+{
+    std::sort(m_checked.begin(), m_checked.end());
+    QVector<int> rows;
+    for (int row : qAsConst(m_checked)) {
+        if (row < m_rows.size())
+            rows << row;
+    }
+    if (rows.isEmpty())
+        return true;
+
+    VokKbases* kbases = VokKbases::instance();
+    VokMem* mem = VokMem::instance();
+    VokDatabase* database = VokDatabase::instance();
+    // One notice follows the whole batch, not one per row.
+    const QSignalBlocker blocker(mem);
+    if (!database->transaction()) {
+        qWarning() << "VokKrecordModel::setRankForChecked: no transaction";
+        return false;
+    }
+    QVector<QPair<int, int>> changes;
+    bool failed = false;
+    for (int row : qAsConst(rows)) {
+        const VokKrecord& krecord = m_rows.at(row);
+        const int kbiid = kbaseOf(krecord);
+        const int oldLevel = krecord.mem.level < LowestLevel ? 0 : krecord.mem.level;
+        if (kbases->rankOfLevel(kbiid, oldLevel) == rank)
+            continue;
+        const int level = kbases->rankMinLevel(kbiid, rank);
+        const int result = mem->setLevel(krecord, level, oldLevel);
+        if (result == NotWritten)
+            continue;
+        if (result < 0) {
+            failed = true;
+            break;
+        }
+        changes.append({row, level});
+    }
+    if (failed || !database->commit()) {
+        database->rollback();
+        // Statistics the rolled-back rows added are not there after all.
+        VokMemStat::instance()->forgetKbaseIds();
+        qWarning() << "VokKrecordModel::setRankForChecked: the batch was rolled back";
+        return false;
+    }
+    for (const auto& change : qAsConst(changes)) {
+        VokKrecord& krecord = m_rows[change.first];
+        krecord.mem.level = change.second;
+        if (krecord.mem.id == 0)
+            krecord.mem.id = -1;
+    }
+    if (!changes.isEmpty())
+        emit dataChanged(index(rows.first(), RankColumn), index(rows.last(), RankColumn));
+    return true;
+}
+
+int VokKrecordModel::setNoteForChecked(bool add)
+{
+    std::sort(m_checked.begin(), m_checked.end());
+    while (!m_checked.isEmpty() && m_checked.last() >= m_rows.size())
+        m_checked.removeLast();
+    if (m_checked.isEmpty())
+        return 0;
+
+    VokKrecords* krecords = VokKrecords::instance();
+    int changed = 0;
+    {
+        const QSignalBlocker blocker(krecords);
+        QSqlDatabase notebook;
+        const bool taken = VokPackDatabases::instance()->database(notebook, -1, 0);
+        if (taken && !notebook.transaction()) {
+            qWarning() << "VokKrecordModel::setNoteForChecked: no transaction";
+            return 0;
+        }
+        for (int row : qAsConst(m_checked)) {
+            const VokKrecord& krecord = m_rows.at(row);
+            if (add ? krecords->addNote(krecord) : krecords->removeNote(krecord._id))
+                ++changed;
+        }
+        if (taken && !notebook.commit()) {
+            qWarning() << "VokKrecordModel::setNoteForChecked: commit failed";
+            notebook.rollback();
+            return 0;
+        }
+    }
+    if (changed == 0)
+        return 0;
+    if (!add)
+        removeCheckedRows();
+    emit krecordChanged(m_bookId);
+    return changed;
+}
+
+void VokKrecordModel::removeCheckedRows()
+{
+    const QVector<int> checked = m_checked;
+    int last = checked.size() - 1;
+    while (last >= 0) {
+        int first = last;
+        while (first > 0 && checked.at(first - 1) == checked.at(first) - 1)
+            --first;
+        removeRows(checked.at(first), last - first + 1);
+        last = first - 1;
+    }
+    // A list read by offset moves its offset back; one read by ids had its
+    // ids removed with the rows.
+    if (m_ids.isEmpty())
+        m_loadedCount = qMax(0, m_loadedCount - checked.size());
+    if (m_canFetchMore)
+        fetchMore(QModelIndex());
+}

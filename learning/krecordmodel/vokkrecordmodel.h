@@ -1,0 +1,159 @@
+#pragma once
+
+#include <QAbstractItemModel>
+#include <QSet>
+#include <QString>
+#include <QVector>
+
+#include "vokkrecord.h"
+
+// The items behind every krecord list: a whole book, one book at one rank,
+// a whole kbase at one rank, or the user's notebook; the dictionary page
+// fills it directly with setKrecords().
+//
+// Rows are loaded a page of 100 at a time through canFetchMore()/fetchMore(),
+// each page announced as a model reset. A rank list first collects the ids
+// of the whole selection (krecord ids of the book, or the user's mem ids of
+// the kbase, newest first) and then reads only the rows of the next page.
+// Up to 99 rows can be checked for batch marking. Three columns: the row
+// number with its check box, the item, the rank icon; the delegate reads
+// each row through the roles below.
+//
+// The model stays current by itself: a book changed elsewhere is read
+// again, a level written elsewhere reaches its rows, pictures fetched or
+// made small are shown, and a change of user lets go of the book.
+class VokKrecordModel : public QAbstractItemModel
+{
+    Q_OBJECT
+public:
+    enum Role {
+        RankRole = Qt::UserRole + 1,
+        LevelRole,
+        PhoneticRole,
+        SecondTextRole,
+        IdRole,
+        CardTypeRole,
+        ThumbnailRole,
+        CheckedRole,
+        BookLineRole,
+        AddTimeRole,
+        RefIdRole,
+        QuestionRole,
+        LayoutKindRole,
+    };
+    enum Column { NumberColumn = 0, ItemColumn = 1, RankColumn = 2, ColumnCount = 3 };
+
+    static constexpr int PageSize = 100;
+    static constexpr int MaxChecked = 99;
+    // The rank selector of a list without rank filter.
+    static constexpr int AllItems = -100;
+
+    explicit VokKrecordModel(QObject* parent = nullptr);
+    ~VokKrecordModel() override;
+
+    QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
+    QModelIndex parent(const QModelIndex& child) const override;
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    bool removeRows(int row, int count, const QModelIndex& parent = QModelIndex()) override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
+
+    // Lists a book (bookId) or a whole kbase (bookId empty) at a rank
+    // selector (AllItems: every item of the book); totalCount is the
+    // caller's expectation, corrected once the last page is read.
+    void setSource(const QString& bookId, int kbiid, int rankSelector, int totalCount);
+    // Shows exactly these rows; nothing more is fetched.
+    void setKrecords(const QVector<VokKrecord>& rows);
+    // Empties the rows; the checks and the id list stay until the next
+    // setSource().
+    void clear();
+    void clearChecks();
+
+    // Batch marking of the checked rows, in one transaction: every row gets
+    // the level of the rank, or none does. False when the write failed.
+    bool setRankForChecked(int rank);
+    // Adds the checked rows to the notebook, or removes them (they then
+    // leave the list). Returns how many notes changed.
+    int setNoteForChecked(bool add);
+    // Fills a row that only points at linked content, when that is here.
+    void loadLinkedContent(const QModelIndex& index);
+
+    int checkedCount() const { return m_checked.size(); }
+    QVector<int> checkedRows() const { return m_checked; }
+    int totalCount() const { return m_totalCount; }
+    void setTotalCount(int count) { m_totalCount = count; }
+    int loadedCount() const { return m_loadedCount; }
+    const QVector<int>& idList() const { return m_ids; }
+    const QVector<VokKrecord>& rows() const { return m_rows; }
+    QString bookId() const { return m_bookId; }
+    int kbaseId() const { return m_kbiid; }
+    int rankSelector() const { return m_rankSelector; }
+    bool isNotebook() const { return m_notebook; }
+    bool hasLink() const { return m_hasLink; }
+    bool isLinkDataSynced() const { return m_linkDataSynced; }
+    void setLinkDataSynced(bool synced) { m_linkDataSynced = synced; }
+
+    // The row height of a row of this list at a font level (1..5; anything
+    // else counts as 3).
+    int rowHeight(const VokKrecord& row, int fontLevel) const;
+
+signals:
+    void krecordChanged(const QString& bookId);
+    void checkedCountExceeded();
+
+public slots:
+    void onKrecordChanged(const QString& bookId);
+    void onLevelChanged(const QString& krid, int level);
+    void normalImageAvailable(const QString& krecordId, int number, bool ok);
+    void smallImageAvailable(const QString& source, const QString& target, const QString& key, int id);
+    // The current user changed: the list lets go of its book, the rows stay
+    // on screen until the next list is set.
+    void reset();
+
+private:
+    int kbaseOf(const VokKrecord& row) const;
+    int cardType(const VokKrecord& row) const;
+    bool isTextKbase(const VokKrecord& row) const;
+    QString mainText(const VokKrecord& row) const;
+    QVariant phonetic(const VokKrecord& row) const;
+    QVariant bookLine(const VokKrecord& row) const;
+    QVariant addTime(const VokKrecord& row) const;
+    QVariant thumbnail(const VokKrecord& row) const;
+    void requestImage(const VokKrecord& row, int number) const;
+    int layoutKind(const VokKrecord& row) const;
+
+    void collectIds();
+    void refreshTotalCount();
+    int fetchKbasePage();
+    int fetchBookPage();
+    int fetchRankPage();
+    // Puts the rows read from position from on into the order of the id
+    // list's window [first, first + count).
+    void sortByKeys(int from, int first, int count, bool byMemId);
+    void fillDisplayTexts(int from);
+    int rowOfId(const QString& id) const;
+    void dropCheckedRows(int row, int count);
+    void removeCheckedRows();
+
+    QString m_bookId;
+    int m_totalCount = 0;
+    int m_loadedCount = 0;
+    bool m_canFetchMore = false;
+    QVector<VokKrecord> m_rows;
+    bool m_notebook = false;
+    bool m_hasLink = false;
+    bool m_linkDataSynced = false;
+    int m_rankSelector = AllItems;
+    int m_kbiid = 0;
+    QVector<int> m_ids;
+    QVector<int> m_checked;
+    // Thumbnails asked of the trimmer and not answered yet, and those it
+    // could not make: neither is asked for again at every paint.
+    mutable QSet<QString> m_trimming;
+    mutable QSet<QString> m_untrimmable;
+};

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <QVector>
+
+#include "vokkrecord.h"
+
+// The items a paging page walks through one at a time (the krecord detail
+// page): a list described by its ids, a total and the rows a list already
+// holds, read position by position as the page asks for them.
+//
+// A list with ids is keyed by them (krecord ids of a book, mem ids of a
+// kbase); without ids, positions 0 .. total - 1 are read by offset from the
+// book or kbase in list order. Pages count as users: the last one to leave
+// (changePending(-1)) empties the source.
+class VokKrecordSource
+{
+public:
+    virtual ~VokKrecordSource() = default;
+
+    // The ids of the list; the total becomes their number.
+    virtual void setIds(const QVector<int>& ids) = 0;
+    virtual void setTotal(int total) = 0;
+    // Rows already read, kept for their positions.
+    virtual void setKrecords(const QVector<VokKrecord>& rows) = 0;
+    // mode 3 pages through every item of the list; bookId empty: a kbase.
+    virtual void setSource(int mode, const QString& bookId, int kbiid, int rankSelector) = 0;
+    virtual void changePending(int delta) = 0;
+    // The record at a position (an empty one outside the list or when it
+    // cannot be read); it becomes the current position.
+    virtual VokKrecord krecordAt(int position, bool useOrder) = 0;
+    // Drops the item at a position; the total is one less.
+    virtual void removeAt(int position) = 0;
+    virtual int count() const = 0;
+};
