@@ -495,6 +495,8 @@ bool VokKrecords::resolveFrom(VokKrecord& record, const QString& place)
     content._id = record._id;
     content.bkid = record.bkid;
     content.mem = record.mem;
+    // The row still names what it points at: a note is removed by it.
+    content.link_id = record.link_id;
     record = content;
     return true;
 }

@@ -719,10 +719,15 @@ void QuestionBase::onRemember()
     showTip(tr("added to mems."), QStringLiteral("remember"));
 }
 
-void QuestionBase::onComments()
+void QuestionBase::openComments(const VokKrecord& record)
 {
     if (g_commentOpener)
-        g_commentOpener(krecord);
+        g_commentOpener(record);
+}
+
+void QuestionBase::onComments()
+{
+    openComments(krecord);
 }
 
 void QuestionBase::onShowMenu()

@@ -76,6 +76,9 @@ public:
     // program installs it. Unset: the comments action does nothing.
     using CommentOpener = void (*)(const VokKrecord&);
     static void setCommentOpener(CommentOpener opener);
+    // Opens the comments of an item through the installed opener: the cards
+    // and the item lists share it.
+    static void openComments(const VokKrecord& record);
 
 signals:
     void manualInputFinish(bool right);

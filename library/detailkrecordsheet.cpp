@@ -123,7 +123,7 @@ void DetailKrecordSheet::buildButtons(QWidget* bar)
     barLayout->addWidget(first);
     barLayout->addWidget(middle, 1);
     barLayout->addWidget(last);
-    connect(m_buttons, QOverload<int>::of(&QButtonGroup::buttonClicked), this, &DetailKrecordSheet::onCurrentChanged);
+    connect(m_buttons, &QButtonGroup::idClicked, this, &DetailKrecordSheet::onCurrentChanged);
 }
 
 QToolButton* DetailKrecordSheet::button(int id) const

@@ -30,7 +30,6 @@ signals:
     void markFinished();
     void learnRank(const QString& bookId, int kbiid, int rank, int count);
     void play(const QString& bookId, int kbiid, int rank, int count);
-    void commentsRequested(const VokKrecord& krecord);
 
 public slots:
     void start(const QString& bookId, int kbiid, int rank, int total);

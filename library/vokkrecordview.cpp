@@ -15,6 +15,7 @@
 #include "apppref.h"
 #include "dictdelegate.h"
 #include "krecordsheetdelegate.h"
+#include "questionbase.h"
 #include "speaker.h"
 #include "tovmessagebox.h"
 #include "tovskinitemmodel.h"
@@ -412,7 +413,7 @@ void VokKrecordView::popUpRankMenu(const QModelIndex& index)
     connect(menu, &QMenu::triggered, this, &VokKrecordView::onMenuTriggered);
     const QVariant rank = index.data(VokKrecordModel::RankRole);
     delegate->setCurrentRank(menu, rank.isValid() ? rank.toInt() : DictDelegate::UnlearnedRank);
-    delegate->addDeleteActions(menu, false, isNotebook() || VokKrecords::instance()->isNoteExists(krecord._id));
+    delegate->addDeleteActions(menu, false, isNotebook() || VokKrecords::instance()->isNoteExists(VokKrecordModel::noteKey(krecord)));
     m_table->setCurrentIndex(index);
     const QPoint corner = m_table->viewport()->mapToGlobal(square.bottomRight() + QPoint(1, MenuGap));
     m_rowMenuShowing = true;
@@ -437,7 +438,7 @@ void VokKrecordView::onMenuTriggered(QAction* action)
     } else if (code == DeleteNote) {
         removeFromNotebook(index);
     } else if (code == Comments) {
-        emit commentsRequested(krecord);
+        QuestionBase::openComments(krecord);
     }
 }
 
@@ -462,7 +463,7 @@ void VokKrecordView::removeFromNotebook(const QModelIndex& index)
     if (notebook)
         m_model->setProperty("skipKrecordChanged", true);
     const int row = index.row();
-    if (VokKrecords::instance()->removeNote(m_model->rows().at(row)._id)) {
+    if (VokKrecords::instance()->removeNote(VokKrecordModel::noteKey(m_model->rows().at(row)))) {
         TovTipWidget::instance()->showTip(tr("removed from notebook."), QStringLiteral("del_note"));
         if (notebook) {
             m_model->removeRows(row, 1);

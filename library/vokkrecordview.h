@@ -70,9 +70,6 @@ signals:
     void favoriteChanged();
     void learnRank(const QString& bookId, int kbiid, int rank, int count);
     void play(const QString& bookId, int kbiid, int rank, int count);
-    // The comments of an item were asked for from its rank menu; the
-    // program opens the comment dialog of the account pages.
-    void commentsRequested(const VokKrecord& krecord);
 
 public slots:
     void start(const QString& bookId, int kbiid, int rank, int total);

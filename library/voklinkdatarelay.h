@@ -20,5 +20,5 @@ signals:
     void syncLinkDataFailed();
 
 private:
-    VokLinkDataRelay() = default;
+    VokLinkDataRelay();
 };

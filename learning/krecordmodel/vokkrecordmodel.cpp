@@ -284,6 +284,11 @@ int VokKrecordModel::layoutKind(const VokKrecord& row) const
     return m_bookId.isEmpty() ? kind + 1 : kind;
 }
 
+QString VokKrecordModel::noteKey(const VokKrecord& row)
+{
+    return row.link_id.isEmpty() ? row._id : row.link_id;
+}
+
 int VokKrecordModel::rowHeight(const VokKrecord& row, int fontLevel) const
 {
     const int level = (fontLevel < 1 || fontLevel > 5) ? DefaultFontLevel : fontLevel;
@@ -727,7 +732,7 @@ int VokKrecordModel::setNoteForChecked(bool add)
         }
         for (int row : qAsConst(m_checked)) {
             const VokKrecord& krecord = m_rows.at(row);
-            if (add ? krecords->addNote(krecord) : krecords->removeNote(krecord._id))
+            if (add ? krecords->addNote(krecord) : krecords->removeNote(noteKey(krecord)))
                 ++changed;
         }
         if (taken && !notebook.commit()) {

@@ -98,6 +98,10 @@ public:
     bool isLinkDataSynced() const { return m_linkDataSynced; }
     void setLinkDataSynced(bool synced) { m_linkDataSynced = synced; }
 
+    // The krecord a row's note is kept under: the item a notebook row points
+    // at, else the row's own item.
+    static QString noteKey(const VokKrecord& row);
+
     // The row height of a row of this list at a font level (1..5; anything
     // else counts as 3).
     int rowHeight(const VokKrecord& row, int fontLevel) const;

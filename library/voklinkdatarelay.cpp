@@ -1,0 +1,3 @@
+#include "voklinkdatarelay.h"
+
+VokLinkDataRelay::VokLinkDataRelay() = default;

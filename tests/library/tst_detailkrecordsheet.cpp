@@ -1,0 +1,221 @@
+// The item detail page: the paging buttons at both ends of a list, the
+// keys, one card per card type swapped in at its place, the position in the
+// page's colour, and items leaving the followed notebook while it is shown.
+
+#include <memory>
+
+#include <QLabel>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include "detailkrecordsheet.h"
+#include "fixturedata.h"
+#include "learnfixture.h"
+#include "questionbase.h"
+#include "speaker.h"
+#include "vokkrecordmodel.h"
+#include "vokkrecordsource.h"
+#include "vokkrecords.h"
+#include "voktest.h"
+
+using VokTest::DataFixture;
+using VokTest::FixtureItem;
+
+namespace {
+const QString Book = QStringLiteral("5c00000000000000000e0001");
+constexpr int Words = 21;
+
+// Items "word1".."word<count>"; the items listed in recite are recite items,
+// a card type of their own.
+void makeBook(DataFixture& fixture, int count, const QList<int>& recite = {})
+{
+    QList<FixtureItem> items;
+    for (int i = 1; i <= count; ++i)
+        items << FixtureItem(QStringLiteral("word%1").arg(i), QStringLiteral("meaning %1").arg(i));
+    const QString pack = fixture.makePack(3, Book, items, Words);
+    for (int n : recite)
+        fixture.exec(pack, QStringLiteral("update krecords set qtype = 4 where id = ?"), {n});
+    VokTest::closeFixtureFile(pack);
+    fixture.addBook(Book, QStringLiteral("Detail book"), 3, Words);
+}
+
+using Enabled = QVector<bool>;
+} // namespace
+
+class TestDetailKrecordSheet : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<DataFixture> m_fixture;
+    std::unique_ptr<VokKrecordModel> m_model;
+    std::unique_ptr<DetailKrecordSheet> m_sheet;
+
+    Enabled enabled()
+    {
+        Enabled states;
+        for (int id = DetailKrecordSheet::First; id <= DetailKrecordSheet::Last; ++id)
+            states << m_sheet->button(id)->isEnabled();
+        return states;
+    }
+
+    // The question of the item shown, as the page's source holds it.
+    QString shown() { return m_sheet->source()->krecordAt(m_sheet->currentIndex(), false).question; }
+
+    void openAt(const QString& bookId, int row)
+    {
+        m_model->setSource(bookId, Words, VokKrecordModel::AllItems, 0);
+        QVERIFY(row < m_model->rowCount());
+        m_sheet->showForModel(bookId, Words, VokKrecordModel::AllItems, m_model->index(row, 1));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        VokKrecord::registerMetaTypes();
+        Speaker::hooks().isOffline = [] { return true; };
+    }
+
+    void init()
+    {
+        m_fixture = std::make_unique<DataFixture>();
+        m_fixture->addKbase(Words, 1, 1);
+        VokTest::quietLearnSettings();
+        m_model = std::make_unique<VokKrecordModel>();
+        m_sheet = std::make_unique<DetailKrecordSheet>();
+        m_sheet->resize(800, 600);
+        m_sheet->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_sheet.get()));
+    }
+    void cleanup()
+    {
+        m_sheet.reset();
+        m_model.reset();
+        m_fixture.reset();
+    }
+
+    // First and previous are off at the first item, next and last at the
+    // last; play always works; the label shows the position.
+    void buttonsAtBothEnds_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<Enabled>("buttons");
+        QTest::newRow("first") << 0 << Enabled{false, false, true, true, true};
+        QTest::newRow("middle") << 1 << Enabled{true, true, true, true, true};
+        QTest::newRow("last") << 2 << Enabled{true, true, true, false, false};
+    }
+    void buttonsAtBothEnds()
+    {
+        QFETCH(int, row);
+        QFETCH(Enabled, buttons);
+        makeBook(*m_fixture, 3);
+        openAt(Book, row);
+        QCOMPARE(enabled(), buttons);
+        QCOMPARE(m_sheet->currentIndex(), row);
+        QCOMPARE(shown(), QStringLiteral("word%1").arg(row + 1));
+        QCOMPARE(m_sheet->title(), QStringLiteral("Detail book"));
+        QCOMPARE(m_sheet->progressLabel()->text(),
+                 QStringLiteral("<span style=\"color:red;\">%1</span><span> / 3</span>").arg(row + 1));
+        m_sheet->setTextColor(QStringLiteral("blue"));
+        QVERIFY(m_sheet->progressLabel()->text().startsWith(QStringLiteral("<span style=\"color:blue;\">")));
+    }
+
+    // The keys page as the buttons do.
+    void shortcuts()
+    {
+        makeBook(*m_fixture, 4);
+        openAt(Book, 1);
+        m_sheet->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_sheet.get()));
+        // Keys go to the focused widget of the window; the page's shortcuts
+        // take them from there.
+        m_sheet->setFocus();
+        const QList<QPair<QKeySequence, int>> steps = {
+            {QKeySequence(Qt::Key_Right), 2},
+            {QKeySequence(Qt::CTRL | Qt::Key_End), 3},
+            {QKeySequence(Qt::Key_Right), 3},
+            {QKeySequence(Qt::Key_Left), 2},
+            {QKeySequence(Qt::CTRL | Qt::Key_Home), 0},
+            {QKeySequence(Qt::Key_Left), 0},
+        };
+        QSignalSpy played(m_sheet.get(), &DetailKrecordSheet::play);
+        for (const auto& step : steps) {
+            QTest::keySequence(m_sheet.get(), step.first);
+            // A button's shortcut presses it visibly: the click follows.
+            QTRY_COMPARE(m_sheet->currentIndex(), step.second);
+            QTest::qWait(150);
+        }
+        QTest::keyClick(m_sheet.get(), Qt::Key_Space);
+        QTRY_COMPARE(played.count(), 1);
+        QCOMPARE(played.first().first().toInt(), 0);
+    }
+
+    // One card per card type, refilled for every item of its type; another
+    // type swaps the card at its place in the layout.
+    void oneCardPerType()
+    {
+        makeBook(*m_fixture, 3, {3});
+        openAt(Book, 0);
+        QWidget* word = m_sheet->currentCard();
+        QVERIFY(word);
+        QCOMPARE(m_sheet->detailLayout()->itemAt(DetailKrecordSheet::CardPosition)->widget(), word);
+        m_sheet->onCurrentChanged(DetailKrecordSheet::Next);
+        QCOMPARE(m_sheet->currentCard(), word);
+        QCOMPARE(m_sheet->cachedCardCount(), 1);
+        QCOMPARE(static_cast<QuestionBase*>(word)->krecord.question, QStringLiteral("word2"));
+        m_sheet->onCurrentChanged(DetailKrecordSheet::Next);
+        QWidget* recite = m_sheet->currentCard();
+        QVERIFY(recite && recite != word);
+        QCOMPARE(m_sheet->cachedCardCount(), 2);
+        QCOMPARE(m_sheet->detailLayout()->itemAt(DetailKrecordSheet::CardPosition)->widget(), recite);
+        QVERIFY(word->isHidden());
+        QVERIFY(recite->isVisible());
+        m_sheet->onCurrentChanged(DetailKrecordSheet::First);
+        QCOMPARE(m_sheet->currentCard(), word);
+        QCOMPARE(m_sheet->cachedCardCount(), 2);
+        QCOMPARE(m_sheet->detailLayout()->indexOf(recite), -1);
+    }
+
+    // A note removed from the followed notebook leaves the page: the item
+    // that took its place shows, or the new last one; the last note gone
+    // closes the page.
+    void notesLeavingTheList_data()
+    {
+        QTest::addColumn<int>("notes");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("question");
+        QTest::newRow("shown item: the next takes its place") << 3 << 1 << 1 << "word3";
+        QTest::newRow("last item: the new last") << 3 << 2 << 1 << "word2";
+        QTest::newRow("only item: the page closes") << 1 << 0 << -1 << QString();
+    }
+    void notesLeavingTheList()
+    {
+        QFETCH(int, notes);
+        QFETCH(int, row);
+        QFETCH(int, index);
+        QFETCH(QString, question);
+        makeBook(*m_fixture, 3);
+        const QString notebook = m_fixture->addNotebookUser();
+        m_model->setSource(Book, Words, VokKrecordModel::AllItems, 0);
+        for (const VokKrecord& item : m_model->rows().mid(0, notes))
+            QVERIFY(VokKrecords::instance()->addNote(item));
+        openAt(notebook, row);
+        QSignalSpy back(m_sheet.get(), &VokSheet::goBack);
+        m_model->setData(m_model->index(row, 0), true, VokKrecordModel::CheckedRole);
+        QCOMPARE(m_model->setNoteForChecked(false), 1);
+        QCOMPARE(m_sheet->currentIndex(), index);
+        if (index < 0) {
+            QCOMPARE(back.count(), 1);
+            QVERIFY(!m_sheet->isVisible());
+            return;
+        }
+        QCOMPARE(back.count(), 0);
+        QCOMPARE(m_sheet->source()->count(), notes - 1);
+        QCOMPARE(shown(), question);
+    }
+};
+
+QTEST_MAIN(TestDetailKrecordSheet)
+#include "tst_detailkrecordsheet.moc"

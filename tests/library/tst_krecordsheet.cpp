@@ -1,0 +1,274 @@
+// The item list page as a user drives it: the learn button's text, the kbase
+// bar, the rank icon's square, the check boxes (pressed and released on and
+// off them), the batch button and its Unselect All, the 99-check message,
+// removing a note from the notebook, and how rows are drawn.
+
+#include <memory>
+
+#include <QAction>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include "dictdelegate.h"
+#include "figurefixture.h"
+#include "fixturedata.h"
+#include "krecordsheet.h"
+#include "krecordsheetdelegate.h"
+#include "learnfixture.h"
+#include "tovmessagebox.h"
+#include "vokkrecordmodel.h"
+#include "vokkrecords.h"
+#include "vokkrecordview.h"
+#include "vokremindercontroller.h"
+#include "voktableview.h"
+#include "voktest.h"
+
+using VokTest::DataFixture;
+using VokTest::FixtureItem;
+
+namespace {
+const QString Book = QStringLiteral("5c00000000000000000d0001");
+constexpr int Words = 21;
+const QColor Grid(255, 0, 0);
+
+void makeBook(DataFixture& fixture, int count)
+{
+    QList<FixtureItem> items;
+    for (int i = 1; i <= count; ++i)
+        items << FixtureItem(QStringLiteral("word%1").arg(i), QStringLiteral("meaning %1").arg(i));
+    fixture.makePack(3, Book, items, Words);
+    VokTest::closeFixtureFile(fixture.packsDir() + "/pack_3.rdb");
+    fixture.addBook(Book, QStringLiteral("List book"), 3, Words);
+}
+
+QAction* action(int code)
+{
+    auto* made = new QAction(QStringLiteral("code %1").arg(code));
+    made->setData(code);
+    return made;
+}
+
+TovMessageBox* shownBox()
+{
+    const QList<TovMessageBox*> boxes = VokTest::visibleWindows<TovMessageBox>();
+    return boxes.isEmpty() ? nullptr : boxes.first();
+}
+} // namespace
+
+class TestKrecordSheet : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<DataFixture> m_fixture;
+    std::unique_ptr<KrecordSheet> m_sheet;
+
+    VokKrecordView* view() { return m_sheet->view(); }
+    VokTableView* table() { return view()->table(); }
+    VokKrecordModel* model() { return view()->model(); }
+
+    // Opens a list and waits for its first page.
+    void open(const QString& bookId, int rank = VokKrecordModel::AllItems, int rows = 1)
+    {
+        m_sheet->start(bookId, Words, rank, 0);
+        QTRY_VERIFY(model() && model()->rowCount() >= rows);
+    }
+
+    // The centre of a row's check box, as the delegate places it.
+    QPoint checkBoxAt(int row)
+    {
+        const QModelIndex index = model()->index(row, 0);
+        return table()->krecordDelegate()->iconRect(index, table()->visualRect(index), table()->font()).center();
+    }
+
+    void click(const QPoint& pressAt, const QPoint& releaseAt)
+    {
+        QWidget* viewport = table()->viewport();
+        QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, pressAt);
+        QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, releaseAt);
+    }
+
+private slots:
+    void initTestCase() { VokKrecord::registerMetaTypes(); }
+
+    void init()
+    {
+        m_fixture = std::make_unique<DataFixture>();
+        VokTest::freshReminder();
+        m_fixture->addKbase(Words, 1, 1);
+        makeBook(*m_fixture, 5);
+        m_sheet = std::make_unique<KrecordSheet>();
+        m_sheet->resize(900, 600);
+        m_sheet->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_sheet.get()));
+    }
+    void cleanup()
+    {
+        for (TovMessageBox* box : VokTest::visibleWindows<TovMessageBox>())
+            box->close();
+        m_sheet.reset();
+        VokReminderController::destroyInstance();
+        m_fixture.reset();
+    }
+
+    // Learn for items not learned yet, Review for learned ones; the kbase
+    // bar only over a kbase-wide list.
+    void learnTextAndKbaseBar_data()
+    {
+        QTest::addColumn<bool>("kbaseList");
+        QTest::addColumn<int>("rank");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("book, all items") << false << -100 << "Learn";
+        QTest::newRow("kbase, all items") << true << -100 << "Review";
+        QTest::newRow("book, never learned") << false << -101 << "Learn";
+        QTest::newRow("book, to be remembered") << false << 0 << "Learn";
+        QTest::newRow("book, a rank") << false << 3 << "Review";
+        QTest::newRow("kbase, learned") << true << -102 << "Review";
+    }
+    void learnTextAndKbaseBar()
+    {
+        QFETCH(bool, kbaseList);
+        QFETCH(int, rank);
+        QFETCH(QString, text);
+        m_sheet->start(kbaseList ? QString() : Book, Words, rank, 0);
+        QCOMPARE(view()->learnButton()->text(), text);
+        QCOMPARE(view()->kbaseBar()->isVisible(), kbaseList);
+        QCOMPARE(m_sheet->title(), kbaseList ? QStringLiteral("book items") : QStringLiteral("List book"));
+    }
+
+    // Only a click inside the rank icon's 16 x 16 square opens the menu.
+    void rankSquare_data()
+    {
+        QTest::addColumn<QPoint>("offset");
+        QTest::addColumn<bool>("opens");
+        // Around the icon's centre as drawn.
+        QTest::newRow("centre") << QPoint(0, 0) << true;
+        QTest::newRow("just inside") << QPoint(7, 7) << true;
+        QTest::newRow("just outside") << QPoint(9, 0) << false;
+        QTest::newRow("cell corner") << QPoint(-20, -20) << false;
+    }
+    void rankSquare()
+    {
+        QFETCH(QPoint, offset);
+        QFETCH(bool, opens);
+        open(Book);
+        QMenu* menu = DictDelegate::instance()->menu(Words);
+        QVERIFY(menu);
+        menu->hide();
+        const QRect cell = table()->visualRect(model()->index(1, 2));
+        QVERIFY(!table()->verticalScrollBar()->isVisible());
+        const QPoint centre = KrecordSheetDelegate::rankIconRect(cell, table()).center();
+        QTest::mouseClick(table()->viewport(), Qt::LeftButton, Qt::NoModifier, centre + offset);
+        QCOMPARE(menu->isVisible(), opens);
+        if (opens)
+            QCOMPARE(table()->currentIndex().row(), 1);
+        menu->hide();
+    }
+
+    // A check flips only when the press and the release are both on the
+    // check box; a press on the box released elsewhere keeps the check.
+    void checkBoxPressAndRelease_data()
+    {
+        QTest::addColumn<bool>("pressOnBox");
+        QTest::addColumn<bool>("releaseOnBox");
+        QTest::addColumn<bool>("checked");
+        QTest::newRow("press and release on the box") << true << true << true;
+        QTest::newRow("released outside") << true << false << false;
+        QTest::newRow("pressed outside") << false << true << false;
+    }
+    void checkBoxPressAndRelease()
+    {
+        QFETCH(bool, pressOnBox);
+        QFETCH(bool, releaseOnBox);
+        QFETCH(bool, checked);
+        open(Book);
+        const QPoint box = checkBoxAt(2);
+        const QPoint away = table()->visualRect(model()->index(2, 0)).topLeft() + QPoint(1, 1);
+        QSignalSpy opened(view(), &VokKrecordView::enterKrecordItem);
+        click(pressOnBox ? box : away, releaseOnBox ? box : away);
+        QCOMPARE(model()->index(2, 0).data(VokKrecordModel::CheckedRole).toBool(), checked);
+        QCOMPARE(view()->batchButton()->text(), checked ? QStringLiteral("Mark 1 items") : QStringLiteral("Batch mark as"));
+        // A click on the box is no click on the row.
+        if (checked)
+            QCOMPARE(opened.count(), 0);
+    }
+
+    // The batch button counts the checks; Unselect All clears them.
+    void unselectAll()
+    {
+        open(Book);
+        for (int row : {0, 1, 3})
+            click(checkBoxAt(row), checkBoxAt(row));
+        QCOMPARE(model()->checkedCount(), 3);
+        QCOMPARE(view()->batchButton()->text(), QStringLiteral("Mark 3 items"));
+        QVERIFY(view()->batchButton()->isEnabled());
+        std::unique_ptr<QAction> unselect(action(-6));
+        view()->onBatchMarkAsTriggered(unselect.get());
+        QCOMPARE(model()->checkedCount(), 0);
+        QCOMPARE(view()->batchButton()->text(), QStringLiteral("Batch mark as"));
+        for (int row = 0; row < model()->rowCount(); ++row)
+            QVERIFY(!model()->index(row, 0).data(VokKrecordModel::CheckedRole).isValid());
+    }
+
+    // The 100th check is refused with a message.
+    void checkCapMessage()
+    {
+        makeBook(*m_fixture, 120);
+        open(Book, VokKrecordModel::AllItems, 100);
+        for (int row = 0; row < 99; ++row)
+            model()->setData(model()->index(row, 0), true, VokKrecordModel::CheckedRole);
+        QVERIFY(!shownBox());
+        model()->setData(model()->index(99, 0), true, VokKrecordModel::CheckedRole);
+        TovMessageBox* box = shownBox();
+        QVERIFY(box);
+        bool found = false;
+        for (QLabel* label : box->findChildren<QLabel*>())
+            found = found || label->text() == QStringLiteral("Max check count is 99.");
+        QVERIFY(found);
+        QCOMPARE(model()->checkedCount(), 99);
+    }
+
+    // Removing one note from the notebook's rank menu takes its row out
+    // without reading the list again; elsewhere the list stays.
+    void removeFromNotebook()
+    {
+        const QString notebook = m_fixture->addNotebookUser();
+        open(Book);
+        for (const VokKrecord& row : model()->rows().mid(0, 3))
+            QVERIFY(VokKrecords::instance()->addNote(row));
+        open(notebook, VokKrecordModel::AllItems, 3);
+        QCOMPARE(model()->rowCount(), 3);
+        const QString removed = model()->rows().at(1)._id;
+        table()->setCurrentIndex(model()->index(1, 1));
+        QSignalSpy resets(model(), &QAbstractItemModel::modelReset);
+        std::unique_ptr<QAction> remove(action(-4));
+        view()->onMenuTriggered(remove.get());
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(model()->rowCount(), 2);
+        QVERIFY(!VokKrecords::instance()->isNoteExists(removed));
+        QVERIFY(!model()->property("skipKrecordChanged").toBool());
+        for (const VokKrecord& row : model()->rows())
+            QVERIFY(row._id != removed);
+    }
+
+    // The grid: no line over the first row, a line under the last one.
+    void gridLines()
+    {
+        view()->setBorderLineColor(Grid);
+        open(Book, VokKrecordModel::AllItems, 5);
+        const QImage image = table()->viewport()->grab().toImage();
+        const QRect first = table()->visualRect(model()->index(0, 1));
+        const QRect last = table()->visualRect(model()->index(4, 1));
+        const int x = first.center().x();
+        QVERIFY(image.pixelColor(x, first.top()) != Grid);
+        QCOMPARE(image.pixelColor(x, last.bottom()), Grid);
+        QCOMPARE(image.pixelColor(x, last.top()), Grid);
+    }
+};
+
+QTEST_MAIN(TestKrecordSheet)
+#include "tst_krecordsheet.moc"

@@ -1,0 +1,521 @@
+// The krecord list model: paging of book, rank and kbase lists, the checks
+// and their 99 cap, removal, the batches (with a write that fails half way),
+// what each row shows, and reloading on a change of the listed book.
+
+#include <memory>
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include "apppref.h"
+#include "cardfixture.h"
+#include "fakeclock.h"
+#include "fixturedata.h"
+#include "vokkbases.h"
+#include "vokkrecordmodel.h"
+#include "vokkrecords.h"
+#include "voktest.h"
+
+using VokTest::DataFixture;
+using VokTest::FixtureItem;
+using VokTest::FixtureMem;
+
+namespace {
+const QString Book = QStringLiteral("5c00000000000000000c0001");
+const QString OtherBook = QStringLiteral("5c00000000000000000c0002");
+const QString OtherUser = QStringLiteral("5a00000000000000000000c2");
+// Kbases of the fixture: words with phonetics, a picture kbase.
+constexpr int Words = 21;
+constexpr int Pictures = 22;
+
+QString refId(const QString& book, int n)
+{
+    return QStringLiteral("5c%1%2").arg(book.right(4)).arg(n, 18, 10, QLatin1Char('0'));
+}
+
+// A book of count items "word<n>" in kbase kbiid.
+void makeBook(DataFixture& fixture, const QString& bookId, int count, int packId, int kbiid = Words)
+{
+    QList<FixtureItem> items;
+    for (int i = 1; i <= count; ++i) {
+        FixtureItem item(QStringLiteral("word%1").arg(i), QStringLiteral("meaning %1").arg(i));
+        item.refId = refId(bookId, i);
+        items << item;
+    }
+    fixture.makePack(packId, bookId, items, kbiid);
+    VokTest::closeFixtureFile(fixture.packsDir() + QStringLiteral("/pack_%1.rdb").arg(packId));
+    fixture.addBook(bookId, QStringLiteral("Book %1").arg(packId), packId, kbiid);
+}
+
+// A mem of item n of a book: level and time; uid empty: the current user.
+void learn(DataFixture& fixture, const QString& bookId, int n, int level, uint ts, const QString& uid = QString())
+{
+    FixtureMem mem;
+    mem.uid = uid.isEmpty() ? DataFixture::defaultUid() : uid;
+    mem.krid = refId(bookId, n);
+    // Mems name the krecord learned too, as the learn page writes them.
+    const QString pack = fixture.packsDir() + QStringLiteral("/pack_%1.rdb").arg(bookId == Book ? 3 : 4);
+    mem.krid1 = fixture.scalar(pack, QStringLiteral("select _id from krecords where ref_id = ?"), {mem.krid}).toString();
+    VokTest::closeFixtureFile(pack);
+    mem.bkid = bookId;
+    mem.kbiid = Words;
+    mem.level = level;
+    mem.ts = ts;
+    fixture.addMemRow(mem);
+}
+
+QStringList questions(const VokKrecordModel& model)
+{
+    QStringList texts;
+    for (const VokKrecord& row : model.rows())
+        texts << row.question;
+    return texts;
+}
+
+QVector<int> sorted(QVector<int> rows)
+{
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void check(VokKrecordModel& model, const QVector<int>& rows)
+{
+    for (int row : rows)
+        model.setData(model.index(row, 0), true, VokKrecordModel::CheckedRole);
+}
+
+VokKrecord item(int kbiid, int qtype, const QString& question, const QString& answer, const QString& notes1 = {})
+{
+    VokKrecord row;
+    row.id = 1;
+    row._id = QStringLiteral("5c00000000000000000c00aa");
+    row.ref_id = QStringLiteral("5c00000000000000000c00ab");
+    row.bkid = Book;
+    row.kbiid = kbiid;
+    row.qtype = qtype;
+    row.question = question;
+    row.answer = answer;
+    row.notes1 = notes1;
+    return row;
+}
+} // namespace
+
+class TestVokKrecordModel : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<DataFixture> m_fixture;
+
+private slots:
+    void init()
+    {
+        m_fixture = std::make_unique<DataFixture>();
+        m_fixture->addKbase(Words, 1, 1);
+        m_fixture->addKbase(Pictures, 3, 0);
+    }
+    void cleanup() { m_fixture.reset(); }
+
+    // A book list reads pages of 100 by offset: a last page of exactly 100
+    // rows asks once more, and the total settles on the rows read.
+    void bookListPages_data()
+    {
+        QTest::addColumn<int>("items");
+        QTest::addColumn<int>("givenTotal");
+        QTest::addColumn<bool>("moreAfterFirst");
+        QTest::newRow("exactly one page: asks once more") << 100 << 0 << true;
+        QTest::newRow("a page and a half") << 150 << 0 << true;
+        QTest::newRow("fewer than a page") << 7 << 0 << false;
+        QTest::newRow("a wrong total is corrected") << 7 << 40 << false;
+    }
+    void bookListPages()
+    {
+        QFETCH(int, items);
+        QFETCH(int, givenTotal);
+        QFETCH(bool, moreAfterFirst);
+        makeBook(*m_fixture, Book, items, 3);
+        VokKrecordModel model;
+        model.setSource(Book, Words, VokKrecordModel::AllItems, givenTotal);
+        QCOMPARE(model.rowCount(), qMin(items, 100));
+        QCOMPARE(model.canFetchMore(QModelIndex()), moreAfterFirst);
+        while (model.canFetchMore(QModelIndex()))
+            model.fetchMore(QModelIndex());
+        QCOMPARE(model.rowCount(), items);
+        QCOMPARE(model.totalCount(), items);
+        QCOMPARE(model.rows().last().question, QStringLiteral("word%1").arg(items));
+    }
+
+    // A kbase-wide list holds the current user's mems of the kbase, newest
+    // first, and moves on by the ids asked for even where an item is gone.
+    void kbaseListOfTheCurrentUser()
+    {
+        makeBook(*m_fixture, Book, 3, 3);
+        makeBook(*m_fixture, OtherBook, 2, 4);
+        learn(*m_fixture, Book, 1, 4, 1600000100);
+        learn(*m_fixture, OtherBook, 2, 5, 1600000300);
+        learn(*m_fixture, Book, 3, 6, 1600000200);
+        // Someone else's mem in the same file, and a mem of an item that no
+        // book holds any more.
+        learn(*m_fixture, Book, 2, 4, 1600000400, OtherUser);
+        learn(*m_fixture, Book, 99, 4, 1600000250);
+        VokKrecordModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setSource(QString(), Words, -102, 0);
+        QCOMPARE(questions(model), QStringList({"word2", "word3", "word1"}));
+        QCOMPARE(model.rows().at(0).bkid, OtherBook);
+        QCOMPARE(model.idList().size(), 4);
+        QCOMPARE(model.loadedCount(), 4);
+        QVERIFY(!model.canFetchMore(QModelIndex()));
+        QCOMPARE(model.totalCount(), 3);
+        // The book line names each row's own book.
+        QCOMPARE(model.index(0, 1).data(VokKrecordModel::BookLineRole).toString(), QStringLiteral("Book 4"));
+    }
+
+    // A rank list of a book pages through the ids of the rank.
+    void rankListOfABook_data()
+    {
+        QTest::addColumn<int>("selector");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("never learned") << -101 << QStringList({"word2", "word4"});
+        QTest::newRow("learned") << -102 << QStringList({"word1", "word3", "word5"});
+    }
+    void rankListOfABook()
+    {
+        QFETCH(int, selector);
+        QFETCH(QStringList, expected);
+        makeBook(*m_fixture, Book, 5, 3);
+        learn(*m_fixture, Book, 1, 3, 1600000100);
+        learn(*m_fixture, Book, 3, 9, 1600000200);
+        learn(*m_fixture, Book, 5, 15, 1600000300);
+        // The same items learned by someone else count for nothing here.
+        learn(*m_fixture, Book, 2, 3, 1600000100, OtherUser);
+        VokKrecordModel model;
+        model.setSource(Book, Words, selector, 0);
+        QStringList got = questions(model);
+        got.sort();
+        QCOMPARE(got, expected);
+        QCOMPARE(model.idList().size(), expected.size());
+        QCOMPARE(model.totalCount(), expected.size());
+    }
+
+    // 99 rows can be checked; the 100th is refused with a signal.
+    void checkCap()
+    {
+        makeBook(*m_fixture, Book, 120, 3);
+        VokKrecordModel model;
+        model.setSource(Book, Words, VokKrecordModel::AllItems, 0);
+        QSignalSpy exceeded(&model, &VokKrecordModel::checkedCountExceeded);
+        QVector<int> rows;
+        for (int row = 0; row < 99; ++row)
+            rows << row;
+        check(model, rows);
+        QCOMPARE(model.checkedCount(), 99);
+        QCOMPARE(exceeded.count(), 0);
+        QVERIFY(model.setData(model.index(99, 0), true, VokKrecordModel::CheckedRole));
+        QCOMPARE(exceeded.count(), 1);
+        QVERIFY(!model.index(99, 0).data(VokKrecordModel::CheckedRole).isValid());
+        // Unchecking makes room again.
+        model.setData(model.index(5, 0), false, VokKrecordModel::CheckedRole);
+        model.setData(model.index(99, 0), true, VokKrecordModel::CheckedRole);
+        QVERIFY(model.index(99, 0).data(VokKrecordModel::CheckedRole).toBool());
+        QCOMPARE(exceeded.count(), 1);
+    }
+
+    // Checks follow their rows when rows above go; checks of removed rows go.
+    void removingRowsMovesChecks_data()
+    {
+        QTest::addColumn<QVector<int>>("checked");
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QVector<int>>("after");
+        QTest::newRow("{1,3,6} less 3..4") << QVector<int>{6, 1, 3} << 3 << 2 << QVector<int>{1, 4};
+        QTest::newRow("all below the range") << QVector<int>{0, 1} << 5 << 3 << QVector<int>{0, 1};
+        QTest::newRow("all inside") << QVector<int>{2, 3} << 2 << 2 << QVector<int>{};
+    }
+    void removingRowsMovesChecks()
+    {
+        QFETCH(QVector<int>, checked);
+        QFETCH(int, first);
+        QFETCH(int, count);
+        QFETCH(QVector<int>, after);
+        makeBook(*m_fixture, Book, 10, 3);
+        VokKrecordModel model;
+        model.setSource(Book, Words, VokKrecordModel::AllItems, 0);
+        check(model, checked);
+        QVERIFY(model.removeRows(first, count));
+        QCOMPARE(sorted(model.checkedRows()), after);
+        QCOMPARE(model.rowCount(), 10 - count);
+        QCOMPARE(model.totalCount(), 10 - count);
+        QVERIFY(!model.removeRows(8, 5));
+        QVERIFY(!model.removeRows(0, 0));
+    }
+
+    // A batch after the rows were replaced by fewer never reaches past them.
+    void batchAfterFewerRowsIsSafe()
+    {
+        makeBook(*m_fixture, Book, 60, 3);
+        VokKrecordModel model;
+        model.setSource(Book, Words, VokKrecordModel::AllItems, 0);
+        check(model, {2, 50});
+        QVector<VokKrecord> few(model.rows().mid(0, 10));
+        model.setKrecords(few);
+        QCOMPARE(model.checkedCount(), 0);
+        QVERIFY(model.setRankForChecked(1));
+        QCOMPARE(model.setNoteForChecked(true), 0);
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        model.setKrecords({});
+        model.clearChecks();
+        QCOMPARE(changed.count(), 0);
+    }
+
+    // Marking a batch writes every checked row in one go; a write that
+    // fails half way leaves the data and the rows as they were.
+    void batchRank_data()
+    {
+        QTest::addColumn<bool>("failing");
+        QTest::newRow("written") << false;
+        QTest::newRow("second write fails: rolled back") << true;
+    }
+    void batchRank()
+    {
+        QFETCH(bool, failing);
+        makeBook(*m_fixture, Book, 5, 3);
+        learn(*m_fixture, Book, 2, 3, 1600000100);
+        const QString file = m_fixture->userFile();
+        if (failing) {
+            m_fixture->exec(file, QStringLiteral("create trigger refuse before insert on mems when new.krid = '%1' "
+                                                 "begin select raise(abort, 'refused'); end")
+                                      .arg(refId(Book, 4)));
+        }
+        VokKrecordModel model;
+        model.setSource(Book, Words, VokKrecordModel::AllItems, 0);
+        check(model, {1, 0, 3});
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        const int rank = 5;
+        const int level = VokKbases::instance()->rankMinLevel(Words, rank);
+        QCOMPARE(model.setRankForChecked(rank), !failing);
+        const int written = m_fixture
+                                ->scalar(file, QStringLiteral("select count(*) from mems where uid = ? and level = ?"),
+                                         {DataFixture::defaultUid(), level})
+                                .toInt();
+        const int mems = m_fixture->scalar(file, QStringLiteral("select count(*) from mems")).toInt();
+        if (failing) {
+            QCOMPARE(written, 0);
+            QCOMPARE(mems, 1);
+            QCOMPARE(model.rows().at(1).mem.level, 3);
+            QCOMPARE(model.rows().at(0).mem.id, 0);
+            QCOMPARE(changed.count(), 0);
+        } else {
+            QCOMPARE(written, 3);
+            QCOMPARE(mems, 3);
+            for (int row : {0, 1, 3})
+                QCOMPARE(model.index(row, 2).data(VokKrecordModel::RankRole).toInt(), rank);
+            QVERIFY(!model.index(2, 2).data(VokKrecordModel::RankRole).isValid());
+            QCOMPARE(changed.count(), 1);
+        }
+    }
+
+    // The notebook: a batch removal takes the rows out of the list without
+    // reading it again; the rows show when they were noted.
+    void notebookBatchRemoval()
+    {
+        FakeClock clock(QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC));
+        makeBook(*m_fixture, Book, 4, 3);
+        const QString notebook = m_fixture->addNotebookUser();
+        VokKrecordModel model;
+        model.setSource(Book, Words, VokKrecordModel::AllItems, 0);
+        check(model, {0, 1, 2, 3});
+        QCOMPARE(model.setNoteForChecked(true), 4);
+        model.setSource(notebook, Words, VokKrecordModel::AllItems, 0);
+        QVERIFY(model.isNotebook());
+        QCOMPARE(model.rowCount(), 4);
+        const QString added = model.index(0, 1).data(VokKrecordModel::AddTimeRole).toString();
+        QVERIFY2(added.startsWith("add time:2023-11-1"), qPrintable(added));
+        QVERIFY(!model.index(0, 1).data(VokKrecordModel::BookLineRole).toString().isEmpty());
+        check(model, {1, 2});
+        const QStringList kept{model.rows().at(0)._id, model.rows().at(3)._id};
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy changed(&model, &VokKrecordModel::krecordChanged);
+        QCOMPARE(model.setNoteForChecked(false), 2);
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(model.rowCount(), 2);
+        QCOMPARE(model.checkedCount(), 0);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(QStringList({model.rows().at(0)._id, model.rows().at(1)._id}), kept);
+        const QString file = m_fixture->dataDir() + "/pack_" + notebook + ".rdb";
+        QCOMPARE(m_fixture->scalar(file, QStringLiteral("select count(*) from krecords where del = 0")).toInt(), 2);
+    }
+
+    // A change of the listed book reads it again, unless the list is told
+    // to skip it or the user changed in between.
+    void reloadOnChange_data()
+    {
+        QTest::addColumn<bool>("skip");
+        QTest::addColumn<bool>("userChanged");
+        QTest::addColumn<bool>("reloaded");
+        QTest::newRow("reloaded") << false << false << true;
+        QTest::newRow("skipKrecordChanged") << true << false << false;
+        QTest::newRow("after reset()") << false << true << false;
+    }
+    void reloadOnChange()
+    {
+        QFETCH(bool, skip);
+        QFETCH(bool, userChanged);
+        QFETCH(bool, reloaded);
+        makeBook(*m_fixture, Book, 5, 3);
+        VokKrecordModel model;
+        model.setSource(Book, Words, VokKrecordModel::AllItems, 0);
+        check(model, {1});
+        model.setProperty("skipKrecordChanged", skip);
+        if (userChanged)
+            model.reset();
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        model.onKrecordChanged(Book);
+        QCOMPARE(resets.count() > 0, reloaded);
+        QCOMPARE(model.checkedCount(), reloaded ? 0 : 1);
+        // The rows stay on screen in every case.
+        QCOMPARE(model.rowCount(), 5);
+    }
+
+    // clear() empties the rows but keeps the checks and ids until the next
+    // list is set.
+    void clearKeepsChecksUntilTheNextList()
+    {
+        makeBook(*m_fixture, Book, 5, 3);
+        learn(*m_fixture, Book, 1, 3, 1600000100);
+        VokKrecordModel model;
+        model.setSource(Book, Words, -102, 0);
+        check(model, {0});
+        model.clear();
+        QCOMPARE(model.rowCount(), 0);
+        QCOMPARE(model.checkedCount(), 1);
+        QCOMPARE(model.idList().size(), 1);
+        QVERIFY(!model.canFetchMore(QModelIndex()));
+        model.setSource(Book, Words, VokKrecordModel::AllItems, 0);
+        QCOMPARE(model.checkedCount(), 0);
+        QVERIFY(model.idList().isEmpty());
+    }
+
+    // What a row shows, by question type and kbase.
+    void roles_data()
+    {
+        QTest::addColumn<VokKrecord>("row");
+        QTest::addColumn<bool>("synced");
+        QTest::addColumn<QString>("mainText");
+        QTest::addColumn<QVariant>("phonetic");
+        QTest::addColumn<QString>("secondText");
+        QTest::addColumn<int>("cardType");
+        QTest::newRow("word with phonetics") << item(Words, 0, "apple", "a fruit", "ap-l") << false << "apple"
+                                             << QVariant("[ap-l]") << "a fruit" << 0;
+        QTest::newRow("word without phonetics: empty, still a string")
+            << item(Words, 0, "pear", "a fruit") << false << "pear" << QVariant(QString()) << "a fruit" << 0;
+        QTest::newRow("audio question shows its answer")
+            << item(Pictures, 0, "[[audio(5c00000000000000000c00ac)]]", "heard") << false << "heard" << QVariant()
+            << "heard" << 17;
+        QTest::newRow("picture item") << item(Pictures, 1, "q", "a picture") << false << "a picture" << QVariant()
+                                      << "a picture" << 1;
+        QTest::newRow("sentence: second text is the question")
+            << item(Words, 6, "a whole sentence", "translated") << false << "translated" << QVariant()
+            << "a whole sentence" << 6;
+        QTest::newRow("unsupported type") << item(Words, 3, "q", "a") << false << "Not support this question type!"
+                                          << QVariant() << "a" << -1;
+        VokKrecord linked = item(Words, 0, QString(), QString());
+        linked.link_id = QStringLiteral("5c00000000000000000c00ad");
+        QTest::newRow("linked, waiting") << linked << false << "Loading..." << QVariant(QString()) << QString() << 0;
+        QTest::newRow("linked, fetch over") << linked << true << "Krecord error!" << QVariant(QString()) << QString()
+                                            << 0;
+    }
+    void roles()
+    {
+        QFETCH(VokKrecord, row);
+        QFETCH(bool, synced);
+        QFETCH(QString, mainText);
+        QFETCH(QVariant, phonetic);
+        QFETCH(QString, secondText);
+        QFETCH(int, cardType);
+        VokKrecordModel model;
+        model.setKrecords({row});
+        model.setLinkDataSynced(synced);
+        const QModelIndex cell = model.index(0, 1);
+        QCOMPARE(cell.data(Qt::DisplayRole).toString(), mainText);
+        QCOMPARE(cell.data(VokKrecordModel::PhoneticRole), phonetic);
+        QCOMPARE(cell.data(VokKrecordModel::SecondTextRole).toString(), secondText);
+        QCOMPARE(cell.data(VokKrecordModel::CardTypeRole).toInt(), cardType);
+        // A row without a mem has no rank to show.
+        QVERIFY(!model.index(0, 2).data(VokKrecordModel::RankRole).isValid());
+        QCOMPARE(model.index(0, 0).data(Qt::DisplayRole).toInt(), 1);
+        QVERIFY(!model.index(0, 1, model.index(0, 0)).isValid());
+    }
+
+    // A picture row shows its small picture when it is there; ids that
+    // are no plain names never become part of a path.
+    void thumbnails_data()
+    {
+        QTest::addColumn<QString>("bookId");
+        QTest::addColumn<QString>("krecordId");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("small picture there") << Book << QStringLiteral("5c00000000000000000c00aa") << true;
+        QTest::newRow("book id climbing out") << QStringLiteral("../..") << QStringLiteral("5c00000000000000000c00aa")
+                                              << false;
+        QTest::newRow("krecord id climbing out") << Book << QStringLiteral("../../../x") << false;
+    }
+    void thumbnails()
+    {
+        QFETCH(QString, bookId);
+        QFETCH(QString, krecordId);
+        QFETCH(bool, shown);
+        const QString good = VokTest::picturePath(Book, QStringLiteral("5c00000000000000000c00aa"), 1, true);
+        QVERIFY(VokTest::writePicture(good, QSize(40, 30), Qt::red));
+        VokKrecord row = item(Pictures, 1, "q", "a picture");
+        row.bkid = bookId;
+        row._id = krecordId;
+        VokKrecordModel model;
+        model.setKrecords({row});
+        const QVariant thumbnail = model.index(0, 1).data(VokKrecordModel::ThumbnailRole);
+        QCOMPARE(thumbnail.isValid(), shown);
+        if (shown)
+            QCOMPARE(QFileInfo(thumbnail.toString()).canonicalFilePath(), QFileInfo(good).canonicalFilePath());
+        // Nothing was made or fetched outside the books folder.
+        const QDir books(AppPref::instance()->booksPath());
+        QVERIFY(!QFileInfo::exists(books.absoluteFilePath("../x_1.jpg")));
+        QVERIFY(!QFileInfo::exists(books.absoluteFilePath("../../micro_s")));
+    }
+
+    // Row heights by question type and font level, with the extra line of
+    // the kbase-wide list and two in the notebook.
+    void rowHeights_data()
+    {
+        QTest::addColumn<int>("qtype");
+        QTest::addColumn<int>("fontLevel");
+        QTest::addColumn<int>("bookList");
+        QTest::addColumn<int>("kbaseList");
+        QTest::addColumn<int>("notebook");
+        QTest::newRow("word, largest font") << 0 << 1 << 100 << 124 << 148;
+        QTest::newRow("word, level out of range counts as 3") << 0 << 9 << 80 << 100 << 120;
+        QTest::newRow("picture") << 1 << 4 << 70 << 88 << 106;
+        QTest::newRow("recite") << 4 << 2 << 25 << 45 << 65;
+        QTest::newRow("sentence, smallest font") << 6 << 5 << 48 << 58 << 68;
+        QTest::newRow("unsupported: a recite row, no extra lines") << 3 << 1 << 30 << 30 << 30;
+    }
+    void rowHeights()
+    {
+        QFETCH(int, qtype);
+        QFETCH(int, fontLevel);
+        QFETCH(int, bookList);
+        QFETCH(int, kbaseList);
+        QFETCH(int, notebook);
+        makeBook(*m_fixture, Book, 2, 3);
+        const QString notebookId = m_fixture->addNotebookUser();
+        const VokKrecord row = item(qtype == 1 ? Pictures : Words, qtype, "q", "a");
+        VokKrecordModel model;
+        model.setSource(Book, Words, VokKrecordModel::AllItems, 0);
+        QCOMPARE(model.rowHeight(row, fontLevel), bookList);
+        model.setSource(QString(), Words, -102, 0);
+        QCOMPARE(model.rowHeight(row, fontLevel), kbaseList);
+        model.setSource(notebookId, Words, VokKrecordModel::AllItems, 0);
+        QCOMPARE(model.rowHeight(row, fontLevel), notebook);
+    }
+};
+
+QTEST_MAIN(TestVokKrecordModel)
+#include "tst_vokkrecordmodel.moc"
