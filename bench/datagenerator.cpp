@@ -12,6 +12,7 @@
 #include "apppref.h"
 #include "sqlscript.h"
 #include "vokdatabase.h"
+#include "vokpackcatalog.h"
 #include "vokutils.h"
 
 namespace {
@@ -163,4 +164,15 @@ bool DataGenerator::addBooks(const QString& booksFile, int bookCount, int packId
     pack.prepare(QStringLiteral("insert into packs (iid, name) values (?, 'benchmark')"));
     pack.addBindValue(packId);
     return pack.exec() && db.commit();
+}
+
+bool DataGenerator::generate(const QString& program, const QString& uid, int packId, int itemCount, int memCount,
+                             int bookCount)
+{
+    VokDatabase* database = VokDatabase::instance();
+    const bool made = makePack(AppPref::instance()->packsPath(), program + "/schema", packId, itemCount)
+                      && addMems(database->currentUserFile(), uid, memCount)
+                      && addBooks(database->databaseFile("books", QString()), bookCount, packId);
+    VokPackCatalog::reset();
+    return made;
 }

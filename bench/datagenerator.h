@@ -23,5 +23,11 @@ public:
     // bookCount books of kbases 1 and 2, plus the benchmark book in packId.
     static bool addBooks(const QString& booksFile, int bookCount, int packId);
 
+    // The benchmark book (itemCount krecords in pack packId), memCount mems
+    // of uid and bookCount catalogue books, in the program set up by
+    // setUpProgram(); the pack catalogue is read again. False on a failure.
+    static bool generate(const QString& program, const QString& uid, int packId, int itemCount, int memCount,
+                         int bookCount);
+
     static QString refId(int n);
 };

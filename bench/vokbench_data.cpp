@@ -20,7 +20,6 @@
 #include "vokbooks.h"
 #include "vokdatabase.h"
 #include "vokkrecords.h"
-#include "vokpackcatalog.h"
 #include "vokpackdatabases.h"
 #include "voksingleton.h"
 
@@ -54,13 +53,10 @@ int main(int argc, char** argv)
     VokDatabase* database = VokDatabase::instance();
 
     std::printf("generating: a book of %d krecords, %d mems, %d books\n", ItemCount, MemCount, BookCount);
-    if (!DataGenerator::makePack(pref->packsPath(), program + "/schema", PackId, ItemCount)
-        || !DataGenerator::addMems(database->currentUserFile(), Uid, MemCount)
-        || !DataGenerator::addBooks(database->databaseFile("books", QString()), BookCount, PackId)) {
+    if (!DataGenerator::generate(program, Uid, PackId, ItemCount, MemCount, BookCount)) {
         std::fprintf(stderr, "generating the data failed\n");
         return 1;
     }
-    VokPackCatalog::reset();
     const QString book = DataGenerator::bookId();
 
     // The floor: its own connections, statements prepared once.

@@ -19,7 +19,6 @@
 #include "datagenerator.h"
 #include "vokdatabase.h"
 #include "vokkrecordmodel.h"
-#include "vokpackcatalog.h"
 #include "voksingleton.h"
 
 namespace {
@@ -63,13 +62,10 @@ int main(int argc, char** argv)
     AppPref* pref = AppPref::instance();
     VokDatabase* database = VokDatabase::instance();
     std::printf("generating: a book of %d krecords, %d mems\n", ItemCount, MemCount);
-    if (!DataGenerator::makePack(pref->packsPath(), program + "/schema", PackId, ItemCount)
-        || !DataGenerator::addMems(database->currentUserFile(), Uid, MemCount)
-        || !DataGenerator::addBooks(database->databaseFile("books", QString()), BookCount, PackId)) {
+    if (!DataGenerator::generate(program, Uid, PackId, ItemCount, MemCount, BookCount)) {
         std::fprintf(stderr, "generating the data failed\n");
         return 1;
     }
-    VokPackCatalog::reset();
     const QString book = DataGenerator::bookId();
 
     // The floor: the first page of the book with the user's mems, on a

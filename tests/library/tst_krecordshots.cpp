@@ -82,27 +82,6 @@ QList<DemoWord> demoWords()
     return words;
 }
 
-// A visible named widget outside the area, or a label or button too narrow
-// for its text; empty when none.
-QString layoutFault(QWidget* area)
-{
-    const QString outside = VokTest::childOutside(area);
-    if (!outside.isEmpty())
-        return outside + " lies outside";
-    for (QWidget* child : area->findChildren<QWidget*>()) {
-        if (!child->isVisible() || child->objectName().isEmpty())
-            continue;
-        QString text;
-        if (auto* button = qobject_cast<QAbstractButton*>(child))
-            text = button->text();
-        else if (auto* label = qobject_cast<QLabel*>(child); label && !label->wordWrap())
-            text = label->text();
-        if (!text.isEmpty() && !text.contains('<')
-            && child->contentsRect().width() < child->fontMetrics().horizontalAdvance(text))
-            return child->objectName() + " is too narrow for \"" + text + "\"";
-    }
-    return QString();
-}
 } // namespace
 
 class TestKrecordShots : public QObject
@@ -124,7 +103,7 @@ class TestKrecordShots : public QObject
         VokTest::settleWidgets(6);
         const QString fault = VokTest::saveShot(widget, m_dir, name);
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
-        const QString layout = layoutFault(widget);
+        const QString layout = VokTest::layoutFault(widget);
         QVERIFY2(layout.isEmpty(), qPrintable(name + ": " + layout));
     }
 
