@@ -120,6 +120,8 @@ void VokKrecordView::buildBars()
     QFrame* mark = makeFrame(this, "markFrame");
     auto* markLayout = new QHBoxLayout(mark);
     markLayout->setContentsMargins(0, 0, 0, 0);
+    // The buttons keep their own size at the right end of the bar.
+    markLayout->addStretch();
     m_learnButton = makeButton(mark, "learn", QCoreApplication::translate("LearnSheet", "Learn"));
     m_playButton = makeButton(mark, "play", tr("Play"));
     m_batchButton = makeButton(mark, "batchBtn", tr("Batch mark as"));

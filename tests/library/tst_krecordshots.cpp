@@ -158,6 +158,7 @@ private slots:
                 FixtureMem mem;
                 mem.uid = DataFixture::defaultUid();
                 mem.krid = item.ref_id;
+                mem.krid1 = item._id;
                 mem.bkid = bookId;
                 mem.kbiid = Words;
                 mem.level = levels.at(i);
