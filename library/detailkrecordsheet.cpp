@@ -16,6 +16,7 @@
 #include "vokkrecordmodel.h"
 #include "vokkrecords.h"
 #include "vokmediahelpers.h"
+#include "vokwidgetutils.h"
 
 namespace {
 
@@ -32,14 +33,6 @@ struct ButtonSpec
     const char* hotKeyText;
     QKeySequence key;
 };
-
-QFrame* makeFrame(QWidget* parent, const char* name)
-{
-    auto* frame = new QFrame(parent);
-    frame->setObjectName(QLatin1String(name));
-    frame->setFrameStyle(QFrame::NoFrame);
-    return frame;
-}
 
 QHBoxLayout* flatRow(QWidget* frame)
 {
@@ -60,12 +53,12 @@ DetailKrecordSheet::DetailKrecordSheet(QWidget* parent, VokKrecordSource* source
         m_ownSource = new VokKrecordListSource;
         m_source = m_ownSource;
     }
-    auto* page = makeFrame(this, "detailPage");
+    auto* page = Vok::namedFrame(this, "detailPage");
     auto* pageLayout = new QVBoxLayout(page);
     pageLayout->setContentsMargins(0, 0, 0, 0);
     pageLayout->setSpacing(0);
 
-    m_detailFrame = makeFrame(page, "detailFrame");
+    m_detailFrame = Vok::namedFrame(page, "detailFrame");
     m_detailLayout = new QVBoxLayout(m_detailFrame);
     m_detailLayout->setContentsMargins(0, 0, 0, 0);
     m_detailLayout->setSpacing(0);
@@ -78,7 +71,7 @@ DetailKrecordSheet::DetailKrecordSheet(QWidget* parent, VokKrecordSource* source
     m_detailLayout->addSpacing(4);
     pageLayout->addWidget(m_detailFrame, 1);
 
-    QFrame* bar = makeFrame(page, "booklistButtons");
+    QFrame* bar = Vok::namedFrame(page, "booklistButtons");
     buildButtons(bar);
     pageLayout->addWidget(bar);
 
@@ -101,9 +94,9 @@ void DetailKrecordSheet::buildButtons(QWidget* bar)
         {"item_last", QT_TR_NOOP("last record"), QT_TR_NOOP("hotKey: Ctrl + End"), QKeySequence("Ctrl+End")},
     };
     QHBoxLayout* barLayout = flatRow(bar);
-    QFrame* first = makeFrame(bar, "firstBtnFrame");
-    QFrame* middle = makeFrame(bar, "midBtnFrame");
-    QFrame* last = makeFrame(bar, "lastBtnFrame");
+    QFrame* first = Vok::namedFrame(bar, "firstBtnFrame");
+    QFrame* middle = Vok::namedFrame(bar, "midBtnFrame");
+    QFrame* last = Vok::namedFrame(bar, "lastBtnFrame");
     QHBoxLayout* firstLayout = flatRow(first);
     QHBoxLayout* middleLayout = flatRow(middle);
     QHBoxLayout* lastLayout = flatRow(last);

@@ -31,6 +31,7 @@
 #include "vokstatwidget.h"
 #include "voktableview.h"
 #include "vokusers.h"
+#include "vokwidgetutils.h"
 
 namespace {
 
@@ -49,14 +50,6 @@ constexpr int ToBeRemembered = 0;
 constexpr int MenuGap = 10;
 constexpr int BatchMenuGap = 8;
 constexpr int ChartMinimumWidth = 200;
-
-QFrame* makeFrame(QWidget* parent, const char* name)
-{
-    auto* frame = new QFrame(parent);
-    frame->setObjectName(QLatin1String(name));
-    frame->setFrameStyle(QFrame::NoFrame);
-    return frame;
-}
 
 QPushButton* makeButton(QWidget* parent, const char* name, const QString& text)
 {
@@ -108,7 +101,7 @@ VokKrecordView::VokKrecordView(QWidget* parent)
 
 void VokKrecordView::buildBars()
 {
-    m_kbaseFrame = makeFrame(this, "kbaseFrame");
+    m_kbaseFrame = Vok::namedFrame(this, "kbaseFrame");
     auto* kbaseLayout = new QHBoxLayout(m_kbaseFrame);
     kbaseLayout->setContentsMargins(0, 0, 0, 0);
     kbaseLayout->setSpacing(10);
@@ -117,7 +110,7 @@ void VokKrecordView::buildBars()
     kbaseLayout->addWidget(m_kbaseMenu);
     kbaseLayout->addStretch();
 
-    QFrame* mark = makeFrame(this, "markFrame");
+    QFrame* mark = Vok::namedFrame(this, "markFrame");
     auto* markLayout = new QHBoxLayout(mark);
     markLayout->setContentsMargins(0, 0, 0, 0);
     // The buttons keep their own size at the right end of the bar.
@@ -135,7 +128,7 @@ void VokKrecordView::buildBars()
 
 void VokKrecordView::buildChart()
 {
-    QFrame* chart = makeFrame(this, "frameStat");
+    QFrame* chart = Vok::namedFrame(this, "frameStat");
     auto* layout = new QVBoxLayout(chart);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* title = new QLabel(QCoreApplication::translate("VokBookListView", "Learn Chart"), chart);
