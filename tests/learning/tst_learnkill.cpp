@@ -61,6 +61,15 @@ Transcript readTranscript(const QByteArray& output)
     }
     return t;
 }
+// Whether an answer was final a second before the learner's last sign of life.
+bool hasOldFinal(const Transcript& t)
+{
+    for (const qint64 at : t.finalAt) {
+        if (at <= t.lastAlive - FinalAfterMs)
+            return true;
+    }
+    return false;
+}
 } // namespace
 
 // A learner killed (SIGKILL) at a random moment of a study, on pages of 20
@@ -140,7 +149,15 @@ private slots:
             output += child.readAllStandardOutput();
         }
         QVERIFY2(output.contains("final "), "the learner gave no final answer");
-        QThread::msleep(1100 + QRandomGenerator(seed).bounded(1500));
+        // On a loaded machine the learner may stall right after that answer:
+        // wait until it has lived a second past one, then kill it a random
+        // while later.
+        QDeadlineTimer lived(120000);
+        while (!hasOldFinal(readTranscript(output)) && !lived.hasExpired() && child.state() == QProcess::Running) {
+            child.waitForReadyRead(100);
+            output += child.readAllStandardOutput();
+        }
+        QThread::msleep(100 + QRandomGenerator(seed).bounded(1500));
         QVERIFY2(child.state() == QProcess::Running, "the learner ended on its own");
         child.kill();
         QVERIFY(child.waitForFinished(30000));
