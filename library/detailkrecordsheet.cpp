@@ -26,7 +26,7 @@ constexpr int DetailMode = 2;
 constexpr int AllItemsMode = 3;
 constexpr int AllItems = -100;
 
-struct ButtonSpec
+struct PagingButton
 {
     const char* objectName;
     const char* text;
@@ -86,7 +86,7 @@ DetailKrecordSheet::~DetailKrecordSheet()
 
 void DetailKrecordSheet::buildButtons(QWidget* bar)
 {
-    const ButtonSpec specs[] = {
+    const PagingButton pagingButtons[] = {
         {"item_first", QT_TR_NOOP("first record"), QT_TR_NOOP("hotKey: Ctrl + Home"), QKeySequence("Ctrl+Home")},
         {"item_prev", QT_TR_NOOP("previous record"), QT_TR_NOOP("hotKey: Key_Left"), QKeySequence("Left")},
         {"item_play", QT_TR_NOOP("Play"), QT_TR_NOOP("hotKey: space"), QKeySequence(Qt::Key_Space)},
@@ -102,11 +102,11 @@ void DetailKrecordSheet::buildButtons(QWidget* bar)
     QHBoxLayout* lastLayout = flatRow(last);
     m_buttons = new QButtonGroup(this);
     for (int id = First; id <= Last; ++id) {
-        const ButtonSpec& spec = specs[id];
+        const PagingButton& paging = pagingButtons[id];
         auto* button = new QToolButton;
-        button->setObjectName(QLatin1String(spec.objectName));
-        button->setToolTip(tr(spec.text) + QStringLiteral(";  ") + tr(spec.hotKeyText));
-        button->setShortcut(spec.key);
+        button->setObjectName(QLatin1String(paging.objectName));
+        button->setToolTip(tr(paging.text) + QStringLiteral(";  ") + tr(paging.hotKeyText));
+        button->setShortcut(paging.key);
         button->setFocusPolicy(Qt::NoFocus);
         button->setCursor(Qt::PointingHandCursor);
         QHBoxLayout* layout = id == First ? firstLayout : id == Last ? lastLayout : middleLayout;
