@@ -1,6 +1,9 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
+
+#include <httplib.h>
 
 #include <QString>
 #include <QtTest>
@@ -49,9 +52,42 @@ public:
         return true;
     }
 
+    // Keeps the path and body of every request the server answers from now
+    // on; the server's threads write, the test reads.
+    void recordRequests()
+    {
+        m_server->http().set_logger([this](const httplib::Request& request, const httplib::Response&) {
+            std::lock_guard<std::mutex> lock(m_requestsMutex);
+            m_requests.append({QString::fromStdString(request.path), QByteArray::fromStdString(request.body)});
+        });
+    }
+    QList<QPair<QString, QByteArray>> requests()
+    {
+        std::lock_guard<std::mutex> lock(m_requestsMutex);
+        return m_requests;
+    }
+    QStringList paths()
+    {
+        QStringList paths;
+        for (const auto& request : requests())
+            paths << request.first;
+        return paths;
+    }
+    QList<QByteArray> bodiesOf(const QString& path)
+    {
+        QList<QByteArray> bodies;
+        for (const auto& request : requests()) {
+            if (request.first == path)
+                bodies << request.second;
+        }
+        return bodies;
+    }
+
 private:
     std::unique_ptr<StandinServer> m_server;
     bool m_started = false;
+    std::mutex m_requestsMutex;
+    QList<QPair<QString, QByteArray>> m_requests;
 };
 
 } // namespace VokTest

@@ -42,24 +42,10 @@ class TestAccountPages : public QObject
 
     std::unique_ptr<DataFixture> m_fixture;
     std::unique_ptr<StandinFixture> m_standin;
-    std::mutex m_mutex;
-    QList<QPair<QString, QByteArray>> m_requests;
 
     VokSessionController* controller() { return VokSessionController::instance(); }
-    QList<QPair<QString, QByteArray>> requests()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_requests;
-    }
-    QList<QByteArray> bodiesOf(const QString& path)
-    {
-        QList<QByteArray> bodies;
-        for (const auto& request : requests()) {
-            if (request.first == path)
-                bodies << request.second;
-        }
-        return bodies;
-    }
+    QList<QPair<QString, QByteArray>> requests() { return m_standin->requests(); }
+    QList<QByteArray> bodiesOf(const QString& path) { return m_standin->bodiesOf(path); }
     void writeServers(const QByteArray& local, const QByteArray& shipped)
     {
         const QString root = AppPref::instance()->rootDir();
@@ -107,11 +93,7 @@ private slots:
         installAppPrefHooks();
         m_standin.reset(new StandinFixture);
         QVERIFY(m_standin->started());
-        m_requests.clear();
-        m_standin->server().http().set_logger([this](const httplib::Request& request, const httplib::Response&) {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_requests.append({QString::fromStdString(request.path), QByteArray::fromStdString(request.body)});
-        });
+        m_standin->recordRequests();
         writeServers(QByteArray(), "local=" + m_standin->baseUrl().toUtf8() + "\n");
     }
     void cleanup()

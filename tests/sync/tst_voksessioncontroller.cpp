@@ -31,16 +31,10 @@ class TestVokSessionController : public QObject
 
     std::unique_ptr<DataFixture> m_fixture;
     std::unique_ptr<StandinFixture> m_standin;
-    std::mutex m_mutex;
-    QStringList m_paths;
     const QString m_otherUid = QStringLiteral("5a0000000000000000000002");
 
     VokSessionController* controller() { return VokSessionController::instance(); }
-    QStringList paths()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_paths;
-    }
+    QStringList paths() { return m_standin->paths(); }
     void serverAway() { AppPref::instance()->setServerDomain(QStringLiteral("http://127.0.0.1:1/")); }
     // A second user whose database and saved password are on this computer.
     void addLocalUser(const QString& uid, const QString& email, const QString& savedPassword)
@@ -84,11 +78,7 @@ private slots:
         installAppPrefHooks();
         m_standin.reset(new StandinFixture);
         QVERIFY(m_standin->started());
-        m_paths.clear();
-        m_standin->server().http().set_logger([this](const httplib::Request& request, const httplib::Response&) {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_paths << QString::fromStdString(request.path);
-        });
+        m_standin->recordRequests();
         VokSessionController::setCredentialsProvider(nullptr);
     }
     void cleanup()

@@ -56,19 +56,8 @@ class TestWebViewContainer : public QObject
 
     std::unique_ptr<DataFixture> m_fixture;
     std::unique_ptr<StandinFixture> m_standin;
-    std::mutex m_mutex;
-    QList<QPair<QString, QByteArray>> m_requests;
 
-    QList<QByteArray> bodiesOf(const QString& path)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        QList<QByteArray> bodies;
-        for (const auto& request : qAsConst(m_requests)) {
-            if (request.first == path)
-                bodies << request.second;
-        }
-        return bodies;
-    }
+    QList<QByteArray> bodiesOf(const QString& path) { return m_standin->bodiesOf(path); }
     bool load(WebViewContainer& container, const QUrl& url)
     {
         QSignalSpy loaded(container.page(), &QWebEnginePage::loadFinished);
@@ -85,11 +74,7 @@ private slots:
         installAppPrefHooks();
         m_standin.reset(new StandinFixture);
         QVERIFY(m_standin->started());
-        m_requests.clear();
-        m_standin->server().http().set_logger([this](const httplib::Request& request, const httplib::Response&) {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_requests.append({QString::fromStdString(request.path), QByteArray::fromStdString(request.body)});
-        });
+        m_standin->recordRequests();
     }
     void cleanup()
     {
