@@ -14,7 +14,7 @@
 #include "mainwindow.h"
 #include "mediaobjectmanager.h"
 #include "networkaccessmanager.h"
-#include "programhooks.h"
+#include "programhosts.h"
 #include "qtsingleapplication.h"
 #include "speaker.h"
 #include "thread_ols.h"
@@ -66,7 +66,7 @@ bool VokStartup::prepareApplication()
     QDir::setCurrent(Vok::applicationDir());
     m_pref = AppPref::instance();
     m_app->setSettings(m_pref);
-    installProgramHooks();
+    installProgramHosts();
 
     const QString language = languageFor(m_pref->isJapaneseEdition());
     m_pref->setLanguage(language);
@@ -224,6 +224,7 @@ void VokStartup::shutdown()
     m_app->setSettings(nullptr);
     AppPref::destroyInstance();
     m_pref = nullptr;
+    uninstallProgramHosts();
 }
 
 bool VokStartup::removeProgramTempDir(const QString& path)

@@ -16,7 +16,7 @@
 #include <sqlite3.h>
 
 #include "apppref.h"
-#include "vokdatahooks.h"
+#include "vokdatahost.h"
 #include "vokdatautils.h"
 #include "vokdebuglog.h"
 #include "vokfileutil.h"
@@ -600,8 +600,7 @@ void VokDatabase::onUserChanged()
         return;
     if (isSingleUserFile(uid))
         return;
-    const auto& ask = VokDataHooks::instance().askRecreateWrongUserFile;
-    if (!ask || !ask())
+    if (!VokDataHost::get().askRecreateWrongUserFile())
         return;
     if (m_user.isOpen() && m_currentUserFile == path) {
         close();

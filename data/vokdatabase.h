@@ -24,7 +24,7 @@
 // Table classes always take their connection from connection(), so the same
 // code runs on any thread.
 //
-// The program installs VokDataHooks::askRecreateWrongUserFile, the question
+// The program installs VokDataHost::askRecreateWrongUserFile, the question
 // shown when a user file holds another user's rows (see onUserChanged()).
 class VokDatabase : public QObject, public VokSingleton<VokDatabase>
 {

@@ -11,7 +11,7 @@
 
 #include "apppref.h"
 #include "vokdatabase.h"
-#include "vokdatahooks.h"
+#include "vokdatahost.h"
 #include "vokmem.h"
 #include "voksqlutil.h"
 
@@ -373,8 +373,7 @@ bool VokDataMigrate::migrateData(const QString& uid)
     state.kbases = kbases;
     // Signed in from saved credentials, the account rows of the old file are
     // the only ones there are; after a server login the server's are newer.
-    const auto& localLogin = VokDataHooks::instance().isSessionLost;
-    state.allTables = localLogin && localLogin();
+    state.allTables = VokDataHost::get().isSessionLost();
     QString error;
     bool copied = false;
     {

@@ -17,7 +17,7 @@
 #include "vokbooks.h"
 #include "vokclock.h"
 #include "vokdatabase.h"
-#include "vokdatahooks.h"
+#include "vokdatahost.h"
 #include "vokdatautils.h"
 #include "vokhtmltext.h"
 #include "vokkbases.h"
@@ -522,8 +522,7 @@ bool VokKrecords::resolveLink(VokKrecord& record, bool cacheFirst, bool withDict
 
 void VokKrecords::resolveLinks(QVector<VokKrecord>& records)
 {
-    const auto& lost = VokDataHooks::instance().isSessionLost;
-    const bool sessionLost = lost && lost();
+    const bool sessionLost = VokDataHost::get().isSessionLost();
     QStringList bookIds;
     QStringList krecordIds;
     for (VokKrecord& record : records) {
@@ -534,9 +533,8 @@ void VokKrecords::resolveLinks(QVector<VokKrecord>& records)
             krecordIds << record.link_id;
         }
     }
-    const auto& fetch = VokDataHooks::instance().syncLinkData;
-    if ((!bookIds.isEmpty() || !krecordIds.isEmpty()) && fetch)
-        fetch(bookIds, krecordIds);
+    if (!bookIds.isEmpty() || !krecordIds.isEmpty())
+        VokDataHost::get().syncLinkData(bookIds, krecordIds);
 }
 
 QByteArray VokKrecords::dataForSync()

@@ -14,7 +14,7 @@
 #include "vokattachedbookpack.h"
 #include "vokbooks.h"
 #include "vokdatabase.h"
-#include "vokdatahooks.h"
+#include "vokdatahost.h"
 #include "vokdatautils.h"
 #include "vokestvocabbooks.h"
 #include "vokkbases.h"
@@ -349,8 +349,7 @@ int VokKrecords::reviewByMems(int kbiid, QVector<VokKrecord>& items, int& found,
     const VokSqlCondition filter = condition.isEmpty() ? dueBound() : condition;
     text += filter.text() + orderText;
     values += filter.values();
-    const auto& lost = VokDataHooks::instance().isSessionLost;
-    const bool sessionLost = lost && lost();
+    const bool sessionLost = VokDataHost::get().isSessionLost();
     QStringList missingBooks;
     QStringList missingKrecords;
     int added = 0;
@@ -394,9 +393,8 @@ int VokKrecords::reviewByMems(int kbiid, QVector<VokKrecord>& items, int& found,
         if (limit <= 0 || added >= limit)
             break;
     }
-    const auto& fetch = VokDataHooks::instance().syncLinkData;
-    if ((!missingBooks.isEmpty() || !missingKrecords.isEmpty()) && fetch)
-        fetch(missingBooks, missingKrecords);
+    if (!missingBooks.isEmpty() || !missingKrecords.isEmpty())
+        VokDataHost::get().syncLinkData(missingBooks, missingKrecords);
     return added;
 }
 

@@ -343,6 +343,21 @@ VokMem::RankCounts VokMem::bookRankCounts(int kbiid, const QString& bkid)
     return counts;
 }
 
+QVariantList VokMem::storedSchedules(const QString& uid)
+{
+    QVariantList schedules;
+    QSqlQuery query(VokDatabase::instance()->connection());
+    query.prepare(QStringLiteral("select kbiid, bkid, count, time from schedules where uid = ? and (count > 0 or "
+                                 "time > 0) order by id"));
+    query.addBindValue(uid);
+    if (query.exec()) {
+        while (query.next())
+            schedules << QVariantMap{{"kbiid", query.value(0)}, {"bkid", query.value(1)},
+                                     {"count", query.value(2)}, {"time", query.value(3)}};
+    }
+    return schedules;
+}
+
 QMap<int, VokMem::Task> VokMem::todayTasks()
 {
     QMap<int, Task> tasks;

@@ -8,6 +8,7 @@
 #include <QPair>
 #include <QSqlDatabase>
 #include <QString>
+#include <QVariantList>
 #include <QVector>
 
 #include "vokkrecord.h"
@@ -66,6 +67,9 @@ public:
     RankCounts kbaseRankCounts(const QString& uid, int kbiid);
     RankCounts bookRankCounts(int kbiid, const QString& bkid);
     QMap<int, Task> todayTasks();
+    // The user's rows of table "schedules" with a positive count or time, in
+    // id order, as maps of "kbiid", "bkid", "count" and "time".
+    static QVariantList storedSchedules(const QString& uid);
     // 1 due items, 2 tasks left today, -1 statistics but nothing to do, 0
     // nothing at all.
     int reminderState();

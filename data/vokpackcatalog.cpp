@@ -5,7 +5,7 @@
 #include <QVariant>
 
 #include "vokdatabase.h"
-#include "vokdatahooks.h"
+#include "vokdatahost.h"
 #include "vokpackfiles.h"
 
 namespace {
@@ -33,9 +33,16 @@ QVector<int> catalogue()
 
 bool VokPackCatalog::contains(int packId)
 {
-    const auto& hook = VokDataHooks::instance().packInCatalogue;
-    if (hook)
-        return hook(packId);
+    return VokDataHost::get().packInCatalogue(packId);
+}
+
+QVector<int> VokPackCatalog::installedPackIds()
+{
+    return VokDataHost::get().installedPackIds();
+}
+
+bool VokPackCatalog::isListed(int packId)
+{
     {
         QMutexLocker lock(&g_mutex);
         if (!g_packIds.isEmpty())
@@ -44,11 +51,8 @@ bool VokPackCatalog::contains(int packId)
     return catalogue().contains(packId);
 }
 
-QVector<int> VokPackCatalog::installedPackIds()
+QVector<int> VokPackCatalog::listedWithDatabase()
 {
-    const auto& hook = VokDataHooks::instance().installedPackIds;
-    if (hook)
-        return hook();
     QVector<int> installed;
     for (int packId : catalogue()) {
         if (VokPackFiles::hasDatabasePath(packId))

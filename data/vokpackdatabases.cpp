@@ -11,7 +11,7 @@
 
 #include "apppref.h"
 #include "vokdatabase.h"
-#include "vokdatahooks.h"
+#include "vokdatahost.h"
 #include "vokfileutil.h"
 #include "vokpackfiles.h"
 #include "vokstatementcache.h"
@@ -384,8 +384,7 @@ bool VokPackDatabases::closePack(int packId, const QString& newFile)
         m_busyPack = 0;
     }
     // A pack that could not be installed stays queued for the next attempt.
-    const auto& removeQueued = VokDataHooks::instance().removeQueuedPack;
-    if (result && removeQueued)
-        removeQueued(packId, false);
+    if (result)
+        VokDataHost::get().removeQueuedPack(packId, false);
     return result;
 }

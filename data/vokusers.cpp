@@ -10,7 +10,7 @@
 #include "apppref.h"
 #include "vokclock.h"
 #include "vokdatabase.h"
-#include "vokdatahooks.h"
+#include "vokdatahost.h"
 #include "vokdbprefs.h"
 #include "voklog.h"
 #include "vokschedules.h"
@@ -232,9 +232,7 @@ bool VokUsers::saveFromServer(const QVariant& reply, int requestTime)
             AppPref::instance()->setTimeOffset(static_cast<int>(serverTime + (now - requestTime) / 2 - now));
         }
     }
-    const auto& setMd5s = VokDataHooks::instance().setMd5s;
-    if (setMd5s)
-        setMd5s(map.value(QStringLiteral("md5smd5")).toString());
+    VokDataHost::get().setMd5s(map.value(QStringLiteral("md5smd5")).toString());
     VokUserPrefs::instance()->migrateStudyOrder();
     return result;
 }

@@ -9,7 +9,6 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDesktopServices>
-#include <QFontDialog>
 #include <QFrame>
 #include <QIcon>
 #include <QKeyEvent>
@@ -33,15 +32,12 @@
 #include "tovwidgetposmanager.h"
 #include "tovwidgetsizinghelper.h"
 #include "vokdebuglog.h"
-#include "voklog.h"
+#include "vokframeworkhost.h"
 #include "vokpref.h"
 #include "voksheetmanager.h"
 #include "vokutils.h"
 
 namespace {
-
-TovMainWindow::UpdateCheckHook g_updateCheckHook;
-TovMainWindow::FontChooser g_fontChooser;
 
 constexpr int UpdateCheckDelayMs = 120000;
 constexpr int MaxRecentFamilies = 5;
@@ -62,15 +58,6 @@ bool isJapaneseEdition()
 {
     const VokPref* pref = Vok::settings();
     return pref && pref->isJapaneseEdition();
-}
-
-bool chooseFontWithQt(QString* family, QWidget* parent)
-{
-    bool ok = false;
-    const QFont font = QFontDialog::getFont(&ok, QFont(*family), parent);
-    if (ok)
-        *family = font.family();
-    return ok;
 }
 
 } // namespace
@@ -128,16 +115,6 @@ TovMainWindow::~TovMainWindow()
         delete m_menuBar;
     delete m_helper;
     m_helper = nullptr;
-}
-
-void TovMainWindow::setUpdateCheckHook(UpdateCheckHook hook)
-{
-    g_updateCheckHook = std::move(hook);
-}
-
-void TovMainWindow::setFontChooser(FontChooser chooser)
-{
-    g_fontChooser = std::move(chooser);
 }
 
 QWidget* TovMainWindow::outerWidget() const
@@ -446,8 +423,7 @@ void TovMainWindow::on_chooseSkinFontFamily()
 {
     const TovSkin* skin = TovSkinItemModel::instance()->currentSkin();
     QString family = skin ? skin->currentFontFamily() : QString();
-    const FontChooser chooser = g_fontChooser ? g_fontChooser : FontChooser(&chooseFontWithQt);
-    if (!chooser(&family, this))
+    if (!VokFrameworkHost::get().chooseFontFamily(&family, this))
         return;
     m_recentFamilies.removeAll(family);
     m_recentFamilies.prepend(family);
@@ -600,9 +576,9 @@ void TovMainWindow::on_menuSkinAboutToShow()
         actions.at(index)->setChecked(true);
 }
 
-TovMainWindow::UpdateRequest TovMainWindow::updateRequest(bool interactive) const
+VokUpdateRequest TovMainWindow::updateRequest(bool interactive) const
 {
-    UpdateRequest request;
+    VokUpdateRequest request;
     if (const VokPref* pref = Vok::settings()) {
         request.appKey = pref->iniAppKey();
         request.appVersion = pref->appVersion();
@@ -616,11 +592,7 @@ TovMainWindow::UpdateRequest TovMainWindow::updateRequest(bool interactive) cons
 
 void TovMainWindow::runUpdateCheck(bool interactive)
 {
-    if (!g_updateCheckHook) {
-        VokLog::info(QStringLiteral("TovMainWindow::on_helpCheckUpdate no update window is installed."));
-        return;
-    }
-    m_updateWindow = g_updateCheckHook(m_updateWindow, updateRequest(interactive));
+    m_updateWindow = VokFrameworkHost::get().checkForUpdates(m_updateWindow, updateRequest(interactive));
 }
 
 void TovMainWindow::on_checkUpdate_timeout()

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <functional>
-
 #include <QMainWindow>
 #include <QPointer>
 #include <QRect>
@@ -16,6 +14,7 @@ class TovMenuEx;
 class TovWidgetHelper;
 class TovWidgetMovingHelper;
 class TovWidgetSizingHelper;
+struct VokUpdateRequest;
 
 // The base of the program's top-level windows: a frameless outer frame with
 // the skinned title bar, geometry and layout kept across runs, the Settings
@@ -28,26 +27,8 @@ class TovMainWindow : public QMainWindow
     Q_PROPERTY(int borderWidth READ borderWidth WRITE setBorderWidth)
     Q_PROPERTY(int cornerWidth READ cornerWidth WRITE setCornerWidth)
 public:
-    // What the update window of the program needs to check for a new version.
-    struct UpdateRequest
-    {
-        QString appKey;
-        QString appVersion;
-        QString appName;
-        QString updateUrl;
-        bool interactive = false;
-    };
-    // Makes the update window on the first call (window is null then), hands
-    // it the request and starts its check; returns the window to keep.
-    using UpdateCheckHook = std::function<QWidget*(QWidget* window, const UpdateRequest& request)>;
-    // Asks the user for a font family; false when the user cancelled.
-    using FontChooser = std::function<bool(QString* family, QWidget* parent)>;
-
     explicit TovMainWindow(QWidget* parent = nullptr, Qt::WindowFlags flags = {});
     ~TovMainWindow() override;
-
-    static void setUpdateCheckHook(UpdateCheckHook hook);
-    static void setFontChooser(FontChooser chooser);
 
     TovWidgetHelper* helper() const { return m_helper; }
     QWidget* outerWidget() const;
@@ -120,7 +101,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    UpdateRequest updateRequest(bool interactive) const;
+    VokUpdateRequest updateRequest(bool interactive) const;
     void runUpdateCheck(bool interactive);
     bool applySkinPath(const QString& path);
     void applyFontOption(const QString* family, int level);

@@ -4,8 +4,9 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include "apppref.h"
+#include "vokframeworkhost.h"
 #include "voklog.h"
-#include "vokwidgethooks.h"
 
 VokLogSheet::VokLogSheet(QWidget* parent)
     : VokSheet(parent)
@@ -28,10 +29,8 @@ VokLogSheet::VokLogSheet(QWidget* parent)
     m_refreshTimer->setInterval(RefreshIntervalMs);
     connect(m_refreshTimer, &QTimer::timeout, this, &VokLogSheet::onMoveBottom);
 
-    if (const auto& controller = VokWidgetHooks::instance().accountController) {
-        if (QObject* account = controller())
-            connect(account, SIGNAL(loginSucceed()), this, SLOT(onLoginSucceed()));
-    }
+    if (QObject* account = VokFrameworkHost::get().accountController())
+        connect(account, SIGNAL(loginSucceed()), this, SLOT(onLoginSucceed()));
     setFixedBackText(false);
 }
 
@@ -60,8 +59,7 @@ void VokLogSheet::onMoveBottom()
 
 void VokLogSheet::onLoginSucceed()
 {
-    const auto& currentUser = VokWidgetHooks::instance().currentUserId;
-    const QString uid = currentUser ? currentUser() : QString();
+    const QString uid = AppPref::instance()->currentUserId();
     if (uid == m_userId)
         return;
     m_userId = uid;

@@ -6,7 +6,7 @@
 
 #include "vokpref.h"
 #include "vokutils.h"
-#include "vokwidgethooks.h"
+#include "vokframeworkhost.h"
 
 namespace {
 
@@ -25,21 +25,18 @@ namespace Vok {
 
 void stopAllSound()
 {
-    const VokWidgetHooks& hooks = VokWidgetHooks::instance();
-    if (hooks.cancelSpeech)
-        hooks.cancelSpeech();
-    if (hooks.pauseAllMedia)
-        hooks.pauseAllMedia();
+    VokFrameworkHost& host = VokFrameworkHost::get();
+    host.cancelSpeech();
+    host.pauseAllMedia();
 }
 
 void renameVoiceFiles()
 {
-    const VokWidgetHooks& hooks = VokWidgetHooks::instance();
     VokPref* pref = settings();
-    if (!hooks.kbaseIds || !pref)
+    if (!pref)
         return;
     const QString voices = pref->dataDir() + "/books/voices/";
-    const QVector<QPair<QString, int>> kbases = hooks.kbaseIds();
+    const QVector<QPair<QString, int>> kbases = VokFrameworkHost::get().kbaseIds();
     for (const auto& kbase : kbases) {
         if (!isPlainName(kbase.first))
             continue;

@@ -1,7 +1,7 @@
 #pragma once
 
 // Sound and voice-file helpers that pages of every subsystem share. What they
-// reach above the framework goes through VokWidgetHooks.
+// reach above the framework goes through VokFrameworkHost.
 namespace Vok {
 
 // Stops the speaker's current and queued speech, then pauses every pooled

@@ -603,6 +603,7 @@ void LearnSheet::connectCard(QuestionBase* card)
     connect(card, &QuestionBase::sglHotKeyEvent, this, &LearnSheet::onHotKey);
     connect(card, &QuestionBase::sglHotCtrlKey, this, &LearnSheet::onHotCtrlKey);
     connect(card, &QuestionBase::changeQType, this, &LearnSheet::updateItem);
+    connect(card, &QuestionBase::commentsRequested, this, &LearnSheet::commentsRequested);
 }
 
 void LearnSheet::updateHotKeyTips(QuestionBase* card)
@@ -888,14 +889,7 @@ void LearnSheet::onSyncLinkDataFinished()
 
 void LearnSheet::onSyncMems()
 {
-    if (syncMemsHook())
-        syncMemsHook()();
-}
-
-std::function<void()>& LearnSheet::syncMemsHook()
-{
-    static std::function<void()> hook;
-    return hook;
+    emit syncMemsRequested();
 }
 
 bool LearnSheet::isOffline() const

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <map>
 #include <vector>
 
@@ -85,12 +84,14 @@ public:
     VokLearnFinishingDialog* finishingDialog() const { return m_finishingDialog; }
     // The page's one learn finished dialog; null until first needed.
     static VokLearnFinishedDialog* finishedDialog();
-    // How the page asks for the mems to be synced; the sync subsystem
-    // installs it. Unset: nothing happens.
-    static std::function<void()>& syncMemsHook();
 
 signals:
     void learnFinished(int learned, const QString& bookId, int kbiid);
+    // The page asks for the mems to be synced; the sync controller answers.
+    void syncMemsRequested();
+    // A card's comments action: the account subsystem opens its comment
+    // (error report) dialog for the krecord.
+    void commentsRequested(const VokKrecord& krecord);
     void readBook(const QString& bookId);
     void setting();
     void help();

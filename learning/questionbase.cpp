@@ -34,7 +34,6 @@ namespace {
 QMenu* g_qtypeMenu = nullptr;
 // The card whose slots the shared question-type menu drives.
 QPointer<QuestionBase> g_qtypeMenuOwner;
-QuestionBase::CommentOpener g_commentOpener = nullptr;
 // Seconds since the epoch of the last accepted notebook click, shared by all
 // cards.
 qint64 g_lastNotebookClick = -1;
@@ -73,11 +72,6 @@ QuestionBase::QuestionBase(int mode, QWidget* parent)
 }
 
 QuestionBase::~QuestionBase() = default;
-
-void QuestionBase::setCommentOpener(CommentOpener opener)
-{
-    g_commentOpener = opener;
-}
 
 // ---- Virtual operations: the base behaviour ----
 
@@ -719,15 +713,9 @@ void QuestionBase::onRemember()
     showTip(tr("added to mems."), QStringLiteral("remember"));
 }
 
-void QuestionBase::openComments(const VokKrecord& record)
-{
-    if (g_commentOpener)
-        g_commentOpener(record);
-}
-
 void QuestionBase::onComments()
 {
-    openComments(krecord);
+    emit commentsRequested(krecord);
 }
 
 void QuestionBase::onShowMenu()

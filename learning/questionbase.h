@@ -72,16 +72,11 @@ public:
     // The one question-type menu of the process, built on first use.
     static QMenu* qtypeMenu();
 
-    // The comment (error report) dialog of the account subsystem; the
-    // program installs it. Unset: the comments action does nothing.
-    using CommentOpener = void (*)(const VokKrecord&);
-    static void setCommentOpener(CommentOpener opener);
-    // Opens the comments of an item through the installed opener: the cards
-    // and the item lists share it.
-    static void openComments(const VokKrecord& record);
-
 signals:
     void manualInputFinish(bool right);
+    // The comments action: the page that shows the card hands it on to the
+    // account subsystem's comment (error report) dialog.
+    void commentsRequested(const VokKrecord& krecord);
     void answerDidAppear(bool withNotes);
     void answerDidDisappear();
     void sglKeyUnkown();

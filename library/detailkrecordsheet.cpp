@@ -198,6 +198,7 @@ QuestionBase* DetailKrecordSheet::cardFor(const VokKrecord& record)
     if (!card)
         return nullptr;
     connect(card, &QuestionBase::rankChanged, this, &DetailKrecordSheet::rankChanged);
+    connect(card, &QuestionBase::commentsRequested, this, &DetailKrecordSheet::commentsRequested);
     m_cards.insert(type, card);
     return card;
 }

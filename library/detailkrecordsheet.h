@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QString>
 
+#include "vokkrecord.h"
 #include "voksheet.h"
 
 class QButtonGroup;
@@ -12,7 +13,7 @@ class QLabel;
 class QToolButton;
 class QVBoxLayout;
 class QuestionBase;
-struct VokKrecord;
+
 class VokKrecordModel;
 class VokKrecordSource;
 
@@ -61,6 +62,8 @@ public:
 signals:
     void rankChanged();
     void play(int index);
+    // The comments action of the card on show, handed on like the list's.
+    void commentsRequested(const VokKrecord& krecord);
 
 public slots:
     void onCurrentChanged(int id);

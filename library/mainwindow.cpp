@@ -17,6 +17,7 @@
 #include "examoptionsheet.h"
 #include "examsheet.h"
 #include "historysheet.h"
+#include "krecordcommentdialog.h"
 #include "learnsheet.h"
 #include "loginsheet.h"
 #include "registersheet.h"
@@ -265,6 +266,8 @@ LearnSheet* MainWindow::learnSheet()
     connect(m_learnSheet, &VokSheet::exitNotify, this, &MainWindow::onExitNofity);
     connect(m_learnSheet, &LearnSheet::readBook, this, &MainWindow::onReadBook);
     connect(m_learnSheet, &LearnSheet::setting, this, &MainWindow::onLearnSetting);
+    // A card's comments button opens the krecord's comments.
+    connect(m_learnSheet, &LearnSheet::commentsRequested, this, &KrecordCommentDialog::openFor);
     // The page starts its session on the same signal, before it is shown.
     connect(StudyOptionSheet::instance(), &StudyOptionSheet::learn, this, [this] { showSheet(m_learnSheet); });
     return m_learnSheet;
@@ -279,6 +282,7 @@ DictSheet* MainWindow::dictSheet()
     connect(m_dictSheet, &VokSheet::goBack, this, &MainWindow::onSheetClosed);
     // A rank changed on a card changes the learning figures.
     connect(m_dictSheet, &DictSheet::dictFinished, this, &MainWindow::refreshCurrentBook);
+    connect(m_dictSheet->view(), &DictView::commentsRequested, this, &KrecordCommentDialog::openFor);
     return m_dictSheet;
 }
 
@@ -382,6 +386,7 @@ void MainWindow::ensureExamPages()
     m_examSheet->setGeometry(centralWidget()->rect());
     connect(m_examSheet, &ExamSheet::getKrecordsSucceed, this, &MainWindow::onShowExam);
     connect(m_examSheet, &ExamSheet::showHistory, this, &MainWindow::onShowExamHistory);
+    connect(m_examSheet, &ExamSheet::commentsRequested, this, &KrecordCommentDialog::openFor);
     connect(m_examSheet, &VokSheet::exitNotify, this, &MainWindow::onExitNofity);
     connect(m_examSheet, &VokSheet::goBack, this, &MainWindow::onSheetClosed);
 }

@@ -15,7 +15,6 @@
 #include "apppref.h"
 #include "dictdelegate.h"
 #include "krecordsheetdelegate.h"
-#include "questionbase.h"
 #include "speaker.h"
 #include "tovmessagebox.h"
 #include "tovskinitemmodel.h"
@@ -433,7 +432,7 @@ void VokKrecordView::onMenuTriggered(QAction* action)
     } else if (code == DeleteNote) {
         removeFromNotebook(index);
     } else if (code == Comments) {
-        QuestionBase::openComments(krecord);
+        emit commentsRequested(krecord);
     }
 }
 

@@ -70,6 +70,9 @@ signals:
     void favoriteChanged();
     void learnRank(const QString& bookId, int kbiid, int rank, int count);
     void play(const QString& bookId, int kbiid, int rank, int count);
+    // A row's comments action: the window that shows the list hands it on
+    // to the account subsystem's comment (error report) dialog.
+    void commentsRequested(const VokKrecord& krecord);
 
 public slots:
     void start(const QString& bookId, int kbiid, int rank, int total);

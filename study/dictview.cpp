@@ -404,6 +404,7 @@ void DictView::showCard(const VokKrecord& krecord)
         return;
     m_card->setObjectName(QStringLiteral("dictview_question"));
     connect(m_card, &QuestionBase::rankChanged, this, &DictView::onRankChanged);
+    connect(m_card, &QuestionBase::commentsRequested, this, &DictView::commentsRequested);
     static_cast<QVBoxLayout*>(m_desc->layout())->insertWidget(0, m_card, 1);
 }
 

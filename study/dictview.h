@@ -64,6 +64,8 @@ signals:
     void currentItemChange(const QModelIndex& index);
     // True while the history is listed.
     void showHistory(bool shown);
+    // The card's comments button was pressed for its krecord.
+    void commentsRequested(const VokKrecord& krecord);
 
 public slots:
     void onClearHistory();

@@ -395,6 +395,7 @@ QuestionBase* ExamSheet::newCard(const VokKrecord& krecord, int type, const QVar
     connect(card, &QuestionBase::manualInputFinish, this, &ExamSheet::onManualFinished);
     connect(card, &QuestionBase::optionItemSelected, this, &ExamSheet::onOptionItemSelected);
     connect(card, &QuestionBase::sglHotKeyEvent, this, &ExamSheet::onShowItem);
+    connect(card, &QuestionBase::commentsRequested, this, &ExamSheet::commentsRequested);
     m_cards[type] = card;
     return card;
 }

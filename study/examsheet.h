@@ -79,6 +79,8 @@ public:
 signals:
     void getKrecordsSucceed(bool found);
     void showHistory(const QString& bookId);
+    // The comments action of a card, handed on like the learn page's.
+    void commentsRequested(const VokKrecord& krecord);
 
 public slots:
     void start(const QString& bookId, int kbiid, int range, int count, int questionType);

@@ -7,6 +7,7 @@
 #include <QTextCodec>
 
 #include "caracrypt.h"
+#include "vokframeworkhost.h"
 #include "vokutils.h"
 
 namespace {
@@ -84,12 +85,6 @@ AppPref::AppPref()
     setProductSiteUrl(isJapaneseEdition() ? JapaneseSiteUrl : SiteUrl);
 }
 
-AppPref::Hooks& AppPref::hooks()
-{
-    static Hooks hooks;
-    return hooks;
-}
-
 QString AppPref::defaultServerDomain()
 {
     return DefaultServerDomain;
@@ -150,7 +145,8 @@ QString AppPref::currentBookId() const
     }
     if (!bookId.isEmpty())
         return bookId;
-    return hooks().defaultBookId ? hooks().defaultBookId() : QString();
+    // Nobody chose one yet: the distribution's default book.
+    return VokFrameworkHost::get().defaultBookId();
 }
 
 void AppPref::setCurrentBookId(const QString& bookId)
@@ -161,8 +157,7 @@ void AppPref::setCurrentBookId(const QString& bookId)
         m_currentBookId = bookId;
     }
     setValue("current_book_id" + uid, bookId);
-    if (hooks().recordCurrentBook)
-        hooks().recordCurrentBook(uid, bookId);
+    VokFrameworkHost::get().recordCurrentBook(uid, bookId);
     emit currentBookChanged();
 }
 
@@ -176,17 +171,13 @@ bool AppPref::isCurrentBookUnset()
 QString AppPref::currentUserName() const
 {
     const QString uid = currentUserId();
-    if (uid.isEmpty() || !hooks().userName)
-        return QString();
-    return hooks().userName(uid);
+    return uid.isEmpty() ? QString() : VokFrameworkHost::get().userName(uid);
 }
 
 QString AppPref::currentUserEmail() const
 {
     const QString uid = currentUserId();
-    if (uid.isEmpty() || !hooks().userEmail)
-        return QString();
-    return hooks().userEmail(uid);
+    return uid.isEmpty() ? QString() : VokFrameworkHost::get().userEmail(uid);
 }
 
 void AppPref::setServerDomain(const QString& domain)

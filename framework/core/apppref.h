@@ -1,7 +1,6 @@
 #pragma once
 
 #include <atomic>
-#include <functional>
 
 #include <QMutex>
 #include <QStringList>
@@ -11,24 +10,14 @@
 
 // The application's settings: current user and book, the sync server and the
 // content servers, saved passwords, the per-edition settings file, the server
-// time offset and the program's data directories.
+// time offset and the program's data directories. What it needs of the user
+// and book tables above it, it asks VokFrameworkHost. destroyInstance()
+// drops the object, so that the next instance() reads the settings again.
 class AppPref : public VokPref, public VokSingleton<AppPref>
 {
     Q_OBJECT
     friend class VokSingleton<AppPref>;
 public:
-    // What the settings need to know of the data store and the tables above
-    // it. The program installs these at start-up; unset hooks answer empty.
-    struct Hooks {
-        std::function<QString(const QString& uid)> userName;
-        std::function<QString(const QString& uid)> userEmail;
-        std::function<QString()> defaultBookId;
-        std::function<void(const QString& uid, const QString& bookId)> recordCurrentBook;
-    };
-
-    // Drops the object so that the next instance() reads the settings again.
-    static Hooks& hooks();
-
     static QString visitorUserId();
     // The sync server the settings name until the user chooses another.
     static QString defaultServerDomain();

@@ -3,11 +3,11 @@
 #include <QCoreApplication>
 
 #include "orviupdatewindow.h"
-#include "tovmainwindow.h"
+#include "vokframeworkhost.h"
 
-namespace {
+namespace Vok {
 
-QWidget* runCheck(QWidget* window, const TovMainWindow::UpdateRequest& request)
+QWidget* checkForUpdatesInWindow(QWidget* window, const VokUpdateRequest& request)
 {
     auto* updateWindow = qobject_cast<orviUpdateWindow*>(window);
     if (!updateWindow) {
@@ -21,15 +21,6 @@ QWidget* runCheck(QWidget* window, const TovMainWindow::UpdateRequest& request)
     updateWindow->setUpdateParams(request.appKey, request.appVersion, request.appName, request.updateUrl);
     updateWindow->checkForUpdates(request.interactive);
     return updateWindow;
-}
-
-} // namespace
-
-namespace Vok {
-
-void installUpdateChecker()
-{
-    TovMainWindow::setUpdateCheckHook(&runCheck);
 }
 
 } // namespace Vok

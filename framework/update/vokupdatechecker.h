@@ -1,10 +1,14 @@
 #pragma once
 
+class QWidget;
+struct VokUpdateRequest;
+
 namespace Vok {
 
-// Makes the program's main windows check for updates through the update
-// window: the Help menu's check and the automatic check after start both use
-// one window, made on the first check and kept until the program quits.
-void installUpdateChecker();
+// The program's answer to a main window's update check: the Help menu's
+// check and the automatic check after start both use one window, made on the
+// first check (window is null then) and kept until the program quits. Hands
+// the window the request, starts its check and returns the window to keep.
+QWidget* checkForUpdatesInWindow(QWidget* window, const VokUpdateRequest& request);
 
 } // namespace Vok

@@ -11,6 +11,7 @@
 #include "vokdatautils.h"
 #include "vokkbases.h"
 #include "vokkrecords.h"
+#include "voklearninghost.h"
 #include "vokmem.h"
 #include "vokmemsave.h"
 #include "vokrandom.h"
@@ -53,12 +54,6 @@ bool reversedLess(const QString& a, int idA, const QString& b, int idB)
     return c != 0 ? c < 0 : idA < idB;
 }
 } // namespace
-
-VokLearnController::MediaHooks& VokLearnController::mediaHooks()
-{
-    static MediaHooks hooks;
-    return hooks;
-}
 
 VokLearnController* VokLearnController::instance()
 {
@@ -613,17 +608,16 @@ void VokLearnController::checkExternalFile()
 {
     if (m_current < 0)
         return;
-    const MediaHooks& hooks = mediaHooks();
+    // The media layer is not linked here: the program fetches.
+    VokLearningHost& media = VokLearningHost::get();
     const bool autoread =
         AppPref::instance()->value(QStringLiteral("%1/autoread").arg(AppPref::instance()->currentUserId()), true).toBool();
     for (int i = m_current; i < std::min(m_current + 3, m_items.size()); ++i) {
         const VokKrecord& item = m_items.at(i);
-        if (item.qtype == 1) {
-            if (hooks.downloadImages)
-                hooks.downloadImages(item);
-        } else if (autoread && hooks.canPlay && hooks.downloadAudio && !hooks.canPlay(item)) {
-            hooks.downloadAudio(item, false);
-        }
+        if (item.qtype == 1)
+            media.downloadImages(item);
+        else if (autoread && !media.canPlay(item))
+            media.downloadAudio(item, false);
     }
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <vector>
 
 #include <QMap>
@@ -24,16 +23,6 @@ class VokLearnController : public VokLearnItemController
     Q_OBJECT
 public:
     enum Mode { LearnNew = 0, Review = 1, Mixed = 2, All = 3 };
-
-    // What the controller asks of the media layer (downloader and speaker),
-    // which lives above the engine; the program installs these.
-    struct MediaHooks
-    {
-        std::function<void(const VokKrecord&)> downloadImages;
-        std::function<bool(const VokKrecord&)> canPlay;
-        std::function<void(const VokKrecord&, bool)> downloadAudio;
-    };
-    static MediaHooks& mediaHooks();
 
     static VokLearnController* instance();
 

@@ -14,6 +14,7 @@
 #include "vokdatabase.h"
 #include "vokkbases.h"
 #include "vokkrecords.h"
+#include "voklearninghost.h"
 
 namespace {
 // Temporary slice files are recycled over this many names, so a file is
@@ -40,12 +41,6 @@ QString voiceName(const VokKrecord& krecord)
 }
 } // namespace
 
-Speaker::Hooks& Speaker::hooks()
-{
-    static Hooks hooks;
-    return hooks;
-}
-
 Speaker::Speaker()
 {
     Downloader* downloader = Downloader::instance();
@@ -55,7 +50,7 @@ Speaker::Speaker()
 
 bool Speaker::isOffline() const
 {
-    return hooks().isOffline && hooks().isOffline();
+    return VokLearningHost::get().isOffline();
 }
 
 void Speaker::ensureMediaObject()

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <functional>
-
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -25,15 +23,6 @@ class Speaker : public QObject, public VokSingleton<Speaker>
     Q_OBJECT
     friend class VokSingleton<Speaker>;
 public:
-    // What the speaker asks of the account layer above it; the program
-    // installs these. Unset: online.
-    struct Hooks
-    {
-        // True while the program works without the server (login state 3).
-        std::function<bool()> isOffline;
-    };
-    static Hooks& hooks();
-
     // The player all speaking goes through, made on first use.
     VokSoundPlayer* player();
     // Whether a sound can be played without any download.

@@ -6,8 +6,8 @@
 #include "vokapplication.h"
 #include "voklogsheet.h"
 #include "voksheetmanager.h"
+#include "vokframeworkhost.h"
 #include "voktest.h"
-#include "vokwidgethooks.h"
 
 namespace {
 
@@ -21,6 +21,24 @@ public:
 
 private:
     bool m_mayClose = false;
+};
+
+// The sound and the kbase catalogue, as the program answers for them: what
+// was stopped and how often the kbases were asked for.
+class SoundAndKbases : public VokFrameworkHost
+{
+public:
+    QStringList stopped;
+    QVector<QPair<QString, int>> kbases;
+    int kbasesAsked = 0;
+
+    void cancelSpeech() override { stopped << QStringLiteral("speech"); }
+    void pauseAllMedia() override { stopped << QStringLiteral("media"); }
+    QVector<QPair<QString, int>> kbaseIds() override
+    {
+        ++kbasesAsked;
+        return kbases;
+    }
 };
 
 } // namespace
@@ -62,7 +80,6 @@ void TestMainWindow::cleanup()
     delete m_window;
     m_window = nullptr;
     VokSheetManager::destroyInstance();
-    VokWidgetHooks::reset();
     const QString store = AppPref::instance()->storeFileName();
     VokApplication::instance()->setSettings(nullptr);
     AppPref::destroyInstance();
@@ -119,10 +136,9 @@ void TestMainWindow::pagesCoverThePageArea()
 
 void TestMainWindow::closeAsksEveryPageThenStopsTheSound()
 {
-    QStringList stopped;
-    VokWidgetHooks& hooks = VokWidgetHooks::instance();
-    hooks.cancelSpeech = [&] { stopped << "speech"; };
-    hooks.pauseAllMedia = [&] { stopped << "media"; };
+    SoundAndKbases program;
+    VokFrameworkHost::ScopedInstall installed(&program);
+    const QStringList& stopped = program.stopped;
     MainWindow* window = makeWindow();
     auto* stubborn = new StubbornSheet(window->centralWidget());
     window->showSheet(stubborn);
@@ -145,13 +161,11 @@ void TestMainWindow::voiceFoldersMoveOnceWhenBuilt()
 {
     const QString voices = AppPref::instance()->dataDir() + "/books/voices/";
     QDir().mkpath(voices + "4c0000000000000000000003");
-    int asked = 0;
-    VokWidgetHooks::instance().kbaseIds = [&] {
-        ++asked;
-        return QVector<QPair<QString, int>>{{"4c0000000000000000000003", 3}};
-    };
+    SoundAndKbases program;
+    program.kbases = {{"4c0000000000000000000003", 3}};
+    VokFrameworkHost::ScopedInstall installed(&program);
     makeWindow();
-    QCOMPARE(asked, 1);
+    QCOMPARE(program.kbasesAsked, 1);
     QVERIFY(QFileInfo(voices + "3").isDir());
     QVERIFY(!QFileInfo::exists(voices + "4c0000000000000000000003"));
     QDir(voices).removeRecursively();

@@ -23,18 +23,18 @@
 #include "learnsheet.h"
 #include "voklearncontroller.h"
 #include "mainwindow.h"
+#include "programhosts.h"
 #include "qtlocalpeer.h"
 #include "qtsingleapplication.h"
 #include "tovmessagebox.h"
 #include "vokdatabase.h"
-#include "vokdatahooks.h"
+#include "vokdatahost.h"
 #include "voklog.h"
 #include "vokreminderdata.h"
 #include "vokremindercontroller.h"
 #include "voksessioncontroller.h"
 #include "vokstartup.h"
 #include "voktest.h"
-#include "vokwidgethooks.h"
 #include "vokworkerregistry.h"
 
 namespace {
@@ -61,7 +61,8 @@ public:
         m_startup->shutdown();
         m_startup.reset();
         VokSingletons::destroyAll();
-        VokWidgetHooks::reset();
+        // Also when the run ended before its shutdown had anything to do.
+        uninstallProgramHosts();
         // The next run starts without the settings this one wrote, unless
         // it is meant to see them.
         if (!m_keepSettings)
@@ -466,7 +467,7 @@ void TestStartup::savedAccountLogsInOnItsLocalData()
     } else {
         QCOMPARE(pref->currentUserId(), uid);
     }
-    QCOMPARE(VokDataHooks::instance().isSessionLost(), state == VokSessionController::LocalData);
+    QCOMPARE(VokDataHost::get().isSessionLost(), state == VokSessionController::LocalData);
 }
 
 void TestStartup::wrongUserFileQuestionAnswers_data()
@@ -484,11 +485,10 @@ void TestStartup::wrongUserFileQuestionAnswers()
     QFETCH(bool, recreate);
     InProcessRun run;
     QVERIFY(run.prepare());
-    const auto& ask = VokDataHooks::instance().askRecreateWrongUserFile;
-    QVERIFY2(ask, "start-up installs no question for a wrong user file");
+    QVERIFY2(VokDataHost::isInstalled(), "start-up installs no answers to the data store's questions");
     VokTest::AnsweredBox seen;
     VokTest::answerNextMessageBox(button, &seen);
-    QCOMPARE(ask(), recreate);
+    QCOMPARE(VokDataHost::get().askRecreateWrongUserFile(), recreate);
     QCOMPARE(seen.title, QString("Error"));
     // The text in the edition's language, from the data store's context.
     QCOMPARE(seen.text, QCoreApplication::translate("VokDatabase",

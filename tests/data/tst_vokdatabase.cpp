@@ -7,7 +7,7 @@
 #include "apppref.h"
 #include "fixturedata.h"
 #include "vokdatabase.h"
-#include "vokdatahooks.h"
+#include "vokdatahost.h"
 #include "vokfileutil.h"
 #include "vokkbases.h"
 #include "voktest.h"
@@ -237,15 +237,22 @@ private slots:
         QVERIFY(VokTest::copyFile(fixture.programDir() + "/mems.rdb", fixture.userFile(uid)));
         QVERIFY(fixture.exec(fixture.userFile(uid), "insert into last_sync (id, uid) values (1, 'someone else')"));
         QSqlDatabase::database("fixture:" + fixture.userFile(uid)).close();
-        int asked = 0;
-        if (answer >= 0) {
-            VokDataHooks::instance().askRecreateWrongUserFile = [&] {
+        struct Question : VokDataHost
+        {
+            int answer = -1;
+            int asked = 0;
+            bool askRecreateWrongUserFile() override
+            {
                 ++asked;
                 return answer == 1;
-            };
-        }
+            }
+        } question;
+        question.answer = answer;
+        std::unique_ptr<VokDataHost::ScopedInstall> installed;
+        if (answer >= 0)
+            installed.reset(new VokDataHost::ScopedInstall(&question));
         AppPref::instance()->setCurrentUserId(uid);
-        QCOMPARE(asked, answer >= 0 ? 1 : 0);
+        QCOMPARE(question.asked, answer >= 0 ? 1 : 0);
         QVERIFY(VokDatabase::instance()->connection().isOpen());
         QSqlQuery rows(VokDatabase::instance()->connection());
         QVERIFY(rows.exec("select count(*) from last_sync"));
@@ -272,13 +279,18 @@ private slots:
         QVERIFY(fixture.exec(file, "insert into last_sync (id, uid) values (1, ?)", {DataFixture::defaultUid()}));
         fixture.addMem(DataFixture::defaultUid(), DataFixture::newId(), 4);
         QSqlDatabase::database("fixture:" + file).close();
-        int asked = 0;
-        VokDataHooks::instance().askRecreateWrongUserFile = [&] {
-            ++asked;
-            return true;
-        };
+        struct Question : VokDataHost
+        {
+            int asked = 0;
+            bool askRecreateWrongUserFile() override
+            {
+                ++asked;
+                return true;
+            }
+        } question;
+        VokDataHost::ScopedInstall installed(&question);
         AppPref::instance()->setCurrentUserId(next);
-        QCOMPARE(asked, 0);
+        QCOMPARE(question.asked, 0);
         QVERIFY2(!VokDatabase::instance()->connection().isOpen(), "the previous user's file stayed open");
         QVERIFY(VokDatabase::instance()->currentUserFile().isEmpty());
         QVERIFY(QFile::exists(file));

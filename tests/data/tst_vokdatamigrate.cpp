@@ -12,7 +12,7 @@
 #include "fixturedata.h"
 #include "tovmessagebox.h"
 #include "vokdatabase.h"
-#include "vokdatahooks.h"
+#include "vokdatahost.h"
 #include "vokdatamigrate.h"
 #include "vokmigrateprogress.h"
 #include "voktest.h"
@@ -126,7 +126,13 @@ private slots:
         MigrateFixture f;
         f.fillEveryTable();
         f.ready();
-        VokDataHooks::instance().isSessionLost = [localLogin] { return localLogin; };
+        struct Session : VokDataHost
+        {
+            bool lost = false;
+            bool isSessionLost() override { return lost; }
+        } session;
+        session.lost = localLogin;
+        VokDataHost::ScopedInstall installed(&session);
         VokDataMigrate* migrate = VokDataMigrate::instance();
         QSignalSpy finished(migrate, &VokDataMigrate::migrateFinished);
         QSignalSpy progress(migrate, &VokDataMigrate::progress);

@@ -6,7 +6,7 @@
 #include "fixturedata.h"
 #include "vokbooks.h"
 #include "vokdatabase.h"
-#include "vokdatahooks.h"
+#include "vokdatahost.h"
 #include "vokkrecords.h"
 #include "vokpackdatabases.h"
 #include "voktest.h"
@@ -201,12 +201,8 @@ private slots:
         fixture.makePack(6, BookA, {link, lost, FixtureItem("plain", "p")});
         fixture.addBook(BookA, "A", 6);
         fixture.addBook(BookB, "B", 7);
-        QStringList askedBooks;
-        QStringList askedItems;
-        VokDataHooks::instance().syncLinkData = [&](const QStringList& books, const QStringList& items) {
-            askedBooks += books;
-            askedItems += items;
-        };
+        VokTest::LinkFetch fetch;
+        VokDataHost::ScopedInstall installed(&fetch);
         QVector<VokKrecord> page;
         QCOMPARE(VokKrecords::instance()->getKrecords(BookA, page, 0, 0, false, false), 3);
         QCOMPARE(page.at(0).question, QString("linked question"));
@@ -214,8 +210,8 @@ private slots:
         QCOMPARE(page.at(0).linkerId, 1);
         QCOMPARE(page.at(0).bkid, BookA);
         QVERIFY(page.at(1).needsLinkedContent());
-        QCOMPARE(askedItems, QStringList{"5c0000000000000000000ddd"});
-        QCOMPARE(askedBooks, QStringList{"5c0000000000000000000eee"});
+        QCOMPARE(fetch.krecords, QStringList{"5c0000000000000000000ddd"});
+        QCOMPARE(fetch.books, QStringList{"5c0000000000000000000eee"});
     }
 
     void needsLinkedContent_data()

@@ -9,7 +9,7 @@
 #include "apppref.h"
 #include "fixturedata.h"
 #include "vokdatabase.h"
-#include "vokdatahooks.h"
+#include "vokdatahost.h"
 #include "vokkrecorddbguard.h"
 #include "vokpackdatabases.h"
 #include "voktest.h"
@@ -155,8 +155,12 @@ private slots:
     {
         DataFixture fixture;
         const QString path = fixture.makePack(6, bookOf(6), items(4));
-        QList<QPair<int, bool>> dequeued;
-        VokDataHooks::instance().removeQueuedPack = [&](int id, bool second) { dequeued << qMakePair(id, second); };
+        struct PackQueue : VokDataHost
+        {
+            QList<QPair<int, bool>> dequeued;
+            void removeQueuedPack(int id, bool second) override { dequeued << qMakePair(id, second); }
+        } queue;
+        VokDataHost::ScopedInstall installed(&queue);
         VokPackDatabases* packs = VokPackDatabases::instance();
         QSqlDatabase db;
         packs->database(db, 6, 0);
@@ -164,7 +168,7 @@ private slots:
         QVERIFY(packs->closePack(6, path));
         QVERIFY(!db.isOpen());
         QVERIFY(QFile::exists(path));
-        QCOMPARE(dequeued, (QList<QPair<int, bool>>{{6, false}}));
+        QCOMPARE(queue.dequeued, (QList<QPair<int, bool>>{{6, false}}));
         QElapsedTimer timer;
         timer.start();
         VokKrecordDbGuard guard(6, packs->database(db, 6, 0));
@@ -235,11 +239,15 @@ private slots:
         DataFixture fixture;
         const QString path = fixture.makePack(9, bookOf(9), items(3));
         VokPackDatabases* packs = VokPackDatabases::instance();
-        QVector<int> dequeued;
-        VokDataHooks::instance().removeQueuedPack = [&](int id, bool) { dequeued << id; };
+        struct PackQueue : VokDataHost
+        {
+            QVector<int> dequeued;
+            void removeQueuedPack(int id, bool) override { dequeued << id; }
+        } queue;
+        VokDataHost::ScopedInstall installed(&queue);
         QVERIFY(!packs->closePack(9, fixture.packsDir() + "/no-such-download.rdb"));
         // It stays queued for the next attempt.
-        QVERIFY(dequeued.isEmpty());
+        QVERIFY(queue.dequeued.isEmpty());
         QSqlDatabase db;
         VokKrecordDbGuard guard(9, packs->database(db, 9, 0));
         QVERIFY(guard.obtained());

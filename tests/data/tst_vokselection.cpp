@@ -3,7 +3,7 @@
 
 #include "fakeclock.h"
 #include "fixturedata.h"
-#include "vokdatahooks.h"
+#include "vokdatahost.h"
 #include "vokkrecords.h"
 #include "vokrandom.h"
 #include "voktest.h"
@@ -274,12 +274,8 @@ private slots:
         lost.nrt = Now - 500;
         fixture.addMemRow(lost);
         setReviewOrder(fixture, 0);
-        QStringList fetchBooks;
-        QStringList fetchKrecords;
-        VokDataHooks::instance().syncLinkData = [&](const QStringList& books, const QStringList& krecords) {
-            fetchBooks += books;
-            fetchKrecords += krecords;
-        };
+        VokTest::LinkFetch fetch;
+        VokDataHost::ScopedInstall installed(&fetch);
         VokKrecords* krecords = VokKrecords::instance();
         QVector<VokKrecord> items;
         int found = 0;
@@ -288,8 +284,8 @@ private slots:
         QCOMPARE(refSet(items), (QSet<QString>{"rA", "rC"}));
         QCOMPARE(found, 3);
         QCOMPARE(items.first().mem.bkid1, BookA);
-        QCOMPARE(fetchKrecords, QStringList{lost.krid1});
-        QCOMPARE(fetchBooks, QStringList{BookA});
+        QCOMPARE(fetch.krecords, QStringList{lost.krid1});
+        QCOMPARE(fetch.books, QStringList{BookA});
         items.clear();
         QCOMPARE(krecords->getKrecordsOfReview(QString(), 1, items, found, VokSqlCondition("Mem.kbiid = ?", {1}), 0, 0),
                  3);

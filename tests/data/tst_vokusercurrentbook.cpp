@@ -5,7 +5,6 @@
 #include <QtTest>
 
 #include "apppref.h"
-#include "appwiring.h"
 #include "fakeclock.h"
 #include "fixturedata.h"
 #include "vokusercurrentbook.h"
@@ -152,7 +151,7 @@ private slots:
         QFETCH(QString, current);
         QFETCH(QString, storedBook);
         DataFixture fixture;
-        installAppPrefHooks();
+        VokTest::answerSettingsFromTables();
         FakeClock clock(QDateTime::fromSecsSinceEpoch(Start, Qt::UTC));
         AppPref* pref = AppPref::instance();
         pref->setCurrentBookId(BookA);

@@ -8,7 +8,7 @@
 #include "fakeclock.h"
 #include "fixturedata.h"
 #include "vokdatabase.h"
-#include "vokdatahooks.h"
+#include "vokdatahost.h"
 #include "vokdbprefs.h"
 #include "vokuserinfos.h"
 #include "vokuserprefs.h"
@@ -113,13 +113,17 @@ private slots:
         DataFixture fixture;
         FakeClock clock(QDateTime::fromSecsSinceEpoch(1010, Qt::UTC));
         AppPref::instance()->setTimeOffset(7);
-        QString md5s = "unset";
-        VokDataHooks::instance().setMd5s = [&md5s](const QString& value) { md5s = value; };
+        struct SyncController : VokDataHost
+        {
+            QString md5s = "unset";
+            void setMd5s(const QString& value) override { md5s = value; }
+        } sync;
+        VokDataHost::ScopedInstall installed(&sync);
         // An empty user map: false, yet the clock and the md5s are taken.
         const QVariantMap reply{{"user", QVariantMap()}, {"serverTime", serverTime}, {"md5smd5", "abc"}};
         QVERIFY(!VokUsers::instance()->saveFromServer(reply, requestTime));
         QCOMPARE(AppPref::instance()->timeOffset(), offset);
-        QCOMPARE(md5s, QString("abc"));
+        QCOMPARE(sync.md5s, QString("abc"));
     }
 
     void saveFromServerWritesTheUserAndItsGroups()

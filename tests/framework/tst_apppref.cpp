@@ -1,6 +1,7 @@
 #include <QSignalSpy>
 
 #include "apppref.h"
+#include "vokframeworkhost.h"
 #include "voktest.h"
 #include "vokutils.h"
 
@@ -93,9 +94,14 @@ private slots:
     {
         const QString a = "5a0000000000000000000001";
         const QString b = "5a0000000000000000000002";
-        QString recorded;
-        AppPref::hooks().recordCurrentBook = [&](const QString& uid, const QString& book) { recorded = uid + ":" + book; };
-        AppPref::hooks().defaultBookId = [] { return QStringLiteral("default-book"); };
+        // The user and book tables, as the program answers for them.
+        struct BookTables : VokFrameworkHost
+        {
+            QString recorded;
+            QString defaultBookId() override { return QStringLiteral("default-book"); }
+            void recordCurrentBook(const QString& uid, const QString& book) override { recorded = uid + ":" + book; }
+        } tables;
+        VokFrameworkHost::ScopedInstall installed(&tables);
 
         pref()->setCurrentUserId(a);
         QVERIFY(pref()->isCurrentBookUnset());
@@ -104,7 +110,7 @@ private slots:
         pref()->setCurrentBookId("book-a");
         pref()->setCurrentBookId("book-a");
         QCOMPARE(bookSpy.count(), 2);
-        QCOMPARE(recorded, a + ":book-a");
+        QCOMPARE(tables.recorded, a + ":book-a");
         QCOMPARE(pref()->value("current_book_id" + a).toString(), QStringLiteral("book-a"));
         QVERIFY(!pref()->isCurrentBookUnset());
 
@@ -117,7 +123,6 @@ private slots:
         AppPref::destroyInstance();
         QCOMPARE(pref()->currentUserId(), a);
         QCOMPARE(pref()->currentBookId(), QStringLiteral("book-a"));
-        AppPref::hooks() = AppPref::Hooks();
     }
 
     void scrambledPasswords_data()

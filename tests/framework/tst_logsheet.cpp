@@ -3,10 +3,13 @@
 #include <QTextEdit>
 #include <QThread>
 
+#include <memory>
+
+#include "apppref.h"
 #include "fwtest.h"
+#include "vokframeworkhost.h"
 #include "voklog.h"
 #include "voklogsheet.h"
-#include "vokwidgethooks.h"
 
 namespace {
 
@@ -16,6 +19,14 @@ class FakeAccount : public QObject
     Q_OBJECT
 signals:
     void loginSucceed();
+};
+
+// The program's account controller, as the log page asks for it.
+class AccountHost : public VokFrameworkHost
+{
+public:
+    QObject* account = nullptr;
+    QObject* accountController() override { return account; }
 };
 
 QString line(int n, int width = 0)
@@ -48,17 +59,17 @@ private slots:
 private:
     VokLogSheet* m_sheet = nullptr;
     FakeAccount* m_account = nullptr;
-    QString m_userId;
+    AccountHost m_host;
+    std::unique_ptr<VokFrameworkHost::ScopedInstall> m_installed;
 };
 
 void TestLogSheet::init()
 {
     VokLog::instance()->setLevel(2);
     m_account = new FakeAccount;
-    m_userId = QStringLiteral("user-a");
-    VokWidgetHooks& hooks = VokWidgetHooks::instance();
-    hooks.accountController = [this] { return static_cast<QObject*>(m_account); };
-    hooks.currentUserId = [this] { return m_userId; };
+    m_host.account = m_account;
+    m_installed.reset(new VokFrameworkHost::ScopedInstall(&m_host));
+    AppPref::instance()->setCurrentUserId(QStringLiteral("user-a"));
     m_sheet = new VokLogSheet;
     m_sheet->resize(400, 300);
     m_sheet->show();
@@ -70,7 +81,10 @@ void TestLogSheet::cleanup()
     m_sheet = nullptr;
     delete m_account;
     m_account = nullptr;
-    VokWidgetHooks::reset();
+    m_installed.reset();
+    const QString store = AppPref::instance()->storeFileName();
+    AppPref::destroyInstance();
+    QFile::remove(store);
 }
 
 void TestLogSheet::linesCloseTogetherShowInOneRefresh()
@@ -148,7 +162,7 @@ void TestLogSheet::anotherUsersLoginEmptiesTheViewOnly()
     m_sheet->onMoveBottom();
     QVERIFY(!m_sheet->logView()->toPlainText().isEmpty());
 
-    m_userId = nextUser;
+    AppPref::instance()->setCurrentUserId(nextUser);
     emit m_account->loginSucceed();
     QCOMPARE(m_sheet->logView()->toPlainText().isEmpty(), emptied);
     // The buffer stays: the next refresh shows the earlier lines again.

@@ -14,6 +14,7 @@
 #include "tovtitlebar.h"
 #include "tovtitlebarwidget.h"
 #include "tovwidgethelper.h"
+#include "vokframeworkhost.h"
 #include "vokpref.h"
 #include "voksheetmanager.h"
 
@@ -31,6 +32,28 @@ public:
     int helpTopics = 0;
 
     void on_helptopics() override { ++helpTopics; }
+};
+
+// The update window and the font dialog, as the program answers for them:
+// checks are recorded, the dialog picks its family.
+class WindowHost : public VokFrameworkHost
+{
+public:
+    QList<VokUpdateRequest> checks;
+    QString chosenFamily;
+
+    QWidget* checkForUpdates(QWidget* window, const VokUpdateRequest& request) override
+    {
+        checks << request;
+        return window;
+    }
+    bool chooseFontFamily(QString* family, QWidget*) override
+    {
+        if (chosenFamily.isEmpty())
+            return false;
+        *family = chosenFamily;
+        return true;
+    }
 };
 
 QStringList actionTexts(const QList<QAction*>& actions)
@@ -91,22 +114,20 @@ private:
 
     VokTest::ProgramDir* m_program = nullptr;
     VokPref* m_pref = nullptr;
-    QList<TovMainWindow::UpdateRequest> m_checks;
+    WindowHost m_host;
+    VokFrameworkHost::ScopedInstall m_installed{&m_host};
+    QList<VokUpdateRequest>& m_checks = m_host.checks;
 };
 
 void TestMainWindow::init()
 {
     m_program = new VokTest::ProgramDir;
     m_checks.clear();
-    TovMainWindow::setUpdateCheckHook([this](QWidget* window, const TovMainWindow::UpdateRequest& request) {
-        m_checks << request;
-        return window;
-    });
+    m_host.chosenFamily.clear();
 }
 
 void TestMainWindow::cleanup()
 {
-    TovMainWindow::setUpdateCheckHook(nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     TovSkinItemModel::destroyInstance();
     VokSheetManager::destroyInstance();
@@ -276,12 +297,8 @@ void TestMainWindow::fontSizeAndRestoreDefault()
     QCOMPARE(skin->name(), skin->path());
 
     // A chosen family goes to the front of the recent families.
-    TovMainWindow::setFontChooser([](QString* family, QWidget*) {
-        *family = QStringLiteral("Mono");
-        return true;
-    });
+    m_host.chosenFamily = QStringLiteral("Mono");
     window.on_chooseSkinFontFamily();
-    TovMainWindow::setFontChooser(nullptr);
     QCOMPARE(window.recentFontFamilies(), QStringList({"Mono"}));
     QCOMPARE(TovSkinItemModel::instance()->currentSkin()->currentFontFamily(), QStringLiteral("Mono"));
     QCOMPARE(m_pref->value("last_font_family").toString(), QStringLiteral("Mono"));

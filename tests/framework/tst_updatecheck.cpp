@@ -14,6 +14,7 @@
 #include "tovmainwindow.h"
 #include "tovmessagebox.h"
 #include "tovwidgethelper.h"
+#include "vokframeworkhost.h"
 #include "vokupdatechecker.h"
 #include "webfixture.h"
 
@@ -33,6 +34,16 @@ bool captureProcess(const QString& program, const QStringList& arguments, const 
     g_started.append({program, arguments, workingDir});
     return true;
 }
+
+// The program's answer to a main window's update check.
+class UpdateWindowHost : public VokFrameworkHost
+{
+public:
+    QWidget* checkForUpdates(QWidget* window, const VokUpdateRequest& request) override
+    {
+        return Vok::checkForUpdatesInWindow(window, request);
+    }
+};
 
 class HostWindow : public TovMainWindow
 {
@@ -156,7 +167,6 @@ void TestUpdateCheck::cleanup()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     orviUpdateWindow::destroyUpdaterPeer();
     orviUpdateWindow::setUrlOpener(nullptr);
-    TovMainWindow::setUpdateCheckHook(nullptr);
     Vok::setProcessStarter(nullptr);
     delete m_skins;
     m_skins = nullptr;
@@ -487,11 +497,12 @@ void TestUpdateCheck::automaticCheckShowsOnlyAnUpdate()
         QFile::remove(m_program->path() + "/update.ini");
     else
         writeReply(reply);
-    Vok::installUpdateChecker();
+    UpdateWindowHost program;
+    VokFrameworkHost::ScopedInstall installed(&program);
     HostWindow host;
     host.on_checkUpdate_timeout();
     m_window = qobject_cast<orviUpdateWindow*>(host.updateWindow());
-    QVERIFY2(m_window, "the installed checker made no update window");
+    QVERIFY2(m_window, "the program's answer made no update window");
     QCOMPARE(m_window->objectName(), QStringLiteral("vok_updatewindow"));
     QSignalSpy ended(m_window, &orviUpdateWindow::checkEnded);
     QVERIFY(ended.wait(10000));

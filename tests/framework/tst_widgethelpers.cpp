@@ -9,7 +9,7 @@
 #include "vokmediahelpers.h"
 #include "vokpainting.h"
 #include "vokskinfilecache.h"
-#include "vokwidgethooks.h"
+#include "vokframeworkhost.h"
 
 namespace {
 
@@ -91,7 +91,6 @@ void TestWidgetHelpers::cleanup()
     FwTest::dropSettings(m_pref);
     delete m_program;
     m_program = nullptr;
-    VokWidgetHooks::reset();
 }
 
 void TestWidgetHelpers::doubleResolutionPicturesDrawAtHalfSize_data()
@@ -225,14 +224,21 @@ void TestWidgetHelpers::voiceFoldersMoveToTheirNewNames()
         writePicture(oldPath + "/word.dat", 2);
     if (newExists)
         writePicture(newPath + "/other.dat", 2);
-    int asked = 0;
-    VokWidgetHooks::instance().kbaseIds = [&] {
-        ++asked;
-        return QVector<QPair<QString, int>>{{kbaseId, iid}};
-    };
+    struct Catalogue : VokFrameworkHost
+    {
+        QPair<QString, int> kbase;
+        int asked = 0;
+        QVector<QPair<QString, int>> kbaseIds() override
+        {
+            ++asked;
+            return {kbase};
+        }
+    } catalogue;
+    catalogue.kbase = {kbaseId, iid};
+    VokFrameworkHost::ScopedInstall installed(&catalogue);
 
     Vok::renameVoiceFiles();
-    QCOMPARE(asked, 1);
+    QCOMPARE(catalogue.asked, 1);
     QCOMPARE(QFileInfo::exists(newPath + "/word.dat"), moved);
     QCOMPARE(QFileInfo::exists(oldPath + "/word.dat"), oldExists && !moved);
     QCOMPARE(QFileInfo::exists(newPath), moved || newExists);

@@ -87,7 +87,7 @@ class TestCards2Shots : public QObject
 private slots:
     void initTestCase()
     {
-        Speaker::hooks().isOffline = [] { return true; };
+        VokTest::workOffline();
         QVERIFY(VokTest::selectShippedSkin());
     }
 

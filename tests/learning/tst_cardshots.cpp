@@ -15,6 +15,7 @@
 #include "fakeclock.h"
 #include "imagepanel.h"
 #include "imagetrimmer.h"
+#include "mediafixture.h"
 #include "normalquestion.h"
 #include "picturequestion.h"
 #include "shotfixture.h"
@@ -44,7 +45,7 @@ class TestCardShots : public QObject
 private slots:
     void initTestCase()
     {
-        Speaker::hooks().isOffline = [] { return true; };
+        VokTest::workOffline();
         QVERIFY(VokTest::selectShippedSkin());
     }
     void cleanupTestCase() { ImageTrimmer::destroyInstance(); }

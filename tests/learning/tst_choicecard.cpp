@@ -8,6 +8,7 @@
 #include "cardfixture.h"
 #include "choiceview.h"
 #include "examchoicequestion.h"
+#include "mediafixture.h"
 #include "normalquestion.h"
 #include "speaker.h"
 #include "vokrandom.h"
@@ -86,7 +87,7 @@ private slots:
     void initTestCase()
     {
         VokKrecord::registerMetaTypes();
-        Speaker::hooks().isOffline = [] { return true; };
+        VokTest::workOffline();
     }
 
     void init()

@@ -3,7 +3,6 @@
 #include <QtTest>
 
 #include "apppref.h"
-#include "appwiring.h"
 #include "currentbookwidget.h"
 #include "figurefixture.h"
 #include "fixturedata.h"

@@ -15,7 +15,6 @@
 #include <QSignalSpy>
 
 #include "apppref.h"
-#include "appwiring.h"
 #include "cardfixture.h"
 #include "currentbookwidget.h"
 #include "fakeclock.h"
@@ -107,7 +106,7 @@ private slots:
     {
         m_clock.reset(new FakeClock(QDateTime::fromSecsSinceEpoch(Now, Qt::UTC)));
         m_fixture.reset(new DataFixture);
-        installAppPrefHooks();
+        VokTest::answerSettingsFromTables();
         const QString skin = qEnvironmentVariableIsEmpty("VOK_FIGURESHOTS_SKIN")
                                  ? QStringLiteral("default")
                                  : qEnvironmentVariable("VOK_FIGURESHOTS_SKIN");

@@ -20,6 +20,7 @@
 #include "learnfixture.h"
 #include "learnlabel.h"
 #include "learnsheet.h"
+#include "mediafixture.h"
 #include "questionbase.h"
 #include "questioncreator.h"
 #include "speaker.h"
@@ -127,7 +128,7 @@ private slots:
     {
         VokKrecord::registerMetaTypes();
         // No server in tests: nothing is downloaded.
-        Speaker::hooks().isOffline = [] { return true; };
+        VokTest::workOffline();
         QVERIFY(VokTest::selectShippedSkin());
     }
 
@@ -558,6 +559,24 @@ private slots:
         QCOMPARE(dialog->finishButton()->text(), QStringLiteral("Close"));
         dialog->finishButton()->click();
         QVERIFY(!page()->isVisible());
+    }
+
+    // A card's comments request leaves the page with the card's krecord, for
+    // the account subsystem's comment dialog; from cards made later too.
+    void commentsOfEveryCardLeaveThePage()
+    {
+        QSignalSpy comments(page(), &LearnSheet::commentsRequested);
+        startNewItems();
+        for (int n = 1; n <= 2; ++n) {
+            QuestionBase* card = page()->currentCard();
+            QVERIFY(card);
+            emit card->commentsRequested(card->krecord);
+            QCOMPARE(comments.count(), n);
+            QCOMPARE(comments.last().at(0).value<VokKrecord>()._id, card->krecord._id);
+            const QString before = question();
+            click(LearnSheet::Skip);
+            QVERIFY(movedOnFrom(before));
+        }
     }
 
     // A dictation card takes the keys typed on the page, each once; a word

@@ -29,12 +29,12 @@
 #include "speaker.h"
 #include "studyoptionsheet.h"
 #include "dictdelegate.h"
+#include "mediafixture.h"
 #include "vokapplication.h"
 #include "vokkrecords.h"
 #include "voklearnfinisheddialog.h"
 #include "voklearnfinishingdialog.h"
 #include "voksheetmanager.h"
-#include "vokwidgethooks.h"
 
 using VokTest::CardItem;
 using VokTest::DataFixture;
@@ -65,7 +65,7 @@ private slots:
     void initTestCase()
     {
         VokKrecord::registerMetaTypes();
-        Speaker::hooks().isOffline = [] { return true; };
+        VokTest::workOffline();
         m_clock.reset(new FakeClock(QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC)));
         m_fixture.reset(new DataFixture);
         VokApplication::instance()->setSettings(AppPref::instance());
@@ -109,7 +109,6 @@ private slots:
         VokApplication::instance()->setMainWindow(nullptr);
         delete m_window;
         VokTest::waitForMemsWriter();
-        VokWidgetHooks::reset();
         m_fixture.reset();
         m_clock.reset();
     }

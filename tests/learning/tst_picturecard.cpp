@@ -13,6 +13,7 @@
 #include "imageframe.h"
 #include "imagetrimmer.h"
 #include "imagepanel.h"
+#include "mediafixture.h"
 #include "picturequestion.h"
 #include "speaker.h"
 #include "thumbnaillist.h"
@@ -64,7 +65,7 @@ class TestPictureCard : public QObject
 private slots:
     void initTestCase()
     {
-        Speaker::hooks().isOffline = [] { return true; };
+        VokTest::workOffline();
         QVERIFY(VokTest::selectShippedSkin());
     }
 

@@ -16,6 +16,7 @@
 #include "dictdelegate.h"
 #include "fakeclock.h"
 #include "fillblankquestion.h"
+#include "mediafixture.h"
 #include "normalquestion.h"
 #include "speaker.h"
 #include "vokdbprefs.h"
@@ -77,7 +78,7 @@ private slots:
     {
         VokKrecord::registerMetaTypes();
         // No server in tests: the speaker never asks for a download.
-        Speaker::hooks().isOffline = [] { return true; };
+        VokTest::workOffline();
         QVERIFY(VokTest::selectShippedSkin());
     }
 
@@ -470,6 +471,16 @@ private slots:
         QVERIFY(!card->inNotebook());
         QVERIFY(!VokKrecords::instance()->isNoteExists(id));
         QVERIFY(!button->isChecked());
+    }
+
+    void commentsButtonAsksForTheCardsKrecord()
+    {
+        NormalQuestion* card = makeCard(2);
+        card->showQuestion();
+        QSignalSpy comments(card, &QuestionBase::commentsRequested);
+        card->findChild<QPushButton*>("comments")->click();
+        QCOMPARE(comments.count(), 1);
+        QCOMPARE(comments.first().at(0).value<VokKrecord>()._id, card->krecord._id);
     }
 
     void failedNotebookChangeRestoresTheButton()

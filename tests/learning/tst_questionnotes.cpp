@@ -5,6 +5,7 @@
 
 #include "apppref.h"
 #include "cardfixture.h"
+#include "mediafixture.h"
 #include "normalquestion.h"
 #include "questionnotes.h"
 #include "speaker.h"
@@ -55,7 +56,7 @@ class TestQuestionNotes : public QObject
 private slots:
     void initTestCase()
     {
-        Speaker::hooks().isOffline = [] { return true; };
+        VokTest::workOffline();
     }
 
     void init()

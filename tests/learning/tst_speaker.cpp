@@ -24,7 +24,8 @@ class TestSpeaker : public QObject
     Q_OBJECT
 
     std::unique_ptr<DataFixture> m_fixture;
-    bool m_offline = false;
+    VokTest::OfflineLearning m_host;
+    VokLearningHost::ScopedInstall m_installed{&m_host};
     const QString m_book = QStringLiteral("5b00000000000000000000b1");
     // A word kbase with a voice pack, a sentence kbase whose answers are
     // spoken word by word from it, and a kbase of recordings named in markup.
@@ -62,8 +63,7 @@ private slots:
         Downloader::destroyInstance();
         VokDownloadQueue::destroyInstance();
         FakeSoundPlayer::install();
-        m_offline = false;
-        Speaker::hooks().isOffline = [this] { return m_offline; };
+        m_host.offline = false;
         m_fixture.reset(new DataFixture);
         m_fixture->addKbase(Words, 1, 1, 0, QString(), QStringLiteral("de"));
         m_fixture->addKbase(Sentences, 1, 2, Words, QString(), QStringLiteral("de"));
@@ -83,7 +83,6 @@ private slots:
         Speaker::destroyInstance();
         Downloader::destroyInstance();
         VokDownloadQueue::destroyInstance();
-        Speaker::hooks() = Speaker::Hooks();
         FakeSoundPlayer::uninstall();
         m_fixture.reset();
     }
@@ -146,7 +145,7 @@ private slots:
         QFETCH(bool, offline);
         QFETCH(QList<QByteArray>, sounds);
         QFETCH(int, transfers);
-        m_offline = offline;
+        m_host.offline = offline;
         QVERIFY(VokTest::writeFile(localSound("hund"), "local hund"));
         const VokKrecord k = krecord("Satz", Sentences, answer);
         speaker()->setWaitSpeakFinished(false);
@@ -206,7 +205,7 @@ private slots:
 
     void offlineWithoutSoundReportsAndKeepsTheRequest()
     {
-        m_offline = true;
+        m_host.offline = true;
         QSignalSpy errors(speaker(), &Speaker::soundSourceError);
         const VokKrecord k = krecord("Stille");
         speaker()->speakForMe(k, 3);
@@ -330,7 +329,7 @@ private slots:
 
     void packInstalledLaterIsNotSeenBySameSpeaker()
     {
-        m_offline = true;
+        m_host.offline = true;
         const VokKrecord k = krecord("Eins", 40);
         m_fixture->addKbase(40, 1, 1, 0, QString(), QStringLiteral("de"));
         VokTest::setKbaseVoicePack(*m_fixture, 40);

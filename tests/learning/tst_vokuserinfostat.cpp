@@ -5,7 +5,6 @@
 #include <QtTest>
 
 #include "apppref.h"
-#include "appwiring.h"
 #include "fakeclock.h"
 #include "figurefixture.h"
 #include "fixturedata.h"

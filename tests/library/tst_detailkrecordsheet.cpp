@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include "mediafixture.h"
 #include "detailkrecordsheet.h"
 #include "fixturedata.h"
 #include "learnfixture.h"
@@ -74,7 +75,7 @@ private slots:
     void initTestCase()
     {
         VokKrecord::registerMetaTypes();
-        Speaker::hooks().isOffline = [] { return true; };
+        VokTest::workOffline();
     }
 
     void init()

@@ -20,7 +20,7 @@
 #include <QSignalSpy>
 #include <QTextStream>
 
-#include "appwiring.h"
+#include "mediafixture.h"
 #include "cardfixture.h"
 #include "detailkrecordsheet.h"
 #include "dictdelegate.h"
@@ -134,10 +134,10 @@ private slots:
     void initTestCase()
     {
         VokKrecord::registerMetaTypes();
-        Speaker::hooks().isOffline = [] { return true; };
+        VokTest::workOffline();
         m_clock.reset(new FakeClock(QDateTime::fromSecsSinceEpoch(Now, Qt::UTC)));
         m_fixture.reset(new DataFixture);
-        installAppPrefHooks();
+        VokTest::answerSettingsFromTables();
         QVERIFY(VokTest::selectShippedSkin());
         VokTest::installCardPages(*m_fixture);
         VokTest::quietLearnSettings();

@@ -31,7 +31,6 @@
 #include "vokreadingview.h"
 #include "voksheetmanager.h"
 #include "voktrendpatternsheet.h"
-#include "vokwidgethooks.h"
 #include "webfixture.h"
 #include "zoomer.h"
 
@@ -188,7 +187,6 @@ private slots:
         VokEstvocabs::destroyInstance();
         VokExams::destroyInstance();
         VokSheetManager::destroyInstance();
-        VokWidgetHooks::reset();
         m_fixture.reset();
         m_clock.reset();
     }

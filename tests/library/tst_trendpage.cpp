@@ -22,6 +22,7 @@
 #include "tovqwtplot.h"
 #include "vokkbases.h"
 #include "vokmemstat.h"
+#include "vokframeworkhost.h"
 #include "voksheetmanager.h"
 #include "voktest.h"
 #include "voktrendpatternsheet.h"
@@ -60,7 +61,14 @@ class TestTrendPage : public QObject
 
     std::unique_ptr<FakeClock> m_clock;
     std::unique_ptr<DataFixture> m_fixture;
-    QString m_userName;
+    // The name the user table gives the current user.
+    struct UserName : VokFrameworkHost
+    {
+        QString name;
+        QString userName(const QString&) override { return name; }
+    } m_user;
+    QString& m_userName = m_user.name;
+    VokFrameworkHost::ScopedInstall m_installed{&m_user};
 
     void addStat(int kind, uint time, int kbiid, int seconds, int learned, int reviewed, int finished)
     {
@@ -107,7 +115,6 @@ private slots:
         m_fixture->addKbase(1, 1, 1);
         m_fixture->addKbase(2, 1, 1);
         m_userName.clear();
-        AppPref::hooks().userName = [this](const QString&) { return m_userName; };
         // The settings store outlives a test: every test starts without choices.
         for (const QString name : {"", "ann", "bob"}) {
             for (const char* suffix : {"_trend_pattern_time_index", "_trend_pattern_setting_index", "_trend_legend0",
@@ -118,7 +125,6 @@ private slots:
 
     void cleanup()
     {
-        AppPref::hooks().userName = nullptr;
         m_fixture.reset();
         m_clock.reset();
     }

@@ -24,16 +24,15 @@
 #include "historylist.h"
 #include "learnfixture.h"
 #include "mainwindow.h"
+#include "mediafixture.h"
 #include "questionbase.h"
 #include "questioncreator.h"
 #include "shotfixture.h"
-#include "speaker.h"
 #include "tovlineedit.h"
 #include "tovmessagebox.h"
 #include "vokapplication.h"
 #include "vokdict.h"
 #include "voksheetmanager.h"
-#include "vokwidgethooks.h"
 #include "vokworkerregistry.h"
 
 using VokTest::DataFixture;
@@ -83,7 +82,7 @@ private slots:
     void initTestCase()
     {
         VokKrecord::registerMetaTypes();
-        Speaker::hooks().isOffline = [] { return true; };
+        VokTest::workOffline();
         m_fixture.reset(new DataFixture);
         VokApplication::instance()->setSettings(AppPref::instance());
         QVERIFY(VokTest::selectShippedSkin());
@@ -121,7 +120,6 @@ private slots:
         DictDelegate::destroyInstance();
         VokSheetManager::destroyInstance();
         VokDict::destroyInstance();
-        VokWidgetHooks::reset();
         m_fixture.reset();
     }
 

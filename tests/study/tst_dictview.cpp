@@ -23,9 +23,9 @@
 #include "dictsheet.h"
 #include "dictview.h"
 #include "learnfixture.h"
+#include "mediafixture.h"
 #include "questionbase.h"
 #include "questioncreator.h"
-#include "speaker.h"
 #include "tovlineedit.h"
 #include "tovmessagebox.h"
 #include "voksheetmanager.h"
@@ -104,7 +104,7 @@ private slots:
     void initTestCase()
     {
         VokKrecord::registerMetaTypes();
-        Speaker::hooks().isOffline = [] { return true; };
+        VokTest::workOffline();
     }
 
     void cleanupTestCase() { VokWorkerRegistry::destroyInstance(); }

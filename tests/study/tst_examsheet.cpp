@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "mediafixture.h"
 #include "answercardwidget.h"
 #include "choiceview.h"
 #include "evaluatefinishbox.h"
@@ -121,7 +122,7 @@ private slots:
     void initTestCase()
     {
         VokKrecord::registerMetaTypes();
-        Speaker::hooks().isOffline = [] { return true; };
+        VokTest::workOffline();
         QVERIFY(VokTest::selectShippedSkin());
     }
 

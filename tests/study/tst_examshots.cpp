@@ -18,6 +18,7 @@
 
 #include <qwt_plot_curve.h>
 
+#include "mediafixture.h"
 #include "answercardwidget.h"
 #include "choiceview.h"
 #include "evaluatefinishbox.h"
@@ -79,7 +80,7 @@ private slots:
     void initTestCase()
     {
         VokKrecord::registerMetaTypes();
-        Speaker::hooks().isOffline = [] { return true; };
+        VokTest::workOffline();
         m_fixture.reset(new DataFixture);
         const QString skin = qEnvironmentVariableIsEmpty("VOK_EXAMSHOTS_SKIN")
                                  ? QStringLiteral("default")

@@ -3,6 +3,7 @@
 #include <QSignalSpy>
 #include <QToolButton>
 
+#include "mediafixture.h"
 #include "examoptionsheet.h"
 #include "examsheet.h"
 #include "evaluatefinishbox.h"
@@ -47,7 +48,7 @@ class TestExamWindow : public QObject
 private slots:
     void init()
     {
-        Speaker::hooks().isOffline = [] { return true; };
+        VokTest::workOffline();
         m_fixture.reset(new DataFixture);
         QVERIFY(VokTest::selectShippedSkin());
         m_fixture->addKbase(1, 0, 0);

@@ -4,7 +4,7 @@
 #include <QMap>
 #include <QVariant>
 
-#include "appwiring.h"
+#include "fixturedata.h"
 #include "vokremindercontroller.h"
 #include "voktest.h"
 #include "vokworkerregistry.h"
@@ -39,7 +39,7 @@ inline void simplifiedEdition(const QString& programDir)
 // widgets' requests only queue. The settings answer from the tables.
 inline void freshReminder()
 {
-    installAppPrefHooks();
+    answerSettingsFromTables();
     VokReminderController::destroyInstance();
     VokWorkerRegistry::destroyInstance();
 }

@@ -11,10 +11,10 @@
 
 #include "apppref.h"
 #include "sqlscript.h"
+#include "vokusercurrentbook.h"
 #include "vokutils.h"
 #include "vokbooks.h"
 #include "vokdatabase.h"
-#include "vokdatahooks.h"
 #include "vokdatautils.h"
 #include "vokkalvo.h"
 #include "vokkbases.h"
@@ -49,7 +49,6 @@ bool runSqlScript(QSqlDatabase& db, const QString& path)
 DataFixture::DataFixture(const QString& uid, bool signIn, const QString& programFolder, const ProgramSetup& setup)
 {
     VokSingletons::destroyAll();
-    VokDataHooks::reset();
     m_program.reset(new ProgramDir);
     m_programDir = m_program->path();
     if (!programFolder.isEmpty()) {
@@ -90,7 +89,6 @@ DataFixture::~DataFixture()
         QSqlDatabase::removeDatabase(name);
     }
     VokSingletons::destroyAll();
-    VokDataHooks::reset();
 }
 
 QString DataFixture::newId()
@@ -397,6 +395,32 @@ QByteArray makeWav(int msecs, int sampleRate)
     for (quint32 i = 0; i < samples; ++i)
         out << qint16((i / 10) % 2 ? 3000 : -3000);
     return wav;
+}
+
+QString UserTables::userName(const QString& uid)
+{
+    return VokUsers::instance()->nameById(uid);
+}
+
+QString UserTables::userEmail(const QString& uid)
+{
+    return VokUsers::instance()->emailById(uid);
+}
+
+QString UserTables::defaultBookId()
+{
+    return VokKalvo::instance()->defaultBookId();
+}
+
+void UserTables::recordCurrentBook(const QString& uid, const QString& bookId)
+{
+    VokUserCurrentBook::instance()->setCurrentBook(uid, bookId);
+}
+
+void answerSettingsFromTables()
+{
+    static UserTables tables;
+    VokFrameworkHost::install(&tables);
 }
 
 } // namespace VokTest

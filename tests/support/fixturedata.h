@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include "vokdatahost.h"
+#include "vokframeworkhost.h"
 #include "voktest.h"
 
 namespace VokTest {
@@ -109,6 +111,35 @@ private:
 
 // Runs the statements of a schema file on a connection.
 bool runSqlScript(QSqlDatabase& db, const QString& path);
+
+// The sync controller's fetch of linked content that no local place holds,
+// recorded: the ids the store asked for. Install it with
+// VokDataHost::ScopedInstall.
+struct LinkFetch : VokDataHost
+{
+    QStringList books;
+    QStringList krecords;
+    void syncLinkData(const QStringList& bookIds, const QStringList& krecordIds) override
+    {
+        books += bookIds;
+        krecords += krecordIds;
+    }
+};
+
+// The settings' questions about users and books answered from the user
+// and distribution tables, as the program answers them. Install it with
+// VokFrameworkHost::ScopedInstall.
+struct UserTables : VokFrameworkHost
+{
+    QString userName(const QString& uid) override;
+    QString userEmail(const QString& uid) override;
+    QString defaultBookId() override;
+    void recordCurrentBook(const QString& uid, const QString& bookId) override;
+};
+
+// Installs UserTables for the rest of the test process, for fixtures that
+// outlive any one scope.
+void answerSettingsFromTables();
 
 // ---- Builders for the app, exam, favourite, grade and migration tests ----
 

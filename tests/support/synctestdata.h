@@ -15,7 +15,6 @@
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 
-#include "appwiring.h"
 #include "fixturedata.h"
 #include "standinfixture.h"
 #include "voksessioncontroller.h"
@@ -81,7 +80,7 @@ inline bool startDemoSession(std::unique_ptr<DataFixture>& fixture, std::unique_
     VokSessionController::destroyInstance();
     fixture.reset();
     fixture.reset(new DataFixture(AppPref::visitorUserId()));
-    installAppPrefHooks();
+    answerSettingsFromTables();
     standin.reset(new StandinFixture);
     return standin->started() && signInDemo();
 }

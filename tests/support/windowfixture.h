@@ -6,7 +6,6 @@
 #include "apppref.h"
 #include "mainwindow.h"
 #include "vokapplication.h"
-#include "vokwidgethooks.h"
 
 // ---- The program's main window in a test ----
 // Header only: the window tests link the library these helpers touch.
@@ -24,13 +23,12 @@ inline MainWindow* openMainWindow(const QRect& geometry)
     return window;
 }
 
-// Takes the window down again, and the widget hooks it installed.
+// Takes the window down again.
 inline void closeMainWindow(MainWindow*& window)
 {
     VokApplication::instance()->setMainWindow(nullptr);
     delete window;
     window = nullptr;
-    VokWidgetHooks::reset();
 }
 
 } // namespace VokTest

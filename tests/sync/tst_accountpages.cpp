@@ -12,7 +12,6 @@
 
 #include "aboutdialog.h"
 #include "apppref.h"
-#include "appwiring.h"
 #include "askforrecoverpasswordsheet.h"
 #include "checkcodewidget.h"
 #include "fakeclock.h"
@@ -41,6 +40,8 @@ class TestAccountPages : public QObject
     Q_OBJECT
 
     std::unique_ptr<DataFixture> m_fixture;
+    VokTest::UserTables m_userTables;
+    VokFrameworkHost::ScopedInstall m_installed{&m_userTables};
     std::unique_ptr<StandinFixture> m_standin;
 
     VokSessionController* controller() { return VokSessionController::instance(); }
@@ -90,7 +91,6 @@ private slots:
         VokSessionController::destroyInstance();
         VokDownloadQueue::destroyInstance();
         m_fixture.reset(new DataFixture(AppPref::visitorUserId()));
-        installAppPrefHooks();
         m_standin.reset(new StandinFixture);
         QVERIFY(m_standin->started());
         m_standin->recordRequests();

@@ -5,7 +5,6 @@
 #include <QTimer>
 
 #include "apppref.h"
-#include "appwiring.h"
 #include "fixturedata.h"
 #include "standinfixture.h"
 #include "userpassworddialog.h"
@@ -82,7 +81,8 @@ private slots:
     void controllerAsksTheDialogWithoutAProvider()
     {
         VokTest::DataFixture fixture(AppPref::visitorUserId());
-        installAppPrefHooks();
+        VokTest::UserTables userTables;
+        VokFrameworkHost::ScopedInstall installed(&userTables);
         VokTest::StandinFixture standin;
         QVERIFY(standin.setSwitch("/sync3/*", "auth:proxyuser:proxypass"));
         VokSessionController::setCredentialsProvider(nullptr);

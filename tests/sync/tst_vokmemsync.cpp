@@ -4,7 +4,6 @@
 #include <QtTest>
 
 #include "apppref.h"
-#include "appwiring.h"
 #include "cannedreplyserver.h"
 #include "fixturedata.h"
 #include "voktest.h"

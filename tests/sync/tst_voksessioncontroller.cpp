@@ -7,7 +7,6 @@
 #include <httplib.h>
 
 #include "apppref.h"
-#include "appwiring.h"
 #include "fixturedata.h"
 #include "standinfixture.h"
 #include "vokdatabase.h"
@@ -15,8 +14,8 @@
 #include "voknetcheckerthread.h"
 #include "voksession.h"
 #include "voksessioncontroller.h"
-#include "vokusers.h"
 #include "voktest.h"
+#include "vokusers.h"
 
 using VokTest::DataFixture;
 using VokTest::StandinFixture;
@@ -30,6 +29,8 @@ class TestVokSessionController : public QObject
     Q_OBJECT
 
     std::unique_ptr<DataFixture> m_fixture;
+    VokTest::UserTables m_userTables;
+    VokFrameworkHost::ScopedInstall m_installed{&m_userTables};
     std::unique_ptr<StandinFixture> m_standin;
     const QString m_otherUid = QStringLiteral("5a0000000000000000000002");
 
@@ -75,7 +76,6 @@ private slots:
         VokSessionController::destroyInstance();
         VokDownloadQueue::destroyInstance();
         m_fixture.reset(new DataFixture(AppPref::visitorUserId()));
-        installAppPrefHooks();
         m_standin.reset(new StandinFixture);
         QVERIFY(m_standin->started());
         m_standin->recordRequests();

@@ -3,7 +3,6 @@
 #include <QtTest>
 
 #include "apppref.h"
-#include "appwiring.h"
 #include "cannedreplyserver.h"
 #include "fixturedata.h"
 #include "standinfixture.h"

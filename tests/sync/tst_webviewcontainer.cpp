@@ -6,7 +6,6 @@
 #include <httplib.h>
 
 #include "apppref.h"
-#include "appwiring.h"
 #include "fixturedata.h"
 #include "htmlviewsheet.h"
 #include "postedform.h"
@@ -55,6 +54,8 @@ class TestWebViewContainer : public QObject
     Q_OBJECT
 
     std::unique_ptr<DataFixture> m_fixture;
+    VokTest::UserTables m_userTables;
+    VokFrameworkHost::ScopedInstall m_installed{&m_userTables};
     std::unique_ptr<StandinFixture> m_standin;
 
     QList<QByteArray> bodiesOf(const QString& path) { return m_standin->bodiesOf(path); }
@@ -71,7 +72,6 @@ private slots:
         VokSessionController::destroyInstance();
         VokDownloadQueue::destroyInstance();
         m_fixture.reset(new DataFixture(AppPref::visitorUserId()));
-        installAppPrefHooks();
         m_standin.reset(new StandinFixture);
         QVERIFY(m_standin->started());
         m_standin->recordRequests();

@@ -6,19 +6,18 @@
 #include "fakesoundplayer.h"
 #include "fixturedata.h"
 #include "mediafixture.h"
+#include "programhosts.h"
 #include "speaker.h"
-#include "voklearncontroller.h"
+#include "voklearninghost.h"
 #include "vokmediahelpers.h"
-#include "vokmediahooks.h"
 #include "vokphononplayer.h"
-#include "vokwidgethooks.h"
 #include "voktest.h"
 
 using VokTest::DataFixture;
 
-// What the program's media hooks connect: the sound output, the learn
+// What the program's answers connect below it: the sound output, the learn
 // controller's prefetching and the framework's stopping of all sound.
-class TestMediaHooks : public QObject
+class TestProgramHosts : public QObject
 {
     Q_OBJECT
 
@@ -47,14 +46,12 @@ private slots:
         m_fixture.reset(new DataFixture);
         m_fixture->addKbase(Words, 1, 1, 0, QString(), QStringLiteral("de"));
         AppPref::instance()->setServerDomain(QStringLiteral("http://127.0.0.1:1/"));
-        installMediaHooks();
+        installProgramHosts();
     }
     void cleanup()
     {
         VokSingletons::destroyAll();
-        VokLearnController::mediaHooks() = VokLearnController::MediaHooks();
-        VokWidgetHooks::reset();
-        Speaker::hooks() = Speaker::Hooks();
+        uninstallProgramHosts();
         FakeSoundPlayer::uninstall();
         m_fixture.reset();
     }
@@ -67,16 +64,15 @@ private slots:
 
     void learnControllerPrefetchesThroughTheDownloader()
     {
-        const VokLearnController::MediaHooks& hooks = VokLearnController::mediaHooks();
-        QVERIFY(hooks.canPlay && hooks.downloadAudio && hooks.downloadImages);
+        VokLearningHost& media = VokLearningHost::get();
         const VokKrecord spoken = krecord("Haus");
-        QVERIFY(!hooks.canPlay(spoken));
+        QVERIFY(!media.canPlay(spoken));
         giveSound(spoken);
-        QVERIFY(hooks.canPlay(spoken));
+        QVERIFY(media.canPlay(spoken));
 
         VokKrecord pictures = krecord("Bild", 1);
         pictures.notes1 = QStringLiteral("1,2");
-        hooks.downloadImages(pictures);
+        media.downloadImages(pictures);
         QCOMPARE(Downloader::instance()->runningCount(), 1);
         QCOMPARE(Downloader::instance()->waitingTasks().size(), 1);
     }
@@ -102,5 +98,5 @@ private slots:
     }
 };
 
-VOK_TEST_MAIN(TestMediaHooks)
-#include "tst_mediahooks.moc"
+VOK_TEST_MAIN(TestProgramHosts)
+#include "tst_programhosts.moc"

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <atomic>
+
+// How a lower layer reaches the program above it. Each layer declares one
+// interface, a class of named virtual questions whose own bodies are the
+// neutral answers; the program derives from it once, in app/, and installs
+// its answers at start-up; a test installs a fake that overrides only what
+// it needs:
+//
+//     class VokDataHost : public VokHost<VokDataHost>
+//     {
+//     public:
+//         virtual bool isSessionLost();   // neutral: false
+//     };
+//
+//     if (VokDataHost::get().isSessionLost()) ...
+//
+// A neutral answer is never silent: the first time each question goes
+// unanswered, a warning names it.
+template <typename Interface>
+class VokHost
+{
+public:
+    // The installed answers, else the neutral ones.
+    static Interface& get()
+    {
+        if (Interface* host = s_installed.load(std::memory_order_acquire))
+            return *host;
+        static Interface neutral;
+        return neutral;
+    }
+
+    // Not owned; null goes back to the neutral answers. The program installs
+    // once, before any worker thread asks.
+    static void install(Interface* host) { s_installed.store(host, std::memory_order_release); }
+    static bool isInstalled() { return s_installed.load(std::memory_order_acquire) != nullptr; }
+
+    // A test's fake, installed for one scope; the previous answers return
+    // with the end of the scope.
+    class ScopedInstall
+    {
+    public:
+        explicit ScopedInstall(Interface* host)
+            : m_previous(s_installed.exchange(host))
+        {
+        }
+        ~ScopedInstall() { s_installed.store(m_previous); }
+        ScopedInstall(const ScopedInstall&) = delete;
+        ScopedInstall& operator=(const ScopedInstall&) = delete;
+
+    private:
+        Interface* m_previous;
+    };
+
+    virtual ~VokHost() = default;
+
+protected:
+    VokHost() = default;
+
+private:
+    inline static std::atomic<Interface*> s_installed{nullptr};
+};
+
+namespace Vok {
+
+// Warns, once per question, that the program installed no answer to it and
+// what the neutral answer is ("VokDataHost::isSessionLost", "false").
+void logUnanswered(const char* question, const char* neutralAnswer);
+
+} // namespace Vok

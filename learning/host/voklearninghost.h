@@ -1,0 +1,29 @@
+#pragma once
+
+#include "vokhost.h"
+#include "vokkrecord.h"
+
+// What the learning layer's parts without widgets ask of the program: the
+// learn controller prefetches the pictures and sounds of the coming items
+// through the media layer (which the engine does not link), and the speaker
+// asks whether the program works without the server (the account
+// controller). Each body here is the answer given when nothing is installed.
+class VokLearningHost : public VokHost<VokLearningHost>
+{
+public:
+    // Queues the download of the krecord's pictures
+    // (Downloader::downLoadImageFilesForKrecord). Neutral: nothing.
+    virtual void downloadImages(const VokKrecord& krecord);
+    // Whether the krecord's sound plays without a download
+    // (Speaker::canPlay). Neutral: true, so nothing is fetched.
+    virtual bool canPlay(const VokKrecord& krecord);
+    // Queues the download of the krecord's sound, from the text-to-speech
+    // service when tts (Downloader::downLoadAudioFileForKrecord). Neutral:
+    // nothing.
+    virtual void downloadAudio(const VokKrecord& krecord, bool tts);
+
+    // True while the program works without the server (login state 3): the
+    // speaker then reports a missing sound at once instead of asking for a
+    // download. Neutral: false.
+    virtual bool isOffline();
+};
