@@ -3,7 +3,7 @@
 // card, the answer shown, the pause after Forget, the finishing and the
 // finished dialog. Every run checks the layout itself. For real fonts run it
 // under Xvfb:
-//   QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x800x24" learning_tst_learnshots
+//   QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x800x24" library_tst_learnshots
 // Pictures go to $VOK_LEARNSHOTS_DIR, else /tmp/learnshots; $VOK_LEARNSHOTS_SKIN
 // names another shipped skin.
 
@@ -17,19 +17,19 @@
 
 #include "cardfixture.h"
 #include "currentbookwidget.h"
+#include "dictdelegate.h"
 #include "fakeclock.h"
 #include "learnfixture.h"
 #include "learnprogressbar.h"
 #include "learnsheet.h"
 #include "mainwindow.h"
+#include "mediafixture.h"
 #include "questionbase.h"
 #include "questioncreator.h"
 #include "shotfixture.h"
 #include "windowfixture.h"
 #include "speaker.h"
 #include "studyoptionsheet.h"
-#include "dictdelegate.h"
-#include "mediafixture.h"
 #include "vokapplication.h"
 #include "vokkrecords.h"
 #include "voklearnfinisheddialog.h"
