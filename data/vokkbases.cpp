@@ -15,13 +15,15 @@
 #include "vokdatabase.h"
 #include "vokdbprefs.h"
 #include "vokkalvo.h"
+#include "vokmemrecord.h"
 #include "voksqlutil.h"
 #include "vokuserprefs.h"
 
 namespace {
 // Review intervals in seconds for levels 0 to 14 when a kbase has no row.
-const int DefaultIntervals[15] = {0,      300,    900,     2700,    39600,    46800,    86400,   345600,
-                                  345600, 432000, 1296000, 2592000, 7776000, 15552000, 15552000};
+const int DefaultIntervals[VokMemRecord::TopLevel] = {0,       300,     900,     2700,     39600,
+                                                      46800,   86400,   345600,  345600,   432000,
+                                                      1296000, 2592000, 7776000, 15552000, 15552000};
 
 // The editions that name their kbases by app key: the first by prefix, the
 // others by the whole key.
@@ -277,7 +279,7 @@ int VokKbases::rankOfLevel(int iid, int level)
         return 3;
     if (level >= 10 && level <= 14)
         return 4;
-    if (level == 15)
+    if (level == VokMemRecord::TopLevel)
         return 5;
     return -3;
 }
@@ -290,7 +292,7 @@ QPair<int, int> VokKbases::levelRange(int iid, int rank)
                 continue;
             const int low = *std::min_element(entry.levels.begin(), entry.levels.end());
             const int high = *std::max_element(entry.levels.begin(), entry.levels.end());
-            if (low < 16)
+            if (low <= VokMemRecord::TopLevel)
                 return {low, high};
             break;
         }
@@ -308,9 +310,9 @@ QPair<int, int> VokKbases::levelRange(int iid, int rank)
     case 4:
         return {10, 14};
     case 5:
-        return {15, 15};
+        return {VokMemRecord::TopLevel, VokMemRecord::TopLevel};
     default:
-        return {15, -1};
+        return {VokMemRecord::TopLevel, -1};
     }
 }
 
@@ -323,13 +325,13 @@ QPair<int, int> VokKbases::modeLevelRange(int iid, int mode)
 {
     switch (mode) {
     case 0:
-        return {rankMinLevel(iid, 4), 15};
+        return {rankMinLevel(iid, 4), VokMemRecord::TopLevel};
     case 1:
-        return {1, 15};
+        return {1, VokMemRecord::TopLevel};
     case 2:
-        return {rankMinLevel(iid, 1), 15};
+        return {rankMinLevel(iid, 1), VokMemRecord::TopLevel};
     default:
-        return {-1, 15};
+        return {VokMemRecord::IgnoredLevel, VokMemRecord::TopLevel};
     }
 }
 
@@ -341,7 +343,7 @@ int VokKbases::reviewInterval(int iid, int level)
         const QVector<int>& entries = k.review_schemes.at(row);
         return level >= 1 && level <= 14 && entries.size() > level ? entries.at(level) : 0;
     }
-    return level >= 1 && level <= 14 ? DefaultIntervals[level] : 0;
+    return level >= 1 && level < VokMemRecord::TopLevel ? DefaultIntervals[level] : 0;
 }
 
 int VokKbases::upgradeStep(int iid, int level)
@@ -434,7 +436,7 @@ void VokKbases::parseSettings(const QByteArray& json, VokKbase& k)
             const QJsonObject levels = value.toObject();
             for (auto level = levels.constBegin(); level != levels.constEnd(); ++level) {
                 const int n = level.key().toInt();
-                if (n < -1 || n > 15)
+                if (n < VokMemRecord::IgnoredLevel || n > VokMemRecord::TopLevel)
                     continue;
                 while (k.target_view_schemes.size() < n + 2)
                     k.target_view_schemes << -1;
@@ -448,7 +450,7 @@ void VokKbases::parseSettings(const QByteArray& json, VokKbase& k)
                 rank.name = rankObject.value(QStringLiteral("name")).toString();
                 for (const QJsonValue& level : rankObject.value(QStringLiteral("levels")).toArray()) {
                     const int n = level.toInt();
-                    if (n >= 1 && n <= 15)
+                    if (n >= 1 && n <= VokMemRecord::TopLevel)
                         rank.levels << n;
                 }
                 k.ranks << rank;

@@ -57,13 +57,16 @@ QString VokMem::levelCondition(int kbiid, int selector)
     case -100:
         return QStringLiteral("1=1");
     case -2:
-        return QStringLiteral("Mem.level != %1 and Mem.level != %2 and Mem.df > %3").arg(-1).arg(15).arg(3);
+        return QStringLiteral("Mem.level != %1 and Mem.level != %2 and Mem.df > %3")
+            .arg(VokMemRecord::IgnoredLevel)
+            .arg(VokMemRecord::TopLevel)
+            .arg(3);
     case -101:
         return QStringLiteral("Mem.id is null");
     case -102:
-        return QStringLiteral("Mem.level >= 0 and Mem.level <= %1").arg(15);
+        return QStringLiteral("Mem.level >= 0 and Mem.level <= %1").arg(VokMemRecord::TopLevel);
     case -103:
-        return QStringLiteral("Mem.level > 0 and Mem.level <= %1").arg(15);
+        return QStringLiteral("Mem.level > 0 and Mem.level <= %1").arg(VokMemRecord::TopLevel);
     default:
         break;
     }
@@ -164,8 +167,10 @@ int VokMem::difficultyLevelCountOfKbase(const QString& uid, int kbiid, int df)
 {
     QSqlDatabase db = VokDatabase::instance()->connection();
     QSqlQuery* query = VokStatementCache::query(
-        db, QStringLiteral("SELECT COUNT(*) FROM mems where uid = ? and df > ? and kbiid = ? and level != -1 and "
-                           "level != 15"));
+        db, QStringLiteral("SELECT COUNT(*) FROM mems where uid = ? and df > ? and kbiid = ? and level != %1 and "
+                           "level != %2")
+                .arg(VokMemRecord::IgnoredLevel)
+                .arg(VokMemRecord::TopLevel));
     if (!query)
         return 0;
     query->addBindValue(uid);
@@ -207,9 +212,10 @@ bool VokMem::bookLevelCount(QMap<int, int>& levels, const QString& bkid, int& di
         levels.insert(query->value(0).toInt(), query->value(1).toInt());
     query->finish();
     QSqlQuery* hard = VokStatementCache::query(
-        db, QStringLiteral("SELECT count(*) %1 %2").arg(from, joined(book.text(), QStringLiteral(
-                                                                                    "Mem.df > 3 and Mem.level != -1 "
-                                                                                    "and Mem.level != 15"))));
+        db, QStringLiteral("SELECT count(*) %1 %2")
+                .arg(from, joined(book.text(), QStringLiteral("Mem.df > 3 and Mem.level != %1 and Mem.level != %2")
+                                                   .arg(VokMemRecord::IgnoredLevel)
+                                                   .arg(VokMemRecord::TopLevel))));
     if (!hard)
         return false;
     bindAll(*hard, values);

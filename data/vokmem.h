@@ -97,10 +97,17 @@ public:
     // smallest id.
     void removeDuplicates();
 
+    // What learn() and setLevel() did; failures are negative.
+    enum LearnResult {
+        Updated = 0,
+        Inserted = 1,
+        // A stale answer, or a clean early review of an easy item.
+        NotWritten = -1,
+        StatementFailed = -2,
+    };
     // Writes one item's learning result of the user uid through db, a
     // connection to that user's file (the caller's: the writer's page knows
-    // whose it is): 1 inserted, 0 updated, -1 nothing written (stale or
-    // early review), -2 a statement failed.
+    // whose it is).
     int learn(const VokKrecord& item, VokLearnEntry& entry, bool fromSave, const QString& uid,
               const QSqlDatabase& db);
     // The user's own level for an item, written like learn() (results the

@@ -88,10 +88,10 @@ int VokMem::learn(const VokKrecord& item, VokLearnEntry& entry, bool fromSave, c
                   const QSqlDatabase& db)
 {
     if (!db.isOpen())
-        return -2;
+        return StatementFailed;
     MemRow row;
     const Lookup lookup = findRow(db, item, uid, row);
-    int result = -2;
+    int result = StatementFailed;
     if (lookup == Lookup::Found) {
         if (entry.oldLevel != row.level)
             entry.oldLevel = row.level;
@@ -100,7 +100,7 @@ int VokMem::learn(const VokKrecord& item, VokLearnEntry& entry, bool fromSave, c
         // The row holds a later answer, or a clean early look at an easy
         // item: nothing is recorded.
         if (answered < row.ts || (early && row.df <= 3))
-            return -1;
+            return NotWritten;
         result = updateMem(db, item, entry, row.id, row.df, early ? row.level : entry.newLevel, early ? row.nrt : 0);
     } else if (lookup == Lookup::Missing) {
         result = insertMem(db, item, entry, uid);
@@ -140,8 +140,8 @@ int VokMem::updateMem(const QSqlDatabase& db, const VokKrecord& item, VokLearnEn
     }
     values << id;
     return run(prepared(db, QStringLiteral("update mems set %1 where id = ?").arg(sets)), values, "VokMem::learn ")
-               ? 0
-               : -2;
+               ? Updated
+               : StatementFailed;
 }
 
 int VokMem::insertMem(const QSqlDatabase& db, const VokKrecord& item, VokLearnEntry& entry, const QString& uid)
@@ -166,7 +166,7 @@ int VokMem::insertMem(const QSqlDatabase& db, const VokKrecord& item, VokLearnEn
     const QString sql = QStringLiteral(
         "insert into `mems` (id, _id, ts, uid, krid, kbiid, level, df, memo, krid1, bkid, bkid1, nrt, failed, "
         "offset_failed, sync) values(?, ?, ?, ?, ?, ?, ?, ?, '', ?, ?, ?, ?, ?, ?, 0)");
-    return run(prepared(db, sql), values, "VokMem::learn ") ? 1 : -2;
+    return run(prepared(db, sql), values, "VokMem::learn ") ? Inserted : StatementFailed;
 }
 
 int VokMem::setLevel(const VokKrecord& item, int newLevel, int oldLevel)
@@ -187,7 +187,7 @@ int VokMem::setLevel(const VokKrecord& item, int newLevel, int oldLevel)
     VokDatabase* database = VokDatabase::instance();
     if (!database->transaction()) {
         qWarning() << "VokMem::setLevel: no transaction";
-        return -2;
+        return StatementFailed;
     }
     int result = learn(item, entry, false, AppPref::instance()->currentUserId(), database->connection());
     if (result < 0 || !database->commit()) {
@@ -195,7 +195,7 @@ int VokMem::setLevel(const VokKrecord& item, int newLevel, int oldLevel)
         // Kbase ids the rolled-back write added to the statistics are not
         // there after all.
         VokMemStat::instance()->forgetKbaseIds();
-        return result < 0 ? result : -2;
+        return result < 0 ? result : StatementFailed;
     }
     emit levelChanged(item.ref_id, newLevel);
     return result;

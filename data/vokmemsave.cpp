@@ -32,7 +32,8 @@ const char* const JournalColumns =
 
 bool isWritten(const VokLearnEntry& entry)
 {
-    return entry.answeredAt != 0 && entry.newLevel >= -1 && entry.newLevel <= 15;
+    return entry.answeredAt != 0 && entry.newLevel >= VokMemRecord::IgnoredLevel
+           && entry.newLevel <= VokMemRecord::TopLevel;
 }
 
 bool runQuery(QSqlQuery& query, const char* what)
@@ -313,7 +314,7 @@ bool VokMemSave::writePage(const QSqlDatabase& db, const Task& page, Changes& ch
             changes << qMakePair(item.ref_id, entry.newLevel);
         if (result >= 0 && !item.bkid.isEmpty() && !touchedBooks.contains(item.bkid))
             touchedBooks << item.bkid;
-        if (result == 1 && !item.bkid.isEmpty() && !newBooks.contains(item.bkid))
+        if (result == VokMem::Inserted && !item.bkid.isEmpty() && !newBooks.contains(item.bkid))
             newBooks << item.bkid;
     }
     for (int i = 0; i < newBooks.size() && !lost; ++i) {

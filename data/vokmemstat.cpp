@@ -19,6 +19,7 @@
 #include "vokdatabase.h"
 #include "vokdatautils.h"
 #include "vokkbases.h"
+#include "vokmemrecord.h"
 #include "voksqlutil.h"
 #include "vokstatementcache.h"
 
@@ -107,7 +108,7 @@ void count(const VokLearnEntry& entry, const KbaseRules& rules, VokStatValues& v
                 ++values.fin;
         }
     } else {
-        if (entry.newLevel >= 1 && entry.newLevel <= 15)
+        if (entry.newLevel >= 1 && entry.newLevel <= VokMemRecord::TopLevel)
             ++values.rvw;
         if (entry.newLevel >= rules.finishedLevel && entry.oldLevel < rules.finishedLevel)
             ++values.fin;

@@ -1,10 +1,7 @@
 #include "tovdialog.h"
 
-#include <cerrno>
-
 #include <QAbstractButton>
 #include <QApplication>
-#include <QDateTime>
 #include <QDebug>
 #include <QEventLoop>
 #include <QKeyEvent>
@@ -222,8 +219,7 @@ void TovDialog::on_timer_adjustSizeV2()
 void TovDialog::setSizingEnabled(bool enabled)
 {
     if (!windowHelper) {
-        writeDebugLog("%s(%d): in %s : %s %08x\n", "tovdialog", __LINE__, "TovDialog::setSizingEnabled",
-                      qPrintable(QDateTime::currentDateTime().toString("yyyy/MM/dd hh:mm:ss")), errno);
+        writeDebugFailure("tovdialog", __LINE__, "TovDialog::setSizingEnabled");
         return;
     }
     setSizeGripEnabled(enabled);

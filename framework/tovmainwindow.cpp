@@ -1,7 +1,5 @@
 #include "tovmainwindow.h"
 
-#include <cerrno>
-
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -503,8 +501,7 @@ void TovMainWindow::initSkinMenu()
         if (applySkinAt(i)) {
             action->setChecked(true);
         } else {
-            writeDebugLog("%s(%d): in %s : %s %08x\n", "tovmainwindow", __LINE__, "TovMainWindow::initSkinMenu",
-                          qPrintable(QDateTime::currentDateTime().toString("yyyy/MM/dd hh:mm:ss")), errno);
+            writeDebugFailure("tovmainwindow", __LINE__, "TovMainWindow::initSkinMenu");
         }
     }
 }

@@ -1,10 +1,7 @@
 #include "tovmessagebox.h"
 
-#include <cerrno>
-
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -152,9 +149,7 @@ void TovMessageBox::setIcon(int kind)
     }
     const QString file = iconFile(kind);
     if (file.isEmpty()) {
-        writeDebugLog("%s(%d): in %s : %s %08x\n", "tovmessagebox", __LINE__,
-                      "TovMessageBox::TovMessageBox",
-                      qPrintable(QDateTime::currentDateTime().toString("yyyy/MM/dd hh:mm:ss")), errno);
+        writeDebugFailure("tovmessagebox", __LINE__, "TovMessageBox::TovMessageBox");
         m_iconLabel->hide();
         return;
     }

@@ -1,9 +1,6 @@
 #include "tovskin.h"
 
-#include <cerrno>
-
 #include <QApplication>
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -32,8 +29,7 @@ constexpr int MaxIncludeDepth = 16;
 
 void logFailure(int line, const char* function)
 {
-    writeDebugLog("%s(%d): in %s : %s %08x\n", "tovskin", line, function,
-                  qPrintable(QDateTime::currentDateTime().toString("yyyy/MM/dd hh:mm:ss")), errno);
+    writeDebugFailure("tovskin", line, function);
     writeDebugLog("\n");
 }
 

@@ -1,8 +1,5 @@
 #include "tovwidgetposmanager.h"
 
-#include <cerrno>
-
-#include <QDateTime>
 #include <QDebug>
 #include <QGuiApplication>
 #include <QMoveEvent>
@@ -117,8 +114,7 @@ void TovWidgetPosManager::setSkin(TovSkin skin)
         m_shadowBottom = parts.at(2).trimmed().toInt();
         m_shadowLeft = parts.at(3).trimmed().toInt();
     } else {
-        writeDebugLog("%s(%d): in %s : %s %08x\n", "tovwidgetposmanager", __LINE__, "TovWidgetPosManager::setSkin",
-                      qPrintable(QDateTime::currentDateTime().toString("yyyy/MM/dd hh:mm:ss")), errno);
+        writeDebugFailure("tovwidgetposmanager", __LINE__, "TovWidgetPosManager::setSkin");
     }
     m_maximizedRect = expandedWorkArea();
 }

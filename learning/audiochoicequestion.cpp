@@ -73,7 +73,7 @@ void AudioChoiceQuestion::showAnswer(bool show, bool withNotes, bool sampleNotes
 
 void AudioChoiceQuestion::slotOptionItemSelected(int index)
 {
-    if (mode == 4)
+    if (mode == ExamMode)
         userAnswer = index;
     emit optionItemSelected(index);
 }

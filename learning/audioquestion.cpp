@@ -15,7 +15,7 @@ AudioQuestion::AudioQuestion(int mode, QWidget* parent)
     : QuestionBase(mode, parent)
 {
     cardType = 6;
-    setProperty("isDetail", mode == 2);
+    setProperty("isDetail", mode == DetailMode);
     m_player = new AudioPlayer(false, this);
     // The player keeps its own height; room left over goes below the texts.
     m_player->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
@@ -38,7 +38,7 @@ void AudioQuestion::buildInterface()
     createQuestionLabel();
     createAnswerLabel();
     createSoundmarkLabel();
-    if (mode == 3) {
+    if (mode == LearningMode) {
         createQtypeButton();
         // The answer is revealed by a click on it as on the question.
         m_answerLabel->installEventFilter(this);
@@ -47,7 +47,7 @@ void AudioQuestion::buildInterface()
 
     m_outerLayout = new QVBoxLayout(this);
     m_outerLayout->setContentsMargins(0, 0, 0, 0);
-    if (mode == 2)
+    if (mode == DetailMode)
         m_outerLayout->addSpacing(6);
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
@@ -63,12 +63,12 @@ void AudioQuestion::buildInterface()
     auto* contents = new QVBoxLayout(m_contentsFrame);
     contents->setContentsMargins(0, 0, 0, 0);
     contents->setSpacing(6);
-    if (mode == 2)
+    if (mode == DetailMode)
         contents->addWidget(createButtonsFrame());
     contents->addWidget(m_answerLabel);
     contents->addWidget(m_soundmarkLabel);
     contents->addWidget(m_questionLabel);
-    if (mode == 2) {
+    if (mode == DetailMode) {
         m_notesLabel = new QLabel(m_contentsFrame);
         m_notesLabel->setObjectName(QStringLiteral("audioNotes"));
         m_notesLabel->setWordWrap(true);
@@ -89,14 +89,14 @@ void AudioQuestion::showQuestion()
     m_soundMissing = false;
     m_player->setKrecord(krecord);
 
-    if (mode == 2) {
+    if (mode == DetailMode) {
         if (m_buttonsFrame)
             m_buttonsFrame->setVisible(krecord.id != 0);
         updateNotebookState();
         updataRememberBtn();
         m_questionLabel->setVisible(krecord.qtype != 0);
         m_notesLabel->setText(krecord.notes);
-    } else if (mode == 3 || mode == 4) {
+    } else if (mode == LearningMode || mode == ExamMode) {
         showAnswer(false, false, false);
     }
 

@@ -6,7 +6,7 @@ BlankchoiceQuestion::BlankchoiceQuestion(int mode, QWidget* parent)
     : QuestionBase(mode, parent)
 {
     cardType = 5;
-    setProperty("isDetail", mode == 2);
+    setProperty("isDetail", mode == DetailMode);
 }
 
 void BlankchoiceQuestion::showQuestion()

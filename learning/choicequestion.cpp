@@ -6,7 +6,7 @@ ChoiceQuestion::ChoiceQuestion(int mode, QWidget* parent)
     : QuestionBase(mode, parent)
 {
     cardType = 3;
-    setProperty("isDetail", mode == 2);
+    setProperty("isDetail", mode == DetailMode);
 }
 
 void ChoiceQuestion::showQuestion()

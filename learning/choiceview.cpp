@@ -77,9 +77,10 @@ void ChoiceView::buildTextOptions(QLayout* layout, int count)
         auto* row = new QHBoxLayout(frame);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(0);
-        if (m_mode == 4 || m_mode == 5) {
+        if (m_mode == QuestionBase::ExamMode || m_mode == QuestionBase::EvaluationMode) {
             auto* mark = new QLabel(frame);
-            mark->setObjectName(m_mode == 4 ? QStringLiteral("userSelected") : QStringLiteral("rightOrwrong"));
+            mark->setObjectName(m_mode == QuestionBase::ExamMode ? QStringLiteral("userSelected")
+                                                                 : QStringLiteral("rightOrwrong"));
             row->addWidget(mark);
             m_markLabels.append(mark);
         }
@@ -117,7 +118,7 @@ void ChoiceView::buildAnswerPanel(QLayout* layout)
     m_answerDecorateLabel = new QLabel(this);
     m_answerDecorateLabel->setObjectName(QStringLiteral("examchoice_answer_decorate"));
     m_answerDecorateLabel->setFixedSize(20, 20);
-    m_answerDecorateLabel->setVisible(m_mode == 4);
+    m_answerDecorateLabel->setVisible(m_mode == QuestionBase::ExamMode);
     m_answerTitleLabel = new QLabel(tr("right answer") + QLatin1Char(':'), this);
     m_answerTitleLabel->setObjectName(QStringLiteral("correctAnswerPanelTip"));
     m_answerLetterLabel = new QLabel(this);
@@ -145,9 +146,9 @@ void ChoiceView::setupUi(bool pictureKind, int mode, QLabel* notesLabel, bool wi
         buildPictureOptions(layout, count);
     else
         buildTextOptions(layout, count);
-    if (mode == 3 || mode == 4)
+    if (mode == QuestionBase::LearningMode || mode == QuestionBase::ExamMode)
         buildAnswerPanel(layout);
-    if (mode == 3 && withDetail) {
+    if (mode == QuestionBase::LearningMode && withDetail) {
         layout->addSpacing(4);
         m_detailLabel = new QLabel(this);
         m_detailLabel->setObjectName(QStringLiteral("ChoicedetailAnswer"));
@@ -224,13 +225,13 @@ void ChoiceView::markFrame(int i, int state)
 void ChoiceView::markOptions(int index, bool revealCorrect)
 {
     const bool right = index == m_correctIndex;
-    if (m_mode == 5) {
+    if (m_mode == QuestionBase::EvaluationMode) {
         for (int i = 0; i < m_optionFrames.size(); ++i) {
             if (i < m_markLabels.size())
                 setMark(m_markLabels.at(i), "cursel_correct", i == index ? int(right) : -1);
             markFrame(i, revealCorrect && !right && i == m_correctIndex ? 1 : -1);
         }
-    } else if (m_mode == 3 || m_mode == 4) {
+    } else if (m_mode == QuestionBase::LearningMode || m_mode == QuestionBase::ExamMode) {
         setMark(m_answerLetterLabel, "correct", int(right));
         for (int i = 0; i < m_optionFrames.size(); ++i) {
             int state = -1;
@@ -252,21 +253,21 @@ void ChoiceView::markSelection(bool on)
 
 void ChoiceView::showAnswer(bool show, bool swapped)
 {
-    if (m_mode == 5) {
+    if (m_mode == QuestionBase::EvaluationMode) {
         markOptions(show ? selectedIndex : -1, show);
-    } else if ((m_mode == 3 || m_mode == 4) && m_answerLetterLabel) {
+    } else if ((m_mode == QuestionBase::LearningMode || m_mode == QuestionBase::ExamMode) && m_answerLetterLabel) {
         if (show) {
             m_answerLetterLabel->setText(QString(QChar('A' + m_correctIndex)));
             if (selectedIndex == -1)
                 markOptions(m_correctIndex, false);
             else
-                markOptions(selectedIndex, m_mode == 4);
+                markOptions(selectedIndex, m_mode == QuestionBase::ExamMode);
         } else {
             m_answerLetterLabel->clear();
             markOptions(-1, false);
             selectedIndex = -1;
         }
-        if (m_mode == 4)
+        if (m_mode == QuestionBase::ExamMode)
             markSelection(true);
     }
     if (m_detailLabel) {
@@ -312,7 +313,7 @@ void ChoiceView::slotOptionItemSelected(int index)
     if (index < 0 || index >= m_options.size())
         return;
     selectedIndex = index;
-    if (m_mode == 4)
+    if (m_mode == QuestionBase::ExamMode)
         markSelection(true);
     emit optionItemSelected(index);
     emit manualInputFinish(index == m_correctIndex);

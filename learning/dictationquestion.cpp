@@ -13,7 +13,7 @@ DictationQuestion::DictationQuestion(int mode, QWidget* parent)
 {
     setCtrlKeyStyle(true);
     cardType = 19;
-    setProperty("isDetail", mode == 2);
+    setProperty("isDetail", mode == DetailMode);
     buildInterface();
 }
 

@@ -67,9 +67,9 @@ void ExamChoiceQuestion::buildInterface()
     auto* inner = new QVBoxLayout;
     inner->setContentsMargins(10, 0, 0, 0);
     inner->addWidget(createQuestionLabel());
-    if (mode == 3 || speakable)
+    if (mode == LearningMode || speakable)
         inner->addLayout(createSpeakerRow());
-    if (mode == 3)
+    if (mode == LearningMode)
         createBriefNotesLabel();
     m_view->setupUi(false, mode, m_briefNotesLabel, true);
     if (QLabel* detail = m_view->detailLabel())
@@ -92,7 +92,7 @@ void ExamChoiceQuestion::showQuestion()
         return;
     m_view->tryCount = 0;
     m_view->selectedIndex = userAnswer;
-    m_swapped = m_stem->cardType == 1 || mode == 4 || mode == 5 ? false : m_stem->swapped;
+    m_swapped = m_stem->cardType == 1 || mode == ExamMode || mode == EvaluationMode ? false : m_stem->swapped;
     const int position = rightAnswer != -1 ? rightAnswer : VokRandom::bounded(m_view->distractors().size() + 1);
     m_view->setRightAnswer(position, m_stem);
     if (!m_uiBuilt)
@@ -121,7 +121,7 @@ void ExamChoiceQuestion::showAnswer(bool show, bool withNotes, bool sampleNotes)
 
 void ExamChoiceQuestion::slotOptionItemSelected(int index)
 {
-    if (mode == 4)
+    if (mode == ExamMode)
         userAnswer = index;
     emit optionItemSelected(index);
 }

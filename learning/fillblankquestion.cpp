@@ -6,7 +6,7 @@ FillBlankQuestion::FillBlankQuestion(int mode, QWidget* parent)
     : QuestionBase(mode, parent)
 {
     cardType = 2;
-    setProperty("isDetail", mode == 2);
+    setProperty("isDetail", mode == DetailMode);
 }
 
 void FillBlankQuestion::showQuestion()

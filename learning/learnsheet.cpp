@@ -551,7 +551,7 @@ QuestionBase* LearnSheet::cardFor(int qtype, VokKrecord& item)
         return cached;
     }
     VokKrecord record = shownRecord(item, qtype, true);
-    QuestionBase* card = creator->createQuestion(record, this, cardOptions(qtype), 3);
+    QuestionBase* card = creator->createQuestion(record, this, cardOptions(qtype), QuestionBase::LearningMode);
     if (!card)
         return nullptr;
     m_cards[qtype] = card;
@@ -735,7 +735,7 @@ void LearnSheet::updateLastStudy()
 
 void LearnSheet::updateBars(int level, const VokKrecord& item)
 {
-    m_levelBar->setValue(std::max(level, 0) * 100 / 15);
+    m_levelBar->setValue(std::max(level, 0) * 100 / VokMemRecord::TopLevel);
     m_levelBar->setToolTip(tr("Level:") + QStringLiteral(" %1").arg(level));
     const int df = item.mem.df;
     m_difficultyBar->setValue(std::min(df * 100 / 15, 100));

@@ -85,13 +85,13 @@ void LearnSheet::onLearnButtonClicked(QAction* action)
         emit play(m_controller->currentIndex());
         break;
     case Known:
-        answerItems(1);
+        answerItems(VokLearnAlgorithm::Known);
         break;
     case Forget:
-        answerItems(0);
+        answerItems(VokLearnAlgorithm::Forgotten);
         break;
     case Skip:
-        answerItems(-1);
+        answerItems(VokLearnAlgorithm::Removed);
         break;
     default:
         break;
@@ -132,20 +132,21 @@ void LearnSheet::answerItems(int result)
     }
     if (m_answerMode > NextMode)
         return;
-    if (result == 1 && m_answerMode == MarkingMode)
-        result = 2;
+    if (result == VokLearnAlgorithm::Known && m_answerMode == MarkingMode)
+        result = VokLearnAlgorithm::Mastered;
     auto* dictation = qobject_cast<DictationQuestion*>(m_currentCard);
-    if (result >= 1 && dictation && dictation->prompter() && dictation->prompter()->state() == 2)
-        result = 0;
+    if (result >= VokLearnAlgorithm::Known && dictation && dictation->prompter() && dictation->prompter()->state() == 2)
+        result = VokLearnAlgorithm::Forgotten;
     const bool dictationFinish = property("dictation_finish").toBool();
-    const bool noReveal = (m_answerShown && dictationFinish) || result == -1;
+    const bool noReveal = (m_answerShown && dictationFinish) || result == VokLearnAlgorithm::Removed;
     bool pause = false;
-    if (result == 0) {
+    if (result == VokLearnAlgorithm::Forgotten) {
         const VokUserPref pref = VokUserPrefs::instance()->userPrefById(AppPref::instance()->currentUserId());
         pause = pref.pause_no == -1 || dictationFinish;
     }
     if (!noReveal && m_currentCard && !m_answerShown)
-        m_currentCard->showAnswer(true, !pause, result == 1 || result == 2);
+        m_currentCard->showAnswer(true, !pause,
+                                  result == VokLearnAlgorithm::Known || result == VokLearnAlgorithm::Mastered);
     if (pause)
         showNotes();
     else
@@ -154,7 +155,7 @@ void LearnSheet::answerItems(int result)
     const std::vector<int> items = selectedItems();
     for (size_t i = 0; i < items.size(); ++i) {
         m_controller->setIndex(items.at(i));
-        const uint seconds = result >= 0 ? m_learnTimer->flush() : 0;
+        const uint seconds = result != VokLearnAlgorithm::Removed ? m_learnTimer->flush() : 0;
         m_controller->setLastOfBatch(i + 1 == items.size());
         m_controller->answer(result, seconds);
     }
@@ -322,7 +323,7 @@ void LearnSheet::markRank(int rank, const std::vector<int>& items)
             m_controller->setIndex(changed.at(i));
             m_controller->setMarkedLevel(rank);
             m_controller->setLastOfBatch(i + 1 == changed.size());
-            m_controller->answer(2, 0);
+            m_controller->answer(VokLearnAlgorithm::Mastered, 0);
         }
         // The last answer may have ended the page: an index of the finished
         // page means nothing on the next one.

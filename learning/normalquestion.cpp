@@ -14,12 +14,12 @@ NormalQuestion::NormalQuestion(int mode, QWidget* parent)
     : QuestionBase(mode, parent)
 {
     cardType = 0;
-    setProperty("isDetail", mode == 2);
+    setProperty("isDetail", mode == DetailMode);
 }
 
 NormalQuestion::~NormalQuestion()
 {
-    if (mode != 0)
+    if (mode != SubCardMode)
         CardMedia::instance()->cancelSpeech();
 }
 
@@ -37,18 +37,18 @@ void NormalQuestion::speak()
 
 void NormalQuestion::buildInterface()
 {
-    if (mode == 3)
+    if (mode == LearningMode)
         createBriefNotesLabel();
     createAnswerLabel();
     createQuestionLabel();
-    if (mode == 2)
+    if (mode == DetailMode)
         m_answerLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    if (mode == 2 || mode == 3)
+    if (mode == DetailMode || mode == LearningMode)
         m_questionLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     auto* main = new QVBoxLayout;
     main->setContentsMargins(10, 0, 0, 0);
-    if (mode == 2 || mode == 3) {
+    if (mode == DetailMode || mode == LearningMode) {
         auto* row = new QHBoxLayout;
         row->setContentsMargins(0, 0, 0, 0);
         row->addWidget(m_questionLabel, 1);
@@ -56,15 +56,15 @@ void NormalQuestion::buildInterface()
     } else {
         main->addWidget(m_questionLabel);
     }
-    if (mode == 3 || speakable)
+    if (mode == LearningMode || speakable)
         main->addLayout(createSpeakerRow());
     main->addWidget(m_answerLabel);
-    if (mode == 3) {
+    if (mode == LearningMode) {
         main->addSpacing(8);
         main->addWidget(m_briefNotesLabel);
     }
 
-    if (mode == 2) {
+    if (mode == DetailMode) {
         buildDetailFrame(main);
         return;
     }
@@ -138,7 +138,7 @@ void NormalQuestion::refreshNotesView()
 
 void NormalQuestion::showQuestion()
 {
-    if (mode == 0)
+    if (mode == SubCardMode)
         return;
     if (!m_answerLabel)
         buildInterface();
@@ -146,18 +146,18 @@ void NormalQuestion::showQuestion()
 
     QString question = krecord.question;
     QString answer = krecord.answer;
-    if (mode == 3 && swapped)
+    if (mode == LearningMode && swapped)
         std::swap(question, answer);
-    if (mode == 2 && krecord.needsLinkedContent())
+    if (mode == DetailMode && krecord.needsLinkedContent())
         question = QCoreApplication::translate("LearnSheet", "Need online to learn this krecord!");
     m_questionLabel->setText(question);
 
-    if (mode == 3) {
+    if (mode == LearningMode) {
         prepareLabel(m_answerLabel, answerHidden || swapped, false);
         if (m_soundmarkLabel)
             prepareLabel(m_soundmarkLabel, soundmarkHidden, true);
     }
-    if (mode == 2) {
+    if (mode == DetailMode) {
         if (m_buttonsFrame)
             m_buttonsFrame->setVisible(krecord.id != 0);
         updateNotebookState();

@@ -12,7 +12,7 @@ PictureChoiceQuestion::PictureChoiceQuestion(int mode, QWidget* parent)
     : QuestionBase(mode, parent)
 {
     cardType = 18;
-    setProperty("isDetail", mode == 2);
+    setProperty("isDetail", mode == DetailMode);
     m_view = new ChoiceView;
     connect(this, &QuestionBase::optionItemSelectedByKey, m_view, &ChoiceView::slotOptionItemSelected);
     connect(m_view, &ChoiceView::optionItemSelected, this, &PictureChoiceQuestion::slotOptionItemSelected);
@@ -75,7 +75,7 @@ void PictureChoiceQuestion::showQuestion()
     if (n > 0) {
         m_view->tryCount = 0;
         m_view->selectedIndex = userAnswer;
-        m_view->fillOptions(mode == 4 || mode == 5 ? false : swapped);
+        m_view->fillOptions(mode == ExamMode || mode == EvaluationMode ? false : swapped);
     }
 }
 
@@ -98,7 +98,7 @@ void PictureChoiceQuestion::createImagePanel(const QSize& size)
 
 void PictureChoiceQuestion::slotOptionItemSelected(int index)
 {
-    if (mode == 4)
+    if (mode == ExamMode)
         userAnswer = index;
     emit optionItemSelected(index);
 }

@@ -68,9 +68,9 @@ void PictureQuestion::buildDetail()
 
 void PictureQuestion::buildInterface()
 {
-    if (mode == 3)
+    if (mode == LearningMode)
         buildLearning();
-    else if (mode == 2)
+    else if (mode == DetailMode)
         buildDetail();
     if (AppPref::instance()->value(QStringLiteral("detail_krecord_sheet")).toBool()) {
         setProperty("grab_key_type", QStringLiteral("picture"));
@@ -86,13 +86,13 @@ void PictureQuestion::showQuestion()
     const QVector<int> numbers = pictureNumbers(krecord.notes1);
     if (!m_imageFrame)
         return;
-    if (mode == 3) {
+    if (mode == LearningMode) {
         m_imageFrame->setTexts(krecord.answer, krecord.notes);
         const int start =
             numbers.isEmpty() ? 0 : int(VokClock::instance()->msecsSinceEpoch() % 1000) % numbers.size();
         m_imageFrame->setImages(krecord.bkid, krecord._id, numbers, start);
         m_nameLabel->setText(krecord.answer);
-    } else if (mode == 2) {
+    } else if (mode == DetailMode) {
         if (m_buttonsFrame)
             m_buttonsFrame->setVisible(krecord.id != 0);
         m_imageFrame->setTexts(krecord.answer, krecord.notes);
@@ -146,7 +146,7 @@ bool PictureQuestion::eventFilter(QObject* watched, QEvent* event)
         if (event->type() == QEvent::MouseButtonPress && m_hotKeysEnabled) {
             const bool show = !answerShown;
             showAnswer(show, show, false);
-        } else if (event->type() == QEvent::Resize && mode == 3) {
+        } else if (event->type() == QEvent::Resize && mode == LearningMode) {
             widenNameLabel();
         }
     }

@@ -68,7 +68,7 @@ QuestionBase::QuestionBase(int mode, QWidget* parent)
     : QFrame(parent)
     , mode(mode)
 {
-    setProperty("isDetail", mode == 2);
+    setProperty("isDetail", mode == DetailMode);
 }
 
 QuestionBase::~QuestionBase() = default;
@@ -113,7 +113,7 @@ void QuestionBase::showAnswer(bool show, bool withNotes, bool sampleNotes)
             m_briefNotesLabel->setText(sampleNotes ? briefNotesWithSampleHtml() : briefNotesHtml());
         m_briefNotesLabel->setVisible(withNotes);
     }
-    if ((mode == 3 || mode == 4 || mode == 5) && show && m_speakerButton) {
+    if ((mode == LearningMode || mode == ExamMode || mode == EvaluationMode) && show && m_speakerButton) {
         if (speakable && autoReadSetting())
             speak();
     }
@@ -166,7 +166,7 @@ QLabel* QuestionBase::createQuestionLabel()
     m_questionLabel->setObjectName(QStringLiteral("q_normal"));
     m_questionLabel->setWordWrap(true);
     m_questionLabel->installEventFilter(this);
-    if (mode != 2)
+    if (mode != DetailMode)
         m_questionLabel->setCursor(Qt::PointingHandCursor);
     return m_questionLabel;
 }
@@ -226,9 +226,9 @@ QHBoxLayout* QuestionBase::createSpeakerRow()
     row->addSpacing(4);
     row->addWidget(m_speakerButton ? m_speakerButton : createSpeakerButton());
     row->addStretch();
-    if (mode != 2) {
+    if (mode != DetailMode) {
         row->addWidget(m_autoReadButton ? m_autoReadButton : createAutoReadButton());
-        if (mode == 3)
+        if (mode == LearningMode)
             row->addWidget(m_qtypeButton ? m_qtypeButton : createQtypeButton());
     }
     return row;
@@ -527,10 +527,10 @@ bool QuestionBase::handleMousePress(QObject* watched, QMouseEvent* event)
         onShowMenu();
     } else if (watched == m_questionLabel || watched == m_answerLabel || watched == m_briefNotesLabel) {
         // The brief notes answer a click like the answer they belong to.
-        if (mode != 2)
+        if (mode != DetailMode)
             showAnswer(!answerShown, false, false);
     } else if (watched == m_soundmarkLabel) {
-        if (mode == 3 && soundmarkHidden)
+        if (mode == LearningMode && soundmarkHidden)
             showAnswer(!answerShown, false, false);
         else if (m_speakerButton && m_speakerButton->isVisible())
             speak();

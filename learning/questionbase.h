@@ -14,8 +14,7 @@ class QShortcut;
 class QToolButton;
 
 // The frame every question card derives from: one krecord shown in one
-// display mode (0 sub-card, 2 detail view, 3 learning, 4 exam, 5
-// evaluation), with its question, answer, soundmark, notes, speaker button,
+// display mode, with its question, answer, soundmark, notes, speaker button,
 // hot keys, the shared question-type menu and the remember, mark, comments
 // and notebook buttons. Concrete cards build the widgets they need through
 // the builders here when their showQuestion() first runs.
@@ -23,6 +22,19 @@ class QuestionBase : public QFrame
 {
     Q_OBJECT
 public:
+    // How a card shows its krecord.
+    enum DisplayMode {
+        // Inside another card: a recite card's context, an exam card's stem
+        // or option.
+        SubCardMode = 0,
+        // One line of a list.
+        ListMode = 1,
+        DetailMode = 2,
+        LearningMode = 3,
+        ExamMode = 4,
+        EvaluationMode = 5,
+    };
+
     QuestionBase(int mode, QWidget* parent);
     ~QuestionBase() override;
 

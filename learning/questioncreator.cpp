@@ -33,9 +33,9 @@ int QuestionCreator::questionType(const VokKrecord& krecord, int mode)
     if (media != 0)
         return media;
     VokKbases* kbases = VokKbases::instance();
-    if (mode == 3)
+    if (mode == QuestionBase::LearningMode)
         return kbases->defaultQuestionType(krecord.kbiid, krecord.mem.level);
-    if (mode == 4 || mode == 5)
+    if (mode == QuestionBase::ExamMode || mode == QuestionBase::EvaluationMode)
         return kbases->kbaseKind(krecord.kbiid) == 0 ? 16 : 0;
     return 0;
 }
@@ -79,7 +79,7 @@ bool QuestionCreator::isPronounced(int kbiid)
 
 void QuestionCreator::setPresentation(QuestionBase* card, const VokKrecord& krecord, int mode)
 {
-    if (mode != 3) {
+    if (mode != QuestionBase::LearningMode) {
         card->soundmarkHidden = false;
         return;
     }
@@ -122,7 +122,7 @@ QVector<QuestionBase*> QuestionCreator::subCards(const QVariant& records)
         return cards;
     const QVector<VokKrecord> list = records.value<QVector<VokKrecord>>();
     for (const VokKrecord& record : list) {
-        QuestionBase* card = create(record.qtype, 0, nullptr);
+        QuestionBase* card = create(record.qtype, QuestionBase::SubCardMode, nullptr);
         if (!card)
             continue;
         assignKrecord(record, card);
@@ -134,7 +134,7 @@ QVector<QuestionBase*> QuestionCreator::subCards(const QVariant& records)
 void QuestionCreator::restorePrompts(const QVariantMap& saved, QuestionBase* card)
 {
     auto* recite = qobject_cast<ReciteQuestion*>(card);
-    if (!recite || card->mode != 3 || !holdsKrecords(saved.value(QStringLiteral("prompts"))))
+    if (!recite || card->mode != QuestionBase::LearningMode || !holdsKrecords(saved.value(QStringLiteral("prompts"))))
         return;
     recite->setContextCards(subCards(saved.value(QStringLiteral("prompts"))));
 }
@@ -144,7 +144,7 @@ void QuestionCreator::restoreChoice(const QVariantMap& saved, QuestionBase* card
     const QVariant interferents = saved.value(QStringLiteral("interferent"));
     if (!holdsKrecords(interferents))
         return;
-    QuestionBase* stem = create(krecord.qtype, 0, nullptr);
+    QuestionBase* stem = create(krecord.qtype, QuestionBase::SubCardMode, nullptr);
     auto* exam = qobject_cast<ExamChoiceQuestion*>(card);
     if (stem && exam) {
         assignKrecord(krecord, stem);

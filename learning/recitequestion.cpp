@@ -26,7 +26,7 @@ ReciteQuestion::ReciteQuestion(int mode, QWidget* parent)
     : QuestionBase(mode, parent)
 {
     cardType = 4;
-    setProperty("isDetail", mode == 2);
+    setProperty("isDetail", mode == DetailMode);
 }
 
 ReciteQuestion::~ReciteQuestion()
@@ -186,16 +186,16 @@ void ReciteQuestion::buildExam()
 void ReciteQuestion::buildInterface()
 {
     switch (mode) {
-    case 1:
+    case ListMode:
         buildList();
         break;
-    case 2:
+    case DetailMode:
         buildDetail();
         break;
-    case 3:
+    case LearningMode:
         buildLearning();
         break;
-    case 4:
+    case ExamMode:
         buildExam();
         break;
     default:
@@ -233,27 +233,27 @@ void ReciteQuestion::showContext()
 
 void ReciteQuestion::showQuestion()
 {
-    if (mode == 0)
+    if (mode == SubCardMode)
         return;
     if (!m_built)
         buildInterface();
     QuestionBase::showQuestion();
 
-    if (mode == 3) {
+    if (mode == LearningMode) {
         showContext();
         m_indexLabel->setText(QStringLiteral("%1.").arg(krecord.ord));
         showBook();
         m_prompter->setPromptText(krecord.answer);
         // The number stands level with the first row of the grid.
         m_indexLabel->setMinimumHeight(m_prompter->cellSize().height());
-    } else if (mode == 2) {
+    } else if (mode == DetailMode) {
         m_notesView->clear();
         QString notes;
         appendReferenceNotes(notes);
         if (!notes.isEmpty())
             m_notesView->setHtml(notes);
         m_indexLabel->setText(QStringLiteral("%1.").arg(krecord.ord));
-    } else if (mode == 4) {
+    } else if (mode == ExamMode) {
         showBook();
         m_prompter->setPromptText(krecord.answer);
         m_indexLabel->setText(QStringLiteral("%1").arg(krecord.ord));
@@ -278,9 +278,9 @@ void ReciteQuestion::markExamAnswer(bool show)
 
 void ReciteQuestion::showAnswer(bool show, bool withNotes, bool sampleNotes)
 {
-    if (mode == 3 && m_prompter && !show) {
+    if (mode == LearningMode && m_prompter && !show) {
         m_prompter->setRevealAll(false);
-    } else if (mode == 4 && m_prompter) {
+    } else if (mode == ExamMode && m_prompter) {
         m_prompter->setRevealAll(show);
         markExamAnswer(show);
     }
@@ -290,7 +290,7 @@ void ReciteQuestion::showAnswer(bool show, bool withNotes, bool sampleNotes)
 QSize ReciteQuestion::sizeHint() const
 {
     QSize hint = QFrame::sizeHint();
-    if (mode != 1 || !m_lineLabel)
+    if (mode != ListMode || !m_lineLabel)
         return hint;
     const QFontMetrics metrics(m_lineLabel->font());
     const QRect room(0, 0, qMax(1, width() - 8), 1 << 20);

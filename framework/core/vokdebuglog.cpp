@@ -1,10 +1,12 @@
 #include "vokdebuglog.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -28,6 +30,14 @@ QString debugLogFilePath()
     if (folder.isEmpty())
         return QString();
     return folder + "/" + program + ".1.log";
+}
+
+void writeDebugFailure(const char* source, int line, const char* function)
+{
+    // Taken first: reading the clock may change it.
+    const int error = errno;
+    writeDebugLog("%s(%d): in %s : %s %08x\n", source, line, function,
+                  qPrintable(QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd hh:mm:ss"))), error);
 }
 
 bool writeDebugLog(const char* format, ...)

@@ -12,5 +12,10 @@ bool writeDebugLog(const char* format, ...)
 #endif
     ;
 
+// The line written when a step fails: "<source>(<line>): in <function> :
+// <yyyy/MM/dd hh:mm:ss> <errno as eight hex digits>", errno as the caller
+// left it.
+void writeDebugFailure(const char* source, int line, const char* function);
+
 // The debug log file of this process (for tests and the log page).
 QString debugLogFilePath();

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -179,8 +178,7 @@ QString userAppDataDir(const QString& appKey)
     // Downloaded installers are started from here: no one else may put a file in.
     for (const QString& folder : {vendor, dir}) {
         if (!QFileInfo(folder).isDir() && !QDir().mkdir(folder))
-            writeDebugLog("%s(%d): in %s : %s %08x\n", ".\\vokutils", __LINE__, "vokutils::userAppDataDir",
-                          qPrintable(QDateTime::currentDateTime().toString("yyyy/MM/dd hh:mm:ss")), errno);
+            writeDebugFailure(".\\vokutils", __LINE__, "vokutils::userAppDataDir");
         QFile::setPermissions(folder, ownerOnly);
     }
     return dir;
@@ -201,8 +199,7 @@ bool openNewProcessWithNoJob(const QString& program, const QStringList& argument
     ProcessStarter starter = g_processStarter ? g_processStarter : &startDetached;
     if (starter(program, arguments, workingDir))
         return true;
-    writeDebugLog("%s(%d): in %s : %s %08x\n", ".\\vokutils", 505, "Vok::openNewProcessWithNoJob",
-                  qPrintable(QDateTime::currentDateTime().toString("yyyy/MM/dd hh:mm:ss")), errno);
+    writeDebugFailure(".\\vokutils", 505, "Vok::openNewProcessWithNoJob");
     return false;
 }
 

@@ -135,14 +135,14 @@ int VokLearnAlgorithm::nextItem()
 void VokLearnAlgorithm::answer(int result)
 {
     switch (result) {
-    case 0:
+    case Forgotten:
         fail();
         break;
-    case 1:
-    case 2:
+    case Known:
+    case Mastered:
         know(result);
         break;
-    case -1:
+    case Removed:
         remove();
         break;
     default:
@@ -169,7 +169,7 @@ void VokLearnAlgorithm::know(int result)
         return;
     VokLearnEntry& e = entry(m_current);
     if (e.failCount > 0) {
-        if (result == 2) {
+        if (result == Mastered) {
             e.stage = PassingStage;
         } else {
             e.stage += 1;
@@ -239,7 +239,7 @@ int VokLearnAlgorithm::handOut(int i)
 void VokLearnAlgorithm::afterPassOrRemoval(int result)
 {
     const int item = m_current;
-    if (result == 1 || result == 2)
+    if (result == Known || result == Mastered)
         emit passed(static_cast<uint>(item), result, entry(item).failCount);
     emit removeItem(item);
     if (m_total - static_cast<int>(m_removed.size() + m_passed.size()) == 0 && m_active.empty() && !m_holdFinish)

@@ -16,6 +16,15 @@ class VokLearnAlgorithm : public QObject
 public:
     static constexpr int MaxGroupSize = 20;
 
+    // How an item was answered.
+    enum Answer {
+        Removed = -1,
+        Forgotten = 0,
+        Known = 1,
+        // Known, and its level set by the user: it leaves the review.
+        Mastered = 2,
+    };
+
     explicit VokLearnAlgorithm(QObject* parent = nullptr);
 
     void setCount(int n);
@@ -23,7 +32,7 @@ public:
     void start();
     void setCurrent(int i);
     int nextItem();
-    // 0 forgotten, 1 known, 2 known and set to an explicit level, -1 removed.
+    // An Answer.
     void answer(int result);
     void giveUp();
     int handOut(int i);

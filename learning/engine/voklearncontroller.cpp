@@ -476,7 +476,7 @@ void VokLearnController::answer(int result, uint seconds)
         m_algorithm.entry(m_current).seconds += static_cast<int>(seconds);
     // The removed item is taken before the answer, which may end the page:
     // the next page is then loaded without it.
-    if (result == -1 && valid) {
+    if (result == VokLearnAlgorithm::Removed && valid) {
         const VokKrecord& item = m_items.at(m_current);
         const int id = m_bookId.isEmpty() ? item.mem.id : (item.linkerId != 0 ? item.linkerId : item.id);
         if (std::find(m_excludedIds.begin(), m_excludedIds.end(), id) == m_excludedIds.end())
@@ -578,14 +578,14 @@ void VokLearnController::onPassed(uint index, int result, int failCount)
     VokLearnEntry& entry = m_algorithm.entry(i);
     int level = item.mem.level;
     entry.oldLevel = level;
-    if (result == 2) {
+    if (result == VokLearnAlgorithm::Mastered) {
         entry.due = -1;
     } else {
         VokKbases* kbases = VokKbases::instance();
-        if (result == 0 || failCount > 0) {
+        if (result == VokLearnAlgorithm::Forgotten || failCount > 0) {
             level = std::max(1, level - kbases->downgradeStep(item.kbiid, level));
-        } else if (result == 1 && level < 15) {
-            level = std::min(15, level + kbases->upgradeStep(item.kbiid, level));
+        } else if (result == VokLearnAlgorithm::Known && level < VokMemRecord::TopLevel) {
+            level = std::min(VokMemRecord::TopLevel, level + kbases->upgradeStep(item.kbiid, level));
         }
         entry.newLevel = level;
         if (entry.due == -1)
