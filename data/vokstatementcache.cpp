@@ -70,3 +70,18 @@ void VokStatementCache::forget(const QString& connectionName)
             ++it;
     }
 }
+
+QStringList VokStatementCache::statements(const QString& connectionName)
+{
+    QStringList texts;
+    if (!storage().hasLocalData())
+        return texts;
+    const QString prefix = connectionName + QChar(0x1f);
+    const Cache& own = *storage().localData();
+    for (auto it = own.statements.cbegin(); it != own.statements.cend(); ++it) {
+        if (it.key().startsWith(prefix))
+            texts << it.key().mid(prefix.size());
+    }
+    texts.sort();
+    return texts;
+}

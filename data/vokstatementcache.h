@@ -3,6 +3,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 
 // Prepared statements kept per thread and connection, so that hot look-ups
 // are not compiled again on every call. A statement is only ever used on the
@@ -16,4 +17,7 @@ public:
     static QSqlQuery* query(const QSqlDatabase& db, const QString& sql);
     // Drops the calling thread's statements of a connection.
     static void forget(const QString& connectionName);
+    // The texts of the calling thread's statements on a connection, so that
+    // a test can ask SQLite how it runs the very statements the code uses.
+    static QStringList statements(const QString& connectionName);
 };

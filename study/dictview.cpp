@@ -31,8 +31,6 @@ namespace {
 
 const char* const SplitterKey = "dict_splitter_state";
 const char* const UserChangedKey = "login_user_changed";
-// The mode the question cards show a krecord in on this page.
-constexpr int DetailMode = 2;
 
 QFrame* makeFrame(QWidget* parent, const char* name)
 {
@@ -391,14 +389,14 @@ void DictView::showKrecord(const VokKrecord& krecord)
 void DictView::showCard(const VokKrecord& krecord)
 {
     QuestionCreator* creator = QuestionCreator::instance();
-    const int type = creator->questionType(krecord, DetailMode);
+    const int type = creator->questionType(krecord, QuestionBase::DetailMode);
     if (m_card && type == m_cardType) {
         creator->restoreExamQuestion(m_card, krecord, QVariant());
         return;
     }
     // A krecord of another kind needs a card of its kind.
     delete m_card;
-    m_card = creator->createQuestion(krecord, m_desc, QVariant(), DetailMode);
+    m_card = creator->createQuestion(krecord, m_desc, QVariant(), QuestionBase::DetailMode);
     m_cardType = type;
     if (!m_card)
         return;

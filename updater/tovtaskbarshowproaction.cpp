@@ -1,9 +1,6 @@
 #include "tovtaskbarshowproaction.h"
 
-#include <cerrno>
-
 #include <QDBusMessage>
-#include <QDateTime>
 #include <QVariantMap>
 
 #include "vokdebuglog.h"
@@ -40,9 +37,8 @@ bool CWinTaskbarShowProAction::InitTaskbarListInterface()
 {
     m_ready = m_bus.isConnected();
     if (!m_ready) {
-        writeDebugLog("%s(%d): in %s : %s %08x\n", ".\\tovtaskbarshowproaction", __LINE__,
-                      "Vok::CWinTaskbarShowProAction::InitTaskbarListInterface",
-                      qPrintable(QDateTime::currentDateTime().toString("yyyy/MM/dd hh:mm:ss")), errno);
+        writeDebugFailure(".\\tovtaskbarshowproaction", __LINE__,
+                          "Vok::CWinTaskbarShowProAction::InitTaskbarListInterface");
     }
     return m_ready;
 }

@@ -1,9 +1,7 @@
 #include "vokupdatedownload.h"
 
-#include <cerrno>
 #include <cstdio>
 
-#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QFutureWatcher>
@@ -34,8 +32,7 @@ QString digestPart(const QString& packagePath)
 
 void logFailure(const char* function)
 {
-    writeDebugLog("%s(%d): in %s : %s %08x\n", ".\\vokupdatedownload", __LINE__, function,
-                  qPrintable(QDateTime::currentDateTime().toString("yyyy/MM/dd hh:mm:ss")), errno);
+    writeDebugFailure(".\\vokupdatedownload", __LINE__, function);
 }
 
 // The file's bytes up to a limit; empty when it cannot be read.

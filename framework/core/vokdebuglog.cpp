@@ -34,10 +34,14 @@ QString debugLogFilePath()
 
 void writeDebugFailure(const char* source, int line, const char* function)
 {
-    // Taken first: reading the clock may change it.
-    const int error = errno;
+    // Read before the clock is: reading it may change errno.
+    writeDebugFailure(source, line, function, static_cast<unsigned int>(errno));
+}
+
+void writeDebugFailure(const char* source, int line, const char* function, unsigned int code)
+{
     writeDebugLog("%s(%d): in %s : %s %08x\n", source, line, function,
-                  qPrintable(QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd hh:mm:ss"))), error);
+                  qPrintable(QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd hh:mm:ss"))), code);
 }
 
 bool writeDebugLog(const char* format, ...)

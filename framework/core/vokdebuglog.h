@@ -16,6 +16,9 @@ bool writeDebugLog(const char* format, ...)
 // <yyyy/MM/dd hh:mm:ss> <errno as eight hex digits>", errno as the caller
 // left it.
 void writeDebugFailure(const char* source, int line, const char* function);
+// The same line with another error code in place of errno (a database's own
+// error number, for example).
+void writeDebugFailure(const char* source, int line, const char* function, unsigned int code);
 
 // The debug log file of this process (for tests and the log page).
 QString debugLogFilePath();

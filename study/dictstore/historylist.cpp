@@ -1,6 +1,5 @@
 #include "historylist.h"
 
-#include <QDateTime>
 #include <QDebug>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -15,9 +14,7 @@ namespace {
 
 void logFailure(int line, const char* function, const QSqlQuery& query)
 {
-    writeDebugLog("%s(%d): in %s : %s %08x\n", "historylist", line, function,
-                  qPrintable(QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd hh:mm:ss"))),
-                  query.lastError().nativeErrorCode().toUInt());
+    writeDebugFailure("historylist", line, function, query.lastError().nativeErrorCode().toUInt());
 }
 
 } // namespace

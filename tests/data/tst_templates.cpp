@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "sqlscript.h"
 #include "voktest.h"
 
 namespace {
@@ -71,35 +72,12 @@ QString readText(const QString& path)
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-// The statements of a schema file: split at ";" outside quotes, "--"
-// comments removed.
+// The statements of a schema file, split as the template tool splits them.
 QStringList statementsOf(const QString& text)
 {
     QStringList out;
-    QString current;
-    QChar quote;
-    for (int i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (!quote.isNull()) {
-            current += c;
-            if (c == quote)
-                quote = QChar();
-        } else if (c == QLatin1Char('-') && text.mid(i, 2) == QLatin1String("--")) {
-            while (i < text.size() && text.at(i) != QLatin1Char('\n'))
-                ++i;
-            current += QLatin1Char('\n');
-        } else if (c == QLatin1Char(';')) {
-            if (!current.trimmed().isEmpty())
-                out << current.trimmed();
-            current.clear();
-        } else {
-            if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`'))
-                quote = c;
-            current += c;
-        }
-    }
-    if (!current.trimmed().isEmpty())
-        out << current.trimmed();
+    for (const SqlScript::Statement& statement : SqlScript::split(text))
+        out << statement.text;
     return out;
 }
 

@@ -1,3 +1,4 @@
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
 #include <QtTest>
@@ -5,12 +6,14 @@
 #include "apppref.h"
 #include "fakeclock.h"
 #include "fixturedata.h"
+#include "vokdatabase.h"
 #include "vokdatautils.h"
 #include "vokkbases.h"
 #include "vokkrecords.h"
 #include "vokmem.h"
 #include "vokmemstat.h"
 #include "vokrandom.h"
+#include "vokstatementcache.h"
 #include "voktest.h"
 
 using VokTest::DataFixture;
@@ -312,23 +315,25 @@ private slots:
     void kbaseCountsReadAnIndexOnly()
     {
         DataFixture fixture;
-        // The statements of kbaseLevelCount and difficultyLevelCountOfKbase.
-        const QVector<QPair<QString, QVariantList>> statements{
-            {"SELECT `Mem`.`level`, count(`Mem`.`level`) as count FROM `mems` AS `Mem` WHERE `Mem`.`uid` = ? AND "
-             "`Mem`.`kbiid` = ? GROUP BY `Mem`.`level`",
-             {Uid, 1}},
-            {"SELECT COUNT(*) FROM mems where uid = ? and df > ? and kbiid = ? and level != -1 and level != 15",
-             {Uid, 3, 1}}};
-        for (const auto& statement : statements) {
+        // The statements kbaseLevelCount and difficultyLevelCountOfKbase
+        // prepare, as they prepare them.
+        const QString connection = VokDatabase::instance()->connection().connectionName();
+        VokStatementCache::forget(connection);
+        VokMem::instance()->kbaseLevelCount(Uid, 1);
+        VokMem::instance()->difficultyLevelCountOfKbase(Uid, 1, 3);
+        const QStringList statements = VokStatementCache::statements(connection);
+        QCOMPARE(statements.size(), 2);
+        for (const QString& statement : statements) {
             QSqlQuery plan(fixture.open(fixture.userFile()));
-            plan.prepare("EXPLAIN QUERY PLAN " + statement.first);
-            for (const QVariant& value : statement.second)
-                plan.addBindValue(value);
-            QVERIFY(plan.exec());
+            QVERIFY(plan.prepare("EXPLAIN QUERY PLAN " + statement));
+            // The plan does not depend on the values.
+            for (int i = statement.count('?'); i > 0; --i)
+                plan.addBindValue(QVariant());
+            QVERIFY2(plan.exec(), qPrintable(plan.lastError().text()));
             QString detail;
             while (plan.next())
                 detail += plan.value(3).toString() + "; ";
-            QVERIFY2(detail.contains("COVERING INDEX"), qPrintable(detail));
+            QVERIFY2(detail.contains("COVERING INDEX"), qPrintable(statement + ": " + detail));
         }
     }
 

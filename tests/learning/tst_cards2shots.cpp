@@ -3,7 +3,7 @@
 // at; in every run the layout itself is checked. For real fonts run it
 // under Xvfb:
 //   QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x800x24" learning_tst_cards2shots
-// Pictures go to $VOK_CARDS2SHOTS_DIR, else /tmp/cards2shots.
+// Pictures go to "cards2shots" in the run's picture folder.
 
 #include <memory>
 
@@ -73,8 +73,7 @@ class TestCards2Shots : public QObject
 
     void check(QWidget* frame, QWidget* card, const QString& name)
     {
-        const QString fault =
-            VokTest::saveShot(frame, VokTest::shotDir("VOK_CARDS2SHOTS_DIR", QStringLiteral("/tmp/cards2shots")), name);
+        const QString fault = VokTest::saveShot(frame, VokTest::shotDir(QStringLiteral("cards2shots")), name);
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
         QVERIFY2(card->geometry().right() < frame->width() && card->geometry().bottom() < frame->height(),
                  qPrintable(name + " does not fit its page"));

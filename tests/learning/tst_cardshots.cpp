@@ -2,7 +2,7 @@
 // pictures of them for a person to look at; in every run the layout itself is
 // checked. For real fonts run it under Xvfb:
 //   QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x800x24" learning_tst_cardshots
-// Pictures go to $VOK_CARDSHOTS_DIR, else /tmp/cardshots.
+// Pictures go to "cardshots" in the run's picture folder.
 
 #include <memory>
 
@@ -35,8 +35,7 @@ class TestCardShots : public QObject
 
     void check(QWidget* frame, QWidget* card, const QString& name)
     {
-        const QString fault =
-            VokTest::saveShot(frame, VokTest::shotDir("VOK_CARDSHOTS_DIR", QStringLiteral("/tmp/cardshots")), name);
+        const QString fault = VokTest::saveShot(frame, VokTest::shotDir(QStringLiteral("cardshots")), name);
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
         const QString offender = VokTest::childOutside(card);
         QVERIFY2(offender.isEmpty(), qPrintable(offender + " lies outside the card"));

@@ -4,12 +4,11 @@
 // finished dialog. Every run checks the layout itself. For real fonts run it
 // under Xvfb:
 //   QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x800x24" library_tst_learnshots
-// Pictures go to $VOK_LEARNSHOTS_DIR, else /tmp/learnshots; $VOK_LEARNSHOTS_SKIN
+// Pictures go to "learnshots" in the run's picture folder; $VOK_LEARNSHOTS_SKIN
 // names another shipped skin.
 
 #include <memory>
 
-#include <QAbstractButton>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolBar>
@@ -53,8 +52,7 @@ class TestLearnShots : public QObject
     {
         VokTest::settleWidgets(6);
         QWidget* target = area ? area : m_window->outerWidget();
-        const QString shotFault =
-            VokTest::saveShot(target, VokTest::shotDir("VOK_LEARNSHOTS_DIR", QStringLiteral("/tmp/learnshots")), name);
+        const QString shotFault = VokTest::saveShot(target, VokTest::shotDir(QStringLiteral("learnshots")), name);
         QVERIFY2(shotFault.isEmpty(), qPrintable(shotFault));
         const QString fault = VokTest::layoutFault(page());
         QVERIFY2(fault.isEmpty(), qPrintable(name + ": " + fault));

@@ -6,7 +6,7 @@
 // run checks the layout itself.
 // For real fonts run it under Xvfb (QT_SCALE_FACTOR=2 for the 2x pictures):
 //   QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x800x24" library_tst_statshots
-// Pictures go to $VOK_STATSHOTS_DIR, else /tmp/statshots; $VOK_STATSHOTS_SKIN
+// Pictures go to "statshots" in the run's picture folder; $VOK_STATSHOTS_SKIN
 // names another shipped skin, $VOK_STATSHOTS_FONT a font size level.
 
 #include <memory>
@@ -80,7 +80,7 @@ class TestStatShots : public QObject
     void shot(const QString& name, QWidget* page, bool checkDrawn = true)
     {
         VokTest::settleWidgets(8);
-        const QString dir = VokTest::shotDir("VOK_STATSHOTS_DIR", QStringLiteral("/tmp/statshots"));
+        const QString dir = VokTest::shotDir(QStringLiteral("statshots"));
         const QString fault = VokTest::saveShot(m_window->outerWidget(), dir, name);
         if (checkDrawn || onXcb())
             QVERIFY2(fault.isEmpty(), qPrintable(fault));

@@ -5,7 +5,7 @@
 // checks the layout itself. For real fonts run it under Xvfb:
 //   QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x800x24" study_tst_dictshots
 // (QT_SCALE_FACTOR=2 for the double-density pictures). Pictures go to
-// $VOK_DICTSHOTS_DIR, else /tmp/dictshots.
+// "dictshots" in the run's picture folder.
 
 #include <memory>
 
@@ -54,8 +54,7 @@ class TestDictShots : public QObject
     {
         VokTest::settleWidgets(6);
         const QString fault = VokTest::saveShot(target ? target : m_window->outerWidget(),
-                                                VokTest::shotDir("VOK_DICTSHOTS_DIR", QStringLiteral("/tmp/dictshots")),
-                                                name);
+                                                VokTest::shotDir(QStringLiteral("dictshots")), name);
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
         const QString outside = VokTest::layoutFault(page());
         QVERIFY2(outside.isEmpty(), qPrintable(name + ": " + outside));

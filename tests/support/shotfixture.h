@@ -5,7 +5,9 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QFrame>
 #include <QImage>
 #include <QStringList>
@@ -13,16 +15,36 @@
 #include <QWidget>
 #include <QtTest>
 
+#include "voktest.h"
+
 // ---- Pictures for a person to look at, taken by the screenshot tests ----
 // Header only: the screenshot tests link the widgets they grab.
 namespace VokTest {
 
-// The folder the pictures go to: $envName when set, else fallback; made
-// when missing.
-inline QString shotDir(const char* envName, const QString& fallback)
+// The folder of this run's pictures: $VOK_SHOTS_DIR when set, else a new
+// folder per run under the build folder ("shots/<date>-<time>-<process>"),
+// so that one run never mixes with the pictures of another.
+inline QString shotRunDir()
 {
-    const QString dir = qEnvironmentVariableIsEmpty(envName) ? fallback : qEnvironmentVariable(envName);
-    QDir().mkpath(dir);
+    static const QString dir = [] {
+        if (!qEnvironmentVariableIsEmpty("VOK_SHOTS_DIR"))
+            return qEnvironmentVariable("VOK_SHOTS_DIR");
+        return binDir() + QStringLiteral("/../shots/")
+               + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss-"))
+               + QString::number(QCoreApplication::applicationPid());
+    }();
+    return dir;
+}
+
+// The folder of one test's pictures inside the run's folder; made when
+// missing, and named once on the test's output.
+inline QString shotDir(const QString& name)
+{
+    const QString dir = QDir::cleanPath(shotRunDir() + QLatin1Char('/') + name);
+    if (!QFileInfo(dir).isDir()) {
+        QDir().mkpath(dir);
+        qInfo("pictures in %s", qPrintable(dir));
+    }
     return dir;
 }
 
