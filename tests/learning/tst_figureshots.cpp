@@ -4,7 +4,7 @@
 // user's learning info panel. Every run checks the layout itself. For real
 // fonts run it under Xvfb:
 //   QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x800x24" learning_tst_figureshots
-// Pictures go to $VOK_FIGURESHOTS_DIR, else /tmp/figureshots; $VOK_FIGURESHOTS_SKIN
+// Pictures go to "figureshots" in the run's picture folder; $VOK_FIGURESHOTS_SKIN
 // names another shipped skin; QT_SCALE_FACTOR=2 draws them at twice the size.
 
 #include <memory>
@@ -111,7 +111,7 @@ private slots:
                                  ? QStringLiteral("default")
                                  : qEnvironmentVariable("VOK_FIGURESHOTS_SKIN");
         QVERIFY(VokTest::selectShippedSkin(skin));
-        m_dir = VokTest::shotDir("VOK_FIGURESHOTS_DIR", QStringLiteral("/tmp/figureshots"));
+        m_dir = VokTest::shotDir(QStringLiteral("figureshots"));
 
         // A book of 40 words, 28 of them studied at every stage, a few
         // difficult and ignored; two hours today, 31 hours in all; grade 2,

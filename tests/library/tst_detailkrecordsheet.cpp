@@ -10,10 +10,10 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
-#include "mediafixture.h"
 #include "detailkrecordsheet.h"
 #include "fixturedata.h"
 #include "learnfixture.h"
+#include "mediafixture.h"
 #include "questionbase.h"
 #include "speaker.h"
 #include "vokkrecordmodel.h"
@@ -176,6 +176,28 @@ private slots:
         QCOMPARE(m_sheet->currentCard(), word);
         QCOMPARE(m_sheet->cachedCardCount(), 2);
         QCOMPARE(m_sheet->detailLayout()->indexOf(recite), -1);
+    }
+
+    // The comments action of the card on show reaches the page once, with
+    // the item on show, also after its card was swapped out and back.
+    void commentsOfTheItemOnShow()
+    {
+        makeBook(*m_fixture, 3, {3});
+        openAt(Book, 0);
+        QSignalSpy comments(m_sheet.get(), &DetailKrecordSheet::commentsRequested);
+        const QStringList steps = {QString(), "next", "next", "first"};
+        const QStringList shown = {"word1", "word2", "word3", "word1"};
+        for (int i = 0; i < steps.size(); ++i) {
+            if (steps.at(i) == "next")
+                m_sheet->onCurrentChanged(DetailKrecordSheet::Next);
+            else if (steps.at(i) == "first")
+                m_sheet->onCurrentChanged(DetailKrecordSheet::First);
+            auto* card = qobject_cast<QuestionBase*>(m_sheet->currentCard());
+            QVERIFY(card);
+            QVERIFY(QMetaObject::invokeMethod(card, "onComments"));
+            QCOMPARE(comments.count(), i + 1);
+            QCOMPARE(comments.last().first().value<VokKrecord>().question, shown.at(i));
+        }
     }
 
     // A note removed from the followed notebook leaves the page: the item

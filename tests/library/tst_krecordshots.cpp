@@ -6,7 +6,7 @@
 // page on a card. Every run checks the layout itself. For real fonts run it
 // under Xvfb:
 //   QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x800x24" library_tst_krecordshots
-// Pictures go to $VOK_LISTSHOTS_DIR, else /tmp/listshots; QT_SCALE_FACTOR=2
+// Pictures go to "listshots" in the run's picture folder; QT_SCALE_FACTOR=2
 // draws them at twice the size.
 
 #include <memory>
@@ -20,7 +20,6 @@
 #include <QSignalSpy>
 #include <QTextStream>
 
-#include "mediafixture.h"
 #include "cardfixture.h"
 #include "detailkrecordsheet.h"
 #include "dictdelegate.h"
@@ -29,6 +28,7 @@
 #include "krecordsheet.h"
 #include "krecordsheetdelegate.h"
 #include "learnfixture.h"
+#include "mediafixture.h"
 #include "questioncreator.h"
 #include "shotfixture.h"
 #include "speaker.h"
@@ -141,7 +141,7 @@ private slots:
         QVERIFY(VokTest::selectShippedSkin());
         VokTest::installCardPages(*m_fixture);
         VokTest::quietLearnSettings();
-        m_dir = VokTest::shotDir("VOK_LISTSHOTS_DIR", QStringLiteral("/tmp/listshots"));
+        m_dir = VokTest::shotDir(QStringLiteral("listshots"));
         m_fixture->addKbase(Words, 1, 1);
         m_fixture->addKbase(Pictures, 3, 0);
 

@@ -6,13 +6,13 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "mediafixture.h"
 #include "answercardwidget.h"
 #include "choiceview.h"
 #include "evaluatefinishbox.h"
 #include "examchoicequestion.h"
 #include "examsheet.h"
 #include "examsupport.h"
+#include "mediafixture.h"
 #include "recitequestion.h"
 #include "speaker.h"
 #include "vokexamcontroller.h"

@@ -5,7 +5,7 @@
 // and the book's exam history. Every run checks the layout itself. For
 // real fonts run it under Xvfb:
 //   QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x800x24" study_tst_examshots
-// Pictures go to $VOK_EXAMSHOTS_DIR, else /tmp/examshots; $VOK_EXAMSHOTS_SKIN
+// Pictures go to "examshots" in the run's picture folder; $VOK_EXAMSHOTS_SKIN
 // names another shipped skin.
 
 #include <QAbstractButton>
@@ -18,7 +18,6 @@
 
 #include <qwt_plot_curve.h>
 
-#include "mediafixture.h"
 #include "answercardwidget.h"
 #include "choiceview.h"
 #include "evaluatefinishbox.h"
@@ -27,6 +26,7 @@
 #include "examsheet.h"
 #include "examsupport.h"
 #include "historysheet.h"
+#include "mediafixture.h"
 #include "recitequestion.h"
 #include "shotfixture.h"
 #include "speaker.h"
@@ -53,7 +53,7 @@ class TestExamShots : public QObject
     {
         VokTest::settleWidgets(6);
         const QString shotFault = VokTest::saveShot(
-            m_window->outerWidget(), VokTest::shotDir("VOK_EXAMSHOTS_DIR", QStringLiteral("/tmp/examshots")), name);
+            m_window->outerWidget(), VokTest::shotDir(QStringLiteral("examshots")), name);
         QVERIFY2(shotFault.isEmpty(), qPrintable(shotFault));
         // The answer card scrolls inside its own area.
         const QString fault = VokTest::layoutFault(page, {QStringLiteral("examBottomWidget")});

@@ -3,11 +3,11 @@
 #include <QSignalSpy>
 #include <QToolButton>
 
-#include "mediafixture.h"
 #include "examoptionsheet.h"
 #include "examsheet.h"
 #include "evaluatefinishbox.h"
 #include "examsupport.h"
+#include "mediafixture.h"
 #include "speaker.h"
 #include "vokexamcontroller.h"
 #include "windowfixture.h"
