@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include <QMap>
 #include <QMutex>
 #include <QStringList>
@@ -65,6 +67,7 @@ public:
     int packState(int packId) const;
 
     bool isSyncing() const;
+    bool isSessionValid() const { return m_sessionValid.load(); }
     void setIgnoreSyncInterval(bool ignore) { m_ignoreSyncInterval = ignore; }
     bool ignoreSyncInterval() const { return m_ignoreSyncInterval; }
     uint lastSyncTime() const { return m_lastSyncTime; }
@@ -157,7 +160,8 @@ private:
     int m_failureCount = 0;
     QMap<int, VokDataSyncBase*> m_jobs;
     QMap<int, int> m_packStates;
-    bool m_sessionValid = true;
+    // Written by the jobs' session check on the sync thread.
+    std::atomic<bool> m_sessionValid{true};
     bool m_ignoreSyncInterval = false;
     uint m_lastSyncTime = 0;
     QString m_md5s;

@@ -1,0 +1,268 @@
+#include "vokpackdownload.h"
+
+#include <QDebug>
+#include <QFile>
+
+#include "vokpackfiles.h"
+#include "vokpacks.h"
+#include "vokpacksync.h"
+#include "voksession.h"
+
+namespace {
+const QString PacksFolder = QStringLiteral("books/packs/");
+}
+
+VokPackDownload::VokPackDownload(int index, QObject* parent)
+    : VokDataSync(SyncType, parent)
+    , m_index(index)
+{
+    connect(this, &VokPackDownload::getUrlFromBreakPoint, this, &VokPackDownload::onGetUrlFromBreakPoint);
+    connect(session(), &VokSession::progress, this, &VokPackDownload::onProgress);
+}
+
+QString VokPackDownload::md5Name(int packId)
+{
+    return packId > 0 ? QStringLiteral("pack_%1.md5").arg(packId) : QStringLiteral("pack_%1_voices.md5").arg(-packId);
+}
+
+QString VokPackDownload::zipName(int packId)
+{
+    return packId > 0 ? QStringLiteral("pack_%1.zip").arg(packId) : VokPackFiles::voiceZipName(-packId);
+}
+
+bool VokPackDownload::start(int packId)
+{
+    if (packId == 0)
+        return false;
+    reset();
+    QMutexLocker lock(&m_mutex);
+    if (m_packId != 0)
+        return true;
+    m_packId = packId;
+    m_cancelledByUser = false;
+    m_step = Start;
+    m_progress = 0;
+    return true;
+}
+
+int VokPackDownload::packId() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_packId;
+}
+
+int VokPackDownload::progress() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_progress;
+}
+
+void VokPackDownload::setStep(int step)
+{
+    QMutexLocker lock(&m_mutex);
+    m_step = step;
+}
+
+int VokPackDownload::step() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_step;
+}
+
+void VokPackDownload::reset()
+{
+    VokDataSync::reset();
+    QMutexLocker lock(&m_mutex);
+    m_step = Start;
+}
+
+void VokPackDownload::release()
+{
+    QMutexLocker lock(&m_mutex);
+    m_packId = 0;
+    m_step = Start;
+    m_progress = 0;
+}
+
+bool VokPackDownload::cancelDownload()
+{
+    int zipStep = Start;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_packId == 0)
+            return false;
+        m_cancelledByUser = true;
+        zipStep = m_step;
+    }
+    // Nothing of a cut-off transfer is installed; the partial zip goes, so
+    // that a later download never resumes onto a version it did not ask.
+    cancel();
+    if (zipStep == PackZipAsked || zipStep == VoiceZipAsked)
+        QFile::remove(session()->filePath());
+    return true;
+}
+
+void VokPackDownload::nextStep()
+{
+    int packId = 0;
+    int current = Start;
+    bool byUser = false;
+    {
+        QMutexLocker lock(&m_mutex);
+        packId = m_packId;
+        current = m_step;
+        byUser = m_cancelledByUser;
+    }
+    if (packId == 0)
+        return;
+    if (!byUser) {
+        switch (current) {
+        case Start:
+            askMd5(packId);
+            break;
+        case Md5Asked:
+            readMd5(packId);
+            break;
+        case PackZipAsked:
+        case VoiceZipAsked:
+            readZip(packId);
+            break;
+        default:
+            break;
+        }
+    }
+    reportCancel();
+}
+
+void VokPackDownload::reportCancel()
+{
+    int packId = 0;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (!m_cancelledByUser || m_packId == 0)
+            return;
+        packId = m_packId;
+        m_packId = 0;
+        m_step = Start;
+        m_progress = 0;
+    }
+    emit packDownloadSyncCanceled(packId);
+    emit syncFinished(m_index);
+}
+
+void VokPackDownload::askMd5(int packId)
+{
+    emit syncStarted(m_index);
+    emit packDownloadSyncStarted(packId);
+    setStep(Md5Asked);
+    emit getUrl(balancedUrl(PacksFolder + md5Name(packId)), session());
+}
+
+bool VokPackDownload::isInstalled(int packId) const
+{
+    return packId > 0 ? VokPackFiles::hasDatabasePath(packId) : VokPacks::instance()->isInstalled(-packId);
+}
+
+void VokPackDownload::readMd5(int packId)
+{
+    if (isCancelled())
+        return;
+    if (!session()->replyComplete()) {
+        setState(HttpFailure);
+        fail(HttpFailure);
+        return;
+    }
+    session()->resetState();
+    const QByteArray md5 = md5Digits(session()->data());
+    if (md5.isEmpty()) {
+        // A missing md5 (404) or a page that is no md5: nothing to check a
+        // zip against, so the pack fails and frees its download.
+        qWarning() << "VokPackDownload: no md5 for" << md5Name(packId);
+        failPack(packId);
+        return;
+    }
+    setReplyMd5(md5);
+    if (md5 == storedMd5(md5Name(packId)).trimmed() && isInstalled(packId)) {
+        finish(packId);
+        return;
+    }
+    if (packId > 0) {
+        setStep(PackZipAsked);
+        emit getUrlFromBreakPoint(balancedUrl(PacksFolder + zipName(packId)), zipName(packId), true);
+    } else {
+        setStep(VoiceZipAsked);
+        emit getUrlFromBreakPoint(balancedUrl(PacksFolder + zipName(packId)), zipName(packId), false);
+    }
+}
+
+void VokPackDownload::readZip(int packId)
+{
+    if (isCancelled())
+        return;
+    if (!session()->replyComplete()) {
+        // Cut off: an HTTP failure, so the pack is tried again and the
+        // transfer resumes from the bytes on disk.
+        setState(HttpFailure);
+        fail(HttpFailure);
+        return;
+    }
+    session()->resetState();
+    if (!installZipReply(session()) || !storeMd5(md5Name(packId), replyMd5())) {
+        if (!isCancelled())
+            failPack(packId);
+        return;
+    }
+    if (packId < 0) {
+        VokPackFiles::markVoicePackInstalled(-packId);
+        VokPackSync::removeQueuedPack(-packId, true);
+    } else {
+        VokPackSync::removeQueuedPack(packId, false);
+    }
+    finish(packId);
+}
+
+void VokPackDownload::finish(int packId)
+{
+    emit packDonwloadProgress(packId, 100);
+    emit packDownloadSyncFinished(packId);
+    release();
+    emit syncFinished(m_index);
+}
+
+void VokPackDownload::failPack(int packId)
+{
+    emit packDownloadSyncCanceled(packId);
+    emit packDownloadSyncFailed(packId);
+    qWarning() << QStringLiteral("(pack_%1):").arg(packId) << " download error.";
+    release();
+    setState(JobFailure);
+    emit syncFailed(m_index);
+}
+
+void VokPackDownload::fail(int code)
+{
+    Q_UNUSED(code)
+    emit syncFailed(m_index);
+}
+
+void VokPackDownload::onGetUrlFromBreakPoint(const QString& url, const QString& fileName, bool resume)
+{
+    if (isCancelled())
+        return;
+    if (!session()->download(url, fileName, !resume))
+        onGetDataFailed(0, session());
+}
+
+void VokPackDownload::onProgress(int percent)
+{
+    int packId = 0;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_step != PackZipAsked && m_step != VoiceZipAsked)
+            return;
+        m_progress = percent;
+        packId = m_packId;
+    }
+    if (packId != 0 && percent >= 0)
+        emit packDonwloadProgress(packId, percent);
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QMutex>
+#include <QString>
+
+#include "vokdatasync.h"
+
+// Brings one pack's book data (id n) or voice data (id -n) up to date behind
+// its md5: asks "pack_<n>.md5" (or "pack_<n>_voices.md5"), and when that
+// differs from the stored md5, or the data is not on disk, downloads the zip
+// and installs it. A pack zip resumes where an interrupted transfer stopped;
+// a voice zip starts again from zero. A zip is installed only when it
+// arrived whole and its MD5 equals the md5 reply; the md5 is stored only
+// after a successful install.
+//
+// Two of these run inside the pack job, which gives each its index: the
+// value of its syncStarted, syncFinished and syncFailed signals. Steps run
+// on the sync thread, requests and cancels on the GUI thread: the pack, the
+// step and the flags are kept under a lock.
+class VokPackDownload : public VokDataSync
+{
+    Q_OBJECT
+public:
+    static constexpr int SyncType = 5;
+
+    explicit VokPackDownload(int index, QObject* parent = nullptr);
+
+    // Takes the pack unless one is held already (then it keeps that one);
+    // false for id 0.
+    bool start(int packId);
+    int packId() const;
+    int index() const { return m_index; }
+    int progress() const;
+    // False while idle; otherwise stops the transfer, installs nothing, and
+    // the next step reports the cancel.
+    bool cancelDownload();
+    // Lets go of the pack without a signal (the pack job gave up on it).
+    void release();
+
+    void reset() override;
+    void nextStep() override;
+    // An HTTP failure: syncFailed(index) with the pack still held, for the
+    // pack job to try again.
+    void fail(int code) override;
+
+    // The md5 file and the zip of a signed pack id.
+    static QString md5Name(int packId);
+    static QString zipName(int packId);
+
+signals:
+    void packDownloadSyncStarted(int id);
+    void packDownloadSyncFinished(int id);
+    void packDownloadSyncFailed(int id);
+    void packDownloadSyncCanceled(int id);
+    void packDonwloadProgress(int id, int percent);
+    void getUrlFromBreakPoint(const QString& url, const QString& fileName, bool resume);
+
+public slots:
+    void onGetUrlFromBreakPoint(const QString& url, const QString& fileName, bool resume);
+    void onProgress(int percent);
+
+private:
+    enum Step { Start = 0, Md5Asked = 1, PackZipAsked = 2, VoiceZipAsked = 5 };
+
+    void askMd5(int packId);
+    void readMd5(int packId);
+    void readZip(int packId);
+    bool isInstalled(int packId) const;
+    void finish(int packId);
+    void failPack(int packId);
+    void reportCancel();
+    void setStep(int step);
+    int step() const;
+
+    const int m_index;
+    mutable QMutex m_mutex;
+    int m_step = Start;
+    int m_packId = 0;
+    bool m_cancelledByUser = false;
+    int m_progress = 0;
+};

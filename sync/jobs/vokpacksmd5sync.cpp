@@ -1,0 +1,237 @@
+#include "vokpacksmd5sync.h"
+
+#include <QCryptographicHash>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+#include "apppref.h"
+#include "vokpackdatabases.h"
+#include "vokpackfiles.h"
+#include "vokpacks.h"
+#include "vokpacksync.h"
+#include "voksession.h"
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray fileMd5(const QString& path)
+{
+    QFile file(path);
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
+        return QByteArray();
+    return hash.result().toHex();
+}
+
+// Replaces target by a copy of source: written beside it, then renamed
+// over it, so a failed copy leaves the old file.
+bool replaceFile(const QString& source, const QString& target)
+{
+    QFile in(source);
+    QSaveFile out(target);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray data = in.readAll();
+    return out.write(data) == data.size() && out.commit();
+}
+
+} // namespace
+
+VokPacksMd5Sync::VokPacksMd5Sync(QObject* parent)
+    : VokDataSync(SyncType, parent)
+{
+}
+
+QString VokPacksMd5Sync::listName()
+{
+    AppPref* pref = AppPref::instance();
+    return QStringLiteral("md5_%1_v%2.zip").arg(pref->appKey()).arg(pref->dataVersion());
+}
+
+QString VokPacksMd5Sync::latestDir()
+{
+    return AppPref::instance()->dataDir() + QStringLiteral("/md5_latest");
+}
+
+void VokPacksMd5Sync::setExpectedMd5(const QString& md5s)
+{
+    QMutexLocker lock(&m_mutex);
+    m_expectedMd5 = md5s;
+}
+
+QStringList VokPacksMd5Sync::changedImages() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_changedImages;
+}
+
+void VokPacksMd5Sync::reset()
+{
+    VokDataSync::reset();
+    m_step = Start;
+}
+
+void VokPacksMd5Sync::nextStep()
+{
+    if (isCancelled())
+        return;
+    switch (m_step) {
+    case Start:
+        emit syncStarted(SyncType);
+        m_step = ListAsked;
+        emit getUrl(balancedUrl(QStringLiteral("books/packs/") + listName()), session());
+        break;
+    case ListAsked:
+        readList();
+        break;
+    default:
+        readImage();
+        break;
+    }
+}
+
+void VokPacksMd5Sync::readList()
+{
+    if (!session()->replyComplete()) {
+        m_step = Start;
+        failJob();
+        return;
+    }
+    session()->resetState();
+    QDir latest(latestDir());
+    latest.mkpath(QStringLiteral("."));
+    for (const QString& name : latest.entryList({QStringLiteral("*.md5")}, QDir::Files))
+        latest.remove(name);
+    const QByteArray listMd5 = fileMd5(session()->filePath());
+    {
+        QMutexLocker lock(&m_mutex);
+        // The list zip is installed only when it is the one the user
+        // information named.
+        setReplyMd5(m_expectedMd5.toLatin1());
+    }
+    QVariantList values;
+    if (parseReply(values, session())) {
+        rebuildPackLists();
+        storeMd5(QStringLiteral("md5s.md5"), listMd5);
+    } else {
+        qWarning() << "VokPacksMd5Sync: the md5 list was not installed";
+    }
+    askNextImage();
+}
+
+void VokPacksMd5Sync::rebuildPackLists()
+{
+    VokPackSync::clearOutdated();
+    {
+        QMutexLocker lock(&m_mutex);
+        m_changedImages.clear();
+    }
+    const QDir latest(latestDir());
+    for (const QString& name : latest.entryList({QStringLiteral("*.md5")}, QDir::Files)) {
+        const QByteArray newest = readAll(latest.filePath(name)).trimmed();
+        if (name.startsWith(QLatin1String("pack_")))
+            comparePack(name, newest);
+        else if (name.startsWith(QLatin1String("bookapp_")))
+            compareImage(name, newest);
+    }
+}
+
+void VokPacksMd5Sync::comparePack(const QString& fileName, const QByteArray& latest)
+{
+    const bool voice = fileName.contains(QLatin1String("voice"));
+    const int end = fileName.indexOf(voice ? QLatin1Char('_') : QLatin1Char('.'), 5);
+    if (end < 0)
+        return;
+    const int packId = fileName.mid(5, end - 5).toInt();
+    if (packId == 0)
+        return;
+    const bool installed = voice ? VokPacks::instance()->isInstalled(packId) : VokPackFiles::hasDatabasePath(packId);
+    if (!installed || latest == storedMd5(fileName).trimmed())
+        return;
+    const QByteArray shipped = readAll(AppPref::instance()->appDirMd5Path() + "/" + fileName).trimmed();
+    if (latest != shipped) {
+        VokPackSync::markOutdated(packId, voice);
+        return;
+    }
+    if (voice) {
+        storeMd5(fileName, latest);
+    } else if (VokPackDatabases::instance()->removePack(packId)) {
+        // The downloaded copy goes; the one shipped with the program is
+        // the newest.
+        storeMd5(fileName, latest);
+    } else {
+        qWarning() << QStringLiteral("remove pack %1 failed!").arg(packId);
+    }
+}
+
+void VokPacksMd5Sync::compareImage(const QString& fileName, const QByteArray& latest)
+{
+    const QString id = fileName.mid(8, 24);
+    QByteArray stored = storedMd5(fileName).trimmed();
+    const bool hadStored = !stored.isEmpty();
+    if (!hadStored) {
+        const QString image = AppPref::findExistingFile(AppPref::instance()->appDirs(), "/bookapp_" + id + ".png");
+        stored = image.isEmpty() ? QByteArray() : fileMd5(image);
+    }
+    if (latest != stored) {
+        QMutexLocker lock(&m_mutex);
+        m_changedImages.append(id);
+    } else if (hadStored) {
+        storeMd5(fileName, latest);
+    }
+}
+
+void VokPacksMd5Sync::askNextImage()
+{
+    m_step = ImageAsked;
+    QString id;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (!m_changedImages.isEmpty())
+            id = m_changedImages.first();
+    }
+    if (id.isEmpty()) {
+        finish();
+        return;
+    }
+    emit getUrl(balancedUrl(QStringLiteral("books/bookapps/bookapp_%1.png").arg(id)), session());
+}
+
+void VokPacksMd5Sync::readImage()
+{
+    QString id;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (!m_changedImages.isEmpty())
+            id = m_changedImages.takeFirst();
+    }
+    const bool complete = session()->replyComplete();
+    session()->resetState();
+    if (!id.isEmpty()) {
+        const QString downloaded = session()->filePath();
+        const QByteArray expected = readAll(latestDir() + "/bookapp_" + id + ".md5").trimmed();
+        const QString target = appsDir() + "/bookapp_" + id + ".png";
+        // An image is taken only whole and, when its newest md5 is known,
+        // only when it matches it.
+        if (complete && (expected.isEmpty() || fileMd5(downloaded) == expected) && replaceFile(downloaded, target)) {
+            replaceFile(latestDir() + "/bookapp_" + id + ".md5", md5Dir() + "/bookapp_" + id + ".md5");
+            emit bookappImageChanged(id);
+        } else {
+            qWarning() << "copy failed:" << target;
+        }
+    }
+    askNextImage();
+}
+
+void VokPacksMd5Sync::finish()
+{
+    m_step = Start;
+    emit syncFinished(SyncType);
+}

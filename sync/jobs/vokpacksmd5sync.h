@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+
+#include "vokdatasync.h"
+
+// The pack-md5 job (sync type 6): fetches the zip of the newest md5 of every
+// pack, voice pack and book-app image ("md5_<app key>_v<data version>.zip",
+// checked against the "md5s" value of the user information), unpacks it into
+// the data folder's "md5_latest", marks the installed packs that have a
+// newer version outdated, and fetches the book-app images that changed.
+class VokPacksMd5Sync : public VokDataSync
+{
+    Q_OBJECT
+public:
+    static constexpr int SyncType = 6;
+
+    explicit VokPacksMd5Sync(QObject* parent = nullptr);
+
+    // The md5 the list zip must have (the server's "md5s").
+    void setExpectedMd5(const QString& md5s);
+    void reset() override;
+    void nextStep() override;
+
+    // Empties the outdated lists and the changed-image list and fills them
+    // again from the md5 files in "md5_latest": a pack whose newest md5
+    // differs from its stored one and from the one shipped with the program
+    // is outdated; one equal to the shipped md5 goes back to the shipped
+    // database. Also run once per process when the list is unchanged.
+    void rebuildPackLists();
+    QStringList changedImages() const;
+
+    static QString listName();
+    static QString latestDir();
+
+signals:
+    void bookappImageChanged(const QString& id);
+
+private:
+    enum Step { Start = 0, ListAsked = 1, ImageAsked = 2 };
+
+    void readList();
+    void askNextImage();
+    void readImage();
+    void finish();
+    void comparePack(const QString& fileName, const QByteArray& latest);
+    void compareImage(const QString& fileName, const QByteArray& latest);
+
+    int m_step = Start;
+    QString m_expectedMd5;
+    mutable QMutex m_mutex;
+    QStringList m_changedImages;
+};
