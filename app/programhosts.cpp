@@ -9,11 +9,13 @@
 #include "tovmessagebox.h"
 #include "vokdatabase.h"
 #include "vokdatahost.h"
+#include "vokdatasynccontroller.h"
 #include "vokfontdialog.h"
 #include "vokframeworkhost.h"
 #include "vokkalvo.h"
 #include "vokkbases.h"
 #include "voklearninghost.h"
+#include "vokpacks.h"
 #include "vokpacksync.h"
 #include "vokphononplayer.h"
 #include "voksessioncontroller.h"
@@ -96,6 +98,28 @@ public:
     {
         VokPackSync::removeQueuedPack(packId, secondList);
     }
+
+    bool packInCatalogue(int packId) override { return VokPacks::instance()->contains(packId); }
+
+    QVector<int> installedPackIds() override
+    {
+        QVector<int> ids;
+        const QVector<VokPack> installed = VokPacks::instance()->installedPacks(false);
+        for (const VokPack& pack : installed)
+            ids.append(pack.iid);
+        return ids;
+    }
+
+    // Asked on worker threads too: the controller's queue takes requests on
+    // the GUI thread only.
+    void syncLinkData(const QStringList& bookIds, const QStringList& krecordIds) override
+    {
+        QMetaObject::invokeMethod(VokDataSyncController::instance(), [bookIds, krecordIds] {
+            VokDataSyncController::instance()->syncLinkData(bookIds, krecordIds);
+        });
+    }
+
+    void setMd5s(const QString& md5s) override { VokDataSyncController::instance()->setMd5s(md5s); }
 };
 
 // The learn controller's prefetching through the downloader, and the

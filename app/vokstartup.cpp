@@ -15,6 +15,8 @@
 #include "mediaobjectmanager.h"
 #include "networkaccessmanager.h"
 #include "programhosts.h"
+#include "syncwiring.h"
+#include "vokdatasynccontroller.h"
 #include "qtsingleapplication.h"
 #include "speaker.h"
 #include "thread_ols.h"
@@ -177,6 +179,7 @@ void VokStartup::handOverToLogin()
 {
     VokSessionController* account = VokSessionController::instance();
     connect(account, &VokSessionController::needManualLogin, m_window.get(), &MainWindow::onLogin);
+    connectSyncController();
     account->autoLogin(false);
 }
 
@@ -199,6 +202,7 @@ void VokStartup::shutdown()
         return;
     m_runsInstance = false;
     VokWorkerRegistry::instance()->stopAll();
+    VokDataSyncController::destroyInstance();
     VokReminderController::destroyInstance();
     QFontDatabase::removeAllApplicationFonts();
     removeProgramTempDir(m_pref->tempDir());

@@ -232,7 +232,10 @@ bool VokUsers::saveFromServer(const QVariant& reply, int requestTime)
             AppPref::instance()->setTimeOffset(static_cast<int>(serverTime + (now - requestTime) / 2 - now));
         }
     }
-    VokDataHost::get().setMd5s(map.value(QStringLiteral("md5smd5")).toString());
+    // The server names the md5 of its pack md5 list "md5s"; older servers
+    // sent it as "md5smd5" only.
+    const QVariant md5s = map.value(QStringLiteral("md5s"));
+    VokDataHost::get().setMd5s(md5s.isValid() ? md5s.toString() : map.value(QStringLiteral("md5smd5")).toString());
     VokUserPrefs::instance()->migrateStudyOrder();
     return result;
 }

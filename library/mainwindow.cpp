@@ -30,6 +30,7 @@
 #include "vokexams.h"
 #include "vokkalvo.h"
 #include "vokkbases.h"
+#include "voklinkdatarelay.h"
 #include "voklog.h"
 #include "voklogsheet.h"
 #include "vokremindercontroller.h"
@@ -265,6 +266,9 @@ LearnSheet* MainWindow::learnSheet()
     connect(m_learnSheet, &LearnSheet::learnFinished, this, &MainWindow::onLearnFinished);
     connect(m_learnSheet, &VokSheet::exitNotify, this, &MainWindow::onExitNofity);
     connect(m_learnSheet, &LearnSheet::readBook, this, &MainWindow::onReadBook);
+    // Cards waiting for content fetched from the server show it once it came.
+    connect(VokLinkDataRelay::instance(), &VokLinkDataRelay::syncLinkDataFinished, m_learnSheet,
+            &LearnSheet::onSyncLinkDataFinished);
     connect(m_learnSheet, &LearnSheet::setting, this, &MainWindow::onLearnSetting);
     // A card's comments button opens the krecord's comments.
     connect(m_learnSheet, &LearnSheet::commentsRequested, this, &KrecordCommentDialog::openFor);

@@ -36,13 +36,42 @@ bool VokPackDownload::start(int packId)
         return false;
     reset();
     QMutexLocker lock(&m_mutex);
+    // A reply of the last request is never read as one of this run.
+    m_replyReady = false;
     if (m_packId != 0)
         return true;
     m_packId = packId;
     m_cancelledByUser = false;
     m_step = Start;
     m_progress = 0;
+    m_replyReady = false;
     return true;
+}
+
+void VokPackDownload::onGetDataSucceed(int status, VokSession* session)
+{
+    {
+        // Both downloads are stepped whenever either one's reply arrives:
+        // a step reads only a reply that arrived for it.
+        QMutexLocker lock(&m_mutex);
+        m_replyReady = status != 302;
+        m_replyStatus = status;
+    }
+    VokDataSync::onGetDataSucceed(status, session);
+}
+
+int VokPackDownload::replyStatus() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_replyStatus;
+}
+
+bool VokPackDownload::takeReply()
+{
+    QMutexLocker lock(&m_mutex);
+    const bool ready = m_replyReady;
+    m_replyReady = false;
+    return ready;
 }
 
 int VokPackDownload::packId() const
@@ -165,9 +194,11 @@ bool VokPackDownload::isInstalled(int packId) const
 
 void VokPackDownload::readMd5(int packId)
 {
-    if (isCancelled())
+    if (isCancelled() || !takeReply())
         return;
-    if (!session()->replyComplete()) {
+    // A missing md5 (404) is an answer: the pack fails below.
+    if (!session()->replyComplete() && replyStatus() != 404) {
+        session()->resetState();
         setState(HttpFailure);
         fail(HttpFailure);
         return;
@@ -197,9 +228,10 @@ void VokPackDownload::readMd5(int packId)
 
 void VokPackDownload::readZip(int packId)
 {
-    if (isCancelled())
+    if (isCancelled() || !takeReply())
         return;
     if (!session()->replyComplete()) {
+        session()->resetState();
         // Cut off: an HTTP failure, so the pack is tried again and the
         // transfer resumes from the bytes on disk.
         setState(HttpFailure);

@@ -56,6 +56,7 @@ signals:
     void getUrlFromBreakPoint(const QString& url, const QString& fileName, bool resume);
 
 public slots:
+    void onGetDataSucceed(int status, VokSession* session) override;
     void onGetUrlFromBreakPoint(const QString& url, const QString& fileName, bool resume);
     void onProgress(int percent);
 
@@ -70,6 +71,9 @@ private:
     void failPack(int packId);
     void reportCancel();
     void setStep(int step);
+    // Whether a reply arrived for the request of this step; consumed.
+    bool takeReply();
+    int replyStatus() const;
     int step() const;
 
     const int m_index;
@@ -78,4 +82,6 @@ private:
     int m_packId = 0;
     bool m_cancelledByUser = false;
     int m_progress = 0;
+    bool m_replyReady = false;
+    int m_replyStatus = 0;
 };

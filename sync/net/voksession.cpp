@@ -237,6 +237,7 @@ void VokSession::watch(QNetworkReply* reply)
     m_progress = 0;
     m_replyChecked = false;
     m_redirectReply = false;
+    m_errorReply = false;
     m_expectedBytes = -1;
     m_writtenBytes = 0;
     m_complete = false;
@@ -288,6 +289,11 @@ void VokSession::onMetaDataChanged()
     m_redirectReply = status >= 300 && status < 400;
     if (m_redirectReply)
         return;
+    // An error page is never part of a named file: what it holds so far is
+    // kept for the next resumed transfer.
+    m_errorReply = m_namedTarget && status >= 400;
+    if (m_errorReply)
+        return;
     const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
     m_expectedBytes = length.isValid() ? length.toLongLong() : -1;
     if (!m_target.isOpen())
@@ -328,7 +334,7 @@ void VokSession::downloadReadyRead()
         return;
     const QByteArray chunk = reply->readAll();
     // A redirect's body is never part of the file.
-    if (m_redirectReply || !m_target.isOpen())
+    if (m_redirectReply || m_errorReply || !m_target.isOpen())
         return;
     m_idleClock.restart();
     // On disk at once: a transfer cut here resumes from what was written.
@@ -377,7 +383,10 @@ void VokSession::onReplyError()
     if (!reply || sender() != reply)
         return;
     m_target.close();
-    QFile::remove(m_targetPath);
+    // A named file keeps the bytes that arrived: the next request for it
+    // resumes from there.
+    if (!m_namedTarget)
+        QFile::remove(m_targetPath);
     const int status = statusOf(reply);
     qWarning() << "VokSession: request failed" << reply->url().toString() << status << reply->errorString();
     m_complete = false;

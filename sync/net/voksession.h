@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMap>
@@ -118,7 +120,8 @@ private:
     QPointer<QNetworkReply> m_reply;
     QPointer<QNetworkAccessManager> m_connectedManager;
     QString m_baseUrl;
-    int m_state = Idle;
+    // Read by the sync thread's steps while the GUI thread runs the request.
+    std::atomic<int> m_state{Idle};
     QString m_userAgent;
     QString m_authUser;
     QString m_authPassword;
@@ -137,6 +140,7 @@ private:
     // resume offset.
     bool m_replyChecked = false;
     bool m_redirectReply = false;
+    bool m_errorReply = false;
     qint64 m_expectedBytes = -1;
     qint64 m_writtenBytes = 0;
     bool m_complete = false;

@@ -126,6 +126,31 @@ private slots:
         QCOMPARE(sync.md5s, QString("abc"));
     }
 
+    void md5sKey_data()
+    {
+        QTest::addColumn<QVariantMap>("reply");
+        QTest::addColumn<QString>("md5s");
+        QTest::newRow("both: md5s wins") << QVariantMap{{"md5s", "new"}, {"md5smd5", "old"}} << "new";
+        QTest::newRow("md5s only") << QVariantMap{{"md5s", "new"}} << "new";
+        QTest::newRow("md5smd5 only") << QVariantMap{{"md5smd5", "old"}} << "old";
+        QTest::newRow("neither") << QVariantMap() << "";
+    }
+    void md5sKey()
+    {
+        QFETCH(QVariantMap, reply);
+        QFETCH(QString, md5s);
+        DataFixture fixture;
+        struct SyncController : VokDataHost
+        {
+            QString taken = "unset";
+            void setMd5s(const QString& value) override { taken = value; }
+        } sync;
+        VokDataHost::ScopedInstall installed(&sync);
+        reply.insert("user", QVariantMap());
+        VokUsers::instance()->saveFromServer(reply, 0);
+        QCOMPARE(sync.taken, md5s);
+    }
+
     void saveFromServerWritesTheUserAndItsGroups()
     {
         DataFixture fixture;

@@ -1,0 +1,220 @@
+#include <QSignalSpy>
+#include <QtTest>
+
+#include "apppref.h"
+#include "cannedreplyserver.h"
+#include "fixturedata.h"
+#include "standinfixture.h"
+#include "synctestdata.h"
+#include "vokdatasynccontroller.h"
+#include "voksessioncontroller.h"
+#include "voktest.h"
+#include "vokworkerregistry.h"
+
+using VokTest::CannedReplyServer;
+using VokTest::DataFixture;
+using VokTest::StandinFixture;
+
+namespace {
+
+// The controller's signals in order, by name.
+class SignalLog : public QObject
+{
+public:
+    explicit SignalLog(VokDataSyncController* controller)
+    {
+        const QList<QPair<const char*, void (VokDataSyncController::*)()>> plain = {
+            {"started", &VokDataSyncController::syncStarted},
+            {"ended", &VokDataSyncController::syncEnded},
+            {"user info started", &VokDataSyncController::syncUserInfoStarted},
+            {"base data started", &VokDataSyncController::syncBaseDataStarted},
+            {"mems started", &VokDataSyncController::syncMemsStarted},
+            {"user info finished", &VokDataSyncController::syncUserInfoFinished},
+            {"base data finished", &VokDataSyncController::syncBaseDataFinished},
+            {"mems finished", &VokDataSyncController::syncMemsFinished},
+            {"user info failed", &VokDataSyncController::syncUserInfoFailed},
+            {"base data failed", &VokDataSyncController::syncBaseDataFailed},
+            {"mems failed", &VokDataSyncController::syncMemsFailed},
+        };
+        for (const auto& entry : plain) {
+            const QString name = QString::fromLatin1(entry.first);
+            connect(controller, entry.second, this, [this, name] { events << name; });
+        }
+    }
+    QStringList events;
+};
+
+} // namespace
+
+// The sync controller: what it queues and when it starts, how it follows
+// the account controller's logins, and how the outcome of one job moves the
+// queue on.
+class TestVokDataSyncController : public QObject
+{
+    Q_OBJECT
+
+    VokDataSyncController* controller() { return VokDataSyncController::instance(); }
+
+private slots:
+    void cleanup()
+    {
+        VokDataSyncController::destroyInstance();
+        VokSessionController::destroyInstance();
+        AppPref::instance()->setOnlineMode(true);
+    }
+
+    void syncAllWhileLoggedOut_data()
+    {
+        QTest::addColumn<QString>("uid");
+        QTest::addColumn<bool>("queued");
+        QTest::newRow("a user") << DataFixture::defaultUid() << true;
+        QTest::newRow("the visitor") << AppPref::visitorUserId() << false;
+    }
+    void syncAllWhileLoggedOut()
+    {
+        QFETCH(QString, uid);
+        QFETCH(bool, queued);
+        DataFixture fixture(uid);
+        StandinFixture server;
+        QCOMPARE(controller()->syncAll(), queued);
+        if (!queued) {
+            QVERIFY(controller()->queue().isEmpty());
+            // Pack downloads are the visitor's too.
+            QVERIFY(controller()->downloadPack(3, false));
+            controller()->cancelPack(0, false);
+            return;
+        }
+        QCOMPARE(controller()->queue(), (QVector<int>{8, 1, 7}));
+        QCOMPARE(controller()->currentType(), 8);
+        // Nobody is logged in: it waits for the login.
+        QVERIFY(!controller()->isRunning());
+        // A type already queued is not queued twice; the current one is
+        // refused.
+        QVERIFY(controller()->syncMems());
+        QVERIFY(!controller()->syncUserInfo());
+        QCOMPARE(controller()->queue(), (QVector<int>{8, 1, 7}));
+    }
+
+    void aFailedLoginEmptiesTheQueue()
+    {
+        DataFixture fixture;
+        StandinFixture server;
+        QVERIFY(controller()->syncAll());
+        QSignalSpy ended(controller(), &VokDataSyncController::syncEnded);
+        emit VokSessionController::instance()->loginFailed("refused");
+        QCOMPARE(ended.count(), 1);
+        QVERIFY(controller()->queue().isEmpty());
+        QCOMPARE(controller()->currentType(), 0);
+        QVERIFY(!controller()->isRunning());
+    }
+
+    void aLoggedOutSyncWaitsForTheLogin()
+    {
+        DataFixture fixture;
+        StandinFixture standin;
+        QVERIFY(standin.started());
+        standin.recordRequests();
+        QVERIFY(controller()->syncMems());
+        QTest::qWait(200);
+        QVERIFY(!standin.paths().contains("/sync3/dynamicData"));
+        QSignalSpy finished(controller(), &VokDataSyncController::syncMemsFinished);
+        QVERIFY(VokTest::signInDemo());
+        QVERIFY(finished.wait(20000));
+        QVERIFY(standin.paths().contains("/sync3/dynamicData"));
+        QVERIFY(controller()->lastSyncTime() > 0);
+    }
+
+    void aWholeSyncAgainstTheServer()
+    {
+        std::unique_ptr<DataFixture> fixture;
+        std::unique_ptr<StandinFixture> standin;
+        QVERIFY(VokTest::startDemoSession(fixture, standin));
+        standin->recordRequests();
+        SignalLog log(controller());
+        QVERIFY(controller()->syncAll());
+        QVERIFY(QTest::qWaitFor([&] { return log.events.contains("ended"); }, 30000));
+        QCOMPARE(log.events, (QStringList{"started", "user info started", "user info finished", "base data started",
+                                          "base data finished", "mems started", "mems finished", "ended"}));
+        QStringList asked;
+        for (const QString& path : standin->paths()) {
+            if (path.startsWith("/sync3/"))
+                asked << path;
+        }
+        // In that order (the user information may be asked twice).
+        const int userInfo = asked.indexOf("/sync3/userInfo");
+        const int baseData = asked.indexOf("/sync3/baseData");
+        const int mems = asked.indexOf("/sync3/dynamicData");
+        QVERIFY(userInfo >= 0 && userInfo < baseData && baseData < mems);
+        // The thread stops with the program's other workers.
+        QVERIFY(controller()->isRunning());
+        QVERIFY(VokWorkerRegistry::instance()->stopAll(10000));
+        QVERIFY(controller()->isFinished());
+    }
+
+    // A job that fails with a server error object ends its run, and the
+    // next queued job still runs.
+    void aServerErrorMovesOnToTheNextJob()
+    {
+        DataFixture fixture;
+        CannedReplyServer server;
+        // Outside online mode no login is needed.
+        AppPref::instance()->setOnlineMode(false);
+        server.answer("/sync3/dynamicData/init_mode:1", R"({"error":5,"errmsg":"no such book"})");
+        server.answer("/sync3/userInfo/init_mode:1", R"({"error":5,"errmsg":"later"})");
+        SignalLog log(controller());
+        QSignalSpy errors(controller(), &VokDataSyncController::dataSyncError);
+        QVERIFY(controller()->syncMems());
+        QVERIFY(controller()->syncUserInfo());
+        QVERIFY(QTest::qWaitFor([&] { return log.events.contains("ended"); }, 20000));
+        QCOMPARE(log.events.count("ended"), 1);
+        QVERIFY(log.events.contains("mems failed"));
+        QVERIFY(log.events.contains("user info failed"));
+        QCOMPARE(errors.count(), 2);
+        QCOMPARE(errors.at(0).at(0).toInt(), 5);
+        QVERIFY(server.requests().contains("/sync3/userInfo/init_mode:1"));
+        QVERIFY(controller()->queue().isEmpty());
+    }
+
+    // A request the server fails reports the job's failure code and ends
+    // the run once.
+    void aFailedRequestEndsTheRun()
+    {
+        std::unique_ptr<DataFixture> fixture;
+        std::unique_ptr<StandinFixture> standin;
+        QVERIFY(VokTest::startDemoSession(fixture, standin));
+        standin->setSwitch("/sync3/userInfo", "500");
+        SignalLog log(controller());
+        QSignalSpy failed(controller(), &VokDataSyncController::syncFailed);
+        QVERIFY(controller()->syncUserInfo());
+        QVERIFY(QTest::qWaitFor([&] { return log.events.contains("ended"); }, 20000));
+        QCOMPARE(failed.count(), 1);
+        QVERIFY(failed.at(0).at(0).toInt() < 0);
+        QCOMPARE(log.events.count("user info failed"), 1);
+        QCOMPARE(log.events.count("ended"), 1);
+        QVERIFY(controller()->queue().isEmpty());
+    }
+
+    void anExpiredSessionLogsInAgain()
+    {
+        std::unique_ptr<DataFixture> fixture;
+        std::unique_ptr<StandinFixture> standin;
+        VokSessionController::destroyInstance();
+        fixture.reset(new DataFixture(AppPref::visitorUserId()));
+        VokTest::answerSettingsFromTables();
+        standin.reset(new StandinFixture);
+        QVERIFY(standin->started());
+        VokSessionController* account = VokSessionController::instance();
+        controller();
+        QSignalSpy succeeded(account, &VokSessionController::loginSucceed);
+        QVERIFY(account->login("demo@example.com", "demo1234", QString(), true));
+        QVERIFY(succeeded.wait(10000));
+        QVERIFY(!controller()->checkSession(-1));
+        QVERIFY(!controller()->isSessionValid());
+        QVERIFY(QTest::qWaitFor([&] { return succeeded.count() == 2; }, 10000));
+        QVERIFY(controller()->isSessionValid());
+        QVERIFY(controller()->checkSession(5));
+    }
+};
+
+VOK_TEST_MAIN(TestVokDataSyncController)
+#include "tst_vokdatasynccontroller.moc"

@@ -1,0 +1,400 @@
+#include <QCryptographicHash>
+#include <QDir>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "apppref.h"
+#include "fakeclock.h"
+#include "fixturedata.h"
+#include "standinfixture.h"
+#include "synctestdata.h"
+#include "vokdatasynccontroller.h"
+#include "vokpackdownload.h"
+#include "vokpackfiles.h"
+#include "vokpacksmd5sync.h"
+#include "vokpacksync.h"
+#include "voktest.h"
+
+using VokTest::DataFixture;
+using VokTest::StandinFixture;
+using VokTest::readFile;
+using VokTest::zipOf;
+
+namespace {
+
+QByteArray md5Of(const QByteArray& data)
+{
+    return QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex();
+}
+
+// The bytes of a small pack database whose one krecord asks question.
+QByteArray packDatabase(const QString& question)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("pack.rdb");
+    const QString name = QStringLiteral("pack_maker");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
+        db.setDatabaseName(path);
+        if (!db.open())
+            return QByteArray();
+        QSqlQuery query(db);
+        query.exec("create table krecords (id integer, question text)");
+        query.prepare("insert into krecords (id, question) values (1, ?)");
+        query.addBindValue(question);
+        query.exec();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return readFile(path);
+}
+
+QString installedQuestion(int packId)
+{
+    const QString path = VokPackFiles::databasePath(packId);
+    if (path.isEmpty())
+        return QString();
+    QString question;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "pack_reader");
+        db.setDatabaseName(path);
+        if (db.open()) {
+            QSqlQuery query(db);
+            if (query.exec("select question from krecords") && query.next())
+                question = query.value(0).toString();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase("pack_reader");
+    return question;
+}
+
+// A question long enough that its pack's zip takes many pieces.
+QString longQuestion()
+{
+    QStringList words;
+    for (int i = 0; i < 4000; ++i)
+        words << QString::number(i * 7919);
+    return words.join(' ');
+}
+
+} // namespace
+
+// The pack job against a stand-in server whose files each case writes: two
+// downloads at a time, a queue behind them, md5-gated installs, cancels,
+// failures that free their download, retries with back-off and resumed
+// transfers; and the outdated-pack lists rebuilt from the newest md5s.
+class TestVokPackSync : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<DataFixture> m_fixture;
+    std::unique_ptr<QTemporaryDir> m_root;
+    std::unique_ptr<StandinFixture> m_standin;
+
+    QString packsFolder() const { return m_root->path() + "/books/packs"; }
+    // Serves pack id with a database asking question; md5: of the zip
+    // unless given.
+    QByteArray servePack(int packId, const QString& question, const QByteArray& md5 = QByteArray())
+    {
+        QDir().mkpath(packsFolder());
+        const QByteArray zip = zipOf({{QStringLiteral("pack_%1.rdb").arg(packId), packDatabase(question)}});
+        QFile zipFile(packsFolder() + QStringLiteral("/pack_%1.zip").arg(packId));
+        zipFile.open(QIODevice::WriteOnly);
+        zipFile.write(zip);
+        QFile md5File(packsFolder() + QStringLiteral("/pack_%1.md5").arg(packId));
+        md5File.open(QIODevice::WriteOnly);
+        md5File.write(md5.isNull() ? md5Of(zip) : md5);
+        return zip;
+    }
+    QString zipPath(int packId) const { return QStringLiteral("/books/packs/pack_%1.zip").arg(packId); }
+    int requestsOf(const QString& path) { return m_standin->paths().count(path); }
+    VokDataSyncController* controller() { return VokDataSyncController::instance(); }
+    VokPackSync* packJob() { return static_cast<VokPackSync*>(controller()->job(VokDataSyncController::Packs)); }
+
+    // Waits until every id has an outcome signal (finished or failed).
+    bool waitForOutcomes(QSignalSpy& finished, QSignalSpy& failed, int count, int timeoutMs = 20000)
+    {
+        return QTest::qWaitFor([&] { return finished.count() + failed.count() >= count; }, timeoutMs);
+    }
+    static QList<int> ids(const QSignalSpy& spy)
+    {
+        QList<int> list;
+        for (const QList<QVariant>& signal : spy)
+            list << signal.at(0).toInt();
+        return list;
+    }
+
+private slots:
+    void init()
+    {
+        m_fixture.reset(new DataFixture);
+        m_root.reset(new QTemporaryDir);
+        StandinOptions options;
+        options.root = m_root->path().toStdString();
+        m_standin.reset(new StandinFixture(options));
+        QVERIFY(m_standin->started());
+        m_standin->recordRequests();
+    }
+    void cleanup()
+    {
+        VokDataSyncController::destroyInstance();
+        m_standin.reset();
+        m_root.reset();
+        m_fixture.reset();
+        VokPackSync::clearOutdated();
+    }
+
+    void installsAndAnEqualMd5FetchesNoZip()
+    {
+        const QByteArray zip = servePack(4, "four");
+        QSignalSpy finished(controller(), &VokDataSyncController::packDownloadSyncFinished);
+        QSignalSpy ended(controller(), &VokDataSyncController::syncPackFinished);
+        QVERIFY(controller()->downloadPack(4, false));
+        QVERIFY(finished.wait(20000));
+        QCOMPARE(installedQuestion(4), QString("four"));
+        QCOMPARE(VokDataSync::storedMd5("pack_4.md5"), md5Of(zip));
+        QVERIFY(QTest::qWaitFor([&] { return ended.count() == 1; }, 5000));
+        QCOMPARE(controller()->packState(4), int(VokDataSyncController::PackFinished));
+
+        QVERIFY(controller()->downloadPack(4, false));
+        QVERIFY(QTest::qWaitFor([&] { return finished.count() == 2; }, 20000));
+        QCOMPARE(requestsOf(zipPath(4)), 1);
+        QCOMPARE(requestsOf("/books/packs/pack_4.md5"), 2);
+    }
+
+    void aThirdPackWaitsForAFreeDownload()
+    {
+        for (int id : {1, 2, 3})
+            servePack(id, QStringLiteral("pack %1").arg(id));
+        m_standin->setSwitch(zipPath(1), "stall:800");
+        m_standin->setSwitch(zipPath(2), "stall:800");
+        QSignalSpy started(controller(), &VokDataSyncController::packDownloadSyncStarted);
+        QSignalSpy finished(controller(), &VokDataSyncController::packDownloadSyncFinished);
+        for (int id : {1, 2, 3})
+            QVERIFY(controller()->downloadPack(id, false));
+        QCOMPARE(packJob()->queued(), QVector<int>{3});
+        QCOMPARE(controller()->packDownloadState(3), 0);
+        QCOMPARE(controller()->packDownloadState(9), -1);
+        QVERIFY(QTest::qWaitFor([&] { return finished.count() == 3; }, 20000));
+        // Pack 3 started only once one of the first two had finished.
+        QCOMPARE(ids(started).last(), 3);
+        QVERIFY(ids(finished).indexOf(3) > 0);
+        for (int id : {1, 2, 3})
+            QCOMPARE(installedQuestion(id), QStringLiteral("pack %1").arg(id));
+    }
+
+    void cancellingQueuedAndRunningPacks()
+    {
+        servePack(11, longQuestion());
+        servePack(12, "pack 12");
+        servePack(13, "pack 13");
+        m_standin->setSwitch(zipPath(11), "slow:300");
+        m_standin->setSwitch(zipPath(12), "stall:1500");
+        QSignalSpy canceled(controller(), &VokDataSyncController::packDownloadSyncCanceled);
+        QSignalSpy finished(controller(), &VokDataSyncController::packDownloadSyncFinished);
+        QSignalSpy progress(controller(), &VokDataSyncController::packDonwloadProgress);
+        for (int id : {11, 12, 13})
+            QVERIFY(controller()->downloadPack(id, false));
+
+        // A queued pack leaves the queue with one signal.
+        QVERIFY(controller()->cancelPack(13, false));
+        QCOMPARE(ids(canceled), QList<int>{13});
+        QVERIFY(packJob()->queued().isEmpty());
+
+        // A running pack: once its zip is on the way it stops, installs
+        // nothing, and its partial zip goes.
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                for (const QList<QVariant>& signal : qAsConst(progress)) {
+                    if (signal.at(0).toInt() == 11)
+                        return true;
+                }
+                return false;
+            },
+            10000));
+        QVERIFY(controller()->cancelPack(11, false));
+        QVERIFY(QTest::qWaitFor([&] { return canceled.count() == 2; }, 10000));
+        QCOMPARE(ids(canceled).last(), 11);
+        QVERIFY(QTest::qWaitFor([&] { return finished.count() == 1; }, 20000));
+        QCOMPARE(ids(finished), QList<int>{12});
+        QVERIFY(!VokPackFiles::hasDatabasePath(11));
+        QVERIFY(!VokPackFiles::hasDatabasePath(13));
+        QVERIFY(!QFile::exists(AppPref::instance()->tempDir() + "/pack_11.zip"));
+        QVERIFY(VokDataSync::storedMd5("pack_11.md5").isEmpty());
+        QCOMPARE(controller()->packState(11), int(VokDataSyncController::PackCanceled));
+    }
+
+    void failuresFreeTheirDownload_data()
+    {
+        QTest::addColumn<QString>("fault");
+        // No md5 to check against: the pack fails at once.
+        QTest::newRow("md5 404") << "md5 404";
+        QTest::newRow("md5 not an md5") << "md5 text";
+        // One flipped byte: the zip does not match its md5.
+        QTest::newRow("zip with a flipped byte") << "corrupt zip";
+        QTest::newRow("zip that is no zip") << "no zip";
+    }
+    void failuresFreeTheirDownload()
+    {
+        QFETCH(QString, fault);
+        servePack(1, "one");
+        m_standin->setSwitch(zipPath(1), "stall:1500");
+        const QByteArray zip = servePack(2, "two");
+        servePack(3, "three");
+        if (fault == "md5 404")
+            QFile::remove(packsFolder() + "/pack_2.md5");
+        if (fault == "md5 text")
+            servePack(2, "two", "<html>not found</html>");
+        if (fault == "corrupt zip" || fault == "no zip") {
+            QByteArray bad = fault == "no zip" ? QByteArray("PK not really a zip") : zip;
+            if (fault == "corrupt zip")
+                bad[bad.size() / 2] = char(bad.at(bad.size() / 2) ^ 0x5a);
+            QFile file(packsFolder() + "/pack_2.zip");
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(bad);
+        }
+        QSignalSpy finished(controller(), &VokDataSyncController::packDownloadSyncFinished);
+        QSignalSpy failed(controller(), &VokDataSyncController::packDownloadSyncFailed);
+        QSignalSpy ended(controller(), &VokDataSyncController::syncPackFinished);
+        for (int id : {1, 2, 3})
+            QVERIFY(controller()->downloadPack(id, false));
+        QVERIFY(waitForOutcomes(finished, failed, 3));
+        QCOMPARE(ids(failed), QList<int>{2});
+        QCOMPARE(ids(finished).size(), 2);
+        QVERIFY(ids(finished).contains(1));
+        QVERIFY(ids(finished).contains(3));
+        QVERIFY(!VokPackFiles::hasDatabasePath(2));
+        QVERIFY(VokDataSync::storedMd5("pack_2.md5").isEmpty());
+        QVERIFY(!QFile::exists(AppPref::instance()->tempDir() + "/pack_2.zip"));
+        // The job ends once both downloads are idle.
+        QVERIFY(QTest::qWaitFor([&] { return ended.count() == 1; }, 5000));
+        QVERIFY(controller()->queue().isEmpty());
+    }
+
+    void anHttpFailureRetriesWithBackOffThenFails()
+    {
+        FakeClock clock;
+        servePack(5, "five");
+        m_standin->setSwitch(zipPath(5), "500");
+        QSignalSpy failed(controller(), &VokDataSyncController::packDownloadSyncFailed);
+        QSignalSpy ended(controller(), &VokDataSyncController::syncPackFinished);
+        QVERIFY(controller()->downloadPack(5, false));
+        QVERIFY(QTest::qWaitFor([&] { return requestsOf(zipPath(5)) == 1; }, 10000));
+        // No retry before its time: the first waits 2 seconds.
+        QTest::qWait(600);
+        QCOMPARE(requestsOf(zipPath(5)), 1);
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                clock.advanceSecs(61);
+                return failed.count() == 1;
+            },
+            30000));
+        QCOMPARE(requestsOf(zipPath(5)), VokPackSync::MaxTries);
+        QCOMPARE(ids(failed), QList<int>{5});
+        QVERIFY(QTest::qWaitFor([&] { return ended.count() == 1; }, 5000));
+        QVERIFY(!VokPackFiles::hasDatabasePath(5));
+    }
+
+    void anInterruptedTransferResumes_data()
+    {
+        QTest::addColumn<QString>("later");
+        QTest::newRow("resumed with a range") << "";
+        QTest::newRow("server ignores the range") << "norange";
+    }
+    void anInterruptedTransferResumes()
+    {
+        QFETCH(QString, later);
+        FakeClock clock;
+        // Big enough that half of it reaches the disk before the cut.
+        const QByteArray zip = servePack(6, longQuestion());
+        if (!later.isEmpty())
+            m_standin->setSwitch("/books/packs/pack_6.z*", later);
+        m_standin->setSwitch(zipPath(6), "truncate", 1);
+        QSignalSpy finished(controller(), &VokDataSyncController::packDownloadSyncFinished);
+        QVERIFY(controller()->downloadPack(6, false));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                clock.advanceSecs(3);
+                return finished.count() == 1;
+            },
+            30000));
+        QCOMPARE(requestsOf(zipPath(6)), 2);
+        QCOMPARE(installedQuestion(6), longQuestion());
+        QCOMPARE(VokDataSync::storedMd5("pack_6.md5"), md5Of(zip));
+    }
+
+    // A new version never resumes onto the zip of the old one.
+    void aNewVersionReplacesTheInstalledOne()
+    {
+        servePack(7, "version one");
+        QSignalSpy finished(controller(), &VokDataSyncController::packDownloadSyncFinished);
+        QVERIFY(controller()->downloadPack(7, false));
+        QVERIFY(finished.wait(20000));
+        QCOMPARE(installedQuestion(7), QString("version one"));
+        const QByteArray second = servePack(7, "version two, somewhat longer than the first");
+        QVERIFY(QTest::qWaitFor([&] { return controller()->queue().isEmpty(); }, 5000));
+        QVERIFY(controller()->downloadPack(7, false));
+        QVERIFY(QTest::qWaitFor([&] { return finished.count() == 2; }, 20000));
+        QCOMPARE(installedQuestion(7), QString("version two, somewhat longer than the first"));
+        QCOMPARE(VokDataSync::storedMd5("pack_7.md5"), md5Of(second));
+    }
+
+    void outdatedLists_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QByteArray>("shipped");
+        QTest::addColumn<bool>("outdated");
+        QTest::addColumn<bool>("downloadedCopyStays");
+        const QByteArray newest = "0123456789abcdef0123456789abcdef";
+        const QByteArray other = "ffffffffffffffffffffffffffffffff";
+        QTest::newRow("equal to the stored md5") << newest << other << false << true;
+        QTest::newRow("equal to the shipped md5") << other << newest << false << false;
+        QTest::newRow("different from both") << other << other << true << true;
+    }
+    void outdatedLists()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(QByteArray, shipped);
+        QFETCH(bool, outdated);
+        QFETCH(bool, downloadedCopyStays);
+        const QByteArray newest = "0123456789abcdef0123456789abcdef";
+        m_fixture->makePack(8, DataFixture::demoBookId(), {{"q", "a"}});
+        // The shipped copy of the pack and its md5 in the program folder.
+        const QString programPacks = m_fixture->programDir() + "/packs";
+        QDir().mkpath(programPacks);
+        QVERIFY(QFile::copy(VokPackFiles::databasePath(8), programPacks + "/pack_8.rdb"));
+        const QString downloaded = VokPackFiles::databasePath(8);
+        QVERIFY(VokDataSync::storeMd5("pack_8.md5", stored));
+        QDir().mkpath(AppPref::instance()->appDirMd5Path());
+        QFile shippedFile(AppPref::instance()->appDirMd5Path() + "/pack_8.md5");
+        QVERIFY(shippedFile.open(QIODevice::WriteOnly));
+        shippedFile.write(shipped);
+        shippedFile.close();
+        QDir().mkpath(VokPacksMd5Sync::latestDir());
+        QFile latest(VokPacksMd5Sync::latestDir() + "/pack_8.md5");
+        QVERIFY(latest.open(QIODevice::WriteOnly));
+        latest.write(newest);
+        latest.close();
+        // Not installed: never outdated.
+        QFile notInstalled(VokPacksMd5Sync::latestDir() + "/pack_9.md5");
+        QVERIFY(notInstalled.open(QIODevice::WriteOnly));
+        notInstalled.write(newest);
+        notInstalled.close();
+
+        VokPacksMd5Sync job;
+        job.rebuildPackLists();
+        QCOMPARE(VokPackSync::isOutdated(8, false), outdated);
+        QVERIFY(!VokPackSync::isOutdated(9, false));
+        QCOMPARE(QFile::exists(downloaded), downloadedCopyStays);
+        if (!downloadedCopyStays)
+            QCOMPARE(VokDataSync::storedMd5("pack_8.md5"), newest);
+        QCOMPARE(VokPackSync::firstAvailablePack({9, 8}), outdated ? 0 : 8);
+    }
+};
+
+VOK_TEST_MAIN(TestVokPackSync)
+#include "tst_vokpacksync.moc"
