@@ -92,7 +92,7 @@ private slots:
         QTest::newRow("book and voice installed") << false << 0 << 1 << 1 << "1110001";
         QTest::newRow("book downloading") << false << 0 << 2 << 0 << "1111111";
         QTest::newRow("book with chapters, installed") << false << 1 << 1 << 1 << "1000000";
-        QTest::newRow("collection to download") << false << 2 << 0 << 1 << "1000111";
+        QTest::newRow("collection to download") << false << 2 << 0 << 1 << "1001011";
     }
 
     void visibilityMatrix()

@@ -1,6 +1,8 @@
 #include <sqlite3.h>
 
+#include <QAbstractButton>
 #include <QButtonGroup>
+#include <QLayout>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -40,7 +42,7 @@ VokBook book(const QString& id, int type, int pkiid)
     return b;
 }
 
-// Books of kbase 1 in the books database, in one transaction.
+// Books of kbase 9 (no other book has it) in the books database, in one transaction.
 void addBooks(DataFixture& fixture, int count, int packId)
 {
     QSqlDatabase db = fixture.open(fixture.booksFile());
@@ -48,7 +50,7 @@ void addBooks(DataFixture& fixture, int count, int packId)
     QSqlQuery query(db);
     for (int i = 0; i < count; ++i) {
         query.prepare(QStringLiteral("insert into books (id, _id, name, kbiid, pkiid, pkiids, type, visible, "
-                                     "item_count, count, ts) values (?, ?, ?, 1, ?, ?, ?, 1, 12, 10, 1600000000)"));
+                                     "item_count, count, ts) values (?, ?, ?, 9, ?, ?, ?, 1, 12, 10, 1600000000)"));
         query.addBindValue(2000 + i);
         query.addBindValue(QStringLiteral("bk%1").arg(i, 4, 10, QLatin1Char('0')));
         query.addBindValue(QStringLiteral("Book %1").arg(i, 4, 10, QLatin1Char('0')));
@@ -341,6 +343,8 @@ private slots:
         const QString key = AppPref::instance()->currentUserId() + "/booklist_filter";
         if (stored >= 0)
             AppPref::instance()->setValue(key, stored);
+        else
+            AppPref::instance()->remove(key);
         VokBookListSheet::setBrowseMode(browse);
         VokBookListSheet sheet(nullptr, QString(), VokBookListSheet::AllBooksView);
         sheet.restoreView();
@@ -413,7 +417,7 @@ private slots:
         addBooks(fixture, 1000, 5);
         VokBookListView view;
         view.resize(480, 640);
-        view.load(VokBookModel::AllBooks, 0);
+        view.load(VokBookModel::AllBooks, 9);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QCOMPARE(view.model()->rowCount(), 1000);
