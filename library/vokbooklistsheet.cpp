@@ -107,6 +107,8 @@ void VokBookListSheet::buildButtons()
         barLayout->addWidget(cell);
         m_buttons->addButton(button, view);
     }
+    // The buttons stay together as one group at the left.
+    barLayout->addStretch();
     connect(m_buttons, &QButtonGroup::idClicked, this, &VokBookListSheet::onChangeView);
     m_layout->addWidget(bar);
 }

@@ -107,6 +107,8 @@ void VokBookListView::buildBookPage(const QString& bookId)
     auto* statTitle = new QLabel(tr("Learn Chart"), statFrame);
     statTitle->setObjectName(QStringLiteral("statTitle"));
     m_stat = new VokStatWidget(statFrame, false, true);
+    // The chart counts the parent book's items, not its kbase's.
+    m_stat->setKbaseMode(false);
     statLayout->addWidget(statTitle);
     statLayout->addWidget(m_stat, 100);
     contentsLayout->addWidget(statFrame);

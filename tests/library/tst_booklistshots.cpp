@@ -17,6 +17,7 @@
 #include "apppref.h"
 #include "appwiring.h"
 #include "cardfixture.h"
+#include "learnfixture.h"
 #include "fakeclock.h"
 #include "fakepackservice.h"
 #include "fixturedata.h"
@@ -79,14 +80,29 @@ class TestBookListShots : public QObject
         VokTest::settleWidgets(6);
         const QString fault = VokTest::saveShot(widget, m_dir, name);
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
-        const QString layout = VokTest::layoutFault(widget, {"bookContents"});
+        // A book's page scrolls its contents inside a scroll area of its own.
+        QStringList scrolled;
+        if (QWidget* contents = widget->findChild<QWidget*>("bookContents")) {
+            scrolled << contents->objectName();
+            for (QWidget* child : contents->findChildren<QWidget*>())
+                scrolled << child->objectName();
+        }
+        const QString layout = VokTest::layoutFault(widget, scrolled);
         QVERIFY2(layout.isEmpty(), qPrintable(name + ": " + layout));
+    }
+
+    // Reloads the page and waits for the reminder thread's counts.
+    void waitForCounts(VokBookListSheet& page)
+    {
+        QSignalSpy counted(page.bookListView()->statWidget(), &VokStatWidget::learnedCountChanged);
+        page.restoreView();
+        QTRY_VERIFY_WITH_TIMEOUT(counted.count() > 0, 15000);
     }
 
     void addBook(const QString& id, const QString& name, int type, int packId, int items)
     {
         m_fixture->addBook(id, name, packId, Words, QString::number(packId), type);
-        m_fixture->exec(m_fixture->booksFile(), "update books set item_count = ?, count = ?, author_id = '' where _id = ?",
+        m_fixture->exec(m_fixture->booksFile(), "update books set item_count = ?, count = ?, author_id = 'a1' where _id = ?",
                         {items, items, id});
     }
 
@@ -97,8 +113,13 @@ private slots:
         m_fixture.reset(new DataFixture);
         installAppPrefHooks();
         QVERIFY(VokTest::selectShippedSkin());
+        VokTest::installCardPages(*m_fixture);
+        VokTest::quietLearnSettings();
         m_dir = VokTest::shotDir("VOK_BOOKSHOTS_DIR", QStringLiteral("/tmp/bookshots"));
         m_fixture->addKbase(Words, 1, 1);
+        for (int packId = 3; packId <= 6; ++packId)
+            m_fixture->addCatalogPack(packId);
+        m_fixture->exec(m_fixture->booksFile(), "insert into authors (_id, nick) values ('a1', 'Vok Editors')");
         m_packs = std::make_unique<FakePackService>();
         m_packs->installed = {3, 5};
         m_packs->outdated = {5};
@@ -113,8 +134,20 @@ private slots:
             items << item;
         }
         VokTest::makeCardPack(*m_fixture, 3, Current, items, Words);
-        m_fixture->exec(m_fixture->booksFile(), "update books set name = ?, item_count = ?, count = ? where _id = ?",
-                        {QStringLiteral("Core English Words"), items.size(), items.size(), Current});
+        m_fixture->exec(m_fixture->booksFile(),
+                        "update books set name = ?, item_count = ?, count = ?, type = 0, pkiids = '3', author_id = 'a1' "
+                        "where _id = ?",
+                        {QStringLiteral("Everyday English Words"), items.size(), items.size(), Current});
+        for (int i = 0; i < 5; ++i) {
+            VokTest::FixtureMem mem;
+            mem.uid = DataFixture::defaultUid();
+            mem.krid = VokTest::cardKrecord(Current, i + 1).ref_id;
+            mem.krid1 = VokTest::cardKrecord(Current, i + 1)._id;
+            mem.bkid = Current;
+            mem.kbiid = Words;
+            mem.level = 1 + 3 * i;
+            m_fixture->addMemRow(mem);
+        }
         addBook(Collection, "English Grammar Collection", 2, 3, 240);
         addBook("5e0be10064656d6f030000c2", "Business English Conversation", 0, 4, 380);
         addBook("5e0be10064656d6f030000c3", "Everyday Idioms and Phrases", 0, 5, 125);
@@ -182,6 +215,7 @@ private slots:
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
         QCOMPARE(page.bookListView()->model()->rowCount(), 3);
+        waitForCounts(page);
         shot(&page, "collection_page");
     }
 
@@ -191,8 +225,7 @@ private slots:
         page.resize(900, 640);
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
-        VokStatWidget* chart = page.bookListView()->statWidget();
-        QTRY_VERIFY_WITH_TIMEOUT(chart->count(-100) > 0 || chart->counts().size() > 0, 15000);
+        waitForCounts(page);
         emit page.bookListView()->bar()->agent()->packDonwloadProgress(page.bookListView()->bar()->packId(), 35);
         shot(&page, "book_page");
     }

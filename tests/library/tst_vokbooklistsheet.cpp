@@ -24,6 +24,7 @@
 #include "vokfavbook.h"
 #include "voksheetmanager.h"
 #include "voktest.h"
+#include "vokstatwidget.h"
 #include "vokusers.h"
 
 using VokTest::DataFixture;
@@ -296,6 +297,8 @@ private slots:
         VokBookListView view("p");
         QVERIFY(view.bar());
         QVERIFY(view.statWidget());
+        // The chart counts the book, not its kbase.
+        QVERIFY(!view.statWidget()->isKbaseMode());
         QCOMPARE(view.tree() != nullptr, list);
         QVERIFY(view.findChild<QFrame*>("bookContents"));
         QVERIFY(view.findChild<QFrame*>("statFrame"));
