@@ -73,6 +73,10 @@ bool addListBooks(QSqlDatabase& db)
 // Paints the tree page by page from the top to the last row.
 int scrollThrough(QTreeView* tree)
 {
+    // A new model is laid out later: the rows are laid out first, so that
+    // every page is there to paint.
+    tree->doItemsLayout();
+    QCoreApplication::processEvents();
     QScrollBar* bar = tree->verticalScrollBar();
     int pages = 0;
     for (int value = 0;; value += bar->pageStep()) {
@@ -181,10 +185,15 @@ int main(int argc, char** argv)
             texts << model.index(row, 0).data().toString() + "\n"
                          + model.index(row, 0).data(VokAbstractModel::BookTooltipRole).toString();
     }
-    std::printf("book list: %d books\n", texts.size());
-    auto floorModel = [&texts](QStandardItemModel& model) {
-        for (const QString& text : qAsConst(texts))
-            model.appendRow(new QStandardItem(text));
+    std::printf("book list: %d books\n", int(texts.size()));
+    const int rowHeight = VokAbstractBookModel::rowHeight(3);
+    auto floorModel = [&texts, rowHeight](QStandardItemModel& model) {
+        for (const QString& text : qAsConst(texts)) {
+            // As tall as the list's rows, so both sides paint as many pages.
+            auto* item = new QStandardItem(text);
+            item->setSizeHint(QSize(0, rowHeight));
+            model.appendRow(item);
+        }
     };
     VokBookListView list;
     list.resize(ListSize);
