@@ -252,6 +252,27 @@ private slots:
         QCOMPARE(model.index(999, 0).data().toString(), QStringLiteral("sub0999"));
     }
 
+    void aDictionaryBookInAPageDoesNotEndThePaging()
+    {
+        DataFixture fixture;
+        FakePackService packs;
+        fixture.addBook("coll", "Collection", 1, 1, QString(), 2);
+        addSubBooks(fixture, "coll", 1001);
+        // The fifth sub-book is a kbase's dictionary: lists leave it out.
+        fixture.addKbase(9, 1, 1, 0, "sub0004");
+        VokBookModel model("coll");
+        QCOMPARE(model.rowCount(), 999);
+        QVERIFY(model.canFetchMore(QModelIndex()));
+        model.fetchMore(QModelIndex());
+        QCOMPARE(model.rowCount(), 1000);
+        QCOMPARE(model.index(999, 0).data().toString(), QStringLiteral("sub1000"));
+        QVERIFY(!model.indexOfBook("sub0004").isValid());
+        QSet<QString> ids;
+        for (int row = 0; row < model.rowCount(); ++row)
+            ids.insert(model.index(row, 0).data(VokAbstractModel::BookIdRole).toString());
+        QCOMPARE(ids.size(), 1000);
+    }
+
     void aKbaseListShowsShortNames()
     {
         DataFixture fixture;
