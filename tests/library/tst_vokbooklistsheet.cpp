@@ -227,6 +227,30 @@ private slots:
         QCOMPARE(entered.count(), 3);
     }
 
+    void theCurrentBookIsSelectedWhenListed_data()
+    {
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<int>("row");
+        QTest::newRow("listed") << "b" << 1;
+        QTest::newRow("outside the list") << "x" << -1;
+    }
+
+    void theCurrentBookIsSelectedWhenListed()
+    {
+        QFETCH(QString, current);
+        QFETCH(int, row);
+        DataFixture fixture;
+        FakePackService packs;
+        AppPref::instance()->setCurrentBookId(current);
+        VokBookListView view;
+        QSignalSpy selected(&view, &VokBookListView::selectedBookChanged);
+        view.setBooks({book("a", 0, 1), book("b", 0, 1)});
+        QCOMPARE(view.tree()->currentIndex().row(), row);
+        QCOMPARE(selected.count(), row < 0 ? 1 : 0);
+        if (row < 0)
+            QCOMPARE(selected.at(0), (QList<QVariant>{QString(), false}));
+    }
+
     void aClickOnThePackIconOpensOnlyThePack()
     {
         DataFixture fixture;
