@@ -6,7 +6,7 @@
 // sub-books and learn chart, and a book's page with its download buttons.
 // Every run checks the layout itself. For real fonts run it under Xvfb:
 //   QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x800x24" library_tst_booklistshots
-// Pictures go to $VOK_BOOKSHOTS_DIR, else /tmp/bookshots; QT_SCALE_FACTOR=2
+// Pictures go to "bookshots" in the run's picture folder; QT_SCALE_FACTOR=2
 // draws them at twice the size.
 
 #include <memory>
@@ -15,7 +15,6 @@
 #include <QSignalSpy>
 
 #include "apppref.h"
-#include "appwiring.h"
 #include "cardfixture.h"
 #include "learnfixture.h"
 #include "fakeclock.h"
@@ -111,11 +110,11 @@ private slots:
     {
         m_clock.reset(new FakeClock(QDateTime::fromSecsSinceEpoch(Now, Qt::UTC)));
         m_fixture.reset(new DataFixture);
-        installAppPrefHooks();
+        VokTest::answerSettingsFromTables();
         QVERIFY(VokTest::selectShippedSkin());
         VokTest::installCardPages(*m_fixture);
         VokTest::quietLearnSettings();
-        m_dir = VokTest::shotDir("VOK_BOOKSHOTS_DIR", QStringLiteral("/tmp/bookshots"));
+        m_dir = VokTest::shotDir(QStringLiteral("bookshots"));
         m_fixture->addKbase(Words, 1, 1);
         for (int packId = 3; packId <= 6; ++packId)
             m_fixture->addCatalogPack(packId);
