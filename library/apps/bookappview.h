@@ -2,6 +2,7 @@
 
 #include <QListView>
 #include <QModelIndex>
+#include <QPoint>
 #include <QSize>
 #include <QString>
 #include <QVector>
@@ -53,10 +54,13 @@ public slots:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     // Handles a click at pos (view coordinates) on index.
     void clickAt(const QModelIndex& index, const QPoint& pos);
 
     bool m_openedFromTop = true;
+    // Where the click that clicked() reports was released.
+    QPoint m_releasePos;
 };
