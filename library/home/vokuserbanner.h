@@ -37,6 +37,9 @@ public:
     // The picture file shown now.
     QString shownAvatar() const { return m_shownAvatar; }
 
+    // Consumes the Logout link's context menu.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 signals:
     void logoutFromUserinfo();
 
@@ -48,8 +51,6 @@ public slots:
     void onPrefValueChanged(const QString& key, const QString& value);
     void onDownloadFileSucceed(const QString& address);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void showAvatar();
