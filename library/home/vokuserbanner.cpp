@@ -102,8 +102,9 @@ QString VokUserBanner::groupLine(const VokUser& user, const QString& vipName, bo
         return user.groupName;
     if (user.grpid == 3)
         return vipName;
-    if (vipName.isEmpty())
-        return user.groupName;
+    // A user without a group name shows the grade alone, not ", Gold".
+    if (vipName.isEmpty() || user.groupName.isEmpty())
+        return user.groupName.isEmpty() ? vipName : user.groupName;
     return user.groupName + QStringLiteral(", ") + vipName;
 }
 

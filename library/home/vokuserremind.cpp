@@ -155,7 +155,7 @@ void VokUserRemind::onUpdatePanel()
     if (m_state == 0) {
         QString text = tr("no study");
         if (!pref->isJapaneseEdition() && !simplified)
-            text += tr("Click here choose more.");
+            text += QLatin1Char(' ') + tr("Click here choose more.");
         m_text->setText(text);
         showStill();
     } else if (m_state == -1) {

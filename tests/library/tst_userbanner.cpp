@@ -49,6 +49,7 @@ private slots:
         QTest::newRow("group 3: the grade name") << userOf(3, "Members") << "Gold" << false << "Gold";
         QTest::newRow("other groups: both") << userOf(7, "Teachers") << "Gold" << false << "Teachers, Gold";
         QTest::newRow("other groups without a grade name") << userOf(7, "Teachers") << "" << false << "Teachers";
+        QTest::newRow("other groups without a group name") << userOf(0, "") << "Normal User" << false << "Normal User";
     }
     void groupLine()
     {
