@@ -326,6 +326,17 @@ void MainWindow::onLearnCurrentBook()
     StudyOptionSheet::instance()->setup(book._id, book.kbiid, -100, 0, false);
 }
 
+void MainWindow::onRemindLearn(int mode, int count, const QString& bookId, int kbiid)
+{
+    if (bookId.isEmpty()) {
+        TovMessageBox::information(tr("No default book for this kbase"), QString(), true);
+        return;
+    }
+    makeRoom(LearnWidth, LearnHeight);
+    learnSheet();
+    StudyOptionSheet::instance()->emitChoice(mode, count, bookId, kbiid);
+}
+
 void MainWindow::onLearnFinished(int learned, const QString& bookId, int kbiid)
 {
     VokLog::info(QStringLiteral("MainWindow::onLearnFinished %1 items of book %2, kbase %3.")

@@ -102,6 +102,9 @@ public slots:
     // panel: Learn opens the study option dialog for the book, then the
     // learn page; without a book it offers the books to choose from.
     void onLearnCurrentBook();
+    // The remind dialog's Study or notebook Review: mode is the study option
+    // to run on count items of the book.
+    void onRemindLearn(int mode, int count, const QString& bookId, int kbiid);
     void onChangeBook();
     void onShowStatBar(const QString& bookId);
     void onLearnFinished(int learned, const QString& bookId, int kbiid);

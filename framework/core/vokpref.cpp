@@ -199,6 +199,15 @@ bool VokPref::isJapaneseEdition() const
     return m_appKey.endsWith(QLatin1String("-jp"));
 }
 
+QVariant VokPref::distributionValue(const QString& key, const QVariant& defaultValue) const
+{
+    if (m_distributionFile.isEmpty())
+        return defaultValue;
+    QSettings file(m_distributionFile, QSettings::IniFormat);
+    file.setIniCodec("UTF-8");
+    return file.value(key, defaultValue);
+}
+
 QVariant VokPref::runtimeValue(const QString& key, const QVariant& defaultValue) const
 {
     return m_runtimeValues.value(key, defaultValue);

@@ -43,6 +43,8 @@ public:
     QString productSiteUrl() const { return m_productSiteUrl; }
     void setProductSiteUrl(const QString& url) { m_productSiteUrl = url; }
     QVariant runtimeValue(const QString& key, const QVariant& defaultValue = QVariant()) const;
+    // A key of the distribution file, read from the file each time.
+    QVariant distributionValue(const QString& key, const QVariant& defaultValue = QVariant()) const;
 
     QString appName();
     QString programBaseName();

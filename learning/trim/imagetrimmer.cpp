@@ -8,6 +8,7 @@
 #include <QMutexLocker>
 
 #include "apppref.h"
+#include "vokworkerregistry.h"
 
 namespace {
 constexpr int IdleRoundLimit = 100;
@@ -37,7 +38,7 @@ int ImageTrimmer::heightLimit()
 {
     // Settled on first use and kept for the process.
     static const int limit = [] {
-        const bool retina = AppPref::instance()->settingsFileValue(QStringLiteral("supportRetina")).toBool();
+        const bool retina = AppPref::instance()->distributionValue(QStringLiteral("supportRetina"), false).toBool();
         return retina ? 120 : 60;
     }();
     return limit;
@@ -65,6 +66,11 @@ void ImageTrimmer::addJob(const QString& source, const QString& target, const QS
 
 void ImageTrimmer::start()
 {
+    // The program stops the thread and waits for it before it tears down.
+    if (!m_registered) {
+        m_registered = true;
+        VokWorkerRegistry::instance()->addThread(this, [this] { stop(); });
+    }
     m_idleRounds = 0;
     m_stopped = 0;
     {

@@ -59,4 +59,5 @@ private:
     std::atomic<int> m_idleRounds{0};
     // Set while run() works; guarded by m_mutex.
     bool m_working = false;
+    bool m_registered = false;
 };

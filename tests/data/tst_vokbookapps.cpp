@@ -47,10 +47,12 @@ private slots:
         QCOMPARE(rows.at(0).value("shortcut").toInt(), 1);
         QCOMPARE(rows.at(1).value("type").toInt(), 1);
         // No children, an unknown parent, an id with a quote: nothing.
+        const int tableRows = fixture.scalar(fixture.booksFile(), "select count(*) from bookapps").toInt();
+        QVERIFY(tableRows >= 3);
         QVERIFY(apps->children("folder1").isEmpty());
         QVERIFY(apps->children("nobody").isEmpty());
         QVERIFY(apps->children("x'); drop table bookapps; --").isEmpty());
-        QCOMPARE(fixture.scalar(fixture.booksFile(), "select count(*) from bookapps").toInt(), 3);
+        QCOMPARE(fixture.scalar(fixture.booksFile(), "select count(*) from bookapps").toInt(), tableRows);
     }
 
     void booksOfABookSet_data()

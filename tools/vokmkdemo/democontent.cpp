@@ -275,6 +275,27 @@ bool DemoContent::fillBooks(QSqlDatabase& db)
         {QStringLiteral("pkiid"), dictPackIid}, {QStringLiteral("kbiids"), QString::number(kbaseIid)},
         {QStringLiteral("pkiids"), QString::number(dictPackIid)}, {QStringLiteral("visible"), 0},
         {QStringLiteral("del"), 0}};
+    // The home page's app grid: the demo book as a book set, and a folder
+    // holding a second set of it.
+    const QString root = DemoIds::id(DemoIds::App, 2);
+    const QString set = DemoIds::id(DemoIds::App, 3);
+    const QString folder = DemoIds::id(DemoIds::App, 4);
+    const QString inner = DemoIds::id(DemoIds::App, 5);
+    auto appRow = [](const QString& id, const QString& name, int type, const QString& children,
+                      const QString& bkid) {
+        return Row {{QStringLiteral("_id"), id}, {QStringLiteral("name"), name},
+            {QStringLiteral("type"), type}, {QStringLiteral("session_items"), 20},
+            {QStringLiteral("shortcut"), 0}, {QStringLiteral("children"), children},
+            {QStringLiteral("bkid"), bkid}, {QStringLiteral("books"), bkid}};
+    };
+    const QList<Row> apps {appRow(root, QStringLiteral("Demo apps"), 1, set + "," + folder, kEmpty),
+        appRow(set, kBookName, 0, kEmpty, book),
+        appRow(folder, QStringLiteral("More words"), 1, inner, kEmpty),
+        appRow(inner, kBookFullName, 0, kEmpty, book)};
+    for (const Row& row : apps) {
+        if (!insertRow(db, QStringLiteral("bookapps"), row, m_error))
+            return false;
+    }
     return insertRow(db, QStringLiteral("books"), bookRow, m_error)
         && insertRow(db, QStringLiteral("books"), dictRow, m_error)
         && insertRow(db, QStringLiteral("authors"), authorRow, m_error)
@@ -306,7 +327,7 @@ bool DemoContent::fillCore(QSqlDatabase& db)
         {QStringLiteral("vok_id"), m_distribution.clientId},
         {QStringLiteral("name"), m_distribution.appName}, {QStringLiteral("kbiid"), kbaseIid},
         {QStringLiteral("app_key"), m_distribution.appKey}, {QStringLiteral("bkid"), bookId()},
-        {QStringLiteral("bookapp_id"), kEmpty}, {QStringLiteral("version"), 1},
+        {QStringLiteral("bookapp_id"), DemoIds::id(DemoIds::App, 2)}, {QStringLiteral("version"), 1},
         {QStringLiteral("kbiids"), QString::number(kbaseIid)},
         {QStringLiteral("jsondata"),
             QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact))},

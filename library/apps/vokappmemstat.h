@@ -1,0 +1,51 @@
+#pragma once
+
+#include <atomic>
+
+#include <QMutex>
+#include <QString>
+#include <QThread>
+#include <QVector>
+
+#include "bookappmodel.h"
+#include "voksingleton.h"
+
+// Counts the learning progress of the book sets at idle priority. It works on
+// a list of book sets taken from the model on the GUI thread and reports each
+// result by percentCounted, which the model receives queued; it never reads
+// or writes the model's tree.
+class VokAppMemStat : public QThread, public VokSingleton<VokAppMemStat>
+{
+    Q_OBJECT
+    friend class VokSingleton<VokAppMemStat>;
+public:
+    // How long stop() waits for the thread.
+    static constexpr int StopTimeoutMs = 10000;
+
+    // Starts a count of the model's book sets when a user is signed in and
+    // the distribution asks for progress ("app_learn_info" is "true"),
+    // unless one runs. GUI thread.
+    static void startIfEnabled();
+    // Counts jobs for tree generation; does nothing while a count runs.
+    void startJobs(const QVector<BookAppModel::StatJob>& jobs, int generation);
+    // Asks the count to end and waits for it (at most StopTimeoutMs); true
+    // when the thread is no longer running.
+    bool stop();
+    bool isStopping() const { return m_stop.load(); }
+
+signals:
+    void percentCounted(int generation, const QString& appId, double learned, double finished);
+
+protected:
+    void run() override;
+
+private:
+    VokAppMemStat();
+    ~VokAppMemStat() override;
+
+    std::atomic<bool> m_stop{false};
+    QMutex m_mutex;
+    QVector<BookAppModel::StatJob> m_jobs;
+    int m_generation = 0;
+    bool m_registered = false;
+};
