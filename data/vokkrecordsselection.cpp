@@ -138,7 +138,8 @@ int VokKrecords::idInClause(const QString& bkid, const QVector<int>& ids, int kb
     const QString clause = idInClause(ids, first, count);
     if (clause.isEmpty())
         return 0;
-    return getKrecords(bkid, records, 0, 0, true, true, VokSqlCondition(clause), listOrder(listMode, bkid, kbiid));
+    return readKrecords(bkid, records, 0, 0, true, true, VokSqlCondition(clause), listOrder(listMode, bkid, kbiid),
+                        true);
 }
 
 int VokKrecords::reviewCount(const QString& bkid, int kbiid, QVector<int>& ids, int listMode, int selector,
@@ -174,6 +175,68 @@ int VokKrecords::reviewCount(const QString& bkid, int kbiid, QVector<int>& ids, 
     if (listMode == 4)
         VokRandom::shuffle(ids, before);
     return ids.size() - before;
+}
+
+QString VokKrecords::rankIdsStatement(const QString& alias, const QString& where, bool started)
+{
+    // Book order, ties by id: the pack index (bkid, decoration, ord, id,
+    // ref_id) gives this order as it stands and covers the join, so the
+    // limit stops the walk after one page.
+    return QStringLiteral("SELECT krecords.id, krecords.ord FROM `%1`.`krecords` as krecords join mems as Mem "
+                          "on(krecords.ref_id = Mem.krid and Mem.uid = ?) %2%3 ORDER BY krecords.ord, krecords.id "
+                          "LIMIT ?")
+        .arg(alias, where,
+             started ? (where.trimmed().isEmpty() ? QStringLiteral(" where") : QStringLiteral(" and"))
+                           + QStringLiteral(" (krecords.ord, krecords.id) > (?, ?)")
+                     : QString());
+}
+
+int VokKrecords::rankIdsPage(const QString& bkid, int kbiid, int selector, VokListCursor& cursor, int limit,
+                             QVector<int>& ids)
+{
+    if (bkid.isEmpty() || bkid == VokUsers::instance()->currentNotebookId())
+        return -1;
+    if (cursor.done || limit < 1)
+        return 0;
+    VokAttachedBookPack pack(this, bkid);
+    if (!pack.isAttached())
+        return 0;
+    if (!pack.columns().contains(QLatin1String("ord")))
+        return -1;
+    VokSqlCondition where = pack.bookCondition(true);
+    const QString level = VokMem::levelCondition(kbiid, selector);
+    if (!level.isEmpty())
+        where = joined(where, VokSqlCondition(level));
+    QSqlDatabase& db = pack.connection();
+    const QString sql = rankIdsStatement(pack.alias(), where.text(), cursor.started);
+    QSqlQuery* query = VokStatementCache::query(db, sql);
+    if (!query) {
+        qWarning() << "VokKrecords::rankIdsPage:" << sql << "," << db.lastError();
+        return 0;
+    }
+    query->addBindValue(currentUid());
+    bindAll(*query, where.values());
+    if (cursor.started) {
+        query->addBindValue(cursor.key);
+        query->addBindValue(cursor.row);
+    }
+    query->addBindValue(limit);
+    if (!query->exec()) {
+        qWarning() << "VokKrecords::rankIdsPage:" << sql << "," << query->lastError();
+        return 0;
+    }
+    int added = 0;
+    while (query->next()) {
+        const int id = query->value(0).toInt();
+        ids << id;
+        cursor.key = query->value(1).toLongLong();
+        cursor.row = id;
+        cursor.started = true;
+        ++added;
+    }
+    query->finish();
+    cursor.done = added < limit;
+    return added;
 }
 
 QPair<int, int> VokKrecords::krecordsLearnCount(const QString& bkid, int kbiid, int selector)
