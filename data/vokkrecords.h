@@ -125,7 +125,7 @@ public:
     // The statement rankIdsPage() runs, for the pack attached as alias,
     // behind the book condition; "?" for the user, the book's values, the
     // cursor (when started) and the limit.
-    static QString rankIdsStatement(const QString& alias, const QString& where, bool started);
+    static QString rankIdsStatement(const QString& alias, const QString& where, bool leftJoin, bool started);
     int getKrecordsByLevel(const QString& bkid, int kbiid, int levelMode, int count, QVector<VokKrecord>& records);
     int randomKrecords(const QString& bkid, int count, QVector<VokKrecord>& records);
     int addDistractors(const QString& bkid, const QStringList& exclude, int count, QVector<VokKrecord>& pool);
@@ -159,10 +159,14 @@ signals:
 
 private:
     VokKrecords() = default;
+    // indexedOrder: orderText is one of the orders a mems index gives.
     int reviewPage(const QString& bkid, int kbiid, QVector<VokKrecord>& items, const VokSqlCondition& condition,
-                   int offset, int limit, const QString& orderText);
+                   int offset, int limit, const QString& orderText, bool indexedOrder);
     int reviewByMems(int kbiid, QVector<VokKrecord>& items, int& found, const VokSqlCondition& condition, int offset,
                      int limit, const QString& orderText);
+    // Whether a due page of the book in an indexed review order reads the
+    // user's mems first.
+    bool walkMemsFirst(const QString& bkid);
     // getKrecords(), with byIds as bookCondition() takes it.
     int readKrecords(const QString& bkid, QVector<VokKrecord>& records, int offset, int limit, bool withMems,
                      bool plainOnly, const VokSqlCondition& condition, const QString& order, bool byIds);
