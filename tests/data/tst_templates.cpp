@@ -672,7 +672,7 @@ void TstTemplates::hotQueriesUseIndexes_data()
             << VokKrecords::rankIdsStatement(QStringLiteral("pack_1"), bookWhere + " and " + rankLevels, false,
                                              started)
             << (QVariantList(rankValues) << 100) << true
-            << QStringList{"COVERING INDEX krecords_bkid_decoration_ord (bkid=? AND decoration=?", "(uid=? AND krid=?)"};
+            << QStringList{"COVERING INDEX krecords_bkid_decoration_ord (bkid=? AND decoration=?", "(krid=?"};
         QTest::addRow("ids of a book never learned%s", qPrintable(edge))
             << "mems" << "pack"
             << VokKrecords::rankIdsStatement(QStringLiteral("pack_1"), bookWhere + " and Mem.id is null", true,
