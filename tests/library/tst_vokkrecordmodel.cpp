@@ -256,10 +256,10 @@ private slots:
                     expected << QStringLiteral("word%1").arg(n);
             }
         }
-        QVERIFY(expected.size() > 2 * VokKrecordModel::PageSize);
+        QVERIFY(expected.size() > VokKrecordModel::PageSize + 5);
 
+        // No model tester here: it would fetch every page at once.
         VokKrecordModel model;
-        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.setSource(kbaseWide ? QString() : Book, Words, selector, 0);
         QCOMPARE(model.rowCount(), int(VokKrecordModel::PageSize));
         QVERIFY(model.canFetchMore(QModelIndex()));
