@@ -42,8 +42,11 @@ public:
         attach.exec();
         prepare(m_newIds, "SELECT k.id FROM pack_floor.krecords k LEFT JOIN mems m ON (k.ref_id = m.krid AND "
                           "m.uid = ?) WHERE k.bkid = ? AND k.decoration = 0 AND m.id IS NULL");
-        prepare(m_due, QStringLiteral("SELECT %1, %2 FROM pack_floor.krecords k JOIN mems m ON (k.ref_id = m.krid AND "
-                                      "m.uid = ?) WHERE k.bkid = ? AND k.decoration = 0 AND m.nrt <= ? ORDER BY "
+        // The fastest plan for a due page: the user's mems in review order
+        // (index mems_uid_order_level), each probed in the pack by
+        // (ref_id, bkid, decoration), stopping at the page size.
+        prepare(m_due, QStringLiteral("SELECT %1, %2 FROM mems m CROSS JOIN pack_floor.krecords k ON (k.ref_id = m.krid "
+                                      "AND m.uid = ?) WHERE k.bkid = ? AND k.decoration = 0 AND m.nrt <= ? ORDER BY "
                                       "m.level DESC, m.df, m.ts DESC LIMIT ?")
                            .arg(PackColumns, MemColumns));
         prepare(m_bookLevels, "SELECT m.level, count(m.level) FROM pack_floor.krecords k JOIN mems m ON (k.ref_id = "

@@ -20,6 +20,13 @@ VokSqlCondition VokAttachedBookPack::bookCondition(bool plainOnly) const
     return m_krecords->bookCondition(m_columns, m_bkid, plainOnly, m_alias);
 }
 
+QString VokAttachedBookPack::memFirstJoin() const
+{
+    return QStringLiteral("FROM mems as Mem CROSS JOIN `%1`.`krecords` as krecords on(krecords.ref_id = Mem.krid and "
+                          "Mem.uid = ?)")
+        .arg(m_alias);
+}
+
 QString VokAttachedBookPack::memJoin(bool left) const
 {
     return QStringLiteral("FROM `%1`.`krecords` as krecords %2 mems as Mem on(krecords.ref_id = Mem.krid and "

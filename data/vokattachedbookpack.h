@@ -30,6 +30,9 @@ public:
     // "FROM" the pack's krecords joined with the mems of the user bound
     // first; left keeps the items without a mem.
     QString memJoin(bool left) const;
+    // The same inner join walked from the user's mems: for statements
+    // ordered by mems columns, which an index of mems gives as it stands.
+    QString memFirstJoin() const;
 
 private:
     VokKrecords* m_krecords;

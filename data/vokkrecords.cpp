@@ -291,8 +291,10 @@ QStringList VokKrecords::fieldsForQueryKrecord(const QSqlDatabase& db, const QSt
 }
 
 VokSqlCondition VokKrecords::bookCondition(const QStringList& columns, const QString& bkid, bool plainOnly,
-                                           const QString& attachName)
+                                           const QString& attachName, bool byIds)
 {
+    // A unary plus keeps a term out of the planner's index choice.
+    const QString column = byIds ? QStringLiteral("+krecords.") : QStringLiteral("krecords.");
     if (!bkid.isEmpty() && bkid == VokUsers::instance()->currentNotebookId()) {
         QStringList ids;
         for (const VokKbase& kbase : VokKbases::instance()->kbases())
@@ -310,9 +312,9 @@ VokSqlCondition VokKrecords::bookCondition(const QStringList& columns, const QSt
     if (columns.contains(QLatin1String("bkiid"))) {
         const int integerId = bookIntegerId(bkid, attachName);
         if (integerId > 0) {
-            bookPart = QStringLiteral("krecords.bkiid = %1").arg(integerId);
+            bookPart = QStringLiteral("%1bkiid = %2").arg(column).arg(integerId);
         } else if (hasBkid) {
-            bookPart = QStringLiteral("krecords.bkid = ?");
+            bookPart = column + QStringLiteral("bkid = ?");
             values << bkid;
         } else {
             // A book its pack does not know has no items here, rather than
@@ -320,21 +322,21 @@ VokSqlCondition VokKrecords::bookCondition(const QStringList& columns, const QSt
             bookPart = QStringLiteral("0");
         }
     } else if (hasBkid) {
-        bookPart = QStringLiteral("krecords.bkid = ?");
+        bookPart = column + QStringLiteral("bkid = ?");
         values << bkid;
     }
     QString text = bookPart;
     if (decoration)
-        text += (bookPart.isEmpty() ? QString() : QStringLiteral(" and ")) + " krecords.decoration = 0 ";
+        text += (bookPart.isEmpty() ? QString() : QStringLiteral(" and ")) + " " + column + "decoration = 0 ";
     if (text.isEmpty())
         return VokSqlCondition();
     return VokSqlCondition(" where " + text, values);
 }
 
 VokSqlCondition VokKrecords::fullCondition(const QStringList& columns, const QString& bkid, bool plainOnly,
-                                           const VokSqlCondition& condition)
+                                           const VokSqlCondition& condition, bool byIds)
 {
-    const VokSqlCondition book = bookCondition(columns, bkid, plainOnly, QString());
+    const VokSqlCondition book = bookCondition(columns, bkid, plainOnly, QString(), byIds);
     if (condition.isEmpty())
         return book;
     QVariantList values = book.values();
@@ -399,11 +401,18 @@ int VokKrecords::krecordsCount(const QString& bkid, bool distinct, bool plainOnl
 int VokKrecords::getKrecords(const QString& bkid, QVector<VokKrecord>& records, int offset, int limit, bool withMems,
                              bool plainOnly, const VokSqlCondition& condition, const QString& order)
 {
+    return readKrecords(bkid, records, offset, limit, withMems, plainOnly, condition, order, false);
+}
+
+int VokKrecords::readKrecords(const QString& bkid, QVector<VokKrecord>& records, int offset, int limit,
+                              bool withMems, bool plainOnly, const VokSqlCondition& condition, const QString& order,
+                              bool byIds)
+{
     VokPackConnection pack(bookPackId(bkid));
     if (!pack.isOpen())
         return 0;
     const QStringList columns = fieldsForQueryKrecord(pack.database());
-    const VokSqlCondition where = fullCondition(columns, bkid, plainOnly, condition);
+    const VokSqlCondition where = fullCondition(columns, bkid, plainOnly, condition, byIds);
     QString sql = QStringLiteral("SELECT %1 FROM krecords %2").arg(columns.join(QLatin1String(", ")), where.text());
     if (pack.packId() == -1 && columns.contains(QLatin1String("ts")))
         sql += QLatin1String(" order by ts desc");

@@ -12,6 +12,7 @@
 #include <QVector>
 
 #include "vokkrecord.h"
+#include "voklistcursor.h"
 #include "voksingleton.h"
 #include "voksqlcondition.h"
 
@@ -80,8 +81,11 @@ public:
     // The column names of krecords on a connection, or of an attached pack.
     QStringList fieldsForQueryKrecord(const QSqlDatabase& db, const QString& attachName = QString());
     // " where ..." selecting a book's items (empty: no book part).
+    // byIds: the rows are picked by an id list, so the book's terms are
+    // written to keep the planner on the id index instead of walking the
+    // whole book through the book index.
     VokSqlCondition bookCondition(const QStringList& columns, const QString& bkid, bool plainOnly,
-                                  const QString& attachName);
+                                  const QString& attachName, bool byIds = false);
     QString listOrder(int listMode, const QString& bkid, int kbiid);
 
     bool linkFlag() const { return m_linkFlag; }
@@ -111,6 +115,17 @@ public:
     int reviewCount(const QString& bkid, int kbiid, QVector<int>& ids, int listMode, int selector, bool byKbase,
                     bool dueOnly);
     QPair<int, int> krecordsLearnCount(const QString& bkid, int kbiid, int selector);
+    // The next at most limit ids of the book's items at a level selector
+    // that the current user has learned, in book order, past the cursor
+    // (which moves on). -1 when the book cannot be read in pages this way
+    // (the notebook, a pack without "ord"): the caller then lists it whole
+    // with reviewCount().
+    int rankIdsPage(const QString& bkid, int kbiid, int selector, VokListCursor& cursor, int limit,
+                    QVector<int>& ids);
+    // The statement rankIdsPage() runs, for the pack attached as alias,
+    // behind the book condition; "?" for the user, the book's values, the
+    // cursor (when started) and the limit.
+    static QString rankIdsStatement(const QString& alias, const QString& where, bool leftJoin, bool started);
     int getKrecordsByLevel(const QString& bkid, int kbiid, int levelMode, int count, QVector<VokKrecord>& records);
     int randomKrecords(const QString& bkid, int count, QVector<VokKrecord>& records);
     int addDistractors(const QString& bkid, const QStringList& exclude, int count, QVector<VokKrecord>& pool);
@@ -144,10 +159,17 @@ signals:
 
 private:
     VokKrecords() = default;
+    // indexedOrder: orderText is one of the orders a mems index gives.
     int reviewPage(const QString& bkid, int kbiid, QVector<VokKrecord>& items, const VokSqlCondition& condition,
-                   int offset, int limit, const QString& orderText);
+                   int offset, int limit, const QString& orderText, bool indexedOrder);
     int reviewByMems(int kbiid, QVector<VokKrecord>& items, int& found, const VokSqlCondition& condition, int offset,
                      int limit, const QString& orderText);
+    // Whether a due page of the book in an indexed review order reads the
+    // user's mems first.
+    bool walkMemsFirst(const QString& bkid);
+    // getKrecords(), with byIds as bookCondition() takes it.
+    int readKrecords(const QString& bkid, QVector<VokKrecord>& records, int offset, int limit, bool withMems,
+                     bool plainOnly, const VokSqlCondition& condition, const QString& order, bool byIds);
     bool findReviewKrecord(const VokMemRecord& mem, int kbiid, bool sessionLost, VokKrecord& record);
     bool readPlace(const QString& place, const QString& column, const QString& value, QVector<int>& triedPacks,
                    VokKrecord& record);
@@ -163,7 +185,7 @@ private:
     VokKrecord krecordWhere(const QString& bkid, const QString& column, const QVariant& value);
     void readMems(QVector<VokKrecord>& records, int from);
     VokSqlCondition fullCondition(const QStringList& columns, const QString& bkid, bool plainOnly,
-                                  const VokSqlCondition& condition);
+                                  const VokSqlCondition& condition, bool byIds = false);
     bool resolveFrom(VokKrecord& record, const QString& place);
 
     QHash<QString, QPair<int, int>> m_counts;

@@ -30,6 +30,9 @@ namespace {
 constexpr int PoolSize = 20;
 // Draws of randomKr before it gives up.
 constexpr int RandomDraws = 10;
+// A due page walks the user's mems first unless the user has this many times
+// more due items than the book has items.
+constexpr int ItemsPerDueItem = 4;
 
 void bindAll(QSqlQuery& query, const QVariantList& values)
 {
@@ -138,7 +141,8 @@ int VokKrecords::idInClause(const QString& bkid, const QVector<int>& ids, int kb
     const QString clause = idInClause(ids, first, count);
     if (clause.isEmpty())
         return 0;
-    return getKrecords(bkid, records, 0, 0, true, true, VokSqlCondition(clause), listOrder(listMode, bkid, kbiid));
+    return readKrecords(bkid, records, 0, 0, true, true, VokSqlCondition(clause), listOrder(listMode, bkid, kbiid),
+                        true);
 }
 
 int VokKrecords::reviewCount(const QString& bkid, int kbiid, QVector<int>& ids, int listMode, int selector,
@@ -174,6 +178,69 @@ int VokKrecords::reviewCount(const QString& bkid, int kbiid, QVector<int>& ids, 
     if (listMode == 4)
         VokRandom::shuffle(ids, before);
     return ids.size() - before;
+}
+
+QString VokKrecords::rankIdsStatement(const QString& alias, const QString& where, bool leftJoin, bool started)
+{
+    // Book order, ties by id: the pack index (bkid, decoration, ord, id,
+    // ref_id) gives this order as it stands and covers the join, so the
+    // limit stops the walk after one page.
+    return QStringLiteral("SELECT krecords.id, krecords.ord FROM `%1`.`krecords` as krecords %2 mems as Mem "
+                          "on(krecords.ref_id = Mem.krid and Mem.uid = ?) %3%4 ORDER BY krecords.ord, krecords.id "
+                          "LIMIT ?")
+        .arg(alias, leftJoin ? QStringLiteral("left join") : QStringLiteral("join"), where,
+             started ? (where.trimmed().isEmpty() ? QStringLiteral(" where") : QStringLiteral(" and"))
+                           + QStringLiteral(" (krecords.ord, krecords.id) > (?, ?)")
+                     : QString());
+}
+
+int VokKrecords::rankIdsPage(const QString& bkid, int kbiid, int selector, VokListCursor& cursor, int limit,
+                             QVector<int>& ids)
+{
+    if (bkid.isEmpty() || bkid == VokUsers::instance()->currentNotebookId())
+        return -1;
+    if (cursor.done || limit < 1)
+        return 0;
+    VokAttachedBookPack pack(this, bkid);
+    if (!pack.isAttached())
+        return 0;
+    if (!pack.columns().contains(QLatin1String("ord")))
+        return -1;
+    VokSqlCondition where = pack.bookCondition(true);
+    const QString level = VokMem::levelCondition(kbiid, selector);
+    if (!level.isEmpty())
+        where = joined(where, VokSqlCondition(level));
+    QSqlDatabase& db = pack.connection();
+    // Items never learned are those without a mem of the user.
+    const QString sql = rankIdsStatement(pack.alias(), where.text(), selector == -101, cursor.started);
+    QSqlQuery* query = VokStatementCache::query(db, sql);
+    if (!query) {
+        qWarning() << "VokKrecords::rankIdsPage:" << sql << "," << db.lastError();
+        return 0;
+    }
+    query->addBindValue(currentUid());
+    bindAll(*query, where.values());
+    if (cursor.started) {
+        query->addBindValue(cursor.key);
+        query->addBindValue(cursor.row);
+    }
+    query->addBindValue(limit);
+    if (!query->exec()) {
+        qWarning() << "VokKrecords::rankIdsPage:" << sql << "," << query->lastError();
+        return 0;
+    }
+    int added = 0;
+    while (query->next()) {
+        const int id = query->value(0).toInt();
+        ids << id;
+        cursor.key = query->value(1).toLongLong();
+        cursor.row = id;
+        cursor.started = true;
+        ++added;
+    }
+    query->finish();
+    cursor.done = added < limit;
+    return added;
 }
 
 QPair<int, int> VokKrecords::krecordsLearnCount(const QString& bkid, int kbiid, int selector)
@@ -304,7 +371,7 @@ int VokKrecords::getKrecordsOfReview(const QString& bkid, int kbiid, QVector<Vok
         // Kbases of kind 2 are reviewed in their own order.
         if (VokKbases::instance()->kbaseKind(kbiid) != 2)
             order = reviewOrder(orderText);
-        added = reviewPage(bkid, kbiid, items, condition, offset, limit, orderText);
+        added = reviewPage(bkid, kbiid, items, condition, offset, limit, orderText, !orderText.isEmpty() && (order == 0 || order == 2));
     } else {
         order = reviewOrder(orderText);
         added = reviewByMems(kbiid, items, found, condition, offset, limit, orderText);
@@ -314,8 +381,23 @@ int VokKrecords::getKrecordsOfReview(const QString& bkid, int kbiid, QVector<Vok
     return added;
 }
 
+bool VokKrecords::walkMemsFirst(const QString& bkid)
+{
+    // Walking the user's mems in review order stops at the page; it only
+    // loses where a small book holds few of many due items: then the book's
+    // items are walked and the page sorted.
+    const int items = VokBooks::instance()->bookById(bkid).itemCountValue;
+    if (items <= 0)
+        return true;
+    QSqlDatabase db = VokDatabase::instance()->connection();
+    const int due = countOf(db, QStringLiteral("select count(*) from mems as Mem where Mem.uid = ? and Mem.nrt <= ?"),
+                            {currentUid(), vokutils::serverNowSecs()});
+    return items * ItemsPerDueItem >= due;
+}
+
 int VokKrecords::reviewPage(const QString& bkid, int kbiid, QVector<VokKrecord>& items,
-                            const VokSqlCondition& condition, int offset, int limit, const QString& orderText)
+                            const VokSqlCondition& condition, int offset, int limit, const QString& orderText,
+                            bool indexedOrder)
 {
     VokAttachedBookPack pack(this, bkid);
     if (!pack.isAttached())
@@ -328,9 +410,9 @@ int VokKrecords::reviewPage(const QString& bkid, int kbiid, QVector<VokKrecord>&
         text += QLatin1String(" limit ?, ?");
         values << offset << limit;
     }
+    const QString join = indexedOrder && walkMemsFirst(bkid) ? pack.memFirstJoin() : pack.memJoin(false);
     const QString sql = QStringLiteral("SELECT krecords.%1,%2 %3 %4")
-                            .arg(pack.columns().join(QLatin1String(",krecords.")), memSelectList(), pack.memJoin(false),
-                                 text);
+                            .arg(pack.columns().join(QLatin1String(",krecords.")), memSelectList(), join, text);
     return getKrecordsBySql(pack.connection(), sql, values, items, kbiid, bkid);
 }
 

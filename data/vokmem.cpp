@@ -142,6 +142,54 @@ QVector<int> VokMem::memIds(const VokSqlCondition& condition)
     return ids;
 }
 
+QString VokMem::memIdsStatement(const QString& level, bool started)
+{
+    // Newest answer first, ties by row: mems_uid_kbiid_ts gives this order
+    // as it stands, so the limit stops the walk after one page. The level
+    // terms are kept out of the index choice: the level index would read
+    // the whole kbase and sort it.
+    QString filter = level;
+    filter.replace(QLatin1String("Mem.level"), QLatin1String("+Mem.level"));
+    return QStringLiteral("select Mem.id, Mem.ts, Mem.rowid from mems as Mem where Mem.uid = ? and Mem.kbiid = ? "
+                          "and %1%2 order by Mem.ts desc, Mem.rowid desc limit ?")
+        .arg(filter, started ? QStringLiteral(" and (Mem.ts, Mem.rowid) < (?, ?)") : QString());
+}
+
+int VokMem::memIdsPage(const QString& uid, int kbiid, int selector, VokListCursor& cursor, int limit,
+                       QVector<int>& ids)
+{
+    if (cursor.done || limit < 1)
+        return 0;
+    QSqlDatabase db = VokDatabase::instance()->connection();
+    QSqlQuery* query = VokStatementCache::query(db, memIdsStatement(levelCondition(kbiid, selector), cursor.started));
+    if (!query) {
+        qWarning() << "VokMem::memIdsPage" << db.lastError();
+        return 0;
+    }
+    query->addBindValue(uid);
+    query->addBindValue(kbiid);
+    if (cursor.started) {
+        query->addBindValue(cursor.key);
+        query->addBindValue(cursor.row);
+    }
+    query->addBindValue(limit);
+    if (!query->exec()) {
+        logFailure("VokMem::memIdsPage", *query);
+        return 0;
+    }
+    int added = 0;
+    while (query->next()) {
+        ids << query->value(0).toInt();
+        cursor.key = query->value(1).toLongLong();
+        cursor.row = query->value(2).toLongLong();
+        cursor.started = true;
+        ++added;
+    }
+    query->finish();
+    cursor.done = added < limit;
+    return added;
+}
+
 QMap<int, int> VokMem::kbaseLevelCount(const QString& uid, int kbiid)
 {
     QMap<int, int> levels;

@@ -13,6 +13,7 @@
 
 #include "vokkrecord.h"
 #include "voklearnentry.h"
+#include "voklistcursor.h"
 #include "voksingleton.h"
 #include "voksqlcondition.h"
 
@@ -56,6 +57,12 @@ public:
 
     int dueCount(int kbiid, int selector);
     QVector<int> memIds(const VokSqlCondition& condition);
+    // The next at most limit ids of uid's mems in a kbase at a level
+    // selector, newest answer first, past the cursor (which moves on).
+    int memIdsPage(const QString& uid, int kbiid, int selector, VokListCursor& cursor, int limit, QVector<int>& ids);
+    // The statement memIdsPage() runs for a level condition; "?" for the
+    // user, the kbase, the cursor (when started) and the limit.
+    static QString memIdsStatement(const QString& level, bool started);
     QMap<int, int> kbaseLevelCount(const QString& uid, int kbiid);
     int difficultyLevelCountOfKbase(const QString& uid, int kbiid, int df);
     // Level -> count of the current user's mems of the book's items, and the

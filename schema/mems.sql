@@ -39,6 +39,15 @@ CREATE INDEX mems_uid_nrt ON mems (uid, nrt);
 CREATE INDEX mems_uid_kbiid_nrt ON mems (uid, kbiid, nrt);
 -- Level counts and difficult counts of a kbase, answered from the index alone.
 CREATE INDEX mems_uid_kbiid_level ON mems (uid, kbiid, level, df);
+-- A user's mems in the two review orders of the default study order: a page
+-- of due items walks one of them and stops at the page size instead of
+-- sorting every due item of a book. The difficulty-first orders have none:
+-- two more indexes cost every save and lead the difficult counts astray.
+CREATE INDEX mems_uid_order_level ON mems (uid, level DESC, df, ts DESC);
+CREATE INDEX mems_uid_order_ts ON mems (uid, ts DESC, df, level DESC);
+-- A user's mems of a kbase newest answer first: the kbase-wide item list reads
+-- one page without sorting the whole kbase.
+CREATE INDEX mems_uid_kbiid_ts ON mems (uid, kbiid, ts);
 -- Joins from a pack's krecords (krecords.ref_id = Mem.krid); level and df make
 -- the per-book level counts covering.
 CREATE INDEX mems_krid ON mems (krid, level, df);

@@ -31,11 +31,16 @@ CREATE TABLE krecords (
 );
 CREATE INDEX krecords_id ON krecords (id);
 CREATE INDEX krecords__id ON krecords (_id);
--- Joins with the user's mems (krecords.ref_id = Mem.krid).
-CREATE INDEX krecords_ref_id ON krecords (ref_id);
+-- Joins with the user's mems (krecords.ref_id = Mem.krid). The book columns
+-- keep a probe from the mems side on this index: with the book index alone
+-- beside it, the planner would walk the whole book for every mem.
+CREATE INDEX krecords_ref_id ON krecords (ref_id, bkid, decoration);
 CREATE INDEX krecords_link_id ON krecords (link_id);
 -- A book's items in book order: page reads and neighbours by ord.
 CREATE INDEX krecords_bkid_ord ON krecords (bkid, ord);
+-- A book's plain items in book order, covering the join with the user's mems
+-- and the id lists: rank lists, counts and new-item checks read no table row.
+CREATE INDEX krecords_bkid_decoration_ord ON krecords (bkid, decoration, ord, id, ref_id);
 
 -- Per-book columns that only the pack holds.
 CREATE TABLE books (

@@ -398,17 +398,47 @@ void VokKrecordModel::setSource(const QString& bookId, int kbiid, int rankSelect
     fetchMore(QModelIndex());
 }
 
+bool VokKrecordModel::listsByIds() const
+{
+    return m_bookId.isEmpty() || m_rankSelector != AllItems;
+}
+
 void VokKrecordModel::collectIds()
 {
-    if (m_bookId.isEmpty()) {
-        // Only the current user's mems, newest first.
-        const QString condition = QStringLiteral("Mem.uid = ? and Mem.kbiid = ? and %1 order by Mem.ts desc")
-                                      .arg(VokMem::levelCondition(m_kbiid, m_rankSelector));
-        m_ids = VokMem::instance()->memIds(
-            VokSqlCondition(condition, {AppPref::instance()->currentUserId(), m_kbiid}));
-    } else if (m_rankSelector != AllItems) {
-        VokKrecords::instance()->reviewCount(m_bookId, m_kbiid, m_ids, 0, m_rankSelector, false, false);
+    m_ids.clear();
+    m_idCursor = VokListCursor();
+    // A whole book is read by offsets and needs no ids.
+    m_idCursor.done = !listsByIds();
+    readIds(PageSize);
+}
+
+void VokKrecordModel::readIds(int wanted)
+{
+    while (!m_idCursor.done && m_ids.size() < wanted) {
+        const int limit = qBound(int(PageSize), wanted - m_ids.size(), int(IdChunk));
+        int read = 0;
+        if (m_bookId.isEmpty()) {
+            // Only the current user's mems, newest first.
+            read = VokMem::instance()->memIdsPage(AppPref::instance()->currentUserId(), m_kbiid, m_rankSelector,
+                                                  m_idCursor, limit, m_ids);
+        } else {
+            read = VokKrecords::instance()->rankIdsPage(m_bookId, m_kbiid, m_rankSelector, m_idCursor, limit, m_ids);
+            if (read < 0) {
+                // A list that cannot be read in pages comes whole.
+                VokKrecords::instance()->reviewCount(m_bookId, m_kbiid, m_ids, 0, m_rankSelector, false, false);
+                m_idCursor.done = true;
+            }
+        }
+        // A failed read ends the list rather than asking again forever.
+        if (read == 0)
+            m_idCursor.done = true;
     }
+}
+
+const QVector<int>& VokKrecordModel::idList()
+{
+    readIds(INT_MAX);
+    return m_ids;
 }
 
 void VokKrecordModel::refreshTotalCount()
@@ -439,7 +469,7 @@ void VokKrecordModel::fetchMore(const QModelIndex& parent)
     else
         page = fetchRankPage();
     m_loadedCount += page;
-    m_canFetchMore = m_ids.isEmpty() ? page == PageSize : m_loadedCount < m_ids.size();
+    m_canFetchMore = listsByIds() ? m_loadedCount < m_ids.size() || !m_idCursor.done : page == PageSize;
     if (!m_canFetchMore && m_totalCount != m_rows.size())
         m_totalCount = m_rows.size();
     fillDisplayTexts(before);
@@ -448,6 +478,7 @@ void VokKrecordModel::fetchMore(const QModelIndex& parent)
 
 int VokKrecordModel::fetchKbasePage()
 {
+    readIds(m_loadedCount + PageSize);
     const int count = qMin(int(PageSize), m_ids.size() - m_loadedCount);
     if (count < 1)
         return 0;
@@ -471,6 +502,7 @@ int VokKrecordModel::fetchBookPage()
 
 int VokKrecordModel::fetchRankPage()
 {
+    readIds(m_loadedCount + PageSize);
     const int count = qMin(int(PageSize), m_ids.size() - m_loadedCount);
     if (count < 1)
         return 0;
@@ -520,6 +552,8 @@ void VokKrecordModel::setKrecords(const QVector<VokKrecord>& rows)
     // or past the end.
     m_checked.clear();
     m_canFetchMore = false;
+    // The ids stay as they are: there is no source left to read more from.
+    m_idCursor.done = true;
     endResetModel();
 }
 
@@ -532,6 +566,7 @@ void VokKrecordModel::clear()
     m_totalCount = 0;
     // Nothing is fetched into an empty list until the next setSource().
     m_canFetchMore = false;
+    m_idCursor.done = true;
     endResetModel();
 }
 
@@ -563,10 +598,8 @@ void VokKrecordModel::onKrecordChanged(const QString& bookId)
     m_canFetchMore = false;
     m_rows.clear();
     m_checked.clear();
-    if (m_rankSelector != AllItems && !m_ids.isEmpty()) {
-        m_ids.clear();
+    if (listsByIds())
         collectIds();
-    }
     endResetModel();
     refreshTotalCount();
     fetchMore(QModelIndex());
@@ -627,7 +660,7 @@ bool VokKrecordModel::removeRows(int row, int count, const QModelIndex& parent)
         return false;
     beginRemoveRows(QModelIndex(), row, row + count - 1);
     m_rows.remove(row, count);
-    if (!m_ids.isEmpty()) {
+    if (listsByIds()) {
         // Ids past the loaded rows are not on screen: only the loaded part
         // lines up with the rows.
         if (row < m_ids.size())
@@ -762,7 +795,7 @@ void VokKrecordModel::removeCheckedRows()
     }
     // A list read by offset moves its offset back; one read by ids had its
     // ids removed with the rows.
-    if (m_ids.isEmpty())
+    if (!listsByIds())
         m_loadedCount = qMax(0, m_loadedCount - checked.size());
     if (m_canFetchMore)
         fetchMore(QModelIndex());

@@ -6,6 +6,7 @@
 #include <QVector>
 
 #include "vokkrecord.h"
+#include "voklistcursor.h"
 
 // The items behind every krecord list: a whole book, one book at one rank,
 // a whole kbase at one rank, or the user's notebook; the dictionary page
@@ -44,6 +45,8 @@ public:
     enum Column { NumberColumn = 0, ItemColumn = 1, RankColumn = 2, ColumnCount = 3 };
 
     static constexpr int PageSize = 100;
+    // Ids read per statement when the whole id list is asked for.
+    static constexpr int IdChunk = 5000;
     static constexpr int MaxChecked = 99;
     // The rank selector of a list without rank filter.
     static constexpr int AllItems = -100;
@@ -88,7 +91,9 @@ public:
     int totalCount() const { return m_totalCount; }
     void setTotalCount(int count) { m_totalCount = count; }
     int loadedCount() const { return m_loadedCount; }
-    const QVector<int>& idList() const { return m_ids; }
+    // The ids of the whole list (a rank of a book, or a kbase), read to
+    // its end on the first call; empty for a whole book, read by offsets.
+    const QVector<int>& idList();
     const QVector<VokKrecord>& rows() const { return m_rows; }
     QString bookId() const { return m_bookId; }
     int kbaseId() const { return m_kbiid; }
@@ -140,6 +145,11 @@ private:
     // list's window [first, first + count).
     void sortByKeys(int from, int first, int count, bool byMemId);
     void fillDisplayTexts(int from);
+    // Whether the rows come by ids (a rank, a kbase) rather than by offsets
+    // into the whole book.
+    bool listsByIds() const;
+    // Reads ids in limited pages until wanted are known or the list ends.
+    void readIds(int wanted);
     int rowOfId(const QString& id) const;
     void dropCheckedRows(int row, int count);
     void removeCheckedRows();
@@ -155,6 +165,7 @@ private:
     int m_rankSelector = AllItems;
     int m_kbiid = 0;
     QVector<int> m_ids;
+    VokListCursor m_idCursor;
     QVector<int> m_checked;
     // Thumbnails asked of the trimmer and not answered yet, and those it
     // could not make: neither is asked for again at every paint.

@@ -19,6 +19,8 @@
 #include <QtTest>
 
 #include "sqlscript.h"
+#include "vokkrecords.h"
+#include "vokmem.h"
 #include "voktest.h"
 
 namespace {
@@ -653,6 +655,34 @@ void TstTemplates::hotQueriesUseIndexes_data()
            "ORDER BY Mem.level DESC"
         << QVariantList {"b"} << false
         << QStringList {"(bkid=?)", "COVERING INDEX mems_krid (krid=?)"};
+    // The statements the item lists page with, as the code writes them:
+    // a page walks an index in list order and stops at the limit.
+    const QString rankLevels = QStringLiteral("Mem.level >= 1 and Mem.level <= 7");
+    const QString bookWhere = QStringLiteral(" where krecords.bkid = ? and  krecords.decoration = 0 ");
+    for (const bool started : {false, true}) {
+        const QString edge = started ? QStringLiteral(", later page") : QStringLiteral(", first page");
+        QVariantList rankValues{"u", "b"};
+        QVariantList kbaseValues{"u", 1};
+        if (started) {
+            rankValues << 10 << 10;
+            kbaseValues << 1700000000 << 10;
+        }
+        QTest::addRow("ids of a book at a rank%s", qPrintable(edge))
+            << "mems" << "pack"
+            << VokKrecords::rankIdsStatement(QStringLiteral("pack_1"), bookWhere + " and " + rankLevels, false,
+                                             started)
+            << (QVariantList(rankValues) << 100) << true
+            << QStringList{"COVERING INDEX krecords_bkid_decoration_ord (bkid=? AND decoration=?", "(krid=?"};
+        QTest::addRow("ids of a book never learned%s", qPrintable(edge))
+            << "mems" << "pack"
+            << VokKrecords::rankIdsStatement(QStringLiteral("pack_1"), bookWhere + " and Mem.id is null", true,
+                                             started)
+            << (QVariantList(rankValues) << 100) << true
+            << QStringList{"COVERING INDEX krecords_bkid_decoration_ord (bkid=? AND decoration=?", "(uid=? AND krid=?)"};
+        QTest::addRow("mem ids of a kbase at a rank%s", qPrintable(edge))
+            << "mems" << QString() << VokMem::memIdsStatement(rankLevels, started) << (QVariantList(kbaseValues) << 100) << true
+            << QStringList{"mems_uid_kbiid_ts (uid=? AND kbiid=?"};
+    }
     QTest::newRow("statistics of a period")
         << "mems" << QString()
         << "select time, score, new, rvw, fin from dailykbasememstats where uid=? and kbiid=? and "

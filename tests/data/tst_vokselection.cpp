@@ -258,6 +258,77 @@ private slots:
                  2);
     }
 
+    // A due page of a book is read from the user's mems in review order,
+    // or from the book's items where a small book holds few of the user's
+    // many due items: either way the same rows in the same order, page
+    // after page, only the user's plain items of this book that are due.
+    void duePagesInReviewOrder_data()
+    {
+        QTest::addColumn<int>("bookItemCount");
+        QTest::newRow("walked from the mems") << 0;
+        QTest::newRow("walked from a small book") << 5;
+    }
+    void duePagesInReviewOrder()
+    {
+        QFETCH(int, bookItemCount);
+        DataFixture fixture;
+        FakeClock clock(QDateTime::fromSecsSinceEpoch(Now, Qt::UTC));
+        bookA(fixture);
+        fixture.exec(fixture.booksFile(), "update books set item_count = ? where _id = ?", {bookItemCount, BookA});
+        setReviewOrder(fixture, 0);
+        struct Row
+        {
+            QString uid;
+            QString ref;
+            QString book;
+            int level;
+            int df;
+            uint ts;
+            uint nrt;
+        };
+        QVector<Row> rows{{Uid, "rA", BookA, 3, 1, Now - 900, Now - 100},
+                          {Uid, "rB", BookA, 7, 0, Now - 800, Now - 10},
+                          {Uid, "rC", BookA, 3, 0, Now - 700, Now - 50},
+                          {Uid, "rD", BookA, 9, 2, Now - 600, Now + 100},
+                          {Uid, "rE", BookA, 1, 4, Now - 500, Now - 5},
+                          // A decoration, someone else's mem, and due items of
+                          // other books that come between in every order.
+                          {Uid, "rF", BookA, 8, 0, Now - 400, Now - 5},
+                          {Other, "rD", BookA, 5, 0, Now - 300, Now - 100}};
+        for (int n = 0; n < 30; ++n)
+            rows.append({Uid, QString("x%1").arg(n), Estimate, n % 12, n % 3, Now - 1000 + uint(n) * 37, Now - 1});
+        for (const Row& r : qAsConst(rows)) {
+            FixtureMem m;
+            m.uid = r.uid;
+            m.krid = r.ref;
+            m.level = r.level;
+            m.df = r.df;
+            m.ts = r.ts;
+            m.nrt = r.nrt;
+            m.bkid = r.book;
+            fixture.addMemRow(m);
+        }
+        // The two orders of study order 0: level first (level down, then
+        // difficulty, then newest), or newest answer first.
+        const QStringList byLevelOrder{"alpha", "Charlie", "delta", "echo"};
+        const QStringList byTime{"echo", "Charlie", "alpha", "delta"};
+        QSet<QString> seen;
+        VokKrecords* krecords = VokKrecords::instance();
+        for (int round = 0; round < 12; ++round) {
+            QVector<VokKrecord> page;
+            int found = 0;
+            krecords->getKrecordsOfReview(BookA, 1, page, found, VokSqlCondition(), 0, 0);
+            const QStringList got = questions(page);
+            QVERIFY2(got == byLevelOrder || got == byTime, qPrintable(got.join(',')));
+            seen.insert(got.join(','));
+            QVector<VokKrecord> first;
+            krecords->getKrecordsOfReview(BookA, 1, first, found, VokSqlCondition(), 0, 3);
+            const QStringList head = questions(first);
+            QVERIFY2(head == byLevelOrder.mid(0, 3) || head == byTime.mid(0, 3), qPrintable(head.join(',')));
+        }
+        QCOMPARE(seen.size(), 2);
+    }
+
     void reviewOfAKbaseFindsItemsThroughTheirMems()
     {
         DataFixture fixture;

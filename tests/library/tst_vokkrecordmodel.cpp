@@ -198,6 +198,88 @@ private slots:
         QCOMPARE(model.totalCount(), expected.size());
     }
 
+    // Rank and kbase lists longer than a page are read in limited pages:
+    // page after page they list exactly the rows of the whole statement, in
+    // its order (book order; newest answer first, ties newest row first),
+    // none twice or skipped at a page edge, also after rows were removed
+    // from the first page; the whole id list comes on request.
+    void longListsReadInPages_data()
+    {
+        QTest::addColumn<bool>("kbaseWide");
+        QTest::addColumn<int>("selector");
+        QTest::newRow("book: learned") << false << -102;
+        QTest::newRow("book: learned above level 0") << false << -103;
+        QTest::newRow("book: never learned") << false << -101;
+        QTest::newRow("kbase: learned") << true << -102;
+        QTest::newRow("kbase: above level 0") << true << -103;
+    }
+    void longListsReadInPages()
+    {
+        QFETCH(bool, kbaseWide);
+        QFETCH(int, selector);
+        constexpr int Items = 330;
+        makeBook(*m_fixture, Book, Items, 3);
+        struct Learned
+        {
+            int n;
+            int level;
+            uint ts;
+        };
+        QVector<Learned> learned;
+        for (int n = 1; n <= Items; ++n) {
+            if (n % 3 == 0)
+                continue;
+            // Few distinct times: many ties, also across the page edges.
+            learned.append({n, n % 16, 1600000000u + uint(n % 4) * 10});
+            learn(*m_fixture, Book, n, n % 16, 1600000000u + uint(n % 4) * 10);
+        }
+        // Another user's mems change nothing.
+        learn(*m_fixture, Book, 3, 5, 1600000100, OtherUser);
+        const auto selected = [selector](int level) {
+            return selector == -102 ? level >= 0 : level > 0;
+        };
+        QStringList expected;
+        if (kbaseWide) {
+            QVector<Learned> order;
+            for (const Learned& mem : qAsConst(learned))
+                if (selected(mem.level))
+                    order << mem;
+            // Rows were written in item order: the later row is the newer.
+            std::stable_sort(order.begin(), order.end(),
+                             [](const Learned& a, const Learned& b) { return a.ts > b.ts || (a.ts == b.ts && a.n > b.n); });
+            for (const Learned& mem : qAsConst(order))
+                expected << QStringLiteral("word%1").arg(mem.n);
+        } else {
+            for (int n = 1; n <= Items; ++n) {
+                const bool hasMem = n % 3 != 0;
+                if (selector == -101 ? !hasMem : hasMem && selected(n % 16))
+                    expected << QStringLiteral("word%1").arg(n);
+            }
+        }
+        QVERIFY(expected.size() > VokKrecordModel::PageSize + 5);
+
+        // No model tester here: it would fetch every page at once.
+        VokKrecordModel model;
+        model.setSource(kbaseWide ? QString() : Book, Words, selector, 0);
+        QCOMPARE(model.rowCount(), int(VokKrecordModel::PageSize));
+        QVERIFY(model.canFetchMore(QModelIndex()));
+        model.removeRows(10, 5);
+        for (int i = 0; i < 5; ++i)
+            expected.removeAt(10);
+        while (model.canFetchMore(QModelIndex()))
+            model.fetchMore(QModelIndex());
+        QCOMPARE(questions(model), expected);
+        QCOMPARE(model.idList().size(), expected.size());
+
+        // The whole id list asked for before the pages are read.
+        VokKrecordModel fresh;
+        fresh.setSource(kbaseWide ? QString() : Book, Words, selector, 0);
+        QCOMPARE(fresh.idList().size(), expected.size() + 5);
+        while (fresh.canFetchMore(QModelIndex()))
+            fresh.fetchMore(QModelIndex());
+        QCOMPARE(fresh.rowCount(), expected.size() + 5);
+    }
+
     // 99 rows can be checked; the 100th is refused with a signal.
     void checkCap()
     {
