@@ -4,10 +4,17 @@
 // floor (the plain SQLite page of 100 rows with their mems), and prints the
 // query plans of the statements the lists run. Run it from the build's
 // program folder: make -C <build> vokbench_library && <build>/bin/vokbench_library
+//
+// Then the book list: 1,000 books of one kbase loaded into the library's
+// list and scrolled through page by page, every page painted, beside the
+// floor: a plain QTreeView over a QStandardItemModel holding the same texts.
 
 #include <cstdio>
 
 #include <QApplication>
+#include <QScrollBar>
+#include <QStandardItemModel>
+#include <QTreeView>
 #include <QDir>
 #include <QFile>
 #include <QSqlQuery>
@@ -18,6 +25,9 @@
 #include "benchtiming.h"
 #include "datagenerator.h"
 #include "vokdatabase.h"
+#include "vokbooklistview.h"
+#include "vokbookmodel.h"
+#include "vokbooktreeview.h"
 #include "vokkrecordmodel.h"
 #include "voksingleton.h"
 
@@ -31,6 +41,53 @@ constexpr int Kbase = 1;
 constexpr int OneRank = 1;
 constexpr int AnyLearned = -102;
 const QString Uid = QStringLiteral("5a00000000000000000000be");
+constexpr int ListBookCount = 1000;
+// The kbase of the listed books: no other book of the data has it.
+constexpr int ListKbase = 7;
+const QSize ListSize(480, 640);
+
+// Books of the listed kbase with their counts stored, as the catalogue
+// delivers them: every seventh a collection.
+bool addListBooks(QSqlDatabase& db)
+{
+    if (!db.transaction())
+        return false;
+    QSqlQuery insert(db);
+    insert.prepare("insert into books (id, _id, name, full_name, author_id, item_count, ts, kbiid, count, type, "
+                   "pkiid, kbiids, pkiids, visible, del) values (?, ?, ?, '', '', 120, 1577836800, ?, 100, ?, ?, "
+                   "'', ?, 1, 0)");
+    for (int n = 0; n < ListBookCount; ++n) {
+        insert.addBindValue(50000 + n);
+        insert.addBindValue(QStringLiteral("5c00000000000000%1").arg(n, 8, 16, QLatin1Char('0')));
+        insert.addBindValue(QStringLiteral("Listed book %1").arg(n, 4, 10, QLatin1Char('0')));
+        insert.addBindValue(ListKbase);
+        insert.addBindValue(n % 7 == 0 ? 2 : 0);
+        insert.addBindValue(100 + n % 5);
+        insert.addBindValue(QString::number(100 + n % 5));
+        if (!insert.exec())
+            return false;
+    }
+    return db.commit();
+}
+
+// Paints the tree page by page from the top to the last row.
+int scrollThrough(QTreeView* tree)
+{
+    // A new model is laid out later: the rows are laid out first, so that
+    // every page is there to paint.
+    tree->doItemsLayout();
+    QCoreApplication::processEvents();
+    QScrollBar* bar = tree->verticalScrollBar();
+    int pages = 0;
+    for (int value = 0;; value += bar->pageStep()) {
+        bar->setValue(value);
+        tree->viewport()->repaint();
+        ++pages;
+        if (bar->value() >= bar->maximum())
+            break;
+    }
+    return pages;
+}
 
 void printPlan(QSqlDatabase& db, const QString& title, const QString& sql, const QVariantList& values)
 {
@@ -108,6 +165,62 @@ int main(int argc, char** argv)
     firstPage("first page: whole book", book, VokKrecordModel::AllItems);
     firstPage("first page: one rank of the book", book, OneRank);
     firstPage("first page: whole kbase, learned", QString(), AnyLearned);
+
+    // The book list.
+    QSqlDatabase books = QSqlDatabase::addDatabase("QSQLITE", "listbooks");
+    books.setDatabaseName(database->databaseFile(QStringLiteral("books"), QString()));
+    if (!books.open() || !addListBooks(books)) {
+        std::fprintf(stderr, "adding the listed books failed\n");
+        return 1;
+    }
+    books.close();
+    books = QSqlDatabase();
+    QSqlDatabase::removeDatabase("listbooks");
+
+    QStringList texts;
+    {
+        VokBookModel model;
+        model.setSource(QString(), ListKbase, VokBookModel::AllBooks);
+        for (int row = 0; row < model.rowCount(); ++row)
+            texts << model.index(row, 0).data().toString() + "\n"
+                         + model.index(row, 0).data(VokAbstractModel::BookTooltipRole).toString();
+    }
+    std::printf("book list: %d books\n", int(texts.size()));
+    const int rowHeight = VokAbstractBookModel::rowHeight(3);
+    auto floorModel = [&texts, rowHeight](QStandardItemModel& model) {
+        for (const QString& text : qAsConst(texts)) {
+            // As tall as the list's rows, so both sides paint as many pages.
+            auto* item = new QStandardItem(text);
+            item->setSizeHint(QSize(0, rowHeight));
+            model.appendRow(item);
+        }
+    };
+    VokBookListView list;
+    list.resize(ListSize);
+    list.show();
+    QTreeView floorTree;
+    floorTree.resize(ListSize);
+    floorTree.show();
+    auto* floorItems = new QStandardItemModel(&floorTree);
+    floorModel(*floorItems);
+    floorTree.setModel(floorItems);
+    timings << measure(
+        "book list: load and scroll 1000 books", 10, 1,
+        [&](int) {
+            list.load(VokBookModel::AllBooks, ListKbase);
+            check += scrollThrough(list.tree());
+        },
+        [&](int) {
+            auto* model = new QStandardItemModel(&floorTree);
+            floorModel(*model);
+            QAbstractItemModel* old = floorTree.model();
+            floorTree.setModel(model);
+            delete old;
+            check += scrollThrough(&floorTree);
+        });
+    timings << measure(
+        "book list: scroll 1000 loaded books", 10, 1, [&](int) { check += scrollThrough(list.tree()); },
+        [&](int) { check += scrollThrough(&floorTree); });
 
     std::printf("%-38s %14s %14s %8s\n", "", "store (ms)", "floor (ms)", "ratio");
     for (const Timing& t : qAsConst(timings))

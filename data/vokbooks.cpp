@@ -294,15 +294,17 @@ int VokBooks::childBookList(QVector<VokBook>& out, const QString& collectionId, 
         logFailure("VokBooks::childBookList", query);
         return 0;
     }
-    int added = 0;
+    // The count is of the positions read, dictionary books included: it is
+    // what a pager adds to its offset and compares with a full page.
+    int read = 0;
     while (query.next()) {
+        ++read;
         VokBook book = readBook(query);
         if (isDictionaryBook(book._id))
             continue;
         out.append(book);
-        ++added;
     }
-    return added;
+    return read;
 }
 
 int VokBooks::childBookCount(const VokBook& book)

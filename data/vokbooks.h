@@ -26,6 +26,9 @@ class VokBooks : public QObject, public VokSingleton<VokBooks>
 public:
     VokBook bookById(const QString& id);
     int bookList(QVector<VokBook>& out, int kbiid, int mode);
+    // Appends the sub-books of a collection at positions offset.. (at most
+    // count), leaving out dictionary books; returns how many positions were
+    // read, so that the next page starts after them.
     int childBookList(QVector<VokBook>& out, const QString& collectionId, int offset, int count);
     int childBookCount(const VokBook& book);
     QStringList bookIdList(int kbiid, const QVector<int>& types, bool installedOnly, int limit);

@@ -1,0 +1,242 @@
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <QtTest>
+
+#include "apppref.h"
+#include "fakeclock.h"
+#include "fixturedata.h"
+#include "vokbookbarview.h"
+#include "vokbookpackagent.h"
+#include "vokfavbook.h"
+#include "voktest.h"
+
+using VokTest::DataFixture;
+
+namespace {
+// The states the test sets; start and cancel answer as told.
+class FakeAgent : public VokBookPackAgent
+{
+public:
+    using VokBookPackAgent::VokBookPackAgent;
+
+    void setPack(int packId) override { pack = packId; }
+    int downloadState(bool voice) const override { return voice ? voiceState : state; }
+    bool startDownload(bool voice) override
+    {
+        starts << voice;
+        return accept;
+    }
+    bool cancelDownload(bool voice) override
+    {
+        cancels << voice;
+        return accept;
+    }
+    PackFacts packFacts(int packId) const override
+    {
+        PackFacts facts;
+        facts.known = true;
+        facts.name = QStringLiteral("Pack %1").arg(packId);
+        facts.bookCount = 2;
+        facts.subBookCount = 3;
+        facts.size = 2048;
+        facts.hasVoice = true;
+        facts.voiceSize = 4096;
+        return facts;
+    }
+
+    static inline int state = 0;
+    static inline int voiceState = 1;
+    static inline bool accept = true;
+    int pack = 0;
+    QList<bool> starts;
+    QList<bool> cancels;
+};
+
+struct AgentInstall
+{
+    AgentInstall() { VokBookPackAgent::setFactory([](QObject* parent) { return new FakeAgent(parent); }); }
+    ~AgentInstall() { VokBookPackAgent::setFactory({}); }
+};
+
+template <typename T>
+T* child(QWidget* bar, const char* name)
+{
+    return bar->findChild<T*>(QLatin1String(name));
+}
+
+bool shown(QWidget* bar, const char* name)
+{
+    auto* widget = bar->findChild<QWidget*>(QLatin1String(name));
+    return widget && !widget->isHidden();
+}
+} // namespace
+
+class TestVokBookBarView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void visibilityMatrix_data()
+    {
+        QTest::addColumn<bool>("notebook");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<int>("voiceState");
+        // Which of fav, learn, play, download, downloadVoice, pack, buttons
+        // are shown, as a string of 0 and 1.
+        QTest::addColumn<QString>("visible");
+        QTest::newRow("notebook") << true << 0 << 0 << 0 << "0110001";
+        QTest::newRow("book to download") << false << 0 << 0 << 1 << "1111011";
+        QTest::newRow("book and voice installed") << false << 0 << 1 << 1 << "1110001";
+        QTest::newRow("book downloading") << false << 0 << 2 << 0 << "1111111";
+        QTest::newRow("book with chapters, installed") << false << 1 << 1 << 1 << "1000000";
+        QTest::newRow("collection to download") << false << 2 << 0 << 1 << "1001011";
+    }
+
+    void visibilityMatrix()
+    {
+        QFETCH(bool, notebook);
+        QFETCH(int, type);
+        QFETCH(int, state);
+        QFETCH(int, voiceState);
+        QFETCH(QString, visible);
+        DataFixture fixture;
+        AgentInstall install;
+        FakeAgent::state = state;
+        FakeAgent::voiceState = voiceState;
+        QString id = QStringLiteral("book1");
+        if (notebook)
+            id = fixture.addNotebookUser();
+        else
+            fixture.addBook(id, "A book", 3, 1, "3", type);
+        VokBookBarView bar;
+        bar.setBook(id);
+        QString seen;
+        for (const char* name : {"fav", "learn", "play", "download", "downloadVoice", "pack", "bookBarButtonsFrame"})
+            seen += shown(&bar, name) ? '1' : '0';
+        QCOMPARE(seen, visible);
+        QCOMPARE(child<QPushButton>(&bar, "download")->isChecked(), state == 2);
+        if (shown(&bar, "pack")) {
+            QVERIFY(child<QLabel>(&bar, "pack")->text().contains("Pack 3"));
+            QVERIFY(child<QLabel>(&bar, "packSize")->text().contains("Voices Pack"));
+        }
+    }
+
+    void twoFavoriteClicksInOneSecondChangeItOnce()
+    {
+        DataFixture fixture;
+        AgentInstall install;
+        FakeClock clock;
+        fixture.addBook("book1", "A book", 3, 1, "3", 0);
+        VokBookBarView bar;
+        bar.setBook("book1");
+        QSignalSpy changed(&bar, &VokBookBarView::favoriteChanged);
+        auto* fav = child<QToolButton>(&bar, "fav");
+        const QString uid = AppPref::instance()->currentUserId();
+
+        fav->click();
+        clock.advanceMsecs(400);
+        fav->click();
+        QCOMPARE(changed.count(), 1);
+        QVERIFY(VokFavBook::instance()->isFav(uid, "book1"));
+        QVERIFY(fav->isChecked());
+
+        clock.advanceMsecs(1000);
+        fav->click();
+        QCOMPARE(changed.count(), 2);
+        QVERIFY(!VokFavBook::instance()->isFav(uid, "book1"));
+        QVERIFY(!fav->isChecked());
+        QCOMPARE(fav->toolTip(), QStringLiteral("Add to Favorite"));
+    }
+
+    void refusedRequestsPutTheButtonBack_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<bool>("accept");
+        QTest::addColumn<bool>("checked");
+        QTest::newRow("start accepted") << 0 << true << true;
+        QTest::newRow("start refused") << 0 << false << false;
+        QTest::newRow("cancel accepted") << 2 << true << false;
+        QTest::newRow("cancel refused") << 2 << false << true;
+    }
+
+    void refusedRequestsPutTheButtonBack()
+    {
+        QFETCH(int, state);
+        QFETCH(bool, accept);
+        QFETCH(bool, checked);
+        DataFixture fixture;
+        AgentInstall install;
+        FakeAgent::state = state;
+        FakeAgent::voiceState = 1;
+        FakeAgent::accept = accept;
+        fixture.addBook("book1", "A book", 3, 1, "3", 0);
+        VokBookBarView bar;
+        bar.setBook("book1");
+        auto* download = child<QPushButton>(&bar, "download");
+        download->click();
+        QCOMPARE(download->isChecked(), checked);
+        QVERIFY(!download->isHidden());
+        auto* agent = static_cast<FakeAgent*>(bar.agent());
+        QCOMPARE(agent->starts.size() + agent->cancels.size(), 1);
+        FakeAgent::accept = true;
+    }
+
+    void progressReachesOnlyItsButton()
+    {
+        DataFixture fixture;
+        AgentInstall install;
+        FakeAgent::state = 2;
+        FakeAgent::voiceState = 2;
+        fixture.addBook("book1", "A book", 3, 1, "3", 0);
+        VokBookBarView bar;
+        bar.setBook("book1");
+        QCOMPARE(bar.packId(), 3);
+        auto* download = child<QPushButton>(&bar, "download");
+        auto* voice = child<QPushButton>(&bar, "downloadVoice");
+        QSignalSpy finished(&bar, &VokBookBarView::syncPackFinished);
+
+        emit bar.agent()->packDonwloadProgress(4, 30);
+        emit bar.agent()->packDownloadSyncFinished(4);
+        QCOMPARE(download->text(), QStringLiteral("Download Pack"));
+        QVERIFY(!download->isHidden());
+        QCOMPARE(finished.count(), 0);
+
+        emit bar.agent()->packDonwloadProgress(3, 30);
+        QCOMPARE(download->text(), QStringLiteral("Download Pack - 30%"));
+        emit bar.agent()->packDonwloadProgress(-17, 45);
+        QCOMPARE(voice->text(), QStringLiteral("Download Voice Pack - 45%"));
+        QCOMPARE(download->text(), QStringLiteral("Download Pack - 30%"));
+
+        emit bar.agent()->packDownloadSyncCanceled(-99);
+        QCOMPARE(voice->text(), QStringLiteral("Download Voice Pack"));
+        QVERIFY(!voice->isChecked());
+
+        emit bar.agent()->packDownloadSyncFinished(3);
+        QCOMPARE(finished.count(), 1);
+        QVERIFY(download->isHidden());
+        QVERIFY(shown(&bar, "pack"));
+        emit bar.agent()->packDownloadSyncFinished(-3);
+        QVERIFY(voice->isHidden());
+        QVERIFY(!shown(&bar, "pack"));
+        QVERIFY(shown(&bar, "bookBarButtonsFrame"));
+    }
+
+    void learnMakesTheBookCurrent()
+    {
+        DataFixture fixture;
+        AgentInstall install;
+        fixture.addBook("book1", "A book", 3, 1, "3", 0);
+        VokBookBarView bar;
+        bar.setBook("book1");
+        QSignalSpy learn(&bar, &VokBookBarView::learn);
+        child<QPushButton>(&bar, "learn")->click();
+        QCOMPARE(learn.count(), 1);
+        QCOMPARE(AppPref::instance()->currentBookId(), QStringLiteral("book1"));
+    }
+};
+
+VOK_TEST_MAIN(TestVokBookBarView)
+#include "tst_vokbookbarview.moc"
