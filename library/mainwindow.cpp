@@ -13,6 +13,7 @@
 #include "booktextsheet.h"
 #include "currentbookwidget.h"
 #include "dictsheet.h"
+#include "vokpackdetailsheet.h"
 #include "dictview.h"
 #include "examoptionsheet.h"
 #include "examsheet.h"
@@ -288,6 +289,22 @@ DictSheet* MainWindow::dictSheet()
     connect(m_dictSheet, &DictSheet::dictFinished, this, &MainWindow::refreshCurrentBook);
     connect(m_dictSheet->view(), &DictView::commentsRequested, this, &KrecordCommentDialog::openFor);
     return m_dictSheet;
+}
+
+VokPackDetailSheet* MainWindow::packDetailSheet()
+{
+    if (!m_packDetailSheet) {
+        m_packDetailSheet = new VokPackDetailSheet(centralWidget());
+        adoptSheet(m_packDetailSheet);
+    }
+    return m_packDetailSheet;
+}
+
+void MainWindow::onEnterPack(int packId)
+{
+    VokPackDetailSheet* page = packDetailSheet();
+    page->setPack(packId);
+    showSheet(page);
 }
 
 void MainWindow::makeRoom(int width, int height)

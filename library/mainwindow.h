@@ -11,6 +11,7 @@ class AskForRecoverPasswordSheet;
 class ChangePasswordSheet;
 class CurrentBookWidget;
 class DictSheet;
+class VokPackDetailSheet;
 class HtmlViewSheet;
 class ExamOptionSheet;
 class ExamSheet;
@@ -54,6 +55,7 @@ public:
     LearnSheet* learnSheet();
     // The dictionary page, made on first need.
     DictSheet* dictSheet();
+    VokPackDetailSheet* packDetailSheet();
     // The account and web pages, each made on first need and kept.
     LoginSheet* loginSheet();
     RegisterSheet* registerSheet();
@@ -109,6 +111,7 @@ public slots:
     void onReadBook(const QString& bookId);
     void onLearnSetting();
     void onOpenDict();
+    void onEnterPack(int packId);
     // Exams: the option page for the current book, the exam page once items
     // were drawn, and the book's exam history.
     void onExam();
@@ -143,6 +146,7 @@ private:
     QPointer<VokLogSheet> m_logSheet;
     QPointer<LearnSheet> m_learnSheet;
     QPointer<DictSheet> m_dictSheet;
+    QPointer<VokPackDetailSheet> m_packDetailSheet;
     QPointer<BookTextSheet> m_bookTextSheet;
     QPointer<LoginSheet> m_loginSheet;
     QPointer<RegisterSheet> m_registerSheet;
