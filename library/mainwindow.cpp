@@ -14,6 +14,7 @@
 #include "currentbookwidget.h"
 #include "dictsheet.h"
 #include "vokpackdetailsheet.h"
+#include "voksharedlg.h"
 #include "dictview.h"
 #include "examoptionsheet.h"
 #include "examsheet.h"
@@ -195,7 +196,19 @@ void MainWindow::buildCurrentBookPanel()
             &MainWindow::refreshCurrentBook);
     // The panel's counts come from the reminder thread.
     VokReminderController::instance()->start();
+    // What is left of the day's tasks goes into a shared progress note.
+    connect(VokReminderController::instance(), &VokReminderController::taskInfoChanged, this,
+            [this](const QVariant& tasks) {
+                m_itemsToLearn = 0;
+                for (const VokMem::Task& task : tasks.value<VokTaskMap>())
+                    m_itemsToLearn += task.newLeft + task.due;
+            });
     refreshCurrentBook();
+}
+
+void MainWindow::onShare()
+{
+    VokShareDlg::instance()->start(m_itemsToLearn);
 }
 
 void MainWindow::refreshCurrentBook()
@@ -349,6 +362,9 @@ void MainWindow::onLearnFinished(int learned, const QString& bookId, int kbiid)
                      .arg(learned)
                      .arg(bookId)
                      .arg(kbiid));
+    // A shared note tells how many were learned just now.
+    if (!VokSessionController::isVisitor())
+        VokShareDlg::instance()->setLearnedCount(learned);
     // The figures of what was learned are counted again.
     VokReminderController* reminder = VokReminderController::instance();
     int bits = 0;

@@ -112,6 +112,7 @@ public slots:
     void onLearnSetting();
     void onOpenDict();
     void onEnterPack(int packId);
+    void onShare();
     // Exams: the option page for the current book, the exam page once items
     // were drawn, and the book's exam history.
     void onExam();
@@ -147,6 +148,8 @@ private:
     QPointer<LearnSheet> m_learnSheet;
     QPointer<DictSheet> m_dictSheet;
     QPointer<VokPackDetailSheet> m_packDetailSheet;
+    // The day's new and due items, as the reminder thread counted them last.
+    int m_itemsToLearn = 0;
     QPointer<BookTextSheet> m_bookTextSheet;
     QPointer<LoginSheet> m_loginSheet;
     QPointer<RegisterSheet> m_registerSheet;

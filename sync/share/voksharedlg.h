@@ -5,6 +5,7 @@
 #include "tovdialog.h"
 #include "tovmessagebox.h"
 #include "voksingleton.h"
+#include "vokweiboauthdlg.h"
 
 class QAbstractButton;
 class QCheckBox;
@@ -12,7 +13,6 @@ class QDialogButtonBox;
 class QLabel;
 class QPushButton;
 class QTextEdit;
-class VokWeiboAuthDlg;
 
 // Lets the user post a short note on the learning progress to the
 // microblog: a proposal (the program as a topic, the items waiting and just

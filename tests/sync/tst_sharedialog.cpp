@@ -15,6 +15,7 @@
 #include "voksharedlg.h"
 #include "voksingleton.h"
 #include "voktest.h"
+#include "weibofixture.h"
 #include "vokweiboauthdlg.h"
 
 using VokTest::DataFixture;
@@ -24,12 +25,6 @@ namespace {
 
 const QString User = DataFixture::defaultUid();
 constexpr uint Start = 1700000000;
-
-QString settingsFile(const QString& programDir)
-{
-    const QString edition = programDir + "/settings_" + AppPref::instance()->appKey() + ".txt";
-    return QFileInfo::exists(edition) ? edition : programDir + "/settings.txt";
-}
 
 // The home page's task panel as the share dialog sees it.
 class FakeRemind : public QObject
@@ -75,17 +70,9 @@ private slots:
         installAppPrefHooks();
         m_standin.reset(new StandinFixture);
         QVERIFY(m_standin->started());
-        QVERIFY(VokTest::setIniValue(settingsFile(m_fixture->programDir()), "sinaweibo_api_host",
-                                     m_standin->baseUrl() + "weibo/"));
-        AppPref::instance()->setProductSiteUrl(m_standin->baseUrl() + "site/zh/");
-        // The settings outlive a case; every case starts without a token.
-        for (const QString& uid : {User}) {
-            AppPref::instance()->remove(SinaWeibo::tokenKey(uid));
-            AppPref::instance()->remove(SinaWeibo::expireKey(uid));
-            AppPref::instance()->remove(VokShareDlg::shownKey(uid));
-            AppPref::instance()->remove(VokShareDlg::weeklyKey(uid));
-        }
-        SinaWeibo::destroyInstance();
+        QVERIFY(VokTest::useStandinWeibo(*m_fixture, *m_standin, {User}));
+        AppPref::instance()->remove(VokShareDlg::shownKey(User));
+        AppPref::instance()->remove(VokShareDlg::weeklyKey(User));
     }
     void cleanup()
     {

@@ -14,6 +14,7 @@
 #include "vokweiboauthdlg.h"
 #include "vokweibotext.h"
 #include "webfixture.h"
+#include "weibofixture.h"
 #include "webviewcontainer.h"
 
 using VokTest::DataFixture;
@@ -23,12 +24,6 @@ namespace {
 
 const QString UserA = QStringLiteral("5a00000000000000000000aa");
 const QString UserB = QStringLiteral("5a00000000000000000000bb");
-
-QString settingsFile(const QString& programDir)
-{
-    const QString edition = programDir + "/settings_" + AppPref::instance()->appKey() + ".txt";
-    return QFileInfo::exists(edition) ? edition : programDir + "/settings.txt";
-}
 
 // What a script of the page shown now gives.
 QVariant evaluate(QWebEnginePage* page, const QString& script)
@@ -84,15 +79,7 @@ private slots:
         installAppPrefHooks();
         m_standin.reset(new StandinFixture);
         QVERIFY(m_standin->started());
-        QVERIFY(VokTest::setIniValue(settingsFile(m_fixture->programDir()), "sinaweibo_api_host",
-                                     m_standin->baseUrl() + "weibo/"));
-        AppPref::instance()->setProductSiteUrl(m_standin->baseUrl() + "site/zh/");
-        // The settings outlive a case; every case starts without a token.
-        for (const QString& uid : {UserA, UserB}) {
-            AppPref::instance()->remove(SinaWeibo::tokenKey(uid));
-            AppPref::instance()->remove(SinaWeibo::expireKey(uid));
-        }
-        SinaWeibo::destroyInstance();
+        QVERIFY(VokTest::useStandinWeibo(*m_fixture, *m_standin, {UserA, UserB}));
     }
     void cleanup()
     {
