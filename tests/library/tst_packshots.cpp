@@ -13,7 +13,6 @@
 #include <QListWidget>
 #include <QPushButton>
 
-#include "appwiring.h"
 #include "cardfixture.h"
 #include "fakepackservice.h"
 #include "fixturedata.h"
@@ -62,18 +61,14 @@ class TestPackShots : public QObject
 
     void shot(QWidget* widget, const QString& name, const QStringList& skip = QStringList())
     {
-        VokTest::settleWidgets(6);
-        const QString fault = VokTest::saveShot(widget, m_dir, name);
+        const QString fault = VokTest::shotFault(widget, m_dir, name, skip);
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
-        const QString layout = VokTest::layoutFault(widget, skip);
-        QVERIFY2(layout.isEmpty(), qPrintable(name + ": " + layout));
     }
 
 private slots:
     void initTestCase()
     {
         m_fixture.reset(new DataFixture);
-        installAppPrefHooks();
         QVERIFY(VokTest::selectShippedSkin());
         m_dir = VokTest::shotDir("VOK_PACKSHOTS_DIR", QStringLiteral("/tmp/packshots"));
         m_packs = std::make_unique<FakePackService>();

@@ -5,7 +5,6 @@
 #include <QTextEdit>
 
 #include "apppref.h"
-#include "appwiring.h"
 #include "fakeclock.h"
 #include "fixturedata.h"
 #include "sinaweibo.h"
@@ -67,7 +66,6 @@ private slots:
         VokSingletons::destroyAll();
         m_clock.reset(new FakeClock(QDateTime::fromSecsSinceEpoch(Start, Qt::UTC)));
         m_fixture.reset(new DataFixture(User));
-        installAppPrefHooks();
         m_standin.reset(new StandinFixture);
         QVERIFY(m_standin->started());
         QVERIFY(VokTest::useStandinWeibo(*m_fixture, *m_standin, {User}));

@@ -12,7 +12,6 @@
 #include <QTextEdit>
 #include <QWebEngineView>
 
-#include "appwiring.h"
 #include "cardfixture.h"
 #include "fixturedata.h"
 #include "shotfixture.h"
@@ -37,18 +36,14 @@ class TestShareShots : public QObject
 
     void shot(QWidget* widget, const QString& name, const QStringList& skip = QStringList())
     {
-        VokTest::settleWidgets(6);
-        const QString fault = VokTest::saveShot(widget, m_dir, name);
+        const QString fault = VokTest::shotFault(widget, m_dir, name, skip);
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
-        const QString layout = VokTest::layoutFault(widget, skip);
-        QVERIFY2(layout.isEmpty(), qPrintable(name + ": " + layout));
     }
 
 private slots:
     void initTestCase()
     {
         m_fixture.reset(new DataFixture);
-        installAppPrefHooks();
         QVERIFY(VokTest::selectShippedSkin());
         m_dir = VokTest::shotDir("VOK_SHARESHOTS_DIR", QStringLiteral("/tmp/shareshots"));
         m_standin.reset(new StandinFixture);

@@ -2,7 +2,6 @@
 #include <QWebEngineView>
 
 #include "apppref.h"
-#include "appwiring.h"
 #include "fakeclock.h"
 #include "fixturedata.h"
 #include "sinaweibo.h"
@@ -76,7 +75,6 @@ private slots:
         VokSingletons::destroyAll();
         m_clock.reset(new FakeClock);
         m_fixture.reset(new DataFixture(UserA));
-        installAppPrefHooks();
         m_standin.reset(new StandinFixture);
         QVERIFY(m_standin->started());
         QVERIFY(VokTest::useStandinWeibo(*m_fixture, *m_standin, {UserA, UserB}));
