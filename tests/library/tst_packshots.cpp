@@ -5,7 +5,7 @@
 // book data and its voices. Every run checks the layout itself. For real
 // fonts run it under Xvfb:
 //   QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x800x24" library_tst_packshots
-// Pictures go to $VOK_PACKSHOTS_DIR, else /tmp/packshots; QT_SCALE_FACTOR=2
+// Pictures go to the run's picture folder, under "packshots"; QT_SCALE_FACTOR=2
 // draws them at twice the size.
 
 #include <memory>
@@ -70,7 +70,7 @@ private slots:
     {
         m_fixture.reset(new DataFixture);
         QVERIFY(VokTest::selectShippedSkin());
-        m_dir = VokTest::shotDir("VOK_PACKSHOTS_DIR", QStringLiteral("/tmp/packshots"));
+        m_dir = VokTest::shotDir(QStringLiteral("packshots"));
         m_packs = std::make_unique<FakePackService>();
         m_fixture->exec(m_fixture->booksFile(), "delete from packs");
         for (const ShotPack& pack : Packs) {

@@ -3,7 +3,7 @@
 // skin, and saves pictures of them for a person to look at. Every run checks
 // the layout itself. For real fonts run it under Xvfb:
 //   QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x800x24" sync_tst_shareshots
-// Pictures go to $VOK_SHARESHOTS_DIR, else /tmp/shareshots; QT_SCALE_FACTOR=2
+// Pictures go to the run's picture folder, under "shareshots"; QT_SCALE_FACTOR=2
 // draws them at twice the size.
 
 #include <QLabel>
@@ -45,7 +45,7 @@ private slots:
     {
         m_fixture.reset(new DataFixture);
         QVERIFY(VokTest::selectShippedSkin());
-        m_dir = VokTest::shotDir("VOK_SHARESHOTS_DIR", QStringLiteral("/tmp/shareshots"));
+        m_dir = VokTest::shotDir(QStringLiteral("shareshots"));
         m_standin.reset(new StandinFixture);
         QVERIFY(m_standin->started());
         QVERIFY(VokTest::useStandinWeibo(*m_fixture, *m_standin, {AppPref::instance()->currentUserId()}));
