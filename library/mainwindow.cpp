@@ -13,6 +13,8 @@
 #include "booktextsheet.h"
 #include "currentbookwidget.h"
 #include "dictsheet.h"
+#include "vokpackdetailsheet.h"
+#include "voksharedlg.h"
 #include "dictview.h"
 #include "examoptionsheet.h"
 #include "examsheet.h"
@@ -194,7 +196,19 @@ void MainWindow::buildCurrentBookPanel()
             &MainWindow::refreshCurrentBook);
     // The panel's counts come from the reminder thread.
     VokReminderController::instance()->start();
+    // What is left of the day's tasks goes into a shared progress note.
+    connect(VokReminderController::instance(), &VokReminderController::taskInfoChanged, this,
+            [this](const QVariant& tasks) {
+                m_itemsToLearn = 0;
+                for (const VokMem::Task& task : tasks.value<VokTaskMap>())
+                    m_itemsToLearn += task.newLeft + task.due;
+            });
     refreshCurrentBook();
+}
+
+void MainWindow::onShare()
+{
+    VokShareDlg::instance()->start(m_itemsToLearn);
 }
 
 void MainWindow::refreshCurrentBook()
@@ -290,6 +304,22 @@ DictSheet* MainWindow::dictSheet()
     return m_dictSheet;
 }
 
+VokPackDetailSheet* MainWindow::packDetailSheet()
+{
+    if (!m_packDetailSheet) {
+        m_packDetailSheet = new VokPackDetailSheet(centralWidget());
+        adoptSheet(m_packDetailSheet);
+    }
+    return m_packDetailSheet;
+}
+
+void MainWindow::onEnterPack(int packId)
+{
+    VokPackDetailSheet* page = packDetailSheet();
+    page->setPack(packId);
+    showSheet(page);
+}
+
 void MainWindow::makeRoom(int width, int height)
 {
     QWidget* outer = outerWidget();
@@ -343,6 +373,9 @@ void MainWindow::onLearnFinished(int learned, const QString& bookId, int kbiid)
                      .arg(learned)
                      .arg(bookId)
                      .arg(kbiid));
+    // A shared note tells how many were learned just now.
+    if (!VokSessionController::isVisitor())
+        VokShareDlg::instance()->setLearnedCount(learned);
     // The figures of what was learned are counted again.
     VokReminderController* reminder = VokReminderController::instance();
     int bits = 0;

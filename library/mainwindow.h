@@ -11,6 +11,7 @@ class AskForRecoverPasswordSheet;
 class ChangePasswordSheet;
 class CurrentBookWidget;
 class DictSheet;
+class VokPackDetailSheet;
 class HtmlViewSheet;
 class ExamOptionSheet;
 class ExamSheet;
@@ -54,6 +55,7 @@ public:
     LearnSheet* learnSheet();
     // The dictionary page, made on first need.
     DictSheet* dictSheet();
+    VokPackDetailSheet* packDetailSheet();
     // The account and web pages, each made on first need and kept.
     LoginSheet* loginSheet();
     RegisterSheet* registerSheet();
@@ -112,6 +114,8 @@ public slots:
     void onReadBook(const QString& bookId);
     void onLearnSetting();
     void onOpenDict();
+    void onEnterPack(int packId);
+    void onShare();
     // Exams: the option page for the current book, the exam page once items
     // were drawn, and the book's exam history.
     void onExam();
@@ -146,6 +150,9 @@ private:
     QPointer<VokLogSheet> m_logSheet;
     QPointer<LearnSheet> m_learnSheet;
     QPointer<DictSheet> m_dictSheet;
+    QPointer<VokPackDetailSheet> m_packDetailSheet;
+    // The day's new and due items, as the reminder thread counted them last.
+    int m_itemsToLearn = 0;
     QPointer<BookTextSheet> m_bookTextSheet;
     QPointer<LoginSheet> m_loginSheet;
     QPointer<RegisterSheet> m_registerSheet;

@@ -38,11 +38,14 @@ void MainWindow::connectAccount()
     auto* productInfo = new QAction(tr("Product Information"), menu);
     auto* logout = new QAction(tr("Logout"), menu);
     logout->setObjectName(QStringLiteral("logoutAction"));
-    menu->insertActions(exit, {changePassword, productInfo, logout});
+    auto* share = new QAction(tr("Share"), menu);
+    share->setObjectName(QStringLiteral("shareAction"));
+    menu->insertActions(exit, {share, changePassword, productInfo, logout});
     menu->insertSeparator(exit);
     connect(changePassword, &QAction::triggered, this, &MainWindow::onChangePassword);
     connect(productInfo, &QAction::triggered, this, &MainWindow::onProductInfo);
     connect(logout, &QAction::triggered, this, &MainWindow::onLogout);
+    connect(share, &QAction::triggered, this, &MainWindow::onShare);
     // Changing the password needs an account of the server.
     connect(menu, &QMenu::aboutToShow, changePassword,
             [changePassword] { changePassword->setEnabled(!VokSessionController::isVisitor()); });

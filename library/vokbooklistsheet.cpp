@@ -9,6 +9,7 @@
 #include "apppref.h"
 #include "vokbooklistview.h"
 #include "vokbooks.h"
+#include "vokpackview.h"
 #include "vokkbases.h"
 #include "voksheetmanager.h"
 #include "vokusers.h"
@@ -182,11 +183,12 @@ void VokBookListSheet::buildPackFrame()
     m_packGroupList->setCurrentRow(0);
     connect(m_packGroupList, &QListWidget::itemClicked, this, &VokBookListSheet::onPackGroupChanged);
     layout->addWidget(m_packGroupList);
-    // The pack catalogue's view takes this frame's place once it is built:
-    // its enterPack(int) is forwarded, its countChanged(int,int) goes to
-    // onPackCountChanged and onPackGroupChanged starts it on a group.
-    m_packView = bareFrame(m_packFrame, "packView");
+    m_packView = new VokPackView(m_packFrame);
+    m_packView->setObjectName(QStringLiteral("packView"));
+    connect(m_packView, &VokPackView::enterPack, this, &VokBookListSheet::enterPack);
+    connect(m_packView, &VokPackView::countChanged, this, &VokBookListSheet::onPackCountChanged);
     layout->addWidget(m_packView, 1);
+    m_packView->start(m_packGroupList->currentItem()->data(Qt::UserRole).toInt());
 }
 
 void VokBookListSheet::buildNotebookView()
@@ -325,8 +327,8 @@ void VokBookListSheet::onKbaseChanged(QListWidgetItem* item)
 
 void VokBookListSheet::onPackGroupChanged(QListWidgetItem* item)
 {
-    Q_UNUSED(item)
-    // The pack view starts on the group's user data once it is here.
+    if (item && m_packView)
+        m_packView->start(item->data(Qt::UserRole).toInt());
 }
 
 void VokBookListSheet::onPackCountChanged(int downloaded, int undownloaded)

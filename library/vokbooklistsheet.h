@@ -14,6 +14,7 @@ class QListWidget;
 class QListWidgetItem;
 class QVBoxLayout;
 class VokBookListView;
+class VokPackView;
 
 // The library page: six view buttons (book apps; all, used and favourite
 // books by kbase; the notebook; the packs) over the frame of the chosen
@@ -99,7 +100,7 @@ private:
     QListWidget* m_kbaseList = nullptr;
     QFrame* m_bookAppFrame = nullptr;
     QFrame* m_packFrame = nullptr;
-    QFrame* m_packView = nullptr;
+    VokPackView* m_packView = nullptr;
     QListWidget* m_packGroupList = nullptr;
     VokBookListView* m_notebookList = nullptr;
     QButtonGroup* m_buttons = nullptr;

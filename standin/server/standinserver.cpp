@@ -10,6 +10,7 @@
 #include "standinroutes.h"
 #include "standintext.h"
 #include "standinupdates.h"
+#include "standinweibo.h"
 
 namespace {
 
@@ -95,6 +96,7 @@ StandinServer::StandinServer(StandinOptions options)
     m_store = std::make_unique<StandinStore>(m_options.dataDir);
     installSwitchHandler();
     m_updates = std::make_unique<StandinUpdates>(*m_server, m_options.root);
+    m_weibo = std::make_unique<StandinWeibo>(*m_server);
     addStandinRoutes(*this);
 }
 

@@ -17,6 +17,7 @@ struct Request;
 struct Response;
 } // namespace httplib
 class StandinUpdates;
+class StandinWeibo;
 
 // How a stand-in server runs.
 struct StandinOptions
@@ -37,8 +38,9 @@ struct StandinOptions
 // The local stand-in of the sync and content servers, written from what the
 // program expects of them. It binds to loopback only. Its routes live in
 // routes/, one file per area (files, account, sync, site pages, speech),
-// registered through standinroutes.cpp, and in StandinUpdates (the update
-// information and packages, with switches of their own). Tests start it
+// registered through standinroutes.cpp, in StandinUpdates (the update
+// information and packages, with switches of their own) and in StandinWeibo
+// (the microblog service the share dialog posts to). Tests start it
 // in-process on a free port and set faults with switches(); vokserver runs
 // it for the demo.
 class StandinServer
@@ -60,6 +62,7 @@ public:
     StandinStore& store() { return *m_store; }
     StandinSwitches& switches() { return m_switches; }
     StandinUpdates& updates() { return *m_updates; }
+    StandinWeibo& weibo() { return *m_weibo; }
 
     // A whole file; false when it cannot be read.
     static bool readFile(const std::filesystem::path& path, std::string& content);
@@ -96,6 +99,7 @@ private:
     std::unique_ptr<httplib::Server> m_server;
     std::unique_ptr<StandinStore> m_store;
     std::unique_ptr<StandinUpdates> m_updates;
+    std::unique_ptr<StandinWeibo> m_weibo;
     StandinSwitches m_switches;
     std::thread m_thread;
     int m_port = 0;

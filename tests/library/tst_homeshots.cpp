@@ -111,7 +111,7 @@ class TestHomeShots : public QObject
 private slots:
     void initTestCase()
     {
-        m_dir = VokTest::shotDir("VOK_HOMESHOTS_DIR", QStringLiteral("/tmp/homeshots"));
+        m_dir = VokTest::shotDir(QStringLiteral("homeshots"));
         m_fixture.reset(new DataFixture);
         m_fixture->addUser(DataFixture::defaultUid());
         m_fixture->addNotebookUser();

@@ -14,6 +14,7 @@
 #include <quazip/quazipfile.h>
 
 #include "standinserver.h"
+#include "standinweibo.h"
 #include "voktest.h"
 
 // The stand-in server as a client sees it on the wire, through a plain
@@ -698,6 +699,64 @@ private slots:
         QVERIFY(result);
         QCOMPARE(result->status, 200);
         QCOMPARE(result->body.substr(0, 4), std::string("RIFF"));
+    }
+
+    // The microblog area sends a token only back to this machine, and takes
+    // posts only with a token it issued.
+    void weiboAuthorisationAnswers_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("location");
+        const QString back = "redirect_uri=" + QUrl::toPercentEncoding("http://127.0.0.1:9/back");
+        const QString away = "redirect_uri=" + QUrl::toPercentEncoding("http://example.com/back");
+        QTest::newRow("page") << "/weibo/oauth2/authorize?client_id=1&" + back << 200 << QString();
+        QTest::newRow("page without client") << "/weibo/oauth2/authorize?" + back << 400 << QString();
+        QTest::newRow("page for another host") << "/weibo/oauth2/authorize?client_id=1&" + away << 400 << QString();
+        QTest::newRow("allow") << "/weibo/oauth2/authorize/allow?" + back << 302
+                               << "http://127.0.0.1:9/back#access_token=2.00standin1&expires_in=3600";
+        QTest::newRow("allow to another host") << "/weibo/oauth2/authorize/allow?" + away << 400 << QString();
+        QTest::newRow("deny") << "/weibo/oauth2/authorize/deny?" + back << 302 << "http://127.0.0.1:9/back?";
+    }
+    void weiboAuthorisationAnswers()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, status);
+        QFETCH(QString, location);
+        const httplib::Result result = m_client->Get(path.toStdString().c_str());
+        QVERIFY(result);
+        QCOMPARE(result->status, status);
+        const QString got = QString::fromStdString(result->get_header_value("Location"));
+        QVERIFY2(got.startsWith(location), qPrintable(got));
+        if (path.contains("/deny"))
+            QVERIFY(got.contains("error=access_denied"));
+        QCOMPARE(m_server->weibo().issuedTokens().size(), size_t(path.contains("/allow") && status == 302 ? 1 : 0));
+    }
+
+    void weiboPostsNeedAnIssuedToken()
+    {
+        QVERIFY(m_client->Get("/weibo/oauth2/authorize/allow?redirect_uri=http%3A%2F%2F127.0.0.1%2Fb"));
+        const std::string token = m_server->weibo().issuedTokens().front();
+        const auto post = [this](const std::string& body) {
+            return m_client->Post("/weibo/2/statuses/update.json", body, "application/x-www-form-urlencoded");
+        };
+        httplib::Result result = post("access_token=2.00forged&status=hi");
+        QCOMPARE(result->status, 401);
+        result = post("access_token=" + token + "&status=");
+        QCOMPARE(result->status, 400);
+        result = post("access_token=" + token + "&status=a%26b%3Dc");
+        QCOMPARE(result->status, 200);
+        QCOMPARE(QJsonDocument::fromJson(QByteArray::fromStdString(result->body)).object().value("id").toInt(), 1);
+        StandinWeiboSwitches switches;
+        switches.refusePosts = true;
+        m_server->weibo().setSwitches(switches);
+        QCOMPARE(post("access_token=" + token + "&status=again")->status, 400);
+        switches.refusePosts = false;
+        switches.rejectTokens = true;
+        m_server->weibo().setSwitches(switches);
+        QCOMPARE(post("access_token=" + token + "&status=again")->status, 401);
+        QCOMPARE(m_server->weibo().posts().size(), size_t(1));
+        QCOMPARE(m_server->weibo().posts().front().status, std::string("a&b=c"));
     }
 };
 

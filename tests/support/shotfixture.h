@@ -131,4 +131,17 @@ inline std::unique_ptr<QFrame> hostCard(QWidget* card, const QSize& size)
     return frame;
 }
 
+// Lets the widget settle, saves its picture and checks its layout: what
+// went wrong, empty when nothing did.
+inline QString shotFault(QWidget* widget, const QString& folder, const QString& name,
+                         const QStringList& skip = QStringList())
+{
+    settleWidgets(6);
+    const QString saved = saveShot(widget, folder, name);
+    if (!saved.isEmpty())
+        return saved;
+    const QString layout = layoutFault(widget, skip);
+    return layout.isEmpty() ? QString() : name + ": " + layout;
+}
+
 } // namespace VokTest

@@ -27,6 +27,7 @@ const Page Pages[] = {
     {"company/view/agreement", "User agreement", "Use the program and its content for your own learning."},
     {"software", "Software", "The desktop program for Linux, with its updater."},
     {"feedback/app/", "Feedback", "Tell us what works and what does not."},
+    {"callbackApi/weiboAuth", "Authorisation", "The program has its answer; this window closes by itself."},
 };
 
 std::string page(const std::string& title, const std::string& body)

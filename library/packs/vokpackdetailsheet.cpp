@@ -1,0 +1,229 @@
+#include "vokpackdetailsheet.h"
+
+#include <QCoreApplication>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpacerItem>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include "vokbookpackservice.h"
+#include "vokcontent.h"
+#include "vokdatasynccontroller.h"
+#include "vokpackdownloadagent.h"
+#include "vokpacks.h"
+#include "vokpacksync.h"
+
+namespace {
+
+QLabel* namedLabel(const char* name, const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    return label;
+}
+
+QPushButton* toggleButton(const char* name, const char* text, QWidget* parent)
+{
+    auto* button = new QPushButton(QCoreApplication::translate("packdetail", text), parent);
+    button->setObjectName(QLatin1String(name));
+    button->setCheckable(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+QSpacerItem* verticalSpacer()
+{
+    return new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding);
+}
+
+} // namespace
+
+VokPackDetailSheet::VokPackDetailSheet(QWidget* parent)
+    : VokSheet(parent)
+{
+    setObjectName(QStringLiteral("VokPackDetailSheet"));
+    buildForm();
+    connect(m_download, &QPushButton::clicked, this, &VokPackDetailSheet::onDownload);
+    connect(m_downloadVoice, &QPushButton::clicked, this, &VokPackDetailSheet::onDownloadVoice);
+    setToolbarVisible(false);
+}
+
+void VokPackDetailSheet::buildForm()
+{
+    auto* frame = new QFrame(this);
+    frame->setObjectName(QStringLiteral("bookListFrame"));
+    frame->setFrameShape(QFrame::NoFrame);
+    frame->setContentsMargins(0, 0, 0, 0);
+    auto* form = new QWidget(frame);
+    form->setObjectName(QStringLiteral("packdetail"));
+    form->setWindowTitle(QStringLiteral("Form"));
+    auto* frameLayout = new QVBoxLayout(frame);
+    frameLayout->setContentsMargins(0, 0, 0, 0);
+    frameLayout->addWidget(form);
+
+    auto* layout = new QVBoxLayout(form);
+    m_name = namedLabel("pack_name", QStringLiteral("pack name"), form);
+    m_name->setWordWrap(true);
+    layout->addWidget(m_name);
+
+    auto* top = new QFrame(form);
+    top->setObjectName(QStringLiteral("packTopFrame"));
+    auto* topLayout = new QHBoxLayout(top);
+    topLayout->setObjectName(QStringLiteral("horizontalLayout_3"));
+    m_icon = namedLabel("pack_icon", QString(), top);
+    topLayout->addWidget(m_icon);
+    auto* actions = new QFrame(top);
+    actions->setObjectName(QStringLiteral("packActionFrame"));
+    auto* grid = new QGridLayout(actions);
+    grid->setObjectName(QStringLiteral("gridLayout"));
+    m_download = toggleButton("download", QT_TRANSLATE_NOOP("packdetail", "Download Pack"), actions);
+    m_packSize = namedLabel("pack_size", QStringLiteral("pack size"), actions);
+    m_progress = namedLabel("progress", QStringLiteral("progress"), actions);
+    m_downloadVoice = toggleButton("downloadVoice", QT_TRANSLATE_NOOP("packdetail", "Download Voice Pack"), actions);
+    m_voiceSize = namedLabel("voice_pack_size", QStringLiteral("voice size"), actions);
+    m_voiceProgress = namedLabel("voice_progress", QStringLiteral("voice progress"), actions);
+    grid->addItem(verticalSpacer(), 1, 1);
+    grid->addWidget(m_download, 2, 0);
+    grid->addWidget(m_packSize, 2, 1);
+    grid->addWidget(m_progress, 2, 2);
+    grid->addWidget(m_downloadVoice, 3, 0);
+    grid->addWidget(m_voiceSize, 3, 1);
+    grid->addWidget(m_voiceProgress, 3, 2);
+    grid->addItem(verticalSpacer(), 4, 1);
+    grid->setColumnStretch(1, 1);
+    topLayout->addWidget(actions, 1);
+    layout->addWidget(top);
+
+    m_descs = new QTextEdit(form);
+    m_descs->setObjectName(QStringLiteral("pack_descs"));
+    m_descs->setReadOnly(true);
+    m_descs->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    layout->addWidget(m_descs);
+    m_booksCount = namedLabel("books_count", QStringLiteral("books count"), form);
+    layout->addWidget(m_booksCount);
+    m_bookList = new QTextEdit(form);
+    m_bookList->setObjectName(QStringLiteral("pack_list"));
+    m_bookList->setReadOnly(true);
+    layout->addWidget(m_bookList);
+    layout->addItem(verticalSpacer());
+    addCenterWidget(frame);
+}
+
+void VokPackDetailSheet::setPack(int iid)
+{
+    m_packIid = iid;
+    const VokPack pack = VokPacks::instance()->pack(iid);
+    setTitle(pack.name);
+    m_name->setText(pack.name);
+    m_booksCount->setText(tr("This book package consists of %1 books,%2 sub-books.")
+                              .arg(pack.books0_count)
+                              .arg(pack.books_count));
+    m_packSize->setText(tr("Books Pack: %1").arg(Vok::formatFileSize(pack.dbsize)));
+    m_voiceSize->setText(pack.has_voice_pack ? tr("Voices Pack: %1").arg(Vok::formatFileSize(pack.voicesize)) : QString());
+    m_descs->setVisible(!pack.desc.isEmpty());
+    m_descs->setPlainText(pack.desc);
+    QString books;
+    const int shown = qMin(pack.books0_count, pack.books.size());
+    for (int i = 0; i < shown; ++i)
+        books += pack.books.at(i).name + QLatin1Char('\n');
+    m_bookList->setPlainText(books);
+
+    if (!m_agent) {
+        m_agent = new VokPackDownloadAgent(this);
+        connect(m_agent, &VokPackDownloadAgent::packDownloadSyncStarted, this, &VokPackDetailSheet::onSyncPackStarted);
+        connect(m_agent, &VokPackDownloadAgent::packDownloadSyncFinished, this,
+                &VokPackDetailSheet::onSyncPackFinished);
+        connect(m_agent, &VokPackDownloadAgent::packDownloadSyncCanceled, this,
+                &VokPackDetailSheet::onSyncPackCanceled);
+        connect(m_agent, &VokPackDownloadAgent::packDonwloadProgress, this, &VokPackDetailSheet::onSyncPackProgress);
+    }
+    m_agent->setPack(iid);
+
+    int bookState = VokPackDownloadAgent::Missing;
+    if (VokBookPackService::instance()->isInstalled(iid) && !VokPackSync::isOutdated(iid, false))
+        bookState = VokPackDownloadAgent::NothingToDownload;
+    else if (VokDataSyncController::instance()->packDownloadState(iid) != -1)
+        bookState = VokPackDownloadAgent::Requested;
+    showState(m_download, bookState);
+    showState(m_downloadVoice, m_agent->downloadState(true));
+    m_progress->clear();
+    m_voiceProgress->clear();
+    setFocus();
+}
+
+void VokPackDetailSheet::showState(QPushButton* button, int state)
+{
+    button->setVisible(state != VokPackDownloadAgent::NothingToDownload);
+    button->setChecked(state == VokPackDownloadAgent::Requested);
+}
+
+void VokPackDetailSheet::toggle(QPushButton* button, bool voice)
+{
+    // The button has toggled already: checked asks to start.
+    const bool start = button->isChecked();
+    bool done = false;
+    if (m_agent)
+        done = start ? m_agent->startDownload(voice) : m_agent->cancelDownload(voice);
+    if (done)
+        button->show();
+    button->setChecked(done ? start : !start);
+}
+
+void VokPackDetailSheet::onDownload()
+{
+    toggle(m_download, false);
+}
+
+void VokPackDetailSheet::onDownloadVoice()
+{
+    toggle(m_downloadVoice, true);
+}
+
+QPushButton* VokPackDetailSheet::buttonFor(int id) const
+{
+    if (id < 0)
+        return m_downloadVoice;
+    return id == m_packIid && id > 0 ? m_download : nullptr;
+}
+
+QLabel* VokPackDetailSheet::progressFor(int id) const
+{
+    if (id < 0)
+        return m_voiceProgress;
+    return id == m_packIid && id > 0 ? m_progress : nullptr;
+}
+
+void VokPackDetailSheet::onSyncPackStarted(int id)
+{
+    if (QPushButton* button = buttonFor(id)) {
+        button->show();
+        button->setChecked(true);
+    }
+}
+
+void VokPackDetailSheet::onSyncPackFinished(int id)
+{
+    if (QPushButton* button = buttonFor(id)) {
+        button->hide();
+        button->setChecked(false);
+        progressFor(id)->clear();
+    }
+}
+
+void VokPackDetailSheet::onSyncPackCanceled(int id)
+{
+    if (QPushButton* button = buttonFor(id)) {
+        button->show();
+        button->setChecked(false);
+    }
+}
+
+void VokPackDetailSheet::onSyncPackProgress(int id, int percent)
+{
+    if (QLabel* label = progressFor(id))
+        label->setText(QStringLiteral("%1%").arg(percent));
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "voksheet.h"
+
+class QLabel;
+class QPushButton;
+class QTextEdit;
+class VokPackDownloadAgent;
+
+// The page of one pack: its name, description and books, the sizes of its
+// book data and voice data, and two toggle buttons that start or stop their
+// downloads. A button is hidden while its part has nothing to download and
+// checked while a request for it is queued or running; a start the sync
+// controller refuses, or a stop it cannot make, puts the button back.
+class VokPackDetailSheet : public VokSheet
+{
+    Q_OBJECT
+public:
+    explicit VokPackDetailSheet(QWidget* parent = nullptr);
+
+    // Fills the page for a pack of the catalogue.
+    void setPack(int iid);
+    int packIid() const { return m_packIid; }
+    VokPackDownloadAgent* agent() const { return m_agent; }
+
+    QLabel* nameLabel() const { return m_name; }
+    QLabel* packSizeLabel() const { return m_packSize; }
+    QLabel* progressLabel() const { return m_progress; }
+    QLabel* voiceSizeLabel() const { return m_voiceSize; }
+    QLabel* voiceProgressLabel() const { return m_voiceProgress; }
+    QLabel* booksCountLabel() const { return m_booksCount; }
+    QTextEdit* descriptionEdit() const { return m_descs; }
+    QTextEdit* bookListEdit() const { return m_bookList; }
+    QPushButton* downloadButton() const { return m_download; }
+    QPushButton* voiceButton() const { return m_downloadVoice; }
+
+public slots:
+    void onDownload();
+    void onDownloadVoice();
+    void onSyncPackStarted(int id);
+    void onSyncPackFinished(int id);
+    void onSyncPackCanceled(int id);
+    void onSyncPackProgress(int id, int percent);
+
+private:
+    void buildForm();
+    // The button and its progress label for a download id: the book data
+    // for the shown pack, the voice data for a negative id; null otherwise.
+    QPushButton* buttonFor(int id) const;
+    QLabel* progressFor(int id) const;
+    // Applies a click of a toggle button; a refused request undoes it.
+    void toggle(QPushButton* button, bool voice);
+    static void showState(QPushButton* button, int state);
+
+    QLabel* m_name = nullptr;
+    QLabel* m_icon = nullptr;
+    QPushButton* m_download = nullptr;
+    QLabel* m_packSize = nullptr;
+    QLabel* m_progress = nullptr;
+    QPushButton* m_downloadVoice = nullptr;
+    QLabel* m_voiceSize = nullptr;
+    QLabel* m_voiceProgress = nullptr;
+    QTextEdit* m_descs = nullptr;
+    QLabel* m_booksCount = nullptr;
+    QTextEdit* m_bookList = nullptr;
+
+    int m_packIid = 0;
+    VokPackDownloadAgent* m_agent = nullptr;
+};

@@ -1,0 +1,136 @@
+// Opens the library's pack lists and a pack's page over a small catalogue
+// with the default skin and saves pictures of them for a person to look at:
+// the downloaded packs (one with the update mark, one updating), the packs
+// to download (one downloading), and a pack's page during a download of its
+// book data and its voices. Every run checks the layout itself. For real
+// fonts run it under Xvfb:
+//   QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x800x24" library_tst_packshots
+// Pictures go to the run's picture folder, under "packshots"; QT_SCALE_FACTOR=2
+// draws them at twice the size.
+
+#include <memory>
+
+#include <QListWidget>
+#include <QPushButton>
+
+#include "cardfixture.h"
+#include "fakepackservice.h"
+#include "fixturedata.h"
+#include "shotfixture.h"
+#include "vokbooklistsheet.h"
+#include "vokdatasynccontroller.h"
+#include "vokpackdetailsheet.h"
+#include "vokpackmodel.h"
+#include "vokpacks.h"
+#include "vokpacksync.h"
+#include "vokpackview.h"
+
+using VokTest::DataFixture;
+
+namespace {
+
+struct ShotPack
+{
+    int iid;
+    const char* name;
+    bool installed;
+};
+
+const ShotPack Packs[] = {
+    {1, "Core English Words", true},
+    {2, "Business English", true},
+    {3, "Everyday Idioms and Phrases With a Rather Long Pack Name", true},
+    {4, "Travel Vocabulary", false},
+    {5, "Phrasal Verbs", false},
+    {6, "\xe5\x8c\x97\xe4\xba\xac\xe8\xaf\x9d\xe5\xb8\xb8\xe7\x94\xa8\xe8\xaf\x8d", false},
+};
+
+const char* const Books = R"([{"_id":{"$id":"5e0000000000000000000b01"},"name":"Core English Words 1","count":800},
+    {"_id":{"$id":"5e0000000000000000000b02"},"name":"Core English Words 2","count":900},
+    {"_id":{"$id":"5e0000000000000000000b03"},"name":"Core English Words 3","count":700}])";
+
+} // namespace
+
+class TestPackShots : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<DataFixture> m_fixture;
+    std::unique_ptr<FakePackService> m_packs;
+    QString m_dir;
+
+    void shot(QWidget* widget, const QString& name, const QStringList& skip = QStringList())
+    {
+        const QString fault = VokTest::shotFault(widget, m_dir, name, skip);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_fixture.reset(new DataFixture);
+        QVERIFY(VokTest::selectShippedSkin());
+        m_dir = VokTest::shotDir(QStringLiteral("packshots"));
+        m_packs = std::make_unique<FakePackService>();
+        m_fixture->exec(m_fixture->booksFile(), "delete from packs");
+        for (const ShotPack& pack : Packs) {
+            m_fixture->exec(m_fixture->booksFile(),
+                            "insert into packs (iid, name, has_voice_pack, desc, books0_count, books_count, dbsize, "
+                            "voicesize, books) values (?, ?, 1, ?, 3, 12, ?, ?, ?)",
+                            {pack.iid, QString::fromUtf8(pack.name),
+                             "The words of everyday English, from the first thousand to the fourth, "
+                             "each with its sound and an example.",
+                             3 * 1024 * 1024 + pack.iid * 1000, 48 * 1024 * 1024, Books});
+            if (pack.installed)
+                m_packs->installed.insert(pack.iid);
+        }
+        VokPacks::instance()->clear();
+        VokPackSync::clearOutdated();
+        VokPackSync::markOutdated(2, false);
+    }
+
+    void cleanupTestCase()
+    {
+        VokPackSync::clearOutdated();
+        m_packs.reset();
+        m_fixture.reset();
+    }
+
+    void packLists()
+    {
+        VokBookListSheet sheet(nullptr, QString(), VokBookListSheet::PacksView);
+        sheet.resize(760, 520);
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        sheet.onChangeView(VokBookListSheet::PacksView);
+        auto* view = sheet.findChild<VokPackView*>();
+        QVERIFY(view && view->model());
+        emit VokDataSyncController::instance()->packDonwloadProgress(3, 64);
+        emit VokDataSyncController::instance()->packDonwloadProgress(5, 37);
+        QCOMPARE(sheet.packGroupList()->item(0)->text(), QString("Downloaded packs(3)"));
+        shot(&sheet, "packs_downloaded");
+        sheet.packGroupList()->setCurrentRow(1);
+        sheet.onPackGroupChanged(sheet.packGroupList()->item(1));
+        QCOMPARE(view->model()->rowCount(), 3);
+        shot(&sheet, "packs_to_download");
+    }
+
+    void detailPageDuringADownload()
+    {
+        VokPackDetailSheet page;
+        page.resize(760, 520);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        page.setPack(4);
+        emit VokDataSyncController::instance()->packDownloadSyncStarted(4);
+        emit VokDataSyncController::instance()->packDonwloadProgress(4, 58);
+        page.onSyncPackStarted(-4);
+        page.onSyncPackProgress(-4, 12);
+        QVERIFY(page.downloadButton()->isChecked());
+        shot(&page, "pack_page_downloading", {"pack_descs", "pack_list"});
+    }
+};
+
+VOK_TEST_MAIN(TestPackShots)
+
+#include "tst_packshots.moc"

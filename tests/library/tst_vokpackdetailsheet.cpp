@@ -1,0 +1,207 @@
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTextEdit>
+#include <QtTest>
+
+#include "fakepackservice.h"
+#include "fixturedata.h"
+#include "vokdatasynccontroller.h"
+#include "vokpackdetailsheet.h"
+#include "vokpackdownloadagent.h"
+#include "vokpacks.h"
+#include "vokpacksync.h"
+#include "voksingleton.h"
+#include "voktest.h"
+
+using VokTest::DataFixture;
+
+namespace {
+
+constexpr int WithVoice = 11;
+constexpr int WithoutVoice = 12;
+
+const char* const TwoBooks = R"([{"_id":{"$id":"5e0000000000000000000b01"},"name":"Book one","count":10},
+                                 {"_id":{"$id":"5e0000000000000000000b02"},"name":"Book two","count":20}])";
+
+} // namespace
+
+// A pack's page: its texts, the two buttons by what the pack needs, the
+// download signals of its own pack and of no other, and a click the sync
+// controller does not take.
+class TestVokPackDetailSheet : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<DataFixture> m_fixture;
+    std::unique_ptr<FakePackService> m_service;
+
+    VokDataSyncController* sync() { return VokDataSyncController::instance(); }
+
+private slots:
+    void init()
+    {
+        VokSingletons::destroyAll();
+        m_fixture.reset(new DataFixture);
+        m_service.reset(new FakePackService);
+        const QString insert = QStringLiteral(
+            "insert into packs (iid, name, has_voice_pack, desc, books0_count, books_count, dbsize, voicesize, books) "
+            "values (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        m_fixture->exec(m_fixture->booksFile(), "delete from packs");
+        m_fixture->exec(m_fixture->booksFile(), insert,
+                        {WithVoice, "Words with voices", 1, "Everyday words, spoken.", 3, 4, 1024 * 1024,
+                         2 * 1024 * 1024, TwoBooks});
+        m_fixture->exec(m_fixture->booksFile(), insert,
+                        {WithoutVoice, "Silent words", 0, "", 1, 2, 512 * 1024, 0, TwoBooks});
+        VokPacks::instance()->clear();
+        VokPackSync::clearOutdated();
+    }
+    void cleanup()
+    {
+        VokPackSync::clearOutdated();
+        m_service.reset();
+        VokSingletons::destroyAll();
+        m_fixture.reset();
+    }
+
+    void texts_data()
+    {
+        QTest::addColumn<int>("iid");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("booksCount");
+        QTest::addColumn<QString>("packSize");
+        QTest::addColumn<QString>("voiceSize");
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("books");
+        // Three books announced, two listed: both shown, no more.
+        QTest::newRow("with voices") << WithVoice << "Words with voices"
+                                     << "This book package consists of 3 books,4 sub-books."
+                                     << "Books Pack: 1.00MB" << "Voices Pack: 2.00MB" << "Everyday words, spoken."
+                                     << "Book one\nBook two\n";
+        QTest::newRow("without voices") << WithoutVoice << "Silent words"
+                                        << "This book package consists of 1 books,2 sub-books."
+                                        << "Books Pack: 512KB" << QString() << QString() << "Book one\n";
+    }
+    void texts()
+    {
+        QFETCH(int, iid);
+        QFETCH(QString, name);
+        QFETCH(QString, booksCount);
+        QFETCH(QString, packSize);
+        QFETCH(QString, voiceSize);
+        QFETCH(QString, description);
+        QFETCH(QString, books);
+        VokPackDetailSheet page;
+        page.show();
+        // Another pack first: nothing of it may stay.
+        page.setPack(iid == WithVoice ? WithoutVoice : WithVoice);
+        page.setPack(iid);
+        QCOMPARE(page.nameLabel()->text(), name);
+        QCOMPARE(page.booksCountLabel()->text(), booksCount);
+        QCOMPARE(page.packSizeLabel()->text(), packSize);
+        QCOMPARE(page.voiceSizeLabel()->text(), voiceSize);
+        QCOMPARE(page.descriptionEdit()->isVisible(), !description.isEmpty());
+        QCOMPARE(page.descriptionEdit()->toPlainText(), description);
+        QCOMPARE(page.bookListEdit()->toPlainText(), books);
+        QVERIFY(page.progressLabel()->text().isEmpty());
+        QVERIFY(page.voiceProgressLabel()->text().isEmpty());
+    }
+
+    void buttonsByWhatThePackNeeds_data()
+    {
+        QTest::addColumn<int>("iid");
+        QTest::addColumn<bool>("installed");
+        QTest::addColumn<bool>("outdated");
+        QTest::addColumn<bool>("downloadShown");
+        QTest::addColumn<bool>("voiceShown");
+        QTest::newRow("installed") << WithoutVoice << true << false << false << false;
+        QTest::newRow("installed, outdated") << WithoutVoice << true << true << true << false;
+        QTest::newRow("not installed") << WithoutVoice << false << false << true << false;
+        QTest::newRow("voices missing") << WithVoice << true << false << false << true;
+    }
+    void buttonsByWhatThePackNeeds()
+    {
+        QFETCH(int, iid);
+        QFETCH(bool, installed);
+        QFETCH(bool, outdated);
+        QFETCH(bool, downloadShown);
+        QFETCH(bool, voiceShown);
+        if (installed)
+            m_service->installed.insert(iid);
+        if (outdated)
+            VokPackSync::markOutdated(iid, false);
+        VokPackDetailSheet page;
+        page.show();
+        page.setPack(iid);
+        QCOMPARE(page.downloadButton()->isVisible(), downloadShown);
+        QCOMPARE(page.voiceButton()->isVisible(), voiceShown);
+        // Nothing is queued in the sync controller.
+        QVERIFY(!page.downloadButton()->isChecked());
+        QVERIFY(!page.voiceButton()->isChecked());
+    }
+
+    // The page follows the downloads of the pack it shows, as the agent
+    // passes them on; another pack's signals change nothing.
+    void downloadSignals()
+    {
+        VokPackDetailSheet page;
+        page.show();
+        page.setPack(WithoutVoice);
+        page.setPack(WithVoice);
+        QPushButton* download = page.downloadButton();
+        emit sync()->packDownloadSyncStarted(WithoutVoice);
+        emit sync()->packDonwloadProgress(WithoutVoice, 50);
+        QVERIFY(!download->isChecked());
+        QVERIFY(page.progressLabel()->text().isEmpty());
+        emit sync()->packDownloadSyncStarted(WithVoice);
+        QVERIFY(download->isChecked());
+        emit sync()->packDonwloadProgress(WithVoice, 30);
+        QCOMPARE(page.progressLabel()->text(), QString("30%"));
+        emit sync()->packDownloadSyncFinished(WithoutVoice);
+        QVERIFY(download->isVisible());
+        emit sync()->packDownloadSyncCanceled(WithVoice);
+        QVERIFY(download->isVisible());
+        QVERIFY(!download->isChecked());
+        emit sync()->packDownloadSyncStarted(WithVoice);
+        emit sync()->packDownloadSyncFinished(WithVoice);
+        QVERIFY(!download->isVisible());
+        QVERIFY(!download->isChecked());
+        QVERIFY(page.progressLabel()->text().isEmpty());
+
+        // The voice widgets take the chain's front (this pack's own voices).
+        QPushButton* voice = page.voiceButton();
+        emit sync()->packDownloadSyncStarted(-WithoutVoice);
+        QVERIFY(!voice->isChecked());
+        emit sync()->packDownloadSyncStarted(-WithVoice);
+        QVERIFY(voice->isChecked());
+        emit sync()->packDonwloadProgress(-WithVoice, 45);
+        QCOMPARE(page.voiceProgressLabel()->text(), QString("45%"));
+        emit sync()->packDonwloadProgress(-WithoutVoice, 90);
+        QCOMPARE(page.voiceProgressLabel()->text(), QString("45%"));
+    }
+
+    // A click the controller does not take is undone: no pack shown yet, no
+    // voices to fetch, a stop of a download that is not queued.
+    void refusedClicksAreUndone()
+    {
+        VokPackDetailSheet page;
+        page.show();
+        page.downloadButton()->click();
+        QVERIFY(!page.downloadButton()->isChecked());
+
+        page.setPack(WithoutVoice);
+        page.voiceButton()->show();
+        page.voiceButton()->click();
+        QVERIFY(!page.voiceButton()->isChecked());
+
+        emit sync()->packDownloadSyncStarted(WithoutVoice);
+        QVERIFY(page.downloadButton()->isChecked());
+        page.downloadButton()->click();
+        QVERIFY(page.downloadButton()->isChecked());
+        QVERIFY(page.downloadButton()->isVisible());
+    }
+};
+
+VOK_TEST_MAIN(TestVokPackDetailSheet)
+
+#include "tst_vokpackdetailsheet.moc"
