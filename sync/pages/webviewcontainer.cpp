@@ -7,9 +7,9 @@
 
 #include "apppref.h"
 #include "vokbridgedpage.h"
-#include "vokwebpagetext.h"
 #include "vokjavascriptnotifier.h"
 #include "voklog.h"
+#include "vokwebpagetext.h"
 
 namespace {
 

@@ -29,10 +29,9 @@
 #include "krecordcommentdialog.h"
 #include "learnfixture.h"
 #include "learnsheet.h"
-#include "mediafixture.h"
-#include "voklearncontroller.h"
 #include "loginsheet.h"
 #include "mainwindow.h"
+#include "mediafixture.h"
 #include "productinfosheet.h"
 #include "questionbase.h"
 #include "recoverpasswordsheet.h"
@@ -45,6 +44,7 @@
 #include "vokcombobox.h"
 #include "vokdownloadqueue.h"
 #include "vokhelpsheet.h"
+#include "voklearncontroller.h"
 #include "voksessioncontroller.h"
 #include "voksheetmanager.h"
 #include "webfixture.h"
@@ -124,8 +124,8 @@ private slots:
         writeServers("local=" + m_standin->baseUrl().toUtf8() + "\n");
         m_fixture->addKbase(1, 1, 1);
         const QList<CardItem> items = {
-            {QStringLiteral("abandon"), QStringLiteral("v. to leave behind for good; to give up completely"),
-             QString(), QStringLiteral("\u0259\u02c8b\u00e6nd\u0259n"), 0, QStringLiteral("5c00000000000000000f0001")},
+            {QStringLiteral("abandon"), QStringLiteral("v. to leave behind for good; to give up completely"), QString(),
+             QStringLiteral("\u0259\u02c8b\u00e6nd\u0259n"), 0, QStringLiteral("5c00000000000000000f0001")},
             {QStringLiteral("candid"), QStringLiteral("adj. truthful and straightforward; frank"), QString(),
              QStringLiteral("\u02c8k\u00e6nd\u026ad"), 0, QStringLiteral("5c00000000000000000f0002")},
         };
@@ -135,8 +135,8 @@ private slots:
         QDirIterator shipped(VokTest::binDir() + "/htmls", QDir::Files, QDirIterator::Subdirectories);
         while (shipped.hasNext()) {
             const QString file = shipped.next();
-            QVERIFY(VokTest::copyFile(file, m_fixture->programDir() + "/htmls/"
-                                                + file.mid(VokTest::binDir().size() + 7)));
+            QVERIFY(
+                VokTest::copyFile(file, m_fixture->programDir() + "/htmls/" + file.mid(VokTest::binDir().size() + 7)));
         }
         VokTest::quietLearnSettings();
         AppPref::instance()->setCurrentBookId(m_book);

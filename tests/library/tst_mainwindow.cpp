@@ -7,10 +7,10 @@
 #include "loginsheet.h"
 #include "mainwindow.h"
 #include "vokapplication.h"
+#include "vokframeworkhost.h"
 #include "voklogsheet.h"
 #include "vokremindercontroller.h"
 #include "voksheetmanager.h"
-#include "vokframeworkhost.h"
 #include "voktest.h"
 
 namespace {
@@ -51,7 +51,9 @@ public:
 class SlowCounts : public VokReminderWork
 {
 public:
-    explicit SlowCounts(std::atomic<int>& counted) : m_counted(counted) {}
+    explicit SlowCounts(std::atomic<int>& counted)
+        : m_counted(counted)
+    { }
     TaskInfo taskInfo() override { return TaskInfo(); }
     QPair<int, int> learnInfo() override { return {0, 0}; }
     bool bookRankCounts(const QString&, VokRankCountMap&) override { return false; }

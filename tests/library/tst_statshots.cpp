@@ -28,10 +28,10 @@
 #include "vokestvocabs.h"
 #include "vokexams.h"
 #include "vokmemstat.h"
-#include "webviewcontainer.h"
 #include "voksheetmanager.h"
 #include "voktrendpatternsheet.h"
 #include "webfixture.h"
+#include "webviewcontainer.h"
 #include "zoomer.h"
 
 using VokTest::DataFixture;

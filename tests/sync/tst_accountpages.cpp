@@ -21,12 +21,12 @@
 #include "messageboxanswer.h"
 #include "postedform.h"
 #include "registersheet.h"
-#include "vokpackfiles.h"
-#include "tovdialog.h"
 #include "standinfixture.h"
+#include "tovdialog.h"
 #include "vokcombobox.h"
 #include "vokdatabase.h"
 #include "vokdownloadqueue.h"
+#include "vokpackfiles.h"
 #include "voksessioncontroller.h"
 #include "voktest.h"
 
@@ -337,11 +337,20 @@ private slots:
                                               << "Wrong Confirm Password" << "registerConfirmLineEdit";
         // Accepted here, refused by the server: the field it refused first
         // gets the focus.
-        QTest::newRow("password of 6 with a wrong code") << "a@example.org" << "123456" << "123456" << "0"
-                                                         << "" << "checkCodeLineEdit";
+        QTest::newRow("password of 6 with a wrong code") << "a@example.org"
+                                                         << "123456"
+                                                         << "123456"
+                                                         << "0"
+                                                         << ""
+                                                         << "checkCodeLineEdit";
         QTest::newRow("password of 16 with a wrong code") << "a@example.org" << sixteen << sixteen << "0"
-                                                          << "" << "checkCodeLineEdit";
-        QTest::newRow("e-mail taken") << "demo@example.com" << "123456" << "123456" << "0" << ""
+                                                          << ""
+                                                          << "checkCodeLineEdit";
+        QTest::newRow("e-mail taken") << "demo@example.com"
+                                      << "123456"
+                                      << "123456"
+                                      << "0"
+                                      << ""
                                       << "registerEmailLineEdit";
     }
     void registrationChecks()

@@ -191,8 +191,10 @@ private slots:
         QTest::addColumn<bool>("withBridge");
         QTest::addColumn<int>("type");
         QTest::addColumn<bool>("followed");
-        QTest::newRow("document view, clicked link") << false << int(QWebEnginePage::NavigationTypeLinkClicked) << false;
-        QTest::newRow("document view, text of the program") << false << int(QWebEnginePage::NavigationTypeTyped) << true;
+        QTest::newRow("document view, clicked link")
+            << false << int(QWebEnginePage::NavigationTypeLinkClicked) << false;
+        QTest::newRow("document view, text of the program")
+            << false << int(QWebEnginePage::NavigationTypeTyped) << true;
         QTest::newRow("bridged view, clicked link") << true << int(QWebEnginePage::NavigationTypeLinkClicked) << true;
     }
     void documentViewsFollowNoLinkThemselves()
