@@ -7,7 +7,7 @@
 
 #include "vokbooks.h"
 #include "vokkrecords.h"
-#include "vokreadingview.h"
+#include "webviewcontainer.h"
 
 BookTextSheet::BookTextSheet(QWidget* parent)
     : VokSheet(parent)
@@ -29,7 +29,7 @@ void BookTextSheet::ensureView()
     m_frame = new QFrame;
     m_frame->setObjectName(QStringLiteral("bookTextFrame"));
     m_frame->setFrameStyle(QFrame::NoFrame);
-    m_webView = new VokReadingView;
+    m_webView = new WebViewContainer(nullptr, false);
     m_webView->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
     auto* layout = new QVBoxLayout;
     layout->setContentsMargins(0, 0, 0, 0);

@@ -2,7 +2,7 @@
 
 #include "voksheet.h"
 
-class VokReadingView;
+class WebViewContainer;
 
 // The page that shows a book's reading text: the book's own text, or for a
 // book of the reciting kbase without one the answers of its items, put into
@@ -20,8 +20,10 @@ public:
     // opens it over a running session).
     void showBook(const QString& bookId, bool hideHome);
 
-    // The web view, made on the first book.
-    VokReadingView* webView() const { return m_webView; }
+    // The web view, made on the first book. A book's text comes from
+    // outside the program: the view runs no script of it and offers it no
+    // object of the program.
+    WebViewContainer* webView() const { return m_webView; }
 
     // The text as the page shows it: <pre> tags dropped, and a plain text
     // escaped with its line breaks kept.
@@ -36,5 +38,5 @@ private:
     static QString rawText(const QString& bookId, int kbiid);
 
     QFrame* m_frame = nullptr;
-    VokReadingView* m_webView = nullptr;
+    WebViewContainer* m_webView = nullptr;
 };

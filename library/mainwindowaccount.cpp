@@ -19,6 +19,7 @@
 #include "vokhelpsheet.h"
 #include "voklicensesheet.h"
 #include "voklog.h"
+#include "vokremindercontroller.h"
 #include "voksessioncontroller.h"
 
 void MainWindow::connectAccount()
@@ -167,6 +168,10 @@ void MainWindow::onLogin()
 
 void MainWindow::onLogout()
 {
+    // The home page's counts of the user leaving stop here: none of them
+    // reaches the page after the next user signed in.
+    if (VokReminderController::hasInstance())
+        VokReminderController::instance()->cancelAndWait();
     LoginSheet* sheet = loginSheet();
     sheet->reset(QString(), false);
     if (!outerWidget()->isVisible())

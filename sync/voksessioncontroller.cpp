@@ -114,6 +114,7 @@ bool VokSessionController::login(const QString& email, const QString& password, 
     beginAction(LoginAction);
     m_loginState = LoggingIn;
     m_errorKind = NoError;
+    m_refusedField.clear();
     m_email = email;
     m_password = password;
     QMap<QString, QString> fields = appFields(QStringLiteral("LoginForm"));
@@ -175,6 +176,7 @@ void VokSessionController::reset()
     m_loginState = LoggedOut;
     m_action = NoAction;
     m_errorKind = NoError;
+    m_refusedField.clear();
 }
 
 bool VokSessionController::registerAccount(const QString& email, const QString& userName, const QString& password,
@@ -188,6 +190,7 @@ bool VokSessionController::registerAccount(const QString& email, const QString& 
     fields.insert(QStringLiteral("RegForm[verifycode]"), checkCode);
     fields.insert(QStringLiteral("RegForm[invitation_code]"), invitationCode);
     m_errorKind = NoError;
+    m_refusedField.clear();
     return startPost(RegisterAction, QStringLiteral("sync3/reg"), fields);
 }
 
@@ -290,8 +293,10 @@ VokSessionController::Reply VokSessionController::readReply(Action action)
                 if (it.key() == QLatin1String("username"))
                     m_errorKind = UserNameRefused;
                 else if (it.key() == QLatin1String("email") || it.key() == QLatin1String("password")
-                         || it.key() == QLatin1String("verifycode"))
+                         || it.key() == QLatin1String("verifycode")) {
                     m_errorKind = FieldRefused;
+                    m_refusedField = it.key();
+                }
             }
         }
     }

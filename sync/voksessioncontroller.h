@@ -92,6 +92,9 @@ public:
     // Read from the sync and probe threads too.
     int loginState() const { return m_loginState.load(); }
     int errorKind() const { return m_errorKind; }
+    // The form field ("email", "password", "verifycode") a registration
+    // refused with FieldRefused was refused for; empty otherwise.
+    QString refusedField() const { return m_refusedField; }
     // The account of the current login, for the web view's own sign-in.
     QString email() const { return m_email; }
     QString password() const { return m_password; }
@@ -155,6 +158,7 @@ private:
     std::atomic<int> m_loginState{LoggedOut};
     int m_action = NoAction;
     int m_errorKind = NoError;
+    QString m_refusedField;
     VokSession* m_session = nullptr;
     QString m_email;
     QString m_password;

@@ -17,6 +17,9 @@ const char* const AboutDialog::SupportMailAddress = "support@example.com";
 namespace {
 
 constexpr int ButtonSpacing = 30;
+// Room between the texts and the button, and below the button, so that
+// the button does not sit on the dialog's edge.
+constexpr int ButtonRowMargin = 12;
 // The system the mails name; the program is built for it alone.
 const char* const OperatingSystem = "Linux";
 
@@ -63,7 +66,7 @@ AboutDialog::AboutDialog(QWidget* parent)
     AppPref* pref = AppPref::instance();
     helper()->setWindowTitle(pref->appName());
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(0, 0, 0, ButtonRowMargin);
     layout->setSpacing(0);
     addLabel(layout, "about_title_label", pref->appName(), false);
     m_versionLabel = addLabel(layout, "about_version_label", tr("Version:") + pref->appVersion(), false);
@@ -86,6 +89,7 @@ AboutDialog::AboutDialog(QWidget* parent)
     buttons->removeButton(m_commentsButton);
     m_commentsButton->setParent(this);
     m_commentsButton->hide();
+    layout->addSpacing(ButtonRowMargin);
     layout->addWidget(buttons);
 
     connect(more, &QLabel::linkActivated, this, &AboutDialog::onMore);

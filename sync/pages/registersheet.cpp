@@ -27,6 +27,10 @@ constexpr int CheckCodeDelayMs = 50;
 // kind puts the focus on the e-mail.
 constexpr int PasswordRefused = 6;
 constexpr int CheckCodeRefused = 7;
+// The controller reports a refused e-mail, password or check code as one
+// kind; the field it names tells them apart.
+const char* const PasswordField = "password";
+const char* const CheckCodeField = "verifycode";
 const char* const AgreementPage = "site/company/view/agreement";
 
 QString formText(const char* text)
@@ -257,7 +261,8 @@ void RegisterSheet::onRegFailed(const QString& message)
     // The server used the code up.
     m_checkCodeFrame->onGetCheckCodeClicked();
     QLineEdit* focus = emailEdit();
-    switch (VokSessionController::instance()->errorKind()) {
+    VokSessionController* account = VokSessionController::instance();
+    switch (account->errorKind()) {
     case VokSessionController::UserNameRefused:
         focus = nickNameEdit();
         break;
@@ -266,6 +271,12 @@ void RegisterSheet::onRegFailed(const QString& message)
         break;
     case CheckCodeRefused:
         focus = checkCodeEdit();
+        break;
+    case VokSessionController::FieldRefused:
+        if (account->refusedField() == QLatin1String(PasswordField))
+            focus = passwordEdit();
+        else if (account->refusedField() == QLatin1String(CheckCodeField))
+            focus = checkCodeEdit();
         break;
     default:
         break;

@@ -93,6 +93,10 @@ bool VokBridgedPage::isTrustedMainFrame(const QUrl& url)
 
 bool VokBridgedPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame)
 {
+    if (!m_channel && type == NavigationTypeLinkClicked) {
+        emit linkClicked(url);
+        return false;
+    }
     if (m_channel && isMainFrame) {
         // Decided before the new document exists: what a foreign page sends
         // is dropped before it reaches the program. The channel itself stays:

@@ -11,7 +11,8 @@ class VokJavaScriptNotifier;
 // the main frame shows one of the program's own pages (its htmls files or a
 // text the program set itself) or a page of the configured sync server; on
 // any other page they go nowhere. Without a notifier the page shows documents only:
-// scripts and plug-ins stay off.
+// scripts and plug-ins stay off, and a clicked link is handed on as
+// linkClicked() instead of being followed.
 class VokBridgedPage : public QWebEnginePage
 {
     Q_OBJECT
@@ -29,6 +30,9 @@ public:
 
     // Whether a main-frame page at url is one the bridge is offered to.
     static bool isTrustedMainFrame(const QUrl& url);
+
+signals:
+    void linkClicked(const QUrl& url);
 
 private:
     QWebChannel* m_channel = nullptr;

@@ -1,11 +1,27 @@
 #include "webviewcontainer.h"
 
+#include <QDesktopServices>
+#include <QTemporaryFile>
 #include <QVBoxLayout>
 #include <QWebEngineView>
 
+#include "apppref.h"
 #include "vokbridgedpage.h"
-#include "vokwebpagetext.h"
 #include "vokjavascriptnotifier.h"
+#include "voklog.h"
+#include "vokwebpagetext.h"
+
+namespace {
+
+// Only addresses a browser or mail program handles leave the program.
+void openOutside(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("mailto"))
+        QDesktopServices::openUrl(url);
+}
+
+} // namespace
 
 WebViewContainer::WebViewContainer(QWidget* parent, bool withBridge)
     : QFrame(parent)
@@ -25,6 +41,8 @@ WebViewContainer::WebViewContainer(QWidget* parent, bool withBridge)
             if (m_page->isBridgeAttached())
                 emit signalScheme(text);
         });
+    } else {
+        connect(m_page, &VokBridgedPage::linkClicked, this, &openOutside);
     }
     m_view->setPage(m_page);
     layout->addWidget(m_view);
@@ -46,8 +64,23 @@ void WebViewContainer::loadTemplate(const QString& file)
 
 void WebViewContainer::setHtml(const QString& html, const QUrl& baseUrl)
 {
+    m_html = html;
     const QUrl base = baseUrl.isEmpty() ? QUrl::fromLocalFile(VokWebPageText::htmlsDir() + QLatin1Char('/')) : baseUrl;
-    m_page->setHtml(html, base);
+    const QByteArray bytes = html.toUtf8();
+    if (bytes.size() <= InlineLimit) {
+        m_page->setHtml(html, base);
+        return;
+    }
+    // A file of the temporary folder: its relative addresses no longer
+    // point into the htmls folder, and the bridge does not trust it.
+    delete m_largeDocument;
+    m_largeDocument = new QTemporaryFile(AppPref::instance()->tempDir() + QStringLiteral("/page_XXXXXX.html"), this);
+    if (!m_largeDocument->open() || m_largeDocument->write(bytes) != bytes.size() || !m_largeDocument->flush()) {
+        VokLog::error(QStringLiteral("WebViewContainer::setHtml could not write ") + m_largeDocument->fileName());
+        m_page->setHtml(QString(), base);
+        return;
+    }
+    m_page->load(QUrl::fromLocalFile(m_largeDocument->fileName()));
 }
 
 void WebViewContainer::load(const QUrl& url)

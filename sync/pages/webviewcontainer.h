@@ -5,6 +5,7 @@
 
 #include "vokhtmltemplate.h"
 
+class QTemporaryFile;
 class QWebEngineView;
 class VokBridgedPage;
 class VokJavaScriptNotifier;
@@ -14,7 +15,8 @@ class VokJavaScriptNotifier;
 // the bridge, its pages may call notifier.signalNotify(text), which comes out
 // as signalScheme(text); the object is offered only to the program's own
 // pages and to pages of the configured sync server. Built without it, the
-// view shows documents only, with scripts and plug-ins off.
+// view shows documents only, with scripts and plug-ins off, and a clicked
+// link opens in the desktop's browser instead of inside the view.
 class WebViewContainer : public QFrame
 {
     Q_OBJECT
@@ -30,8 +32,13 @@ public:
     void setBackgroundColor(const QString& colour) { m_template.setBackgroundColor(colour); }
 
     // Shows a text made by the program. Without a base address it is shown
-    // as a page of the htmls folder, so that file pictures load.
+    // as a page of the htmls folder, so that file pictures load. A text
+    // larger than InlineLimit is shown from a temporary file of the htmls
+    // folder: the engine cannot take it as an inline document.
     void setHtml(const QString& html, const QUrl& baseUrl = QUrl());
+    // The text last given to setHtml.
+    QString html() const { return m_html; }
+    static constexpr int InlineLimit = 1500 * 1024;
     void load(const QUrl& url);
 
     QWebEngineView* webView() const { return m_view; }
@@ -52,4 +59,6 @@ private:
     VokBridgedPage* m_page = nullptr;
     VokJavaScriptNotifier* m_notifier = nullptr;
     VokHtmlTemplate m_template;
+    QString m_html;
+    QTemporaryFile* m_largeDocument = nullptr;
 };

@@ -12,9 +12,9 @@
 #include "cardfixture.h"
 #include "fixturedata.h"
 #include "voksheetmanager.h"
-#include "vokreadingview.h"
 #include "voktest.h"
 #include "webfixture.h"
+#include "webviewcontainer.h"
 
 using VokTest::DataFixture;
 
@@ -172,15 +172,15 @@ private slots:
         host.show();
         QVERIFY(!sheet->webView());
         sheet->showBook(TextBook, true);
-        VokReadingView* view = sheet->webView();
+        WebViewContainer* view = sheet->webView();
         QVERIFY(view);
         QVERIFY(!sheet->homeButtonWidget()->isVisible());
         sheet->showBook(PoemBook, false);
         QCOMPARE(sheet->webView(), view);
-        QCOMPARE(sheet->findChildren<VokReadingView*>().size(), 1);
+        QCOMPARE(sheet->findChildren<WebViewContainer*>().size(), 1);
         QVERIFY(sheet->homeButtonWidget()->isVisible());
         QVERIFY(sheet->webView()->html().contains("opening line"));
-        QVERIFY(showsText(view->view(), QStringLiteral("opening line")));
+        QVERIFY(showsText(view->webView(), QStringLiteral("opening line")));
     }
 
     void scriptsInATextDoNotRun()
@@ -190,7 +190,7 @@ private slots:
                                 "document.body.innerHTML='script ran';</script>"
                                 "<img src=\"missing.png\" onerror=\"document.title='ran'\">";
         QWidget host;
-        QWebEngineView* view = showTextBook(host, hostile)->webView()->view();
+        QWebEngineView* view = showTextBook(host, hostile)->webView()->webView();
         QVERIFY(showsText(view, QStringLiteral("harmless words")));
         QTest::qWait(300);
         QVERIFY(!VokTest::pageText(view).contains(QStringLiteral("script ran")));
@@ -207,9 +207,9 @@ private slots:
         for (int i = 0; i < 260; ++i)
             text += QStringLiteral("line %1 of a long reading text ").arg(i) + words + QLatin1Char('\n');
         text += QStringLiteral("the very end");
-        QVERIFY(text.toUtf8().size() > VokReadingView::InlineLimit);
+        QVERIFY(text.toUtf8().size() > WebViewContainer::InlineLimit);
         QWidget host;
-        QWebEngineView* view = showTextBook(host, text)->webView()->view();
+        QWebEngineView* view = showTextBook(host, text)->webView()->webView();
         QVERIFY(showsText(view, QStringLiteral("line 0 of a long reading text")));
         // The engine hands out only the first part of so long a page as
         // text; its search looks through the whole page.

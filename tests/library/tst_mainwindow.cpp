@@ -1,12 +1,16 @@
+#include <atomic>
+
 #include <QCloseEvent>
 #include <QSignalSpy>
 
 #include "apppref.h"
+#include "loginsheet.h"
 #include "mainwindow.h"
 #include "vokapplication.h"
-#include "voklogsheet.h"
-#include "voksheetmanager.h"
 #include "vokframeworkhost.h"
+#include "voklogsheet.h"
+#include "vokremindercontroller.h"
+#include "voksheetmanager.h"
 #include "voktest.h"
 
 namespace {
@@ -43,6 +47,27 @@ public:
 
 } // namespace
 
+// Counts kbases slowly, so that a logout comes in the middle of a pass.
+class SlowCounts : public VokReminderWork
+{
+public:
+    explicit SlowCounts(std::atomic<int>& counted)
+        : m_counted(counted)
+    { }
+    TaskInfo taskInfo() override { return TaskInfo(); }
+    QPair<int, int> learnInfo() override { return {0, 0}; }
+    bool bookRankCounts(const QString&, VokRankCountMap&) override { return false; }
+    VokRankCountMap kbaseRankCounts(int) override
+    {
+        ++m_counted;
+        QThread::msleep(200);
+        return VokRankCountMap();
+    }
+
+private:
+    std::atomic<int>& m_counted;
+};
+
 // The main window as start-up builds it: pages over the whole page area, the
 // log page on request, the close that asks every page and stops the sound,
 // the voice folder move, and the answer to a second start.
@@ -58,6 +83,7 @@ private slots:
     void pagesCoverThePageArea();
     void voiceFoldersMoveOnceWhenBuilt();
     void secondStartBringsTheWindowBack();
+    void logoutStopsTheCountsOfTheUserLeaving();
     // Last: an accepted close quits the application, which ends every event
     // loop started afterwards in this process.
     void closeAsksEveryPageThenStopsTheSound();
@@ -177,6 +203,32 @@ void TestMainWindow::secondStartBringsTheWindowBack()
     window->outerWidget()->hide();
     window->onMessageReceived("vok---/opt/vok/vok");
     QVERIFY(window->outerWidget()->isVisible());
+}
+
+void TestMainWindow::logoutStopsTheCountsOfTheUserLeaving()
+{
+    VokReminderController::destroyInstance();
+    std::atomic<int> counted{0};
+    VokReminderController* reminder = VokReminderController::instance();
+    reminder->setWork(std::make_unique<SlowCounts>(counted));
+    MainWindow* window = makeWindow();
+    QSignalSpy counts(reminder, &VokReminderController::kbaseRankCounts);
+    for (int kbiid = 1; kbiid <= 10; ++kbiid)
+        reminder->queueKbaseId(kbiid);
+    reminder->addTask(VokReminderController::KbaseRankCountsBit);
+    QTRY_VERIFY(counted > 0);
+
+    window->onLogout();
+    // The pass ended within the logout; nothing of it comes afterwards.
+    QVERIFY(reminder->isIdle());
+    const int countedAtLogout = counted;
+    const int reportedAtLogout = counts.count();
+    QTest::qWait(600);
+    QCOMPARE(int(counted), countedAtLogout);
+    QCOMPARE(counts.count(), reportedAtLogout);
+    QVERIFY(countedAtLogout < 10);
+    QVERIFY(window->loginSheet()->isVisible());
+    VokReminderController::destroyInstance();
 }
 
 int main(int argc, char** argv)

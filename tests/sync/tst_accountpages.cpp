@@ -22,9 +22,11 @@
 #include "postedform.h"
 #include "registersheet.h"
 #include "standinfixture.h"
+#include "tovdialog.h"
 #include "vokcombobox.h"
 #include "vokdatabase.h"
 #include "vokdownloadqueue.h"
+#include "vokpackfiles.h"
 #include "voksessioncontroller.h"
 #include "voktest.h"
 
@@ -333,12 +335,23 @@ private slots:
                                         << "Wrong Password" << "registerPasswordLineEdit";
         QTest::newRow("confirmation differs") << "a@example.org" << "123456" << "123457" << "1"
                                               << "Wrong Confirm Password" << "registerConfirmLineEdit";
-        // Accepted here, refused by the server: a refused field of the form
-        // (kind 5) puts the focus on the e-mail.
-        QTest::newRow("password of 6 with a wrong code") << "a@example.org" << "123456" << "123456" << "0"
-                                                         << "" << "registerEmailLineEdit";
+        // Accepted here, refused by the server: the field it refused first
+        // gets the focus.
+        QTest::newRow("password of 6 with a wrong code") << "a@example.org"
+                                                         << "123456"
+                                                         << "123456"
+                                                         << "0"
+                                                         << ""
+                                                         << "checkCodeLineEdit";
         QTest::newRow("password of 16 with a wrong code") << "a@example.org" << sixteen << sixteen << "0"
-                                                          << "" << "registerEmailLineEdit";
+                                                          << ""
+                                                          << "checkCodeLineEdit";
+        QTest::newRow("e-mail taken") << "demo@example.com"
+                                      << "123456"
+                                      << "123456"
+                                      << "0"
+                                      << ""
+                                      << "registerEmailLineEdit";
     }
     void registrationChecks()
     {
@@ -446,6 +459,62 @@ private slots:
         QVERIFY(!dialog->errorLabel()->text().isEmpty());
         QTRY_VERIFY(bodiesOf("/sync3/captcha/refresh/1").size() > captchasBefore);
         dialog->close();
+    }
+
+    void customizedEditionOffersTheDictionaryPack_data()
+    {
+        QTest::addColumn<bool>("installed");
+        QTest::newRow("dictionary pack missing") << false;
+        QTest::newRow("dictionary pack installed") << true;
+    }
+    void customizedEditionOffersTheDictionaryPack()
+    {
+        QFETCH(bool, installed);
+        m_standin.reset();
+        m_fixture.reset();
+        m_fixture.reset(new DataFixture(AppPref::visitorUserId(), true, QString(), [](const QString& dir) {
+            QVERIFY(VokTest::setIniValue(dir + "/settings.txt", "customize_code", "360"));
+        }));
+        QCOMPARE(AppPref::instance()->customizeCode(), QString("360"));
+        // The program folder ships one too: the edition finds either.
+        for (const QString& dir : AppPref::instance()->packDirs())
+            QFile::remove(dir + "/packs/pack_1.rdb");
+        if (installed)
+            VokTest::closeFixtureFile(m_fixture->makePack(LoginSheet::DictPackId, DataFixture::newId(), {}));
+        QCOMPARE(VokPackFiles::hasDatabasePath(LoginSheet::DictPackId), installed);
+
+        QList<int> asked;
+        int started = 0;
+        QPointer<TovDialog> dialog;
+        LoginSheet::setPackDialogFactory([&](int packId) {
+            asked << packId;
+            dialog = new TovDialog;
+            return LoginSheet::PackDialog{dialog, [&] { ++started; }};
+        });
+        const auto unset = qScopeGuard([&] {
+            LoginSheet::setPackDialogFactory(nullptr);
+            delete dialog;
+        });
+        LoginSheet sheet;
+        sheet.show();
+        sheet.reset(QString(), false);
+        if (!installed) {
+            QTRY_VERIFY(dialog && dialog->isVisible());
+            QCOMPARE(asked, QList<int>{LoginSheet::DictPackId});
+            QCOMPARE(started, 1);
+            // Closing the dialog gives the e-mail field the focus.
+            sheet.passwordEdit()->setFocus();
+            dialog->close();
+            QTRY_COMPARE(sheet.focusWidget(), sheet.emailEdit());
+            // Shown again, the same dialog comes back.
+            sheet.reset(QString(), false);
+            QTRY_VERIFY(dialog->isVisible());
+            QCOMPARE(asked.size(), 1);
+            QCOMPARE(started, 2);
+        } else {
+            QTest::qWait(200);
+            QVERIFY(asked.isEmpty());
+        }
     }
 
     void aboutShowsTheVersionWithoutASpace()

@@ -1,5 +1,6 @@
 #include <mutex>
 
+#include <QDesktopServices>
 #include <QSignalSpy>
 #include <QWebEngineView>
 
@@ -43,6 +44,18 @@ QVariant evaluate(WebViewContainer& container, const QString& script)
     QTest::qWaitFor([&] { return done; }, 10000);
     return result;
 }
+
+// Stands in for the desktop's browser while a test runs.
+class BrowserCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    BrowserCatcher() { QDesktopServices::setUrlHandler("https", this, "open"); }
+    ~BrowserCatcher() override { QDesktopServices::unsetUrlHandler("https"); }
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened << url; }
+};
 
 } // namespace
 
@@ -171,6 +184,30 @@ private slots:
         QCOMPARE(texts.first().first().toString(), text);
         QCOMPARE(registration.count(), opens ? 1 : 0);
         QCOMPARE(sheet.isHidden(), opens);
+    }
+
+    void documentViewsFollowNoLinkThemselves_data()
+    {
+        QTest::addColumn<bool>("withBridge");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("followed");
+        QTest::newRow("document view, clicked link")
+            << false << int(QWebEnginePage::NavigationTypeLinkClicked) << false;
+        QTest::newRow("document view, text of the program")
+            << false << int(QWebEnginePage::NavigationTypeTyped) << true;
+        QTest::newRow("bridged view, clicked link") << true << int(QWebEnginePage::NavigationTypeLinkClicked) << true;
+    }
+    void documentViewsFollowNoLinkThemselves()
+    {
+        QFETCH(bool, withBridge);
+        QFETCH(int, type);
+        QFETCH(bool, followed);
+        BrowserCatcher browser;
+        WebViewContainer container(nullptr, withBridge);
+        const QUrl url("https://example.org/elsewhere");
+        QCOMPARE(container.page()->acceptNavigationRequest(url, QWebEnginePage::NavigationType(type), true), followed);
+        // What the view does not follow opens in the browser.
+        QCOMPARE(browser.opened, followed ? QList<QUrl>() : QList<QUrl>{url});
     }
 };
 
