@@ -93,7 +93,7 @@ bool VokBridgedPage::isTrustedMainFrame(const QUrl& url)
 
 bool VokBridgedPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame)
 {
-    if (!m_channel && type == NavigationTypeLinkClicked) {
+    if (!m_channel && !m_followsLinks && type == NavigationTypeLinkClicked) {
         emit linkClicked(url);
         return false;
     }

@@ -25,6 +25,9 @@ public:
     bool hasBridge() const { return m_channel != nullptr; }
     // Whether the current main-frame document may talk to the program.
     bool isBridgeAttached() const { return m_attached; }
+    // A page without a notifier that browses someone else's site (a sign-in
+    // page) follows its own links instead of handing them on.
+    void setFollowsLinks(bool follows) { m_followsLinks = follows; }
     // Public so that the decision can be checked without a load.
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
 
@@ -37,4 +40,5 @@ signals:
 private:
     QWebChannel* m_channel = nullptr;
     bool m_attached = false;
+    bool m_followsLinks = false;
 };

@@ -9,6 +9,7 @@
 #include "apppref.h"
 #include "sinaweibo.h"
 #include "tovwidgethelper.h"
+#include "vokbridgedpage.h"
 #include "webviewcontainer.h"
 
 namespace {
@@ -61,6 +62,7 @@ bool VokWeiboAuthDlg::startAuth()
         // sign-in form runs scripts of its own.
         m_container = new WebViewContainer(nullptr, false);
         m_container->webView()->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
+        m_container->page()->setFollowsLinks(true);
         m_container->setMinimumSize(PageSize);
         m_container->webView()->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::MinimumExpanding);
         connect(m_container->webView(), &QWebEngineView::urlChanged, this, &VokWeiboAuthDlg::onAuthFinished);

@@ -203,8 +203,13 @@ private slots:
         VokSession session;
         QCOMPARE(run(session, [&] { return session.get(address, "dl/reply.bin", true); }), qMakePair(succeeded, status));
         QCOMPARE(session.state(), int(VokSession::Handled));
-        // Only a whole body stays on disk.
-        QCOMPARE(QFile::exists(temp("dl/reply.bin")), status == 200);
+        // A whole body is on disk after a success; after a failure the file
+        // holds at most the part that arrived, kept for a resume, and never
+        // an error page.
+        if (status == 200)
+            QCOMPARE(readFile(temp("dl/reply.bin")), m_content);
+        else
+            QVERIFY(m_content.startsWith(readFile(temp("dl/reply.bin"))));
         if (status == 404)
             QVERIFY(session.data().isEmpty());
     }
@@ -244,7 +249,8 @@ private slots:
                  qMakePair(false, -1));
         // Cut on the first tick after the limit, not by the stalled server.
         QVERIFY(clock.elapsed() < 2000);
-        QVERIFY(!QFile::exists(temp("dl/stalled.bin")));
+        // What arrived before the stall is kept for a resume.
+        QVERIFY(m_content.startsWith(readFile(temp("dl/stalled.bin"))));
     }
 
     void redirectsFollowThePolicy_data()

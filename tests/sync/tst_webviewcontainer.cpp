@@ -190,20 +190,26 @@ private slots:
     {
         QTest::addColumn<bool>("withBridge");
         QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("followsLinks");
         QTest::addColumn<bool>("followed");
         QTest::newRow("document view, clicked link")
-            << false << int(QWebEnginePage::NavigationTypeLinkClicked) << false;
+            << false << int(QWebEnginePage::NavigationTypeLinkClicked) << false << false;
         QTest::newRow("document view, text of the program")
-            << false << int(QWebEnginePage::NavigationTypeTyped) << true;
-        QTest::newRow("bridged view, clicked link") << true << int(QWebEnginePage::NavigationTypeLinkClicked) << true;
+            << false << int(QWebEnginePage::NavigationTypeTyped) << false << true;
+        QTest::newRow("sign-in view, clicked link")
+            << false << int(QWebEnginePage::NavigationTypeLinkClicked) << true << true;
+        QTest::newRow("bridged view, clicked link")
+            << true << int(QWebEnginePage::NavigationTypeLinkClicked) << false << true;
     }
     void documentViewsFollowNoLinkThemselves()
     {
         QFETCH(bool, withBridge);
         QFETCH(int, type);
+        QFETCH(bool, followsLinks);
         QFETCH(bool, followed);
         BrowserCatcher browser;
         WebViewContainer container(nullptr, withBridge);
+        container.page()->setFollowsLinks(followsLinks);
         const QUrl url("https://example.org/elsewhere");
         QCOMPARE(container.page()->acceptNavigationRequest(url, QWebEnginePage::NavigationType(type), true), followed);
         // What the view does not follow opens in the browser.
