@@ -33,7 +33,9 @@ bool parseJson(const QByteArray& text, QVariant& value)
     return true;
 }
 
-QByteArray fileMd5(const QString& path)
+} // namespace
+
+QByteArray VokDataSync::fileMd5(const QString& path)
 {
     QFile file(path);
     QCryptographicHash hash(QCryptographicHash::Md5);
@@ -41,8 +43,6 @@ QByteArray fileMd5(const QString& path)
         return QByteArray();
     return hash.result().toHex();
 }
-
-} // namespace
 
 VokDataSync::VokDataSync(int syncType, QObject* parent)
     : VokDataSyncBase(syncType, parent)

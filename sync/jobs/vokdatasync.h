@@ -65,6 +65,8 @@ signals:
     void dataSyncError(int code, const QString& message);
 
 protected:
+    // The hex MD5 of a file, empty when it cannot be read.
+    static QByteArray fileMd5(const QString& path);
     // A JSON object with an "error" member ends the run: a plain error with
     // dataSyncError(code, errmsg) and the job error; an expired session
     // (-1) without a signal, for the controller to log in again. False when

@@ -21,15 +21,6 @@ QByteArray readAll(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-QByteArray fileMd5(const QString& path)
-{
-    QFile file(path);
-    QCryptographicHash hash(QCryptographicHash::Md5);
-    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
-        return QByteArray();
-    return hash.result().toHex();
-}
-
 // Replaces target by a copy of source: written beside it, then renamed
 // over it, so a failed copy leaves the old file.
 bool replaceFile(const QString& source, const QString& target)
