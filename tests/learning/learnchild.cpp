@@ -87,8 +87,14 @@ int main(int argc, char** argv)
     AppPref::instance()->setCurrentUserId(uid);
     if (!database->open())
         return 3;
-    if (args.at(3) == QLatin1String("recover"))
-        return waitForWriter() ? 0 : 4;
+    if (args.at(3) == QLatin1String("recover")) {
+        const bool written = waitForWriter();
+        // End as the program does: the writer's thread has ended and the
+        // user's file is closed before the process takes its statics down.
+        VokMemSave::destroyInstance();
+        VokDatabase::destroyInstance();
+        return written ? 0 : 4;
+    }
     if (args.size() < 6 || !waitForWriter())
         return 2;
 
