@@ -22,13 +22,6 @@ namespace {
 // clicked twice, the time of that click.
 QString g_lastClickedId;
 qint64 g_lastClickMs = 0;
-
-int pixelsOf(const QString& size)
-{
-    QString number = size.trimmed();
-    number.remove(QStringLiteral("px"));
-    return number.toInt();
-}
 } // namespace
 
 VokBookListView::VokBookListView(const QString& parentBookId, QWidget* parent)
@@ -122,12 +115,12 @@ void VokBookListView::buildBookPage(const QString& bookId)
 
 void VokBookListView::setKbaseFontSize(const QString& size)
 {
-    VokChangeBookSheetDelegate::setKbaseFontPixelSize(pixelsOf(size));
+    VokChangeBookSheetDelegate::setKbaseFontPixelSize(VokChangeBookSheetDelegate::pixelsOfStyleSize(size));
 }
 
 void VokBookListView::setDescFontSize(const QString& size)
 {
-    VokChangeBookSheetDelegate::setDescFontPixelSize(pixelsOf(size));
+    VokChangeBookSheetDelegate::setDescFontPixelSize(VokChangeBookSheetDelegate::pixelsOfStyleSize(size));
 }
 
 void VokBookListView::setBorderLineColor(const QColor& color)

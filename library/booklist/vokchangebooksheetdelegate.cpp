@@ -41,6 +41,13 @@ int VokChangeBookSheetDelegate::kbaseFontPixelSize()
     return g_kbaseFontPixelSize;
 }
 
+int VokChangeBookSheetDelegate::pixelsOfStyleSize(const QString& size)
+{
+    QString number = size.trimmed();
+    number.remove(QStringLiteral("px"));
+    return number.toInt();
+}
+
 void VokChangeBookSheetDelegate::setKbaseFontPixelSize(int pixels)
 {
     g_kbaseFontPixelSize = pixels;

@@ -49,6 +49,8 @@ public:
     static QColor selectionColor();
     static void setSelectionColor(const QColor& color);
     static int descriptionGap();
+    // A skin's size text ("13px") as pixels, for the views' style properties.
+    static int pixelsOfStyleSize(const QString& size);
 
     // The 16 x 16 pack icon of a book row whose name, elided to the width of
     // rect, is drawn in font: right of the name, centred on its line.

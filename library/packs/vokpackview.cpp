@@ -7,17 +7,6 @@
 #include "vokchangebooksheetdelegate.h"
 #include "vokpackmodel.h"
 
-namespace {
-
-int pixelsOf(const QString& size)
-{
-    QString number = size.trimmed();
-    number.remove(QStringLiteral("px"));
-    return number.toInt();
-}
-
-} // namespace
-
 VokPackView::VokPackView(QWidget* parent)
     : QFrame(parent)
 {
@@ -79,12 +68,12 @@ void VokPackView::showEvent(QShowEvent* event)
 
 void VokPackView::setKbaseFontSize(const QString& size)
 {
-    VokChangeBookSheetDelegate::setKbaseFontPixelSize(pixelsOf(size));
+    VokChangeBookSheetDelegate::setKbaseFontPixelSize(VokChangeBookSheetDelegate::pixelsOfStyleSize(size));
 }
 
 void VokPackView::setDescFontSize(const QString& size)
 {
-    VokChangeBookSheetDelegate::setDescFontPixelSize(pixelsOf(size));
+    VokChangeBookSheetDelegate::setDescFontPixelSize(VokChangeBookSheetDelegate::pixelsOfStyleSize(size));
 }
 
 void VokPackView::setBorderLineColor(const QColor& color)
