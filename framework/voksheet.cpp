@@ -68,6 +68,11 @@ private:
 } // namespace
 
 VokSheet::VokSheet(QWidget* parent)
+    : VokSheet(parent, nullptr)
+{
+}
+
+VokSheet::VokSheet(QWidget* parent, QToolBar* ownToolBar)
     : QFrame(parent)
 {
     setObjectName(QStringLiteral("VokSheet"));
@@ -131,7 +136,8 @@ VokSheet::VokSheet(QWidget* parent)
     centerLayout->addWidget(m_centerMain, 1);
     centerLayout->addWidget(Vok::namedFrame(centerFrame, "centerFooter"));
 
-    toolBar = new QToolBar(this);
+    toolBar = ownToolBar ? ownToolBar : new QToolBar;
+    toolBar->setParent(this);
     toolBar->setObjectName(QStringLiteral("toolbar"));
 
     pageLayout->addWidget(topBar);

@@ -54,6 +54,10 @@ public slots:
     virtual void onMsgClicked(int button);
 
 protected:
+    // A page whose tool bar is a class of its own hands it over here; the
+    // sheet takes it as its tool bar, named "toolbar" like every other.
+    VokSheet(QWidget* parent, QToolBar* ownToolBar);
+
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 

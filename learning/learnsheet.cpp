@@ -85,7 +85,8 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QString& text = QStri
 } // namespace
 
 LearnSheet::LearnSheet(QWidget* parent)
-    : VokSheet(parent)
+    : VokSheet(parent, new LearnToolBar)
+    , m_toolBar(static_cast<LearnToolBar*>(toolBar))
     , m_controller(VokLearnController::instance())
     , m_learnTimer(VokLearnTimer::instance())
 {
@@ -130,9 +131,9 @@ void LearnSheet::setupUi()
     body->addWidget(buildContent(), 1);
     addLayout(body);
     insertCenterWidget(title);
-    buildToolBar();
+    m_toolBar->setDockSites(this, centerGrid, centerFrame, m_questionFrame->layout());
+    connect(m_toolBar->answerActions(), &QActionGroup::triggered, this, &LearnSheet::onLearnButtonClicked);
     setAcceptDrops(true);
-    toolBar->setMouseTracking(true);
     toolBar->installEventFilter(this);
 }
 
@@ -280,63 +281,6 @@ void LearnSheet::restoreSplitter()
     const QByteArray state = AppPref::instance()->value(QStringLiteral("learn_splitter_state")).toByteArray();
     if (state.isEmpty() || !m_splitter->restoreState(state))
         m_splitter->setSizes({SplitterQuestion, SplitterNotes});
-}
-
-void LearnSheet::buildToolBar()
-{
-    m_actions = new QActionGroup(this);
-    m_actions->setExclusive(false);
-    struct Entry
-    {
-        QString text;
-        const char* objectName;
-        QString toolTip;
-        int data;
-        bool checkable;
-    };
-    const Entry entries[] = {
-        {tr("Show Answer"), "showAnswer", tr("hotKey: space"), ShowAnswer, true},
-        {tr("Known"), "known", tr("hotKey: N;Z"), Known, false},
-        {tr("Forget"), "forget", tr("hotKey: M;X"), Forget, true},
-        {tr("Skip"), "skip", tr("hotKey: ."), Skip, false},
-        {QCoreApplication::translate("MainWindow", "settings"), "learnSetting", QString(), Settings, false},
-        {tr("Toolbar align"), "toolbarAlign", tr("Toolbar align tip"), Align, false},
-    };
-    for (const Entry& entry : entries) {
-        QAction* action = Vok::addToolBarAction(toolBar, entry.text, QLatin1String(entry.objectName), entry.toolTip,
-                                                entry.data, entry.checkable, false);
-        action->setCheckable(entry.checkable);
-        m_actions->addAction(action);
-        switch (entry.data) {
-        case ShowAnswer:
-        case Known:
-        case Skip:
-        case Settings:
-            addToolbarSpacer(false);
-            break;
-        case Forget:
-            addToolbarSpacer(false);
-            addToolbarSpacer(true);
-            addToolbarSpacer(false);
-            break;
-        default:
-            break;
-        }
-    }
-    connect(m_actions, &QActionGroup::triggered, this, &LearnSheet::onLearnButtonClicked);
-}
-
-void LearnSheet::addToolbarSpacer(bool expanding)
-{
-    if (expanding) {
-        auto* spacer = new QWidget(toolBar);
-        spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-        toolBar->addWidget(spacer);
-        return;
-    }
-    QFrame* spacer = makeFrame(toolBar, "toolbarSpacer");
-    spacer->setFrameShape(QFrame::NoFrame);
-    toolBar->addWidget(spacer);
 }
 
 void LearnSheet::wire()
@@ -608,16 +552,13 @@ void LearnSheet::connectCard(QuestionBase* card)
 
 void LearnSheet::updateHotKeyTips(QuestionBase* card)
 {
+    // The style last shown is remembered for the process: the tips change
+    // only when a card of the other style comes.
     static bool ctrlStyle = false;
     if (card->ctrlKeyStyle() == ctrlStyle)
         return;
-    QAction* known = actionByData(Known);
-    QAction* forget = actionByData(Forget);
-    if (known && forget) {
-        known->setToolTip(ctrlStyle ? tr("hotKey: N;Z") : tr("hotKey: Ctrl+N;Ctrl+Z"));
-        forget->setToolTip(ctrlStyle ? tr("hotKey: M;X") : tr("hotKey: Ctrl+M;Ctrl+X"));
-    }
     ctrlStyle = !ctrlStyle;
+    m_toolBar->showHotKeysFor(ctrlStyle);
 }
 
 void LearnSheet::showRank(int kbiid, int rank, bool inNotebook)

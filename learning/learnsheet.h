@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariantMap>
 
+#include "learntoolbar.h"
 #include "vokkrecord.h"
 #include "voklearnfinishingdialog.h"
 #include "voksheet.h"
@@ -14,7 +15,6 @@
 class LearnLabel;
 class LearnTimeFrame;
 class QAbstractButton;
-class QActionGroup;
 class QCheckBox;
 class QFrame;
 class QLabel;
@@ -49,8 +49,21 @@ class LearnSheet : public VokSheet
     Q_PROPERTY(bool toolbarMovable READ toolbarMovable WRITE setToolbarMovable)
 public:
     // Tool bar action data.
-    enum ActionData { Known = 0, Forget = 1, Skip = 2, ShowAnswer = 3, Play = 4, Align = 6, Settings = 7 };
-    enum AnswerMode { NormalMode = 0, MarkingMode = 1, RightWrongMode = 2, NextMode = 3 };
+    enum ActionData {
+        Known = LearnToolBar::Known,
+        Forget = LearnToolBar::Forget,
+        Skip = LearnToolBar::Skip,
+        ShowAnswer = LearnToolBar::ShowAnswer,
+        Play = LearnToolBar::Play,
+        Align = LearnToolBar::Align,
+        Settings = LearnToolBar::Settings
+    };
+    enum AnswerMode {
+        NormalMode = LearnToolBar::NormalMode,
+        MarkingMode = LearnToolBar::MarkingMode,
+        RightWrongMode = LearnToolBar::RightWrongMode,
+        NextMode = LearnToolBar::NextMode
+    };
 
     explicit LearnSheet(QWidget* parent = nullptr);
     ~LearnSheet() override;
@@ -82,6 +95,7 @@ public:
     TovMenuButton* rankButton() const { return m_rankButton; }
     QTimer* nextTimer() const { return m_nextTimer; }
     VokLearnFinishingDialog* finishingDialog() const { return m_finishingDialog; }
+    LearnToolBar* answerToolBar() const { return m_toolBar; }
     // The page's one learn finished dialog; null until first needed.
     static VokLearnFinishedDialog* finishedDialog();
 
@@ -145,8 +159,6 @@ private:
     QFrame* buildTitleRow();
     QFrame* buildHeader();
     QFrame* buildContent();
-    void buildToolBar();
-    void addToolbarSpacer(bool expanding);
     void restoreSplitter();
     void wire();
 
@@ -192,17 +204,11 @@ private:
     QMenu* currentRankMenu() const;
     void finishBeforeQuit();
 
-    // Tool bar placement and dragging.
-    QString alignKey() const;
-    int storedAlign(int fallback) const;
-    void placeToolBar(int align);
-    void repolishToolBar();
-    void updateForgetText();
-    int dropSide(const QPoint& pos);
-    bool acceptDrop(const QPoint& pos);
-    void handleToolBarDrag(QEvent* event);
+    // Where a dragged tool bar may land: the page below its title.
+    QRect dropArea() const;
     static bool isFirstStop(QObject* watched);
 
+    LearnToolBar* m_toolBar = nullptr;
     VokLearnController* m_controller = nullptr;
     VokLearnTimer* m_learnTimer = nullptr;
     std::map<int, QuestionBase*> m_cards;
@@ -215,7 +221,6 @@ private:
     QTimer* m_nextTimer = nullptr;
     bool m_waitingNext = false;
     bool m_multiSelect = false;
-    QFrame* m_dragFrame = nullptr;
     bool m_toolbarMovable = false;
     QString m_textBookId;
     QString m_directionsBookId;
@@ -249,5 +254,4 @@ private:
     QTabWidget* m_notesTab = nullptr;
     VokCloudWidget* m_cloud = nullptr;
     QCheckBox* m_multiSelectBox = nullptr;
-    QActionGroup* m_actions = nullptr;
 };

@@ -74,13 +74,10 @@ void LearnSheet::onLearnButtonClicked(QAction* action)
     case Settings:
         emit setting();
         break;
-    case Align: {
-        static const QMap<int, int> nextSide{{1, 64}, {64, 2}, {2, 32}, {32, 1}};
-        const int align = storedAlign(1);
-        AppPref::instance()->setValue(alignKey(), nextSide.value(align, align));
+    case Align:
+        m_toolBar->turn();
         toolbarLocating();
         break;
-    }
     case Play:
         emit play(m_controller->currentIndex());
         break;
