@@ -15,7 +15,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
-#include <QSqlQuery>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -43,15 +42,14 @@
 #include "vokcontent.h"
 #include "vokdbprefs.h"
 #include "vokkbases.h"
-#include "vokkrecorddbguard.h"
 #include "vokkrecords.h"
 #include "voklearncontroller.h"
 #include "voklearnfinisheddialog.h"
 #include "voklearnfinishingdialog.h"
+#include "voklearnitembook.h"
 #include "voklearntimer.h"
 #include "vokmediahelpers.h"
 #include "vokmemsave.h"
-#include "vokpackdatabases.h"
 #include "voksheetmanager.h"
 #include "vokuserprefs.h"
 #include "vokusers.h"
@@ -585,65 +583,15 @@ void LearnSheet::updateTitle(const VokKrecord& item)
     const bool unknown = m_titleLabel->text().isEmpty() && VokBooks::instance()->bookById(m_bookId)._id.isEmpty();
     if (!noBook && !notebook && !unknown)
         return;
-    if (titleFromReferringBook(item) || titleFromLinkedIds(item))
+    const VokBook book = VokLearnItemBook::find(item, notebook);
+    if (!book._id.isEmpty()) {
+        m_titleLabel->setText(book.displayName());
+        updateTextBookId(book._id);
         return;
+    }
     m_titleLabel->setText(VokKbases::instance()->kbase(item.kbiid).name);
     m_textBookId.clear();
     m_titleLabel->setCursor(Qt::ArrowCursor);
-}
-
-bool LearnSheet::titleFromReferringBook(const VokKrecord& item)
-{
-    if (item.mem.bkid1.isEmpty())
-        return false;
-    VokBooks* books = VokBooks::instance();
-    const QStringList referring = books->bookIdsRef(item.mem.bkid1);
-    for (const QString& bookId : referring) {
-        const VokBook book = books->bookById(bookId);
-        QVector<int> packs{book.pkiid};
-        packs += book.pkiids;
-        for (int pack : qAsConst(packs)) {
-            if (pack == 0)
-                continue;
-            QSqlDatabase db;
-            const bool obtained = VokPackDatabases::instance()->database(db, pack, 0);
-            VokKrecordDbGuard guard(pack, obtained);
-            if (!obtained || !db.isOpen())
-                continue;
-            QSqlQuery query(db);
-            query.prepare(QStringLiteral("select id from krecords where _id = ?"));
-            query.addBindValue(item._id);
-            if (query.exec() && query.next()) {
-                m_titleLabel->setText(book.displayName());
-                updateTextBookId(bookId);
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
-bool LearnSheet::titleFromLinkedIds(const VokKrecord& item)
-{
-    const bool notebook = !m_bookId.isEmpty() && m_bookId == VokUsers::instance()->currentNotebookId();
-    const QStringList krecordIds = notebook ? QStringList{item._id, item.mem.krid1}
-                                            : QStringList{item.mem.krid1, item._id};
-    const QStringList bookIds = notebook ? QStringList{item.bkid, item.mem.bkid1}
-                                         : QStringList{item.mem.bkid1, item.bkid};
-    for (int i = 0; i < krecordIds.size(); ++i) {
-        if (krecordIds.at(i).isEmpty() || bookIds.at(i).isEmpty())
-            continue;
-        const VokKrecord found = VokKrecords::instance()->krecordByUid(bookIds.at(i), krecordIds.at(i));
-        if (found.isEmpty())
-            continue;
-        const VokBook book = VokBooks::instance()->bookById(found.bkid.isEmpty() ? bookIds.at(i) : found.bkid);
-        if (book._id.isEmpty())
-            continue;
-        m_titleLabel->setText(book.displayName());
-        updateTextBookId(book._id);
-        return true;
-    }
-    return false;
 }
 
 void LearnSheet::updateDirections(const VokKrecord& item)

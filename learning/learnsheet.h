@@ -176,8 +176,6 @@ private:
     void updateHotKeyTips(QuestionBase* card);
     void showRank(int kbiid, int rank, bool inNotebook);
     void updateTitle(const VokKrecord& item);
-    bool titleFromReferringBook(const VokKrecord& item);
-    bool titleFromLinkedIds(const VokKrecord& item);
     void updateDirections(const VokKrecord& item);
     void updateLastStudy();
     void updateBars(int level, const VokKrecord& item);
