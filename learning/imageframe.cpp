@@ -16,21 +16,21 @@
 #include "imagepanel.h"
 #include "thumbnaillist.h"
 #include "vokcontent.h"
+#include "vokpicturepaths.h"
 #include "vokdatautils.h"
 
 QString ImageFrame::relativePath(const QString& bookId, const QString& krecordId, int number, int kind)
 {
     if (kind != 0 && kind != 1)
         return QString();
-    return Vok::krecordPicturePath(bookId, krecordId, number, kind == 0);
+    return VokPicturePaths(bookId, krecordId).relative(number, kind == 0);
 }
 
 QString ImageFrame::imagePath(const QString& bookId, const QString& krecordId, int number, int kind)
 {
-    const QString relative = relativePath(bookId, krecordId, number, kind);
-    if (relative.isEmpty())
+    if (kind != 0 && kind != 1)
         return QString();
-    return AppPref::findExistingFile(AppPref::instance()->bookDirs(), relative);
+    return VokPicturePaths(bookId, krecordId).existing(number, kind == 0);
 }
 
 ImageFrame::ImageFrame(QWidget* parent, bool withName, bool detail)

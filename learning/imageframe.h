@@ -23,7 +23,8 @@ public:
 
     // The existing file of picture number of a krecord in the book folders;
     // kind 0 the thumbnail, 1 the full picture. Empty when there is none, for
-    // another kind, and for ids that could leave the book folders.
+    // another kind, and for ids that could leave the book folders. The paths
+    // themselves are VokPicturePaths'.
     static QString imagePath(const QString& bookId, const QString& krecordId, int number, int kind);
     // The picture's path relative to a book folder (kind 0 or 1); empty for
     // another kind or unsafe ids.

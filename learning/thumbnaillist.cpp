@@ -7,9 +7,7 @@
 #include <QToolButton>
 #include <QWheelEvent>
 
-#include "apppref.h"
 #include "cardmedia.h"
-#include "imageframe.h"
 #include "imagetrimmer.h"
 #include "thumbnaildelegate.h"
 #include "thumbnailmodel.h"
@@ -65,35 +63,32 @@ void ThumbnailList::startTrimmer()
 void ThumbnailList::setRowText(int row, const QString& thumbnail, int number)
 {
     m_model->setData(m_model->index(row),
-                     thumbnail + QStringLiteral("|thumbnail%1_%2").arg(m_krecordId).arg(number));
+                     thumbnail + QStringLiteral("|thumbnail%1_%2").arg(m_pictures.krecordId()).arg(number));
 }
 
 void ThumbnailList::setImages(const QString& bookId, const QString& krecordId, const QVector<int>& numbers)
 {
     CardMedia::instance()->clearDownloadWaiting();
-    m_bookId = bookId;
-    m_krecordId = krecordId;
+    m_pictures = VokPicturePaths(bookId, krecordId);
     m_numbers = numbers;
     setVisible(numbers.size() > 1);
 
     m_model->removeRows(0, m_model->rowCount());
-    const QString booksPath = AppPref::instance()->booksPath();
     bool downloadNeeded = false;
     bool trimQueued = false;
     for (int i = 0; i < numbers.size(); ++i) {
         m_model->insertRow(i);
         const int n = numbers.at(i);
-        const QString full = ImageFrame::imagePath(bookId, krecordId, n, 1);
+        const QString full = m_pictures.full(n);
         if (full.isEmpty()) {
             downloadNeeded = true;
             continue;
         }
-        const QString thumbnail = ImageFrame::imagePath(bookId, krecordId, n, 0);
+        const QString thumbnail = m_pictures.thumbnail(n);
         if (!thumbnail.isEmpty()) {
             setRowText(i, thumbnail, n);
         } else {
-            ImageTrimmer::instance()->addJob(full, booksPath + ImageFrame::relativePath(bookId, krecordId, n, 0),
-                                             krecordId, n);
+            ImageTrimmer::instance()->addJob(full, m_pictures.thumbnailTarget(n), krecordId, n);
             trimQueued = true;
         }
     }
@@ -107,21 +102,18 @@ void ThumbnailList::setImages(const QString& bookId, const QString& krecordId, c
 
 void ThumbnailList::smallImageAvailable(const QString&, const QString& target, const QString& key, int id)
 {
-    if (key != m_krecordId || id <= 0 || id > m_model->rowCount() || !QFile::exists(target))
+    if (key != m_pictures.krecordId() || id <= 0 || id > m_model->rowCount() || !QFile::exists(target))
         return;
     setRowText(id - 1, target, id);
 }
 
 void ThumbnailList::normalImageAvailable(const QString& krecordId, int number, bool ok)
 {
-    if (!ok || krecordId != m_krecordId || number < 0)
+    if (!ok || krecordId != m_pictures.krecordId() || number < 0)
         return;
-    const QString full = ImageFrame::imagePath(m_bookId, krecordId, number, 1);
-    const QString relative = ImageFrame::relativePath(m_bookId, krecordId, number, 0);
-    if (full.isEmpty() || relative.isEmpty())
-        return;
-    const QString target = AppPref::instance()->booksPath() + relative;
-    if (QFile::exists(target))
+    const QString full = m_pictures.full(number);
+    const QString target = m_pictures.thumbnailTarget(number);
+    if (full.isEmpty() || target.isEmpty() || QFile::exists(target))
         return;
     ImageTrimmer::instance()->addJob(full, target, krecordId, number);
     startTrimmer();

@@ -4,6 +4,8 @@
 #include <QModelIndex>
 #include <QVector>
 
+#include "vokpicturepaths.h"
+
 class QListView;
 class QToolButton;
 class ThumbnailModel;
@@ -53,8 +55,8 @@ private:
     QListView* m_view = nullptr;
     QToolButton* m_prevButton = nullptr;
     QToolButton* m_nextButton = nullptr;
-    QString m_krecordId;
-    QString m_bookId;
+    // The pictures of the krecord shown.
+    VokPicturePaths m_pictures;
     QVector<int> m_numbers;
     ThumbnailModel* m_model = nullptr;
 };

@@ -29,6 +29,7 @@
 #include "vokmemsave.h"
 #include "vokmemstat.h"
 #include "vokpackdatabases.h"
+#include "vokpicturepaths.h"
 #include "voksessioncontroller.h"
 #include "vokusers.h"
 
@@ -308,10 +309,10 @@ QVariant VokKrecordModel::thumbnail(const VokKrecord& row) const
 {
     if (row.qtype != QtypePicture || !vokutils::isObjectId(row.bkid))
         return QVariant();
-    const QString relative = Vok::krecordPicturePath(row.bkid, row._id, 1, true);
-    if (relative.isEmpty())
+    const VokPicturePaths pictures(row.bkid, row._id);
+    if (pictures.relative(1, true).isEmpty())
         return QVariant();
-    const QString path = AppPref::findExistingFile(AppPref::instance()->bookDirs(), relative);
+    const QString path = pictures.thumbnail(1);
     if (!path.isEmpty())
         return path;
     requestImage(row, 1);
@@ -323,14 +324,13 @@ void VokKrecordModel::requestImage(const VokKrecord& row, int number) const
     // Only ids that are object ids become part of a path.
     if (row.qtype != QtypePicture || !vokutils::isObjectId(row.bkid) || !vokutils::isObjectId(row._id))
         return;
-    AppPref* pref = AppPref::instance();
-    const QString full =
-        AppPref::findExistingFile(pref->bookDirs(), Vok::krecordPicturePath(row.bkid, row._id, number, false));
+    const VokPicturePaths pictures(row.bkid, row._id);
+    const QString full = pictures.full(number);
     if (full.isEmpty()) {
         Downloader::instance()->downLoadImageFileForKrecord(row.bkid, row._id, number);
         return;
     }
-    const QString target = pref->booksPath() + Vok::krecordPicturePath(row.bkid, row._id, number, true);
+    const QString target = pictures.thumbnailTarget(number);
     if (m_trimming.contains(target) || m_untrimmable.contains(target))
         return;
     m_trimming.insert(target);
@@ -348,8 +348,7 @@ void VokKrecordModel::normalImageAvailable(const QString& krecordId, int number,
     if (row < 0)
         return;
     // A picture fetched again may trim where the old one could not.
-    m_untrimmable.remove(AppPref::instance()->booksPath()
-                         + Vok::krecordPicturePath(m_rows.at(row).bkid, krecordId, number, true));
+    m_untrimmable.remove(VokPicturePaths(m_rows.at(row).bkid, krecordId).thumbnailTarget(number));
     requestImage(m_rows.at(row), number);
 }
 

@@ -18,6 +18,7 @@
 #include "speaker.h"
 #include "thumbnaillist.h"
 #include "thumbnailmodel.h"
+#include "vokpicturepaths.h"
 
 using VokTest::CardItem;
 using VokTest::DataFixture;
@@ -298,6 +299,38 @@ private slots:
             QCOMPARE(QFileInfo(path).canonicalFilePath(), QFileInfo(VokTest::picturePath(m_book, k._id, 2)).canonicalFilePath());
         if (kind == 0 && bookId.isEmpty() && validId)
             QVERIFY(ImageFrame::relativePath(book, id, 2, 0).contains("/micro_s/krs/"));
+    }
+
+    // A thumbnail not made yet goes into the user's books folder beside where
+    // it is looked for; ids that could lead out of the folders give no place
+    // to write at all, not the books folder itself.
+    void thumbnailTarget_data()
+    {
+        QTest::addColumn<QString>("bookId");
+        QTest::addColumn<bool>("validId");
+        QTest::addColumn<bool>("placed");
+        QTest::newRow("item of the book") << "" << true << true;
+        QTest::newRow("book id leaving the folder") << "../.." << true << false;
+        QTest::newRow("krecord id that is no object id") << "" << false << false;
+    }
+
+    void thumbnailTarget()
+    {
+        QFETCH(QString, bookId);
+        QFETCH(bool, validId);
+        QFETCH(bool, placed);
+        const VokKrecord k = VokTest::cardKrecord(m_book, 1);
+        const VokPicturePaths pictures(bookId.isEmpty() ? m_book : bookId,
+                                       validId ? k._id : QStringLiteral("../") + k._id.mid(3));
+        const QString target = pictures.thumbnailTarget(2);
+        QCOMPARE(!target.isEmpty(), placed);
+        QVERIFY(pictures.thumbnail(2).isEmpty());
+        if (!placed)
+            return;
+        QCOMPARE(target, VokTest::picturePath(m_book, k._id, 2, true));
+        QVERIFY(VokTest::writePicture(target, QSize(72, 40), Qt::gray));
+        QCOMPARE(pictures.thumbnail(2), target);
+        QVERIFY(QFile::remove(target));
     }
 
     void missingPictureWaitsForTheDownloader()
