@@ -26,6 +26,7 @@
 #include "dictationquestion.h"
 #include "dictdelegate.h"
 #include "learnlabel.h"
+#include "learnofflinetip.h"
 #include "learntimeframe.h"
 #include "questionbase.h"
 #include "questioncreator.h"
@@ -33,7 +34,6 @@
 #include "speaker.h"
 #include "studyoptionsheet.h"
 #include "tovmenubutton.h"
-#include "tovmessagebox.h"
 #include "tovskin.h"
 #include "tovskinitemmodel.h"
 #include "vokbook.h"
@@ -432,7 +432,7 @@ void LearnSheet::updateItem()
     updateCloudKind(item.kbiid, shownLevel);
     if (!item.mem.krid1.isEmpty() && item.mem.krid1 != item._id && m_linkedFetchOn && !item.needsLinkedContent()
         && isOffline())
-        showOfflineTip(0);
+        LearnOfflineTip::offer(this, LearnOfflineTip::ApproximateKrecord);
     hideNotes();
     m_notesLabel->setProperty("notes_full_html", QVariant());
     const bool automatic = autoAnswer(item, level);
@@ -789,29 +789,7 @@ bool LearnSheet::isOffline() const
 void LearnSheet::onSoundSourceError(const QString& krecordId)
 {
     if (krecordId == m_controller->currentItem()._id && isOffline())
-        showOfflineTip(1);
-}
-
-void LearnSheet::showOfflineTip(int kind)
-{
-    const QString shownKey = QStringLiteral("learn_tip_shown_%1").arg(kind);
-    AppPref* pref = AppPref::instance();
-    const QString userKey = QStringLiteral("%1/learn_tip_shown_%2").arg(pref->currentUserId()).arg(kind);
-    if (property(shownKey.toLatin1().constData()).toBool() || pref->value(userKey, false).toBool())
-        return;
-    const QString text = kind == 0 ? tr("Use approximate krecord in offline mode!") : tr("Maybe no sound in offline mode!");
-    TovMessageBox box(TovMessageBox::Info, text, QString(), QDialogButtonBox::Ok, QDialogButtonBox::Ok, true);
-    auto* never = new QCheckBox(tr("Do not show this tip later."), &box);
-    never->setObjectName(QStringLiteral("tipNeverAgain"));
-    if (auto* buttons = box.buttonBox()->parentWidget()->layout())
-        static_cast<QVBoxLayout*>(buttons)->insertWidget(0, never);
-    box.setMaximumSize(10000, 10000);
-    box.adjustSize();
-    box.setFixedSize(box.size());
-    const int result = box.execResult();
-    setProperty(shownKey.toLatin1().constData(), true);
-    if (result == QDialogButtonBox::Ok && never->isChecked())
-        pref->setValue(userKey, true);
+        LearnOfflineTip::offer(this, LearnOfflineTip::NoSound);
 }
 
 void LearnSheet::onSliderBarValueChanged(int /*min*/, int max)

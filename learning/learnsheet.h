@@ -184,7 +184,6 @@ private:
     QString cloudText(const VokKrecord& item, int kind) const;
     int finishedEntries() const;
     int learnedCountShown() const;
-    void showOfflineTip(int kind);
     bool isOffline() const;
     bool isDictationCard() const;
 
