@@ -146,6 +146,22 @@ private slots:
         QCOMPARE(page()->currentCard()->krecord.question, QStringLiteral("benevolent"));
     }
 
+    // The movable tool bar docked on the left and on top of the card.
+    void toolbarDocked()
+    {
+        const QString key = QStringLiteral("%1/learnsheet_toolbar").arg(AppPref::instance()->currentUserId());
+        page()->setToolbarMovable(true);
+        for (int side : {int(Qt::AlignLeft), int(Qt::AlignTop)}) {
+            AppPref::instance()->setValue(key, side);
+            page()->toolbarLocating();
+            QCOMPARE(page()->property("tool_align").toInt(), side);
+            shot(side == Qt::AlignLeft ? QStringLiteral("04a_toolbar_left") : QStringLiteral("04b_toolbar_top"));
+        }
+        AppPref::instance()->remove(key);
+        page()->setToolbarMovable(false);
+        page()->toolbarLocating();
+    }
+
     void finishingDialog()
     {
         QTest::mouseClick(page()->findChild<QToolButton*>(QStringLiteral("finishLearn")), Qt::LeftButton);
