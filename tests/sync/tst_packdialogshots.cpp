@@ -80,7 +80,8 @@ private slots:
         QSignalSpy finished(&dialog, &VokPackDialog::finished);
         QPushButton* retry = dialog.buttonBox()->button(QDialogButtonBox::Retry);
         QVERIFY(retry);
-        dialog.show();
+        // As the login page shows it.
+        dialog.showDialog();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
 
         // The server has no such pack yet: the download fails, Retry is

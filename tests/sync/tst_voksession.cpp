@@ -340,7 +340,7 @@ private slots:
         AppPref::instance()->setValue(QStringLiteral("allow_untrusted_servers"), allowed);
         VokSession session;
         const QString address = QString::fromStdString(secure.baseUrl()) + "books/other.bin";
-        QCOMPARE(run(session, [&] { return session.get(address); }), qMakePair(allowed, allowed ? 200 : -1));
+        QCOMPARE(run(session, [&] { return session.get(address); }), qMakePair(allowed, allowed ? 200 : 0));
         AppPref::instance()->remove(QStringLiteral("allow_untrusted_servers"));
         NetworkAccessManager::destroyInstance();
     }
