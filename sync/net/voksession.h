@@ -147,5 +147,6 @@ private:
     bool m_errorReply = false;
     qint64 m_expectedBytes = -1;
     qint64 m_writtenBytes = 0;
-    bool m_complete = false;
+    // Read by the sync thread's steps once the reply is reported.
+    std::atomic<bool> m_complete{false};
 };

@@ -201,9 +201,10 @@ private slots:
         QFETCH(bool, probed);
         std::unique_ptr<DataFixture> fixture;
         std::unique_ptr<StandinFixture> standin;
-        // The jobs' sessions cut a stalled transfer soon.
-        VokSession::setDefaultIdleLimit(200);
         QVERIFY(VokTest::startDemoSession(fixture, standin));
+        // The jobs' sessions, made when their job is first queued, cut a
+        // stalled transfer soon.
+        VokSession::setDefaultIdleLimit(300);
         VokSessionController* account = VokSessionController::instance();
         QCOMPARE(account->loginState(), int(VokSessionController::LoggedIn));
         VokNetCheckerThread* probe = VokNetCheckerThread::instance();
