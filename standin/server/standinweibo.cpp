@@ -61,6 +61,9 @@ StandinWeibo::StandinWeibo(httplib::Server& server)
     server.Post("/weibo/2/statuses/update.json", [this](const httplib::Request& request, httplib::Response& response) {
         update(request, response);
     });
+    server.Post("/weibo/2/statuses/upload.json", [this](const httplib::Request& request, httplib::Response& response) {
+        upload(request, response);
+    });
 }
 
 void StandinWeibo::setSwitches(const StandinWeiboSwitches& switches)
@@ -144,10 +147,35 @@ void StandinWeibo::deny(const httplib::Request& request, httplib::Response& resp
 void StandinWeibo::update(const httplib::Request& request, httplib::Response& response)
 {
     const standintext::Form form = standintext::parseForm(request.body);
-    const std::string token = standintext::value(form, "access_token");
-    const std::string status = standintext::value(form, "status");
+    Post post;
+    post.token = standintext::value(form, "access_token");
+    post.status = standintext::value(form, "status");
+    accept(post, response);
+}
+
+void StandinWeibo::upload(const httplib::Request& request, httplib::Response& response)
+{
+    if (!request.is_multipart_form_data()) {
+        sendError(response, 400, "not a multipart form", 10001);
+        return;
+    }
+    Post post;
+    post.token = request.get_file_value("access_token").content;
+    post.status = request.get_file_value("status").content;
+    const httplib::MultipartFormData picture = request.get_file_value("pic");
+    if (picture.content.empty() || picture.filename.empty()) {
+        sendError(response, 400, "pic is null!", 20015);
+        return;
+    }
+    post.pictureName = picture.filename;
+    post.picture = picture.content;
+    accept(post, response);
+}
+
+void StandinWeibo::accept(const Post& post, httplib::Response& response)
+{
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_switches.rejectTokens || m_tokens.count(token) == 0) {
+    if (m_switches.rejectTokens || m_tokens.count(post.token) == 0) {
         sendError(response, 401, "expired_token", 21327);
         return;
     }
@@ -155,13 +183,13 @@ void StandinWeibo::update(const httplib::Request& request, httplib::Response& re
         sendError(response, 400, "repeat content!", 20019);
         return;
     }
-    if (status.empty()) {
+    if (post.status.empty()) {
         sendError(response, 400, "content is null!", 20008);
         return;
     }
-    m_posts.push_back({token, status});
+    m_posts.push_back(post);
     QJsonObject reply;
     reply["id"] = static_cast<qint64>(m_posts.size());
-    reply["text"] = QString::fromStdString(status);
+    reply["text"] = QString::fromStdString(post.status);
     response.set_content(standintext::json(reply), "application/json");
 }

@@ -33,6 +33,8 @@ struct StandinWeiboSwitches
 //                             "?error=access_denied"
 //   2/statuses/update.json    POST access_token, status: records the post
 //                             and answers {"id":N,"text":...}
+//   2/statuses/upload.json    the same as a multipart form with the picture
+//                             in the part "pic"
 class StandinWeibo
 {
 public:
@@ -40,6 +42,9 @@ public:
     {
         std::string token;
         std::string status;
+        // A picture post's file name and bytes; empty for a text post.
+        std::string pictureName;
+        std::string picture;
     };
 
     explicit StandinWeibo(httplib::Server& server);
@@ -55,6 +60,9 @@ private:
     void allow(const httplib::Request& request, httplib::Response& response);
     void deny(const httplib::Request& request, httplib::Response& response);
     void update(const httplib::Request& request, httplib::Response& response);
+    void upload(const httplib::Request& request, httplib::Response& response);
+    // Records an accepted post and answers it, or answers why not.
+    void accept(const Post& post, httplib::Response& response);
 
     mutable std::mutex m_mutex;
     StandinWeiboSwitches m_switches;

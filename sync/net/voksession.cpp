@@ -44,6 +44,14 @@ int statusOf(const QNetworkReply* reply)
     return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
 }
 
+// What a failed request reports: the error status the server answered with,
+// or 0 when no whole answer came (refused, dropped, cut off, idle). A
+// transfer cut after a 200 is the network's failure, not the server's.
+int failureCode(int status)
+{
+    return status >= 400 ? status : 0;
+}
+
 } // namespace
 
 VokSession::VokSession(QObject* parent)
@@ -374,7 +382,7 @@ void VokSession::finishWith(bool succeeded, int status)
     if (succeeded)
         emit getSucceed(status, this);
     else
-        emit getFailed(-1, this);
+        emit getFailed(failureCode(status), this);
 }
 
 void VokSession::onReplyError()

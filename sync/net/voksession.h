@@ -19,8 +19,12 @@ class QNetworkReply;
 // manager. The body streams into a file (the session's spool file, or a
 // file named by the caller below the program's temporary folder) and is
 // read back with data(). A transfer without data for the idle limit is cut.
-// Every request ends in exactly one of getSucceed(status) and getFailed(-1);
-// a 404 counts as answered (getSucceed(404), empty body).
+// Every request ends in exactly one of getSucceed(status) and
+// getFailed(code); a 404 counts as answered (getSucceed(404), empty body).
+// The code tells a server that answered with an error status (the status,
+// 400 and above) from no answer at all (0: refused, dropped, cut off or
+// idle), which the sync jobs report as a lost session and as a network
+// failure.
 //
 // Redirects: a session with static redirects only (the default) follows a
 // 3xx only for the static-file servers and otherwise hands it on as
@@ -143,5 +147,6 @@ private:
     bool m_errorReply = false;
     qint64 m_expectedBytes = -1;
     qint64 m_writtenBytes = 0;
-    bool m_complete = false;
+    // Read by the sync thread's steps once the reply is reported.
+    std::atomic<bool> m_complete{false};
 };

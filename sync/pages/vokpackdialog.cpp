@@ -13,6 +13,7 @@
 #include "apppref.h"
 #include "tovwidgethelper.h"
 #include "vokdatasynccontroller.h"
+#include "vokworkerregistry.h"
 
 VokPackDialog::VokPackDialog(QWidget* parent)
     : TovDialog(parent)
@@ -116,6 +117,9 @@ void VokPackDialog::onSyncPackFinished(int id)
     connect(worker, &QThread::finished, this, &VokPackDialog::indexDone);
     connect(worker, &QThread::finished, worker, &QObject::deleteLater);
     worker->start();
+    // Nothing can cut an index build short, but the program waits for it
+    // at exit instead of tearing the database driver down beneath it.
+    VokWorkerRegistry::instance()->addThread(worker, [] {});
 }
 
 void VokPackDialog::indexDone()

@@ -139,8 +139,11 @@ bool SinaWeibo::send(const QString& text, const QString& picturePath)
         field("access_token", m_token.toUtf8());
         field("status", text.toUtf8());
         QHttpPart picture;
-        picture.setHeader(QNetworkRequest::ContentDispositionHeader,
-                          QStringLiteral("form-data; name=\"pic\"; filename=\"%1\"").arg(QFileInfo(picturePath).fileName()));
+        // The name as UTF-8 bytes, as browsers send it: a typed header
+        // would go as Latin-1 and turn a Chinese name into question marks.
+        QByteArray fileName = QFileInfo(picturePath).fileName().toUtf8();
+        fileName.replace('"', "%22").replace('\r', "%0D").replace('\n', "%0A");
+        picture.setRawHeader("Content-Disposition", "form-data; name=\"pic\"; filename=\"" + fileName + '"');
         picture.setBodyDevice(file);
         file->setParent(parts);
         parts->append(picture);

@@ -6,6 +6,7 @@
 
 #include "fakepackservice.h"
 #include "fixturedata.h"
+#include "standinfixture.h"
 #include "vokdatasynccontroller.h"
 #include "vokpackdetailsheet.h"
 #include "vokpackdownloadagent.h"
@@ -138,6 +139,39 @@ private slots:
         // Nothing is queued in the sync controller.
         QVERIFY(!page.downloadButton()->isChecked());
         QVERIFY(!page.voiceButton()->isChecked());
+    }
+
+    // A page opened while its pack is fetched, or waits behind two others,
+    // shows the download under way; stopping the downloads clears it.
+    void aPackUnderWayShowsChecked_data()
+    {
+        QTest::addColumn<QVector<int>>("before");
+        QTest::newRow("running") << QVector<int>{};
+        QTest::newRow("queued behind two") << QVector<int>{21, 22};
+    }
+    void aPackUnderWayShowsChecked()
+    {
+        QFETCH(QVector<int>, before);
+        VokTest::StandinFixture standin;
+        QVERIFY(standin.started());
+        // Nothing the server answers arrives while the page is looked at.
+        QVERIFY(standin.setSwitch("/books/packs/*", "stall:5000"));
+        for (int id : before)
+            QVERIFY(sync()->downloadPack(id, false));
+        QVERIFY(sync()->downloadPack(WithoutVoice, false));
+        QVERIFY(sync()->packDownloadState(WithoutVoice) != -1);
+        VokPackDetailSheet page;
+        page.show();
+        page.setPack(WithoutVoice);
+        QVERIFY(page.downloadButton()->isVisible());
+        QVERIFY(page.downloadButton()->isChecked());
+        QVERIFY(!page.voiceButton()->isVisible());
+
+        QSignalSpy canceled(sync(), &VokDataSyncController::packDownloadSyncCanceled);
+        sync()->cancelPack(0, false);
+        QTRY_VERIFY(!page.downloadButton()->isChecked());
+        QVERIFY(page.downloadButton()->isVisible());
+        QCOMPARE(sync()->packDownloadState(WithoutVoice), -1);
     }
 
     // The page follows the downloads of the pack it shows, as the agent

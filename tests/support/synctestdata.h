@@ -3,11 +3,16 @@
 #include <memory>
 
 #include <QByteArray>
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QList>
 #include <QPair>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QUrlQuery>
 #include <QtTest>
@@ -53,6 +58,58 @@ inline QByteArray zipOf(const ZipEntries& entries)
     QTemporaryDir dir;
     const QString path = dir.filePath("z.zip");
     return writeZip(path, entries) ? readFile(path) : QByteArray();
+}
+
+inline QByteArray md5Of(const QByteArray& data)
+{
+    return QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex();
+}
+
+// The bytes of a small pack database whose one krecord asks question.
+inline QByteArray packDatabase(const QString& question)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("pack.rdb");
+    const QString name = QStringLiteral("pack_maker");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
+        db.setDatabaseName(path);
+        if (!db.open())
+            return QByteArray();
+        QSqlQuery query(db);
+        query.exec("create table krecords (id integer, question text)");
+        query.prepare("insert into krecords (id, question) values (1, ?)");
+        query.addBindValue(question);
+        query.exec();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return readFile(path);
+}
+
+// A question long enough that its pack's zip takes many pieces.
+inline QString longQuestion()
+{
+    QStringList words;
+    for (int i = 0; i < 4000; ++i)
+        words << QString::number(i * 7919);
+    return words.join(' ');
+}
+
+// Writes pack_<id>.zip (a pack database asking question) and its .md5 into
+// the stand-in's packs folder; md5: of the zip unless given. Returns the zip.
+inline QByteArray servePack(const QString& packsFolder, int packId, const QString& question,
+                            const QByteArray& md5 = QByteArray())
+{
+    QDir().mkpath(packsFolder);
+    const QByteArray zip = zipOf({{QStringLiteral("pack_%1.rdb").arg(packId), packDatabase(question)}});
+    QFile zipFile(packsFolder + QStringLiteral("/pack_%1.zip").arg(packId));
+    zipFile.open(QIODevice::WriteOnly);
+    zipFile.write(zip);
+    QFile md5File(packsFolder + QStringLiteral("/pack_%1.md5").arg(packId));
+    md5File.open(QIODevice::WriteOnly);
+    md5File.write(md5.isNull() ? md5Of(zip) : md5);
+    return zip;
 }
 
 // The fields of a form body, decoded as the server decodes them.

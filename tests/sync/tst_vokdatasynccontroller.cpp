@@ -6,7 +6,10 @@
 #include "fixturedata.h"
 #include "standinfixture.h"
 #include "synctestdata.h"
+#include "vokdatasyncbase.h"
 #include "vokdatasynccontroller.h"
+#include "voknetcheckerthread.h"
+#include "voksession.h"
 #include "voksessioncontroller.h"
 #include "voktest.h"
 #include "vokworkerregistry.h"
@@ -61,6 +64,7 @@ private slots:
         VokDataSyncController::destroyInstance();
         VokSessionController::destroyInstance();
         AppPref::instance()->setOnlineMode(true);
+        VokSession::setDefaultIdleLimit(VokSession::DefaultIdleLimitMs);
     }
 
     void syncAllWhileLoggedOut_data()
@@ -175,23 +179,60 @@ private slots:
         QVERIFY(controller()->queue().isEmpty());
     }
 
-    // A request the server fails reports the job's failure code and ends
-    // the run once.
+    // A failed request reports the job's failure code and ends the run once.
+    // A server that answers with an error status counts as a lost session:
+    // the account works on the local data and probes the server, which
+    // takes it back once it accepts a connection. No answer at all (a
+    // stalled or stopped server) is a network failure and leaves the login
+    // as it is.
+    void aFailedRequestEndsTheRun_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<bool>("probed");
+        QTest::newRow("server error") << "500" << int(VokDataSyncBase::HttpFailure) << true;
+        QTest::newRow("stalled") << "stall:3000" << int(VokDataSyncBase::NoAnswer) << false;
+        QTest::newRow("stopped") << "stopped" << int(VokDataSyncBase::NoAnswer) << false;
+    }
     void aFailedRequestEndsTheRun()
     {
+        QFETCH(QString, fault);
+        QFETCH(int, code);
+        QFETCH(bool, probed);
         std::unique_ptr<DataFixture> fixture;
         std::unique_ptr<StandinFixture> standin;
         QVERIFY(VokTest::startDemoSession(fixture, standin));
-        standin->setSwitch("/sync3/userInfo", "500");
+        // The jobs' sessions, made when their job is first queued, cut a
+        // stalled transfer soon.
+        VokSession::setDefaultIdleLimit(300);
+        VokSessionController* account = VokSessionController::instance();
+        QCOMPARE(account->loginState(), int(VokSessionController::LoggedIn));
+        VokNetCheckerThread* probe = VokNetCheckerThread::instance();
+        probe->setIntervals(50, 1000);
+        QSignalSpy reached(probe, &VokNetCheckerThread::serverReached);
+        if (fault == "stopped")
+            standin->server().stop();
+        else
+            QVERIFY(standin->setSwitch("/sync3/userInfo", fault));
         SignalLog log(controller());
         QSignalSpy failed(controller(), &VokDataSyncController::syncFailed);
         QVERIFY(controller()->syncUserInfo());
         QVERIFY(QTest::qWaitFor([&] { return log.events.contains("ended"); }, 20000));
         QCOMPARE(failed.count(), 1);
-        QVERIFY(failed.at(0).at(0).toInt() < 0);
+        QCOMPARE(failed.at(0).at(0).toInt(), code);
         QCOMPARE(log.events.count("user info failed"), 1);
         QCOMPARE(log.events.count("ended"), 1);
         QVERIFY(controller()->queue().isEmpty());
+        if (probed) {
+            // Local work first; the probe finds the server and takes it back.
+            QVERIFY(account->loginState() == VokSessionController::LocalData || reached.count() == 1);
+            QVERIFY(reached.wait(5000) || reached.count() == 1);
+            QCOMPARE(account->loginState(), int(VokSessionController::LoggedIn));
+        } else {
+            QTest::qWait(300);
+            QCOMPARE(account->loginState(), int(VokSessionController::LoggedIn));
+            QCOMPARE(reached.count(), 0);
+        }
     }
 
     void anExpiredSessionLogsInAgain()

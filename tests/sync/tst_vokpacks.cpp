@@ -19,6 +19,7 @@
 #include "vokpacksync.h"
 #include "voktest.h"
 #include "vokutils.h"
+#include "vokworkerregistry.h"
 
 using VokTest::DataFixture;
 using VokTest::StandinFixture;
@@ -366,6 +367,29 @@ private slots:
                                       "and name = 'krecords_question'")
                      .toInt(),
                  1);
+    }
+
+    // A dialog closed while its pack is indexed leaves the index build
+    // running; the program's exit waits for it instead of taking the
+    // database driver away beneath it.
+    void dialogIndexIsWaitedForAtExit()
+    {
+        DataFixture fixture;
+        const QString path = fixture.makePack(1, DataFixture::demoBookId(), {{"apple", "a fruit"}});
+        // Questions enough that the index takes a while.
+        QVERIFY(fixture.exec(path, "with recursive n(i) as (select 1 union all select i + 1 from n where i < 300000) "
+                                   "insert into krecords (id, question) "
+                                   "select i + 1, printf('q%d-%d', (i * 7919) % 1000003, i) from n"));
+        {
+            VokPackDialog dialog;
+            emit VokDataSyncController::instance()->packDownloadSyncFinished(1);
+        }
+        QVERIFY(VokWorkerRegistry::instance()->stopAll(30000));
+        QCOMPARE(fixture.scalar(path, "select count(*) from sqlite_master where type = 'index' "
+                                      "and name = 'krecords_question'")
+                     .toInt(),
+                 1);
+        VokDataSyncController::destroyInstance();
     }
 
     void dialogRetryAsksAgain()

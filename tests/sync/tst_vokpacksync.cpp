@@ -25,33 +25,6 @@ using VokTest::zipOf;
 
 namespace {
 
-QByteArray md5Of(const QByteArray& data)
-{
-    return QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex();
-}
-
-// The bytes of a small pack database whose one krecord asks question.
-QByteArray packDatabase(const QString& question)
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath("pack.rdb");
-    const QString name = QStringLiteral("pack_maker");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
-        db.setDatabaseName(path);
-        if (!db.open())
-            return QByteArray();
-        QSqlQuery query(db);
-        query.exec("create table krecords (id integer, question text)");
-        query.prepare("insert into krecords (id, question) values (1, ?)");
-        query.addBindValue(question);
-        query.exec();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-    return readFile(path);
-}
-
 QString installedQuestion(int packId)
 {
     const QString path = VokPackFiles::databasePath(packId);
@@ -70,15 +43,6 @@ QString installedQuestion(int packId)
     }
     QSqlDatabase::removeDatabase("pack_reader");
     return question;
-}
-
-// A question long enough that its pack's zip takes many pieces.
-QString longQuestion()
-{
-    QStringList words;
-    for (int i = 0; i < 4000; ++i)
-        words << QString::number(i * 7919);
-    return words.join(' ');
 }
 
 } // namespace
@@ -100,15 +64,7 @@ class TestVokPackSync : public QObject
     // unless given.
     QByteArray servePack(int packId, const QString& question, const QByteArray& md5 = QByteArray())
     {
-        QDir().mkpath(packsFolder());
-        const QByteArray zip = zipOf({{QStringLiteral("pack_%1.rdb").arg(packId), packDatabase(question)}});
-        QFile zipFile(packsFolder() + QStringLiteral("/pack_%1.zip").arg(packId));
-        zipFile.open(QIODevice::WriteOnly);
-        zipFile.write(zip);
-        QFile md5File(packsFolder() + QStringLiteral("/pack_%1.md5").arg(packId));
-        md5File.open(QIODevice::WriteOnly);
-        md5File.write(md5.isNull() ? md5Of(zip) : md5);
-        return zip;
+        return VokTest::servePack(packsFolder(), packId, question, md5);
     }
     QString zipPath(int packId) const { return QStringLiteral("/books/packs/pack_%1.zip").arg(packId); }
     int requestsOf(const QString& path) { return m_standin->paths().count(path); }
@@ -156,7 +112,7 @@ private slots:
         QVERIFY(controller()->downloadPack(4, false));
         QVERIFY(finished.wait(20000));
         QCOMPARE(installedQuestion(4), QString("four"));
-        QCOMPARE(VokDataSync::storedMd5("pack_4.md5"), md5Of(zip));
+        QCOMPARE(VokDataSync::storedMd5("pack_4.md5"), VokTest::md5Of(zip));
         QVERIFY(QTest::qWaitFor([&] { return ended.count() == 1; }, 5000));
         QCOMPARE(controller()->packState(4), int(VokDataSyncController::PackFinished));
 
@@ -189,7 +145,7 @@ private slots:
 
     void cancellingQueuedAndRunningPacks()
     {
-        servePack(11, longQuestion());
+        servePack(11, VokTest::longQuestion());
         servePack(12, "pack 12");
         servePack(13, "pack 13");
         m_standin->setSwitch(zipPath(11), "slow:300");
@@ -310,7 +266,7 @@ private slots:
         QFETCH(QString, later);
         FakeClock clock;
         // Big enough that half of it reaches the disk before the cut.
-        const QByteArray zip = servePack(6, longQuestion());
+        const QByteArray zip = servePack(6, VokTest::longQuestion());
         if (!later.isEmpty())
             m_standin->setSwitch("/books/packs/pack_6.z*", later);
         m_standin->setSwitch(zipPath(6), "truncate", 1);
@@ -323,8 +279,8 @@ private slots:
             },
             30000));
         QCOMPARE(requestsOf(zipPath(6)), 2);
-        QCOMPARE(installedQuestion(6), longQuestion());
-        QCOMPARE(VokDataSync::storedMd5("pack_6.md5"), md5Of(zip));
+        QCOMPARE(installedQuestion(6), VokTest::longQuestion());
+        QCOMPARE(VokDataSync::storedMd5("pack_6.md5"), VokTest::md5Of(zip));
     }
 
     // A new version never resumes onto the zip of the old one.
@@ -340,7 +296,7 @@ private slots:
         QVERIFY(controller()->downloadPack(7, false));
         QVERIFY(QTest::qWaitFor([&] { return finished.count() == 2; }, 20000));
         QCOMPARE(installedQuestion(7), QString("version two, somewhat longer than the first"));
-        QCOMPARE(VokDataSync::storedMd5("pack_7.md5"), md5Of(second));
+        QCOMPARE(VokDataSync::storedMd5("pack_7.md5"), VokTest::md5Of(second));
     }
 
     void outdatedLists_data()

@@ -187,9 +187,11 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::newRow("200") << "" << true << 200;
         QTest::newRow("404 counts as answered") << "404" << true << 404;
-        QTest::newRow("500") << "500" << false << -1;
-        QTest::newRow("cut short") << "truncate" << false << -1;
-        QTest::newRow("refused") << "refused" << false << -1;
+        // A failure says whether the server answered with an error status
+        // or no answer came at all.
+        QTest::newRow("500") << "500" << false << 500;
+        QTest::newRow("cut short after a 200") << "truncate" << false << 0;
+        QTest::newRow("refused") << "refused" << false << 0;
     }
     void everyReplyEndsInOneSignal()
     {
@@ -246,7 +248,7 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         QCOMPARE(run(session, [&] { return session.download(url("/books/file.bin"), "dl/stalled.bin", true); }),
-                 qMakePair(false, -1));
+                 qMakePair(false, 0));
         // Cut on the first tick after the limit, not by the stalled server.
         QVERIFY(clock.elapsed() < 2000);
         // What arrived before the stall is kept for a resume.
@@ -299,11 +301,12 @@ private slots:
         connect(&second, &VokSession::authenticationRequired, this, [&asked](QString&, QString&) { ++asked; });
         QCOMPARE(run(second, [&] { return second.get(url("/books/other.bin")); }), qMakePair(true, 200));
         QCOMPARE(asked, 1);
-        // Nothing stored and nobody answering: the request fails.
+        // Nothing stored and nobody answering: the request fails with the
+        // server's answer.
         pref->remove(m_standin->baseUrl() + ":auth_username");
         NetworkAccessManager::destroyInstance();
         VokSession third;
-        QCOMPARE(run(third, [&] { return third.get(url("/books/file.bin")); }), qMakePair(false, -1));
+        QCOMPARE(run(third, [&] { return third.get(url("/books/file.bin")); }), qMakePair(false, 401));
     }
 
     void storedUserOfTheOldKeyStillAnswers()
@@ -337,7 +340,7 @@ private slots:
         AppPref::instance()->setValue(QStringLiteral("allow_untrusted_servers"), allowed);
         VokSession session;
         const QString address = QString::fromStdString(secure.baseUrl()) + "books/other.bin";
-        QCOMPARE(run(session, [&] { return session.get(address); }), qMakePair(allowed, allowed ? 200 : -1));
+        QCOMPARE(run(session, [&] { return session.get(address); }), qMakePair(allowed, allowed ? 200 : 0));
         AppPref::instance()->remove(QStringLiteral("allow_untrusted_servers"));
         NetworkAccessManager::destroyInstance();
     }

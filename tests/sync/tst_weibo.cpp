@@ -1,3 +1,5 @@
+#include <QBuffer>
+#include <QImage>
 #include <QSignalSpy>
 #include <QWebEngineView>
 
@@ -323,6 +325,60 @@ private slots:
         QCOMPARE(sent.count(), 0);
         QVERIFY(m_standin->server().weibo().posts().empty());
         QCOMPARE(dialog.isAuthorized(), stillAuthorized);
+    }
+
+    // A post with a picture goes as a multipart form carrying the file; a
+    // picture that cannot be read starts no post at all.
+    void picturePostsCarryTheFile_data()
+    {
+        QTest::addColumn<QByteArray>("picture");
+        QTest::addColumn<bool>("started");
+        QTest::addColumn<bool>("accepted");
+        QByteArray png;
+        {
+            QImage image(24, 16, QImage::Format_RGB32);
+            image.fill(Qt::darkCyan);
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "PNG");
+        }
+        QTest::newRow("a picture") << png << true << true;
+        QTest::newRow("bytes that are not text") << QByteArray("\0\r\n--\xff\xfe", 7) << true << true;
+        QTest::newRow("an empty file") << QByteArray("") << true << false;
+        QTest::newRow("no such file") << QByteArray() << false << false;
+    }
+    void picturePostsCarryTheFile()
+    {
+        QFETCH(QByteArray, picture);
+        QFETCH(bool, started);
+        QFETCH(bool, accepted);
+        VokWeiboAuthDlg dialog;
+        QVERIFY(pressOnAuthPage(dialog, "allow"));
+        QTRY_VERIFY_WITH_TIMEOUT(dialog.isAuthorized(), 20000);
+        const QString path = m_fixture->programDir() + QString::fromUtf8("/进度 1.png");
+        QFile::remove(path);
+        if (!picture.isNull())
+            QVERIFY(VokTest::writeFile(path, picture));
+        QSignalSpy sent(SinaWeibo::instance(), &SinaWeibo::sendSucceeded);
+        QSignalSpy failed(SinaWeibo::instance(), &SinaWeibo::sendFailed);
+        const QString text = QString::fromUtf8("今天背了 20 个 & more = 100%");
+        QCOMPARE(SinaWeibo::instance()->send(text, path), started);
+        if (!started) {
+            QTest::qWait(200);
+            QVERIFY(sent.isEmpty() && failed.isEmpty());
+            QVERIFY(m_standin->server().weibo().posts().empty());
+            return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(sent.count() + failed.count(), 1, 10000);
+        QCOMPARE(sent.count(), accepted ? 1 : 0);
+        const std::vector<StandinWeibo::Post> posts = m_standin->server().weibo().posts();
+        QCOMPARE(posts.size(), size_t(accepted ? 1 : 0));
+        if (!accepted)
+            return;
+        QCOMPARE(QString::fromStdString(posts.front().status), text);
+        QCOMPARE(QString::fromStdString(posts.front().pictureName), QFileInfo(path).fileName());
+        QCOMPARE(QByteArray::fromStdString(posts.front().picture), picture);
+        QCOMPARE(posts.front().token, m_standin->server().weibo().issuedTokens().back());
     }
 
     void serviceDownFailsThePost()
