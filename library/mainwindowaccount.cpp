@@ -640,6 +640,10 @@ void MainWindow::onMsgClicked(int button)
         }
     } else if (name == QLatin1String("syncBeforeCloseFailedMsgBox")) {
         if (button == QDialogButtonBox::Yes || button == QDialogButtonBox::Ok) {
+            // The retry starts from fresh jobs: a job that failed keeps its
+            // failed state until the controller resets it.
+            if (!syncer()->isSyncing())
+                syncer()->stopSync();
             if (queueCloseSync())
                 showSyncBeforeCloseBox();
             else

@@ -110,6 +110,7 @@ class TestCloseAndSync : public QObject
     void signedInWithAnAnswer()
     {
         QVERIFY(VokTest::startDemoSession(m_fixture, m_standin));
+        AppPref::instance()->setValue(QStringLiteral("logout"), 0);
         m_standin->recordRequests();
         addUnsyncedMem(uid());
         QCOMPARE(unsyncedMems(uid()), 1);
@@ -143,9 +144,15 @@ class TestCloseAndSync : public QObject
         QTest::mouseClick(page->buttonByData(LearnSheet::Known), Qt::LeftButton);
         QTRY_VERIFY(!page->isWaitingNext() && page->currentCard()->krecord.question != second);
     }
+    // Over the main window the dialog lies on its dialog frame.
     QList<VokLearnFinishingDialog*> finishingDialogs()
     {
-        return VokTest::visibleWindows<VokLearnFinishingDialog>();
+        QList<VokLearnFinishingDialog*> shown;
+        for (VokLearnFinishingDialog* dialog : m_window->findChildren<VokLearnFinishingDialog*>()) {
+            if (dialog->isVisible())
+                shown << dialog;
+        }
+        return shown;
     }
 
 private slots:
@@ -427,11 +434,11 @@ private slots:
         QFETCH(bool, ownMems);
         QFETCH(bool, offered);
         m_fixture.reset(new DataFixture);
-        FixtureMem guest;
-        guest.uid = AppPref::visitorUserId();
-        guest.krid = Krid;
-        guest.level = 6;
-        m_fixture->addMemRow(guest);
+        // The guest's own file with one answer in it.
+        const QString guest = AppPref::visitorUserId();
+        QVERIFY(VokTest::copyFile(m_fixture->programDir() + "/mems.rdb", m_fixture->userFile(guest)));
+        m_fixture->addMem(guest, Krid, 6);
+        QSqlDatabase::database("fixture:" + m_fixture->userFile(guest)).close();
         if (ownMems)
             addUnsyncedMem(uid());
         VokDatabase::instance()->setHasVisitorData(guestData);
@@ -445,10 +452,12 @@ private slots:
         QCOMPARE(box->textLabel()->text(), QStringLiteral("import user data from visitor?"));
         box->buttonBox()->button(QDialogButtonBox::Yes)->click();
         QVERIFY(!box->isVisible());
-        QCOMPARE(m_fixture->scalar(m_fixture->userFile(uid()), "select level from mems where uid = ? and krid = ?",
-                                   {uid(), Krid})
-                     .toInt(),
-                 6);
+        QSqlQuery level(VokDatabase::instance()->connection());
+        level.prepare(QStringLiteral("select level from mems where uid = ? and krid = ?"));
+        level.addBindValue(uid());
+        level.addBindValue(Krid);
+        QVERIFY(level.exec() && level.next());
+        QCOMPARE(level.value(0).toInt(), 6);
     }
 };
 
