@@ -525,6 +525,8 @@ void MainWindow::onSyncFailed(int code)
     const QString text = code == -100 ? syncFailedText() : tr("sync failed ,please relogin and try again.");
     m_syncFailedBox = TovMessageBox::warning(text, QString(), true);
     m_syncFailedBox->setObjectName(QStringLiteral("syncFailedMsgBox"));
+    // Gone once answered, so the next failed sync is told again.
+    connect(m_syncFailedBox, &TovMessageBox::clicked, m_syncFailedBox, &QObject::deleteLater);
 }
 
 void MainWindow::onNewLog(const QString& line)

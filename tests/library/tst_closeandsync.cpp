@@ -17,6 +17,7 @@
 #include "loginsheet.h"
 #include "mediafixture.h"
 #include "questionbase.h"
+#include "shotfixture.h"
 #include "messageboxanswer.h"
 #include "standinfixture.h"
 #include "studyoptionsheet.h"
@@ -117,6 +118,15 @@ class TestCloseAndSync : public QObject
         openWindow();
     }
 
+    // A picture of the box over the window for a person to look at; the
+    // box's texts and buttons fit.
+    void shotBox(const QString& name, QWidget* box)
+    {
+        const QString fault = VokTest::dialogShotFault(m_window->outerWidget(), box,
+                                                       VokTest::shotDir(QStringLiteral("closeandsync")), name);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    }
+
     // The guest learning the first two items of a book in the window.
     void learnTwoItems()
     {
@@ -182,8 +192,10 @@ private slots:
         QString boxText;
         const int code = runUntilQuit([&] {
             accepted = requestClose();
-            if (TovMessageBox* box = shownBox(QStringLiteral("syncBeforeCloseMsgBox")))
+            if (TovMessageBox* box = shownBox(QStringLiteral("syncBeforeCloseMsgBox"))) {
                 boxText = box->textLabel()->text();
+                shotBox(QStringLiteral("close_sync_box"), box);
+            }
         });
         QCOMPARE(code, 0);
         QVERIFY2(!accepted, "the first close waits for the upload");
@@ -222,6 +234,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(shownBox(QStringLiteral("syncBeforeCloseFailedMsgBox")), 20000);
         TovMessageBox* failed = shownBox(QStringLiteral("syncBeforeCloseFailedMsgBox"));
         QCOMPARE(failed->textLabel()->text(), QStringLiteral("sync failed ,please check network and try again."));
+        shotBox(QStringLiteral("close_sync_failed_box"), failed);
         QVERIFY(!shownBox(QStringLiteral("syncBeforeCloseMsgBox")));
         QVERIFY(m_window->outerWidget()->isVisible());
         QVERIFY(!m_window->isSyncingBeforeClose());
@@ -363,6 +376,8 @@ private slots:
         QSignalSpy ended(controller(), &VokDataSyncController::syncEnded);
         m_window->onSync();
         QVERIFY(m_window->syncMessageBox() && m_window->syncMessageBox()->isVisible());
+        QTRY_COMPARE(m_window->syncMessageBox()->textLabel()->text(), QStringLiteral("Syncing user info, please wait..."));
+        shotBox(QStringLiteral("sync_box"), m_window->syncMessageBox());
         QTRY_VERIFY_WITH_TIMEOUT(ended.count() >= 1 && !controller()->isSyncing(), 20000);
         QCOMPARE(controller()->lastSyncTime(), uint(1700000000));
         QVERIFY(memOnServer(uid()));
@@ -372,6 +387,7 @@ private slots:
         TovMessageBox* box = shownBox(QStringLiteral("syncIntervalMsgBox"));
         QVERIFY(box);
         QCOMPARE(box->textLabel()->text(), QStringLiteral("Please does not sync.\n\nPlease try 40 seconds later.\n"));
+        shotBox(QStringLiteral("countdown_box"), box);
         QVERIFY(controller()->queue().isEmpty());
         auto* timer = box->findChild<QTimer*>(QStringLiteral("selfCloseTimer"));
         QVERIFY(timer && timer->isActive());
@@ -450,6 +466,7 @@ private slots:
         if (!box)
             return;
         QCOMPARE(box->textLabel()->text(), QStringLiteral("import user data from visitor?"));
+        shotBox(QStringLiteral("guest_import_box"), box);
         box->buttonBox()->button(QDialogButtonBox::Yes)->click();
         QVERIFY(!box->isVisible());
         QSqlQuery level(VokDatabase::instance()->connection());

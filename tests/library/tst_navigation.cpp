@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 
 #include "bookappsheet.h"
@@ -14,6 +15,7 @@
 #include "learnsheet.h"
 #include "mediafixture.h"
 #include "questionbase.h"
+#include "shotfixture.h"
 #include "studyoptionsheet.h"
 #include "tovmessagebox.h"
 #include "vokbooklistsheet.h"
@@ -205,6 +207,13 @@ private slots:
         QFETCH(QString, page);
         step(m_window);
         QCOMPARE(topClass(), page);
+        // Each page as the user first reaches it, for a person to look at.
+        QString name = QString::fromLatin1(QTest::currentDataTag());
+        name.replace(QRegularExpression(QStringLiteral("[^a-z0-9]+")), QStringLiteral("_"));
+        VokTest::settleWidgets(8);
+        const QString saved =
+            VokTest::saveShot(m_window->outerWidget(), VokTest::shotDir(QStringLiteral("navigation")), name);
+        QVERIFY2(saved.isEmpty(), qPrintable(saved));
         if (VokSheet* top = topSheet()) {
             QVERIFY(top->isVisible());
             QCOMPARE(top->parentWidget(), m_window->centralWidget());
@@ -276,6 +285,10 @@ private slots:
         QCOMPARE(box->property("checkVoice").toInt(), 1);
         auto* download = box->findChild<QPushButton*>(QStringLiteral("dialog_yes"));
         QVERIFY(download);
+        const QString fault = VokTest::dialogShotFault(m_window->outerWidget(), box,
+                                                       VokTest::shotDir(QStringLiteral("navigation")),
+                                                       QStringLiteral("pack_download_box"));
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
         QVERIFY(m_window->checkBookPack(BookA, 1));
 
         download->click();
