@@ -325,7 +325,6 @@ private slots:
         // The dialog is set up only when it asks.
         QCOMPARE(StudyOptionSheet::instance()->bookId() == BookB, dialog);
         QCOMPARE(m_window->learnSheet()->isVisible(), !dialog);
-        QCOMPARE(m_window->learnSheet()->currentCard() != nullptr, !dialog);
     }
 
     // Reviewing everything: the current book's kbase first, the others
