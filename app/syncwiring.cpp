@@ -7,18 +7,11 @@
 #include "vokdatasynccontroller.h"
 #include "voklinkdatarelay.h"
 #include "vokpackdialog.h"
-#include "voksessioncontroller.h"
 
 void connectSyncController()
 {
+    // A login's sync is the main window's (MainWindow::onLoginSucceed).
     VokDataSyncController* controller = VokDataSyncController::instance();
-    VokSessionController* account = VokSessionController::instance();
-    // Until the main window keeps its own sync rules, every server login
-    // sends the answers given since the last one.
-    QObject::connect(account, &VokSessionController::loginSucceed, controller, [controller, account] {
-        if (account->loginState() == VokSessionController::LoggedIn)
-            controller->syncAll();
-    });
     VokLinkDataRelay* relay = VokLinkDataRelay::instance();
     QObject::connect(controller, &VokDataSyncController::syncLinkDataFinished, relay,
                      &VokLinkDataRelay::syncLinkDataFinished);

@@ -27,6 +27,7 @@
 #include "tovdialog.h"
 #include "tovmessagebox.h"
 #include "vokbook.h"
+#include "vokbooklistsheet.h"
 #include "vokbooks.h"
 #include "vokdict.h"
 #include "vokexams.h"
@@ -142,6 +143,9 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 
 void MainWindow::onSheetClosed(VokSheet* sheet)
 {
+    // A book's children and a shortcut's books are made anew each time.
+    if (qobject_cast<VokBookListSheet*>(sheet) && sheet != m_bookListSheet)
+        sheet->deleteLater();
     // The login page waits disabled while the registration page is open.
     if (sheet && sheet == m_registerSheet && m_loginSheet)
         m_loginSheet->setEnabled(true);
@@ -183,10 +187,7 @@ void MainWindow::buildCurrentBookPanel()
     layout->addSpacing(12);
     layout->addWidget(m_dictButton, 0, Qt::AlignHCenter);
     layout->addStretch(2);
-    connect(m_currentBook, &CurrentBookWidget::learnClicked, this, &MainWindow::onLearnCurrentBook);
-    connect(m_currentBook, &CurrentBookWidget::showBookSheet, this, &MainWindow::onChangeBook);
-    connect(m_currentBook, &CurrentBookWidget::showStatBar, this, &MainWindow::onShowStatBar);
-    connect(m_currentBook, &CurrentBookWidget::showBook, this, &MainWindow::onShowStatBar);
+    connectNavigation();
     connect(m_examButton, &QPushButton::clicked, this, &MainWindow::onExam);
     connect(m_dictButton, &QPushButton::clicked, this, &MainWindow::onOpenDict);
     AppPref* pref = AppPref::instance();
@@ -218,79 +219,6 @@ void MainWindow::refreshCurrentBook()
     m_dictButton->setVisible(VokKbases::instance()->hasDictBook());
 }
 
-void MainWindow::onChangeBook()
-{
-    // Until the book list comes: the books of the current kbase in a menu.
-    int kbiid = m_currentBook->book().kbiid;
-    if (kbiid <= 0)
-        kbiid = VokKalvo::instance()->kbiid();
-    QVector<VokBook> books;
-    VokBooks::instance()->bookList(books, kbiid, 1);
-    QMenu menu(this);
-    menu.setObjectName(QStringLiteral("chooseBookMenu"));
-    const QString current = AppPref::instance()->currentBookId();
-    for (const VokBook& book : qAsConst(books)) {
-        QAction* action = menu.addAction(book.displayName());
-        action->setData(book._id);
-        action->setCheckable(true);
-        action->setChecked(book._id == current && !AppPref::instance()->isCurrentBookUnset());
-    }
-    if (books.isEmpty())
-        menu.addAction(tr("No book is installed"))->setEnabled(false);
-    // The exam options ask too, while the panel is hidden under their page.
-    const QPoint at = m_currentBook->isVisible() ? m_currentBook->mapToGlobal(m_currentBook->rect().bottomLeft())
-                                                 : QCursor::pos();
-    QAction* chosen = menu.exec(at);
-    if (chosen && chosen->data().isValid())
-        AppPref::instance()->setCurrentBookId(chosen->data().toString());
-}
-
-void MainWindow::onShowStatBar(const QString& bookId)
-{
-    // Until the item list comes: the book's ranks in a small window.
-    const VokBook book = VokBooks::instance()->bookById(bookId);
-    if (book._id.isEmpty())
-        return;
-    auto* dialog = new TovDialog(this);
-    dialog->setObjectName(QStringLiteral("bookRanksDialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    auto* layout = new QVBoxLayout(dialog);
-    layout->setContentsMargins(16, 8, 16, 16);
-    auto* title = new QLabel(book.displayName(), dialog);
-    title->setObjectName(QStringLiteral("bookRanksTitle"));
-    layout->addWidget(title);
-    auto* chart = new VokStatWidget(dialog, false, false);
-    chart->setObjectName(QStringLiteral("bookRanks"));
-    // The rows open nothing here.
-    chart->setAttribute(Qt::WA_TransparentForMouseEvents);
-    chart->setKbaseMode(false);
-    chart->onBookStatChanged(book._id);
-    layout->addWidget(chart);
-    dialog->setMinimumWidth(300);
-    dialog->releaseAndAdjust();
-}
-
-LearnSheet* MainWindow::learnSheet()
-{
-    if (m_learnSheet)
-        return m_learnSheet;
-    m_learnSheet = new LearnSheet(centralWidget());
-    m_learnSheet->hide();
-    connect(m_learnSheet, &VokSheet::goBack, this, &MainWindow::onSheetClosed);
-    connect(m_learnSheet, &LearnSheet::learnFinished, this, &MainWindow::onLearnFinished);
-    connect(m_learnSheet, &VokSheet::exitNotify, this, &MainWindow::onExitNofity);
-    connect(m_learnSheet, &LearnSheet::readBook, this, &MainWindow::onReadBook);
-    // Cards waiting for content fetched from the server show it once it came.
-    connect(VokLinkDataRelay::instance(), &VokLinkDataRelay::syncLinkDataFinished, m_learnSheet,
-            &LearnSheet::onSyncLinkDataFinished);
-    connect(m_learnSheet, &LearnSheet::setting, this, &MainWindow::onLearnSetting);
-    // A card's comments button opens the krecord's comments.
-    connect(m_learnSheet, &LearnSheet::commentsRequested, this, &KrecordCommentDialog::openFor);
-    // The page starts its session on the same signal, before it is shown.
-    connect(StudyOptionSheet::instance(), &StudyOptionSheet::learn, this, [this] { showSheet(m_learnSheet); });
-    return m_learnSheet;
-}
-
 DictSheet* MainWindow::dictSheet()
 {
     if (m_dictSheet)
@@ -313,13 +241,6 @@ VokPackDetailSheet* MainWindow::packDetailSheet()
     return m_packDetailSheet;
 }
 
-void MainWindow::onEnterPack(int packId)
-{
-    VokPackDetailSheet* page = packDetailSheet();
-    page->setPack(packId);
-    showSheet(page);
-}
-
 void MainWindow::makeRoom(int width, int height)
 {
     QWidget* outer = outerWidget();
@@ -340,75 +261,6 @@ void MainWindow::onOpenDict()
     showSheet(sheet);
     // The page opens ready for typing.
     sheet->view()->setFocus();
-}
-
-void MainWindow::onLearnCurrentBook()
-{
-    const QString bookId = AppPref::instance()->currentBookId();
-    const VokBook book = VokBooks::instance()->bookById(bookId);
-    if (book._id.isEmpty()) {
-        VokLog::error(QStringLiteral("MainWindow::onLearnCurrentBook no book %1.").arg(bookId));
-        return;
-    }
-    // A learn page too small for a card and its answers gets room first.
-    makeRoom(LearnWidth, LearnHeight);
-    learnSheet();
-    StudyOptionSheet::instance()->setup(book._id, book.kbiid, -100, 0, false);
-}
-
-void MainWindow::onRemindLearn(int mode, int count, const QString& bookId, int kbiid)
-{
-    if (bookId.isEmpty()) {
-        TovMessageBox::information(tr("No default book for this kbase"), QString(), true);
-        return;
-    }
-    makeRoom(LearnWidth, LearnHeight);
-    learnSheet();
-    StudyOptionSheet::instance()->emitChoice(mode, count, bookId, kbiid);
-}
-
-void MainWindow::onLearnFinished(int learned, const QString& bookId, int kbiid)
-{
-    VokLog::info(QStringLiteral("MainWindow::onLearnFinished %1 items of book %2, kbase %3.")
-                     .arg(learned)
-                     .arg(bookId)
-                     .arg(kbiid));
-    // A shared note tells how many were learned just now.
-    if (!VokSessionController::isVisitor())
-        VokShareDlg::instance()->setLearnedCount(learned);
-    // The figures of what was learned are counted again.
-    VokReminderController* reminder = VokReminderController::instance();
-    int bits = 0;
-    if (kbiid != 0) {
-        reminder->queueKbaseId(kbiid);
-        bits |= VokReminderController::KbaseRankCountsBit;
-    }
-    if (!bookId.isEmpty()) {
-        reminder->queueBookId(bookId);
-        bits |= VokReminderController::BookRankCountsBit;
-    }
-    if (bits)
-        reminder->addTask(bits);
-    refreshCurrentBook();
-}
-
-void MainWindow::onExitNofity(bool exit)
-{
-    // The learn page asked the user while the window was closing.
-    if (exit)
-        onExit();
-}
-
-void MainWindow::onReadBook(const QString& bookId)
-{
-    if (!m_bookTextSheet) {
-        m_bookTextSheet = new BookTextSheet(centralWidget());
-        m_bookTextSheet->hide();
-        connect(m_bookTextSheet, &VokSheet::goBack, this, &MainWindow::onSheetClosed);
-    }
-    // Over a learning session the page leads only back to it.
-    m_bookTextSheet->showBook(bookId, sender() && sender() == m_learnSheet);
-    showSheet(m_bookTextSheet);
 }
 
 void MainWindow::onLearnSetting()
@@ -453,12 +305,8 @@ ExamSheet* MainWindow::examSheet()
 
 void MainWindow::onExam()
 {
-    // The kbase of the current book stands for the one the learning
-    // figures of the home page show.
-    const QString bookId = AppPref::instance()->currentBookId();
-    const int kbiid = bookId.isEmpty() ? 0 : VokBooks::instance()->bookById(bookId).kbiid;
     ensureExamPages();
-    m_examOptionSheet->showSheet(kbiid);
+    m_examOptionSheet->showSheet(statKbaseId());
     showSheet(m_examOptionSheet);
 }
 
@@ -520,31 +368,3 @@ void MainWindow::onShowExamHistory(const QString& bookId)
     showSheet(m_historySheet);
 }
 
-bool MainWindow::canCloseAllSheets()
-{
-    VokSheetManager* sheets = VokSheetManager::instance();
-    for (int i = 0; i < sheets->count(); ++i) {
-        if (!sheets->at(i)->canClose())
-            return false;
-    }
-    return true;
-}
-
-void MainWindow::closeEvent(QCloseEvent* event)
-{
-    if (!m_quitting && !canCloseAllSheets()) {
-        event->ignore();
-        return;
-    }
-    Vok::stopAllSound();
-    TovMainWindow::closeEvent(event);
-}
-
-void MainWindow::quitWithoutAsking()
-{
-    m_quitting = true;
-    QCloseEvent event;
-    closeEvent(&event);
-    // The base close only hides a window whose layout was never restored.
-    QCoreApplication::quit();
-}

@@ -2,6 +2,9 @@
 
 #include <QFrame>
 #include <QPointer>
+#include <QVector>
+
+#include <vector>
 
 #include "tovmainwindow.h"
 #include "voklogsheet.h"
@@ -25,6 +28,17 @@ class VokHelpSheet;
 class VokLicenseSheet;
 class QPushButton;
 class VokSheet;
+class BookAppSheet;
+class DetailKrecordSheet;
+class KrecordSheet;
+class SyncMessageBox;
+class TovMessageBox;
+class VokBookListSheet;
+class VokTrendPatternSheet;
+class VokUserinfoStat;
+class VokUserRemind;
+class VokMigrateProgress;
+class QModelIndex;
 
 // The program's one top-level window: the skinned main window frame with the
 // page area in its central widget. Pages are built with the central widget
@@ -77,6 +91,44 @@ public:
     // mems writer when the application quits).
     void quitWithoutAsking();
 
+
+    // ---- Navigation: every page reached from the home page, the tool bar
+    // and the pages themselves (mainwindownavigation.cpp) ----
+    // Connects the panels the window holds to the navigation slots; the
+    // construction calls it once its panels exist.
+    void connectNavigation();
+    // The home page's task panel and learning info panel: the review order,
+    // the due counts, the share proposal and the kbase of the figures come
+    // from them. Until they are handed in, the current book stands in.
+    void setHomePanels(VokUserRemind* taskPanel, VokUserinfoStat* infoPanel);
+    // True when the book's pack is installed; otherwise puts up the question
+    // "downloadPackDialog" (answered in onMsgClicked) and returns false.
+    bool checkBookPack(const QString& bookId, int checkVoice);
+    // A new book list page: mode 0 the main list, 1 a book's children, 6 an
+    // app shortcut's books.
+    VokBookListSheet* createBookListSheet(const QString& bookId, int mode);
+    VokBookListSheet* mainBookListSheet() const;
+    KrecordSheet* krecordSheet();
+    DetailKrecordSheet* detailKrecordSheet();
+    BookAppSheet* bookAppSheet();
+    VokTrendPatternSheet* trendSheet();
+    // Whether "Learn" goes on from the book list to the study options once a
+    // book was chosen there.
+    bool selectsBookForLearn() const { return m_selectBookForLearn; }
+    // The kbases "review all" runs through, in order.
+    std::vector<int> reviewKbaseOrder() const;
+
+    // ---- Account, sync and closing (mainwindowaccount.cpp) ----
+    // A manual sync waits this long after the last one.
+    static constexpr int SyncIntervalSecs = 60;
+    // The refusal of a manual sync closes itself after this time.
+    static constexpr int SelfClosingBoxMs = 5000;
+    // Seconds a manual sync must still wait at now; 0 when it may go. A last
+    // sync in the future (the clock was set back) counts as long ago.
+    static int syncWaitSeconds(qint64 now, qint64 lastSync, bool ignoreInterval);
+    SyncMessageBox* syncMessageBox() const;
+    bool isSyncingBeforeClose() const { return m_syncBeforeClose; }
+
 signals:
     void signalSheetClosed(VokSheet* sheet);
 
@@ -100,10 +152,6 @@ public slots:
     void onProductInfo();
     void onViewLicense();
     void onMessageReceived(const QString& message) override;
-    // Until the home page comes, the page area shows the current-book
-    // panel: Learn opens the study option dialog for the book, then the
-    // learn page; without a book it offers the books to choose from.
-    void onLearnCurrentBook();
     // The remind dialog's Study or notebook Review: mode is the study option
     // to run on count items of the book.
     void onRemindLearn(int mode, int count, const QString& bookId, int kbiid);
@@ -122,6 +170,34 @@ public slots:
     void onStartExam(const QString& bookId, int kbiid, int range, int count, int questionType);
     void onShowExam(bool found);
     void onShowExamHistory(const QString& bookId);
+
+    // ---- Navigation slots (mainwindownavigation.cpp) ----
+    void onLearn();
+    void onStudyOption();
+    void onLearnAppBook(const QString& bookId, int count);
+    void onLearnRank(const QString& bookId, int kbiid, int rank, int count);
+    void onShowKrecord(const QString& bookId);
+    void onShowKrecord(const QString& bookId, int kbiid, int rank, int count);
+    void onEnterDetailSheet(const QString& bookId, int kbiid, int rank, const QModelIndex& index);
+    void onEnterDetailSheet(const QString& bookId, int krecordId);
+    void onShowChildBook(const QString& bookId);
+    void onEnterAppShortCut(const QVector<QString>& ids, const QString& name);
+    void onEnterSubApp(const QModelIndex& index);
+    void onBookNotExist(const QString& bookId);
+    void doShowTrendDialog();
+    void onMoreSoftware();
+    void onDoProductUpdate();
+    void onReviewKbase(int kbiid);
+
+    // ---- Account, sync and closing slots (mainwindowaccount.cpp) ----
+    void onSync();
+    void onSyncStarted();
+    void onSyncFailed(int code);
+    void onSyncEnded();
+    void refreshLearnInfo();
+    void onNewLog(const QString& line);
+    // Answers every box the window puts up, by the box's object name.
+    void onMsgClicked(int button);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -169,4 +245,47 @@ private:
     QPointer<ExamSheet> m_examSheet;
     QPointer<HistorySheet> m_historySheet;
     QPushButton* m_examButton = nullptr;
+
+    // ---- Navigation (mainwindownavigation.cpp) ----
+    // The study option dialog's choices show the learn page; made once.
+    void connectStudyOptions();
+    // The kbase whose figures the home page shows.
+    int statKbaseId() const;
+    void adoptFullSheet(VokSheet* sheet);
+    QPointer<KrecordSheet> m_krecordSheet;
+    QPointer<DetailKrecordSheet> m_detailKrecordSheet;
+    QPointer<BookAppSheet> m_bookAppSheet;
+    QPointer<VokBookListSheet> m_bookListSheet;
+    QPointer<VokTrendPatternSheet> m_trendSheet;
+    QPointer<VokUserRemind> m_taskPanel;
+    QPointer<VokUserinfoStat> m_infoPanel;
+    bool m_studyOptionsConnected = false;
+    bool m_selectBookForLearn = false;
+
+    // ---- Account, sync and closing (mainwindowaccount.cpp) ----
+    void connectSync();
+    // The "syncing" question; true when nothing syncs or the user stopped it.
+    bool stopSyncingAsked(const QString& question);
+    // The user whose unsynchronised rows a close uploads.
+    static QString closingUserId();
+    static bool hasUnsyncedData();
+    // Queues the learning data and the user info for upload.
+    static bool queueCloseSync();
+    void showSyncBeforeCloseBox();
+    void showSyncBeforeCloseFailedBox();
+    void offerGuestImport();
+    void importGuestData();
+    void downloadPackAsked(TovMessageBox* box);
+    // Stops syncing, signs off and lets the framework close the window.
+    void closeProgram();
+    void finishClose(QCloseEvent* event);
+    void setSyncButtonDirty(bool dirty);
+    QPointer<SyncMessageBox> m_syncMsgBox;
+    QPointer<TovMessageBox> m_syncBeforeCloseBox;
+    QPointer<TovMessageBox> m_syncFailedBox;
+    QPointer<VokMigrateProgress> m_migrateProgress;
+    // A close waits for the final sync.
+    bool m_syncBeforeClose = false;
+    // A page was asked whether the program may close and answers later.
+    bool m_closing = false;
 };

@@ -1,16 +1,29 @@
 // The main window's account side: the login, registration and password
 // pages, the web pages, help, product information, the agreement and the
-// about dialog, and the answers of the account controller it follows.
+// about dialog, the answers of the account controller it follows, the
+// manual sync, and the closing road that first uploads what the user
+// learned and never drops it without asking.
 #include "mainwindow.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QMenu>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
 
 #include "aboutdialog.h"
 #include "apppref.h"
 #include "askforrecoverpasswordsheet.h"
 #include "changepasswordsheet.h"
+#include "examsheet.h"
 #include "htmlviewsheet.h"
+#include "learnsheet.h"
 #include "loginsheet.h"
 #include "productinfosheet.h"
 #include "recoverpasswordsheet.h"
@@ -18,9 +31,50 @@
 #include "tovmessagebox.h"
 #include "vokhelpsheet.h"
 #include "voklicensesheet.h"
+#include "vokappmemstat.h"
+#include "vokbook.h"
+#include "vokbooklistsheet.h"
+#include "vokbooks.h"
+#include "vokclock.h"
+#include "vokdatabase.h"
+#include "vokdatamigrate.h"
+#include "vokdatasynccontroller.h"
 #include "voklog.h"
+#include "vokmediahelpers.h"
+#include "vokmem.h"
+#include "vokmemsave.h"
+#include "vokmigrateprogress.h"
+#include "vokpacks.h"
 #include "vokremindercontroller.h"
 #include "voksessioncontroller.h"
+#include "voksharedlg.h"
+#include "voksheetmanager.h"
+#include "vokuserprefs.h"
+#include "vokuserremind.h"
+#include "vokusers.h"
+#include "syncmessagebox.h"
+
+namespace {
+
+// The notebook the guest's data is kept under on every computer.
+const QString GuestNotebookId = QStringLiteral("8ebe039bf8c5df3252f914c0");
+
+QString syncingText()
+{
+    return MainWindow::tr("Syncing user info, please wait...");
+}
+
+QString syncFailedText()
+{
+    return MainWindow::tr("sync failed ,please check network and try again.");
+}
+
+VokDataSyncController* syncer()
+{
+    return VokDataSyncController::instance();
+}
+
+} // namespace
 
 void MainWindow::connectAccount()
 {
@@ -28,6 +82,7 @@ void MainWindow::connectAccount()
     connect(account, &VokSessionController::loginFailed, this, &MainWindow::onLoginFailed);
     connect(account, &VokSessionController::loginSucceed, this, &MainWindow::onLoginSucceed, Qt::QueuedConnection);
     connect(this, &TovMainWindow::about, this, &MainWindow::on_aboutPage);
+    connectSync();
     QMenu* menu = settingsMenu();
     if (!menu)
         return;
@@ -41,7 +96,10 @@ void MainWindow::connectAccount()
     logout->setObjectName(QStringLiteral("logoutAction"));
     auto* share = new QAction(tr("Share"), menu);
     share->setObjectName(QStringLiteral("shareAction"));
-    menu->insertActions(exit, {share, changePassword, productInfo, logout});
+    auto* sync = new QAction(tr("Sync"), menu);
+    sync->setObjectName(QStringLiteral("syncAction"));
+    menu->insertActions(exit, {sync, share, changePassword, productInfo, logout});
+    connect(sync, &QAction::triggered, this, &MainWindow::onSync);
     menu->insertSeparator(exit);
     connect(changePassword, &QAction::triggered, this, &MainWindow::onChangePassword);
     connect(productInfo, &QAction::triggered, this, &MainWindow::onProductInfo);
@@ -158,6 +216,8 @@ VokLicenseSheet* MainWindow::licenseSheet()
 
 void MainWindow::onLogin()
 {
+    if (AppPref::instance()->isOnlineMode() && !stopSyncingAsked(tr("It's syncing with server, Are you sure to logout?")))
+        return;
     VokLog::info(QStringLiteral("MainWindow::onLogin showing the login page."));
     LoginSheet* sheet = loginSheet();
     if (!outerWidget()->isVisible())
@@ -168,6 +228,8 @@ void MainWindow::onLogin()
 
 void MainWindow::onLogout()
 {
+    if (!stopSyncingAsked(tr("It's syncing with server, Are you sure to logout?")))
+        return;
     // The home page's counts of the user leaving stop here: none of them
     // reaches the page after the next user signed in.
     if (VokReminderController::hasInstance())
@@ -192,10 +254,32 @@ void MainWindow::onLoginFailed(const QString& message)
 
 void MainWindow::onLoginSucceed()
 {
+    // The close waits for its own sync; a login on the way changes nothing.
+    if (m_syncBeforeClose)
+        return;
+    const bool fromMigration = sender() == VokDataMigrate::instance();
     if (m_loginSheet)
         m_loginSheet->onLoginSucceed();
     if (m_registerSheet)
         m_registerSheet->clearInputs();
+    const QString uid = AppPref::instance()->currentUserId();
+    const QString oldFile = VokDatabase::instance()->oldDatabaseFile(uid, 1);
+    if (!fromMigration && !oldFile.isEmpty() && QFile::exists(oldFile)) {
+        // The data of the previous version comes over first; the copy calls
+        // this again when it has finished.
+        if (!m_migrateProgress)
+            m_migrateProgress = new VokMigrateProgress(VokDataMigrate::instance(), this);
+        m_migrateProgress->startMigrate();
+        return;
+    }
+    VokDataSyncController* controller = syncer();
+    controller->setIgnoreSyncInterval(true);
+    if (VokSessionController::isVisitor()) {
+        controller->syncBooks();
+        controller->syncPacksMd5();
+    } else if (VokSessionController::instance()->loginState() != VokSessionController::LocalData) {
+        onSync();
+    }
 }
 
 void MainWindow::onRegister()
@@ -208,6 +292,8 @@ void MainWindow::onRegister()
 void MainWindow::onRegSucceed(const QString& account)
 {
     const bool fromRegistration = sender() == m_registerSheet;
+    if (!stopSyncingAsked(tr("It's syncing with server, Are you sure to logout?")))
+        return;
     LoginSheet* sheet = loginSheet();
     sheet->reset(account, fromRegistration);
     AppPref::instance()->setAutoLogin(true);
@@ -287,4 +373,434 @@ void MainWindow::onProductInfo()
 void MainWindow::onViewLicense()
 {
     showAccountSheet(licenseSheet());
+}
+
+// ---- Sync ----
+
+void MainWindow::connectSync()
+{
+    VokDataSyncController* controller = syncer();
+    connect(controller, &VokDataSyncController::syncStarted, this, &MainWindow::onSyncStarted);
+    connect(controller, &VokDataSyncController::syncEnded, this, &MainWindow::onSyncEnded);
+    connect(controller, &VokDataSyncController::syncFailed, this, &MainWindow::onSyncFailed);
+    connect(VokLog::instance(), &VokLog::newLog, this, &MainWindow::onNewLog, Qt::QueuedConnection);
+    connect(VokDataMigrate::instance(), &VokDataMigrate::migrateFinished, this, &MainWindow::onLoginSucceed,
+            Qt::QueuedConnection);
+}
+
+bool MainWindow::stopSyncingAsked(const QString& question)
+{
+    VokDataSyncController* controller = syncer();
+    if (!controller->isSyncing())
+        return true;
+    auto* box = new TovMessageBox(TovMessageBox::Question, question, QString(),
+                                  QDialogButtonBox::Yes | QDialogButtonBox::No, QDialogButtonBox::No);
+    box->setObjectName(QStringLiteral("stopSyncingMsgBox"));
+    const int answer = box->execResult();
+    box->deleteLater();
+    if (answer != QDialogButtonBox::Yes)
+        return false;
+    controller->onLoginFailed();
+    return true;
+}
+
+int MainWindow::syncWaitSeconds(qint64 now, qint64 lastSync, bool ignoreInterval)
+{
+    if (ignoreInterval || now < lastSync || now > lastSync + SyncIntervalSecs)
+        return 0;
+    return int(lastSync + SyncIntervalSecs - now);
+}
+
+SyncMessageBox* MainWindow::syncMessageBox() const
+{
+    return m_syncMsgBox;
+}
+
+void MainWindow::onSync()
+{
+    if (VokSessionController::isVisitor())
+        return;
+    VokDataSyncController* controller = syncer();
+    const qint64 now = VokClock::instance()->msecsSinceEpoch() / 1000;
+    const int wait = syncWaitSeconds(now, controller->lastSyncTime(), controller->ignoreSyncInterval());
+    if (wait > 0) {
+        QString text;
+        const bool japanese = AppPref::instance()->isJapaneseEdition();
+        if (!japanese)
+            text = tr("Please does not sync.") + "\n\n";
+        text += tr("Please try %1 seconds later.").arg(wait);
+        if (!japanese)
+            text += "\n";
+        TovMessageBox* box = TovMessageBox::information(text, QString(), true);
+        box->setObjectName(QStringLiteral("syncIntervalMsgBox"));
+        // The refusal goes by itself; its timer is the box's, so it ends
+        // with the box.
+        auto* timer = new QTimer(box);
+        timer->setObjectName(QStringLiteral("selfCloseTimer"));
+        timer->setSingleShot(true);
+        connect(timer, &QTimer::timeout, box, &QWidget::close);
+        timer->start(SelfClosingBoxMs);
+        return;
+    }
+    controller->syncAll();
+    if (!qobject_cast<QAction*>(sender())) {
+        controller->syncBooks();
+        controller->syncPacksMd5();
+    }
+    if (!m_syncMsgBox) {
+        m_syncMsgBox = new SyncMessageBox;
+        m_syncMsgBox->setObjectName(QStringLiteral("syncMsgBox"));
+        connect(m_syncMsgBox, &TovMessageBox::clicked, this, &MainWindow::onMsgClicked);
+    }
+    m_syncMsgBox->postMessage(syncingText());
+    m_syncMsgBox->releaseAndAdjust();
+}
+
+void MainWindow::onSyncStarted()
+{
+}
+
+void MainWindow::setSyncButtonDirty(bool dirty)
+{
+    auto* button = centralWidget()->findChild<QToolButton*>(QStringLiteral("sync"));
+    if (!button)
+        return;
+    button->setProperty("dirty", dirty);
+    button->style()->unpolish(button);
+    button->style()->polish(button);
+}
+
+void MainWindow::refreshLearnInfo()
+{
+    refreshCurrentBook();
+    VokDataSyncController* controller = syncer();
+    if (controller->isSyncing())
+        return;
+    // Fresh answers may go up at once, whatever the last sync was.
+    controller->setIgnoreSyncInterval(true);
+    setSyncButtonDirty(true);
+}
+
+void MainWindow::onSyncEnded()
+{
+    syncer()->setIgnoreSyncInterval(false);
+    setSyncButtonDirty(false);
+    if (m_syncMsgBox && m_syncMsgBox->isVisible())
+        m_syncMsgBox->postMessage(QString());
+    if (m_syncBeforeClose) {
+        m_syncBeforeClose = false;
+        if (m_syncBeforeCloseBox) {
+            m_syncBeforeCloseBox->hide();
+            m_syncBeforeCloseBox->deleteLater();
+        }
+        // A job may have failed quietly (the login did not come back): what
+        // is still not on the server is not left behind without asking.
+        if (hasUnsyncedData()) {
+            showSyncBeforeCloseFailedBox();
+            return;
+        }
+        closeProgram();
+        return;
+    }
+    offerGuestImport();
+}
+
+void MainWindow::onSyncFailed(int code)
+{
+    if (VokSessionController::instance()->loginState() == VokSessionController::LocalData)
+        return;
+    if (m_syncBeforeClose) {
+        m_syncBeforeClose = false;
+        if (m_syncBeforeCloseBox) {
+            m_syncBeforeCloseBox->hide();
+            m_syncBeforeCloseBox->deleteLater();
+        }
+        showSyncBeforeCloseFailedBox();
+        return;
+    }
+    // A failure is told once, and only for a sync the user asked for: the
+    // background jobs fail again and again while the network is down.
+    if (m_syncFailedBox || !m_syncMsgBox || !m_syncMsgBox->isVisible())
+        return;
+    const QString text = code == -100 ? syncFailedText() : tr("sync failed ,please relogin and try again.");
+    m_syncFailedBox = TovMessageBox::warning(text, QString(), true);
+    m_syncFailedBox->setObjectName(QStringLiteral("syncFailedMsgBox"));
+    // Gone once answered, so the next failed sync is told again.
+    connect(m_syncFailedBox, &TovMessageBox::clicked, m_syncFailedBox, &QObject::deleteLater);
+}
+
+void MainWindow::onNewLog(const QString& line)
+{
+    QWidget* box = m_syncMsgBox ? static_cast<QWidget*>(m_syncMsgBox) : m_syncBeforeCloseBox.data();
+    QFont font = QApplication::font();
+    if (box) {
+        if (auto* label = box->findChild<QLabel*>(QStringLiteral("TovTextLabel")))
+            font = label->font();
+    }
+    const QString shown = QFontMetrics(font).elidedText(line, Qt::ElideRight, VokMigrateProgress::TextWidth);
+    if (m_syncMsgBox)
+        m_syncMsgBox->postMessage(shown);
+    if (m_syncBeforeCloseBox)
+        m_syncBeforeCloseBox->setInformativeText(shown);
+}
+
+void MainWindow::onLearnFinished(int learned, const QString& bookId, int kbiid)
+{
+    VokLog::info(QStringLiteral("MainWindow::onLearnFinished %1 items of book %2, kbase %3.")
+                     .arg(learned)
+                     .arg(bookId)
+                     .arg(kbiid));
+    if (!VokSessionController::isVisitor()) {
+        VokShareDlg::instance()->setLearnedCount(learned);
+        // The share dialog asks after the next count of the task panel, at
+        // most once a day (once a week when the user said so).
+        if (m_taskPanel && !AppPref::instance()->isJapaneseEdition())
+            VokShareDlg::instance()->proposeAfterLearning(m_taskPanel, learned);
+    }
+    refreshLearnInfo();
+    VokReminderController* reminder = VokReminderController::instance();
+    int bits = 0;
+    if (kbiid != 0) {
+        reminder->queueKbaseId(kbiid);
+        bits |= VokReminderController::KbaseRankCountsBit;
+    }
+    if (!bookId.isEmpty()) {
+        reminder->queueBookId(bookId);
+        bits |= VokReminderController::BookRankCountsBit;
+    }
+    if (bits)
+        reminder->addTask(bits);
+}
+
+// ---- The guest's data ----
+
+void MainWindow::offerGuestImport()
+{
+    VokDatabase* database = VokDatabase::instance();
+    const QString uid = AppPref::instance()->currentUserId();
+    if (uid.isEmpty() || uid == AppPref::visitorUserId() || findChild<TovMessageBox*>(QStringLiteral("importMsgBox")))
+        return;
+    if (!database->hasVisitorData() || database->firstLoginUserId() != uid || VokMem::instance()->hasMems(uid))
+        return;
+    const QString notebook = VokUsers::instance()->currentNotebookId();
+    if (!notebook.isEmpty() && VokBooks::instance()->bookById(notebook).itemCount(false) > 0)
+        return;
+    auto* box = new TovMessageBox(TovMessageBox::Question, tr("import user data from visitor?"), QString(),
+                                  QDialogButtonBox::Yes | QDialogButtonBox::No, QDialogButtonBox::No);
+    box->setObjectName(QStringLiteral("importMsgBox"));
+    connect(box, &TovMessageBox::clicked, this, &MainWindow::onMsgClicked);
+    box->releaseAndAdjust();
+}
+
+void MainWindow::importGuestData()
+{
+    const QString uid = AppPref::instance()->currentUserId();
+    if (!VokDatabase::instance()->copyUserData(AppPref::visitorUserId(), GuestNotebookId, uid)) {
+        TovMessageBox::warning(tr("The visitor's data could not be imported."), QString(), true);
+        return;
+    }
+    refreshLearnInfo();
+    if (m_taskPanel)
+        m_taskPanel->initPanel();
+    if (m_bookListSheet)
+        m_bookListSheet->refreshNotebook();
+}
+
+// ---- Boxes ----
+
+void MainWindow::downloadPackAsked(TovMessageBox* box)
+{
+    const int packId = box->property("packId").toInt();
+    VokDataSyncController* controller = syncer();
+    controller->downloadPack(packId, false);
+    if (box->property("checkVoice").toBool() && VokPacks::instance()->packFlag(packId)
+        && !VokPacks::instance()->isInstalled(packId))
+        controller->downloadPack(packId, true);
+    VokSheetManager* stack = VokSheetManager::instance();
+    if (stack->count() == 0 || !qobject_cast<VokBookListSheet*>(stack->at(0)))
+        onEnterPack(packId);
+}
+
+void MainWindow::onMsgClicked(int button)
+{
+    auto* box = qobject_cast<TovMessageBox*>(sender());
+    if (!box)
+        return;
+    box->hide();
+    const QString name = box->objectName();
+    if (name == QLatin1String("syncMsgBox")) {
+        // The sync box is kept for the next sync.
+        if (button == QDialogButtonBox::Close)
+            syncer()->stopSync();
+        return;
+    }
+    box->deleteLater();
+    if (name == QLatin1String("syncBeforeCloseMsgBox")) {
+        if (button == QDialogButtonBox::Close) {
+            m_syncBeforeClose = false;
+            closeProgram();
+        }
+    } else if (name == QLatin1String("syncBeforeCloseFailedMsgBox")) {
+        if (button == QDialogButtonBox::Yes || button == QDialogButtonBox::Ok) {
+            // The retry starts from fresh jobs: a job that failed keeps its
+            // failed state until the controller resets it.
+            if (!syncer()->isSyncing())
+                syncer()->stopSync();
+            if (queueCloseSync())
+                showSyncBeforeCloseBox();
+            else
+                closeProgram();
+        } else if (button == QDialogButtonBox::Close || button == QDialogButtonBox::No) {
+            closeProgram();
+        }
+    } else if (name == QLatin1String("importMsgBox")) {
+        if (button == QDialogButtonBox::Yes)
+            importGuestData();
+    } else if (name == QLatin1String("downloadPackDialog")) {
+        if (button == QDialogButtonBox::Yes)
+            downloadPackAsked(box);
+    }
+}
+
+// ---- Closing ----
+
+QString MainWindow::closingUserId()
+{
+    // After a logout the program works for the guest.
+    if (AppPref::instance()->value(QStringLiteral("logout")).toInt() != 0)
+        return AppPref::visitorUserId();
+    return AppPref::instance()->currentUserId();
+}
+
+bool MainWindow::hasUnsyncedData()
+{
+    const QString uid = closingUserId();
+    if (uid.isEmpty() || !VokDatabase::hasInstance())
+        return false;
+    return !VokUserPrefs::instance()->dataForSync(uid).isEmpty() || !VokMem::instance()->dataForSync(uid).isEmpty();
+}
+
+bool MainWindow::queueCloseSync()
+{
+    VokDataSyncController* controller = syncer();
+    const bool mems = controller->syncMems();
+    const bool userInfo = controller->syncUserInfo();
+    return mems && userInfo;
+}
+
+void MainWindow::showSyncBeforeCloseBox()
+{
+    m_syncBeforeClose = true;
+    m_syncBeforeCloseBox = new TovMessageBox(TovMessageBox::Alert, syncingText(), QString(),
+                                             QDialogButtonBox::Close);
+    m_syncBeforeCloseBox->setObjectName(QStringLiteral("syncBeforeCloseMsgBox"));
+    connect(m_syncBeforeCloseBox, &TovMessageBox::clicked, this, &MainWindow::onMsgClicked);
+    m_syncBeforeCloseBox->releaseAndAdjust();
+}
+
+void MainWindow::showSyncBeforeCloseFailedBox()
+{
+    // Yes tries again, No leaves; the rows stay for the next start.
+    auto* box = new TovMessageBox(TovMessageBox::Question, syncFailedText(), QString(),
+                                  QDialogButtonBox::Yes | QDialogButtonBox::No, QDialogButtonBox::No);
+    box->setObjectName(QStringLiteral("syncBeforeCloseFailedMsgBox"));
+    connect(box, &TovMessageBox::clicked, this, &MainWindow::onMsgClicked);
+    box->releaseAndAdjust();
+}
+
+bool MainWindow::canCloseAllSheets()
+{
+    VokSheetManager* sheets = VokSheetManager::instance();
+    for (int i = 0; i < sheets->count(); ++i) {
+        VokSheet* sheet = sheets->at(i);
+        if (sheet->canClose())
+            continue;
+        // A learning or exam session asks the user and answers later through
+        // exitNotify; every further close waits for that answer.
+        m_closing = sheet == m_learnSheet || sheet == m_examSheet;
+        return false;
+    }
+    return true;
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (m_quitting) {
+        // Nobody is there to answer: the answers are saved on the way out
+        // and go up at the next start.
+        Vok::stopAllSound();
+        TovMainWindow::closeEvent(event);
+        return;
+    }
+    if (m_closing || m_syncBeforeClose) {
+        event->ignore();
+        return;
+    }
+    const bool syncing = syncer()->isSyncing();
+    if (!canCloseAllSheets()) {
+        event->ignore();
+        return;
+    }
+    if (syncing) {
+        auto* box = new TovMessageBox(TovMessageBox::Question, tr("It's syncing with server, Are you sure to exit?"),
+                                      QString(), QDialogButtonBox::Yes | QDialogButtonBox::No, QDialogButtonBox::No);
+        box->setObjectName(QStringLiteral("exitWhileSyncingMsgBox"));
+        const int answer = box->execResult();
+        box->deleteLater();
+        if (answer != QDialogButtonBox::Yes) {
+            event->ignore();
+            return;
+        }
+    } else {
+        Vok::stopAllSound();
+        if (hasUnsyncedData() && queueCloseSync()) {
+            showSyncBeforeCloseBox();
+            event->ignore();
+            return;
+        }
+    }
+    finishClose(event);
+}
+
+void MainWindow::closeProgram()
+{
+    QCloseEvent event;
+    finishClose(&event);
+}
+
+void MainWindow::finishClose(QCloseEvent* event)
+{
+    syncer()->stopSync();
+    VokSessionController::instance()->reset();
+    event->accept();
+    if (VokAppMemStat::hasInstance())
+        VokAppMemStat::instance()->stop();
+    TovMainWindow::closeEvent(event);
+}
+
+void MainWindow::quitWithoutAsking()
+{
+    m_quitting = true;
+    QCloseEvent event;
+    closeEvent(&event);
+    // The base close only hides a window whose layout was never restored.
+    QCoreApplication::quit();
+}
+
+void MainWindow::onExitNofity(bool exit)
+{
+    m_closing = false;
+    if (!exit)
+        return;
+    // The page handed its last answers to the writer as it closed: they
+    // reach the disk before anything else happens, however long that takes,
+    // and the window keeps painting meanwhile.
+    VokMemSave* writer = VokMemSave::instance();
+    while (writer->isRunning()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
+        writer->wait(10);
+    }
+    // Then the close goes on as the user asked it: what is not on the server
+    // yet goes up first.
+    onExit();
 }

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QImage>
+#include <QPainter>
 #include <QStringList>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -141,6 +142,23 @@ inline QString shotFault(QWidget* widget, const QString& folder, const QString& 
     if (!saved.isEmpty())
         return saved;
     const QString layout = layoutFault(widget, skip);
+    return layout.isEmpty() ? QString() : name + ": " + layout;
+}
+
+// The window with a dialog painted over it where it stands, saved as
+// <folder>/<name>.png, and the dialog's layout checked: what went wrong,
+// empty when nothing did.
+inline QString dialogShotFault(QWidget* window, QWidget* dialog, const QString& folder, const QString& name)
+{
+    settleWidgets(8);
+    QImage picture = window->grab().toImage();
+    QPainter painter(&picture);
+    const QPoint at = dialog->mapToGlobal(QPoint(0, 0)) - window->mapToGlobal(QPoint(0, 0));
+    painter.drawImage(QRect(at, dialog->size()), dialog->grab().toImage());
+    painter.end();
+    if (colourCount(picture) < 2 || !picture.save(folder + "/" + name + ".png"))
+        return name + " could not be saved";
+    const QString layout = layoutFault(dialog);
     return layout.isEmpty() ? QString() : name + ": " + layout;
 }
 

@@ -1,0 +1,482 @@
+#include <atomic>
+#include <functional>
+#include <thread>
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTimer>
+#include <QToolButton>
+
+#include "cardfixture.h"
+#include "fakeclock.h"
+#include "learnfixture.h"
+#include "learnsheet.h"
+#include "loginsheet.h"
+#include "mediafixture.h"
+#include "questionbase.h"
+#include "shotfixture.h"
+#include "messageboxanswer.h"
+#include "standinfixture.h"
+#include "studyoptionsheet.h"
+#include "synctestdata.h"
+#include "syncmessagebox.h"
+#include "tovmessagebox.h"
+#include "vokdatabase.h"
+#include "vokdatasynccontroller.h"
+#include "voklearnfinishingdialog.h"
+#include "vokmem.h"
+#include "voksessioncontroller.h"
+#include "voksheetmanager.h"
+#include "vokapplication.h"
+#include "windowfixture.h"
+
+using VokTest::DataFixture;
+using VokTest::FixtureMem;
+using VokTest::StandinFixture;
+
+namespace {
+
+const QString Krid = QStringLiteral("5e0be10064656d6f02000001");
+
+// Runs the application's event loop as the program does, starting with
+// start, until something quits it; the exit code, or -1 when nothing quit
+// within the time. The loop's end makes later loops of the test run again.
+int runUntilQuit(const std::function<void()>& start, int timeoutMs = 30000)
+{
+    QTimer::singleShot(0, start);
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
+    guard.start(timeoutMs);
+    return QCoreApplication::exec();
+}
+
+} // namespace
+
+// Closing the program: the final upload of what was learned, its box and its
+// failure box, a page that answers later, the guest's data after a logout;
+// the manual sync's sixty seconds; logging out during a sync; the offer to
+// take over the guest's data; quitting from a learning session with a slow
+// writer.
+class TestCloseAndSync : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<DataFixture> m_fixture;
+    std::unique_ptr<StandinFixture> m_standin;
+    MainWindow* m_window = nullptr;
+
+    QString uid() { return AppPref::instance()->currentUserId(); }
+    VokDataSyncController* controller() { return VokDataSyncController::instance(); }
+    void openWindow() { m_window = VokTest::openMainWindow(QRect(0, 0, 820, 680)); }
+    TovMessageBox* shownBox(const QString& name)
+    {
+        for (TovMessageBox* found : m_window->findChildren<TovMessageBox*>(name)) {
+            if (found->isVisible())
+                return found;
+        }
+        return nullptr;
+    }
+    void addUnsyncedMem(const QString& user)
+    {
+        FixtureMem mem;
+        mem.uid = user;
+        mem.krid = Krid;
+        mem.level = 4;
+        m_fixture->addMemRow(mem);
+    }
+    int unsyncedMems(const QString& user)
+    {
+        return m_fixture->scalar(m_fixture->userFile(user), "select count(*) from mems where uid = ? and sync != 1",
+                                 {user})
+            .toInt();
+    }
+    bool memOnServer(const QString& user)
+    {
+        return m_standin->server().store().row(user.toStdString(), "mem", Krid.toStdString()).has_value();
+    }
+    // Sends the window the close the title bar's button sends; true when the
+    // window accepted it.
+    bool requestClose()
+    {
+        QCloseEvent event;
+        QCoreApplication::sendEvent(m_window, &event);
+        return event.isAccepted();
+    }
+    // The demo user signed in to the stand-in server with one answer that
+    // is not on the server yet, and the window open.
+    void signedInWithAnAnswer()
+    {
+        QVERIFY(VokTest::startDemoSession(m_fixture, m_standin));
+        AppPref::instance()->setValue(QStringLiteral("logout"), 0);
+        m_standin->recordRequests();
+        addUnsyncedMem(uid());
+        QCOMPARE(unsyncedMems(uid()), 1);
+        openWindow();
+    }
+
+    // A picture of the box over the window for a person to look at; the
+    // box's texts and buttons fit.
+    void shotBox(const QString& name, QWidget* box)
+    {
+        const QString fault = VokTest::dialogShotFault(m_window->outerWidget(), box,
+                                                       VokTest::shotDir(QStringLiteral("closeandsync")), name);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    }
+
+    // The guest learning the first two items of a book in the window.
+    void learnTwoItems()
+    {
+        m_fixture.reset(new DataFixture(AppPref::visitorUserId()));
+        QVERIFY(VokTest::selectShippedSkin());
+        const QString book = QStringLiteral("5b00000000000000000000d1");
+        m_fixture->addKbase(1, 1, 1);
+        VokTest::makeLearnBook(*m_fixture, book, 5);
+        VokTest::installCardPages(*m_fixture);
+        VokTest::quietLearnSettings(uid());
+        VokTest::setLearnPauses(20, -1, uid());
+        AppPref::instance()->setCurrentBookId(book);
+        openWindow();
+
+        StudyOptionSheet::instance()->setup(book, 1, -100, 0, false);
+        m_window->learnSheet();
+        StudyOptionSheet::instance()->button(StudyOptionSheet::LearnNew)->click();
+        LearnSheet* page = m_window->learnSheet();
+        QVERIFY(page->isVisible());
+        QVERIFY(page->currentCard());
+        const QString first = page->currentCard()->krecord.question;
+        QTest::mouseClick(page->buttonByData(LearnSheet::Known), Qt::LeftButton);
+        QTRY_VERIFY(!page->isWaitingNext() && page->currentCard()->krecord.question != first);
+        const QString second = page->currentCard()->krecord.question;
+        QTest::mouseClick(page->buttonByData(LearnSheet::Known), Qt::LeftButton);
+        QTRY_VERIFY(!page->isWaitingNext() && page->currentCard()->krecord.question != second);
+    }
+    // Over the main window the dialog lies on its dialog frame.
+    QList<VokLearnFinishingDialog*> finishingDialogs()
+    {
+        QList<VokLearnFinishingDialog*> shown;
+        for (VokLearnFinishingDialog* dialog : m_window->findChildren<VokLearnFinishingDialog*>()) {
+            if (dialog->isVisible())
+                shown << dialog;
+        }
+        return shown;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        VokTest::workOffline();
+    }
+
+    void cleanup()
+    {
+        StudyOptionSheet::destroyInstance();
+        if (m_window)
+            VokTest::closeMainWindow(m_window);
+        VokDataSyncController::destroyInstance();
+        VokSessionController::destroyInstance();
+        m_standin.reset();
+        QVERIFY(VokTest::waitForMemsWriter());
+        m_fixture.reset();
+    }
+
+    // The close uploads first and the window goes by itself once the sync
+    // has ended, the row on the server.
+    void closeUploadsFirstThenCloses()
+    {
+        signedInWithAnAnswer();
+        bool accepted = true;
+        QString boxText;
+        const int code = runUntilQuit([&] {
+            accepted = requestClose();
+            if (TovMessageBox* box = shownBox(QStringLiteral("syncBeforeCloseMsgBox"))) {
+                boxText = box->textLabel()->text();
+                shotBox(QStringLiteral("close_sync_box"), box);
+            }
+        });
+        QCOMPARE(code, 0);
+        QVERIFY2(!accepted, "the first close waits for the upload");
+        QCOMPARE(boxText, QStringLiteral("Syncing user info, please wait..."));
+        QVERIFY(memOnServer(uid()));
+        QCOMPARE(unsyncedMems(uid()), 0);
+        QVERIFY(m_standin->paths().contains("/sync3/dynamicData"));
+    }
+
+    // Close on that box leaves at once: the sync stops, the row stays for
+    // the next start.
+    void closeOnTheSyncBoxLeavesAtOnce()
+    {
+        signedInWithAnAnswer();
+        QVERIFY(m_standin->setSwitch("/sync3/dynamicData", "stall:3000"));
+        const int code = runUntilQuit([&] {
+            QVERIFY(!requestClose());
+            TovMessageBox* box = shownBox(QStringLiteral("syncBeforeCloseMsgBox"));
+            QVERIFY(box);
+            // Once the upload is under way.
+            QTimer::singleShot(300, box, [box] { box->close(); });
+        });
+        QCOMPARE(code, 0);
+        QVERIFY(controller()->queue().isEmpty());
+        QVERIFY(!controller()->isSyncing());
+        QCOMPARE(unsyncedMems(uid()), 1);
+    }
+
+    // A 500 on the upload: the failure box, the program stays; Yes tries
+    // again and the window closes once the row is up.
+    void failedCloseSyncAsksAndYesRetries()
+    {
+        signedInWithAnAnswer();
+        QVERIFY(m_standin->setSwitch("/sync3/dynamicData", "500"));
+        QVERIFY(!requestClose());
+        QTRY_VERIFY_WITH_TIMEOUT(shownBox(QStringLiteral("syncBeforeCloseFailedMsgBox")), 20000);
+        TovMessageBox* failed = shownBox(QStringLiteral("syncBeforeCloseFailedMsgBox"));
+        QCOMPARE(failed->textLabel()->text(), QStringLiteral("sync failed ,please check network and try again."));
+        shotBox(QStringLiteral("close_sync_failed_box"), failed);
+        QVERIFY(!shownBox(QStringLiteral("syncBeforeCloseMsgBox")));
+        QVERIFY(m_window->outerWidget()->isVisible());
+        QVERIFY(!m_window->isSyncingBeforeClose());
+        QCOMPARE(unsyncedMems(uid()), 1);
+        // The failure box stays up however long the sync side goes on.
+        QTRY_VERIFY_WITH_TIMEOUT(!controller()->isSyncing(), 20000);
+        QVERIFY(failed->isVisible());
+
+        m_standin->server().switches().clear();
+        const int code = runUntilQuit([&] {
+            failed->buttonBox()->button(QDialogButtonBox::Yes)->click();
+            QVERIFY(shownBox(QStringLiteral("syncBeforeCloseMsgBox")));
+            QVERIFY(controller()->queue().contains(VokDataSyncController::Mems));
+        });
+        QCOMPARE(code, 0);
+        QVERIFY(memOnServer(uid()));
+        QCOMPARE(unsyncedMems(uid()), 0);
+    }
+
+    void failedCloseSyncNoLeaves()
+    {
+        signedInWithAnAnswer();
+        QVERIFY(m_standin->setSwitch("/sync3/dynamicData", "500"));
+        QVERIFY(!requestClose());
+        QTRY_VERIFY_WITH_TIMEOUT(shownBox(QStringLiteral("syncBeforeCloseFailedMsgBox")), 20000);
+        TovMessageBox* failed = shownBox(QStringLiteral("syncBeforeCloseFailedMsgBox"));
+        const int code = runUntilQuit([&] { failed->buttonBox()->button(QDialogButtonBox::No)->click(); });
+        QCOMPARE(code, 0);
+        QCOMPARE(unsyncedMems(uid()), 1);
+    }
+
+    // Whose rows a close uploads: the signed-in user's, or after a logout
+    // the guest's (who has none here, so the window closes at once).
+    void closeChecksTheRowsOfWhoWorksNow_data()
+    {
+        QTest::addColumn<int>("logout");
+        QTest::addColumn<bool>("uploads");
+        QTest::newRow("signed in") << 0 << true;
+        QTest::newRow("logged out: the guest") << 1 << false;
+    }
+    void closeChecksTheRowsOfWhoWorksNow()
+    {
+        QFETCH(int, logout);
+        QFETCH(bool, uploads);
+        signedInWithAnAnswer();
+        AppPref::instance()->setValue(QStringLiteral("logout"), logout);
+        bool accepted = false;
+        const int code = runUntilQuit([&] { accepted = requestClose(); });
+        QCOMPARE(code, 0);
+        QCOMPARE(accepted, !uploads);
+        QCOMPARE(memOnServer(uid()), uploads);
+    }
+
+    // The learn page is asked once; until it has answered, further closes
+    // are ignored without asking it again. No keeps the session.
+    void learnPageHoldsTheCloseUntilItAnswers()
+    {
+        learnTwoItems();
+        if (QTest::currentTestFailed())
+            return;
+        LearnSheet* page = m_window->learnSheet();
+        QVERIFY(!requestClose());
+        QCOMPARE(finishingDialogs().size(), 1);
+        QVERIFY(!requestClose());
+        QCOMPARE(finishingDialogs().size(), 1);
+        finishingDialogs().first()->noButton()->click();
+        QTRY_VERIFY(finishingDialogs().isEmpty());
+        QVERIFY(page->isVisible());
+        QVERIFY(m_window->outerWidget()->isVisible());
+        // Answered: the next close asks again.
+        QVERIFY(!requestClose());
+        QCOMPARE(finishingDialogs().size(), 1);
+        finishingDialogs().first()->noButton()->click();
+        QTRY_VERIFY(finishingDialogs().isEmpty());
+    }
+
+    // Quitting in the middle of a session with the writer held back for six
+    // seconds: every answered item is in mems once the program has ended.
+    void quitDuringLearningKeepsEveryAnswer()
+    {
+        learnTwoItems();
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(!requestClose());
+        const QList<VokLearnFinishingDialog*> asks = finishingDialogs();
+        QCOMPARE(asks.size(), 1);
+
+        // Another connection holds the user's file for six seconds.
+        const QString file = m_fixture->userFile(uid());
+        std::atomic<bool> locked{false};
+        std::thread other([&file, &locked] {
+            const QString name = QStringLiteral("slow-writer");
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+                db.setDatabaseName(file);
+                QSqlQuery query(db);
+                locked = db.open() && query.exec("BEGIN IMMEDIATE");
+                QThread::msleep(6000);
+                query.exec("COMMIT");
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(name);
+        });
+        QTRY_VERIFY(locked);
+        const int code = runUntilQuit([&] { asks.first()->yesButton()->click(); }, 60000);
+        other.join();
+        QCOMPARE(code, 0);
+        QVERIFY2(!VokMemSave::instance()->isRunning(), "the program ended after its writer");
+        QCOMPARE(m_fixture->scalar(file, "select count(*) from mems where uid = ?", {uid()}).toInt(), 2);
+    }
+
+    // A manual sync within sixty seconds of the last one is refused with
+    // the seconds left, in a box that goes by itself; nothing is queued.
+    void syncWait_data()
+    {
+        QTest::addColumn<qint64>("sinceLast");
+        QTest::addColumn<bool>("ignore");
+        QTest::addColumn<int>("wait");
+        QTest::newRow("at once") << qint64(0) << false << 60;
+        QTest::newRow("20 s later") << qint64(20) << false << 40;
+        QTest::newRow("59 s later") << qint64(59) << false << 1;
+        QTest::newRow("61 s later") << qint64(61) << false << 0;
+        QTest::newRow("fresh answers waive the wait") << qint64(20) << true << 0;
+        QTest::newRow("last sync an hour ahead") << qint64(-3600) << false << 0;
+    }
+    void syncWait()
+    {
+        QFETCH(qint64, sinceLast);
+        QFETCH(bool, ignore);
+        QFETCH(int, wait);
+        const qint64 last = 1700000000;
+        QCOMPARE(MainWindow::syncWaitSeconds(last + sinceLast, last, ignore), wait);
+    }
+
+    void secondManualSyncTwentySecondsLater()
+    {
+        FakeClock clock(QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC));
+        signedInWithAnAnswer();
+        QSignalSpy ended(controller(), &VokDataSyncController::syncEnded);
+        m_window->onSync();
+        QVERIFY(m_window->syncMessageBox() && m_window->syncMessageBox()->isVisible());
+        QTRY_COMPARE(m_window->syncMessageBox()->textLabel()->text(), QStringLiteral("Syncing user info, please wait..."));
+        shotBox(QStringLiteral("sync_box"), m_window->syncMessageBox());
+        QTRY_VERIFY_WITH_TIMEOUT(ended.count() >= 1 && !controller()->isSyncing(), 20000);
+        QCOMPARE(controller()->lastSyncTime(), uint(1700000000));
+        QVERIFY(memOnServer(uid()));
+
+        clock.advanceSecs(20);
+        m_window->onSync();
+        TovMessageBox* box = shownBox(QStringLiteral("syncIntervalMsgBox"));
+        QVERIFY(box);
+        QCOMPARE(box->textLabel()->text(), QStringLiteral("Please does not sync.\n\nPlease try 40 seconds later.\n"));
+        shotBox(QStringLiteral("countdown_box"), box);
+        QVERIFY(controller()->queue().isEmpty());
+        auto* timer = box->findChild<QTimer*>(QStringLiteral("selfCloseTimer"));
+        QVERIFY(timer && timer->isActive());
+        QCOMPARE(timer->interval(), MainWindow::SelfClosingBoxMs);
+        timer->start(0);
+        QTRY_VERIFY(!box->isVisible());
+
+        // A last sync in the future counts as long ago.
+        clock.set(QDateTime::fromSecsSinceEpoch(1700000000 - 3600, Qt::UTC));
+        m_window->onSync();
+        QVERIFY(!shownBox(QStringLiteral("syncIntervalMsgBox")));
+        QVERIFY(!controller()->queue().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!controller()->isSyncing(), 20000);
+    }
+
+    // Logging out while a sync runs asks first: No keeps the user signed in,
+    // Yes stops the sync and shows the login page.
+    void logoutWhileSyncingAsks()
+    {
+        signedInWithAnAnswer();
+        QVERIFY(m_standin->setSwitch("/sync3/dynamicData", "stall:4000"));
+        QVERIFY(controller()->syncMems());
+        QTRY_VERIFY(controller()->isSyncing());
+
+        VokTest::AnsweredBox seen;
+        VokTest::answerNextMessageBox(QDialogButtonBox::No, &seen);
+        m_window->onLogout();
+        QVERIFY(seen.answered);
+        QCOMPARE(seen.text, QStringLiteral("It's syncing with server, Are you sure to logout?"));
+        QCOMPARE(VokSessionController::instance()->loginState(), int(VokSessionController::LoggedIn));
+        QVERIFY(!m_window->loginSheet()->isVisible());
+        QCOMPARE(AppPref::instance()->value(QStringLiteral("logout")).toInt(), 0);
+
+        VokTest::AnsweredBox again;
+        VokTest::answerNextMessageBox(QDialogButtonBox::Yes, &again);
+        m_window->onLogout();
+        QVERIFY(again.answered);
+        QVERIFY(!controller()->isSyncing());
+        QVERIFY(m_window->loginSheet()->isVisible());
+        QCOMPARE(AppPref::instance()->value(QStringLiteral("logout")).toInt(), 1);
+    }
+
+    // After the first sync of a user who signed in for the first time on a
+    // computer where the guest learned, the guest's data is offered.
+    void guestImportOffer_data()
+    {
+        QTest::addColumn<bool>("guestData");
+        QTest::addColumn<bool>("firstLogin");
+        QTest::addColumn<bool>("ownMems");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("all met") << true << true << false << true;
+        QTest::newRow("no guest data") << false << true << false << false;
+        QTest::newRow("signed in here before") << true << false << false << false;
+        QTest::newRow("the user learned already") << true << true << true << false;
+    }
+    void guestImportOffer()
+    {
+        QFETCH(bool, guestData);
+        QFETCH(bool, firstLogin);
+        QFETCH(bool, ownMems);
+        QFETCH(bool, offered);
+        m_fixture.reset(new DataFixture);
+        // The guest's own file with one answer in it.
+        const QString guest = AppPref::visitorUserId();
+        QVERIFY(VokTest::copyFile(m_fixture->programDir() + "/mems.rdb", m_fixture->userFile(guest)));
+        m_fixture->addMem(guest, Krid, 6);
+        QSqlDatabase::database("fixture:" + m_fixture->userFile(guest)).close();
+        if (ownMems)
+            addUnsyncedMem(uid());
+        VokDatabase::instance()->setHasVisitorData(guestData);
+        VokDatabase::instance()->setProperty("firstLoginUserId", firstLogin ? uid() : QString());
+        openWindow();
+        emit controller()->syncEnded();
+        TovMessageBox* box = shownBox(QStringLiteral("importMsgBox"));
+        QCOMPARE(box != nullptr, offered);
+        if (!box)
+            return;
+        QCOMPARE(box->textLabel()->text(), QStringLiteral("import user data from visitor?"));
+        shotBox(QStringLiteral("guest_import_box"), box);
+        box->buttonBox()->button(QDialogButtonBox::Yes)->click();
+        QVERIFY(!box->isVisible());
+        QSqlQuery level(VokDatabase::instance()->connection());
+        level.prepare(QStringLiteral("select level from mems where uid = ? and krid = ?"));
+        level.addBindValue(uid());
+        level.addBindValue(Krid);
+        QVERIFY(level.exec() && level.next());
+        QCOMPARE(level.value(0).toInt(), 6);
+    }
+};
+
+VOK_TEST_MAIN_APP(TestCloseAndSync)
+#include "tst_closeandsync.moc"

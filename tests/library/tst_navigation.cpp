@@ -1,0 +1,385 @@
+#include <functional>
+
+#include <QAction>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
+
+#include "bookappsheet.h"
+#include "cardfixture.h"
+#include "currentbookwidget.h"
+#include "detailkrecordsheet.h"
+#include "krecordsheet.h"
+#include "learnfixture.h"
+#include "learnsheet.h"
+#include "mediafixture.h"
+#include "questionbase.h"
+#include "shotfixture.h"
+#include "studyoptionsheet.h"
+#include "tovmessagebox.h"
+#include "vokbooklistsheet.h"
+#include "vokdatasynccontroller.h"
+#include "vokkalvo.h"
+#include "vokmem.h"
+#include "vokpackdetailsheet.h"
+#include "vokrandom.h"
+#include "voksheetmanager.h"
+#include "vokuserremind.h"
+#include "vokapplication.h"
+#include "windowfixture.h"
+
+using VokTest::DataFixture;
+
+namespace {
+
+const QString BookA = QStringLiteral("5b00000000000000000000a1");
+const QString BookB = QStringLiteral("5b00000000000000000000a2");
+const QString Folder = QStringLiteral("5b00000000000000000000f1");
+const QString Chapters = QStringLiteral("5b00000000000000000000f2");
+const QString Missing = QStringLiteral("5b00000000000000000000e1");
+constexpr int MissingPack = 9;
+
+using Step = std::function<void(MainWindow*)>;
+
+VokSheet* topSheet()
+{
+    VokSheetManager* stack = VokSheetManager::instance();
+    return stack->count() > 0 ? stack->at(0) : nullptr;
+}
+
+QString topClass()
+{
+    VokSheet* top = topSheet();
+    return top ? QString::fromLatin1(top->metaObject()->className()) : QStringLiteral("(home)");
+}
+
+VokBookListSheet* topList()
+{
+    return qobject_cast<VokBookListSheet*>(topSheet());
+}
+
+// An action as the tool bar holds them: the list it opens browses.
+void triggerFromToolBar(MainWindow* window, void (MainWindow::*slot)())
+{
+    QAction action;
+    QObject::connect(&action, &QAction::triggered, window, slot);
+    action.trigger();
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Step)
+
+// A walk through the program: what each tool-bar action, home-panel signal
+// and page signal puts on top of the page stack; the book list's choose and
+// browse modes; the pack question; learning a rank; the review order.
+class TestNavigation : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<DataFixture> m_fixture;
+    MainWindow* m_window = nullptr;
+
+    TovMessageBox* shownBox(const QString& name)
+    {
+        for (TovMessageBox* found : m_window->findChildren<TovMessageBox*>(name)) {
+            if (found->isVisible())
+                return found;
+        }
+        return nullptr;
+    }
+
+private slots:
+    void init()
+    {
+        VokTest::workOffline();
+        m_fixture.reset(new DataFixture);
+        QVERIFY(VokTest::selectShippedSkin());
+        VokTest::quietLearnSettings();
+        m_fixture->addKbase(1, 0, 0);
+        m_fixture->addKbase(3, 0, 0);
+        VokTest::makeLearnBook(*m_fixture, BookA, 6, 1, 2);
+        VokTest::makeLearnBook(*m_fixture, BookB, 4, 3, 3);
+        // Ordinary books, a collection, a chapter book, and a book whose
+        // pack is not here.
+        m_fixture->exec(m_fixture->booksFile(), QStringLiteral("update books set type = 0"));
+        m_fixture->addBook(Folder, QStringLiteral("Folder"), 0, 1, QString(), 10);
+        m_fixture->addBook(Chapters, QStringLiteral("Chapters"), 0, 1, QString(), 1);
+        m_fixture->addBook(Missing, QStringLiteral("Missing"), MissingPack, 1, QString(), 0);
+        AppPref::instance()->setCurrentBookId(BookA);
+        VokBookListSheet::setBrowseMode(true);
+        m_window = VokTest::openMainWindow(QRect(0, 0, 820, 680));
+    }
+
+    void cleanup()
+    {
+        StudyOptionSheet::instance()->hide();
+        VokTest::closeMainWindow(m_window);
+        StudyOptionSheet::destroyInstance();
+        VokDataSyncController::destroyInstance();
+        m_fixture.reset();
+    }
+
+    void walk_data()
+    {
+        QTest::addColumn<Step>("step");
+        QTest::addColumn<QString>("page");
+
+        QTest::newRow("tool bar: book list")
+            << Step([](MainWindow* w) { triggerFromToolBar(w, &MainWindow::onChangeBook); }) << "VokBookListSheet";
+        QTest::newRow("current book: choose a book")
+            << Step([](MainWindow* w) { emit w->currentBookWidget()->showBookSheet(); }) << "VokBookListSheet";
+        QTest::newRow("current book: its figures")
+            << Step([](MainWindow* w) { emit w->currentBookWidget()->showStatBar(BookA); }) << "KrecordSheet";
+        QTest::newRow("current book: its name")
+            << Step([](MainWindow* w) { emit w->currentBookWidget()->showBook(BookA); }) << "KrecordSheet";
+        QTest::newRow("current book: learn")
+            << Step([](MainWindow* w) { emit w->currentBookWidget()->learnClicked(); }) << "(home)";
+        QTest::newRow("book list: a rank")
+            << Step([](MainWindow* w) {
+                   triggerFromToolBar(w, &MainWindow::onChangeBook);
+                   emit topList()->rankClicked(BookA, 1, -100, 0);
+               })
+            << "KrecordSheet";
+        QTest::newRow("book list: a pack")
+            << Step([](MainWindow* w) {
+                   triggerFromToolBar(w, &MainWindow::onChangeBook);
+                   emit topList()->enterPack(2);
+               })
+            << "VokPackDetailSheet";
+        QTest::newRow("book list: a book's text")
+            << Step([](MainWindow* w) {
+                   triggerFromToolBar(w, &MainWindow::onChangeBook);
+                   emit topList()->enterBook(BookA);
+                   emit topList()->readBook(BookA);
+               })
+            << "BookTextSheet";
+        QTest::newRow("book list: an app folder")
+            << Step([](MainWindow* w) {
+                   triggerFromToolBar(w, &MainWindow::onChangeBook);
+                   emit topList()->enterSubApp(QModelIndex());
+               })
+            << "BookAppSheet";
+        QTest::newRow("item list: an item")
+            << Step([](MainWindow* w) {
+                   w->onShowKrecord(BookA);
+                   emit w->krecordSheet()->enterKrecordItem(BookA, 1, -100, QModelIndex());
+               })
+            << "DetailKrecordSheet";
+        QTest::newRow("item list: learn a rank")
+            << Step([](MainWindow* w) {
+                   w->onShowKrecord(BookA);
+                   emit w->krecordSheet()->learnRank(BookA, 1, 0, 3);
+               })
+            << "LearnSheet";
+        QTest::newRow("shortcut: several books")
+            << Step([](MainWindow* w) { w->onEnterAppShortCut({BookA, BookB}, QStringLiteral("Two")); })
+            << "VokBookListSheet";
+        QTest::newRow("shortcut: one book")
+            << Step([](MainWindow* w) { w->onEnterAppShortCut({BookB}, QStringLiteral("One")); }) << "KrecordSheet";
+        QTest::newRow("shortcut: one chapter book")
+            << Step([](MainWindow* w) { w->onEnterAppShortCut({Chapters}, QStringLiteral("One")); })
+            << "VokBookListSheet";
+        QTest::newRow("book apps: a book's item list")
+            << Step([](MainWindow* w) { emit w->bookAppSheet()->enterAppShortCut({BookB}, QStringLiteral("B")); })
+            << "KrecordSheet";
+        QTest::newRow("info panel: trend") << Step([](MainWindow* w) { w->doShowTrendDialog(); })
+                                           << "VokTrendPatternSheet";
+        QTest::newRow("task panel: review everything") << Step([](MainWindow* w) { w->onReviewKbase(0); })
+                                                       << "LearnSheet";
+        QTest::newRow("exam entry")
+            << Step([](MainWindow* w) { w->findChild<QPushButton*>(QStringLiteral("examEntry"))->click(); })
+            << "ExamOptionSheet";
+        QTest::newRow("dictionary") << Step([](MainWindow* w) { w->onOpenDict(); }) << "DictSheet";
+        QTest::newRow("help") << Step([](MainWindow* w) { w->onHelp(); }) << "VokHelpSheet";
+        QTest::newRow("product information") << Step([](MainWindow* w) { w->onProductInfo(); })
+                                             << "ProductInfoSheet";
+        QTest::newRow("agreement") << Step([](MainWindow* w) { w->onViewLicense(); }) << "VokLicenseSheet";
+        QTest::newRow("login") << Step([](MainWindow* w) { w->onLogin(); }) << "LoginSheet";
+        QTest::newRow("a book without its pack")
+            << Step([](MainWindow* w) { w->onShowKrecord(Missing); }) << "(home)";
+    }
+
+    void walk()
+    {
+        QFETCH(Step, step);
+        QFETCH(QString, page);
+        step(m_window);
+        QCOMPARE(topClass(), page);
+        // Each page as the user first reaches it, for a person to look at.
+        QString name = QString::fromLatin1(QTest::currentDataTag());
+        name.replace(QRegularExpression(QStringLiteral("[^a-z0-9]+")), QStringLiteral("_"));
+        VokTest::settleWidgets(8);
+        const QString saved =
+            VokTest::saveShot(m_window->outerWidget(), VokTest::shotDir(QStringLiteral("navigation")), name);
+        QVERIFY2(saved.isEmpty(), qPrintable(saved));
+        if (VokSheet* top = topSheet()) {
+            QVERIFY(top->isVisible());
+            QCOMPARE(top->parentWidget(), m_window->centralWidget());
+            QCOMPARE(top->geometry(), m_window->centralWidget()->rect());
+        }
+    }
+
+    // Learn with no book: the list opens to choose one; an ordinary book
+    // becomes current, the lists close and the study options come up.
+    void learnWithoutABookChoosesOneFirst()
+    {
+        AppPref::instance()->setCurrentBookId(QString());
+        QVERIFY2(AppPref::instance()->currentBookId().isEmpty(), "the fixture has no default book");
+        emit m_window->currentBookWidget()->learnClicked();
+        QVERIFY(m_window->selectsBookForLearn());
+        QVERIFY(!VokBookListSheet::isBrowseMode());
+        VokBookListSheet* list = topList();
+        QVERIFY(list);
+
+        // A collection opens its books instead of being chosen.
+        emit list->enterBook(Folder);
+        QVERIFY(topList() && topList() != list);
+        QCOMPARE(topList()->parentBookId(), Folder);
+        QVERIFY(AppPref::instance()->currentBookId().isEmpty());
+
+        emit topList()->enterBook(BookA);
+        QCOMPARE(AppPref::instance()->currentBookId(), BookA);
+        QCOMPARE(VokSheetManager::instance()->count(), 0);
+        QVERIFY(!m_window->selectsBookForLearn());
+        QVERIFY(VokBookListSheet::isBrowseMode());
+        QVERIFY(StudyOptionSheet::instance()->isVisible());
+        QCOMPARE(StudyOptionSheet::instance()->bookId(), BookA);
+        // The child list made for the collection is gone with its page.
+        QTRY_VERIFY(m_window->centralWidget()->findChildren<VokBookListSheet*>().size() == 1);
+    }
+
+    // From the tool bar the list browses: a book opens its own list and the
+    // current book stays.
+    void toolBarListBrowses()
+    {
+        triggerFromToolBar(m_window, &MainWindow::onChangeBook);
+        QVERIFY(VokBookListSheet::isBrowseMode());
+        emit topList()->enterBook(BookB);
+        QCOMPARE(topList()->parentBookId(), BookB);
+        QCOMPARE(topList()->view(), 1);
+        QCOMPARE(AppPref::instance()->currentBookId(), BookA);
+    }
+
+    void shortcutWithSeveralBooksListsThem()
+    {
+        // Opened from a list in choose mode, a shortcut still lists.
+        emit m_window->currentBookWidget()->showBookSheet();
+        m_window->onEnterAppShortCut({BookA, BookB}, QStringLiteral("Two books"));
+        QCOMPARE(topList()->view(), int(VokBookListSheet::BareView));
+        QVERIFY(topList() != m_window->mainBookListSheet());
+        m_window->onEnterAppShortCut({}, QStringLiteral("None"));
+        QCOMPARE(topList()->view(), int(VokBookListSheet::BareView));
+    }
+
+    // The pack question: its properties, and Yes queues the download and
+    // opens the pack's page.
+    void missingPackIsAskedFor()
+    {
+        QVERIFY(!m_window->checkBookPack(Missing, 1));
+        TovMessageBox* box = shownBox(QStringLiteral("downloadPackDialog"));
+        QVERIFY(box);
+        QCOMPARE(box->textLabel()->text(), QStringLiteral("Pack is not downloaded, Are you sure to download?"));
+        QCOMPARE(box->property("packId").toInt(), MissingPack);
+        QCOMPARE(box->property("checkVoice").toInt(), 1);
+        auto* download = box->findChild<QPushButton*>(QStringLiteral("dialog_yes"));
+        QVERIFY(download);
+        const QString fault = VokTest::dialogShotFault(m_window->outerWidget(), box,
+                                                       VokTest::shotDir(QStringLiteral("navigation")),
+                                                       QStringLiteral("pack_download_box"));
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        QVERIFY(m_window->checkBookPack(BookA, 1));
+
+        download->click();
+        QVERIFY(!box->isVisible());
+        QCOMPARE(topClass(), QStringLiteral("VokPackDetailSheet"));
+        QCOMPARE(m_window->packDetailSheet()->packIid(), MissingPack);
+        QVERIFY(VokDataSyncController::instance()->queue().contains(VokDataSyncController::Packs));
+        VokDataSyncController::instance()->stopSync();
+    }
+
+    void missingPackCancelledOpensNothing()
+    {
+        emit m_window->currentBookWidget()->showStatBar(Missing);
+        TovMessageBox* box = shownBox(QStringLiteral("downloadPackDialog"));
+        QVERIFY(box);
+        box->buttonBox()->button(QDialogButtonBox::Cancel)->click();
+        QCOMPARE(topClass(), QStringLiteral("(home)"));
+        QVERIFY(VokDataSyncController::instance()->queue().isEmpty());
+    }
+
+    void learnRank_data()
+    {
+        QTest::addColumn<int>("rank");
+        QTest::addColumn<bool>("dialog");
+        QTest::newRow("new items: one option, no dialog") << 0 << false;
+        QTest::newRow("every rank: the dialog chooses") << -100 << true;
+    }
+    void learnRank()
+    {
+        QFETCH(int, rank);
+        QFETCH(bool, dialog);
+        m_window->onLearnRank(BookB, 3, rank, 4);
+        QCOMPARE(AppPref::instance()->currentBookId(), BookB);
+        // The dialog is set up only when it asks.
+        QCOMPARE(StudyOptionSheet::instance()->bookId() == BookB, dialog);
+        QCOMPARE(m_window->learnSheet()->isVisible(), !dialog);
+    }
+
+    // Reviewing everything: the current book's kbase first, the others
+    // shuffled by the program's generator, the same order for the same seed.
+    void reviewOrder()
+    {
+        VokUserRemind panel;
+        VokTaskMap tasks;
+        for (int kbiid : {1, 2, 3, 4, 5}) {
+            VokMem::Task task;
+            task.due = kbiid;
+            tasks.insert(kbiid, task);
+        }
+        panel.onTaskInfoChanged(QVariant::fromValue(tasks), 0, 0);
+        m_window->setHomePanels(&panel, nullptr);
+        AppPref::instance()->setCurrentBookId(BookB);
+
+        // The edition's own kbase, when it names one, leads before all.
+        const int edition = VokKalvo::instance()->kbiid();
+        const int lead = edition != 0 && edition != 3 ? 1 : 0;
+        QSet<QVector<int>> orders;
+        for (quint32 seed = 1; seed <= 12; ++seed) {
+            VokRandom::setSeed(seed);
+            const std::vector<int> order = m_window->reviewKbaseOrder();
+            QCOMPARE(order.size(), size_t(5));
+            if (lead)
+                QCOMPARE(order.front(), edition);
+            QCOMPARE(order.at(lead), 3);
+            QVector<int> sorted(order.begin(), order.end());
+            std::sort(sorted.begin(), sorted.end());
+            QCOMPARE(sorted, (QVector<int>{1, 2, 3, 4, 5}));
+            VokRandom::setSeed(seed);
+            QCOMPARE(m_window->reviewKbaseOrder(), order);
+            orders.insert(QVector<int>(order.begin(), order.end()));
+        }
+        QVERIFY2(orders.size() > 1, "the other kbases are shuffled");
+
+        // A current book outside the list: the whole list is shuffled, the
+        // edition's kbase put in front even when nothing of it is due.
+        AppPref::instance()->setCurrentBookId(BookA);
+        panel.onTaskInfoChanged(QVariant::fromValue(VokTaskMap{{4, tasks.value(4)}, {5, tasks.value(5)}}), 0, 0);
+        QSet<int> firsts;
+        for (quint32 seed = 1; seed <= 12; ++seed) {
+            VokRandom::setSeed(seed);
+            const std::vector<int> order = m_window->reviewKbaseOrder();
+            QCOMPARE(order.size(), size_t(edition != 0 ? 3 : 2));
+            if (edition != 0)
+                QCOMPARE(order.front(), edition);
+            firsts.insert(order.at(edition != 0 ? 1 : 0));
+        }
+        QCOMPARE(firsts, (QSet<int>{4, 5}));
+        VokRandom::reseed();
+        m_window->setHomePanels(nullptr, nullptr);
+    }
+};
+
+VOK_TEST_MAIN_APP(TestNavigation)
+#include "tst_navigation.moc"
