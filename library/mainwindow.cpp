@@ -176,6 +176,7 @@ void MainWindow::buildCurrentBookPanel()
     m_examButton->setFocusPolicy(Qt::NoFocus);
     layout->addSpacing(12);
     layout->addWidget(m_examButton, 0, Qt::AlignHCenter);
+    buildStudyEntries(layout);
     // Until the tool bar comes, the dictionary is opened from here too.
     m_dictButton = new QPushButton(tr("Dictionary"), centralWidget());
     m_dictButton->setObjectName(QStringLiteral("dictEntry"));
@@ -216,6 +217,8 @@ void MainWindow::refreshCurrentBook()
     m_currentBook->onCurrentBookChanged();
     // The kbases are known once a user's data is open.
     m_dictButton->setVisible(VokKbases::instance()->hasDictBook());
+    QVector<VokKbase> evaluable;
+    m_evaluateButton->setVisible(VokKbases::instance()->evaluableKbases(evaluable) > 0);
 }
 
 void MainWindow::onChangeBook()
@@ -286,6 +289,7 @@ LearnSheet* MainWindow::learnSheet()
     connect(m_learnSheet, &LearnSheet::setting, this, &MainWindow::onLearnSetting);
     // A card's comments button opens the krecord's comments.
     connect(m_learnSheet, &LearnSheet::commentsRequested, this, &KrecordCommentDialog::openFor);
+    connect(m_learnSheet, &LearnSheet::play, this, &MainWindow::onStudyPlay);
     // The page starts its session on the same signal, before it is shown.
     connect(StudyOptionSheet::instance(), &StudyOptionSheet::learn, this, [this] { showSheet(m_learnSheet); });
     return m_learnSheet;
@@ -508,16 +512,22 @@ void MainWindow::onShowExam(bool found)
 
 void MainWindow::onShowExamHistory(const QString& bookId)
 {
+    const QString name = VokBooks::instance()->bookById(bookId).displayName();
+    HistorySheet* sheet = historySheet();
+    sheet->setTitle(tr("%1 exams history").arg(name));
+    sheet->showHistory(VokExams::instance()->histories(bookId, 10));
+    showSheet(sheet);
+}
+
+HistorySheet* MainWindow::historySheet()
+{
     if (!m_historySheet) {
         m_historySheet = new HistorySheet(centralWidget());
         m_historySheet->hide();
         m_historySheet->setGeometry(centralWidget()->rect());
         connect(m_historySheet, &VokSheet::goBack, this, &MainWindow::onSheetClosed);
     }
-    const QString name = VokBooks::instance()->bookById(bookId).displayName();
-    m_historySheet->setTitle(tr("%1 exams history").arg(name));
-    m_historySheet->showHistory(VokExams::instance()->histories(bookId, 10));
-    showSheet(m_historySheet);
+    return m_historySheet;
 }
 
 bool MainWindow::canCloseAllSheets()
