@@ -29,6 +29,7 @@
 #include "playsheet.h"
 #include "shotfixture.h"
 #include "studyoptionsheet.h"
+#include "mediafixture.h"
 #include "speaker.h"
 #include "tovskinitemmodel.h"
 #include "vokapplication.h"
@@ -76,7 +77,7 @@ private slots:
     void initTestCase()
     {
         VokKrecord::registerMetaTypes();
-        Speaker::hooks().isOffline = [] { return true; };
+        VokTest::workOffline();
         m_fixture.reset(new DataFixture);
         QVERIFY(VokTest::selectShippedSkin());
         m_fixture->addKbase(1, 1, 1);

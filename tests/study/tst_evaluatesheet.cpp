@@ -12,6 +12,7 @@
 #include "evaluatesupport.h"
 #include "examchoicequestion.h"
 #include "examsupport.h"
+#include "mediafixture.h"
 #include "speaker.h"
 #include "vokevaluatecontroller.h"
 #include "vokshortcutdialog.h"
@@ -80,7 +81,7 @@ private slots:
     void initTestCase()
     {
         VokKrecord::registerMetaTypes();
-        Speaker::hooks().isOffline = [] { return true; };
+        VokTest::workOffline();
         QVERIFY(VokTest::selectShippedSkin());
     }
 
@@ -239,8 +240,9 @@ private slots:
         QTRY_VERIFY(tip->isVisible());
         tip->hideCheckBox()->setChecked(true);
         tip->findChild<QPushButton*>(QStringLiteral("dialog_yes"))->click();
-        QEXPECT_FAIL("", "known fault: the tip's OK button does not close it nor store the choice", Abort);
         QVERIFY(VokShortCutDialog::isHidden());
+        QVERIFY(!tip->isVisible());
+        QVERIFY(page()->isEnabled());
     }
 };
 

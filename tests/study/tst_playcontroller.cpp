@@ -5,6 +5,7 @@
 
 #include "downloader.h"
 #include "learnfixture.h"
+#include "mediafixture.h"
 #include "speaker.h"
 #include "vokkrecordmodel.h"
 #include "vokkrecordmodelthread.h"
@@ -59,7 +60,7 @@ private slots:
     void initTestCase()
     {
         VokKrecord::registerMetaTypes();
-        Speaker::hooks().isOffline = [] { return true; };
+        VokTest::workOffline();
     }
 
     void init()

@@ -15,6 +15,7 @@
 #include "fakesoundplayer.h"
 #include "learnfixture.h"
 #include "playsheet.h"
+#include "mediafixture.h"
 #include "speaker.h"
 #include "vokplaycontroller.h"
 #include "webfixture.h"
@@ -78,7 +79,7 @@ private slots:
     void init()
     {
         FakeSoundPlayer::install();
-        Speaker::hooks().isOffline = [] { return true; };
+        VokTest::workOffline();
         m_fixture.reset(new DataFixture);
         m_fixture->addKbase(1, 1, 1);
         m_fixture->addKbase(2, 1, 2);
@@ -100,7 +101,6 @@ private slots:
         m_page.reset();
         m_clock.reset();
         m_fixture.reset();
-        Speaker::hooks() = Speaker::Hooks();
         FakeSoundPlayer::uninstall();
     }
 
