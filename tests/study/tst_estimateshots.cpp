@@ -58,7 +58,7 @@ class TestEstimateShots : public QObject
     {
         VokTest::settleWidgets(6);
         const QString shotFault = VokTest::saveShot(
-            m_window->outerWidget(), VokTest::shotDir("VOK_ESTIMATESHOTS_DIR", QStringLiteral("/tmp/estimateshots")),
+            m_window->outerWidget(), VokTest::shotDir(QStringLiteral("estimateshots")),
             name);
         QVERIFY2(shotFault.isEmpty(), qPrintable(shotFault));
         const QString fault = VokTest::layoutFault(area);
