@@ -63,7 +63,7 @@ void EvaluateOptionSheet::buildForm()
     sampleLayout->setAlignment(Qt::AlignCenter);
     m_sampleButtons = new QButtonGroup(this);
     for (int id = 0; id < int(std::size(SampleCounts)); ++id) {
-        auto* button = new QPushButton(tr("Samples Count") + QString::number(SampleCounts[id]), samples);
+        auto* button = new QPushButton(tr("Samples Count") + QLatin1Char(' ') + QString::number(SampleCounts[id]), samples);
         button->setObjectName(QStringLiteral("evaluateBtn"));
         m_sampleButtons->addButton(button, id);
         sampleLayout->addWidget(button, 0, Qt::AlignHCenter);
