@@ -619,7 +619,7 @@ void PlaySheet::showTip(const QString& text, bool timed)
 {
     m_tipLabel->setText(text);
     m_tipLabel->show();
-    m_tipsFrame->raise();
+    placeTip();
     if (timed)
         m_tipTimer->start();
     else
@@ -774,10 +774,19 @@ void PlaySheet::placeOverlays()
     const int barHeight = qMax(m_controlFrame->sizeHint().height(), m_closeButton->sizeHint().height())
                           + margins.top() + margins.bottom();
     m_playerFrame->setGeometry(area.left(), area.bottom() - barHeight + 1, area.width(), barHeight);
-    const int tipHeight = m_tipsFrame->sizeHint().height();
-    m_tipsFrame->setGeometry(area.left(), area.bottom() - barHeight - tipHeight - 12, area.width(), tipHeight);
     m_playerFrame->raise();
-    m_tipsFrame->raise();
+    placeTip();
     if (m_active)
         renderCard();
+}
+
+void PlaySheet::placeTip()
+{
+    // Measured with the tip's text: a frame placed while the tip was hidden
+    // has no height to show it in.
+    const QRect area = m_webFrame->geometry();
+    const int tipHeight = qMax(m_tipsFrame->sizeHint().height(), m_tipLabel->sizeHint().height());
+    const int top = m_playerFrame->geometry().top() - tipHeight - 12;
+    m_tipsFrame->setGeometry(area.left(), top, area.width(), tipHeight);
+    m_tipsFrame->raise();
 }

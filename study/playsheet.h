@@ -139,6 +139,7 @@ protected:
 private:
     void setupUi();
     void placeOverlays();
+    void placeTip();
     QToolButton* makeButton(QWidget* parent, const char* name, const QString& tip, const QString& key);
     void setActive(bool active);
     void loadSettings();

@@ -184,6 +184,9 @@ private slots:
         play()->onToLastItem();
         play()->onToNextItem();
         QCOMPARE(play()->tipLabel()->text(), QStringLiteral("Play finished."));
+        // The tip is seen: it has room above the controls.
+        QVERIFY(play()->tipLabel()->isVisible());
+        QVERIFY(play()->tipLabel()->height() >= play()->tipLabel()->sizeHint().height());
         QVERIFY(play()->controlFrame()->isVisible());
         fade->setCurrentTime(fade->duration());
         QTest::qWait(300);
