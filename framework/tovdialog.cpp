@@ -139,6 +139,12 @@ void TovDialog::disableTopPage()
     const TovMainWindow* main = mainWindow();
     if (!top || (main && top == main->centralWidget()))
         return;
+    // A page that holds the dialog itself (a page shown as its own window)
+    // stays enabled: disabling it would disable the dialog's buttons too.
+    for (const QWidget* parent = parentWidget(); parent; parent = parent->parentWidget()) {
+        if (parent == top)
+            return;
+    }
     top->setEnabled(false);
     top->setProperty("disabled", true);
 }

@@ -164,3 +164,15 @@ void VokPhononPlayer::onStartTimedOut()
     m_failed = true;
     emit stateChanged(ErrorState, before);
 }
+
+void VokPhononPlayer::setVolume(qreal volume)
+{
+    VokSoundPlayer::setVolume(volume);
+    m_output->setVolume(VokSoundPlayer::volume());
+}
+
+void VokPhononPlayer::setMuted(bool muted)
+{
+    VokSoundPlayer::setMuted(muted);
+    m_output->setMuted(muted);
+}

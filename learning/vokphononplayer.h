@@ -31,6 +31,8 @@ public:
     State state() const override;
     qint64 totalTime() const override;
     qint64 currentTime() const override;
+    void setVolume(qreal volume) override;
+    void setMuted(bool muted) override;
 
     // Milliseconds a play may take to start before it counts as failed.
     void setStartTimeout(int msecs) { m_startTimeout = msecs; }

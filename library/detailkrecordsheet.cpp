@@ -12,7 +12,7 @@
 #include "questionbase.h"
 #include "questioncreator.h"
 #include "vokbooks.h"
-#include "vokkrecordlistsource.h"
+#include "vokplaycontroller.h"
 #include "vokkrecordmodel.h"
 #include "vokkrecords.h"
 #include "vokmediahelpers.h"
@@ -49,10 +49,9 @@ DetailKrecordSheet::DetailKrecordSheet(QWidget* parent, VokKrecordSource* source
     , m_source(source)
 {
     setObjectName(QStringLiteral("detailKrecordSheet"));
-    if (!m_source) {
-        m_ownSource = new VokKrecordListSource;
-        m_source = m_ownSource;
-    }
+    // The program's pages share the one play controller.
+    if (!m_source)
+        m_source = VokPlayController::instance();
     auto* page = Vok::namedFrame(this, "detailPage");
     auto* pageLayout = new QVBoxLayout(page);
     pageLayout->setContentsMargins(0, 0, 0, 0);
@@ -81,7 +80,6 @@ DetailKrecordSheet::DetailKrecordSheet(QWidget* parent, VokKrecordSource* source
 
 DetailKrecordSheet::~DetailKrecordSheet()
 {
-    delete m_ownSource;
 }
 
 void DetailKrecordSheet::buildButtons(QWidget* bar)
@@ -140,7 +138,7 @@ void DetailKrecordSheet::showForModel(const QString& bookId, int kbiid, int rank
     auto* model = qobject_cast<VokKrecordModel*>(const_cast<QAbstractItemModel*>(index.model()));
     follow(model);
     if (model) {
-        m_source->setIds(model->idList());
+        m_source->setItems(model->idList());
         if (model->idList().isEmpty())
             m_source->setTotal(model->totalCount());
         m_source->setKrecords(model->rows());
@@ -158,7 +156,7 @@ void DetailKrecordSheet::showForBook(const QString& bookId, int krecordId)
     QVector<int> ids;
     VokKrecords::instance()->krecordIds(bookId, ids, 0);
     const int start = qMax(0, ids.indexOf(krecordId));
-    m_source->setIds(ids);
+    m_source->setItems(ids);
     m_source->setSource(AllItemsMode, bookId, book.kbiid, AllItems);
     m_source->changePending(1);
     m_currentIndex = -1;

@@ -35,8 +35,8 @@ public:
     // The card's place in the detail frame's layout.
     static constexpr int CardPosition = 2;
 
-    // source: where the items come from; null: the data store, read
-    // directly. The page does not own a given source.
+    // source: where the items come from; null: the program's play
+    // controller. The page does not own its source.
     explicit DetailKrecordSheet(QWidget* parent = nullptr, VokKrecordSource* source = nullptr);
     ~DetailKrecordSheet() override;
 
@@ -93,7 +93,5 @@ private:
     QMap<int, QuestionBase*> m_cards;
     QPointer<VokKrecordModel> m_model;
     VokKrecordSource* m_source = nullptr;
-    // The source made here when none was given.
-    VokKrecordSource* m_ownSource = nullptr;
     QString m_textColor = QStringLiteral("red");
 };

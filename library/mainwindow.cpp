@@ -180,6 +180,7 @@ void MainWindow::buildCurrentBookPanel()
     m_examButton->setFocusPolicy(Qt::NoFocus);
     layout->addSpacing(12);
     layout->addWidget(m_examButton, 0, Qt::AlignHCenter);
+    buildStudyEntries(layout);
     // Until the tool bar comes, the dictionary is opened from here too.
     m_dictButton = new QPushButton(tr("Dictionary"), centralWidget());
     m_dictButton->setObjectName(QStringLiteral("dictEntry"));
@@ -217,6 +218,8 @@ void MainWindow::refreshCurrentBook()
     m_currentBook->onCurrentBookChanged();
     // The kbases are known once a user's data is open.
     m_dictButton->setVisible(VokKbases::instance()->hasDictBook());
+    QVector<VokKbase> evaluable;
+    m_evaluateButton->setVisible(VokKbases::instance()->evaluableKbases(evaluable) > 0);
 }
 
 DictSheet* MainWindow::dictSheet()
@@ -356,15 +359,21 @@ void MainWindow::onShowExam(bool found)
 
 void MainWindow::onShowExamHistory(const QString& bookId)
 {
+    const QString name = VokBooks::instance()->bookById(bookId).displayName();
+    HistorySheet* sheet = historySheet();
+    sheet->setTitle(tr("%1 exams history").arg(name));
+    sheet->showHistory(VokExams::instance()->histories(bookId, 10));
+    showSheet(sheet);
+}
+
+HistorySheet* MainWindow::historySheet()
+{
     if (!m_historySheet) {
         m_historySheet = new HistorySheet(centralWidget());
         m_historySheet->hide();
         m_historySheet->setGeometry(centralWidget()->rect());
         connect(m_historySheet, &VokSheet::goBack, this, &MainWindow::onSheetClosed);
     }
-    const QString name = VokBooks::instance()->bookById(bookId).displayName();
-    m_historySheet->setTitle(tr("%1 exams history").arg(name));
-    m_historySheet->showHistory(VokExams::instance()->histories(bookId, 10));
-    showSheet(m_historySheet);
+    return m_historySheet;
 }
 

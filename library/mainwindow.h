@@ -16,17 +16,21 @@ class CurrentBookWidget;
 class DictSheet;
 class VokPackDetailSheet;
 class HtmlViewSheet;
+class EvaluateOptionSheet;
+class EvaluateSheet;
 class ExamOptionSheet;
 class ExamSheet;
 class HistorySheet;
 class LearnSheet;
 class LoginSheet;
+class PlaySheet;
 class ProductInfoSheet;
 class RecoverPasswordSheet;
 class RegisterSheet;
 class VokHelpSheet;
 class VokLicenseSheet;
 class QPushButton;
+class QVBoxLayout;
 class VokSheet;
 class BookAppSheet;
 class DetailKrecordSheet;
@@ -83,6 +87,11 @@ public:
     // The exam option page and the exam page, made together on first need.
     ExamOptionSheet* examOptionSheet();
     ExamSheet* examSheet();
+    // The estimate's option page and its page, made together on first need.
+    EvaluateOptionSheet* evaluateOptionSheet();
+    EvaluateSheet* evaluateSheet();
+    // The auto-play page, made on first need.
+    PlaySheet* playSheet();
     CurrentBookWidget* currentBookWidget() const { return m_currentBook; }
     // Ends the program without asking any page, for the ends nobody is
     // there to answer (a signal from the session or the system, the desktop
@@ -170,6 +179,19 @@ public slots:
     void onStartExam(const QString& bookId, int kbiid, int range, int count, int questionType);
     void onShowExam(bool found);
     void onShowExamHistory(const QString& bookId);
+    // The vocabulary estimate: the option page for the kbase of the
+    // current book, the estimate page once a size is chosen, and the
+    // kbase's estimate history.
+    void onEvaluate();
+    void onEvaluateStart();
+    void onShowEvaluateHistory(int kbiid);
+    // Auto-play: of a book (or a kbase) at a level selector, through the
+    // study option dialog unless only one choice is left; from a position
+    // of a list the play controller already holds; of the learn page's
+    // session from a position.
+    void onPlay(const QString& bookId, int kbiid, int level, int count);
+    void onPlay(int index);
+    void onStudyPlay(int index);
 
     // ---- Navigation slots (mainwindownavigation.cpp) ----
     void onLearn();
@@ -219,6 +241,11 @@ private:
     // Shows an account or web page with room for its form.
     void showAccountSheet(VokSheet* sheet);
     void ensureExamPages();
+    void ensureEvaluatePages();
+    HistorySheet* historySheet();
+    // The entries of the current-book panel that open the estimate and
+    // auto-play, until the home page comes.
+    void buildStudyEntries(QVBoxLayout* layout);
 
     bool m_autoLogin = true;
     // Set by quitWithoutAsking(): a close that follows asks no page.
@@ -288,4 +315,9 @@ private:
     bool m_syncBeforeClose = false;
     // A page was asked whether the program may close and answers later.
     bool m_closing = false;
+    QPointer<EvaluateOptionSheet> m_evaluateOptionSheet;
+    QPointer<EvaluateSheet> m_evaluateSheet;
+    QPointer<PlaySheet> m_playSheet;
+    QPushButton* m_evaluateButton = nullptr;
+    QPushButton* m_playButton = nullptr;
 };

@@ -120,6 +120,7 @@ LearnSheet* MainWindow::learnSheet()
     connect(VokLinkDataRelay::instance(), &VokLinkDataRelay::syncLinkDataFinished, m_learnSheet,
             &LearnSheet::onSyncLinkDataFinished);
     connect(m_learnSheet, &LearnSheet::commentsRequested, this, &KrecordCommentDialog::openFor);
+    connect(m_learnSheet, &LearnSheet::play, this, &MainWindow::onStudyPlay);
     return m_learnSheet;
 }
 
@@ -142,6 +143,8 @@ KrecordSheet* MainWindow::krecordSheet()
     connect(m_krecordSheet, &KrecordSheet::learn, this, &MainWindow::onLearn);
     connect(m_krecordSheet, &KrecordSheet::markFinished, this, &MainWindow::refreshLearnInfo);
     connect(m_krecordSheet, &KrecordSheet::learnRank, this, &MainWindow::onLearnRank);
+    connect(m_krecordSheet, &KrecordSheet::play, this,
+            qOverload<const QString&, int, int, int>(&MainWindow::onPlay));
     // KrecordSheet::play reaches the play page once the auto-play side of
     // the window is built.
     return m_krecordSheet;
@@ -160,6 +163,7 @@ DetailKrecordSheet* MainWindow::detailKrecordSheet()
         connect(m_detailKrecordSheet, &DetailKrecordSheet::rankChanged, m_bookListSheet.data(),
                 &VokBookListSheet::onRankChanged);
     connect(m_detailKrecordSheet, &DetailKrecordSheet::commentsRequested, this, &KrecordCommentDialog::openFor);
+    connect(m_detailKrecordSheet, &DetailKrecordSheet::play, this, qOverload<int>(&MainWindow::onPlay));
     return m_detailKrecordSheet;
 }
 
@@ -196,6 +200,7 @@ VokBookListSheet* MainWindow::createBookListSheet(const QString& bookId, int mod
     connect(sheet, &VokBookListSheet::enterBook, this, &MainWindow::onShowChildBook);
     connect(sheet, &VokBookListSheet::showChildBooks, this, &MainWindow::onShowChildBook);
     connect(sheet, &VokBookListSheet::learn, this, &MainWindow::onLearn);
+    connect(sheet, &VokBookListSheet::play, this, qOverload<const QString&, int, int, int>(&MainWindow::onPlay));
     connect(sheet, &VokBookListSheet::enterPack, this, &MainWindow::onEnterPack);
     connect(sheet, &VokBookListSheet::rankClicked, this,
             qOverload<const QString&, int, int, int>(&MainWindow::onShowKrecord));

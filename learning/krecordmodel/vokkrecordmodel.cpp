@@ -87,6 +87,34 @@ QHash<int, int> positions(const QVector<int>& ids, int first, int count)
     return at;
 }
 
+// Puts rows into the order of a window of the id list.
+void sortRows(QVector<VokKrecord>& rows, int from, const QVector<int>& ids, int first, int count, bool byMemId,
+              bool linked)
+{
+    const QHash<int, int> at = positions(ids, first, count);
+    const auto keyOf = [&at, byMemId, linked](const VokKrecord& row) {
+        if (byMemId)
+            return at.value(row.mem.id, INT_MAX);
+        return at.value(linked && row.linkerId != 0 ? row.linkerId : row.id, INT_MAX);
+    };
+    std::stable_sort(rows.begin() + from, rows.end(),
+                     [&keyOf](const VokKrecord& a, const VokKrecord& b) { return keyOf(a) < keyOf(b); });
+}
+
+// Rows without notes1 show the kbase dictionary's text.
+void fillDisplayTextsOf(QVector<VokKrecord>& rows, int from)
+{
+    VokKrecords* krecords = VokKrecords::instance();
+    for (int i = from; i < rows.size(); ++i) {
+        VokKrecord& row = rows[i];
+        if (!row.notes1.isEmpty())
+            continue;
+        const QString text = krecords->dictionaryNotes(row);
+        if (!text.isEmpty())
+            row.notes1 = text;
+    }
+}
+
 } // namespace
 
 VokKrecordModel::VokKrecordModel(QObject* parent)
@@ -516,28 +544,71 @@ int VokKrecordModel::fetchRankPage()
 
 void VokKrecordModel::sortByKeys(int from, int first, int count, bool byMemId)
 {
-    const QHash<int, int> at = positions(m_ids, first, count);
-    const bool linked = m_hasLink;
-    const auto keyOf = [&at, byMemId, linked](const VokKrecord& row) {
-        if (byMemId)
-            return at.value(row.mem.id, INT_MAX);
-        return at.value(linked && row.linkerId != 0 ? row.linkerId : row.id, INT_MAX);
-    };
-    std::stable_sort(m_rows.begin() + from, m_rows.end(),
-                     [&keyOf](const VokKrecord& a, const VokKrecord& b) { return keyOf(a) < keyOf(b); });
+    sortRows(m_rows, from, m_ids, first, count, byMemId, m_hasLink);
 }
 
 void VokKrecordModel::fillDisplayTexts(int from)
 {
+    fillDisplayTextsOf(m_rows, from);
+}
+
+VokKrecordModel::Remaining VokKrecordModel::remaining() const
+{
+    Remaining what;
+    what.bookId = m_bookId;
+    what.kbiid = m_kbiid;
+    what.rankSelector = m_rankSelector;
+    what.ids = m_ids;
+    what.loaded = m_loadedCount;
+    what.hasLink = m_hasLink;
+    what.valid = m_canFetchMore && (!m_bookId.isEmpty() || m_kbiid != 0);
+    return what;
+}
+
+QVector<VokKrecord> VokKrecordModel::readRemaining(const Remaining& what)
+{
+    QVector<VokKrecord> rows;
+    if (!what.valid)
+        return rows;
     VokKrecords* krecords = VokKrecords::instance();
-    for (int i = from; i < m_rows.size(); ++i) {
-        VokKrecord& row = m_rows[i];
-        if (!row.notes1.isEmpty())
-            continue;
-        const QString text = krecords->dictionaryNotes(row);
-        if (!text.isEmpty())
-            row.notes1 = text;
+    const int count = what.ids.size() - what.loaded;
+    if (what.bookId.isEmpty()) {
+        if (count < 1)
+            return rows;
+        QVariantList ids;
+        for (int i = what.loaded; i < what.ids.size(); ++i)
+            ids << what.ids.at(i);
+        int found = 0;
+        krecords->getKrecordsOfReview(QString(), what.kbiid, rows, found,
+                                      VokSqlCondition::in(QStringLiteral("Mem.id"), ids), 0, 0);
+        sortRows(rows, 0, what.ids, what.loaded, count, true, what.hasLink);
+    } else if (what.rankSelector == AllItems) {
+        // Page by page until a short page: the book's count may be stale.
+        for (int offset = what.loaded;; offset += PageSize) {
+            if (krecords->getKrecords(what.bookId, rows, offset, PageSize, true, true) < PageSize)
+                break;
+        }
+    } else if (count >= 1) {
+        krecords->idInClause(what.bookId, what.ids, what.kbiid, rows, what.loaded, count, 0);
+        sortRows(rows, 0, what.ids, what.loaded, count, false, what.hasLink);
     }
+    fillDisplayTextsOf(rows, 0);
+    return rows;
+}
+
+void VokKrecordModel::appendFetched(const QVector<VokKrecord>& rows, const QString& bookId, int loadedBefore,
+                                    int loadedAfter)
+{
+    if (bookId != m_bookId || loadedBefore != m_loadedCount || !m_canFetchMore)
+        return;
+    if (!rows.isEmpty()) {
+        beginInsertRows(QModelIndex(), m_rows.size(), m_rows.size() + rows.size() - 1);
+        m_rows += rows;
+        endInsertRows();
+    }
+    m_loadedCount = loadedAfter;
+    m_canFetchMore = false;
+    m_totalCount = m_rows.size();
 }
 
 void VokKrecordModel::setKrecords(const QVector<VokKrecord>& rows)

@@ -103,6 +103,27 @@ public:
     bool isLinkDataSynced() const { return m_linkDataSynced; }
     void setLinkDataSynced(bool synced) { m_linkDataSynced = synced; }
 
+    // What is still to be read of the list, taken on the model's thread for
+    // a reader on another thread.
+    struct Remaining
+    {
+        QString bookId;
+        int kbiid = 0;
+        int rankSelector = AllItems;
+        QVector<int> ids;
+        int loaded = 0;
+        bool hasLink = false;
+        bool valid = false;
+    };
+    Remaining remaining() const;
+    // Reads the rows of what remains on the calling thread's own
+    // connection, in list order; touches no model.
+    static QVector<VokKrecord> readRemaining(const Remaining& what);
+    // Appends rows read for a state of the list; dropped when the list
+    // moved on since (another source, or more rows loaded meanwhile).
+    Q_INVOKABLE void appendFetched(const QVector<VokKrecord>& rows, const QString& bookId, int loadedBefore,
+                                   int loadedAfter);
+
     // The krecord a row's note is kept under: the item a notebook row points
     // at, else the row's own item.
     static QString noteKey(const VokKrecord& row);

@@ -19,12 +19,13 @@ public:
     virtual ~VokKrecordSource() = default;
 
     // The ids of the list; the total becomes their number.
-    virtual void setIds(const QVector<int>& ids) = 0;
+    virtual void setItems(const QVector<int>& ids) = 0;
     virtual void setTotal(int total) = 0;
     // Rows already read, kept for their positions.
     virtual void setKrecords(const QVector<VokKrecord>& rows) = 0;
-    // mode 3 pages through every item of the list; bookId empty: a kbase.
-    virtual void setSource(int mode, const QString& bookId, int kbiid, int rankSelector) = 0;
+    // mode 3 pages through every item of the list; bookId empty: a kbase;
+    // level: the level selector the items were chosen by.
+    virtual void setSource(int mode, const QString& bookId, int kbiid, int level) = 0;
     virtual void changePending(int delta) = 0;
     // The record at a position (an empty one outside the list or when it
     // cannot be read); it becomes the current position.

@@ -31,3 +31,20 @@ bool VokSoundPlayer::hasFactory()
 {
     return static_cast<bool>(factoryRef());
 }
+
+void VokSoundPlayer::setVolume(qreal volume)
+{
+    volume = qBound(0.0, volume, 1.0);
+    if (qFuzzyCompare(volume + 1.0, m_volume + 1.0))
+        return;
+    m_volume = volume;
+    emit volumeChanged(volume);
+}
+
+void VokSoundPlayer::setMuted(bool muted)
+{
+    if (muted == m_muted)
+        return;
+    m_muted = muted;
+    emit mutedChanged(muted);
+}

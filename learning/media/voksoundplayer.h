@@ -42,6 +42,14 @@ public:
     virtual qint64 totalTime() const = 0;
     virtual qint64 currentTime() const = 0;
 
+    // The output's loudness, 0 (silent) to 1 (full), and its mute switch;
+    // both survive a change of source. A player over a real output passes
+    // them on to it.
+    virtual void setVolume(qreal volume);
+    virtual qreal volume() const { return m_volume; }
+    virtual void setMuted(bool muted);
+    virtual bool isMuted() const { return m_muted; }
+
 signals:
     void stateChanged(VokSoundPlayer::State newState, VokSoundPlayer::State oldState);
     // The source has played to its end.
@@ -49,6 +57,12 @@ signals:
     void totalTimeChanged(qint64 msecs);
     // The position while playing, a few times a second.
     void tick(qint64 msecs);
+    void volumeChanged(qreal volume);
+    void mutedChanged(bool muted);
+
+private:
+    qreal m_volume = 1.0;
+    bool m_muted = false;
 };
 
 Q_DECLARE_METATYPE(VokSoundPlayer::State)

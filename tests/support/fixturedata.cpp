@@ -70,11 +70,12 @@ DataFixture::DataFixture(const QString& uid, bool signIn, const QString& program
     QDir().mkpath(m_programDir + "/clients.dist/" + pref->appKey());
     pref->setValue(QStringLiteral("data_version"), pref->dataVersion());
     pref->remove(QStringLiteral("hasVisitorData"));
-    // A test names the dictionary book it needs: the demo kbase's own
-    // dictionary is left out of the core database the fixture starts from.
+    // A test names the dictionary and estimate books it needs: the demo
+    // kbase's own are left out of the core database the fixture starts from.
     const QString coreTemplate = m_programDir + QStringLiteral("/core.rdb");
     if (QFileInfo::exists(coreTemplate)) {
         exec(coreTemplate, QStringLiteral("update kbases set dict_bkid = ''"));
+        exec(coreTemplate, QStringLiteral("delete from estvocabbooks"));
         closeFixtureFile(coreTemplate);
     }
     VokDatabase::instance();

@@ -26,6 +26,10 @@ const QString kBookFullName = QStringLiteral("Core English Words for Intermediat
 const QString kAuthorNick = QStringLiteral("Vok Editors");
 // Empty texts are stored as '' rather than NULL.
 const QString kEmpty = QStringLiteral("");
+const QString kEstimateName = QStringLiteral("Vocabulary Estimate");
+const QString kEstimateDescription = QStringLiteral(
+    "Four graded word lists, from the commonest words on, that a vocabulary "
+    "estimate samples its questions from.");
 const QString kPackDescription = QStringLiteral(
     "Words that intermediate learners meet in reading and study, each with a short "
     "definition, an example sentence and its pronunciation.");
@@ -111,6 +115,19 @@ QString DemoContent::dictBookId()
     return DemoIds::id(DemoIds::Book, dictPackIid);
 }
 
+QString DemoContent::estimateBookId(int b)
+{
+    // Numbered after their pack and the dictionary.
+    return DemoIds::id(DemoIds::Book, estimatePackIid + b);
+}
+
+QPair<int, int> DemoContent::estimateSlice(int b) const
+{
+    const int size = m_words.size() / estimateBookCount;
+    const int from = (b - 1) * size;
+    return {from, b == estimateBookCount ? m_words.size() - from : size};
+}
+
 QJsonObject DemoContent::kbaseSettings()
 {
     // Intervals in seconds for levels 0 to 15 (15 is finished: no review).
@@ -138,19 +155,23 @@ bool DemoContent::write(const QString& outDir, const DemoSchemas& schemas)
     const QDir dir(outDir);
     DatabaseFileWriter pack(dir.filePath(QStringLiteral("packs/pack_%1.rdb").arg(packIid)));
     DatabaseFileWriter dictPack(dir.filePath(QStringLiteral("packs/pack_%1.rdb").arg(dictPackIid)));
+    DatabaseFileWriter estimatePack(
+        dir.filePath(QStringLiteral("packs/pack_%1.rdb").arg(estimatePackIid)));
     DatabaseFileWriter books(dir.filePath(QStringLiteral("books.rdb")));
     DatabaseFileWriter core(dir.filePath(QStringLiteral("core.rdb")));
 
     if (!build(pack, schemas.pack, &DemoContent::fillPack)
-        || !build(dictPack, schemas.pack, &DemoContent::fillDictPack))
+        || !build(dictPack, schemas.pack, &DemoContent::fillDictPack)
+        || !build(estimatePack, schemas.pack, &DemoContent::fillEstimatePack))
         return false;
     // The catalogue states the packs' sizes; the pack files are complete now.
     m_packSize = QFileInfo(pack.temporaryPath()).size();
     m_dictPackSize = QFileInfo(dictPack.temporaryPath()).size();
+    m_estimatePackSize = QFileInfo(estimatePack.temporaryPath()).size();
     if (!build(books, schemas.books, &DemoContent::fillBooks)
         || !build(core, schemas.core, &DemoContent::fillCore))
         return false;
-    for (DatabaseFileWriter* writer : {&pack, &dictPack, &books, &core}) {
+    for (DatabaseFileWriter* writer : {&pack, &dictPack, &estimatePack, &books, &core}) {
         if (!writer->commit()) {
             m_error = writer->error();
             return false;
@@ -207,18 +228,36 @@ bool DemoContent::fillDictPack(QSqlDatabase& db)
         && insertKrecords(db, book, dictKrecordBase + 1);
 }
 
-// One krecord a word; word n gets krecord number firstNumber + n - 1 and
-// content number n, so every copy of a word shares its content id.
-bool DemoContent::insertKrecords(QSqlDatabase& db, const QString& book, int firstNumber)
+bool DemoContent::fillEstimatePack(QSqlDatabase& db)
+{
+    for (int b = 1; b <= estimateBookCount; ++b) {
+        const QPair<int, int> slice = estimateSlice(b);
+        const Row bookRow {{QStringLiteral("id"), b}, {QStringLiteral("_id"), estimateBookId(b)},
+            {QStringLiteral("name"), QStringLiteral("%1 %2").arg(kEstimateName).arg(b)},
+            {QStringLiteral("has_link"), 0}, {QStringLiteral("directions"), kEmpty},
+            {QStringLiteral("intro"), kEstimateDescription}, {QStringLiteral("text"), kEmpty}};
+        if (!insertRow(db, QStringLiteral("books"), bookRow, m_error)
+            || !insertKrecords(db, estimateBookId(b), estimateKrecordBase + slice.first + 1,
+                slice.first, slice.second))
+            return false;
+    }
+    return true;
+}
+
+// One krecord a word; word n gets krecord number firstNumber + (n - 1 - from)
+// and content number n, so every copy of a word shares its content id.
+bool DemoContent::insertKrecords(
+    QSqlDatabase& db, const QString& book, int firstNumber, int from, int count)
 {
     QSqlQuery query(db);
     query.prepare(QStringLiteral(
         "insert into krecords (id, _id, ref_id, kbiid, bkid, ord, qtype, question, answer, "
         "notes, notes1, ts, del) values (?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?, ?, 0)"));
-    for (int i = 0; i < m_words.size(); ++i) {
+    const int end = count < 0 ? m_words.size() : qMin(m_words.size(), from + count);
+    for (int i = from; i < end; ++i) {
         const DemoWord& word = m_words.at(i);
         const int n = i + 1;
-        const int number = firstNumber + i;
+        const int number = firstNumber + i - from;
         int position = 0;
         for (const QVariant& value : {QVariant(number), QVariant(DemoIds::id(DemoIds::Krecord, number)),
                  QVariant(DemoIds::id(DemoIds::Content, n)), QVariant(kbaseIid), QVariant(book),
@@ -234,16 +273,19 @@ bool DemoContent::insertKrecords(QSqlDatabase& db, const QString& book, int firs
     return true;
 }
 
-QVector<QPair<QString, QVariant>> DemoContent::packRow(
-    int iid, const QString& book, const QString& name, const QString& description, qint64 size) const
+QVector<QPair<QString, QVariant>> DemoContent::packRow(int iid, const QVector<PackBook>& books,
+    const QString& name, const QString& description, qint64 size) const
 {
-    const QJsonArray packBooks {
-        QJsonObject {{QStringLiteral("_id"), QJsonObject {{QStringLiteral("$id"), book}}},
-            {QStringLiteral("name"), name}, {QStringLiteral("count"), m_words.size()}}};
+    QJsonArray packBooks;
+    for (const PackBook& book : books) {
+        packBooks.append(
+            QJsonObject {{QStringLiteral("_id"), QJsonObject {{QStringLiteral("$id"), book.id}}},
+                {QStringLiteral("name"), book.name}, {QStringLiteral("count"), book.count}});
+    }
     return Row {{QStringLiteral("iid"), iid}, {QStringLiteral("_id"), DemoIds::id(DemoIds::Pack, iid)},
         {QStringLiteral("name"), name}, {QStringLiteral("kbiid"), kbaseIid},
         {QStringLiteral("has_voice_pack"), 0}, {QStringLiteral("dep_voice_pkiid"), 0},
-        {QStringLiteral("desc"), description}, {QStringLiteral("books0_count"), 1},
+        {QStringLiteral("desc"), description}, {QStringLiteral("books0_count"), packBooks.size()},
         {QStringLiteral("books_count"), 0}, {QStringLiteral("size"), size},
         {QStringLiteral("dbsize"), size}, {QStringLiteral("voicesize"), 0},
         {QStringLiteral("ts"), static_cast<qint64>(DemoIds::createdAt)},
@@ -251,30 +293,37 @@ QVector<QPair<QString, QVariant>> DemoContent::packRow(
             QString::fromUtf8(QJsonDocument(packBooks).toJson(QJsonDocument::Compact))}};
 }
 
+QVector<QPair<QString, QVariant>> DemoContent::bookRow(int id, const QString& bookId,
+    const QString& name, const QString& fullName, int count, int packIid, bool visible) const
+{
+    return Row {{QStringLiteral("id"), id}, {QStringLiteral("_id"), bookId},
+        {QStringLiteral("name"), name}, {QStringLiteral("full_name"), fullName},
+        {QStringLiteral("author_id"), DemoIds::id(DemoIds::Author, 1)},
+        {QStringLiteral("item_count"), count}, {QStringLiteral("count"), count},
+        {QStringLiteral("ts"), static_cast<qint64>(DemoIds::createdAt)},
+        {QStringLiteral("kbiid"), kbaseIid}, {QStringLiteral("type"), 1},
+        {QStringLiteral("pkiid"), packIid}, {QStringLiteral("kbiids"), QString::number(kbaseIid)},
+        {QStringLiteral("pkiids"), QString::number(packIid)}, {QStringLiteral("visible"), visible ? 1 : 0},
+        {QStringLiteral("del"), 0}};
+}
+
 bool DemoContent::fillBooks(QSqlDatabase& db)
 {
     const QString book = bookId();
     const QString author = DemoIds::id(DemoIds::Author, 1);
-    const qint64 ts = DemoIds::createdAt;
     const int count = m_words.size();
-    const Row bookRow {{QStringLiteral("id"), 1}, {QStringLiteral("_id"), book},
-        {QStringLiteral("name"), kBookName}, {QStringLiteral("full_name"), kBookFullName},
-        {QStringLiteral("author_id"), author}, {QStringLiteral("item_count"), count},
-        {QStringLiteral("count"), count}, {QStringLiteral("ts"), ts},
-        {QStringLiteral("kbiid"), kbaseIid}, {QStringLiteral("type"), 1},
-        {QStringLiteral("pkiid"), packIid}, {QStringLiteral("kbiids"), QString::number(kbaseIid)},
-        {QStringLiteral("pkiids"), QString::number(packIid)}, {QStringLiteral("visible"), 1},
-        {QStringLiteral("del"), 0}};
     const Row authorRow {{QStringLiteral("_id"), author}, {QStringLiteral("nick"), kAuthorNick}};
-    // The dictionary book is looked words up in, not learned: not listed.
-    const Row dictRow {{QStringLiteral("id"), 2}, {QStringLiteral("_id"), dictBookId()},
-        {QStringLiteral("name"), kDictName}, {QStringLiteral("full_name"), kDictName},
-        {QStringLiteral("author_id"), author}, {QStringLiteral("item_count"), count},
-        {QStringLiteral("count"), count}, {QStringLiteral("ts"), ts},
-        {QStringLiteral("kbiid"), kbaseIid}, {QStringLiteral("type"), 1},
-        {QStringLiteral("pkiid"), dictPackIid}, {QStringLiteral("kbiids"), QString::number(kbaseIid)},
-        {QStringLiteral("pkiids"), QString::number(dictPackIid)}, {QStringLiteral("visible"), 0},
-        {QStringLiteral("del"), 0}};
+    // The dictionary and the estimate books are read by their pages, not
+    // learned: not listed.
+    QList<Row> bookRows {bookRow(1, book, kBookName, kBookFullName, count, packIid, true),
+        bookRow(2, dictBookId(), kDictName, kDictName, count, dictPackIid, false)};
+    QVector<PackBook> estimateBooks;
+    for (int b = 1; b <= estimateBookCount; ++b) {
+        const QString name = QStringLiteral("%1 %2").arg(kEstimateName).arg(b);
+        const int size = estimateSlice(b).second;
+        bookRows << bookRow(2 + b, estimateBookId(b), name, name, size, estimatePackIid, false);
+        estimateBooks << PackBook {estimateBookId(b), name, size};
+    }
     // The home page's app grid: the demo book as a book set, and a folder
     // holding a second set of it.
     const QString root = DemoIds::id(DemoIds::App, 2);
@@ -296,13 +345,22 @@ bool DemoContent::fillBooks(QSqlDatabase& db)
         if (!insertRow(db, QStringLiteral("bookapps"), row, m_error))
             return false;
     }
-    return insertRow(db, QStringLiteral("books"), bookRow, m_error)
-        && insertRow(db, QStringLiteral("books"), dictRow, m_error)
-        && insertRow(db, QStringLiteral("authors"), authorRow, m_error)
+    for (const Row& row : qAsConst(bookRows)) {
+        if (!insertRow(db, QStringLiteral("books"), row, m_error))
+            return false;
+    }
+    return insertRow(db, QStringLiteral("authors"), authorRow, m_error)
         && insertRow(db, QStringLiteral("packs"),
-            packRow(packIid, book, kBookName, kPackDescription, m_packSize), m_error)
+            packRow(packIid, {{book, kBookName, count}}, kBookName, kPackDescription, m_packSize),
+            m_error)
         && insertRow(db, QStringLiteral("packs"),
-            packRow(dictPackIid, dictBookId(), kDictName, kDictDescription, m_dictPackSize), m_error);
+            packRow(dictPackIid, {{dictBookId(), kDictName, count}}, kDictName, kDictDescription,
+                m_dictPackSize),
+            m_error)
+        && insertRow(db, QStringLiteral("packs"),
+            packRow(estimatePackIid, estimateBooks, kEstimateName, kEstimateDescription,
+                m_estimatePackSize),
+            m_error);
 }
 
 bool DemoContent::fillCore(QSqlDatabase& db)
@@ -332,6 +390,11 @@ bool DemoContent::fillCore(QSqlDatabase& db)
         {QStringLiteral("jsondata"),
             QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact))},
         {QStringLiteral("ts"), ts}};
+    const Row estimateRow {{QStringLiteral("id"), 1}, {QStringLiteral("kbiid"), kbaseIid},
+        {QStringLiteral("book1_id"), estimateBookId(1)}, {QStringLiteral("book2_id"), estimateBookId(2)},
+        {QStringLiteral("book3_id"), estimateBookId(3)}, {QStringLiteral("book4_id"), estimateBookId(4)},
+        {QStringLiteral("ts"), ts}};
     return insertRow(db, QStringLiteral("kbases"), kbaseRow, m_error)
-        && insertRow(db, QStringLiteral("kalvo"), appRow, m_error);
+        && insertRow(db, QStringLiteral("kalvo"), appRow, m_error)
+        && insertRow(db, QStringLiteral("estvocabbooks"), estimateRow, m_error);
 }

@@ -1,0 +1,155 @@
+// The main window's way into the vocabulary estimate and auto-play.
+#include "mainwindow.h"
+
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "apppref.h"
+#include "evaluateoptionsheet.h"
+#include "evaluatesheet.h"
+#include "historysheet.h"
+#include "playsheet.h"
+#include "studyoptionsheet.h"
+#include "vokbooks.h"
+#include "vokestvocabs.h"
+#include "vokkalvo.h"
+#include "vokkbases.h"
+#include "voklearncontroller.h"
+#include "voklinkdatarelay.h"
+#include "vokplaycontroller.h"
+
+namespace {
+// The level selector of a whole book.
+constexpr int AllLevels = -100;
+constexpr int HistoryRows = 10;
+} // namespace
+
+void MainWindow::buildStudyEntries(QVBoxLayout* layout)
+{
+    m_playButton = new QPushButton(tr("Play the book"), centralWidget());
+    m_playButton->setObjectName(QStringLiteral("playEntry"));
+    m_playButton->setFocusPolicy(Qt::NoFocus);
+    layout->addSpacing(12);
+    layout->addWidget(m_playButton, 0, Qt::AlignHCenter);
+    m_evaluateButton = new QPushButton(tr("Estimate my vocabulary"), centralWidget());
+    m_evaluateButton->setObjectName(QStringLiteral("evaluateEntry"));
+    m_evaluateButton->setFocusPolicy(Qt::NoFocus);
+    layout->addSpacing(12);
+    layout->addWidget(m_evaluateButton, 0, Qt::AlignHCenter);
+    connect(m_evaluateButton, &QPushButton::clicked, this, &MainWindow::onEvaluate);
+    connect(m_playButton, &QPushButton::clicked, this, [this] {
+        const VokBook book = VokBooks::instance()->bookById(AppPref::instance()->currentBookId());
+        if (!book._id.isEmpty())
+            onPlay(book._id, book.kbiid, AllLevels, 0);
+    });
+}
+
+// ---- The vocabulary estimate ----
+
+void MainWindow::ensureEvaluatePages()
+{
+    if (m_evaluateSheet)
+        return;
+    m_evaluateOptionSheet = new EvaluateOptionSheet(centralWidget());
+    m_evaluateOptionSheet->setGeometry(centralWidget()->rect());
+    adoptSheet(m_evaluateOptionSheet);
+    m_evaluateSheet = new EvaluateSheet(centralWidget());
+    m_evaluateSheet->setGeometry(centralWidget()->rect());
+    adoptSheet(m_evaluateSheet);
+    // The estimate page starts on the option page's signal, before it shows.
+    m_evaluateSheet->setOptionSheet(m_evaluateOptionSheet);
+    connect(m_evaluateOptionSheet, &EvaluateOptionSheet::evaluate, this, &MainWindow::onEvaluateStart);
+    connect(m_evaluateOptionSheet, &EvaluateOptionSheet::showHistory, this, &MainWindow::onShowEvaluateHistory);
+    connect(m_evaluateSheet, &EvaluateSheet::showHistory, this, &MainWindow::onShowEvaluateHistory);
+    connect(m_evaluateSheet, &VokSheet::exitNotify, this, &MainWindow::onExitNofity);
+}
+
+EvaluateOptionSheet* MainWindow::evaluateOptionSheet()
+{
+    ensureEvaluatePages();
+    return m_evaluateOptionSheet;
+}
+
+EvaluateSheet* MainWindow::evaluateSheet()
+{
+    ensureEvaluatePages();
+    return m_evaluateSheet;
+}
+
+void MainWindow::onEvaluate()
+{
+    // The kbase of the current book; the option page turns to the first
+    // word kbase when that one cannot be estimated.
+    int kbiid = VokBooks::instance()->bookById(AppPref::instance()->currentBookId()).kbiid;
+    if (kbiid <= 0)
+        kbiid = VokKalvo::instance()->kbiid();
+    makeRoom(LearnWidth, LearnHeight);
+    ensureEvaluatePages();
+    m_evaluateOptionSheet->showForKbase(kbiid);
+    showSheet(m_evaluateOptionSheet);
+}
+
+void MainWindow::onEvaluateStart()
+{
+    showSheet(evaluateSheet());
+}
+
+void MainWindow::onShowEvaluateHistory(int kbiid)
+{
+    HistorySheet* sheet = historySheet();
+    sheet->setTitle(tr("%1 estvocabs history").arg(VokKbases::instance()->kbase(kbiid).name));
+    sheet->showHistory(VokEstvocabs::instance()->histories(kbiid, HistoryRows));
+    showSheet(sheet);
+}
+
+// ---- Auto-play ----
+
+PlaySheet* MainWindow::playSheet()
+{
+    if (m_playSheet)
+        return m_playSheet;
+    m_playSheet = new PlaySheet(centralWidget());
+    m_playSheet->setGeometry(centralWidget()->rect());
+    adoptSheet(m_playSheet);
+    connect(VokLinkDataRelay::instance(), &VokLinkDataRelay::syncLinkDataFinished, m_playSheet,
+            &PlaySheet::onDataArrived);
+    // The page starts on the study option dialog's choice by itself.
+    connect(StudyOptionSheet::instance(), &StudyOptionSheet::play, this, [this] { showSheet(m_playSheet); });
+    return m_playSheet;
+}
+
+void MainWindow::onPlay(const QString& bookId, int kbiid, int level, int count)
+{
+    makeRoom(LearnWidth, LearnHeight);
+    PlaySheet* sheet = playSheet();
+    const QList<int> modes = StudyOptionSheet::modeList(bookId.isEmpty(), true, level);
+    if (modes.size() != 1) {
+        StudyOptionSheet::instance()->setup(bookId, kbiid, level, count, true);
+        return;
+    }
+    sheet->start(modes.first(), bookId, kbiid, level, count);
+    showSheet(sheet);
+}
+
+void MainWindow::onPlay(int index)
+{
+    PlaySheet* sheet = playSheet();
+    showSheet(sheet);
+    sheet->start(index);
+}
+
+void MainWindow::onStudyPlay(int index)
+{
+    PlaySheet* sheet = playSheet();
+    showSheet(sheet);
+    // The session's loaded items, by the keys the play controller reads
+    // them under: mem ids for a kbase's review, else krecord ids.
+    VokLearnController* session = VokLearnController::instance();
+    const QString bookId = session->bookId();
+    QVector<int> ids;
+    for (int i = 0; i < session->count(); ++i) {
+        const VokKrecord item = session->itemAt(i);
+        ids << (bookId.isEmpty() ? item.mem.id : item.id);
+    }
+    sheet->startPlay(session->mode(), bookId, session->kbiid(), VokPlayController::NoLevel, ids.size(), ids, index);
+}

@@ -1,0 +1,261 @@
+#include "vokplaycontroller.h"
+
+#include <algorithm>
+
+#include "downloader.h"
+#include "speaker.h"
+#include "vokbooks.h"
+#include "vokkrecords.h"
+#include "vokrandom.h"
+#include "voksqlcondition.h"
+#include "vokusers.h"
+
+namespace {
+// Study options whose book ids are asked for due items only.
+bool dueOnly(int mode)
+{
+    return mode == 1 || mode == 2;
+}
+// The study option whose ids are narrowed to the kbase.
+constexpr int ByKbaseMode = 5;
+} // namespace
+
+void VokPlayController::setItems(const QVector<int>& ids)
+{
+    m_ids = ids;
+    m_total = ids.size();
+}
+
+void VokPlayController::setTotal(int total)
+{
+    m_total = qMax(0, total);
+}
+
+void VokPlayController::setKrecords(const QVector<VokKrecord>& rows)
+{
+    m_given = rows;
+}
+
+void VokPlayController::setSource(int mode, const QString& bookId, int kbiid, int level)
+{
+    m_mode = mode;
+    if (!bookId.isEmpty()) {
+        m_hasLink = bookId == VokUsers::instance()->currentNotebookId()
+                    || VokBooks::instance()->textByBookId(bookId, QStringLiteral("has_link"), 0).toInt() != 0;
+    }
+    m_bookId = bookId;
+    m_kbiid = kbiid;
+    m_level = level;
+    m_current = -1;
+    buildKeys();
+    applyOrder();
+}
+
+void VokPlayController::buildKeys()
+{
+    const bool callerKeys = m_mode == AllItemsMode && m_level == NoLevel && !m_bookId.isEmpty();
+    if (!callerKeys && m_ids.isEmpty()) {
+        // Records read for an earlier source keep their place at the front.
+        QVector<int> kept;
+        for (const VokKrecord& row : qAsConst(m_cache))
+            kept << keyOfRow(row);
+        if (!m_bookId.isEmpty()) {
+            VokKrecords::instance()->reviewCount(m_bookId, m_kbiid, m_ids, 0, m_level, m_mode == ByKbaseMode,
+                                                 dueOnly(m_mode));
+        }
+        if (!kept.isEmpty()) {
+            for (int key : qAsConst(kept))
+                m_ids.removeAll(key);
+            m_ids = kept + m_ids;
+        }
+        m_total = m_ids.size();
+    }
+    for (int i = 0; i < m_given.size(); ++i)
+        m_cache.insert(m_ids.isEmpty() ? i : keyOfRow(m_given.at(i)), m_given.at(i));
+    m_given.clear();
+}
+
+int VokPlayController::keyOfRow(const VokKrecord& row) const
+{
+    if (m_bookId.isEmpty())
+        return row.mem.id;
+    return m_hasLink && row.linkerId != 0 ? row.linkerId : row.id;
+}
+
+void VokPlayController::applyOrder()
+{
+    m_order = m_ids;
+    if (m_order.isEmpty()) {
+        m_order.resize(m_total);
+        for (int i = 0; i < m_total; ++i)
+            m_order[i] = i;
+    }
+    if (m_orderMode == RandomOrder)
+        VokRandom::shuffle(m_order);
+    else if (m_orderMode == ReversedOrder)
+        std::reverse(m_order.begin(), m_order.end());
+}
+
+void VokPlayController::setOrder(int mode)
+{
+    if (mode == m_orderMode)
+        return;
+    m_orderMode = mode;
+    applyOrder();
+}
+
+void VokPlayController::changePending(int delta)
+{
+    if (m_users < 0)
+        m_users = 0;
+    m_users += delta;
+    if (m_users == 0)
+        reset();
+}
+
+void VokPlayController::reset()
+{
+    m_bookId.clear();
+    m_kbiid = 0;
+    m_level = NoLevel;
+    m_mode = AllItemsMode;
+    m_current = -1;
+    m_total = 0;
+    m_cache.clear();
+    m_given.clear();
+    m_ids.clear();
+    m_order.clear();
+    m_hasLink = false;
+    m_orderMode = SourceOrder;
+}
+
+int VokPlayController::keyOf(int position, bool useOrder) const
+{
+    if (useOrder)
+        return m_order.value(position, position);
+    return position < m_ids.size() ? m_ids.at(position) : position;
+}
+
+bool VokPlayController::validForLookUp(int position, bool useOrder) const
+{
+    return position >= 0 && position < (useOrder ? m_order.size() : m_total);
+}
+
+bool VokPlayController::isCached(int position, bool useOrder) const
+{
+    return validForLookUp(position, useOrder) && m_cache.contains(keyOf(position, useOrder));
+}
+
+VokKrecord VokPlayController::krecordAt(int position, bool useOrder)
+{
+    if (position < 0)
+        return VokKrecord();
+    m_current = position;
+    m_lastUseOrder = useOrder;
+    load(position, useOrder);
+    const VokKrecord record = itemAt(position, useOrder);
+    prefetchNext();
+    return record;
+}
+
+void VokPlayController::load(int position, bool useOrder)
+{
+    if (position < 0 || position >= m_total || (useOrder && position >= m_order.size()))
+        return;
+    const int key = keyOf(position, useOrder);
+    if (m_cache.contains(key))
+        return;
+    // Keys are ids while there are ids to key by; past them, positions.
+    const bool keyIsId = useOrder ? !m_ids.isEmpty() : position < m_ids.size();
+    VokKrecord record;
+    if (readOne(key, keyIsId, record))
+        m_cache.insert(key, record);
+}
+
+bool VokPlayController::readOne(int key, bool keyIsId, VokKrecord& record)
+{
+    VokKrecords* krecords = VokKrecords::instance();
+    QVector<VokKrecord> found;
+    int matched = 0;
+    if (!keyIsId) {
+        if (m_bookId.isEmpty())
+            krecords->getKrecordsOfReview(QString(), m_kbiid, found, matched,
+                                          VokSqlCondition(QStringLiteral("Mem.kbiid = ?"), {m_kbiid}), key, 1);
+        else
+            krecords->getKrecords(m_bookId, found, key, 1, true, true);
+    } else if (m_bookId.isEmpty()) {
+        krecords->getKrecordsOfReview(QString(), m_kbiid, found, matched,
+                                      VokSqlCondition(QStringLiteral("Mem.id = ?"), {key}), 0, 0);
+    } else {
+        krecords->idInClause(m_bookId, {key}, m_kbiid, found, 0, 1, 0);
+    }
+    if (found.size() != 1)
+        return false;
+    record = found.first();
+    return true;
+}
+
+void VokPlayController::completeLinked(VokKrecord& record)
+{
+    if (record.needsLinkedContent())
+        VokKrecords::instance()->resolveLink(record, true, true);
+}
+
+VokKrecord VokPlayController::itemAt(int position, bool useOrder)
+{
+    if (!validForLookUp(position, useOrder))
+        return VokKrecord();
+    auto it = m_cache.find(keyOf(position, useOrder));
+    if (it == m_cache.end())
+        return VokKrecord();
+    completeLinked(*it);
+    return *it;
+}
+
+VokKrecord VokPlayController::currentKrecord(bool useOrder)
+{
+    return itemAt(m_current, useOrder);
+}
+
+void VokPlayController::prefetchNext()
+{
+    const int next = m_current + 1;
+    if (next < 0 || next >= m_total)
+        return;
+    load(next, m_lastUseOrder);
+    const VokKrecord record = itemAt(next, m_lastUseOrder);
+    if (record.isEmpty() || record.needsLinkedContent())
+        return;
+    if (!Speaker::instance()->canPlay(record))
+        Downloader::instance()->downLoadAudioFileForKrecord(record, false);
+}
+
+void VokPlayController::removeAt(int position)
+{
+    if (position < 0 || position >= m_total)
+        return;
+    if (position < m_ids.size()) {
+        const int key = m_ids.at(position);
+        m_cache.remove(key);
+        m_ids.remove(position);
+        m_order.removeAll(key);
+    } else {
+        // Positions after it move up by one.
+        QMap<int, VokKrecord> moved;
+        for (auto it = m_cache.cbegin(); it != m_cache.cend(); ++it) {
+            if (it.key() < position)
+                moved.insert(it.key(), it.value());
+            else if (it.key() > position)
+                moved.insert(it.key() - 1, it.value());
+        }
+        m_cache = moved;
+        m_order.removeAll(position);
+        for (int& key : m_order) {
+            if (key > position)
+                --key;
+        }
+    }
+    --m_total;
+    if (m_current >= m_total)
+        m_current = m_total - 1;
+}

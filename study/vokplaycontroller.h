@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QVector>
+
+#include "vokkrecordsource.h"
+#include "voksingleton.h"
+
+// The items the auto-play page and the item detail page walk through: a
+// book or a kbase, the study option and level selector that chose them, a
+// total, and optionally the ids or the rows a list already holds. It keeps
+// the keys of the positions (krecord ids of a book, mem ids of a kbase, or
+// the positions themselves when there are no ids), a play order over them
+// (source order, shuffled or reversed), and a cache of the records read so
+// far, filled one position at a time as the pages ask, the next one and its
+// sound fetched ahead.
+//
+// Pages count as users: the last one to leave (changePending(-1)) empties
+// the controller.
+class VokPlayController : public QObject, public VokKrecordSource, public VokSingleton<VokPlayController>
+{
+    Q_OBJECT
+    friend class VokSingleton<VokPlayController>;
+
+public:
+    enum Order { SourceOrder = 0, RandomOrder = 1, ReversedOrder = 2 };
+    // The study option that lists every item, and the level selector of a
+    // reset controller.
+    static constexpr int AllItemsMode = 3;
+    static constexpr int NoLevel = -100;
+
+    void setItems(const QVector<int>& ids) override;
+    void setTotal(int total) override;
+    void setKrecords(const QVector<VokKrecord>& rows) override;
+    void setSource(int mode, const QString& bookId, int kbiid, int level) override;
+    void changePending(int delta) override;
+    VokKrecord krecordAt(int position, bool useOrder) override;
+    void removeAt(int position) override;
+    int count() const override { return m_total; }
+
+    void setOrder(int mode);
+    int orderMode() const { return m_orderMode; }
+    // Reads the position after the current one ahead, with its sound.
+    void prefetchNext();
+    VokKrecord currentKrecord(bool useOrder);
+    // The cached record of a position; an empty one when the position is
+    // out of range or not read yet.
+    VokKrecord itemAt(int position, bool useOrder);
+
+    int total() const { return m_total; }
+    int currentIndex() const { return m_current; }
+    int pendingUsers() const { return m_users; }
+    bool hasLink() const { return m_hasLink; }
+    QString bookId() const { return m_bookId; }
+    int kbaseId() const { return m_kbiid; }
+    int level() const { return m_level; }
+    int mode() const { return m_mode; }
+    QVector<int> ids() const { return m_ids; }
+    QVector<int> order() const { return m_order; }
+    // The key a position is read under.
+    int keyOf(int position, bool useOrder) const;
+    bool isCached(int position, bool useOrder) const;
+
+private:
+    VokPlayController() = default;
+    void reset();
+    void buildKeys();
+    void applyOrder();
+    int keyOfRow(const VokKrecord& row) const;
+    void load(int position, bool useOrder);
+    bool readOne(int key, bool keyIsId, VokKrecord& record);
+    void completeLinked(VokKrecord& record);
+    bool validForLookUp(int position, bool useOrder) const;
+
+    QString m_bookId;
+    int m_kbiid = 0;
+    int m_level = 0;
+    int m_mode = 0;
+    int m_current = -1;
+    int m_total = 0;
+    QVector<int> m_ids;
+    QMap<int, VokKrecord> m_cache;
+    QVector<VokKrecord> m_given;
+    QVector<int> m_order;
+    int m_users = 0;
+    bool m_hasLink = false;
+    int m_orderMode = SourceOrder;
+    // Whether the last position asked for was in play order.
+    bool m_lastUseOrder = false;
+};

@@ -1,0 +1,250 @@
+#include <memory>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QToolButton>
+
+#include "choiceview.h"
+#include "evaluatefinishbox.h"
+#include "evaluatesheet.h"
+#include "evaluatesupport.h"
+#include "examchoicequestion.h"
+#include "examsupport.h"
+#include "mediafixture.h"
+#include "speaker.h"
+#include "vokevaluatecontroller.h"
+#include "vokshortcutdialog.h"
+
+using VokTest::DataFixture;
+
+// The estimate page over a kbase with four small books and a sample of 50:
+// answers by option and by "Forget", the pause after an answer, the end
+// question with items left, the result box's save box and what it saves,
+// and closing the program mid-run.
+class TestEvaluateSheet : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<DataFixture> m_fixture;
+    std::unique_ptr<EvaluateSheet> m_page;
+    static constexpr int Samples = 50;
+
+    EvaluateSheet* page() { return m_page.get(); }
+    VokEvaluateController* controller() { return VokEvaluateController::instance(); }
+    ExamChoiceQuestion* card() { return qobject_cast<ExamChoiceQuestion*>(page()->card()); }
+    int position() { return page()->positionLabel()->text().toInt(); }
+    int answered() { return controller()->passedCount() + controller()->unpassedCount(); }
+    bool flag(const char* name) { return page()->property(name).toBool(); }
+    int historyRows()
+    {
+        return m_fixture->scalar(m_fixture->userFile(), QStringLiteral("select count(*) from estvocabs")).toInt();
+    }
+
+    void clickOption(int option)
+    {
+        QVERIFY(card());
+        QFrame* frame = card()->view()->optionFrames().value(option);
+        QVERIFY(frame && frame->isVisible());
+        QTest::mouseClick(frame, Qt::LeftButton);
+    }
+    void answer(bool right)
+    {
+        const int correct = card()->view()->correctIndex();
+        clickOption(right ? correct : (correct + 1) % 4);
+    }
+    // The move an answer schedules, fired instead of waited for.
+    void fireMove()
+    {
+        QVERIFY(page()->nextTimer()->isActive());
+        QCOMPARE(page()->nextTimer()->interval(), EvaluateSheet::MoveDelayMs);
+        page()->nextTimer()->stop();
+        page()->moveNext();
+    }
+    void answerItems(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            answer(true);
+            fireMove();
+        }
+    }
+    EvaluateFinishBox* endRun(QDialogButtonBox::StandardButton button)
+    {
+        QTest::mouseClick(page()->finishButton(), Qt::LeftButton);
+        if (TovMessageBox* question = VokTest::shownBox(QStringLiteral("finishEvaluate")))
+            VokTest::pressBox(question, button);
+        return page()->resultBox();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        VokKrecord::registerMetaTypes();
+        VokTest::workOffline();
+        QVERIFY(VokTest::selectShippedSkin());
+    }
+
+    void init()
+    {
+        m_fixture.reset(new DataFixture);
+        m_fixture->addKbase(1, 0, 0);
+        const QStringList books =
+            VokTest::makeEstimateBooks(*m_fixture, {5, 15, 20, 10}, {1000, 3000, 8000, 12000}).ids;
+        VokTest::setEstimateRow(*m_fixture, 1, books);
+        VokTest::quietLearnSettings();
+        AppPref::instance()->setValue(VokShortCutDialog::hideKey(), true);
+        m_page.reset(new EvaluateSheet);
+        m_page->resize(800, 640);
+        m_page->show();
+        QApplication::setActiveWindow(m_page.get());
+        page()->start(1, Samples);
+    }
+
+    void cleanup()
+    {
+        m_page.reset();
+        for (TovMessageBox* box : VokTest::visibleWindows<TovMessageBox>())
+            delete box;
+        m_fixture.reset();
+    }
+
+    void anAnswerWaitsASecondAndIgnoresClicksMeanwhile()
+    {
+        QCOMPARE(position(), 1);
+        QCOMPARE(page()->totalLabel()->text(), QStringLiteral("/50"));
+        QVERIFY(page()->estimateLabel()->text().isEmpty());
+        answer(true);
+        QCOMPARE(controller()->passedCount(), 1);
+        QVERIFY(flag("skipInput"));
+        QVERIFY(!page()->estimateLabel()->text().isEmpty());
+        // A second click within the pause neither counts nor moves.
+        answer(false);
+        clickOption(card()->view()->correctIndex());
+        QCOMPARE(answered(), 1);
+        QCOMPARE(position(), 1);
+        fireMove();
+        QCOMPARE(position(), 2);
+        QVERIFY(!flag("skipInput"));
+        QVERIFY(!flag("answerShown"));
+    }
+
+    void forgetCountsOnlyAnUnansweredCard()
+    {
+        QTest::mouseClick(page()->forgetButton(), Qt::LeftButton);
+        QCOMPARE(controller()->unpassedCount(), 1);
+        QVERIFY(page()->nextTimer()->isActive());
+        QTest::mouseClick(page()->forgetButton(), Qt::LeftButton);
+        QCOMPARE(controller()->unpassedCount(), 1);
+        fireMove();
+        // An item answered by its option: "Forget" counts nothing.
+        answer(true);
+        QTest::mouseClick(page()->forgetButton(), Qt::LeftButton);
+        QCOMPARE(controller()->passedCount(), 1);
+        QCOMPARE(controller()->unpassedCount(), 1);
+        QCOMPARE(position(), 2);
+    }
+
+    void anEarlyEndAsksAndIsNotSavedUnlessUnticked()
+    {
+        answerItems(10);
+        QTest::mouseClick(page()->finishButton(), Qt::LeftButton);
+        TovMessageBox* question = VokTest::shownBox(QStringLiteral("finishEvaluate"));
+        QVERIFY(question);
+        bool named = false;
+        for (QLabel* label : question->findChildren<QLabel*>())
+            named = named || label->text() == QStringLiteral("And 40 entries didn't answer. Are you sure you end assessment?");
+        QVERIFY(named);
+        // No: the run goes on.
+        VokTest::pressBox(question, QDialogButtonBox::No);
+        QVERIFY(!page()->resultBox());
+        QVERIFY(!flag("finishedBtnClicked"));
+        answerItems(1);
+        QCOMPARE(position(), 12);
+
+        EvaluateFinishBox* box = endRun(QDialogButtonBox::Yes);
+        QVERIFY(box);
+        QVERIFY(box->saveCheckBox()->isChecked());
+        QCOMPARE(box->passedLabel()->text(), QStringLiteral("Passed: 11"));
+        QCOMPARE(box->unknownLabel()->text(), QStringLiteral("Unkown: 39"));
+        QVERIFY(!box->viewScoreButton()->isVisible());
+        // Answers after the end count nothing.
+        clickOption(0);
+        QCOMPARE(answered(), 11);
+        box->endButton()->click();
+        QCOMPARE(historyRows(), 0);
+        QVERIFY(!page()->isVisible());
+    }
+
+    void aFinishedRunIsSavedOnce()
+    {
+        answerItems(Samples - 1);
+        QCOMPARE(position(), Samples);
+        answer(false);
+        // The last move ends the run: all answered, no question asked.
+        fireMove();
+        EvaluateFinishBox* box = page()->resultBox();
+        QVERIFY(box);
+        QVERIFY(!VokTest::shownBox(QStringLiteral("finishEvaluate")));
+        QVERIFY(!box->saveCheckBox()->isChecked());
+        QCOMPARE(box->countLabel()->text().toInt(), controller()->estimate());
+        box->endButton()->click();
+        QCOMPARE(historyRows(), 1);
+        QCOMPARE(m_fixture->scalar(m_fixture->userFile(), QStringLiteral("select finish from estvocabs")).toInt(),
+                 Samples - 1);
+        QCOMPARE(m_fixture->scalar(m_fixture->userFile(), QStringLiteral("select quantity from estvocabs")).toInt(),
+                 controller()->estimate());
+    }
+
+    void restartSavesTheRunAndDrawsAgain()
+    {
+        answerItems(Samples);
+        EvaluateFinishBox* box = page()->resultBox();
+        QVERIFY(box);
+        box->restartButton()->click();
+        QCOMPARE(historyRows(), 1);
+        QCOMPARE(position(), 1);
+        QCOMPARE(answered(), 0);
+        QVERIFY(page()->estimateLabel()->text().isEmpty());
+        answer(true);
+        QCOMPARE(controller()->passedCount(), 1);
+    }
+
+    void closingMidRunAsksAndAnswersTheCloseRequest()
+    {
+        answerItems(3);
+        QSignalSpy exit(page(), &VokSheet::exitNotify);
+        QVERIFY(!page()->canClose());
+        QVERIFY(VokTest::pressBox(VokTest::shownBox(QStringLiteral("finishEvaluate")), QDialogButtonBox::No));
+        QCOMPARE(exit.count(), 1);
+        QCOMPARE(exit.first().first().toBool(), false);
+        QVERIFY(!page()->resultBox());
+        // The run goes on.
+        answerItems(1);
+        QCOMPARE(position(), 5);
+
+        QVERIFY(!page()->canClose());
+        QVERIFY(VokTest::pressBox(VokTest::shownBox(QStringLiteral("finishEvaluate")), QDialogButtonBox::Yes));
+        QCOMPARE(exit.count(), 2);
+        QCOMPARE(exit.last().first().toBool(), true);
+        QVERIFY(page()->resultBox());
+        QVERIFY(page()->canClose());
+    }
+
+    void tickingTheTipAwayIsRemembered()
+    {
+        AppPref::instance()->setValue(VokShortCutDialog::hideKey(), false);
+        page()->start(1, Samples);
+        VokShortCutDialog* tip = page()->tipDialog();
+        QVERIFY(tip);
+        QTRY_VERIFY(tip->isVisible());
+        tip->hideCheckBox()->setChecked(true);
+        tip->findChild<QPushButton*>(QStringLiteral("dialog_yes"))->click();
+        QVERIFY(VokShortCutDialog::isHidden());
+        QVERIFY(!tip->isVisible());
+        QVERIFY(page()->isEnabled());
+    }
+};
+
+VOK_TEST_MAIN(TestEvaluateSheet)
+#include "tst_evaluatesheet.moc"

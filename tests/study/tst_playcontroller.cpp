@@ -1,0 +1,217 @@
+#include <memory>
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+
+#include "downloader.h"
+#include "learnfixture.h"
+#include "mediafixture.h"
+#include "speaker.h"
+#include "vokkrecordmodel.h"
+#include "vokkrecordmodelthread.h"
+#include "vokplaycontroller.h"
+#include "vokrandom.h"
+
+using VokTest::DataFixture;
+
+namespace {
+// A list that reads its first page and no more by itself.
+class OnePageModel : public VokKrecordModel
+{
+public:
+    void fetchMore(const QModelIndex& parent) override
+    {
+        if (m_paged)
+            return;
+        m_paged = true;
+        VokKrecordModel::fetchMore(parent);
+    }
+
+private:
+    bool m_paged = false;
+};
+} // namespace
+
+// The play controller on a book of five words: the play order, keys by
+// position when there are no ids, the has-link rule, the user count, the
+// sound fetched ahead; and the loader thread that completes a long list
+// while the model stays sound.
+class TestPlayController : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<DataFixture> m_fixture;
+    const QString m_book = QStringLiteral("5b00000000000000000000f1");
+    static constexpr int Items = 5;
+    static constexpr int Long = 450;
+    QString m_pack;
+
+    VokPlayController* controller() { return VokPlayController::instance(); }
+    // The questions of every position, in play order.
+    QStringList played()
+    {
+        QStringList questions;
+        for (int i = 0; i < controller()->count(); ++i)
+            questions << controller()->krecordAt(i, true).question;
+        return questions;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        VokKrecord::registerMetaTypes();
+        VokTest::workOffline();
+    }
+
+    void init()
+    {
+        m_fixture.reset(new DataFixture);
+        m_fixture->addKbase(1, 0, 0);
+        m_pack = VokTest::makeLearnBook(*m_fixture, m_book, Items);
+        controller()->changePending(1);
+    }
+
+    void cleanup()
+    {
+        VokRandom::reseed();
+        VokPlayController::destroyInstance();
+        m_fixture.reset();
+    }
+
+    void orderReversesAndRestores()
+    {
+        controller()->setItems({1, 2, 3, 4, 5});
+        controller()->setSource(VokPlayController::AllItemsMode, m_book, 1, VokPlayController::NoLevel);
+        QCOMPARE(played(), QStringList({"word1", "word2", "word3", "word4", "word5"}));
+        controller()->setOrder(VokPlayController::ReversedOrder);
+        QCOMPARE(played(), QStringList({"word5", "word4", "word3", "word2", "word1"}));
+        controller()->setOrder(VokPlayController::RandomOrder);
+        QStringList shuffled = played();
+        QCOMPARE(shuffled.size(), Items);
+        shuffled.sort();
+        QCOMPARE(shuffled, QStringList({"word1", "word2", "word3", "word4", "word5"}));
+        controller()->setOrder(VokPlayController::SourceOrder);
+        QCOMPARE(played(), QStringList({"word1", "word2", "word3", "word4", "word5"}));
+        // Source order by position, whatever the play order.
+        controller()->setOrder(VokPlayController::ReversedOrder);
+        QCOMPARE(controller()->krecordAt(1, false).question, QStringLiteral("word2"));
+    }
+
+    void withoutIdsTheKeysArePositions()
+    {
+        controller()->setTotal(4);
+        controller()->setSource(VokPlayController::AllItemsMode, m_book, 1, VokPlayController::NoLevel);
+        QCOMPARE(controller()->count(), 4);
+        QCOMPARE(controller()->order(), QVector<int>({0, 1, 2, 3}));
+        for (int position = 0; position < 4; ++position) {
+            QCOMPARE(controller()->keyOf(position, false), position);
+            // The row at that offset of the book.
+            QCOMPARE(controller()->krecordAt(position, false).question, QStringLiteral("word%1").arg(position + 1));
+        }
+        // Outside the list: an empty record.
+        QVERIFY(controller()->krecordAt(4, false).isEmpty());
+        QVERIFY(controller()->krecordAt(-1, false).isEmpty());
+    }
+
+    void aSourceWithoutIdsListsTheBooksItems()
+    {
+        // Study option 0 (new items) at the level selector of new items.
+        controller()->setSource(0, m_book, 1, -101);
+        QCOMPARE(controller()->count(), Items);
+        QCOMPARE(controller()->ids(), QVector<int>({1, 2, 3, 4, 5}));
+        QCOMPARE(controller()->krecordAt(2, true).question, QStringLiteral("word3"));
+    }
+
+    void notebookAlwaysHasLinks_data()
+    {
+        QTest::addColumn<bool>("notebook");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<bool>("hasLink");
+        QTest::newRow("book without links") << false << 0 << false;
+        QTest::newRow("book with links") << false << 1 << true;
+        QTest::newRow("notebook, column 0") << true << 0 << true;
+    }
+    void notebookAlwaysHasLinks()
+    {
+        QFETCH(bool, notebook);
+        QFETCH(int, column);
+        QFETCH(bool, hasLink);
+        // The pack's own row of the book says whether it links.
+        m_fixture->exec(m_pack, QStringLiteral("update books set has_link = ?"), {column});
+        VokTest::closeFixtureFile(m_pack);
+        const QString bookId = notebook ? m_fixture->addNotebookUser() : m_book;
+        controller()->setItems({1});
+        controller()->setSource(VokPlayController::AllItemsMode, bookId, 1, VokPlayController::NoLevel);
+        QCOMPARE(controller()->hasLink(), hasLink);
+    }
+
+    void userCountBelowZeroDoesNotReset()
+    {
+        controller()->setItems({1, 2, 3});
+        controller()->setSource(VokPlayController::AllItemsMode, m_book, 1, VokPlayController::NoLevel);
+        controller()->changePending(-1);
+        QCOMPARE(controller()->pendingUsers(), 0);
+        QCOMPARE(controller()->count(), 0);
+
+        controller()->setItems({1, 2, 3});
+        controller()->setSource(VokPlayController::AllItemsMode, m_book, 1, VokPlayController::NoLevel);
+        controller()->changePending(-1);
+        QCOMPARE(controller()->pendingUsers(), -1);
+        QCOMPARE(controller()->count(), 3);
+        // Counted from 0 again: one user, and its leaving resets.
+        controller()->changePending(1);
+        QCOMPARE(controller()->pendingUsers(), 1);
+        QCOMPARE(controller()->count(), 3);
+        controller()->changePending(-1);
+        QCOMPARE(controller()->count(), 0);
+        QVERIFY(controller()->bookId().isEmpty());
+    }
+
+    void theNextItemsSoundIsAskedForAhead()
+    {
+        controller()->setItems({1, 2, 3, 4, 5});
+        controller()->setSource(VokPlayController::AllItemsMode, m_book, 1, VokPlayController::NoLevel);
+        QCOMPARE(Downloader::instance()->runningCount(), 0);
+        const VokKrecord first = controller()->krecordAt(0, true);
+        QCOMPARE(first.question, QStringLiteral("word1"));
+        QVERIFY(controller()->isCached(1, true));
+        QVERIFY(!controller()->isCached(2, true));
+        // Only the next item, which has no sound here, is fetched.
+        QVERIFY(!Speaker::instance()->canPlay(controller()->itemAt(1, true)));
+        QCOMPARE(Downloader::instance()->runningCount(), 1);
+        controller()->krecordAt(0, true);
+        QCOMPARE(Downloader::instance()->runningCount(), 1);
+    }
+
+    void loaderCompletesTheListOnTheModelsThread()
+    {
+        const QString big = QStringLiteral("5b00000000000000000000f2");
+        VokTest::makeLearnBook(*m_fixture, big, Long, 1, 3);
+        // The list reads its first page only; the rest comes from the loader.
+        OnePageModel model;
+        bool offThread = false;
+        connect(&model, &QAbstractItemModel::rowsAboutToBeInserted, this,
+                [&offThread] { offThread = offThread || QThread::currentThread() != qApp->thread(); });
+        connect(&model, &QAbstractItemModel::rowsInserted, this,
+                [&offThread] { offThread = offThread || QThread::currentThread() != qApp->thread(); });
+        model.setSource(big, 1, VokKrecordModel::AllItems, 0);
+        QCOMPARE(model.rowCount(), VokKrecordModel::PageSize);
+        QVERIFY(model.canFetchMore(QModelIndex()));
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+
+        VokKrecordModelThread* loader = VokKrecordModelThread::instance();
+        QSignalSpy ended(loader, &VokKrecordModelThread::fetchEnd);
+        loader->setModel(&model);
+        loader->start();
+        QVERIFY(ended.wait(10000));
+        QTRY_COMPARE(model.rowCount(), Long);
+        QVERIFY(!offThread);
+        QVERIFY(!model.canFetchMore(QModelIndex()));
+        QCOMPARE(model.index(Long - 1, VokKrecordModel::ItemColumn).data(VokKrecordModel::QuestionRole).toString(),
+                 QStringLiteral("word%1").arg(Long));
+        loader->wait();
+    }
+};
+
+VOK_TEST_MAIN(TestPlayController)
+#include "tst_playcontroller.moc"
