@@ -86,12 +86,15 @@ int VokMem::jitter(int interval)
     return interval + static_cast<int>((static_cast<qint64>(r) - 20) * interval / 100);
 }
 
-uint VokMem::nextReviewTime(int kbiid, int level, uint ts, int failures, bool stageFlag)
+uint VokMem::nextReviewTime(int kbiid, int level, uint ts, int failures, bool stageFlag, int reviewPattern)
 {
     if (failures == 0) {
         if (level < 0 || level > 14)
             return Never;
-        return ts + static_cast<uint>(jitter(VokKbases::instance()->reviewInterval(kbiid, level)));
+        VokKbases* kbases = VokKbases::instance();
+        const int interval = reviewPattern < 0 ? kbases->reviewInterval(kbiid, level)
+                                               : kbases->reviewInterval(kbiid, level, reviewPattern);
+        return ts + static_cast<uint>(jitter(interval));
     }
     const uint now = vokutils::serverNowSecs();
     if (stageFlag || level == 0)

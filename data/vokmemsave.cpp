@@ -8,6 +8,7 @@
 
 #include "apppref.h"
 #include "vokdatabase.h"
+#include "vokkbases.h"
 #include "vokkrecords.h"
 #include "vokmem.h"
 #include "vokmemstat.h"
@@ -300,6 +301,9 @@ bool VokMemSave::writePage(const QSqlDatabase& db, const Task& page, Changes& ch
         return false;
     }
     VokMem* mem = VokMem::instance();
+    // The review pattern and the next local id are read once for the page,
+    // and its statistics rows are written once each, after its items.
+    VokMem::PageWrite write(VokKbases::currentReviewPattern());
     QStringList newBooks;
     QStringList touchedBooks;
     // SQLite may end the transaction by itself (a full disk, an I/O error);
@@ -308,7 +312,7 @@ bool VokMemSave::writePage(const QSqlDatabase& db, const Task& page, Changes& ch
     for (int i = 0; i < page.items.size() && !lost; ++i) {
         const VokKrecord& item = page.items.at(i);
         VokLearnEntry entry = page.entries.at(i);
-        const int result = mem->learn(item, entry, true, page.uid, db);
+        const int result = mem->learn(item, entry, true, page.uid, db, &write);
         lost = !VokDatabase::inTransaction(db);
         if (result >= 0 && entry.newLevel != entry.oldLevel)
             changes << qMakePair(item.ref_id, entry.newLevel);
@@ -316,6 +320,13 @@ bool VokMemSave::writePage(const QSqlDatabase& db, const Task& page, Changes& ch
             touchedBooks << item.bkid;
         if (result == VokMem::Inserted && !item.bkid.isEmpty() && !newBooks.contains(item.bkid))
             newBooks << item.bkid;
+    }
+    if (!lost && !write.statEntries.isEmpty()) {
+        // A statistics row that cannot be written does not cost the page its
+        // answers (as before, when each item wrote its own).
+        if (!VokMemStat::instance()->addLearnResults(write.statEntries, page.uid, db))
+            qWarning() << "VokMemSave::writePage: statistics not all written";
+        lost = !VokDatabase::inTransaction(db);
     }
     for (int i = 0; i < newBooks.size() && !lost; ++i) {
         VokUsedBook::markUsed(page.uid, newBooks.at(i), 0, db);

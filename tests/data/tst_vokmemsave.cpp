@@ -3,6 +3,7 @@
 
 #include <QSignalSpy>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QtTest>
 
 #include "apppref.h"
@@ -101,6 +102,46 @@ void sentenceKbases(DataFixture& fixture)
     fixture.addBook(Dictionary, "dictionary", 7, 6);
     fixture.addKbase(6, 1, 1, 0, Dictionary);
     fixture.addKbase(5, 1, 2, 6);
+}
+
+// Every row a page wrote: the mems (with their local ids) and the ten
+// statistics tables (their own ids and object ids aside, which follow the
+// order rows were made in).
+QStringList writtenRows(DataFixture& fixture)
+{
+    QStringList rows;
+    const QString mems = "select id, uid, krid, kbiid, level, df, ts, nrt, failed, offset_failed, krid1, bkid, bkid1, "
+                         "sync from mems order by id";
+    QStringList tables;
+    for (int kind = 0; kind <= 4; ++kind)
+        tables << VokMemStat::tableName(kind, false) << VokMemStat::tableName(kind, true);
+    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "written_rows");
+    db.setDatabaseName(fixture.userFile());
+    db.open();
+    {
+        QStringList statements{mems};
+        for (const QString& table : qAsConst(tables)) {
+            const QString kbiid = table.contains("kbase") ? "kbiid" : "0";
+            statements << QString("select '%1', uid, ts0, %2, time, score, new, rvw, fin, offset_time, offset_score, "
+                                  "offset_new, offset_rvw, offset_fin, sync from %1 order by uid, ts0, %2")
+                              .arg(table, kbiid);
+        }
+        for (const QString& statement : qAsConst(statements)) {
+            QSqlQuery query(db);
+            if (!query.exec(statement))
+                rows << "failed: " + statement;
+            while (query.next()) {
+                QStringList values;
+                for (int c = 0; c < query.record().count(); ++c)
+                    values << query.value(c).toString();
+                rows << values.join('|');
+            }
+        }
+    }
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase("written_rows");
+    return rows;
 }
 } // namespace
 
@@ -366,6 +407,62 @@ private slots:
         QCOMPARE(count(fixture, "select time from allmemstats"), 200 * 12);
         QCOMPARE(count(fixture, "select count(*) from usedbooks where bkid = ?", {Book}), 1);
         QVERIFY(finished.count() >= 1);
+    }
+
+    // A page written in one transaction (its statistics summed, its ids and
+    // review pattern read once) leaves exactly the rows its items leave
+    // written one page each: reviews and new items, two kbases, a sentence
+    // whose words are raised or made, answers across an hour's and a day's
+    // edge, a stale answer that writes nothing.
+    void pageWritesTheRowsOfItsItemsOneByOne()
+    {
+        QVector<VokKrecord> items;
+        QVector<VokLearnEntry> entries;
+        const uint hourEdge = Now / 3600 * 3600 + 3600;
+        const uint dayEdge = Now / 86400 * 86400 + 86400;
+        for (int i = 0; i < 12; ++i) {
+            const bool review = i % 3 == 0;
+            items << item(QString("k%1").arg(i), Book, i % 4 == 1 ? 8 : 1);
+            VokLearnEntry entry = answer(review ? 4 : 0, 1 + i % 6, i % 5 == 0 ? 1 : 0,
+                                         i < 6 ? hourEdge - 30 + uint(i) : dayEdge - 3 + uint(i));
+            entry.kbiid = items.last().kbiid;
+            entry.seconds = 5 + i * 40;
+            entries << entry;
+        }
+        VokKrecord sentence = item("s1", Book, 5);
+        sentence.answer = "Box, house, cat and dog";
+        items << sentence;
+        entries << answer(0, 6, 0, Now + 20);
+        entries.last().kbiid = 5;
+        items << item("stale");
+        entries << answer(4, 9, 0, Now - 500);
+
+        QStringList written[2];
+        for (int way = 0; way < 2; ++way) {
+            DataFixture fixture;
+            FakeClock clock(QDateTime::fromSecsSinceEpoch(Now + 100000, Qt::UTC));
+            sentenceKbases(fixture);
+            fixture.addKbase(8, 1, 0);
+            VokRandom::setSeed(11);
+            for (int i = 0; i < 12; i += 3)
+                fixture.addMemRow(row(QString("k%1").arg(i), 4, 2, Now - 3000, Now - 1));
+            FixtureMem box = row("w-box", 2, 4, Now - 100, Now + 10);
+            box.kbiid = 6;
+            fixture.addMemRow(box);
+            fixture.addMemRow(row("stale", 4, 1, Now, Now + 10));
+            if (way == 0) {
+                VokMemSave::saveItems(items, entries);
+            } else {
+                for (int i = 0; i < items.size(); ++i)
+                    VokMemSave::saveItems({items.at(i)}, {entries.at(i)});
+            }
+            QTRY_VERIFY_WITH_TIMEOUT(writerIdle(), 20000);
+            written[way] = writtenRows(fixture);
+            QCOMPARE(count(fixture, "select count(*) from mems where krid = 'w-dog'"), 1);
+        }
+        QCOMPARE(written[0], written[1]);
+        QVERIFY(written[0].filter("hourlymemstats").size() >= 2);
+        QVERIFY(written[0].filter("dailykbasememstats").size() >= 4);
     }
 
     void staleEntryRecordsNoUsedBook()
