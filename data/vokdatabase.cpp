@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -557,6 +558,9 @@ bool VokDatabase::open()
         return false;
     if (!openUserDatabase(path))
         return false;
+    // Once per file of an older version: its statements then find the
+    // indexes this version plans them with.
+    upgradeIndexes(m_user, templateFile(QString()));
     emit userFileOpened(uid);
     return true;
 }
@@ -945,4 +949,55 @@ bool VokDatabase::createPackIndexes(int packId, const QStringList& statements)
     }
     QSqlDatabase::removeDatabase(name);
     return ok;
+}
+
+namespace {
+// Index name -> its CREATE statement, spaces folded.
+QHash<QString, QString> indexDefinitions(const QSqlDatabase& db)
+{
+    QHash<QString, QString> definitions;
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("select name, sql from sqlite_master where type = 'index' and sql is not null")))
+        return definitions;
+    while (query.next())
+        definitions.insert(query.value(0).toString(), query.value(1).toString().simplified());
+    return definitions;
+}
+} // namespace
+
+bool VokDatabase::upgradeIndexes(const QSqlDatabase& db, const QString& templatePath)
+{
+    if (!db.isOpen() || templatePath.isEmpty() || !QFileInfo::exists(templatePath))
+        return false;
+    QHash<QString, QString> wanted;
+    const QString name = QStringLiteral("index_template%1").arg(++g_cloneSerial);
+    {
+        QSqlDatabase shipped = QSqlDatabase::addDatabase(Driver, name);
+        shipped.setConnectOptions(QLatin1String(ReadOnly));
+        shipped.setDatabaseName(templatePath);
+        if (shipped.open())
+            wanted = indexDefinitions(shipped);
+        shipped.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    const QHash<QString, QString> present = indexDefinitions(db);
+    QStringList statements;
+    for (auto it = wanted.constBegin(); it != wanted.constEnd(); ++it) {
+        if (present.value(it.key()) == it.value())
+            continue;
+        statements << QStringLiteral("DROP INDEX IF EXISTS %1").arg(VokSqlUtil::quoted(it.key())) << it.value();
+    }
+    if (statements.isEmpty())
+        return true;
+    QSqlQuery query(db);
+    bool ok = query.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    for (int i = 0; i < statements.size() && ok; ++i) {
+        ok = query.exec(statements.at(i));
+        if (!ok)
+            qWarning() << "VokDatabase::upgradeIndexes" << query.lastError().text() << statements.at(i);
+    }
+    if (ok && query.exec(QStringLiteral("COMMIT")))
+        return true;
+    query.exec(QStringLiteral("ROLLBACK"));
+    return false;
 }

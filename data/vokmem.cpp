@@ -62,7 +62,8 @@ QString VokMem::levelCondition(int kbiid, int selector)
             .arg(VokMemRecord::TopLevel)
             .arg(3);
     case -101:
-        return QStringLiteral("Mem.id is null");
+        // The join column itself: the join reads it from the mems index, no row.
+        return QStringLiteral("Mem.krid is null");
     case -102:
         return QStringLiteral("Mem.level >= 0 and Mem.level <= %1").arg(VokMemRecord::TopLevel);
     case -103:
@@ -236,6 +237,17 @@ int VokMem::difficultyLevelCountOfKbase(const QString& uid, int kbiid, int df)
     return count;
 }
 
+QString VokMem::bookLevelsStatement(const QString& from, const QString& where)
+{
+    // Levels and the difficult count in one pass over the book's items and
+    // their mems, both read from covering indexes.
+    return QStringLiteral("SELECT Mem.level, count(Mem.level) as count, sum(Mem.df > 3 and Mem.level != %1 and "
+                          "Mem.level != %2) as difficult %3 %4 GROUP BY Mem.level ORDER BY Mem.level DESC")
+        .arg(VokMemRecord::IgnoredLevel)
+        .arg(VokMemRecord::TopLevel)
+        .arg(from, where);
+}
+
 bool VokMem::bookLevelCount(QMap<int, int>& levels, const QString& bkid, int& difficult)
 {
     difficult = 0;
@@ -244,12 +256,9 @@ bool VokMem::bookLevelCount(QMap<int, int>& levels, const QString& bkid, int& di
         return false;
     QSqlDatabase& db = pack.connection();
     const VokSqlCondition book = pack.bookCondition(false);
-    const QString from = pack.memJoin(false);
     QVariantList values{currentUid()};
     values += book.values();
-    QSqlQuery* query = VokStatementCache::query(
-        db, QStringLiteral("SELECT Mem.level, count(Mem.level) as count %1 %2 GROUP BY Mem.level ORDER BY Mem.level DESC")
-                .arg(from, book.text()));
+    QSqlQuery* query = VokStatementCache::query(db, bookLevelsStatement(pack.memJoin(false), book.text()));
     if (!query) {
         qWarning() << "VokMem::bookLevelCount" << db.lastError();
         return false;
@@ -259,23 +268,11 @@ bool VokMem::bookLevelCount(QMap<int, int>& levels, const QString& bkid, int& di
         logFailure("VokMem::bookLevelCount", *query);
         return false;
     }
-    while (query->next())
+    while (query->next()) {
         levels.insert(query->value(0).toInt(), query->value(1).toInt());
-    query->finish();
-    QSqlQuery* hard = VokStatementCache::query(
-        db, QStringLiteral("SELECT count(*) %1 %2")
-                .arg(from, joined(book.text(), QStringLiteral("Mem.df > 3 and Mem.level != %1 and Mem.level != %2")
-                                                   .arg(VokMemRecord::IgnoredLevel)
-                                                   .arg(VokMemRecord::TopLevel))));
-    if (!hard)
-        return false;
-    bindAll(*hard, values);
-    if (!hard->exec()) {
-        logFailure("VokMem::bookLevelCount:2", *hard);
-        return false;
+        difficult += query->value(2).toInt();
     }
-    difficult = hard->next() ? hard->value(0).toInt() : 0;
-    hard->finish();
+    query->finish();
     return true;
 }
 
