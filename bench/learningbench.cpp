@@ -186,9 +186,9 @@ void pageOf(int round, const QString& bookId, QVector<VokKrecord>& items, QVecto
 void waitForWriter()
 {
     VokMemSave* writer = VokMemSave::instance();
-    while (writer->isRunning() || writer->pendingPages() > 0) {
+    while (writer->isBusy()) {
         QCoreApplication::processEvents();
-        writer->wait(1);
+        writer->waitUntilNotBusy(1);
     }
 }
 

@@ -16,6 +16,10 @@
 
 #include <sqlite3.h>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 #include "apppref.h"
 #include "vokdatahost.h"
 #include "vokdatautils.h"
@@ -86,6 +90,9 @@ struct ThreadConnections
 {
     QHash<QString, QString> connectionNames;
     QHash<QString, QString> files;
+    // The file a user connection opened, as the file system names it: a
+    // file replaced or made again under the same name is opened again.
+    QHash<QString, QByteArray> identities;
 
     ~ThreadConnections()
     {
@@ -100,6 +107,21 @@ struct ThreadConnections
         }
     }
 };
+
+// Device and inode of a file (empty where the platform does not lock open
+// files against being replaced, and for a missing file).
+QByteArray fileIdentity(const QString& file)
+{
+#ifdef Q_OS_UNIX
+    struct stat info;
+    if (::stat(QFile::encodeName(file).constData(), &info) != 0)
+        return QByteArray();
+    return QByteArray::number(quint64(info.st_dev)) + ':' + QByteArray::number(quint64(info.st_ino));
+#else
+    Q_UNUSED(file);
+    return QByteArray();
+#endif
+}
 
 QThreadStorage<ThreadConnections*>& threadConnections()
 {
@@ -249,6 +271,15 @@ QSqlDatabase VokDatabase::userFileConnection(const QString& uid)
         own->connectionNames.insert(key, connectionName);
     }
     QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+    // A long-lived thread (the mems writer) keeps this connection: when the
+    // file was replaced or made again since it opened, writing on would
+    // reach a file nobody reads any more. Never under an open transaction.
+    const QByteArray identity = fileIdentity(file);
+    if (db.isOpen() && own->identities.value(key) != identity && transactionLevels(connectionName).isEmpty()) {
+        VokStatementCache::forget(connectionName);
+        db.close();
+        VokPackDatabases::forgetConnection(connectionName);
+    }
     // A file that is gone is not made again, empty, by an open.
     if (!db.isOpen() && QFileInfo::exists(file)) {
         db.setDatabaseName(file);
@@ -256,6 +287,7 @@ QSqlDatabase VokDatabase::userFileConnection(const QString& uid)
             useWal(db);
         else
             qWarning() << "VokDatabase::userFileConnection" << file << db.lastError().text();
+        own->identities.insert(key, identity);
     }
     return db;
 }

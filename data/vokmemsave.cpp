@@ -98,7 +98,11 @@ VokMemSave::~VokMemSave()
 {
     // Work whose commit failed gets one last attempt before the writer goes:
     // after this nothing would write it (kept answers stay in the journal).
-    startWriter();
+    {
+        QMutexLocker lock(&m_mutex);
+        m_stopping = true;
+    }
+    wake();
     wait();
     const int left = pendingPages();
     if (left > 0)
@@ -164,13 +168,26 @@ void VokMemSave::enqueue(const Task& task)
     {
         QMutexLocker lock(&m_mutex);
         m_tasks << task;
+        // New work retries what failed before it, in queue order.
+        m_blocked = false;
     }
-    startWriter();
+    wake();
 }
 
 void VokMemSave::retry()
 {
-    startWriter();
+    {
+        QMutexLocker lock(&m_mutex);
+        m_blocked = false;
+    }
+    wake();
+}
+
+void VokMemSave::stop()
+{
+    QMutexLocker lock(&m_mutex);
+    m_stopping = true;
+    m_work.wakeAll();
 }
 
 int VokMemSave::pendingPages() const
@@ -195,18 +212,37 @@ bool VokMemSave::isWritingPages() const
 bool VokMemSave::isIdle() const
 {
     QMutexLocker lock(&m_mutex);
-    return m_tasks.isEmpty() && !m_draining && !isRunning();
+    return m_tasks.isEmpty() && !m_draining;
 }
 
-void VokMemSave::startWriter()
+bool VokMemSave::isBusy() const
 {
+    QMutexLocker lock(&m_mutex);
+    return m_draining || (!m_tasks.isEmpty() && !m_blocked);
+}
+
+bool VokMemSave::waitUntilNotBusy(unsigned long timeoutMs)
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_draining || (!m_tasks.isEmpty() && !m_blocked))
+        m_notBusy.wait(&m_mutex, timeoutMs);
+    return !(m_draining || (!m_tasks.isEmpty() && !m_blocked));
+}
+
+void VokMemSave::wake()
+{
+    bool startThread = false;
     {
         QMutexLocker lock(&m_mutex);
-        if (m_draining || m_tasks.isEmpty())
-            return;
-        m_draining = true;
+        if (!m_threadLive && !m_tasks.isEmpty()) {
+            m_threadLive = true;
+            startThread = true;
+        }
+        m_work.wakeAll();
     }
-    // A writer that has just given up draining may still be leaving run():
+    if (!startThread)
+        return;
+    // A writer that has just ended (stopped) may still be leaving run():
     // start() would then do nothing, so let it finish first (it is past its
     // last statement).
     wait();
@@ -216,10 +252,26 @@ void VokMemSave::startWriter()
 bool VokMemSave::nextTask(Task& task, int& taken)
 {
     QMutexLocker lock(&m_mutex);
-    if (m_tasks.isEmpty()) {
-        m_draining = false;
-        return false;
+    for (;;) {
+        // A failed write waits for a retry, except for the last pass when
+        // the writer stops.
+        if (!m_tasks.isEmpty() && (!m_blocked || m_stopping))
+            break;
+        if (m_draining) {
+            m_draining = false;
+            m_notBusy.wakeAll();
+            lock.unlock();
+            emit drained();
+            lock.relock();
+            continue;
+        }
+        if (m_stopping) {
+            m_threadLive = false;
+            return false;
+        }
+        m_work.wait(&m_mutex);
     }
+    m_draining = true;
     task = m_tasks.first();
     taken = 1;
     // Answers kept one after another for one user go in one transaction.
@@ -250,6 +302,7 @@ void VokMemSave::run()
             written = writeTask(task, changes);
         }
         int pending = 0;
+        bool ending = false;
         {
             QMutexLocker lock(&m_mutex);
             if (written) {
@@ -258,12 +311,22 @@ void VokMemSave::run()
             }
             for (const Task& left : qAsConst(m_tasks))
                 pending += left.kind == Kind::Page ? 1 : 0;
-            if (!written)
+            if (!written) {
+                // Nothing after a failed task is written before it.
+                m_blocked = true;
                 m_draining = false;
+                m_notBusy.wakeAll();
+                ending = m_stopping;
+                if (ending)
+                    m_threadLive = false;
+            }
         }
         if (!written) {
             emit saveFailed(pending);
-            return;
+            emit drained();
+            if (ending)
+                return;
+            continue;
         }
         // The lists on screen show the signed-in user's levels.
         if (task.uid != AppPref::instance()->currentUserId())

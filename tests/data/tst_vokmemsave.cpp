@@ -85,7 +85,7 @@ QSqlDatabase userDb()
 bool writerIdle()
 {
     VokMemSave* writer = VokMemSave::instance();
-    return !writer->isRunning() && writer->pendingPages() == 0;
+    return !writer->isBusy() && writer->pendingPages() == 0;
 }
 
 // Sentence kbase 5 (kind 1) related to word kbase 6, whose dictionary
@@ -387,7 +387,7 @@ private slots:
         FakeClock clock(QDateTime::fromSecsSinceEpoch(Now, Qt::UTC));
         VokMemSave* writer = VokMemSave::instance();
         QSignalSpy changed(writer, &VokMemSave::levelChanged);
-        QSignalSpy finished(writer, &QThread::finished);
+        QSignalSpy finished(writer, &VokMemSave::drained);
         for (int page = 0; page < 4; ++page) {
             QVector<VokKrecord> items;
             QVector<VokLearnEntry> entries;
@@ -489,7 +489,7 @@ private slots:
         QSignalSpy changed(writer, &VokMemSave::levelChanged);
         QSignalSpy failed(writer, &VokMemSave::saveFailed);
         VokMemSave::saveItems({item("a"), item("b")}, {answer(0, 1), answer(0, 2)});
-        QTRY_VERIFY(failed.count() == 1 && !writer->isRunning());
+        QTRY_VERIFY(failed.count() == 1 && !writer->isBusy());
         QCOMPARE(writer->pendingPages(), 1);
         QCOMPARE(count(fixture, "select count(*) from mems"), 0);
         QCOMPARE(count(fixture, "select count(*) from allmemstats"), 0);
@@ -519,7 +519,7 @@ private slots:
         QSignalSpy failed(writer, &VokMemSave::saveFailed);
         VokMemSave::saveItems({item("a"), item("poison"), item("b"), item("old")},
                               {answer(0, 1), answer(0, 1), answer(0, 2), answer(3, 1, 2)});
-        QTRY_VERIFY(failed.count() == 1 && !writer->isRunning());
+        QTRY_VERIFY(failed.count() == 1 && !writer->isBusy());
         QCOMPARE(writer->pendingPages(), 1);
         QCOMPARE(count(fixture, "select count(*) from mems"), 1);
         QCOMPARE(column(fixture, "failed", "old").toInt(), 0);
@@ -642,7 +642,7 @@ private slots:
         VokMemSave::saveItems(items, entries);
         // The writer is inside its wait for the lock.
         QTest::qWait(300);
-        QVERIFY(writer->isRunning());
+        QVERIFY(writer->isBusy());
         AppPref::instance()->setCurrentUserId(other);
         release = true;
         holder.join();
@@ -662,7 +662,7 @@ private slots:
         VokMemSave* writer = VokMemSave::instance();
         QSignalSpy failed(writer, &VokMemSave::saveFailed);
         VokMemSave::saveItems({item("a"), item("b")}, {answer(0, 1), answer(0, 2)});
-        QTRY_VERIFY(failed.count() == 1 && !writer->isRunning());
+        QTRY_VERIFY(failed.count() == 1 && !writer->isBusy());
         fixture.exec(fixture.userFile(), "drop trigger lose_page");
         // The program ends before another page is saved.
         VokMemSave::destroyInstance();
@@ -696,7 +696,7 @@ private slots:
         VokMemSave* writer = VokMemSave::instance();
         QSignalSpy failed(writer, &VokMemSave::saveFailed);
         VokMemSave::saveItems({item("mine")}, {answer(0, 1)});
-        QTRY_VERIFY(failed.count() == 1 && !writer->isRunning());
+        QTRY_VERIFY(failed.count() == 1 && !writer->isBusy());
         AppPref::instance()->setCurrentUserId(signedIn);
         fixture.exec(fixture.userFile(), "drop trigger lose_page");
         if (atExit) {
