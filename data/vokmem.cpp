@@ -237,15 +237,19 @@ int VokMem::difficultyLevelCountOfKbase(const QString& uid, int kbiid, int df)
     return count;
 }
 
-QString VokMem::bookLevelsStatement(const QString& from, const QString& where)
+QString VokMem::bookLevelsStatement(const QString& alias, const QString& where)
 {
-    // Levels and the difficult count in one pass over the book's items and
-    // their mems, both read from covering indexes.
+    // Levels and the difficult count in one pass over the book's items, each
+    // probing the user's mem, both read from covering indexes. The book
+    // comes first (CROSS JOIN keeps the order): walked from the mems, the
+    // count would read every mem of the user, whatever the book.
     return QStringLiteral("SELECT Mem.level, count(Mem.level) as count, sum(Mem.df > 3 and Mem.level != %1 and "
-                          "Mem.level != %2) as difficult %3 %4 GROUP BY Mem.level ORDER BY Mem.level DESC")
+                          "Mem.level != %2) as difficult FROM `%3`.`krecords` as krecords CROSS JOIN mems as Mem "
+                          "on(krecords.ref_id = Mem.krid and Mem.uid = ?) %4 GROUP BY Mem.level "
+                          "ORDER BY Mem.level DESC")
         .arg(VokMemRecord::IgnoredLevel)
         .arg(VokMemRecord::TopLevel)
-        .arg(from, where);
+        .arg(alias, where);
 }
 
 bool VokMem::bookLevelCount(QMap<int, int>& levels, const QString& bkid, int& difficult)
@@ -258,7 +262,7 @@ bool VokMem::bookLevelCount(QMap<int, int>& levels, const QString& bkid, int& di
     const VokSqlCondition book = pack.bookCondition(false);
     QVariantList values{currentUid()};
     values += book.values();
-    QSqlQuery* query = VokStatementCache::query(db, bookLevelsStatement(pack.memJoin(false), book.text()));
+    QSqlQuery* query = VokStatementCache::query(db, bookLevelsStatement(pack.alias(), book.text()));
     if (!query) {
         qWarning() << "VokMem::bookLevelCount" << db.lastError();
         return false;

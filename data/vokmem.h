@@ -67,9 +67,10 @@ public:
     static QString memIdsStatement(const QString& level, bool started);
     QMap<int, int> kbaseLevelCount(const QString& uid, int kbiid);
     int difficultyLevelCountOfKbase(const QString& uid, int kbiid, int df);
-    // The statement of bookLevelCount(): from is the pack's join with the
-    // user's mems, where the book's condition.
-    static QString bookLevelsStatement(const QString& from, const QString& where);
+    // The statement of bookLevelCount(): the book's items of the pack
+    // attached as alias (where: the book's condition) joined with the mems
+    // of the user bound first.
+    static QString bookLevelsStatement(const QString& alias, const QString& where);
     // Level -> count of the current user's mems of the book's items, and the
     // count of difficult ones; false when the book's pack cannot be reached.
     bool bookLevelCount(QMap<int, int>& levels, const QString& bkid, int& difficult);

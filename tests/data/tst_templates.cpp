@@ -638,7 +638,7 @@ void TstTemplates::hotQueriesUseIndexes_data()
     QTest::newRow("mem of an item")
         << "mems" << QString()
         << "select id, df, level, ts, nrt from mems where uid = ? and krid = ?"
-        << QVariantList {"u", "k"} << false << QStringList {"(uid=? AND krid=?)"};
+        << QVariantList {"u", "k"} << false << QStringList {"(krid=? AND uid=?)"};
     QTest::newRow("level counts of a kbase")
         << "mems" << QString()
         << "SELECT `Mem`.`level`, count(`Mem`.`level`) as count FROM `mems` AS `Mem` WHERE "
@@ -663,8 +663,7 @@ void TstTemplates::hotQueriesUseIndexes_data()
     // one pass over covering indexes of the pack and of the user's mems.
     QTest::newRow("level and difficult counts of a book, one pass")
         << "mems" << "pack"
-        << VokMem::bookLevelsStatement(VokAttachedBookPack::memJoinText(QStringLiteral("pack_1"), false),
-                                       QStringLiteral(" where krecords.bkid = ?"))
+        << VokMem::bookLevelsStatement(QStringLiteral("pack_1"), QStringLiteral(" where krecords.bkid = ?"))
         << QVariantList{"u", "b"} << false
         << QStringList{"COVERING INDEX krecords_bkid_decoration_ord (bkid=?)",
                        "COVERING INDEX mems_krid (krid=? AND uid=?)"};
@@ -695,10 +694,11 @@ void TstTemplates::hotQueriesUseIndexes_data()
             << QStringList{"COVERING INDEX krecords_bkid_decoration_ord (bkid=? AND decoration=?", "(krid=?"};
         QTest::addRow("ids of a book never learned%s", qPrintable(edge))
             << "mems" << "pack"
-            << VokKrecords::rankIdsStatement(QStringLiteral("pack_1"), bookWhere + " and Mem.id is null", true,
-                                             started)
+            << VokKrecords::rankIdsStatement(QStringLiteral("pack_1"),
+                                             bookWhere + " and " + VokMem::levelCondition(1, -101), true, started)
             << (QVariantList(rankValues) << 100) << true
-            << QStringList{"COVERING INDEX krecords_bkid_decoration_ord (bkid=? AND decoration=?", "(uid=? AND krid=?)"};
+            << QStringList{"COVERING INDEX krecords_bkid_decoration_ord (bkid=? AND decoration=?",
+                           "COVERING INDEX mems_krid (krid=? AND uid=?)"};
         QTest::addRow("mem ids of a kbase at a rank%s", qPrintable(edge))
             << "mems" << QString() << VokMem::memIdsStatement(rankLevels, started) << (QVariantList(kbaseValues) << 100) << true
             << QStringList{"mems_uid_kbiid_ts (uid=? AND kbiid=?"};

@@ -11,6 +11,7 @@
 #include "fixturedata.h"
 #include "vokbooks.h"
 #include "vokdatabase.h"
+#include "vokfileutil.h"
 #include "vokkbases.h"
 #include "vokmem.h"
 #include "vokmemsave.h"
@@ -121,10 +122,10 @@ QStringList writtenRows(DataFixture& fixture)
     {
         QStringList statements{mems};
         for (const QString& table : qAsConst(tables)) {
-            const QString kbiid = table.contains("kbase") ? "kbiid" : "0";
+            const bool perKbase = table.contains("kbase");
             statements << QString("select '%1', uid, ts0, %2, time, score, new, rvw, fin, offset_time, offset_score, "
-                                  "offset_new, offset_rvw, offset_fin, sync from %1 order by uid, ts0, %2")
-                              .arg(table, kbiid);
+                                  "offset_new, offset_rvw, offset_fin, sync from %1 order by uid, ts0%3")
+                              .arg(table, perKbase ? "kbiid" : "0", perKbase ? ", kbiid" : "");
         }
         for (const QString& statement : qAsConst(statements)) {
             QSqlQuery query(db);
@@ -463,6 +464,49 @@ private slots:
         QCOMPARE(written[0], written[1]);
         QVERIFY(written[0].filter("hourlymemstats").size() >= 2);
         QVERIFY(written[0].filter("dailykbasememstats").size() >= 4);
+    }
+
+    // The writer keeps its thread and its connection between pages; when
+    // the user's file is replaced under the same name (a copy renamed over
+    // it), the next page lands in the new file, not in the old one nobody
+    // reads. Asked to stop, it writes what is queued and ends; a page
+    // handed over after that is still written.
+    void writerKeepsItsThreadFollowsAReplacedFileAndStops()
+    {
+        DataFixture fixture;
+        FakeClock clock(QDateTime::fromSecsSinceEpoch(Now, Qt::UTC));
+        VokMemSave* writer = VokMemSave::instance();
+        const auto userConnections = [] {
+            return QSqlDatabase::connectionNames().filter(QStringLiteral("user:%1@thread").arg(Uid)).size();
+        };
+        VokMemSave::saveItems({item("a")}, {answer(0, 1)});
+        QTRY_VERIFY(writerIdle());
+        QTest::qWait(50);
+        QVERIFY(writer->isRunning());
+        VokMemSave::saveItems({item("b")}, {answer(0, 1)});
+        QTRY_VERIFY(writerIdle());
+        QCOMPARE(userConnections(), 1);
+        QCOMPARE(count(fixture, "select count(*) from mems"), 2);
+
+        // The file is made again from the template, as for a user who
+        // agreed to start over.
+        const QString file = fixture.userFile();
+        QSqlDatabase::database("fixture:" + file, false).close();
+        QVERIFY(VokFileUtil::removeDatabaseFile(file));
+        QVERIFY(QFile::copy(VokDatabase::instance()->templateFile(QString()), file));
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+        VokMemSave::saveItems({item("c")}, {answer(0, 1)});
+        QTRY_VERIFY(writerIdle());
+        QCOMPARE(fixture.scalar(file, "select group_concat(krid) from mems").toString(), QString("c"));
+        QCOMPARE(userConnections(), 1);
+
+        writer->saveItems({item("d")}, {answer(0, 1)});
+        writer->stop();
+        QTRY_VERIFY(!writer->isRunning());
+        QCOMPARE(count(fixture, "select count(*) from mems where krid = 'd'"), 1);
+        VokMemSave::saveItems({item("e")}, {answer(0, 1)});
+        QTRY_VERIFY(writerIdle() && !writer->isRunning());
+        QCOMPARE(count(fixture, "select count(*) from mems"), 3);
     }
 
     void staleEntryRecordsNoUsedBook()
