@@ -86,7 +86,7 @@ bool VokStartup::prepareApplication()
     // page to the writer among them, and that page is waited for too.
     VokWorkerRegistry* workers = VokWorkerRegistry::instance();
     workers->addStopper(&Thread_OLS::stopWorker);
-    workers->addThread(VokMemSave::instance(), [] { VokMemSave::instance()->stop(); });
+    workers->addStopper([] { VokMemSave::instance()->stopAndWait(); });
     m_signals = new VokSignalWatcher(this);
     connect(m_signals, &VokSignalWatcher::quitRequested, this, &VokStartup::onQuitRequested);
     // The desktop session ending is such an end too.

@@ -5,6 +5,7 @@
 #include <QMutex>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 
 #include "apppref.h"
 #include "vokdatabase.h"
@@ -89,7 +90,9 @@ void readJournalRow(const QSqlQuery& query, VokKrecord& item, VokLearnEntry& ent
 } // namespace
 
 VokMemSave::VokMemSave()
+    : m_thread(QThread::create([this] { run(); }))
 {
+    m_thread->setObjectName(QStringLiteral("mems writer"));
     // Pages cross threads in queued signals.
     VokKrecord::registerMetaTypes();
 }
@@ -103,7 +106,7 @@ VokMemSave::~VokMemSave()
         m_stopping = true;
     }
     wake();
-    wait();
+    m_thread->wait();
     const int left = pendingPages();
     if (left > 0)
         qWarning() << "VokMemSave::~VokMemSave: pages not written:" << left;
@@ -190,6 +193,17 @@ void VokMemSave::stop()
     m_work.wakeAll();
 }
 
+void VokMemSave::stopAndWait()
+{
+    stop();
+    m_thread->wait();
+}
+
+bool VokMemSave::hasThread() const
+{
+    return m_thread->isRunning();
+}
+
 int VokMemSave::pendingPages() const
 {
     QMutexLocker lock(&m_mutex);
@@ -245,8 +259,8 @@ void VokMemSave::wake()
     // A writer that has just ended (stopped) may still be leaving run():
     // start() would then do nothing, so let it finish first (it is past its
     // last statement).
-    wait();
-    start(QThread::InheritPriority);
+    m_thread->wait();
+    m_thread->start(QThread::InheritPriority);
 }
 
 bool VokMemSave::nextTask(Task& task, int& taken)
@@ -297,7 +311,7 @@ void VokMemSave::run()
         bool written = false;
         for (int attempt = 0; attempt < CommitAttempts && !written; ++attempt) {
             if (attempt > 0)
-                msleep(RetryPauseMs);
+                QThread::msleep(RetryPauseMs);
             changes.clear();
             written = writeTask(task, changes);
         }

@@ -2,13 +2,15 @@
 
 #include <QList>
 #include <QMutex>
+#include <QObject>
 #include <QPair>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QString>
-#include <QThread>
 #include <QVector>
 #include <QWaitCondition>
+
+#include <memory>
 
 #include "vokkrecord.h"
 #include "voklearnentry.h"
@@ -42,7 +44,9 @@
 // page (killed, a crash, a power cut) leaves the page in the journal, and
 // recover() writes it, as the page it was at the last kept answer, when that
 // user's file is opened again.
-class VokMemSave : public QThread, public VokSingleton<VokMemSave>
+class QThread;
+
+class VokMemSave : public QObject, public VokSingleton<VokMemSave>
 {
     Q_OBJECT
     friend class VokSingleton<VokMemSave>;
@@ -80,6 +84,11 @@ public:
     // Ends the thread once the queue is written; a task whose write failed
     // gets one last attempt. Any thread; does not wait.
     void stop();
+    // stop(), then waits for the thread to end (the worker registry's call
+    // at exit).
+    void stopAndWait();
+    // The writer's thread is running (it waits for work between pages).
+    bool hasThread() const;
     // A page (or a recovered one) is queued or being written. Keeping an
     // answer does not count: it takes moments and holds nobody up.
     bool isWritingPages() const;
@@ -94,9 +103,6 @@ signals:
     void drained();
     // A page could not be committed; it stays queued.
     void saveFailed(int pendingPages);
-
-protected:
-    void run() override;
 
 private:
     enum class Kind { Page, Answers, Recovery };
@@ -119,6 +125,8 @@ private:
     // last attempt.
     ~VokMemSave() override;
     void enqueue(const Task& task);
+    // The thread's loop: takes tasks until stopped.
+    void run();
     // The work at the head of the queue (answers of one user queued one
     // after another go as one batch) and how many tasks it takes; waits
     // while there is none (or a failed write waits for a retry) and the
@@ -146,4 +154,5 @@ private:
     mutable QMutex m_mutex;
     QWaitCondition m_work;
     QWaitCondition m_notBusy;
+    std::unique_ptr<QThread> m_thread;
 };

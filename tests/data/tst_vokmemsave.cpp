@@ -482,7 +482,7 @@ private slots:
         VokMemSave::saveItems({item("a")}, {answer(0, 1)});
         QTRY_VERIFY(writerIdle());
         QTest::qWait(50);
-        QVERIFY(writer->isRunning());
+        QVERIFY(writer->hasThread());
         VokMemSave::saveItems({item("b")}, {answer(0, 1)});
         QTRY_VERIFY(writerIdle());
         QCOMPARE(userConnections(), 1);
@@ -502,10 +502,10 @@ private slots:
 
         writer->saveItems({item("d")}, {answer(0, 1)});
         writer->stop();
-        QTRY_VERIFY(!writer->isRunning());
+        QTRY_VERIFY(!writer->hasThread());
         QCOMPARE(count(fixture, "select count(*) from mems where krid = 'd'"), 1);
         VokMemSave::saveItems({item("e")}, {answer(0, 1)});
-        QTRY_VERIFY(writerIdle() && !writer->isRunning());
+        QTRY_VERIFY(writerIdle() && !writer->hasThread());
         QCOMPARE(count(fixture, "select count(*) from mems"), 3);
     }
 
