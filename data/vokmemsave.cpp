@@ -1,5 +1,8 @@
 #include "vokmemsave.h"
 
+#include <functional>
+#include <utility>
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QMutex>
@@ -87,10 +90,23 @@ void readJournalRow(const QSqlQuery& query, VokKrecord& item, VokLearnEntry& ent
     entry.kbiid = query.value(16).toInt();
     entry.answeredAt = query.value(17).toUInt();
 }
+// The writer's thread: runs the writer's loop, and can be started again
+// after it ended (work handed over after stop()).
+class WriterThread : public QThread
+{
+public:
+    explicit WriterThread(std::function<void()> loop) : m_loop(std::move(loop)) {}
+
+protected:
+    void run() override { m_loop(); }
+
+private:
+    std::function<void()> m_loop;
+};
 } // namespace
 
 VokMemSave::VokMemSave()
-    : m_thread(QThread::create([this] { run(); }))
+    : m_thread(new WriterThread([this] { run(); }))
 {
     m_thread->setObjectName(QStringLiteral("mems writer"));
     // Pages cross threads in queued signals.
