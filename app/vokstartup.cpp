@@ -80,13 +80,13 @@ bool VokStartup::prepareApplication()
     m_runsInstance = true;
 
     // Worker threads end before anything they use is torn down. The mems
-    // writer drains its queue and ends by itself; it is only waited for.
-    // They are stopped by shutdown(), once the event loop has ended: by then
+    // writer keeps its thread for the program's life: asked to stop, it
+    // writes its queue and ends. They are stopped by shutdown(), once the event loop has ended: by then
     // every listener of aboutToQuit has run, the learn page handing its last
     // page to the writer among them, and that page is waited for too.
     VokWorkerRegistry* workers = VokWorkerRegistry::instance();
     workers->addStopper(&Thread_OLS::stopWorker);
-    workers->addThread(VokMemSave::instance(), [] {});
+    workers->addStopper([] { VokMemSave::instance()->stopAndWait(); });
     m_signals = new VokSignalWatcher(this);
     connect(m_signals, &VokSignalWatcher::quitRequested, this, &VokStartup::onQuitRequested);
     // The desktop session ending is such an end too.

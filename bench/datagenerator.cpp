@@ -43,6 +43,12 @@ QString objectId(quint32 kind, quint32 n)
 }
 } // namespace
 
+void DataGenerator::useHome(const QString& home)
+{
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+        qputenv(name, QFile::encodeName(home));
+}
+
 QString DataGenerator::setUpProgram(const QString& program, const QString& uid)
 {
     const QString from = QCoreApplication::applicationDirPath();

@@ -10,6 +10,10 @@ class DataGenerator
 public:
     static QString bookId() { return QStringLiteral("5c0000000000000000bbbb01"); }
 
+    // Points HOME and the XDG folders at home before the application starts,
+    // so a run reads and writes none of the settings of whoever runs it.
+    static void useHome(const QString& home);
+
     // Makes a program folder of the templates, packs and schema files beside
     // the benchmark, points the program and the data store at it and signs
     // uid in. Returns what went wrong; empty when the user's data is open.

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include <QCoreApplication>
+#include <QMap>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QThread>
@@ -40,8 +41,10 @@ public:
         attach.prepare("ATTACH DATABASE ? AS pack_floor");
         attach.addBindValue(packFile);
         attach.exec();
+        // All new ids of the book: the pack's (bkid, decoration, ord, id,
+        // ref_id) and the mems' (krid, uid, level, df) indexes cover it.
         prepare(m_newIds, "SELECT k.id FROM pack_floor.krecords k LEFT JOIN mems m ON (k.ref_id = m.krid AND "
-                          "m.uid = ?) WHERE k.bkid = ? AND k.decoration = 0 AND m.id IS NULL");
+                          "m.uid = ?) WHERE k.bkid = ? AND k.decoration = 0 AND m.krid IS NULL ORDER BY k.ord");
         // The fastest plan for a due page: the user's mems in review order
         // (index mems_uid_order_level), each probed in the pack by
         // (ref_id, bkid, decoration), stopping at the page size.
@@ -49,10 +52,11 @@ public:
                                       "AND m.uid = ?) WHERE k.bkid = ? AND k.decoration = 0 AND m.nrt <= ? ORDER BY "
                                       "m.level DESC, m.df, m.ts DESC LIMIT ?")
                            .arg(PackColumns, MemColumns));
-        prepare(m_bookLevels, "SELECT m.level, count(m.level) FROM pack_floor.krecords k JOIN mems m ON (k.ref_id = "
-                              "m.krid AND m.uid = ?) WHERE k.bkid = ? GROUP BY m.level");
-        prepare(m_bookHard, "SELECT count(*) FROM pack_floor.krecords k JOIN mems m ON (k.ref_id = m.krid AND "
-                            "m.uid = ?) WHERE k.bkid = ? AND m.df > 3 AND m.level != -1 AND m.level != 15");
+        // Levels and difficult count in one pass, book first, both sides
+        // from covering indexes (the same two as the new ids).
+        prepare(m_bookLevels, "SELECT m.level, count(m.level), sum(m.df > 3 AND m.level != -1 AND m.level != 15) "
+                              "FROM pack_floor.krecords k CROSS JOIN mems m ON (k.ref_id = m.krid AND m.uid = ?) "
+                              "WHERE k.bkid = ? GROUP BY m.level");
         prepare(m_bookItems, "SELECT count(*) FROM pack_floor.krecords WHERE bkid = ? AND decoration = 0");
         prepare(m_kbaseLevels, "SELECT level, count(level) FROM mems WHERE uid = ? AND kbiid = ? GROUP BY level");
         prepare(m_kbaseHard, "SELECT count(*) FROM mems WHERE uid = ? AND df > 3 AND kbiid = ? AND level != -1 AND "
@@ -61,36 +65,64 @@ public:
         prepare(m_memUpdate, "UPDATE mems SET ts = ?, level = ?, df = ?, nrt = ?, sync = 0 WHERE id = ?");
         prepare(m_memInsert, "INSERT INTO mems (id, _id, ts, uid, krid, kbiid, level, df, memo, krid1, bkid, bkid1, "
                              "nrt, failed, offset_failed, sync) VALUES (?, ?, ?, ?, ?, 1, ?, 0, '', ?, ?, ?, ?, 0, 0, 0)");
+        for (int kind = 0; kind <= 4; ++kind) {
+            for (const bool perKbase : {true, false}) {
+                QString where = QStringLiteral("uid = ?");
+                if (perKbase)
+                    where += QLatin1String(" AND kbiid = ?");
+                if (kind != 0)
+                    where += QLatin1String(" AND ts0 = ?");
+                prepare(m_statUpdates[kind * 2 + (perKbase ? 0 : 1)],
+                        QStringLiteral("UPDATE %1 SET time = time + ?, score = score + ?, new = new + ?, rvw = rvw + ?, "
+                                       "offset_time = offset_time + ?, offset_score = offset_score + ?, "
+                                       "offset_new = offset_new + ?, offset_rvw = offset_rvw + ?, sync = 0 WHERE %2")
+                            .arg(VokMemStat::tableName(kind, perKbase), where));
+            }
+        }
     }
     ~Floor()
     {
-        for (QSqlQuery* query : {&m_newIds, &m_due, &m_bookLevels, &m_bookHard, &m_bookItems, &m_kbaseLevels,
-                                 &m_kbaseHard, &m_memLookup, &m_memUpdate, &m_memInsert})
+        for (QSqlQuery* query : {&m_newIds, &m_due, &m_bookLevels, &m_bookItems, &m_kbaseLevels, &m_kbaseHard,
+                                 &m_memLookup, &m_memUpdate, &m_memInsert})
             *query = QSqlQuery();
+        for (QSqlQuery& query : m_statUpdates)
+            query = QSqlQuery();
         QSqlDatabase::database("learning_floor", false).close();
         QSqlDatabase::removeDatabase("learning_floor");
     }
 
-    // All new ids, then the first page of them with their (absent) mems.
-    int newPage(int size)
+    QStringList newIds()
     {
         bind(m_newIds, {m_uid, m_book});
         QStringList ids;
         while (m_newIds.next())
             ids << m_newIds.value(0).toString();
-        return readById(ids.mid(0, size));
+        return ids;
+    }
+    // All new ids, then the first page of them with their (absent) mems.
+    int newPage(int size) { return readById(newIds().mid(0, size)); }
+    // Level -> count, and the difficult count under key 100.
+    QMap<int, int> bookLevels()
+    {
+        bind(m_bookLevels, {m_uid, m_book});
+        QMap<int, int> levels;
+        while (m_bookLevels.next()) {
+            levels.insert(m_bookLevels.value(0).toInt(), m_bookLevels.value(1).toInt());
+            levels[100] += m_bookLevels.value(2).toInt();
+        }
+        return levels;
     }
     int duePage(int size)
     {
         bind(m_due, {m_uid, m_book, vokutils::serverNowSecs(), size});
         return readAll(m_due);
     }
-    int bookCounts()
+    int bookCounts(bool withItems)
     {
         bind(m_bookLevels, {m_uid, m_book});
         int rows = readAll(m_bookLevels);
-        bind(m_bookHard, {m_uid, m_book});
-        rows += readAll(m_bookHard);
+        if (!withItems)
+            return rows;
         bind(m_bookItems, {m_book});
         return rows + readAll(m_bookItems);
     }
@@ -101,7 +133,10 @@ public:
         bind(m_kbaseHard, {m_uid, KbaseId});
         return rows + readAll(m_kbaseHard);
     }
-    // The mem rows of a page in one transaction, nothing else.
+    // The rows a page writes, in one transaction: each item's mem (looked
+    // up by (uid, krid), then updated or inserted), and each statistics row
+    // the page touches (hour, day, week, month and total, of the kbase and
+    // overall) updated once with the page's sums.
     int savePage(const QVector<VokKrecord>& items, uint now)
     {
         QSqlDatabase db = QSqlDatabase::database("learning_floor", false);
@@ -121,6 +156,37 @@ public:
                 m_memLookup.finish();
                 bind(m_memInsert, {id++, vokutils::newObjectId(), now, m_uid, item.ref_id, 2, item._id, item.bkid,
                                    item.bkid, now + 900});
+            }
+        }
+        for (int kind = 0; kind <= 4; ++kind) {
+            for (const bool perKbase : {true, false}) {
+                QSqlQuery& update = m_statUpdates[kind * 2 + (perKbase ? 0 : 1)];
+                // time, new, rvw: the page's sums (100 answers of 9 s, half
+                // of them new).
+                QVariantList values{900, 900 + 50 * 10 + 50 * 5, 50, 50, 900, 900 + 50 * 10 + 50 * 5, 50, 50, m_uid};
+                if (perKbase)
+                    values << KbaseId;
+                if (kind != 0)
+                    values << VokMemStat::periodStart(kind, now);
+                bind(update, values);
+                if (update.numRowsAffected() > 0)
+                    continue;
+                QSqlQuery insert(db);
+                insert.prepare(QStringLiteral("INSERT INTO %1 (id, _id, uid, ts0, kbiid, time, score, new, rvw, fin) "
+                                              "VALUES ((SELECT ifnull(max(id), 0) + 1 FROM %1), ?, ?, ?, ?, 900, "
+                                              "1650, 50, 50, 0)")
+                                   .arg(VokMemStat::tableName(kind, true)));
+                if (!perKbase)
+                    insert.prepare(QStringLiteral("INSERT INTO %1 (id, _id, uid, ts0, time, score, new, rvw, fin) "
+                                                  "VALUES ((SELECT ifnull(max(id), 0) + 1 FROM %1), ?, ?, ?, 900, "
+                                                  "1650, 50, 50, 0)")
+                                       .arg(VokMemStat::tableName(kind, false)));
+                insert.addBindValue(vokutils::newObjectId());
+                insert.addBindValue(m_uid);
+                insert.addBindValue(VokMemStat::periodStart(kind, now));
+                if (perKbase)
+                    insert.addBindValue(KbaseId);
+                insert.exec();
             }
         }
         QSqlQuery(db).exec("COMMIT");
@@ -153,8 +219,10 @@ private:
 
     QString m_uid;
     QString m_book;
-    QSqlQuery m_newIds, m_due, m_bookLevels, m_bookHard, m_bookItems, m_kbaseLevels, m_kbaseHard, m_memLookup,
-        m_memUpdate, m_memInsert;
+    QSqlQuery m_newIds, m_due, m_bookLevels, m_bookItems, m_kbaseLevels, m_kbaseHard, m_memLookup, m_memUpdate,
+        m_memInsert;
+    // Per table of VokMemStat::tableName(kind, perKbase): kind * 2, +1 overall.
+    QSqlQuery m_statUpdates[10];
 };
 
 // A page of results: half of the items learned before (a review failed
@@ -186,9 +254,9 @@ void pageOf(int round, const QString& bookId, QVector<VokKrecord>& items, QVecto
 void waitForWriter()
 {
     VokMemSave* writer = VokMemSave::instance();
-    while (writer->isRunning() || writer->pendingPages() > 0) {
+    while (writer->isBusy()) {
         QCoreApplication::processEvents();
-        writer->wait(1);
+        writer->waitUntilNotBusy(1);
     }
 }
 
@@ -210,6 +278,29 @@ QVector<Timing> learningTimings(const QString& bookId, const QString& uid, int /
     VokMem* mem = VokMem::instance();
     QVector<Timing> timings;
     int check = 0;
+
+    std::printf("floors assume the indexes: pack krecords_bkid_decoration_ord (bkid, decoration, ord, id, ref_id) and "
+                "krecords_ref_id (ref_id, bkid, decoration); mems mems_krid (krid, uid, level, df), "
+                "mems_uid_order_level (uid, level desc, df, ts desc), mems_uid_krid (uid, krid) and the statistics "
+                "tables' (uid, kbiid, ts0)\n");
+    {
+        // The floors return the store's rows.
+        QVector<int> storeIds;
+        krecords->reviewCount(bookId, KbaseId, storeIds, 0, -101, false, false);
+        QStringList storeNew;
+        for (int id : qAsConst(storeIds))
+            storeNew << QString::number(id);
+        QStringList floorNew = floor.newIds();
+        storeNew.sort();
+        floorNew.sort();
+        QMap<int, int> levels;
+        int difficult = 0;
+        mem->bookLevelCount(levels, bookId, difficult);
+        levels.insert(100, difficult);
+        std::printf("floor rows equal the store's: new ids %s (%d), book levels %s\n",
+                    storeNew == floorNew ? "yes" : "NO", int(floorNew.size()),
+                    levels == floor.bookLevels() ? "yes" : "NO");
+    }
 
     timings << measure(
         "learning page: new", 9, 3,
@@ -246,11 +337,11 @@ QVector<Timing> learningTimings(const QString& bookId, const QString& uid, int /
             int difficult = 0;
             check += mem->bookLevelCount(levels, bookId, difficult) ? levels.size() : 0;
         },
-        [&](int) { check += floor.bookCounts() - 1; });
+        [&](int) { check += floor.bookCounts(false); });
     timings << measure(
         "rank counts: book (with item count)", 9, 3,
         [&](int) { check += mem->bookRankCounts(KbaseId, bookId).size(); },
-        [&](int) { check += floor.bookCounts(); });
+        [&](int) { check += floor.bookCounts(true); });
     timings << measure(
         "level and rank counts: kbase", 15, 20, [&](int) { check += mem->kbaseRankCounts(uid, KbaseId).size(); },
         [&](int) { check += floor.kbaseCounts(); });

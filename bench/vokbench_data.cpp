@@ -40,8 +40,7 @@ QString packColumns()
 int main(int argc, char** argv)
 {
     QTemporaryDir home(QDir::tempPath() + "/vokbench-XXXXXX");
-    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
-        qputenv(name, QFile::encodeName(home.path()));
+    DataGenerator::useHome(home.path());
     QCoreApplication app(argc, argv);
     const QString program = home.path() + "/program";
     const QString fault = DataGenerator::setUpProgram(program, Uid);

@@ -153,8 +153,7 @@ double sdcvPerWord(const QString& dataDir, const QString& book, const QStringLis
 int main(int argc, char** argv)
 {
     QTemporaryDir home(QDir::tempPath() + "/vokbench-dict-XXXXXX");
-    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
-        qputenv(name, QFile::encodeName(home.path()));
+    DataGenerator::useHome(home.path());
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();

@@ -105,8 +105,7 @@ void printPlan(QSqlDatabase& db, const QString& title, const QString& sql, const
 int main(int argc, char** argv)
 {
     QTemporaryDir home(QDir::tempPath() + "/vokbench-XXXXXX");
-    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
-        qputenv(name, QFile::encodeName(home.path()));
+    DataGenerator::useHome(home.path());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

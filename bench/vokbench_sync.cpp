@@ -89,8 +89,7 @@ bool signIn()
 int main(int argc, char** argv)
 {
     QTemporaryDir home(QDir::tempPath() + "/vokbench-XXXXXX");
-    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
-        qputenv(name, QFile::encodeName(home.path()));
+    DataGenerator::useHome(home.path());
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QString uid = QString::fromLatin1(StandinStore::DemoUid);

@@ -29,7 +29,12 @@ QString VokAttachedBookPack::memFirstJoin() const
 
 QString VokAttachedBookPack::memJoin(bool left) const
 {
+    return memJoinText(m_alias, left);
+}
+
+QString VokAttachedBookPack::memJoinText(const QString& alias, bool left)
+{
     return QStringLiteral("FROM `%1`.`krecords` as krecords %2 mems as Mem on(krecords.ref_id = Mem.krid and "
                           "Mem.uid = ?)")
-        .arg(m_alias, left ? QStringLiteral("left join") : QStringLiteral("join"));
+        .arg(alias, left ? QStringLiteral("left join") : QStringLiteral("join"));
 }

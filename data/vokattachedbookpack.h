@@ -30,6 +30,8 @@ public:
     // "FROM" the pack's krecords joined with the mems of the user bound
     // first; left keeps the items without a mem.
     QString memJoin(bool left) const;
+    // memJoin() of a pack attached under alias.
+    static QString memJoinText(const QString& alias, bool left);
     // The same inner join walked from the user's mems: for statements
     // ordered by mems columns, which an index of mems gives as it stands.
     QString memFirstJoin() const;

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -14,6 +15,10 @@
 #include <QThreadStorage>
 
 #include <sqlite3.h>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 #include "apppref.h"
 #include "vokdatahost.h"
@@ -85,6 +90,9 @@ struct ThreadConnections
 {
     QHash<QString, QString> connectionNames;
     QHash<QString, QString> files;
+    // The file a user connection opened, as the file system names it: a
+    // file replaced or made again under the same name is opened again.
+    QHash<QString, QByteArray> identities;
 
     ~ThreadConnections()
     {
@@ -99,6 +107,21 @@ struct ThreadConnections
         }
     }
 };
+
+// Device and inode of a file (empty where the platform does not lock open
+// files against being replaced, and for a missing file).
+QByteArray fileIdentity(const QString& file)
+{
+#ifdef Q_OS_UNIX
+    struct stat info;
+    if (::stat(QFile::encodeName(file).constData(), &info) != 0)
+        return QByteArray();
+    return QByteArray::number(quint64(info.st_dev)) + ':' + QByteArray::number(quint64(info.st_ino));
+#else
+    Q_UNUSED(file);
+    return QByteArray();
+#endif
+}
 
 QThreadStorage<ThreadConnections*>& threadConnections()
 {
@@ -248,6 +271,15 @@ QSqlDatabase VokDatabase::userFileConnection(const QString& uid)
         own->connectionNames.insert(key, connectionName);
     }
     QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+    // A long-lived thread (the mems writer) keeps this connection: when the
+    // file was replaced or made again since it opened, writing on would
+    // reach a file nobody reads any more. Never under an open transaction.
+    const QByteArray identity = fileIdentity(file);
+    if (db.isOpen() && own->identities.value(key) != identity && transactionLevels(connectionName).isEmpty()) {
+        VokStatementCache::forget(connectionName);
+        db.close();
+        VokPackDatabases::forgetConnection(connectionName);
+    }
     // A file that is gone is not made again, empty, by an open.
     if (!db.isOpen() && QFileInfo::exists(file)) {
         db.setDatabaseName(file);
@@ -255,6 +287,7 @@ QSqlDatabase VokDatabase::userFileConnection(const QString& uid)
             useWal(db);
         else
             qWarning() << "VokDatabase::userFileConnection" << file << db.lastError().text();
+        own->identities.insert(key, identity);
     }
     return db;
 }
@@ -557,6 +590,9 @@ bool VokDatabase::open()
         return false;
     if (!openUserDatabase(path))
         return false;
+    // Once per file of an older version: its statements then find the
+    // indexes this version plans them with.
+    upgradeIndexes(m_user, templateFile(QString()));
     emit userFileOpened(uid);
     return true;
 }
@@ -945,4 +981,55 @@ bool VokDatabase::createPackIndexes(int packId, const QStringList& statements)
     }
     QSqlDatabase::removeDatabase(name);
     return ok;
+}
+
+namespace {
+// Index name -> its CREATE statement, spaces folded.
+QHash<QString, QString> indexDefinitions(const QSqlDatabase& db)
+{
+    QHash<QString, QString> definitions;
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("select name, sql from sqlite_master where type = 'index' and sql is not null")))
+        return definitions;
+    while (query.next())
+        definitions.insert(query.value(0).toString(), query.value(1).toString().simplified());
+    return definitions;
+}
+} // namespace
+
+bool VokDatabase::upgradeIndexes(const QSqlDatabase& db, const QString& templatePath)
+{
+    if (!db.isOpen() || templatePath.isEmpty() || !QFileInfo::exists(templatePath))
+        return false;
+    QHash<QString, QString> wanted;
+    const QString name = QStringLiteral("index_template%1").arg(++g_cloneSerial);
+    {
+        QSqlDatabase shipped = QSqlDatabase::addDatabase(Driver, name);
+        shipped.setConnectOptions(QLatin1String(ReadOnly));
+        shipped.setDatabaseName(templatePath);
+        if (shipped.open())
+            wanted = indexDefinitions(shipped);
+        shipped.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    const QHash<QString, QString> present = indexDefinitions(db);
+    QStringList statements;
+    for (auto it = wanted.constBegin(); it != wanted.constEnd(); ++it) {
+        if (present.value(it.key()) == it.value())
+            continue;
+        statements << QStringLiteral("DROP INDEX IF EXISTS %1").arg(VokSqlUtil::quoted(it.key())) << it.value();
+    }
+    if (statements.isEmpty())
+        return true;
+    QSqlQuery query(db);
+    bool ok = query.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    for (int i = 0; i < statements.size() && ok; ++i) {
+        ok = query.exec(statements.at(i));
+        if (!ok)
+            qWarning() << "VokDatabase::upgradeIndexes" << query.lastError().text() << statements.at(i);
+    }
+    if (ok && query.exec(QStringLiteral("COMMIT")))
+        return true;
+    query.exec(QStringLiteral("ROLLBACK"));
+    return false;
 }

@@ -101,6 +101,11 @@ public:
     // read-write connection (the pool's connections stay read-only). Any
     // thread; false when the pack is missing or a statement failed.
     bool createPackIndexes(int packId, const QStringList& statements);
+    // Gives a file made by an older version the indexes of its template:
+    // an index the template has and the file lacks is made, one whose
+    // definition changed is made again; other indexes stay. One transaction;
+    // false (the file as it was) when a statement failed.
+    static bool upgradeIndexes(const QSqlDatabase& db, const QString& templatePath);
 
     // The file the user connection opened last through open().
     QString currentUserFile() const { return m_currentUserFile; }

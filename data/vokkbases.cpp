@@ -335,10 +335,20 @@ QPair<int, int> VokKbases::modeLevelRange(int iid, int mode)
     }
 }
 
+int VokKbases::currentReviewPattern()
+{
+    return reviewPattern();
+}
+
 int VokKbases::reviewInterval(int iid, int level)
 {
+    return reviewInterval(iid, level, reviewPattern());
+}
+
+int VokKbases::reviewInterval(int iid, int level, int pattern)
+{
     const VokKbase k = kbase(iid);
-    const int row = schemeRow(reviewPattern());
+    const int row = schemeRow(pattern);
     if (row < k.review_schemes.size()) {
         const QVector<int>& entries = k.review_schemes.at(row);
         return level >= 1 && level <= 14 && entries.size() > level ? entries.at(level) : 0;

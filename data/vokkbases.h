@@ -41,6 +41,11 @@ public:
     QPair<int, int> modeLevelRange(int iid, int mode);
 
     int reviewInterval(int iid, int level);
+    // The interval of a review pattern (userprefs.review_pattern) given by a
+    // caller that read it once for many items.
+    int reviewInterval(int iid, int level, int reviewPattern);
+    // The current user's review pattern.
+    static int currentReviewPattern();
     int upgradeStep(int iid, int level);
     int downgradeStep(int iid, int level);
     int targetView(int iid, int level);

@@ -62,7 +62,8 @@ QString VokMem::levelCondition(int kbiid, int selector)
             .arg(VokMemRecord::TopLevel)
             .arg(3);
     case -101:
-        return QStringLiteral("Mem.id is null");
+        // The join column itself: the join reads it from the mems index, no row.
+        return QStringLiteral("Mem.krid is null");
     case -102:
         return QStringLiteral("Mem.level >= 0 and Mem.level <= %1").arg(VokMemRecord::TopLevel);
     case -103:
@@ -86,12 +87,15 @@ int VokMem::jitter(int interval)
     return interval + static_cast<int>((static_cast<qint64>(r) - 20) * interval / 100);
 }
 
-uint VokMem::nextReviewTime(int kbiid, int level, uint ts, int failures, bool stageFlag)
+uint VokMem::nextReviewTime(int kbiid, int level, uint ts, int failures, bool stageFlag, int reviewPattern)
 {
     if (failures == 0) {
         if (level < 0 || level > 14)
             return Never;
-        return ts + static_cast<uint>(jitter(VokKbases::instance()->reviewInterval(kbiid, level)));
+        VokKbases* kbases = VokKbases::instance();
+        const int interval = reviewPattern < 0 ? kbases->reviewInterval(kbiid, level)
+                                               : kbases->reviewInterval(kbiid, level, reviewPattern);
+        return ts + static_cast<uint>(jitter(interval));
     }
     const uint now = vokutils::serverNowSecs();
     if (stageFlag || level == 0)
@@ -233,6 +237,21 @@ int VokMem::difficultyLevelCountOfKbase(const QString& uid, int kbiid, int df)
     return count;
 }
 
+QString VokMem::bookLevelsStatement(const QString& alias, const QString& where)
+{
+    // Levels and the difficult count in one pass over the book's items, each
+    // probing the user's mem, both read from covering indexes. The book
+    // comes first (CROSS JOIN keeps the order): walked from the mems, the
+    // count would read every mem of the user, whatever the book.
+    return QStringLiteral("SELECT Mem.level, count(Mem.level) as count, sum(Mem.df > 3 and Mem.level != %1 and "
+                          "Mem.level != %2) as difficult FROM `%3`.`krecords` as krecords CROSS JOIN mems as Mem "
+                          "on(krecords.ref_id = Mem.krid and Mem.uid = ?) %4 GROUP BY Mem.level "
+                          "ORDER BY Mem.level DESC")
+        .arg(VokMemRecord::IgnoredLevel)
+        .arg(VokMemRecord::TopLevel)
+        .arg(alias, where);
+}
+
 bool VokMem::bookLevelCount(QMap<int, int>& levels, const QString& bkid, int& difficult)
 {
     difficult = 0;
@@ -241,12 +260,9 @@ bool VokMem::bookLevelCount(QMap<int, int>& levels, const QString& bkid, int& di
         return false;
     QSqlDatabase& db = pack.connection();
     const VokSqlCondition book = pack.bookCondition(false);
-    const QString from = pack.memJoin(false);
     QVariantList values{currentUid()};
     values += book.values();
-    QSqlQuery* query = VokStatementCache::query(
-        db, QStringLiteral("SELECT Mem.level, count(Mem.level) as count %1 %2 GROUP BY Mem.level ORDER BY Mem.level DESC")
-                .arg(from, book.text()));
+    QSqlQuery* query = VokStatementCache::query(db, bookLevelsStatement(pack.alias(), book.text()));
     if (!query) {
         qWarning() << "VokMem::bookLevelCount" << db.lastError();
         return false;
@@ -256,23 +272,11 @@ bool VokMem::bookLevelCount(QMap<int, int>& levels, const QString& bkid, int& di
         logFailure("VokMem::bookLevelCount", *query);
         return false;
     }
-    while (query->next())
+    while (query->next()) {
         levels.insert(query->value(0).toInt(), query->value(1).toInt());
-    query->finish();
-    QSqlQuery* hard = VokStatementCache::query(
-        db, QStringLiteral("SELECT count(*) %1 %2")
-                .arg(from, joined(book.text(), QStringLiteral("Mem.df > 3 and Mem.level != %1 and Mem.level != %2")
-                                                   .arg(VokMemRecord::IgnoredLevel)
-                                                   .arg(VokMemRecord::TopLevel))));
-    if (!hard)
-        return false;
-    bindAll(*hard, values);
-    if (!hard->exec()) {
-        logFailure("VokMem::bookLevelCount:2", *hard);
-        return false;
+        difficult += query->value(2).toInt();
     }
-    difficult = hard->next() ? hard->value(0).toInt() : 0;
-    hard->finish();
+    query->finish();
     return true;
 }
 

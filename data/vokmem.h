@@ -50,7 +50,9 @@ public:
     // The condition of a level selector (-100, -101, -102, -103, -2 or a
     // rank of the kbase).
     static QString levelCondition(int kbiid, int selector);
-    static uint nextReviewTime(int kbiid, int level, uint ts, int failures, bool stageFlag);
+    // reviewPattern: the user's review pattern, read once by a caller that
+    // writes many items; -1 reads the current user's.
+    static uint nextReviewTime(int kbiid, int level, uint ts, int failures, bool stageFlag, int reviewPattern = -1);
     // The interval spread by -20 % to +19 %; 0 and below unchanged.
     static int jitter(int interval);
     static int nextDifficulty(int df, int failures);
@@ -65,6 +67,10 @@ public:
     static QString memIdsStatement(const QString& level, bool started);
     QMap<int, int> kbaseLevelCount(const QString& uid, int kbiid);
     int difficultyLevelCountOfKbase(const QString& uid, int kbiid, int df);
+    // The statement of bookLevelCount(): the book's items of the pack
+    // attached as alias (where: the book's condition) joined with the mems
+    // of the user bound first.
+    static QString bookLevelsStatement(const QString& alias, const QString& where);
     // Level -> count of the current user's mems of the book's items, and the
     // count of difficult ones; false when the book's pack cannot be reached.
     bool bookLevelCount(QMap<int, int>& levels, const QString& bkid, int& difficult);
@@ -112,17 +118,31 @@ public:
         NotWritten = -1,
         StatementFailed = -2,
     };
+    // What a writer of many items in one transaction reads once instead of
+    // once per item: the next local id of mems and the review pattern. The
+    // statistics entries of the items are gathered here, for one write per
+    // statistics row when the page is done (VokMemStat::addLearnResults).
+    struct PageWrite
+    {
+        explicit PageWrite(int pattern) : reviewPattern(pattern) {}
+        int reviewPattern = -1;
+        // 0 until the first insert of the page reads it.
+        int nextId = 0;
+        QVector<VokLearnEntry> statEntries;
+    };
+
     // Writes one item's learning result of the user uid through db, a
     // connection to that user's file (the caller's: the writer's page knows
-    // whose it is).
+    // whose it is). With a page, the next id and the review pattern come
+    // from it and the statistics entries are left in it.
     int learn(const VokKrecord& item, VokLearnEntry& entry, bool fromSave, const QString& uid,
-              const QSqlDatabase& db);
+              const QSqlDatabase& db, PageWrite* page = nullptr);
     // The user's own level for an item, written like learn() (results the
     // same) in one transaction of its own, or a savepoint in the caller's.
     int setLevel(const VokKrecord& item, int newLevel, int oldLevel);
     // Raises or creates the mems of a sentence's words; the entries written.
     QVector<VokLearnEntry> updateMemOfSubKrecord(const VokKrecord& item, int level, uint time, const QString& uid,
-                                                 const QSqlDatabase& db);
+                                                 const QSqlDatabase& db, PageWrite* page = nullptr);
 
 signals:
     void levelChanged(const QString& krid, int level);
@@ -137,8 +157,11 @@ private:
     QVector<int> visibleKbaseIds() const;
     bool hasBookMems(const QString& bkid);
     void markVisitorData(const QString& uid);
-    int insertMem(const QSqlDatabase& db, const VokKrecord& item, VokLearnEntry& entry, const QString& uid);
+    int insertMem(const QSqlDatabase& db, const VokKrecord& item, VokLearnEntry& entry, const QString& uid,
+                  PageWrite* page);
     // earlyNrt: the row's own next review time for an early review, else 0.
     int updateMem(const QSqlDatabase& db, const VokKrecord& item, VokLearnEntry& entry, int id, int df, int level,
-                  uint earlyNrt);
+                  uint earlyNrt, int reviewPattern);
+    // The next local id of mems: the page's own count once it has read it.
+    static int nextLocalId(const QSqlDatabase& db, PageWrite* page);
 };

@@ -85,7 +85,7 @@ Lookup findRow(const QSqlDatabase& db, const VokKrecord& item, const QString& ui
 } // namespace
 
 int VokMem::learn(const VokKrecord& item, VokLearnEntry& entry, bool fromSave, const QString& uid,
-                  const QSqlDatabase& db)
+                  const QSqlDatabase& db, PageWrite* page)
 {
     if (!db.isOpen())
         return StatementFailed;
@@ -101,16 +101,20 @@ int VokMem::learn(const VokKrecord& item, VokLearnEntry& entry, bool fromSave, c
         // item: nothing is recorded.
         if (answered < row.ts || (early && row.df <= 3))
             return NotWritten;
-        result = updateMem(db, item, entry, row.id, row.df, early ? row.level : entry.newLevel, early ? row.nrt : 0);
+        result = updateMem(db, item, entry, row.id, row.df, early ? row.level : entry.newLevel, early ? row.nrt : 0,
+                           page ? page->reviewPattern : -1);
     } else if (lookup == Lookup::Missing) {
-        result = insertMem(db, item, entry, uid);
+        result = insertMem(db, item, entry, uid, page);
     }
     if (result < 0)
         return result;
     if (fromSave) {
-        QVector<VokLearnEntry> entries = updateMemOfSubKrecord(item, entry.newLevel, entry.answeredAt, uid, db);
+        QVector<VokLearnEntry> entries = updateMemOfSubKrecord(item, entry.newLevel, entry.answeredAt, uid, db, page);
         entries << entry;
-        VokMemStat::instance()->addLearnResults(entries, uid, db);
+        if (page)
+            page->statEntries += entries;
+        else
+            VokMemStat::instance()->addLearnResults(entries, uid, db);
     } else if (!VokMemStat::instance()->kbaseIds(uid).contains(entry.kbiid)) {
         VokMemStat::instance()->addLearnResults({entry}, uid, db);
     }
@@ -119,14 +123,15 @@ int VokMem::learn(const VokKrecord& item, VokLearnEntry& entry, bool fromSave, c
 }
 
 int VokMem::updateMem(const QSqlDatabase& db, const VokKrecord& item, VokLearnEntry& entry, int id, int df, int level,
-                      uint earlyNrt)
+                      uint earlyNrt, int reviewPattern)
 {
     const int failures = entry.failCount;
     entry.newLevel = level;
     // A level the user set himself keeps the difficulty.
     const int newDf = entry.due == -1 ? df : nextDifficulty(df, failures);
     const uint nrt =
-        earlyNrt != 0 ? earlyNrt : nextReviewTime(item.kbiid, level, entry.answeredAt, failures, entry.stage == -1);
+        earlyNrt != 0 ? earlyNrt
+                      : nextReviewTime(item.kbiid, level, entry.answeredAt, failures, entry.stage == -1, reviewPattern);
     QString sets = QStringLiteral("ts = ?, level = ?, df = ?, nrt = ?, sync = 0");
     QVariantList values{entry.answeredAt, level, newDf, nrt};
     // A dictionary item keeps the place it was first learned through.
@@ -144,12 +149,25 @@ int VokMem::updateMem(const QSqlDatabase& db, const VokKrecord& item, VokLearnEn
                : StatementFailed;
 }
 
-int VokMem::insertMem(const QSqlDatabase& db, const VokKrecord& item, VokLearnEntry& entry, const QString& uid)
+int VokMem::nextLocalId(const QSqlDatabase& db, PageWrite* page)
+{
+    if (!page)
+        return VokSqlUtil::lastId(QStringLiteral("mems"), db);
+    // Read inside the page's transaction, which holds the write lock: no
+    // other connection takes an id until the page commits.
+    if (page->nextId == 0)
+        page->nextId = VokSqlUtil::lastId(QStringLiteral("mems"), db);
+    return page->nextId++;
+}
+
+int VokMem::insertMem(const QSqlDatabase& db, const VokKrecord& item, VokLearnEntry& entry, const QString& uid,
+                      PageWrite* page)
 {
     const int failures = entry.failCount;
-    const uint nrt = nextReviewTime(item.kbiid, entry.newLevel, entry.answeredAt, failures, entry.stage == -1);
+    const uint nrt = nextReviewTime(item.kbiid, entry.newLevel, entry.answeredAt, failures, entry.stage == -1,
+                                    page ? page->reviewPattern : -1);
     const int df = failures > 0 ? failures / 3 + 1 : 0;
-    const QVariantList values{VokSqlUtil::lastId(QStringLiteral("mems"), db),
+    const QVariantList values{nextLocalId(db, page),
                               vokutils::newObjectId(),
                               entry.answeredAt,
                               uid,
@@ -202,7 +220,7 @@ int VokMem::setLevel(const VokKrecord& item, int newLevel, int oldLevel)
 }
 
 QVector<VokLearnEntry> VokMem::updateMemOfSubKrecord(const VokKrecord& item, int level, uint time, const QString& uid,
-                                                     const QSqlDatabase& db)
+                                                     const QSqlDatabase& db, PageWrite* page)
 {
     QVector<VokLearnEntry> written;
     if (level == -1)
@@ -211,7 +229,10 @@ QVector<VokLearnEntry> VokMem::updateMemOfSubKrecord(const VokKrecord& item, int
     const VokBook dictionary = words->referenceBook(item.kbiid);
     if (dictionary.kbiid == 0)
         return written;
-    int nextId = 0;
+    // Rows made by one call get consecutive ids; a page counts on from its
+    // own next id.
+    PageWrite own(page ? page->reviewPattern : VokKbases::currentReviewPattern());
+    PageWrite* ids = page ? page : &own;
     for (const QString& krid : words->subRefIds(item)) {
         QSqlQuery* select = prepared(db, QStringLiteral("select id, level,kbiid from mems where uid = ? and krid = ?"));
         if (!run(select, {uid, krid}, "VokMem::updateMemOfSubKrecord "))
@@ -227,13 +248,13 @@ QVector<VokLearnEntry> VokMem::updateMemOfSubKrecord(const VokKrecord& item, int
             if (rowLevel >= level || rowLevel == -1)
                 continue;
             ok = run(prepared(db, QStringLiteral("update mems set ts = ?, level = ?, nrt = ?, sync=0 where id = ?")),
-                     {time, level, nextReviewTime(rowKbiid, level, time, 0, false), id},
+                     {time, level, nextReviewTime(rowKbiid, level, time, 0, false, ids->reviewPattern), id},
                      "VokMem::updateMemOfSubKrecord ");
         } else {
-            nextId = nextId == 0 ? VokSqlUtil::lastId(QStringLiteral("mems"), db) : nextId + 1;
+            const int nextId = nextLocalId(db, ids);
             const uint nrt = level >= 0 && level <= 14
-                                 ? time + static_cast<uint>(jitter(
-                                       VokKbases::instance()->reviewInterval(dictionary.kbiid, level)))
+                                 ? time + static_cast<uint>(jitter(VokKbases::instance()->reviewInterval(
+                                       dictionary.kbiid, level, ids->reviewPattern)))
                                  : Never;
             ok = run(prepared(db, QStringLiteral(
                          "insert into `mems` (id, _id, ts, uid, krid, kbiid, level, df, memo, krid1, bkid, bkid1, "

@@ -1,13 +1,18 @@
 #include "vokmemsave.h"
 
+#include <functional>
+#include <utility>
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QMutex>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 
 #include "apppref.h"
 #include "vokdatabase.h"
+#include "vokkbases.h"
 #include "vokkrecords.h"
 #include "vokmem.h"
 #include "vokmemstat.h"
@@ -85,10 +90,25 @@ void readJournalRow(const QSqlQuery& query, VokKrecord& item, VokLearnEntry& ent
     entry.kbiid = query.value(16).toInt();
     entry.answeredAt = query.value(17).toUInt();
 }
+// The writer's thread: runs the writer's loop, and can be started again
+// after it ended (work handed over after stop()).
+class WriterThread : public QThread
+{
+public:
+    explicit WriterThread(std::function<void()> loop) : m_loop(std::move(loop)) {}
+
+protected:
+    void run() override { m_loop(); }
+
+private:
+    std::function<void()> m_loop;
+};
 } // namespace
 
 VokMemSave::VokMemSave()
+    : m_thread(new WriterThread([this] { run(); }))
 {
+    m_thread->setObjectName(QStringLiteral("mems writer"));
     // Pages cross threads in queued signals.
     VokKrecord::registerMetaTypes();
 }
@@ -97,8 +117,12 @@ VokMemSave::~VokMemSave()
 {
     // Work whose commit failed gets one last attempt before the writer goes:
     // after this nothing would write it (kept answers stay in the journal).
-    startWriter();
-    wait();
+    {
+        QMutexLocker lock(&m_mutex);
+        m_stopping = true;
+    }
+    wake();
+    m_thread->wait();
     const int left = pendingPages();
     if (left > 0)
         qWarning() << "VokMemSave::~VokMemSave: pages not written:" << left;
@@ -163,13 +187,37 @@ void VokMemSave::enqueue(const Task& task)
     {
         QMutexLocker lock(&m_mutex);
         m_tasks << task;
+        // New work retries what failed before it, in queue order.
+        m_blocked = false;
     }
-    startWriter();
+    wake();
 }
 
 void VokMemSave::retry()
 {
-    startWriter();
+    {
+        QMutexLocker lock(&m_mutex);
+        m_blocked = false;
+    }
+    wake();
+}
+
+void VokMemSave::stop()
+{
+    QMutexLocker lock(&m_mutex);
+    m_stopping = true;
+    m_work.wakeAll();
+}
+
+void VokMemSave::stopAndWait()
+{
+    stop();
+    m_thread->wait();
+}
+
+bool VokMemSave::hasThread() const
+{
+    return m_thread->isRunning();
 }
 
 int VokMemSave::pendingPages() const
@@ -194,31 +242,66 @@ bool VokMemSave::isWritingPages() const
 bool VokMemSave::isIdle() const
 {
     QMutexLocker lock(&m_mutex);
-    return m_tasks.isEmpty() && !m_draining && !isRunning();
+    return m_tasks.isEmpty() && !m_draining;
 }
 
-void VokMemSave::startWriter()
+bool VokMemSave::isBusy() const
 {
+    QMutexLocker lock(&m_mutex);
+    return m_draining || (!m_tasks.isEmpty() && !m_blocked);
+}
+
+bool VokMemSave::waitUntilNotBusy(unsigned long timeoutMs)
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_draining || (!m_tasks.isEmpty() && !m_blocked))
+        m_notBusy.wait(&m_mutex, timeoutMs);
+    return !(m_draining || (!m_tasks.isEmpty() && !m_blocked));
+}
+
+void VokMemSave::wake()
+{
+    bool startThread = false;
     {
         QMutexLocker lock(&m_mutex);
-        if (m_draining || m_tasks.isEmpty())
-            return;
-        m_draining = true;
+        if (!m_threadLive && !m_tasks.isEmpty()) {
+            m_threadLive = true;
+            startThread = true;
+        }
+        m_work.wakeAll();
     }
-    // A writer that has just given up draining may still be leaving run():
+    if (!startThread)
+        return;
+    // A writer that has just ended (stopped) may still be leaving run():
     // start() would then do nothing, so let it finish first (it is past its
     // last statement).
-    wait();
-    start(QThread::InheritPriority);
+    m_thread->wait();
+    m_thread->start(QThread::InheritPriority);
 }
 
 bool VokMemSave::nextTask(Task& task, int& taken)
 {
     QMutexLocker lock(&m_mutex);
-    if (m_tasks.isEmpty()) {
-        m_draining = false;
-        return false;
+    for (;;) {
+        // A failed write waits for a retry, except for the last pass when
+        // the writer stops.
+        if (!m_tasks.isEmpty() && (!m_blocked || m_stopping))
+            break;
+        if (m_draining) {
+            m_draining = false;
+            m_notBusy.wakeAll();
+            lock.unlock();
+            emit drained();
+            lock.relock();
+            continue;
+        }
+        if (m_stopping) {
+            m_threadLive = false;
+            return false;
+        }
+        m_work.wait(&m_mutex);
     }
+    m_draining = true;
     task = m_tasks.first();
     taken = 1;
     // Answers kept one after another for one user go in one transaction.
@@ -244,11 +327,12 @@ void VokMemSave::run()
         bool written = false;
         for (int attempt = 0; attempt < CommitAttempts && !written; ++attempt) {
             if (attempt > 0)
-                msleep(RetryPauseMs);
+                QThread::msleep(RetryPauseMs);
             changes.clear();
             written = writeTask(task, changes);
         }
         int pending = 0;
+        bool ending = false;
         {
             QMutexLocker lock(&m_mutex);
             if (written) {
@@ -257,12 +341,22 @@ void VokMemSave::run()
             }
             for (const Task& left : qAsConst(m_tasks))
                 pending += left.kind == Kind::Page ? 1 : 0;
-            if (!written)
+            if (!written) {
+                // Nothing after a failed task is written before it.
+                m_blocked = true;
                 m_draining = false;
+                m_notBusy.wakeAll();
+                ending = m_stopping;
+                if (ending)
+                    m_threadLive = false;
+            }
         }
         if (!written) {
             emit saveFailed(pending);
-            return;
+            emit drained();
+            if (ending)
+                return;
+            continue;
         }
         // The lists on screen show the signed-in user's levels.
         if (task.uid != AppPref::instance()->currentUserId())
@@ -300,6 +394,9 @@ bool VokMemSave::writePage(const QSqlDatabase& db, const Task& page, Changes& ch
         return false;
     }
     VokMem* mem = VokMem::instance();
+    // The review pattern and the next local id are read once for the page,
+    // and its statistics rows are written once each, after its items.
+    VokMem::PageWrite write(VokKbases::currentReviewPattern());
     QStringList newBooks;
     QStringList touchedBooks;
     // SQLite may end the transaction by itself (a full disk, an I/O error);
@@ -308,7 +405,7 @@ bool VokMemSave::writePage(const QSqlDatabase& db, const Task& page, Changes& ch
     for (int i = 0; i < page.items.size() && !lost; ++i) {
         const VokKrecord& item = page.items.at(i);
         VokLearnEntry entry = page.entries.at(i);
-        const int result = mem->learn(item, entry, true, page.uid, db);
+        const int result = mem->learn(item, entry, true, page.uid, db, &write);
         lost = !VokDatabase::inTransaction(db);
         if (result >= 0 && entry.newLevel != entry.oldLevel)
             changes << qMakePair(item.ref_id, entry.newLevel);
@@ -316,6 +413,13 @@ bool VokMemSave::writePage(const QSqlDatabase& db, const Task& page, Changes& ch
             touchedBooks << item.bkid;
         if (result == VokMem::Inserted && !item.bkid.isEmpty() && !newBooks.contains(item.bkid))
             newBooks << item.bkid;
+    }
+    if (!lost && !write.statEntries.isEmpty()) {
+        // A statistics row that cannot be written does not cost the page its
+        // answers (as before, when each item wrote its own).
+        if (!VokMemStat::instance()->addLearnResults(write.statEntries, page.uid, db))
+            qWarning() << "VokMemSave::writePage: statistics not all written";
+        lost = !VokDatabase::inTransaction(db);
     }
     for (int i = 0; i < newBooks.size() && !lost; ++i) {
         VokUsedBook::markUsed(page.uid, newBooks.at(i), 0, db);

@@ -2,12 +2,15 @@
 
 #include <QList>
 #include <QMutex>
+#include <QObject>
 #include <QPair>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QString>
-#include <QThread>
 #include <QVector>
+#include <QWaitCondition>
+
+#include <memory>
 
 #include "vokkrecord.h"
 #include "voklearnentry.h"
@@ -15,12 +18,16 @@
 
 // The mems writer: the learning engine hands it each finished page (the
 // items and the algorithm's entry for each), and it writes them on a thread
-// of its own, while the event loop keeps running.
+// of its own, while the event loop keeps running. The thread, its
+// connection to each user's file and its prepared statements last as long
+// as the writer; stop() (the worker registry's call at exit) ends it once
+// the queue is written.
 //
 // A page handed over while the writer is busy is queued, never dropped. Each
 // page is one transaction whose commit is checked: a page whose commit fails
 // leaves the rows as they were, is reported through saveFailed() and stays
-// queued to be written by the next save() or retry(). A transaction that
+// queued to be written by the next save() or retry() (or the last attempt
+// when the writer stops). A transaction that
 // SQLite ends by itself (a full disk, an I/O error) is noticed at once: the
 // rest of the page is not written statement by statement, and the whole
 // page is tried again.
@@ -37,7 +44,9 @@
 // page (killed, a crash, a power cut) leaves the page in the journal, and
 // recover() writes it, as the page it was at the last kept answer, when that
 // user's file is opened again.
-class VokMemSave : public QThread, public VokSingleton<VokMemSave>
+class QThread;
+
+class VokMemSave : public QObject, public VokSingleton<VokMemSave>
 {
     Q_OBJECT
     friend class VokSingleton<VokMemSave>;
@@ -66,6 +75,20 @@ public:
     int pendingPages() const;
     // Nothing queued (pages, kept answers, recoveries) and nothing running.
     bool isIdle() const;
+    // The writer is working through its queue (false when it waits for work,
+    // or for a retry after a failed write).
+    bool isBusy() const;
+    // Waits up to timeoutMs for the writer to stop being busy; true when it
+    // is not.
+    bool waitUntilNotBusy(unsigned long timeoutMs);
+    // Ends the thread once the queue is written; a task whose write failed
+    // gets one last attempt. Any thread; does not wait.
+    void stop();
+    // stop(), then waits for the thread to end (the worker registry's call
+    // at exit).
+    void stopAndWait();
+    // The writer's thread is running (it waits for work between pages).
+    bool hasThread() const;
     // A page (or a recovered one) is queued or being written. Keeping an
     // answer does not count: it takes moments and holds nobody up.
     bool isWritingPages() const;
@@ -75,11 +98,11 @@ public:
 
 signals:
     void levelChanged(const QString& krid, int level);
+    // The writer stopped being busy: the queue is written, or a write failed
+    // and waits for a retry.
+    void drained();
     // A page could not be committed; it stays queued.
     void saveFailed(int pendingPages);
-
-protected:
-    void run() override;
 
 private:
     enum class Kind { Page, Answers, Recovery };
@@ -102,11 +125,15 @@ private:
     // last attempt.
     ~VokMemSave() override;
     void enqueue(const Task& task);
-    void startWriter();
+    // The thread's loop: takes tasks until stopped.
+    void run();
     // The work at the head of the queue (answers of one user queued one
-    // after another go as one batch) and how many tasks it takes; false when
-    // there is none (the writer then counts as idle).
+    // after another go as one batch) and how many tasks it takes; waits
+    // while there is none (or a failed write waits for a retry) and the
+    // writer is not stopping. False when the thread is to end.
     bool nextTask(Task& task, int& taken);
+    // Lets a waiting writer go on, starting the thread the first time.
+    void wake();
     bool writeTask(const Task& task, Changes& changes);
     // One transaction: the page's rows, and its journal rows taken out.
     bool writePage(const QSqlDatabase& db, const Task& page, Changes& changes);
@@ -116,8 +143,16 @@ private:
     QList<Task> m_tasks;
     // Pages of this run that kept answers: never recovered by this run.
     QSet<QString> m_livePages;
-    // Set while a writer is draining the queue; guarded with the queue, so a
-    // page queued while the writer ends is never left without a writer.
+    // Set while the writer works through the queue; guarded with the queue.
     bool m_draining = false;
+    // A write failed: the writer waits for a save() or retry().
+    bool m_blocked = false;
+    // stop() was called: the queue gets one last pass, then the thread ends.
+    bool m_stopping = false;
+    // The thread is started and has not decided to end.
+    bool m_threadLive = false;
     mutable QMutex m_mutex;
+    QWaitCondition m_work;
+    QWaitCondition m_notBusy;
+    std::unique_ptr<QThread> m_thread;
 };

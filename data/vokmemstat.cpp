@@ -145,20 +145,43 @@ QString VokMemStat::tableName(int kind, bool perKbase)
     return QLatin1String(Prefixes[kind]) + (perKbase ? QStringLiteral("kbasememstats") : QStringLiteral("memstats"));
 }
 
-void VokMemStat::addLearnResults(const QVector<VokLearnEntry>& entries, const QString& uid, const QSqlDatabase& db)
+bool VokMemStat::addLearnResults(const QVector<VokLearnEntry>& entries, const QString& uid, const QSqlDatabase& db)
 {
     QHash<int, KbaseRules> rules;
+    bool ok = true;
+    if (entries.isEmpty())
+        return true;
     for (int kind = 0; kind <= 4; ++kind) {
+        // The totals (kind 0) have one row per kbase whatever the time; a
+        // new one starts at the first answer that reaches it.
         QMap<QPair<uint, int>, VokStatValues> sums;
-        for (const VokLearnEntry& entry : entries)
-            count(entry, rulesOf(entry.kbiid, rules), sums[{periodStart(kind, entry.answeredAt), entry.kbiid}]);
-        for (auto it = sums.constBegin(); it != sums.constEnd(); ++it) {
-            if (it.key().second > 0)
-                updateStatRecord(uid, kind, it.key().first, it.key().second, it.value(), db);
-            // The overall row takes one addition per kbase of the period.
-            updateStatRecord(uid, kind, it.key().first, 0, it.value(), db);
+        QHash<int, uint> firstAnswer;
+        for (const VokLearnEntry& entry : entries) {
+            const uint period = kind == 0 ? 0 : periodStart(kind, entry.answeredAt);
+            count(entry, rulesOf(entry.kbiid, rules), sums[{period, entry.kbiid}]);
+            if (!firstAnswer.contains(entry.kbiid))
+                firstAnswer.insert(entry.kbiid, entry.answeredAt);
         }
+        const auto startOf = [&](uint period, int kbiid) {
+            if (kind != 0)
+                return period;
+            return kbiid > 0 ? firstAnswer.value(kbiid) : entries.first().answeredAt;
+        };
+        // Every value, the score too, is a sum over the entries: the overall
+        // row of a period takes the sum of its kbases' rows in one write.
+        QMap<uint, VokStatValues> overall;
+        for (auto it = sums.constBegin(); it != sums.constEnd(); ++it) {
+            const int kbiid = it.key().second;
+            if (kbiid > 0)
+                ok = updateStatRecord(uid, kind, startOf(it.key().first, kbiid), kbiid, it.value(), db) && ok;
+            VokStatValues& total = overall[it.key().first];
+            for (int c = 0; c < 5; ++c)
+                addTo(total, c, valueOf(it.value(), c));
+        }
+        for (auto it = overall.constBegin(); it != overall.constEnd(); ++it)
+            ok = updateStatRecord(uid, kind, startOf(it.key(), 0), 0, it.value(), db) && ok;
     }
+    return ok;
 }
 
 bool VokMemStat::updateStatRecord(const QString& uid, int kind, uint ts0, int kbiid, const VokStatValues& values,

@@ -31,8 +31,9 @@ public:
     static QString tableName(int kind, bool perKbase);
 
     // Adds a page's entries to all ten tables, through db (an invalid one:
-    // the calling thread's user connection).
-    void addLearnResults(const QVector<VokLearnEntry>& entries, const QString& uid,
+    // the calling thread's user connection): each row the entries touch is
+    // written once. False when a statement failed.
+    bool addLearnResults(const QVector<VokLearnEntry>& entries, const QString& uid,
                          const QSqlDatabase& db = QSqlDatabase());
     // Adds the values to one row, creating it when absent (kbiid 0: the
     // overall table). False when a statement failed.

@@ -292,7 +292,7 @@ void LearnSheet::wire()
     connect(m_learnTimer, &VokLearnTimer::timeChanged, this, &LearnSheet::onLearnTimerChanged);
     connect(m_learnTimer, &VokLearnTimer::itemTime, m_controller, &VokLearnController::onLearnTimeAdded);
     connect(Speaker::instance(), &Speaker::soundSourceError, this, &LearnSheet::onSoundSourceError);
-    connect(VokMemSave::instance(), &QThread::finished, this, &LearnSheet::onMemsSaved);
+    connect(VokMemSave::instance(), &VokMemSave::drained, this, &LearnSheet::onMemsSaved);
     TovSkinItemModel* skins = TovSkinItemModel::instance();
     connect(skins, &TovSkinItemModel::skinChanged, this, &LearnSheet::toolbarLocating, Qt::DirectConnection);
     connect(skins, &TovSkinItemModel::skinChanged, this, &LearnSheet::onSkinChanged, Qt::QueuedConnection);

@@ -490,9 +490,9 @@ void LearnSheet::onFinish()
 void LearnSheet::waitForWriter(int rounds)
 {
     VokMemSave* writer = VokMemSave::instance();
-    for (int round = 0; round < rounds && writer->isRunning(); ++round) {
+    for (int round = 0; round < rounds && writer->isBusy(); ++round) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
-        writer->wait(10);
+        writer->waitUntilNotBusy(10);
     }
 }
 

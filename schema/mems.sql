@@ -48,9 +48,9 @@ CREATE INDEX mems_uid_order_ts ON mems (uid, ts DESC, df, level DESC);
 -- A user's mems of a kbase newest answer first: the kbase-wide item list reads
 -- one page without sorting the whole kbase.
 CREATE INDEX mems_uid_kbiid_ts ON mems (uid, kbiid, ts);
--- Joins from a pack's krecords (krecords.ref_id = Mem.krid); level and df make
--- the per-book level counts covering.
-CREATE INDEX mems_krid ON mems (krid, level, df);
+-- Joins from a pack's krecords (krecords.ref_id = Mem.krid and Mem.uid = ?);
+-- level and df make the per-book level and difficult counts covering.
+CREATE INDEX mems_krid ON mems (krid, uid, level, df);
 
 CREATE TABLE last_sync (
     id INTEGER,

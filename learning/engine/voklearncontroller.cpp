@@ -563,9 +563,9 @@ void VokLearnController::finishPage()
     // The next page is selected from the mems this page writes, so wait for
     // the writer a bounded time, with the event loop running.
     VokMemSave* writer = VokMemSave::instance();
-    for (int round = 0; round < WriterWaitRounds && writer->isRunning(); ++round) {
+    for (int round = 0; round < WriterWaitRounds && writer->isBusy(); ++round) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
-        writer->wait(10);
+        writer->waitUntilNotBusy(10);
     }
 }
 

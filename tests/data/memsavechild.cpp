@@ -64,7 +64,7 @@ int main(int argc, char** argv)
         items << item(QStringLiteral("base_%1").arg(page % 20));
         entries << entry(3, 2, 1);
         VokMemSave::saveItems(items, entries);
-        while (writer->isRunning() || writer->pendingPages() > 0) {
+        while (writer->isBusy()) {
             QCoreApplication::processEvents();
             QThread::msleep(1);
         }

@@ -20,6 +20,8 @@
 
 #include "sqlscript.h"
 #include "vokkrecords.h"
+#include "vokattachedbookpack.h"
+#include "vokdatabase.h"
 #include "vokmem.h"
 #include "voktest.h"
 
@@ -183,6 +185,8 @@ private slots:
 
     void hotQueriesUseIndexes_data();
     void hotQueriesUseIndexes();
+    void olderUserFilesGetTheTemplatesIndexes_data();
+    void olderUserFilesGetTheTemplatesIndexes();
 
 private:
     QString pathOf(const QString& key) const;
@@ -634,7 +638,7 @@ void TstTemplates::hotQueriesUseIndexes_data()
     QTest::newRow("mem of an item")
         << "mems" << QString()
         << "select id, df, level, ts, nrt from mems where uid = ? and krid = ?"
-        << QVariantList {"u", "k"} << false << QStringList {"(uid=? AND krid=?)"};
+        << QVariantList {"u", "k"} << false << QStringList {"(krid=? AND uid=?)"};
     QTest::newRow("level counts of a kbase")
         << "mems" << QString()
         << "SELECT `Mem`.`level`, count(`Mem`.`level`) as count FROM `mems` AS `Mem` WHERE "
@@ -655,6 +659,21 @@ void TstTemplates::hotQueriesUseIndexes_data()
            "ORDER BY Mem.level DESC"
         << QVariantList {"b"} << false
         << QStringList {"(bkid=?)", "COVERING INDEX mems_krid (krid=?)"};
+    // The counts and the new-item check of a book as the code writes them:
+    // one pass over covering indexes of the pack and of the user's mems.
+    QTest::newRow("level and difficult counts of a book, one pass")
+        << "mems" << "pack"
+        << VokMem::bookLevelsStatement(QStringLiteral("pack_1"), QStringLiteral(" where krecords.bkid = ?"))
+        << QVariantList{"u", "b"} << false
+        << QStringList{"COVERING INDEX krecords_bkid_decoration_ord (bkid=?)",
+                       "COVERING INDEX mems_krid (krid=? AND uid=?)"};
+    QTest::newRow("new item ids of a book")
+        << "mems" << "pack"
+        << QStringLiteral("SELECT krecords.id %1 where krecords.bkid = ? and  krecords.decoration = 0  and %2")
+               .arg(VokAttachedBookPack::memJoinText(QStringLiteral("pack_1"), true), VokMem::levelCondition(1, -101))
+        << QVariantList{"u", "b"} << false
+        << QStringList{"COVERING INDEX krecords_bkid_decoration_ord (bkid=? AND decoration=?)",
+                       "COVERING INDEX mems_krid (krid=? AND uid=?)"};
     // The statements the item lists page with, as the code writes them:
     // a page walks an index in list order and stops at the limit.
     const QString rankLevels = QStringLiteral("Mem.level >= 1 and Mem.level <= 7");
@@ -675,10 +694,11 @@ void TstTemplates::hotQueriesUseIndexes_data()
             << QStringList{"COVERING INDEX krecords_bkid_decoration_ord (bkid=? AND decoration=?", "(krid=?"};
         QTest::addRow("ids of a book never learned%s", qPrintable(edge))
             << "mems" << "pack"
-            << VokKrecords::rankIdsStatement(QStringLiteral("pack_1"), bookWhere + " and Mem.id is null", true,
-                                             started)
+            << VokKrecords::rankIdsStatement(QStringLiteral("pack_1"),
+                                             bookWhere + " and " + VokMem::levelCondition(1, -101), true, started)
             << (QVariantList(rankValues) << 100) << true
-            << QStringList{"COVERING INDEX krecords_bkid_decoration_ord (bkid=? AND decoration=?", "(uid=? AND krid=?)"};
+            << QStringList{"COVERING INDEX krecords_bkid_decoration_ord (bkid=? AND decoration=?",
+                           "COVERING INDEX mems_krid (krid=? AND uid=?)"};
         QTest::addRow("mem ids of a kbase at a rank%s", qPrintable(edge))
             << "mems" << QString() << VokMem::memIdsStatement(rankLevels, started) << (QVariantList(kbaseValues) << 100) << true
             << QStringList{"mems_uid_kbiid_ts (uid=? AND kbiid=?"};
@@ -750,6 +770,67 @@ void TstTemplates::hotQueriesUseIndexes()
     for (const QString& constraint : qAsConst(constraints))
         QVERIFY2(text.contains(constraint),
             qPrintable(QStringLiteral("no %1 in: %2").arg(constraint, text)));
+}
+
+void TstTemplates::olderUserFilesGetTheTemplatesIndexes_data()
+{
+    QTest::addColumn<QStringList>("older");
+    QTest::addColumn<bool>("upgraded");
+    // What an older version's file looked like: an index missing, one with
+    // fewer columns, one of its own that this version does not know.
+    QTest::newRow("older indexes")
+        << QStringList{"DROP INDEX mems_uid_order_level", "DROP INDEX mems_krid",
+                       "CREATE INDEX mems_krid ON mems (krid, level, df)", "CREATE INDEX mems_own ON mems (memo)"}
+        << true;
+    // A file whose table cannot take the new index keeps every index it had.
+    QTest::newRow("index that cannot be made")
+        << QStringList{"DROP INDEX mems_uid_order_level", "DROP INDEX mems_krid",
+                       "CREATE INDEX mems_krid ON mems (krid, level, df)", "CREATE INDEX mems_own ON mems (memo)",
+                       "ALTER TABLE mems RENAME COLUMN df TO df_old"}
+        << false;
+}
+
+void TstTemplates::olderUserFilesGetTheTemplatesIndexes()
+{
+    QFETCH(QStringList, older);
+    QFETCH(bool, upgraded);
+    const QString shipped = binFile(QStringLiteral("mems.rdb"));
+    const QString file = m_dir.filePath(QStringLiteral("older_%1.rdb").arg(QTest::currentDataTag()).replace(' ', '_'));
+    QFile::remove(file);
+    QVERIFY(QFile::copy(shipped, file));
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    TestDb db(file, false);
+    QVERIFY2(db.db().isOpen(), qPrintable(db.error()));
+    {
+        QSqlQuery query(db.db());
+        for (const QString& statement : older)
+            QVERIFY2(query.exec(statement), qPrintable(statement + ": " + query.lastError().text()));
+        QVERIFY(query.exec("insert into mems (id, uid, krid, level) values (1, 'u', 'k', 3)"));
+    }
+    const auto definitions = [](QSqlDatabase& db) {
+        QStringList rows;
+        QSqlQuery query(db);
+        query.exec("select name, sql from sqlite_master where type = 'index' and sql is not null order by name");
+        while (query.next())
+            rows << query.value(0).toString() + ": " + query.value(1).toString().simplified();
+        return rows;
+    };
+    const QStringList before = definitions(db.db());
+    QCOMPARE(VokDatabase::upgradeIndexes(db.db(), shipped), upgraded);
+    const QStringList after = definitions(db.db());
+    QCOMPARE(singleValue(db.db(), "select level from mems where krid = 'k'").toInt(), 3);
+    if (!upgraded) {
+        QCOMPARE(after, before);
+        return;
+    }
+    TestDb reference(shipped, true);
+    QStringList expected = definitions(reference.db());
+    expected << "mems_own: CREATE INDEX mems_own ON mems (memo)";
+    expected.sort();
+    QCOMPARE(after, expected);
+    // A second open finds nothing to do.
+    QVERIFY(VokDatabase::upgradeIndexes(db.db(), shipped));
+    QCOMPARE(definitions(db.db()), expected);
 }
 
 VOK_TEST_MAIN_CORE(TstTemplates)

@@ -85,7 +85,7 @@ private slots:
         QTest::addColumn<QString>("condition");
         QTest::newRow("any level") << -100 << "1=1";
         QTest::newRow("difficult") << -2 << "Mem.level != -1 and Mem.level != 15 and Mem.df > 3";
-        QTest::newRow("never learned") << -101 << "Mem.id is null";
+        QTest::newRow("never learned") << -101 << "Mem.krid is null";
         QTest::newRow("0 to 15") << -102 << "Mem.level >= 0 and Mem.level <= 15";
         QTest::newRow("1 to 15") << -103 << "Mem.level > 0 and Mem.level <= 15";
         QTest::newRow("rank of a range") << 1 << "Mem.level>= 1 AND Mem.level<= 7";

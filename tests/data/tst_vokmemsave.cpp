@@ -3,6 +3,7 @@
 
 #include <QSignalSpy>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QtTest>
 
 #include "apppref.h"
@@ -10,6 +11,7 @@
 #include "fixturedata.h"
 #include "vokbooks.h"
 #include "vokdatabase.h"
+#include "vokfileutil.h"
 #include "vokkbases.h"
 #include "vokmem.h"
 #include "vokmemsave.h"
@@ -84,7 +86,7 @@ QSqlDatabase userDb()
 bool writerIdle()
 {
     VokMemSave* writer = VokMemSave::instance();
-    return !writer->isRunning() && writer->pendingPages() == 0;
+    return !writer->isBusy() && writer->pendingPages() == 0;
 }
 
 // Sentence kbase 5 (kind 1) related to word kbase 6, whose dictionary
@@ -101,6 +103,46 @@ void sentenceKbases(DataFixture& fixture)
     fixture.addBook(Dictionary, "dictionary", 7, 6);
     fixture.addKbase(6, 1, 1, 0, Dictionary);
     fixture.addKbase(5, 1, 2, 6);
+}
+
+// Every row a page wrote: the mems (with their local ids) and the ten
+// statistics tables (their own ids and object ids aside, which follow the
+// order rows were made in).
+QStringList writtenRows(DataFixture& fixture)
+{
+    QStringList rows;
+    const QString mems = "select id, uid, krid, kbiid, level, df, ts, nrt, failed, offset_failed, krid1, bkid, bkid1, "
+                         "sync from mems order by id";
+    QStringList tables;
+    for (int kind = 0; kind <= 4; ++kind)
+        tables << VokMemStat::tableName(kind, false) << VokMemStat::tableName(kind, true);
+    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "written_rows");
+    db.setDatabaseName(fixture.userFile());
+    db.open();
+    {
+        QStringList statements{mems};
+        for (const QString& table : qAsConst(tables)) {
+            const bool perKbase = table.contains("kbase");
+            statements << QString("select '%1', uid, ts0, %2, time, score, new, rvw, fin, offset_time, offset_score, "
+                                  "offset_new, offset_rvw, offset_fin, sync from %1 order by uid, ts0%3")
+                              .arg(table, perKbase ? "kbiid" : "0", perKbase ? ", kbiid" : "");
+        }
+        for (const QString& statement : qAsConst(statements)) {
+            QSqlQuery query(db);
+            if (!query.exec(statement))
+                rows << "failed: " + statement;
+            while (query.next()) {
+                QStringList values;
+                for (int c = 0; c < query.record().count(); ++c)
+                    values << query.value(c).toString();
+                rows << values.join('|');
+            }
+        }
+    }
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase("written_rows");
+    return rows;
 }
 } // namespace
 
@@ -346,7 +388,7 @@ private slots:
         FakeClock clock(QDateTime::fromSecsSinceEpoch(Now, Qt::UTC));
         VokMemSave* writer = VokMemSave::instance();
         QSignalSpy changed(writer, &VokMemSave::levelChanged);
-        QSignalSpy finished(writer, &QThread::finished);
+        QSignalSpy finished(writer, &VokMemSave::drained);
         for (int page = 0; page < 4; ++page) {
             QVector<VokKrecord> items;
             QVector<VokLearnEntry> entries;
@@ -366,6 +408,105 @@ private slots:
         QCOMPARE(count(fixture, "select time from allmemstats"), 200 * 12);
         QCOMPARE(count(fixture, "select count(*) from usedbooks where bkid = ?", {Book}), 1);
         QVERIFY(finished.count() >= 1);
+    }
+
+    // A page written in one transaction (its statistics summed, its ids and
+    // review pattern read once) leaves exactly the rows its items leave
+    // written one page each: reviews and new items, two kbases, a sentence
+    // whose words are raised or made, answers across an hour's and a day's
+    // edge, a stale answer that writes nothing.
+    void pageWritesTheRowsOfItsItemsOneByOne()
+    {
+        QVector<VokKrecord> items;
+        QVector<VokLearnEntry> entries;
+        const uint hourEdge = Now / 3600 * 3600 + 3600;
+        const uint dayEdge = Now / 86400 * 86400 + 86400;
+        for (int i = 0; i < 12; ++i) {
+            const bool review = i % 3 == 0;
+            items << item(QString("k%1").arg(i), Book, i % 4 == 1 ? 8 : 1);
+            VokLearnEntry entry = answer(review ? 4 : 0, 1 + i % 6, i % 5 == 0 ? 1 : 0,
+                                         i < 6 ? hourEdge - 30 + uint(i) : dayEdge - 3 + uint(i));
+            entry.kbiid = items.last().kbiid;
+            entry.seconds = 5 + i * 40;
+            entries << entry;
+        }
+        VokKrecord sentence = item("s1", Book, 5);
+        sentence.answer = "Box, house, cat and dog";
+        items << sentence;
+        entries << answer(0, 6, 0, Now + 20);
+        entries.last().kbiid = 5;
+        items << item("stale");
+        entries << answer(4, 9, 0, Now - 500);
+
+        QStringList written[2];
+        for (int way = 0; way < 2; ++way) {
+            DataFixture fixture;
+            FakeClock clock(QDateTime::fromSecsSinceEpoch(Now + 100000, Qt::UTC));
+            sentenceKbases(fixture);
+            fixture.addKbase(8, 1, 0);
+            VokRandom::setSeed(11);
+            for (int i = 0; i < 12; i += 3)
+                fixture.addMemRow(row(QString("k%1").arg(i), 4, 2, Now - 3000, Now - 1));
+            FixtureMem box = row("w-box", 2, 4, Now - 100, Now + 10);
+            box.kbiid = 6;
+            fixture.addMemRow(box);
+            fixture.addMemRow(row("stale", 4, 1, Now, Now + 10));
+            if (way == 0) {
+                VokMemSave::saveItems(items, entries);
+            } else {
+                for (int i = 0; i < items.size(); ++i)
+                    VokMemSave::saveItems({items.at(i)}, {entries.at(i)});
+            }
+            QTRY_VERIFY_WITH_TIMEOUT(writerIdle(), 20000);
+            written[way] = writtenRows(fixture);
+            QCOMPARE(count(fixture, "select count(*) from mems where krid = 'w-dog'"), 1);
+        }
+        QCOMPARE(written[0], written[1]);
+        QVERIFY(written[0].filter("hourlymemstats").size() >= 2);
+        QVERIFY(written[0].filter("dailykbasememstats").size() >= 4);
+    }
+
+    // The writer keeps its thread and its connection between pages; when
+    // the user's file is replaced under the same name (a copy renamed over
+    // it), the next page lands in the new file, not in the old one nobody
+    // reads. Asked to stop, it writes what is queued and ends; a page
+    // handed over after that is still written.
+    void writerKeepsItsThreadFollowsAReplacedFileAndStops()
+    {
+        DataFixture fixture;
+        FakeClock clock(QDateTime::fromSecsSinceEpoch(Now, Qt::UTC));
+        VokMemSave* writer = VokMemSave::instance();
+        const auto userConnections = [] {
+            return QSqlDatabase::connectionNames().filter(QStringLiteral("user:%1@thread").arg(Uid)).size();
+        };
+        VokMemSave::saveItems({item("a")}, {answer(0, 1)});
+        QTRY_VERIFY(writerIdle());
+        QTest::qWait(50);
+        QVERIFY(writer->hasThread());
+        VokMemSave::saveItems({item("b")}, {answer(0, 1)});
+        QTRY_VERIFY(writerIdle());
+        QCOMPARE(userConnections(), 1);
+        QCOMPARE(count(fixture, "select count(*) from mems"), 2);
+
+        // The file is made again from the template, as for a user who
+        // agreed to start over.
+        const QString file = fixture.userFile();
+        QSqlDatabase::database("fixture:" + file, false).close();
+        QVERIFY(VokFileUtil::removeDatabaseFile(file));
+        QVERIFY(QFile::copy(VokDatabase::instance()->templateFile(QString()), file));
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+        VokMemSave::saveItems({item("c")}, {answer(0, 1)});
+        QTRY_VERIFY(writerIdle());
+        QCOMPARE(fixture.scalar(file, "select group_concat(krid) from mems").toString(), QString("c"));
+        QCOMPARE(userConnections(), 1);
+
+        writer->saveItems({item("d")}, {answer(0, 1)});
+        writer->stop();
+        QTRY_VERIFY(!writer->hasThread());
+        QCOMPARE(count(fixture, "select count(*) from mems where krid = 'd'"), 1);
+        VokMemSave::saveItems({item("e")}, {answer(0, 1)});
+        QTRY_VERIFY(writerIdle() && !writer->hasThread());
+        QCOMPARE(count(fixture, "select count(*) from mems"), 3);
     }
 
     void staleEntryRecordsNoUsedBook()
@@ -392,7 +533,7 @@ private slots:
         QSignalSpy changed(writer, &VokMemSave::levelChanged);
         QSignalSpy failed(writer, &VokMemSave::saveFailed);
         VokMemSave::saveItems({item("a"), item("b")}, {answer(0, 1), answer(0, 2)});
-        QTRY_VERIFY(failed.count() == 1 && !writer->isRunning());
+        QTRY_VERIFY(failed.count() == 1 && !writer->isBusy());
         QCOMPARE(writer->pendingPages(), 1);
         QCOMPARE(count(fixture, "select count(*) from mems"), 0);
         QCOMPARE(count(fixture, "select count(*) from allmemstats"), 0);
@@ -422,7 +563,7 @@ private slots:
         QSignalSpy failed(writer, &VokMemSave::saveFailed);
         VokMemSave::saveItems({item("a"), item("poison"), item("b"), item("old")},
                               {answer(0, 1), answer(0, 1), answer(0, 2), answer(3, 1, 2)});
-        QTRY_VERIFY(failed.count() == 1 && !writer->isRunning());
+        QTRY_VERIFY(failed.count() == 1 && !writer->isBusy());
         QCOMPARE(writer->pendingPages(), 1);
         QCOMPARE(count(fixture, "select count(*) from mems"), 1);
         QCOMPARE(column(fixture, "failed", "old").toInt(), 0);
@@ -545,7 +686,7 @@ private slots:
         VokMemSave::saveItems(items, entries);
         // The writer is inside its wait for the lock.
         QTest::qWait(300);
-        QVERIFY(writer->isRunning());
+        QVERIFY(writer->isBusy());
         AppPref::instance()->setCurrentUserId(other);
         release = true;
         holder.join();
@@ -565,7 +706,7 @@ private slots:
         VokMemSave* writer = VokMemSave::instance();
         QSignalSpy failed(writer, &VokMemSave::saveFailed);
         VokMemSave::saveItems({item("a"), item("b")}, {answer(0, 1), answer(0, 2)});
-        QTRY_VERIFY(failed.count() == 1 && !writer->isRunning());
+        QTRY_VERIFY(failed.count() == 1 && !writer->isBusy());
         fixture.exec(fixture.userFile(), "drop trigger lose_page");
         // The program ends before another page is saved.
         VokMemSave::destroyInstance();
@@ -599,7 +740,7 @@ private slots:
         VokMemSave* writer = VokMemSave::instance();
         QSignalSpy failed(writer, &VokMemSave::saveFailed);
         VokMemSave::saveItems({item("mine")}, {answer(0, 1)});
-        QTRY_VERIFY(failed.count() == 1 && !writer->isRunning());
+        QTRY_VERIFY(failed.count() == 1 && !writer->isBusy());
         AppPref::instance()->setCurrentUserId(signedIn);
         fixture.exec(fixture.userFile(), "drop trigger lose_page");
         if (atExit) {

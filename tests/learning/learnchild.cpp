@@ -46,7 +46,7 @@ bool waitForWriter()
         if (writer->isIdle())
             return true;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        writer->wait(10);
+        writer->waitUntilNotBusy(10);
     }
     return false;
 }

@@ -74,9 +74,9 @@ class TestVokLearnController : public QObject
     void waitForWriter()
     {
         VokMemSave* writer = VokMemSave::instance();
-        for (int i = 0; i < 500 && (writer->isRunning() || writer->pendingPages() > 0); ++i) {
+        for (int i = 0; i < 500 && writer->isBusy(); ++i) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            writer->wait(10);
+            writer->waitUntilNotBusy(10);
         }
     }
     QVariant memValue(int item, const QString& column)

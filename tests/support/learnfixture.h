@@ -64,12 +64,12 @@ inline bool waitForMemsWriter(int msecs = 10000)
 {
     VokMemSave* writer = VokMemSave::instance();
     for (int waited = 0; waited < msecs; waited += 10) {
-        if (!writer->isRunning() && writer->pendingPages() == 0)
+        if (!writer->isBusy() && writer->pendingPages() == 0)
             return true;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        writer->wait(10);
+        writer->waitUntilNotBusy(10);
     }
-    return !writer->isRunning() && writer->pendingPages() == 0;
+    return !writer->isBusy() && writer->pendingPages() == 0;
 }
 
 // The visible top-level widgets of a class (dialogs shown without a main
