@@ -796,9 +796,9 @@ void MainWindow::onExitNofity(bool exit)
     // reach the disk before anything else happens, however long that takes,
     // and the window keeps painting meanwhile.
     VokMemSave* writer = VokMemSave::instance();
-    while (writer->isRunning()) {
+    while (writer->isBusy()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
-        writer->wait(10);
+        writer->waitUntilNotBusy(10);
     }
     // Then the close goes on as the user asked it: what is not on the server
     // yet goes up first.

@@ -122,8 +122,12 @@ class TestCloseAndSync : public QObject
     // box's texts and buttons fit.
     void shotBox(const QString& name, QWidget* box)
     {
+        // The close-sync box goes by itself once the upload has ended, which
+        // on a quick machine can be before its picture is taken.
         const QString fault = VokTest::dialogShotFault(m_window->outerWidget(), box,
                                                        VokTest::shotDir(QStringLiteral("closeandsync")), name);
+        if (fault.endsWith(QStringLiteral(" closed before its picture")))
+            return;
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
 
@@ -342,7 +346,7 @@ private slots:
         const int code = runUntilQuit([&] { asks.first()->yesButton()->click(); }, 60000);
         other.join();
         QCOMPARE(code, 0);
-        QVERIFY2(!VokMemSave::instance()->isRunning(), "the program ended after its writer");
+        QVERIFY2(!VokMemSave::instance()->isBusy(), "the program ended after its writer");
         QCOMPARE(m_fixture->scalar(file, "select count(*) from mems where uid = ?", {uid()}).toInt(), 2);
     }
 

@@ -11,6 +11,7 @@
 #include <QFrame>
 #include <QImage>
 #include <QPainter>
+#include <QPointer>
 #include <QStringList>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -150,7 +151,13 @@ inline QString shotFault(QWidget* widget, const QString& folder, const QString& 
 // empty when nothing did.
 inline QString dialogShotFault(QWidget* window, QWidget* dialog, const QString& folder, const QString& name)
 {
+    // Events flow while the widgets settle: a box that closes by itself may
+    // be gone afterwards, and is not painted from a dangling pointer.
+    QPointer<QWidget> windowAlive(window);
+    QPointer<QWidget> dialogAlive(dialog);
     settleWidgets(8);
+    if (!windowAlive || !dialogAlive)
+        return name + QStringLiteral(" closed before its picture");
     QImage picture = window->grab().toImage();
     QPainter painter(&picture);
     const QPoint at = dialog->mapToGlobal(QPoint(0, 0)) - window->mapToGlobal(QPoint(0, 0));
