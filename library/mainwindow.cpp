@@ -6,10 +6,20 @@
 #include <QFrame>
 #include <QLabel>
 #include <QMenu>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "apppref.h"
+#include "learnsettingsheet.h"
+#include "mainframe.h"
+#include "mainsheet.h"
+#include "settingsheet.h"
+#include "tovlabel.h"
+#include "vokdatabase.h"
+#include "vokdatamigrate.h"
+#include "vokdatasynccontroller.h"
+#include "vokuserbanner.h"
+#include "vokuserinfostat.h"
+#include "vokuserremind.h"
 #include "booktextsheet.h"
 #include "currentbookwidget.h"
 #include "dictsheet.h"
@@ -59,32 +69,32 @@ MainWindow::MainWindow(bool autoLogin, QWidget* parent)
     : TovMainWindow(parent)
     , m_autoLogin(autoLogin)
 {
-    auto* pageArea = new QFrame(this);
-    pageArea->setObjectName(QStringLiteral("pageArea"));
-    setCentralWidget(pageArea);
-    pageArea->installEventFilter(this);
+    m_home = new MainSheet(autoLogin, this);
+    m_home->setObjectName(QStringLiteral("home"));
+    setCentralWidget(m_home);
+    // Pages over the home page follow its size.
+    m_home->installEventFilter(this);
     createDialogFrame();
-    buildCurrentBookPanel();
-
-    if (setting(QStringLiteral("show_log")).toBool()) {
-        m_logSheet = new VokLogSheet(centralWidget());
-        m_logSheet->hide();
-        connect(m_logSheet, &VokSheet::goBack, this, &MainWindow::onSheetClosed);
-    }
-
+    VokDatabase::instance()->ensureCoreFile();
+    connectHomePage();
+    createSettingSheet();
+    connect(this, &TovMainWindow::about, this,
+            AppPref::instance()->isJapaneseEdition() ? &MainWindow::onProductInfo : &MainWindow::on_aboutPage);
+    buildToolBar();
+    firstGeometryPass();
+    setWindowTitle(QStringLiteral("Kalvo"));
     restoreLayout();
     // The window's menu exists from here on.
     connectAccount();
+    connectControllers();
     setTitleBarMode(1);
     // After the framework's own restore, so the geometry this window saved
     // last has the final word.
     restoreWindowGeometry();
+    setProperty("syncBeforeClose", false);
+    setProperty("syncBeforeCloseFailedMsgBox", false);
     Vok::renameVoiceFiles();
-
-    // The log page is the only page there is so far; with "show_log" it is
-    // what the window opens on.
-    if (m_logSheet)
-        onLog();
+    VokDataMigrate::instance()->updateDatabase();
 }
 
 MainWindow::~MainWindow()
@@ -93,6 +103,141 @@ MainWindow::~MainWindow()
     // No count of the reminder thread outlives the window that asked for it.
     if (VokReminderController::hasInstance())
         VokReminderController::instance()->cancelAndWait();
+}
+
+QSize MainWindow::minimumSizeHint() const
+{
+    return QSize(550, 605);
+}
+
+CurrentBookWidget* MainWindow::currentBookWidget() const
+{
+    return m_home->mainFrame()->currentBookWidget();
+}
+
+void MainWindow::connectHomePage()
+{
+    connect(m_home, &MainSheet::showBookSheet, this, &MainWindow::onChangeBook);
+    connect(m_home, &MainSheet::learnClicked, this, &MainWindow::onLearn);
+    connect(m_home, &MainSheet::learnAppBook, this, &MainWindow::onLearnAppBook);
+    connect(m_home, &MainSheet::enterAppShortCut, this, &MainWindow::onEnterAppShortCut);
+    connect(m_home, &MainSheet::bookNotExist, this, &MainWindow::onBookNotExist);
+    connect(m_home, &MainSheet::enterSubApp, this, &MainWindow::onEnterSubApp);
+    connect(m_home, &MainSheet::enterBook, this, &MainWindow::onShowChildBook);
+    connect(m_home, &MainSheet::showChildBooks, this, &MainWindow::onShowChildBook);
+    connect(m_home, &MainSheet::rankClicked, this,
+            qOverload<const QString&, int, int, int>(&MainWindow::onShowKrecord));
+
+    MainFrame* frame = m_home->mainFrame();
+    VokUserinfoStat* figures = frame->userinfoStat();
+    connect(figures, &VokUserinfoStat::showTrendDialog, this, &MainWindow::doShowTrendDialog);
+    connect(figures, &VokUserinfoStat::share, this, &MainWindow::onShare);
+    connect(figures, &VokUserinfoStat::about, this, &MainWindow::on_aboutPage);
+    connect(figures, &VokUserinfoStat::hardIndexClicked, this, &MainWindow::onLoadUrl);
+    connect(frame->userBanner(), &VokUserBanner::logoutFromUserinfo, this, &MainWindow::onLogout);
+    connect(frame->userRemind(), &VokUserRemind::reviewKbase, this, &MainWindow::onReviewKbase);
+    connect(frame->userRemind(), &VokUserRemind::schedule, this, &MainWindow::onLoadUrl);
+    connect(frame, &MainFrame::showStatBar, this, &MainWindow::onShowStatBar);
+    connect(frame, &MainFrame::enterKrecord, this,
+            qOverload<const QString&, int>(&MainWindow::onEnterDetailSheet));
+    // What is left of the day's tasks goes into a shared progress note.
+    connect(VokReminderController::instance(), &VokReminderController::taskInfoChanged, this,
+            [this](const QVariant& tasks) {
+                m_itemsToLearn = 0;
+                for (const VokMem::Task& task : tasks.value<VokTaskMap>())
+                    m_itemsToLearn += task.newLeft + task.due;
+            });
+}
+
+void MainWindow::createSettingSheet()
+{
+    m_settingSheet = new SettingSheet(centralWidget());
+    m_settingSheet->hide();
+    connect(m_settingSheet, &VokSheet::goBack, this, &MainWindow::onSheetClosed);
+    connect(m_settingSheet, &SettingSheet::viewLicense, this, &MainWindow::onViewLicense);
+    connect(m_settingSheet, &SettingSheet::doProductUpdate, this, &MainWindow::onDoProductUpdate);
+    connect(m_settingSheet, &SettingSheet::loadHtmlFile, this, &MainWindow::onLoadHtmlFile);
+    connect(m_settingSheet, &SettingSheet::changePassword, this, &MainWindow::onChangePassword);
+    connect(m_settingSheet, &SettingSheet::feedback, this, &MainWindow::onLoadUrl);
+    connect(m_settingSheet, &SettingSheet::about, this, &MainWindow::on_aboutPage);
+    connect(m_settingSheet, &SettingSheet::learnHelp, this, &MainWindow::onHelp);
+    connect(m_settingSheet, &SettingSheet::productInfo, this, &MainWindow::onProductInfo);
+}
+
+void MainWindow::buildToolBar()
+{
+    const bool simplified = AppPref::instance()->isSimplifiedApp();
+    if (simplified) {
+        auto* more = new Tovlabel(m_home);
+        more->setObjectName(QStringLiteral("moreSoftware"));
+        more->setCursor(Qt::PointingHandCursor);
+        more->setText(tr("More software"));
+        m_home->addToolbarWidget(more);
+        connect(more, &Tovlabel::labelClicked, this, &MainWindow::onMoreSoftware);
+        m_home->addToolbarSpacer(true);
+        m_home->setProperty("simplifiedApp", true);
+    } else {
+        m_home->addToolbarSpacer(true);
+        connect(m_home->addToolbarAction(tr("Book List"), QStringLiteral("bookList")), &QAction::triggered, this,
+                &MainWindow::onChangeBook);
+        m_home->addToolbarSpacer(false);
+        connect(m_home->addToolbarAction(tr("exam"), QStringLiteral("exam")), &QAction::triggered, this,
+                &MainWindow::onExam);
+        m_home->addToolbarSpacer(false);
+        QVector<VokKbase> evaluable;
+        if (VokKbases::instance()->evaluableKbases(evaluable) > 0) {
+            QAction* evaluate = m_home->addToolbarAction(tr("evaluate"), QStringLiteral("evaluate"));
+            // The estimate pages are built apart from this window; the
+            // action works once their slot is there.
+            if (metaObject()->indexOfSlot("onEvaluate()") >= 0)
+                connect(evaluate, SIGNAL(triggered()), this, SLOT(onEvaluate()));
+            else
+                evaluate->setEnabled(false);
+            m_home->addToolbarSpacer(false);
+        }
+        if (VokKbases::instance()->hasDictBook()) {
+            connect(m_home->addToolbarAction(tr("dict"), QStringLiteral("dict")), &QAction::triggered, this,
+                    &MainWindow::onOpenDict);
+            m_home->addToolbarSpacer(false);
+        }
+    }
+    if (setting(QStringLiteral("show_log")).toBool()) {
+        m_logSheet = new VokLogSheet(centralWidget());
+        m_logSheet->hide();
+        connect(m_logSheet, &VokSheet::goBack, this, &MainWindow::onSheetClosed);
+        connect(m_home->addToolbarAction(tr("Log"), QStringLiteral("log")), &QAction::triggered, this,
+                &MainWindow::onLog);
+        m_home->addToolbarSpacer(false);
+    }
+    connect(m_home->addToolbarAction(tr("Sync"), QStringLiteral("sync")), &QAction::triggered, this,
+            &MainWindow::onSync);
+    m_home->addToolbarSpacer(false);
+    connect(m_home->addToolbarAction(tr("settings"), QStringLiteral("settings")), &QAction::triggered, this,
+            &MainWindow::onOpenSettings);
+    if (!simplified)
+        m_home->addToolbarSpacer(true);
+}
+
+void MainWindow::connectControllers()
+{
+    VokDataSyncController* sync = VokDataSyncController::instance();
+    connect(sync, &VokDataSyncController::syncStarted, this, &MainWindow::onSyncStarted);
+    connect(sync, &VokDataSyncController::syncEnded, this, &MainWindow::onSyncEnded);
+    // A log line may come from any thread.
+    connect(VokLog::instance(), &VokLog::newLog, this, &MainWindow::onNewLog, Qt::QueuedConnection);
+    connect(VokDataMigrate::instance(), &QThread::finished, this, &MainWindow::onLoginSucceed);
+}
+
+void MainWindow::firstGeometryPass()
+{
+    const QRect geometry = setting(QStringLiteral("mw_geometry")).toRect();
+    if (geometry.isValid())
+        outerWidget()->setGeometry(geometry);
+    const QVariant state = setting(QStringLiteral("mw_state"));
+    bool isNumber = false;
+    const int windowState = state.toInt(&isNumber);
+    if (state.isValid() && isNumber)
+        outerWidget()->setWindowState(Qt::WindowStates(windowState));
 }
 
 void MainWindow::restoreWindowGeometry()
@@ -122,6 +267,9 @@ void MainWindow::showSheet(VokSheet* sheet)
 {
     if (!sheet || !centralWidget())
         return;
+    // The album's sound belongs to the home page.
+    if (sheet != m_home)
+        m_home->mainFrame()->pauseAlbum();
     sheet->setGeometry(0, 0, centralWidget()->width(), centralWidget()->height());
     sheet->show();
     sheet->raise();
@@ -164,48 +312,6 @@ void MainWindow::onMessageReceived(const QString& message)
     Vok::bringToTop(outer);
 }
 
-void MainWindow::buildCurrentBookPanel()
-{
-    auto* layout = new QVBoxLayout(centralWidget());
-    layout->setContentsMargins(16, 16, 16, 16);
-    layout->addStretch(1);
-    m_currentBook = new CurrentBookWidget(centralWidget());
-    layout->addWidget(m_currentBook);
-    m_examButton = new QPushButton(tr("Take an exam"), centralWidget());
-    m_examButton->setObjectName(QStringLiteral("examEntry"));
-    m_examButton->setFocusPolicy(Qt::NoFocus);
-    layout->addSpacing(12);
-    layout->addWidget(m_examButton, 0, Qt::AlignHCenter);
-    // Until the tool bar comes, the dictionary is opened from here too.
-    m_dictButton = new QPushButton(tr("Dictionary"), centralWidget());
-    m_dictButton->setObjectName(QStringLiteral("dictEntry"));
-    m_dictButton->setFocusPolicy(Qt::NoFocus);
-    layout->addSpacing(12);
-    layout->addWidget(m_dictButton, 0, Qt::AlignHCenter);
-    layout->addStretch(2);
-    connect(m_currentBook, &CurrentBookWidget::learnClicked, this, &MainWindow::onLearnCurrentBook);
-    connect(m_currentBook, &CurrentBookWidget::showBookSheet, this, &MainWindow::onChangeBook);
-    connect(m_currentBook, &CurrentBookWidget::showStatBar, this, &MainWindow::onShowStatBar);
-    connect(m_currentBook, &CurrentBookWidget::showBook, this, &MainWindow::onShowStatBar);
-    connect(m_examButton, &QPushButton::clicked, this, &MainWindow::onExam);
-    connect(m_dictButton, &QPushButton::clicked, this, &MainWindow::onOpenDict);
-    AppPref* pref = AppPref::instance();
-    connect(pref, &AppPref::currentBookChanged, this, &MainWindow::refreshCurrentBook);
-    connect(pref, &AppPref::currentUserChanged, this, &MainWindow::refreshCurrentBook);
-    connect(VokSessionController::instance(), &VokSessionController::loginSucceed, this,
-            &MainWindow::refreshCurrentBook);
-    // The panel's counts come from the reminder thread.
-    VokReminderController::instance()->start();
-    // What is left of the day's tasks goes into a shared progress note.
-    connect(VokReminderController::instance(), &VokReminderController::taskInfoChanged, this,
-            [this](const QVariant& tasks) {
-                m_itemsToLearn = 0;
-                for (const VokMem::Task& task : tasks.value<VokTaskMap>())
-                    m_itemsToLearn += task.newLeft + task.due;
-            });
-    refreshCurrentBook();
-}
-
 void MainWindow::onShare()
 {
     VokShareDlg::instance()->start(m_itemsToLearn);
@@ -213,15 +319,14 @@ void MainWindow::onShare()
 
 void MainWindow::refreshCurrentBook()
 {
-    m_currentBook->onCurrentBookChanged();
-    // The kbases are known once a user's data is open.
-    m_dictButton->setVisible(VokKbases::instance()->hasDictBook());
+    currentBookWidget()->onCurrentBookChanged();
 }
 
 void MainWindow::onChangeBook()
 {
     // Until the book list comes: the books of the current kbase in a menu.
-    int kbiid = m_currentBook->book().kbiid;
+    CurrentBookWidget* panel = currentBookWidget();
+    int kbiid = panel->book().kbiid;
     if (kbiid <= 0)
         kbiid = VokKalvo::instance()->kbiid();
     QVector<VokBook> books;
@@ -238,8 +343,7 @@ void MainWindow::onChangeBook()
     if (books.isEmpty())
         menu.addAction(tr("No book is installed"))->setEnabled(false);
     // The exam options ask too, while the panel is hidden under their page.
-    const QPoint at = m_currentBook->isVisible() ? m_currentBook->mapToGlobal(m_currentBook->rect().bottomLeft())
-                                                 : QCursor::pos();
+    const QPoint at = panel->isVisible() ? panel->mapToGlobal(panel->rect().bottomLeft()) : QCursor::pos();
     QAction* chosen = menu.exec(at);
     if (chosen && chosen->data().isValid())
         AppPref::instance()->setCurrentBookId(chosen->data().toString());
@@ -342,20 +446,6 @@ void MainWindow::onOpenDict()
     sheet->view()->setFocus();
 }
 
-void MainWindow::onLearnCurrentBook()
-{
-    const QString bookId = AppPref::instance()->currentBookId();
-    const VokBook book = VokBooks::instance()->bookById(bookId);
-    if (book._id.isEmpty()) {
-        VokLog::error(QStringLiteral("MainWindow::onLearnCurrentBook no book %1.").arg(bookId));
-        return;
-    }
-    // A learn page too small for a card and its answers gets room first.
-    makeRoom(LearnWidth, LearnHeight);
-    learnSheet();
-    StudyOptionSheet::instance()->setup(book._id, book.kbiid, -100, 0, false);
-}
-
 void MainWindow::onRemindLearn(int mode, int count, const QString& bookId, int kbiid)
 {
     if (bookId.isEmpty()) {
@@ -409,11 +499,6 @@ void MainWindow::onReadBook(const QString& bookId)
     // Over a learning session the page leads only back to it.
     m_bookTextSheet->showBook(bookId, sender() && sender() == m_learnSheet);
     showSheet(m_bookTextSheet);
-}
-
-void MainWindow::onLearnSetting()
-{
-    VokLog::info(QStringLiteral("MainWindow::onLearnSetting (the settings page comes later)."));
 }
 
 void MainWindow::ensureExamPages()
@@ -548,3 +633,85 @@ void MainWindow::quitWithoutAsking()
     // The base close only hides a window whose layout was never restored.
     QCoreApplication::quit();
 }
+
+void MainWindow::onOpenSettings()
+{
+    showSheet(m_settingSheet);
+    m_settingSheet->showFirstGroup();
+}
+
+LearnSettingSheet* MainWindow::learnSettingSheet()
+{
+    if (!m_learnSettingSheet) {
+        m_learnSettingSheet = new LearnSettingSheet(m_settingSheet->listDelegate(), centralWidget());
+        adoptSheet(m_learnSettingSheet);
+        connect(m_learnSettingSheet, &LearnSettingSheet::settingChanged, this, &MainWindow::refreshLearnInfo);
+    }
+    return m_learnSettingSheet;
+}
+
+void MainWindow::onLearnSetting()
+{
+    LearnSettingSheet* sheet = learnSettingSheet();
+    sheet->refresh();
+    showSheet(sheet);
+}
+
+void MainWindow::onSyncStarted()
+{
+}
+
+// ---- Stand-ins until the navigation pages come: Learn works as before;
+// every other slot logs that its page comes with navigation.
+
+void MainWindow::onLearn()
+{
+    const QString bookId = AppPref::instance()->currentBookId();
+    const VokBook book = VokBooks::instance()->bookById(bookId);
+    if (book._id.isEmpty()) {
+        // No book to learn yet: the user chooses one first.
+        onChangeBook();
+        return;
+    }
+    // A learn page too small for a card and its answers gets room first.
+    makeRoom(LearnWidth, LearnHeight);
+    learnSheet();
+    StudyOptionSheet::instance()->setup(book._id, book.kbiid, -100, 0, false);
+}
+
+namespace {
+void comesWithNavigation(const char* slot)
+{
+    VokLog::info(QStringLiteral("MainWindow::%1 comes with navigation.").arg(QLatin1String(slot)));
+}
+} // namespace
+
+void MainWindow::onLearnRank(const QString&, int, int, int) { comesWithNavigation("onLearnRank"); }
+void MainWindow::onShowKrecord(const QString&) { comesWithNavigation("onShowKrecord"); }
+void MainWindow::onShowKrecord(const QString&, int, int, int) { comesWithNavigation("onShowKrecord"); }
+void MainWindow::onShowChildBook(const QString&) { comesWithNavigation("onShowChildBook"); }
+void MainWindow::onSync() { comesWithNavigation("onSync"); }
+void MainWindow::onDoProductUpdate() { comesWithNavigation("onDoProductUpdate"); }
+void MainWindow::onBookNotExist(const QString&) { comesWithNavigation("onBookNotExist"); }
+void MainWindow::onEnterSubApp(const QModelIndex&) { comesWithNavigation("onEnterSubApp"); }
+void MainWindow::onEnterDetailSheet(const QString&, int, int, const QModelIndex&) { comesWithNavigation("onEnterDetailSheet"); }
+void MainWindow::onEnterDetailSheet(const QString&, int) { comesWithNavigation("onEnterDetailSheet"); }
+void MainWindow::onReviewKbase(int) { comesWithNavigation("onReviewKbase"); }
+void MainWindow::onStudyOption() { comesWithNavigation("onStudyOption"); }
+void MainWindow::onPlayOption() { comesWithNavigation("onPlayOption"); }
+void MainWindow::onSyncFailed(int) { comesWithNavigation("onSyncFailed"); }
+void MainWindow::onSyncEnded() { comesWithNavigation("onSyncEnded"); }
+void MainWindow::onLearnAppBook(const QString&, int) { comesWithNavigation("onLearnAppBook"); }
+void MainWindow::onEnterAppShortCut(const QVector<QString>&, const QString&) { comesWithNavigation("onEnterAppShortCut"); }
+void MainWindow::doShowTrendDialog() { comesWithNavigation("doShowTrendDialog"); }
+VokBookListSheet* MainWindow::createBookListSheet(const QString&, int)
+{
+    comesWithNavigation("createBookListSheet");
+    return nullptr;
+}
+void MainWindow::onDataVersionChanged() { comesWithNavigation("onDataVersionChanged"); }
+void MainWindow::onDataVersionUpdated() { comesWithNavigation("onDataVersionUpdated"); }
+void MainWindow::refreshLearnInfo() { comesWithNavigation("refreshLearnInfo"); }
+void MainWindow::onMsgClicked(int) { comesWithNavigation("onMsgClicked"); }
+void MainWindow::onMoreSoftware() { comesWithNavigation("onMoreSoftware"); }
+void MainWindow::onNewLog(const QString&) { comesWithNavigation("onNewLog"); }

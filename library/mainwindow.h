@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QFrame>
+#include <QModelIndex>
 #include <QPointer>
+#include <QVector>
 
 #include "tovmainwindow.h"
 #include "voklogsheet.h"
@@ -23,13 +25,16 @@ class RecoverPasswordSheet;
 class RegisterSheet;
 class VokHelpSheet;
 class VokLicenseSheet;
-class QPushButton;
+class LearnSettingSheet;
+class MainSheet;
+class SettingSheet;
+class VokBookListSheet;
 class VokSheet;
 
 // The program's one top-level window: the skinned main window frame with the
-// page area in its central widget. Pages are built with the central widget
-// as parent, sized to it and kept for reuse; the page stack follows their
-// show and hide events. The window keeps its geometry ("mw_geometry",
+// home page as its central widget. Every other page is built with the home
+// page as parent, sized to it and kept for reuse; the page stack follows
+// their show and hide events. The window keeps its geometry ("mw_geometry",
 // "mw_state") across runs.
 class MainWindow : public TovMainWindow
 {
@@ -69,7 +74,7 @@ public:
     // The exam option page and the exam page, made together on first need.
     ExamOptionSheet* examOptionSheet();
     ExamSheet* examSheet();
-    CurrentBookWidget* currentBookWidget() const { return m_currentBook; }
+    CurrentBookWidget* currentBookWidget() const;
     // Ends the program without asking any page, for the ends nobody is
     // there to answer (a signal from the session or the system, the desktop
     // session ending): the window keeps its geometry, and every page saves
@@ -100,10 +105,6 @@ public slots:
     void onProductInfo();
     void onViewLicense();
     void onMessageReceived(const QString& message) override;
-    // Until the home page comes, the page area shows the current-book
-    // panel: Learn opens the study option dialog for the book, then the
-    // learn page; without a book it offers the books to choose from.
-    void onLearnCurrentBook();
     // The remind dialog's Study or notebook Review: mode is the study option
     // to run on count items of the book.
     void onRemindLearn(int mode, int count, const QString& bookId, int kbiid);
@@ -112,7 +113,6 @@ public slots:
     void onLearnFinished(int learned, const QString& bookId, int kbiid);
     void onExitNofity(bool exit);
     void onReadBook(const QString& bookId);
-    void onLearnSetting();
     void onOpenDict();
     void onEnterPack(int packId);
     void onShare();
@@ -128,12 +128,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void firstGeometryPass();
     void restoreWindowGeometry();
     // Enlarges the window to at least that size, centred again.
     void makeRoom(int width, int height);
     void saveWindowGeometry();
     bool canCloseAllSheets();
-    void buildCurrentBookPanel();
     void refreshCurrentBook();
     // The account entries of the window's menu and the controller's
     // answers the window follows.
@@ -163,10 +163,63 @@ private:
     QPointer<VokHelpSheet> m_helpSheet;
     QPointer<ProductInfoSheet> m_productInfoSheet;
     QPointer<VokLicenseSheet> m_licenseSheet;
-    CurrentBookWidget* m_currentBook = nullptr;
-    QPushButton* m_dictButton = nullptr;
     QPointer<ExamOptionSheet> m_examOptionSheet;
     QPointer<ExamSheet> m_examSheet;
     QPointer<HistorySheet> m_historySheet;
-    QPushButton* m_examButton = nullptr;
+
+    // ---- Construction and wiring: the home page, the settings pages and
+    // the tool bar of the edition.
+public:
+    QSize minimumSizeHint() const override;
+    MainSheet* mainSheet() const { return m_home; }
+    SettingSheet* settingSheet() const { return m_settingSheet; }
+    // The learning options page, made on first need.
+    LearnSettingSheet* learnSettingSheet();
+
+public slots:
+    void onOpenSettings();
+    void onLearnSetting();
+    // Learn on the home page: the study options for the current book, then
+    // the learn page.
+    void onLearn();
+    void onSyncStarted();
+
+private:
+    void connectHomePage();
+    void createSettingSheet();
+    void buildToolBar();
+    void connectControllers();
+
+    MainSheet* m_home = nullptr;
+    SettingSheet* m_settingSheet = nullptr;
+    QPointer<LearnSettingSheet> m_learnSettingSheet;
+
+    // ---- Slots the home page, the tool bar and the controllers are wired
+    // to whose pages come with navigation; until then each logs its call.
+public slots:
+    void onLearnRank(const QString& bookId, int kbiid, int rank, int count);
+    void onShowKrecord(const QString& bookId);
+    void onShowKrecord(const QString& bookId, int kbiid, int rank, int count);
+    void onShowChildBook(const QString& bookId);
+    void onSync();
+    void onDoProductUpdate();
+    void onBookNotExist(const QString& bookId);
+    void onEnterSubApp(const QModelIndex& index);
+    void onEnterDetailSheet(const QString& bookId, int kbiid, int rank, const QModelIndex& index);
+    void onEnterDetailSheet(const QString& bookId, int id);
+    void onReviewKbase(int kbiid);
+    void onStudyOption();
+    void onPlayOption();
+    void onSyncFailed(int code);
+    void onSyncEnded();
+    void onLearnAppBook(const QString& bookId, int count);
+    void onEnterAppShortCut(const QVector<QString>& bookIds, const QString& name);
+    void doShowTrendDialog();
+    VokBookListSheet* createBookListSheet(const QString& bookId, int kbiid);
+    void onDataVersionChanged();
+    void onDataVersionUpdated();
+    void refreshLearnInfo();
+    void onMsgClicked(int button);
+    void onMoreSoftware();
+    void onNewLog(const QString& message);
 };

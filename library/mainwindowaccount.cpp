@@ -27,7 +27,6 @@ void MainWindow::connectAccount()
     VokSessionController* account = VokSessionController::instance();
     connect(account, &VokSessionController::loginFailed, this, &MainWindow::onLoginFailed);
     connect(account, &VokSessionController::loginSucceed, this, &MainWindow::onLoginSucceed, Qt::QueuedConnection);
-    connect(this, &TovMainWindow::about, this, &MainWindow::on_aboutPage);
     QMenu* menu = settingsMenu();
     if (!menu)
         return;

@@ -121,16 +121,21 @@ void VokUserBanner::updateLocalUser()
     m_user = VokUsers::instance()->localUser(AppPref::instance()->currentUserId());
 }
 
+QString VokUserBanner::avatarPicture()
+{
+    const QString path = avatarFile();
+    if (!path.isEmpty() && QFileInfo::exists(path))
+        return path;
+    const int gender = VokUserinfos::instance()->genderById(AppPref::instance()->currentUserId());
+    const QString name = gender == 1   ? QStringLiteral("male_50.png")
+                         : gender == 2 ? QStringLiteral("female_50.png")
+                                       : QStringLiteral("unknown_50.png");
+    return TovSkinItemModel::instance()->skinProperty(name);
+}
+
 void VokUserBanner::showAvatar()
 {
-    QString path = avatarFile();
-    if (path.isEmpty() || !QFileInfo::exists(path)) {
-        const int gender = VokUserinfos::instance()->genderById(AppPref::instance()->currentUserId());
-        const QString name = gender == 1   ? QStringLiteral("male_50.png")
-                             : gender == 2 ? QStringLiteral("female_50.png")
-                                           : QStringLiteral("unknown_50.png");
-        path = TovSkinItemModel::instance()->skinProperty(name);
-    }
+    const QString path = avatarPicture();
     m_shownAvatar = path;
     m_avatar->setPixmap(QPixmap(path));
 }

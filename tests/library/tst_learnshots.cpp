@@ -113,7 +113,7 @@ private slots:
 
     void studyOptions()
     {
-        m_window->onLearnCurrentBook();
+        m_window->onLearn();
         StudyOptionSheet* options = StudyOptionSheet::instance();
         QVERIFY(options->isVisible());
         VokTest::settleWidgets(6);

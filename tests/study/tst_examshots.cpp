@@ -113,7 +113,7 @@ private slots:
 
     void optionPage()
     {
-        m_window->findChild<QPushButton*>(QStringLiteral("examEntry"))->click();
+        m_window->findChild<QToolButton*>(QStringLiteral("exam"))->click();
         QVERIFY(options()->isVisible());
         QVERIFY(options()->optionFrame()->isVisible());
         shot(QStringLiteral("01_options"), options());
