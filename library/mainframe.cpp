@@ -130,7 +130,6 @@ void MainFrame::createLowerPanel(bool autoLogin)
     case BookListPanel: {
         auto* list = new VokBookListView(QString(), m_folderFrame);
         list->setParentBook(record.bkid);
-        list->refresh();
         connect(list, &VokBookListView::enterBook, this, &MainFrame::enterBook);
         connect(list, &VokBookListView::showChildBooks, this, &MainFrame::showChildBooks);
         m_panel = list;

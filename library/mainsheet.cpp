@@ -1,5 +1,6 @@
 #include "mainsheet.h"
 
+#include <QCoreApplication>
 #include <QTimer>
 
 #include "apppref.h"

@@ -10,6 +10,7 @@
 
 #include "apppref.h"
 #include "learnsettingsheet.h"
+#include "settingsheetdelegate.h"
 #include "mainframe.h"
 #include "mainsheet.h"
 #include "settingsheet.h"

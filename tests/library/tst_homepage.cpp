@@ -19,7 +19,9 @@
 #include "vokkalvo.h"
 #include "vokkrecords.h"
 #include "voksessioncontroller.h"
+#include "vokapplication.h"
 #include "voktest.h"
+#include "vokutils.h"
 
 using VokTest::DataFixture;
 

@@ -11,7 +11,9 @@
 #include "learnsettingsheet.h"
 #include "settingsheetdelegate.h"
 #include "vokuserprefs.h"
+#include "vokapplication.h"
 #include "voktest.h"
+#include "vokutils.h"
 
 using VokTest::DataFixture;
 

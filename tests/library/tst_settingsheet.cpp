@@ -15,7 +15,10 @@
 #include "settingsheetdelegate.h"
 #include "sinaweibo.h"
 #include "vokdbprefs.h"
+#include "vokframeworkhost.h"
+#include "vokapplication.h"
 #include "voktest.h"
+#include "vokutils.h"
 
 using VokTest::DataFixture;
 
@@ -41,6 +44,13 @@ public:
     }
 public slots:
     void open(const QUrl& url) { urls << url; }
+};
+
+// The program's answer for the signed-in user's name.
+class UserName : public VokFrameworkHost
+{
+public:
+    QString userName(const QString&) override { return QStringLiteral("A&B #1"); }
 };
 
 // An edition's distribution files: the app key, and "quickstarted" in the
@@ -233,8 +243,8 @@ void TestSettingSheet::invitationCarriesTheValuesIntact()
     QFETCH(bool, visitor);
     const QString uid = visitor ? AppPref::visitorUserId() : DataFixture::defaultUid();
     DataFixture fixture(uid);
-    fixture.addUser(uid);
-    fixture.exec(fixture.userFile(uid), "update users set username = ?", {"A&B #1"});
+    UserName names;
+    VokFrameworkHost::ScopedInstall installed(&names);
     VokDbPrefs::instance()->setValue("market_code", "M?1=2", 0);
     SettingSheet sheet;
     UrlCatcher desktop;
@@ -257,8 +267,8 @@ void TestSettingSheet::invitationCarriesTheValuesIntact()
 void TestSettingSheet::japaneseFeedbackMail()
 {
     DataFixture fixture(DataFixture::defaultUid(), true, QString(), edition(true, true));
-    fixture.addUser(DataFixture::defaultUid());
-    fixture.exec(fixture.userFile(), "update users set username = ?", {"A&B #1"});
+    UserName names;
+    VokFrameworkHost::ScopedInstall installed(&names);
     SettingSheet sheet;
     UrlCatcher desktop;
     QSignalSpy page(&sheet, &SettingSheet::feedback);
