@@ -19,6 +19,7 @@
 #include "vokkalvo.h"
 #include "vokkrecords.h"
 #include "voksessioncontroller.h"
+#include "vokuserbanner.h"
 #include "vokapplication.h"
 #include "voktest.h"
 #include "vokutils.h"
@@ -231,7 +232,7 @@ void TestHomePage::dailyCheck()
     QCOMPARE(home.dailyTimer()->interval(), 24 * 60 * 60 * 1000);
     QVERIFY(home.dailyTimer()->isActive());
     if (ownCheck)
-        emit home.dailyTimer()->timeout();
+        QMetaObject::invokeMethod(home.dailyTimer(), "timeout");
     emit VokDataSyncController::instance()->syncUserInfoFinished();
     QCOMPARE(home.queued, queued);
     // A later user-info sync, from anywhere, queues nothing more.

@@ -15,6 +15,7 @@
 #include "mainwindow.h"
 #include "productinfosheet.h"
 #include "settingsheet.h"
+#include "settingsheetdelegate.h"
 #include "vokkbases.h"
 #include "voksheetmanager.h"
 #include "vokapplication.h"
@@ -113,8 +114,8 @@ void TestMainWindowBuild::toolBarByEditionAndKbases()
     m_fixture.reset(new DataFixture(DataFixture::defaultUid(), true, QString(), edition(simplified)));
     m_fixture->exec(m_fixture->coreFile(), "update kbases set pronounced = 0, dict_bkid = ''");
     m_fixture->addKbase(41, 1, evaluable ? 1 : 0, 0, dictionary ? DataFixture::newId() : QString());
-    if (showLog)
-        AppPref::instance()->setValue("show_log", true);
+    // The settings store outlives a fixture.
+    AppPref::instance()->setValue("show_log", showLog);
     m_window = VokTest::openMainWindow(QRect(0, 0, 600, 700));
     QCOMPARE(toolBarEntries(m_window), entries);
     QCOMPARE(m_window->logSheet() != nullptr, showLog);
