@@ -715,4 +715,5 @@ void MainWindow::onDataVersionUpdated() { comesWithNavigation("onDataVersionUpda
 void MainWindow::refreshLearnInfo() { comesWithNavigation("refreshLearnInfo"); }
 void MainWindow::onMsgClicked(int) { comesWithNavigation("onMsgClicked"); }
 void MainWindow::onMoreSoftware() { comesWithNavigation("onMoreSoftware"); }
-void MainWindow::onNewLog(const QString&) { comesWithNavigation("onNewLog"); }
+// Logging here would feed the log its own line again.
+void MainWindow::onNewLog(const QString&) { }

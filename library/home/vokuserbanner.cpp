@@ -143,7 +143,8 @@ void VokUserBanner::showAvatar()
 void VokUserBanner::showUserInfo()
 {
     const QString vip = VokUsers::instance()->vipNameByindex(m_user.vip);
-    const bool visitor = m_user.userId == AppPref::visitorUserId();
+    // The visitor has no users row of its own on a fresh installation.
+    const bool visitor = AppPref::instance()->currentUserId() == AppPref::visitorUserId();
     m_group->setWordWrap(true);
     m_group->setText(groupLine(m_user, vip, visitor));
     m_name->setText(m_user.username);
