@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "apppref.h"
+#include "settingsheet.h"
 #include "settingsheetdelegate.h"
 #include "vokuserprefs.h"
 
@@ -20,14 +21,6 @@ QString form(const char* text)
     return QCoreApplication::translate("learnSettingSheet", text);
 }
 
-// A list shows all its rows; the page scrolls as a whole.
-void fitRows(QListWidget* list)
-{
-    int height = 0;
-    for (int row = 0; row < list->count(); ++row)
-        height += list->sizeHintForRow(row);
-    list->setFixedHeight(height);
-}
 
 } // namespace
 
@@ -55,8 +48,6 @@ LearnSettingSheet::LearnSettingSheet(QAbstractItemDelegate* delegate, QWidget* p
         if (delegate)
             view->setItemDelegate(delegate);
     }
-    for (QListWidget* list : {m_showAnswer, m_newItemOrder, m_reviewOrder, m_reviewScheme, m_forget, m_known})
-        fitRows(list);
 }
 
 LearnSettingSheet::~LearnSettingSheet() = default;
@@ -206,4 +197,11 @@ void LearnSettingSheet::setForgetDelay(QListWidgetItem* item)
     const int row = m_forget->row(item);
     VokUserPrefs::instance()->setPause(false, row == m_forget->count() - 1 ? -1 : row * 1000, m_userId);
     m_changed = true;
+}
+
+void LearnSettingSheet::showEvent(QShowEvent* event)
+{
+    VokSheet::showEvent(event);
+    for (QListWidget* list : {m_showAnswer, m_newItemOrder, m_reviewOrder, m_reviewScheme, m_forget, m_known})
+        SettingSheet::fitRows(list);
 }

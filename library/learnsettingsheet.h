@@ -49,6 +49,9 @@ public slots:
     void setKnownDelay(QListWidgetItem* item);
     void setForgetDelay(QListWidgetItem* item);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void setupUi(QWidget* frame);
     QListWidget* option(QLayout* layout, const char* labelName, const char* labelText, const char* listName,

@@ -70,14 +70,6 @@ void markAll(QListWidget* list, int role, const QString& marker)
         list->item(row)->setData(role, marker);
 }
 
-// An entry list shows all its rows without scrolling: the page scrolls.
-void fitRows(QListWidget* list)
-{
-    int height = 0;
-    for (int row = 0; row < list->count(); ++row)
-        height += list->sizeHintForRow(row);
-    list->setFixedHeight(height + 2 * list->frameWidth());
-}
 
 } // namespace
 
@@ -123,8 +115,6 @@ SettingSheet::SettingSheet(QWidget* parent)
         else
             view->setItemDelegate(m_delegate);
     }
-    for (QListWidget* list : {m_account, m_product, m_share, m_help})
-        fitRows(list);
 }
 
 SettingSheet::~SettingSheet() = default;
@@ -355,4 +345,19 @@ void SettingSheet::openFeedback()
     const QString body = fillAddress(tr("We neen your feedback{BR}Thank you for your questions and suggestions to %1.{BR}{BR}%2"),
                                      {pref->appName(), pref->currentUserName()});
     openAddress(QStringLiteral("mailto:%1?subject=%2&body=%3").arg(JapaneseSupportMail, subject, body));
+}
+
+void SettingSheet::fitRows(QListWidget* list)
+{
+    int height = list->height() - list->viewport()->height();
+    for (int row = 0; row < list->count(); ++row)
+        height += list->sizeHintForRow(row);
+    list->setFixedHeight(height);
+}
+
+void SettingSheet::showEvent(QShowEvent* event)
+{
+    VokSheet::showEvent(event);
+    for (QListWidget* list : {m_account, m_product, m_share, m_help})
+        fitRows(list);
 }

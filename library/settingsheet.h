@@ -32,6 +32,10 @@ public:
     // the values percent-encoded, "{BR}" by a line break and spaces by "%20".
     static QString fillAddress(QString addressTemplate, const QStringList& values);
 
+    // An entry list shows all its rows without scrolling (the page scrolls);
+    // its frame and padding come from the skin, known once it is shown.
+    static void fitRows(QListWidget* list);
+
     QListWidget* groupList() const { return m_groups; }
     QListWidget* accountList() const { return m_account; }
     QListWidget* productList() const { return m_product; }
@@ -55,6 +59,9 @@ public slots:
     void onShare(QListWidgetItem* item);
     void onHelp(QListWidgetItem* item);
     void onProduct(QListWidgetItem* item);
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     enum HelpAction { ProductInfoHelp, QuickStartHelp, LearnHelp, FeedbackHelp };
