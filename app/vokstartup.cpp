@@ -1,5 +1,7 @@
 #include "vokstartup.h"
 
+#include <cstdio>
+
 #include <unistd.h>
 
 #include <QApplication>
@@ -11,6 +13,7 @@
 
 #include "apppref.h"
 #include "downloader.h"
+#include "mainsheet.h"
 #include "mainwindow.h"
 #include "mediaobjectmanager.h"
 #include "networkaccessmanager.h"
@@ -24,6 +27,7 @@
 #include "tovskinitemmodel.h"
 #include "vokdatabase.h"
 #include "vokdownloadqueue.h"
+#include "vokfirstpaint.h"
 #include "voklog.h"
 #include "vokmemsave.h"
 #include "vokpackdatabases.h"
@@ -56,6 +60,8 @@ int VokStartup::run()
         return 0;
     }
     createMainWindow();
+    if (qEnvironmentVariableIsSet(VokFirstPaint::MarkVariable))
+        markFirstPaint();
     handOverToLogin();
     const int code = m_app->exec();
     shutdown();
@@ -173,6 +179,17 @@ MainWindow* VokStartup::createMainWindow()
     }
     m_window->showWindow(true);
     return m_window.get();
+}
+
+void VokStartup::markFirstPaint()
+{
+    auto* mark = new VokFirstPaint(m_window->mainSheet());
+    connect(mark, &VokFirstPaint::painted, this, [] {
+        fprintf(stdout, "%s\n", VokFirstPaint::MarkLine);
+        fflush(stdout);
+        // Queued: the paint under way finishes first.
+        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    });
 }
 
 void VokStartup::handOverToLogin()

@@ -51,6 +51,9 @@ public:
     Mode handleArguments();
     void createIndex();
     MainWindow* createMainWindow();
+    // Prints the first-paint mark once the home page has painted, then ends
+    // the program (the start-up benchmark asks for it).
+    void markFirstPaint();
     void handOverToLogin();
     void shutdown();
 

@@ -207,11 +207,17 @@ QAction* VokSheet::addToolbarAction(const QString& text, const QString& objectNa
     return Vok::addToolBarAction(toolBar, text, objectName, QString(), QVariant(), checkable, false);
 }
 
-void VokSheet::addToolbarSpacer()
+void VokSheet::addToolbarSpacer(bool expanding)
 {
-    QFrame* spacer = Vok::namedFrame(toolBar, "toolbarSpacer");
-    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    toolBar->addWidget(spacer);
+    if (expanding) {
+        auto* blank = new QWidget(toolBar);
+        blank->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        toolBar->addWidget(blank);
+        return;
+    }
+    QFrame* separator = Vok::namedFrame(toolBar, "toolbarSpacer");
+    separator->setFrameShape(QFrame::NoFrame);
+    toolBar->addWidget(separator);
 }
 
 void VokSheet::addCenterWidget(QWidget* widget)

@@ -31,7 +31,9 @@ public:
     void setToolbarVisible(bool visible);
     QAction* addToolbarWidget(QWidget* widget);
     QAction* addToolbarAction(const QString& text, const QString& objectName, bool checkable = false);
-    void addToolbarSpacer();
+    // expanding: a blank that takes the free room; else a frame named
+    // "toolbarSpacer" that the skin draws as a separator.
+    void addToolbarSpacer(bool expanding = true);
     void addCenterWidget(QWidget* widget);
     void addLayout(QLayout* layout);
     void insertCenterWidget(QWidget* widget);

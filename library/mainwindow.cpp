@@ -6,10 +6,21 @@
 #include <QFrame>
 #include <QLabel>
 #include <QMenu>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "apppref.h"
+#include "learnsettingsheet.h"
+#include "settingsheetdelegate.h"
+#include "mainframe.h"
+#include "mainsheet.h"
+#include "settingsheet.h"
+#include "tovlabel.h"
+#include "vokdatabase.h"
+#include "vokdatamigrate.h"
+#include "vokdatasynccontroller.h"
+#include "vokuserbanner.h"
+#include "vokuserinfostat.h"
+#include "vokuserremind.h"
 #include "booktextsheet.h"
 #include "currentbookwidget.h"
 #include "dictsheet.h"
@@ -60,19 +71,20 @@ MainWindow::MainWindow(bool autoLogin, QWidget* parent)
     : TovMainWindow(parent)
     , m_autoLogin(autoLogin)
 {
-    auto* pageArea = new QFrame(this);
-    pageArea->setObjectName(QStringLiteral("pageArea"));
-    setCentralWidget(pageArea);
-    pageArea->installEventFilter(this);
+    m_home = new MainSheet(autoLogin, this);
+    m_home->setObjectName(QStringLiteral("home"));
+    setCentralWidget(m_home);
+    // Pages over the home page follow its size.
+    m_home->installEventFilter(this);
     createDialogFrame();
-    buildCurrentBookPanel();
-
-    if (setting(QStringLiteral("show_log")).toBool()) {
-        m_logSheet = new VokLogSheet(centralWidget());
-        m_logSheet->hide();
-        connect(m_logSheet, &VokSheet::goBack, this, &MainWindow::onSheetClosed);
-    }
-
+    VokDatabase::instance()->ensureCoreFile();
+    connectHomePage();
+    createSettingSheet();
+    connect(this, &TovMainWindow::about, this,
+            AppPref::instance()->isJapaneseEdition() ? &MainWindow::onProductInfo : &MainWindow::on_aboutPage);
+    buildToolBar();
+    firstGeometryPass();
+    setWindowTitle(QStringLiteral("Kalvo"));
     restoreLayout();
     // The window's menu exists from here on.
     connectAccount();
@@ -80,12 +92,10 @@ MainWindow::MainWindow(bool autoLogin, QWidget* parent)
     // After the framework's own restore, so the geometry this window saved
     // last has the final word.
     restoreWindowGeometry();
+    setProperty("syncBeforeClose", false);
+    setProperty("syncBeforeCloseFailedMsgBox", false);
     Vok::renameVoiceFiles();
-
-    // The log page is the only page there is so far; with "show_log" it is
-    // what the window opens on.
-    if (m_logSheet)
-        onLog();
+    VokDataMigrate::instance()->updateDatabase();
 }
 
 MainWindow::~MainWindow()
@@ -94,6 +104,128 @@ MainWindow::~MainWindow()
     // No count of the reminder thread outlives the window that asked for it.
     if (VokReminderController::hasInstance())
         VokReminderController::instance()->cancelAndWait();
+}
+
+QSize MainWindow::minimumSizeHint() const
+{
+    return QSize(550, 605);
+}
+
+CurrentBookWidget* MainWindow::currentBookWidget() const
+{
+    return m_home->mainFrame()->currentBookWidget();
+}
+
+void MainWindow::connectHomePage()
+{
+    connect(m_home, &MainSheet::showBookSheet, this, &MainWindow::onChangeBook);
+    connect(m_home, &MainSheet::learnClicked, this, &MainWindow::onLearn);
+    connect(m_home, &MainSheet::learnAppBook, this, &MainWindow::onLearnAppBook);
+    connect(m_home, &MainSheet::enterAppShortCut, this, &MainWindow::onEnterAppShortCut);
+    connect(m_home, &MainSheet::bookNotExist, this, &MainWindow::onBookNotExist);
+    connect(m_home, &MainSheet::enterSubApp, this, &MainWindow::onEnterSubApp);
+    connect(m_home, &MainSheet::enterBook, this, &MainWindow::onShowChildBook);
+    connect(m_home, &MainSheet::showChildBooks, this, &MainWindow::onShowChildBook);
+    connect(m_home, &MainSheet::rankClicked, this,
+            qOverload<const QString&, int, int, int>(&MainWindow::onShowKrecord));
+
+    MainFrame* frame = m_home->mainFrame();
+    VokUserinfoStat* figures = frame->userinfoStat();
+    connect(figures, &VokUserinfoStat::showTrendDialog, this, &MainWindow::doShowTrendDialog);
+    connect(figures, &VokUserinfoStat::share, this, &MainWindow::onShare);
+    connect(figures, &VokUserinfoStat::about, this, &MainWindow::on_aboutPage);
+    connect(figures, &VokUserinfoStat::hardIndexClicked, this, &MainWindow::onLoadUrl);
+    connect(frame->userBanner(), &VokUserBanner::logoutFromUserinfo, this, &MainWindow::onLogout);
+    connect(frame->userRemind(), &VokUserRemind::reviewKbase, this, &MainWindow::onReviewKbase);
+    connect(frame->userRemind(), &VokUserRemind::schedule, this, &MainWindow::onLoadUrl);
+    connect(frame, &MainFrame::showStatBar, this, &MainWindow::onShowStatBar);
+    // The proposal after a session and the trend page read these panels.
+    setHomePanels(frame->userRemind(), figures);
+    connect(frame, &MainFrame::enterKrecord, this,
+            qOverload<const QString&, int>(&MainWindow::onEnterDetailSheet));
+    // What is left of the day's tasks goes into a shared progress note.
+    connect(VokReminderController::instance(), &VokReminderController::taskInfoChanged, this,
+            [this](const QVariant& tasks) {
+                m_itemsToLearn = 0;
+                for (const VokMem::Task& task : tasks.value<VokTaskMap>())
+                    m_itemsToLearn += task.newLeft + task.due;
+            });
+}
+
+void MainWindow::createSettingSheet()
+{
+    m_settingSheet = new SettingSheet(centralWidget());
+    m_settingSheet->hide();
+    connect(m_settingSheet, &VokSheet::goBack, this, &MainWindow::onSheetClosed);
+    connect(m_settingSheet, &SettingSheet::viewLicense, this, &MainWindow::onViewLicense);
+    connect(m_settingSheet, &SettingSheet::doProductUpdate, this, &MainWindow::onDoProductUpdate);
+    connect(m_settingSheet, &SettingSheet::loadHtmlFile, this, &MainWindow::onLoadHtmlFile);
+    connect(m_settingSheet, &SettingSheet::changePassword, this, &MainWindow::onChangePassword);
+    connect(m_settingSheet, &SettingSheet::feedback, this, &MainWindow::onLoadUrl);
+    connect(m_settingSheet, &SettingSheet::about, this, &MainWindow::on_aboutPage);
+    connect(m_settingSheet, &SettingSheet::learnHelp, this, &MainWindow::onHelp);
+    connect(m_settingSheet, &SettingSheet::productInfo, this, &MainWindow::onProductInfo);
+}
+
+void MainWindow::buildToolBar()
+{
+    const bool simplified = AppPref::instance()->isSimplifiedApp();
+    if (simplified) {
+        auto* more = new Tovlabel(m_home);
+        more->setObjectName(QStringLiteral("moreSoftware"));
+        more->setCursor(Qt::PointingHandCursor);
+        more->setText(tr("More software"));
+        m_home->addToolbarWidget(more);
+        connect(more, &Tovlabel::labelClicked, this, &MainWindow::onMoreSoftware);
+        m_home->addToolbarSpacer(true);
+        m_home->setProperty("simplifiedApp", true);
+    } else {
+        m_home->addToolbarSpacer(true);
+        connect(m_home->addToolbarAction(tr("Book List"), QStringLiteral("bookList")), &QAction::triggered, this,
+                &MainWindow::onChangeBook);
+        m_home->addToolbarSpacer(false);
+        connect(m_home->addToolbarAction(tr("exam"), QStringLiteral("exam")), &QAction::triggered, this,
+                &MainWindow::onExam);
+        m_home->addToolbarSpacer(false);
+        QVector<VokKbase> evaluable;
+        if (VokKbases::instance()->evaluableKbases(evaluable) > 0) {
+            connect(m_home->addToolbarAction(tr("evaluate"), QStringLiteral("evaluate")), &QAction::triggered, this,
+                    &MainWindow::onEvaluate);
+            m_home->addToolbarSpacer(false);
+        }
+        if (VokKbases::instance()->hasDictBook()) {
+            connect(m_home->addToolbarAction(tr("dict"), QStringLiteral("dict")), &QAction::triggered, this,
+                    &MainWindow::onOpenDict);
+            m_home->addToolbarSpacer(false);
+        }
+    }
+    if (setting(QStringLiteral("show_log")).toBool()) {
+        m_logSheet = new VokLogSheet(centralWidget());
+        m_logSheet->hide();
+        connect(m_logSheet, &VokSheet::goBack, this, &MainWindow::onSheetClosed);
+        connect(m_home->addToolbarAction(tr("Log"), QStringLiteral("log")), &QAction::triggered, this,
+                &MainWindow::onLog);
+        m_home->addToolbarSpacer(false);
+    }
+    connect(m_home->addToolbarAction(tr("Sync"), QStringLiteral("sync")), &QAction::triggered, this,
+            &MainWindow::onSync);
+    m_home->addToolbarSpacer(false);
+    connect(m_home->addToolbarAction(tr("settings"), QStringLiteral("settings")), &QAction::triggered, this,
+            &MainWindow::onOpenSettings);
+    if (!simplified)
+        m_home->addToolbarSpacer(true);
+}
+
+void MainWindow::firstGeometryPass()
+{
+    const QRect geometry = setting(QStringLiteral("mw_geometry")).toRect();
+    if (geometry.isValid())
+        outerWidget()->setGeometry(geometry);
+    const QVariant state = setting(QStringLiteral("mw_state"));
+    bool isNumber = false;
+    const int windowState = state.toInt(&isNumber);
+    if (state.isValid() && isNumber)
+        outerWidget()->setWindowState(Qt::WindowStates(windowState));
 }
 
 void MainWindow::restoreWindowGeometry()
@@ -123,6 +255,9 @@ void MainWindow::showSheet(VokSheet* sheet)
 {
     if (!sheet || !centralWidget())
         return;
+    // The album's sound belongs to the home page.
+    if (sheet != m_home)
+        m_home->mainFrame()->pauseAlbum();
     sheet->setGeometry(0, 0, centralWidget()->width(), centralWidget()->height());
     sheet->show();
     sheet->raise();
@@ -168,46 +303,6 @@ void MainWindow::onMessageReceived(const QString& message)
     Vok::bringToTop(outer);
 }
 
-void MainWindow::buildCurrentBookPanel()
-{
-    auto* layout = new QVBoxLayout(centralWidget());
-    layout->setContentsMargins(16, 16, 16, 16);
-    layout->addStretch(1);
-    m_currentBook = new CurrentBookWidget(centralWidget());
-    layout->addWidget(m_currentBook);
-    m_examButton = new QPushButton(tr("Take an exam"), centralWidget());
-    m_examButton->setObjectName(QStringLiteral("examEntry"));
-    m_examButton->setFocusPolicy(Qt::NoFocus);
-    layout->addSpacing(12);
-    layout->addWidget(m_examButton, 0, Qt::AlignHCenter);
-    buildStudyEntries(layout);
-    // Until the tool bar comes, the dictionary is opened from here too.
-    m_dictButton = new QPushButton(tr("Dictionary"), centralWidget());
-    m_dictButton->setObjectName(QStringLiteral("dictEntry"));
-    m_dictButton->setFocusPolicy(Qt::NoFocus);
-    layout->addSpacing(12);
-    layout->addWidget(m_dictButton, 0, Qt::AlignHCenter);
-    layout->addStretch(2);
-    connectNavigation();
-    connect(m_examButton, &QPushButton::clicked, this, &MainWindow::onExam);
-    connect(m_dictButton, &QPushButton::clicked, this, &MainWindow::onOpenDict);
-    AppPref* pref = AppPref::instance();
-    connect(pref, &AppPref::currentBookChanged, this, &MainWindow::refreshCurrentBook);
-    connect(pref, &AppPref::currentUserChanged, this, &MainWindow::refreshCurrentBook);
-    connect(VokSessionController::instance(), &VokSessionController::loginSucceed, this,
-            &MainWindow::refreshCurrentBook);
-    // The panel's counts come from the reminder thread.
-    VokReminderController::instance()->start();
-    // What is left of the day's tasks goes into a shared progress note.
-    connect(VokReminderController::instance(), &VokReminderController::taskInfoChanged, this,
-            [this](const QVariant& tasks) {
-                m_itemsToLearn = 0;
-                for (const VokMem::Task& task : tasks.value<VokTaskMap>())
-                    m_itemsToLearn += task.newLeft + task.due;
-            });
-    refreshCurrentBook();
-}
-
 void MainWindow::onShare()
 {
     VokShareDlg::instance()->start(m_itemsToLearn);
@@ -215,11 +310,7 @@ void MainWindow::onShare()
 
 void MainWindow::refreshCurrentBook()
 {
-    m_currentBook->onCurrentBookChanged();
-    // The kbases are known once a user's data is open.
-    m_dictButton->setVisible(VokKbases::instance()->hasDictBook());
-    QVector<VokKbase> evaluable;
-    m_evaluateButton->setVisible(VokKbases::instance()->evaluableKbases(evaluable) > 0);
+    currentBookWidget()->onCurrentBookChanged();
 }
 
 DictSheet* MainWindow::dictSheet()
@@ -264,11 +355,6 @@ void MainWindow::onOpenDict()
     showSheet(sheet);
     // The page opens ready for typing.
     sheet->view()->setFocus();
-}
-
-void MainWindow::onLearnSetting()
-{
-    VokLog::info(QStringLiteral("MainWindow::onLearnSetting (the settings page comes later)."));
 }
 
 void MainWindow::ensureExamPages()
@@ -377,3 +463,38 @@ HistorySheet* MainWindow::historySheet()
     return m_historySheet;
 }
 
+void MainWindow::onOpenSettings()
+{
+    showSheet(m_settingSheet);
+    m_settingSheet->showFirstGroup();
+}
+
+LearnSettingSheet* MainWindow::learnSettingSheet()
+{
+    if (!m_learnSettingSheet) {
+        m_learnSettingSheet = new LearnSettingSheet(m_settingSheet->listDelegate(), centralWidget());
+        adoptSheet(m_learnSettingSheet);
+        connect(m_learnSettingSheet, &LearnSettingSheet::settingChanged, this, &MainWindow::refreshLearnInfo);
+    }
+    return m_learnSettingSheet;
+}
+
+void MainWindow::onLearnSetting()
+{
+    LearnSettingSheet* sheet = learnSettingSheet();
+    sheet->refresh();
+    showSheet(sheet);
+}
+
+namespace {
+void notBuiltYet(const char* slot)
+{
+    VokLog::info(QStringLiteral("MainWindow::%1: its page is not built yet.").arg(QLatin1String(slot)));
+}
+} // namespace
+
+// The play options of the home page, and the data version notices the
+// account controller does not send yet.
+void MainWindow::onPlayOption() { notBuiltYet("onPlayOption"); }
+void MainWindow::onDataVersionChanged() { notBuiltYet("onDataVersionChanged"); }
+void MainWindow::onDataVersionUpdated() { notBuiltYet("onDataVersionUpdated"); }

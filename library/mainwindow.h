@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFrame>
+#include <QModelIndex>
 #include <QPointer>
 #include <QVector>
 
@@ -31,6 +32,10 @@ class VokHelpSheet;
 class VokLicenseSheet;
 class QPushButton;
 class QVBoxLayout;
+class LearnSettingSheet;
+class MainSheet;
+class SettingSheet;
+class VokBookListSheet;
 class VokSheet;
 class BookAppSheet;
 class DetailKrecordSheet;
@@ -45,9 +50,9 @@ class VokMigrateProgress;
 class QModelIndex;
 
 // The program's one top-level window: the skinned main window frame with the
-// page area in its central widget. Pages are built with the central widget
-// as parent, sized to it and kept for reuse; the page stack follows their
-// show and hide events. The window keeps its geometry ("mw_geometry",
+// home page as its central widget. Every other page is built with the home
+// page as parent, sized to it and kept for reuse; the page stack follows
+// their show and hide events. The window keeps its geometry ("mw_geometry",
 // "mw_state") across runs.
 class MainWindow : public TovMainWindow
 {
@@ -92,7 +97,7 @@ public:
     EvaluateSheet* evaluateSheet();
     // The auto-play page, made on first need.
     PlaySheet* playSheet();
-    CurrentBookWidget* currentBookWidget() const { return m_currentBook; }
+    CurrentBookWidget* currentBookWidget() const;
     // Ends the program without asking any page, for the ends nobody is
     // there to answer (a signal from the session or the system, the desktop
     // session ending): the window keeps its geometry, and every page saves
@@ -101,11 +106,6 @@ public:
     void quitWithoutAsking();
 
 
-    // ---- Navigation: every page reached from the home page, the tool bar
-    // and the pages themselves (mainwindownavigation.cpp) ----
-    // Connects the panels the window holds to the navigation slots; the
-    // construction calls it once its panels exist.
-    void connectNavigation();
     // The home page's task panel and learning info panel: the review order,
     // the due counts, the share proposal and the kbase of the figures come
     // from them. Until they are handed in, the current book stands in.
@@ -169,7 +169,6 @@ public slots:
     void onLearnFinished(int learned, const QString& bookId, int kbiid);
     void onExitNofity(bool exit);
     void onReadBook(const QString& bookId);
-    void onLearnSetting();
     void onOpenDict();
     void onEnterPack(int packId);
     void onShare();
@@ -226,12 +225,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void firstGeometryPass();
     void restoreWindowGeometry();
     // Enlarges the window to at least that size, centred again.
     void makeRoom(int width, int height);
     void saveWindowGeometry();
     bool canCloseAllSheets();
-    void buildCurrentBookPanel();
     void refreshCurrentBook();
     // The account entries of the window's menu and the controller's
     // answers the window follows.
@@ -245,7 +244,6 @@ private:
     HistorySheet* historySheet();
     // The entries of the current-book panel that open the estimate and
     // auto-play, until the home page comes.
-    void buildStudyEntries(QVBoxLayout* layout);
 
     bool m_autoLogin = true;
     // Set by quitWithoutAsking(): a close that follows asks no page.
@@ -266,12 +264,9 @@ private:
     QPointer<VokHelpSheet> m_helpSheet;
     QPointer<ProductInfoSheet> m_productInfoSheet;
     QPointer<VokLicenseSheet> m_licenseSheet;
-    CurrentBookWidget* m_currentBook = nullptr;
-    QPushButton* m_dictButton = nullptr;
     QPointer<ExamOptionSheet> m_examOptionSheet;
     QPointer<ExamSheet> m_examSheet;
     QPointer<HistorySheet> m_historySheet;
-    QPushButton* m_examButton = nullptr;
 
     // ---- Navigation (mainwindownavigation.cpp) ----
     // The study option dialog's choices show the learn page; made once.
@@ -318,6 +313,35 @@ private:
     QPointer<EvaluateOptionSheet> m_evaluateOptionSheet;
     QPointer<EvaluateSheet> m_evaluateSheet;
     QPointer<PlaySheet> m_playSheet;
-    QPushButton* m_evaluateButton = nullptr;
-    QPushButton* m_playButton = nullptr;
+
+    // ---- Construction and wiring: the home page, the settings pages and
+    // the tool bar of the edition.
+public:
+    QSize minimumSizeHint() const override;
+    MainSheet* mainSheet() const { return m_home; }
+    SettingSheet* settingSheet() const { return m_settingSheet; }
+    // The learning options page, made on first need.
+    LearnSettingSheet* learnSettingSheet();
+
+public slots:
+    void onOpenSettings();
+    void onLearnSetting();
+    // Learn on the home page: the study options for the current book, then
+    // the learn page.
+
+private:
+    void connectHomePage();
+    void createSettingSheet();
+    void buildToolBar();
+
+    MainSheet* m_home = nullptr;
+    SettingSheet* m_settingSheet = nullptr;
+    QPointer<LearnSettingSheet> m_learnSettingSheet;
+
+    // ---- Slots the home page and the controllers are wired to whose
+    // signals do not exist yet.
+public slots:
+    void onPlayOption();
+    void onDataVersionChanged();
+    void onDataVersionUpdated();
 };

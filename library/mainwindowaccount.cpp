@@ -81,7 +81,6 @@ void MainWindow::connectAccount()
     VokSessionController* account = VokSessionController::instance();
     connect(account, &VokSessionController::loginFailed, this, &MainWindow::onLoginFailed);
     connect(account, &VokSessionController::loginSucceed, this, &MainWindow::onLoginSucceed, Qt::QueuedConnection);
-    connect(this, &TovMainWindow::about, this, &MainWindow::on_aboutPage);
     connectSync();
     QMenu* menu = settingsMenu();
     if (!menu)

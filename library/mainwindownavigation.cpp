@@ -46,14 +46,6 @@ bool sentByToolBar(QObject* sender)
 
 } // namespace
 
-void MainWindow::connectNavigation()
-{
-    connect(currentBookWidget(), &CurrentBookWidget::learnClicked, this, &MainWindow::onLearn);
-    connect(currentBookWidget(), &CurrentBookWidget::showBookSheet, this, &MainWindow::onChangeBook);
-    connect(currentBookWidget(), &CurrentBookWidget::showStatBar, this, &MainWindow::onShowStatBar);
-    connect(currentBookWidget(), &CurrentBookWidget::showBook, this, &MainWindow::onShowStatBar);
-}
-
 void MainWindow::setHomePanels(VokUserRemind* taskPanel, VokUserinfoStat* infoPanel)
 {
     m_taskPanel = taskPanel;

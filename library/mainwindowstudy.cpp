@@ -24,26 +24,6 @@ constexpr int AllLevels = -100;
 constexpr int HistoryRows = 10;
 } // namespace
 
-void MainWindow::buildStudyEntries(QVBoxLayout* layout)
-{
-    m_playButton = new QPushButton(tr("Play the book"), centralWidget());
-    m_playButton->setObjectName(QStringLiteral("playEntry"));
-    m_playButton->setFocusPolicy(Qt::NoFocus);
-    layout->addSpacing(12);
-    layout->addWidget(m_playButton, 0, Qt::AlignHCenter);
-    m_evaluateButton = new QPushButton(tr("Estimate my vocabulary"), centralWidget());
-    m_evaluateButton->setObjectName(QStringLiteral("evaluateEntry"));
-    m_evaluateButton->setFocusPolicy(Qt::NoFocus);
-    layout->addSpacing(12);
-    layout->addWidget(m_evaluateButton, 0, Qt::AlignHCenter);
-    connect(m_evaluateButton, &QPushButton::clicked, this, &MainWindow::onEvaluate);
-    connect(m_playButton, &QPushButton::clicked, this, [this] {
-        const VokBook book = VokBooks::instance()->bookById(AppPref::instance()->currentBookId());
-        if (!book._id.isEmpty())
-            onPlay(book._id, book.kbiid, AllLevels, 0);
-    });
-}
-
 // ---- The vocabulary estimate ----
 
 void MainWindow::ensureEvaluatePages()

@@ -121,16 +121,21 @@ void VokUserBanner::updateLocalUser()
     m_user = VokUsers::instance()->localUser(AppPref::instance()->currentUserId());
 }
 
+QString VokUserBanner::avatarPicture()
+{
+    const QString path = avatarFile();
+    if (!path.isEmpty() && QFileInfo::exists(path))
+        return path;
+    const int gender = VokUserinfos::instance()->genderById(AppPref::instance()->currentUserId());
+    const QString name = gender == 1   ? QStringLiteral("male_50.png")
+                         : gender == 2 ? QStringLiteral("female_50.png")
+                                       : QStringLiteral("unknown_50.png");
+    return TovSkinItemModel::instance()->skinProperty(name);
+}
+
 void VokUserBanner::showAvatar()
 {
-    QString path = avatarFile();
-    if (path.isEmpty() || !QFileInfo::exists(path)) {
-        const int gender = VokUserinfos::instance()->genderById(AppPref::instance()->currentUserId());
-        const QString name = gender == 1   ? QStringLiteral("male_50.png")
-                             : gender == 2 ? QStringLiteral("female_50.png")
-                                           : QStringLiteral("unknown_50.png");
-        path = TovSkinItemModel::instance()->skinProperty(name);
-    }
+    const QString path = avatarPicture();
     m_shownAvatar = path;
     m_avatar->setPixmap(QPixmap(path));
 }
@@ -138,7 +143,8 @@ void VokUserBanner::showAvatar()
 void VokUserBanner::showUserInfo()
 {
     const QString vip = VokUsers::instance()->vipNameByindex(m_user.vip);
-    const bool visitor = m_user.userId == AppPref::visitorUserId();
+    // The visitor has no users row of its own on a fresh installation.
+    const bool visitor = AppPref::instance()->currentUserId() == AppPref::visitorUserId();
     m_group->setWordWrap(true);
     m_group->setText(groupLine(m_user, vip, visitor));
     m_name->setText(m_user.username);

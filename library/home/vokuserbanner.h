@@ -29,6 +29,9 @@ public:
     // The avatar file of the current user, empty when the id may not name a
     // file.
     static QString avatarFile();
+    // The picture that stands for the current user: the avatar file when it
+    // was downloaded, else the skin's silhouette for the user's gender.
+    static QString avatarPicture();
 
     QLabel* avatarLabel() const { return m_avatar; }
     QLabel* nameLabel() const { return m_name; }

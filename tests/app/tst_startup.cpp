@@ -366,7 +366,10 @@ void TestStartup::firstStartOpensTheLoginPageAndTheVisitorEnters()
     InProcessRun run;
     QVERIFY(run.prepare());
     MainWindow* window = run.startup()->createMainWindow();
-    QCOMPARE(window->outerWidget()->size(), QSize(VokStartup::DefaultWidth, VokStartup::DefaultHeight));
+    // The first size, raised to what the home page needs at least.
+    QWidget* outer = window->outerWidget();
+    QCOMPARE(outer->size(), QSize(VokStartup::DefaultWidth, VokStartup::DefaultHeight).expandedTo(outer->minimumSizeHint()));
+    QVERIFY(window->centralWidget()->width() >= window->minimumSizeHint().width());
     QVERIFY(window->outerWidget()->isVisible());
     QVERIFY(window->autoLoginAtStart());
 
@@ -398,7 +401,8 @@ void TestStartup::firstStartOpensTheLoginPageAndTheVisitorEnters()
 
 void TestStartup::savedGeometryIsRestored()
 {
-    const QSize size(430, 610);
+    // Above the smallest size the home page allows.
+    const QSize size(630, 710);
     QPoint position;
     {
         InProcessRun first;

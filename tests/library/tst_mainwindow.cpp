@@ -2,9 +2,11 @@
 
 #include <QCloseEvent>
 #include <QSignalSpy>
+#include <QToolButton>
 
 #include "apppref.h"
 #include "loginsheet.h"
+#include "mainsheet.h"
 #include "mainwindow.h"
 #include "vokapplication.h"
 #include "vokframeworkhost.h"
@@ -140,7 +142,12 @@ void TestMainWindow::logPageOnlyWithTheSetting()
         AppPref::instance()->setValue("show_log", showLog);
     MainWindow* window = makeWindow();
     QCOMPARE(window->logSheet() != nullptr, hasLogPage);
-    QCOMPARE(VokSheetManager::instance()->count(), hasLogPage ? 1 : 0);
+    QCOMPARE(window->findChild<QToolButton*>("log") != nullptr, hasLogPage);
+    // The window opens on the home page whatever the setting.
+    QCOMPARE(VokSheetManager::instance()->count(), 1);
+    QCOMPARE(VokSheetManager::instance()->at(0), window->mainSheet());
+    window->onLog();
+    QCOMPARE(VokSheetManager::instance()->count(), hasLogPage ? 2 : 1);
     if (hasLogPage) {
         QCOMPARE(VokSheetManager::instance()->at(0), window->logSheet());
         QCOMPARE(window->logSheet()->parentWidget(), window->centralWidget());
@@ -151,6 +158,7 @@ void TestMainWindow::pagesCoverThePageArea()
 {
     AppPref::instance()->setValue("show_log", true);
     MainWindow* window = makeWindow();
+    window->onLog();
     QWidget* page = window->logSheet();
     QVERIFY(page && page->isVisible());
     QTRY_COMPARE(page->geometry(), window->centralWidget()->rect());

@@ -1,6 +1,7 @@
 #include <functional>
 
 #include <QAction>
+#include <QToolButton>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -51,7 +52,11 @@ VokSheet* topSheet()
 QString topClass()
 {
     VokSheet* top = topSheet();
-    return top ? QString::fromLatin1(top->metaObject()->className()) : QStringLiteral("(home)");
+    // The home page is the stack's bottom page: whatever is on top of it
+    // when nothing else is open reads as the home.
+    if (!top || top->inherits("MainSheet"))
+        return QStringLiteral("(home)");
+    return QString::fromLatin1(top->metaObject()->className());
 }
 
 VokBookListSheet* topList()
@@ -65,6 +70,15 @@ void triggerFromToolBar(MainWindow* window, void (MainWindow::*slot)())
     QAction action;
     QObject::connect(&action, &QAction::triggered, window, slot);
     action.trigger();
+}
+
+// A tool-bar button of the home page as the user clicks it; the buttons
+// carry the object names the skin selects them by.
+void clickToolButton(MainWindow* window, const char* name)
+{
+    auto* button = window->findChild<QToolButton*>(QString::fromLatin1(name));
+    QVERIFY2(button, name);
+    button->click();
 }
 
 } // namespace
@@ -133,7 +147,7 @@ private slots:
         QTest::newRow("current book: its figures")
             << Step([](MainWindow* w) { emit w->currentBookWidget()->showStatBar(BookA); }) << "KrecordSheet";
         QTest::newRow("current book: its name")
-            << Step([](MainWindow* w) { emit w->currentBookWidget()->showBook(BookA); }) << "KrecordSheet";
+            << Step([](MainWindow* w) { emit w->currentBookWidget()->showBook(BookA); }) << "VokBookListSheet";
         QTest::newRow("current book: learn")
             << Step([](MainWindow* w) { emit w->currentBookWidget()->learnClicked(); }) << "(home)";
         QTest::newRow("book list: a rank")
@@ -188,8 +202,8 @@ private slots:
                                            << "VokTrendPatternSheet";
         QTest::newRow("task panel: review everything") << Step([](MainWindow* w) { w->onReviewKbase(0); })
                                                        << "LearnSheet";
-        QTest::newRow("exam entry")
-            << Step([](MainWindow* w) { w->findChild<QPushButton*>(QStringLiteral("examEntry"))->click(); })
+        QTest::newRow("tool bar: exam")
+            << Step([](MainWindow* w) { clickToolButton(w, "exam"); })
             << "ExamOptionSheet";
         QTest::newRow("dictionary") << Step([](MainWindow* w) { w->onOpenDict(); }) << "DictSheet";
         QTest::newRow("help") << Step([](MainWindow* w) { w->onHelp(); }) << "VokHelpSheet";
@@ -214,7 +228,8 @@ private slots:
         const QString saved =
             VokTest::saveShot(m_window->outerWidget(), VokTest::shotDir(QStringLiteral("navigation")), name);
         QVERIFY2(saved.isEmpty(), qPrintable(saved));
-        if (VokSheet* top = topSheet()) {
+        // A page opened over the home page fills the home page's area.
+        if (VokSheet* top = topSheet(); top && page != QLatin1String("(home)")) {
             QVERIFY(top->isVisible());
             QCOMPARE(top->parentWidget(), m_window->centralWidget());
             QCOMPARE(top->geometry(), m_window->centralWidget()->rect());
@@ -241,7 +256,8 @@ private slots:
 
         emit topList()->enterBook(BookA);
         QCOMPARE(AppPref::instance()->currentBookId(), BookA);
-        QCOMPARE(VokSheetManager::instance()->count(), 0);
+        QCOMPARE(topClass(), QStringLiteral("(home)"));
+        QCOMPARE(VokSheetManager::instance()->count(), 1);
         QVERIFY(!m_window->selectsBookForLearn());
         QVERIFY(VokBookListSheet::isBrowseMode());
         QVERIFY(StudyOptionSheet::instance()->isVisible());

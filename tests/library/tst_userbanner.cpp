@@ -104,6 +104,13 @@ private slots:
         QVERIFY(banner.shownAvatar().endsWith("unknown_50.png"));
     }
 
+    void freshVisitorWithoutAUsersRow()
+    {
+        DataFixture fixture(AppPref::visitorUserId());
+        VokUserBanner banner;
+        QCOMPARE(banner.groupLabel()->text(), QString("visitor"));
+    }
+
     void avatarFollowsThePreference()
     {
         DataFixture fixture;

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QToolButton>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
@@ -102,7 +103,7 @@ private slots:
         // Without a window manager (a bare Xvfb) the window may stay inactive.
         QApplication::setActiveWindow(m_window->outerWidget());
         static_cast<void>(QTest::qWaitForWindowActive(m_window->outerWidget(), 1000));
-        QPushButton* entry = m_window->findChild<QPushButton*>("dictEntry");
+        QToolButton* entry = m_window->findChild<QToolButton*>("dict");
         QVERIFY2(entry && entry->isVisible(), "the main window offers no dictionary");
         QTest::mouseClick(entry, Qt::LeftButton);
         QVERIFY(page()->isVisible());

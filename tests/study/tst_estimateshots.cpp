@@ -7,6 +7,7 @@
 //   QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x800x24" study_tst_estimateshots
 // Pictures go to $VOK_ESTIMATESHOTS_DIR, else /tmp/estimateshots.
 
+#include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QLabel>
@@ -104,8 +105,9 @@ private slots:
 
     void optionPage()
     {
-        QPushButton* entry = m_window->findChild<QPushButton*>(QStringLiteral("evaluateEntry"));
-        QVERIFY(entry && entry->isVisible());
+        // The home tool bar's button, named for the skin like its neighbours.
+        auto* entry = m_window->findChild<QToolButton*>(QStringLiteral("evaluate"));
+        QVERIFY(entry && entry->isEnabled());
         entry->click();
         EvaluateOptionSheet* options = m_window->evaluateOptionSheet();
         QVERIFY(options->isVisible());

@@ -113,7 +113,7 @@ private slots:
 
     void optionPage()
     {
-        m_window->findChild<QPushButton*>(QStringLiteral("examEntry"))->click();
+        m_window->findChild<QToolButton*>(QStringLiteral("exam"))->click();
         QVERIFY(options()->isVisible());
         QVERIFY(options()->optionFrame()->isVisible());
         shot(QStringLiteral("01_options"), options());
@@ -121,12 +121,14 @@ private slots:
 
     void optionPageNarrow()
     {
+        // The narrowest the window goes (its minimum size holds the home page).
         setWindowWidth(320);
-        QSet<int> rows;
-        for (int count : ExamOptionSheet::Counts)
-            rows << options()->countButton(count)->y();
         shot(QStringLiteral("02_options_narrow"), options());
-        QVERIFY2(rows.size() >= 2, "the count buttons wrap at this width");
+        for (int count : ExamOptionSheet::Counts) {
+            QWidget* button = options()->countButton(count);
+            const QRect onPage(button->mapTo(options(), QPoint(0, 0)), button->size());
+            QVERIFY2(options()->rect().contains(onPage), "a count button is cut at the narrowest width");
+        }
         setWindowWidth(820);
     }
 

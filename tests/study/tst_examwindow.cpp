@@ -67,7 +67,7 @@ private slots:
 
     void entryOpensOptionsThenTheExam()
     {
-        m_window->findChild<QPushButton*>(QStringLiteral("examEntry"))->click();
+        m_window->findChild<QToolButton*>(QStringLiteral("exam"))->click();
         QVERIFY(options()->isVisible());
         QCOMPARE(options()->bookId(), m_book);
         QCOMPARE(options()->kbaseId(), 1);

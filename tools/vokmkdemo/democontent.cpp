@@ -384,7 +384,8 @@ bool DemoContent::fillCore(QSqlDatabase& db)
         {QStringLiteral("_id"), DemoIds::id(DemoIds::App, 1)},
         {QStringLiteral("vok_id"), m_distribution.clientId},
         {QStringLiteral("name"), m_distribution.appName}, {QStringLiteral("kbiid"), kbaseIid},
-        {QStringLiteral("app_key"), m_distribution.appKey}, {QStringLiteral("bkid"), bookId()},
+        // No folder book: the demo edition's home page shows its book apps.
+        {QStringLiteral("app_key"), m_distribution.appKey}, {QStringLiteral("bkid"), QString()},
         {QStringLiteral("bookapp_id"), DemoIds::id(DemoIds::App, 2)}, {QStringLiteral("version"), 1},
         {QStringLiteral("kbiids"), QString::number(kbaseIid)},
         {QStringLiteral("jsondata"),

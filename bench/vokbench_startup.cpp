@@ -1,0 +1,142 @@
+// The program's cold start beside a bare Qt window's. Fresh processes are
+// timed alternately from their start to their first paint: the program with
+// a fresh home folder (nothing installed, nobody signed in) to its home
+// page, and this binary with --bare (a QApplication with one shown
+// QMainWindow). Both medians and their ratio are printed. It needs a display:
+//   make -C <build> vok vokbench_startup
+//   xvfb-run -a -s "-screen 0 1280x800x24" <build>/bin/vokbench_startup [rounds]
+#include <cstdio>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QLabel>
+#include <QMainWindow>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QVector>
+
+#include "benchtiming.h"
+
+namespace {
+
+const char MarkLine[] = "first-paint";
+
+// Prints the mark on the first paint of the bare window and ends.
+class BarePaint : public QObject
+{
+public:
+    explicit BarePaint(QWidget* watched)
+        : m_watched(watched)
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_watched && event->type() == QEvent::Paint) {
+            m_watched->removeEventFilter(this);
+            fprintf(stdout, "%s\n", MarkLine);
+            fflush(stdout);
+            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget* m_watched;
+};
+
+int runBareWindow(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QMainWindow window;
+    auto* centre = new QLabel(QStringLiteral("Bare window"), &window);
+    window.setCentralWidget(centre);
+    BarePaint mark(centre);
+    window.resize(550, 605);
+    window.show();
+    return app.exec();
+}
+
+// Nanoseconds from the start of the process to its mark; -1 when it never
+// printed one.
+qint64 timeToMark(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment)
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    QElapsedTimer timer;
+    timer.start();
+    process.start(program, arguments);
+    QByteArray out;
+    qint64 elapsed = -1;
+    while (timer.elapsed() < 60000) {
+        if (!process.waitForReadyRead(100) && process.state() == QProcess::NotRunning)
+            break;
+        out += process.readAllStandardOutput();
+        if (out.contains(MarkLine)) {
+            elapsed = timer.nsecsElapsed();
+            break;
+        }
+    }
+    // The next round starts on a quiet machine, and the program's single
+    // instance is gone.
+    if (!process.waitForFinished(30000)) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+    return elapsed;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc > 1 && qstrcmp(argv[1], "--bare") == 0)
+        return runBareWindow(argc, argv);
+
+    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        fprintf(stderr, "vokbench_startup needs a display: run it under xvfb-run.\n");
+        return 2;
+    }
+    const int rounds = argc > 1 ? QByteArray(argv[1]).toInt() : 11;
+    const QString dir = QCoreApplication::applicationDirPath();
+    const QString self = QCoreApplication::applicationFilePath();
+    const QString program = dir + QStringLiteral("/vok");
+
+    QProcessEnvironment base = QProcessEnvironment::systemEnvironment();
+    base.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    QVector<qint64> programTimes;
+    QVector<qint64> bareTimes;
+    // Round -1 warms the disk cache and is not counted.
+    for (int round = -1; round < rounds; ++round) {
+        const qint64 bare = timeToMark(self, {QStringLiteral("--bare")}, base);
+        QTemporaryDir home;
+        QProcessEnvironment fresh = base;
+        fresh.insert(QStringLiteral("HOME"), home.path());
+        fresh.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/.config"));
+        fresh.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/.local/share"));
+        fresh.insert(QStringLiteral("XDG_CACHE_HOME"), home.path() + QStringLiteral("/.cache"));
+        fresh.insert(QStringLiteral("VOK_FIRST_PAINT_MARK"), QStringLiteral("1"));
+        const qint64 started = timeToMark(program, {}, fresh);
+        if (bare < 0 || started < 0) {
+            fprintf(stderr, "round %d: no first paint (%s)\n", round, bare < 0 ? "bare window" : "program");
+            return 1;
+        }
+        if (round >= 0) {
+            bareTimes << bare;
+            programTimes << started;
+        }
+    }
+    const double programMs = medianOf(programTimes) / 1e6;
+    const double bareMs = medianOf(bareTimes) / 1e6;
+    printf("Cold start to the first paint, median of %d fresh processes each\n", rounds);
+    printf("  program, fresh home folder, home page: %8.1f ms\n", programMs);
+    printf("  bare QMainWindow (floor):              %8.1f ms\n", bareMs);
+    printf("  ratio: %.2f x the bare window (goal: within 1.5 x)\n", bareMs > 0 ? programMs / bareMs : 0.0);
+    return 0;
+}

@@ -1,0 +1,98 @@
+#include "mainsheet.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include "apppref.h"
+#include "mainframe.h"
+#include "tovmessagebox.h"
+#include "vokdatasynccontroller.h"
+#include "vokkrecords.h"
+#include "voksheetmanager.h"
+#include "vokuserbanner.h"
+#include "vokuserinfostat.h"
+
+MainSheet::MainSheet(bool autoLogin, QWidget* parent)
+    : VokSheet(parent)
+{
+    setTopbarVisible(false);
+    setTitle(tr("Home"));
+
+    m_frame = new MainFrame(autoLogin, this);
+    addCenterWidget(m_frame);
+    // The banner spans the page above the frame.
+    insertCenterWidget(m_frame->userBanner());
+
+    connect(m_frame, &MainFrame::showBookSheet, this, &MainSheet::showBookSheet);
+    connect(m_frame, &MainFrame::learnClicked, this, &MainSheet::learnClicked);
+    connect(m_frame, &MainFrame::learnAppBook, this, &MainSheet::learnAppBook);
+    connect(m_frame, &MainFrame::enterAppShortCut, this, &MainSheet::enterAppShortCut);
+    connect(m_frame, &MainFrame::bookNotExist, this, &MainSheet::bookNotExist);
+    connect(m_frame, &MainFrame::enterSubApp, this, &MainSheet::enterSubApp);
+    connect(m_frame, &MainFrame::enterBook, this, &MainSheet::enterBook);
+    connect(m_frame, &MainFrame::showChildBooks, this, &MainSheet::showChildBooks);
+    connect(m_frame->userinfoStat(), &VokUserinfoStat::rankClicked, this, &MainSheet::rankClicked);
+
+    connect(VokKrecords::instance(), &VokKrecords::noteCountExceeded, this, &MainSheet::onNoteCountExceeded);
+    VokDataSyncController* sync = VokDataSyncController::instance();
+    connect(sync, &VokDataSyncController::packDonwloadOfflineInfo, this, &MainSheet::onPackDonwloadOfflineInfo);
+    connect(sync, &VokDataSyncController::dataSyncError, this, &MainSheet::onDataSyncError);
+    connect(sync, &VokDataSyncController::syncUserInfoFinished, this, &MainSheet::onSyncUserInfoFinished);
+
+    m_daily = new QTimer(this);
+    connect(m_daily, &QTimer::timeout, this, &MainSheet::onCheckBookList);
+    m_daily->start(DailyCheckMs);
+}
+
+void MainSheet::onNoteCountExceeded()
+{
+    TovMessageBox::information(
+        QCoreApplication::translate("DictView", "Can not add note, because count exceed %1.")
+            .arg(VokKrecords::NotebookLimit),
+        QString());
+}
+
+void MainSheet::onPackDonwloadOfflineInfo()
+{
+    TovMessageBox::information(tr("You are in the offline login status, does not download the file."), QString());
+}
+
+void MainSheet::onDataSyncError(int /*code*/, const QString& message)
+{
+    TovMessageBox::information(message, QString());
+}
+
+void MainSheet::onCheckBookList()
+{
+    if (AppPref::instance()->currentUserId() == AppPref::visitorUserId())
+        return;
+    setProperty("autoSync", true);
+    queueUserInfoSync();
+}
+
+void MainSheet::queueUserInfoSync()
+{
+    VokDataSyncController::instance()->syncUserInfo();
+}
+
+void MainSheet::queueBooksAndPacksSync()
+{
+    VokDataSyncController* sync = VokDataSyncController::instance();
+    sync->syncBooks();
+    sync->syncPacksMd5();
+}
+
+void MainSheet::onSyncUserInfoFinished()
+{
+    // Only the sync this page asked for goes on to the books and packs.
+    if (!property("autoSync").toBool())
+        return;
+    setProperty("autoSync", false);
+    queueBooksAndPacksSync();
+}
+
+void MainSheet::onClearData()
+{
+    VokSheetManager::instance()->popTo(this);
+    m_frame->initPanel();
+}

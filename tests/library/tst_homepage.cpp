@@ -1,0 +1,245 @@
+// The home page: which lower panel an edition gets, the panel waiting for
+// the first login, the current book following the user's choice, the data
+// store's and the sync's notices, and the once-a-day book list check.
+#include <QSignalSpy>
+#include <QtTest>
+
+#include "albumview.h"
+#include "apppref.h"
+#include "bookappview.h"
+#include "currentbookwidget.h"
+#include "fixturedata.h"
+#include "mainframe.h"
+#include "mainsheet.h"
+#include "messageboxanswer.h"
+#include "pictureswallview.h"
+#include "vokbooklistview.h"
+#include "vokbooks.h"
+#include "vokdatasynccontroller.h"
+#include "vokkalvo.h"
+#include "vokkrecords.h"
+#include "voksessioncontroller.h"
+#include "vokuserbanner.h"
+#include "vokapplication.h"
+#include "voktest.h"
+#include "vokutils.h"
+
+using VokTest::DataFixture;
+
+namespace {
+
+const QString FolderBook = QStringLiteral("5b00000000000000000000f1");
+
+// The home page with the syncs of its daily check written down instead of
+// queued.
+class WatchedHome : public MainSheet
+{
+public:
+    using MainSheet::MainSheet;
+    QStringList queued;
+
+protected:
+    void queueUserInfoSync() override { queued << QStringLiteral("userinfo"); }
+    void queueBooksAndPacksSync() override { queued << QStringLiteral("books+packs"); }
+};
+
+// The distribution file of an edition with that app key.
+DataFixture::ProgramSetup edition(const QString& appKey)
+{
+    return [appKey](const QString& dir) {
+        if (!appKey.isEmpty())
+            VokTest::setIniValue(dir + "/settings.txt", "app_key", appKey);
+    };
+}
+
+void closeBoxes()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (qobject_cast<TovMessageBox*>(widget))
+            widget->close();
+    }
+}
+
+} // namespace
+
+class TestHomePage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void lowerPanelByEditionAndAppRecord_data();
+    void lowerPanelByEditionAndAppRecord();
+    void lowerPanelWaitsForTheFirstLogin_data();
+    void lowerPanelWaitsForTheFirstLogin();
+    void currentBookPanelFollowsTheBook();
+    void noteLimitNamesTheLimit();
+    void dataAndSyncNotices();
+    void dailyCheck_data();
+    void dailyCheck();
+};
+
+void TestHomePage::lowerPanelByEditionAndAppRecord_data()
+{
+    QTest::addColumn<QString>("appKey");
+    // The type of the book the app record names; -1: no app record at all,
+    // 0: the record names a book that is not installed.
+    QTest::addColumn<int>("bookType");
+    QTest::addColumn<int>("kind");
+    const QString picture = MainFrame::pictureEditionKey();
+    const QString music = MainFrame::musicEditionKey();
+    QTest::newRow("picture edition") << picture << 2 << int(MainFrame::PictureWallPanel);
+    QTest::newRow("music edition") << music << 1 << int(MainFrame::AlbumPanel);
+    QTest::newRow("folder book type 1") << QString() << 1 << int(MainFrame::BookListPanel);
+    QTest::newRow("folder book type 2") << QString() << 2 << int(MainFrame::BookListPanel);
+    QTest::newRow("folder book type 10") << QString() << 10 << int(MainFrame::BookListPanel);
+    QTest::newRow("book of another type") << QString() << 3 << int(MainFrame::BookAppsPanel);
+    QTest::newRow("book not installed") << QString() << 0 << int(MainFrame::BookAppsPanel);
+    QTest::newRow("no app record") << QString() << -1 << int(MainFrame::BookAppsPanel);
+}
+
+void TestHomePage::lowerPanelByEditionAndAppRecord()
+{
+    QFETCH(QString, appKey);
+    QFETCH(int, bookType);
+    QFETCH(int, kind);
+    DataFixture fixture(DataFixture::defaultUid(), true, QString(), edition(appKey));
+    fixture.addUser(DataFixture::defaultUid());
+    if (bookType > 0)
+        fixture.addBook(FolderBook, "Folder", 0, 1, QString(), bookType);
+    if (bookType < 0)
+        fixture.exec(fixture.coreFile(), "delete from kalvo");
+    else
+        fixture.exec(fixture.coreFile(), "update kalvo set bkid = ?", {FolderBook});
+    VokKalvo::destroyInstance();
+    VokBooks::destroyInstance();
+
+    MainFrame frame(true);
+    QCOMPARE(int(frame.panelKind()), kind);
+    QWidget* panel = frame.lowerPanel();
+    QCOMPARE(panel->parentWidget()->objectName(), QString("folderFrame"));
+    switch (kind) {
+    case MainFrame::PictureWallPanel:
+        QVERIFY(qobject_cast<PicturesWallView*>(panel));
+        QVERIFY(panel->parentWidget()->property("pictutesWall").toBool());
+        break;
+    case MainFrame::AlbumPanel:
+        QVERIFY(qobject_cast<AlbumView*>(panel));
+        break;
+    case MainFrame::BookListPanel:
+        QCOMPARE(qobject_cast<VokBookListView*>(panel)->parentBookId(), FolderBook);
+        break;
+    default:
+        QVERIFY(qobject_cast<BookAppView*>(panel));
+        QVERIFY(!panel->parentWidget()->property("pictutesWall").toBool());
+    }
+}
+
+void TestHomePage::lowerPanelWaitsForTheFirstLogin_data()
+{
+    QTest::addColumn<bool>("autoLogin");
+    QTest::newRow("signed in last time") << true;
+    QTest::newRow("signed out last time") << false;
+}
+
+void TestHomePage::lowerPanelWaitsForTheFirstLogin()
+{
+    QFETCH(bool, autoLogin);
+    DataFixture fixture;
+    fixture.addUser(DataFixture::defaultUid());
+    MainSheet home(autoLogin);
+    home.resize(550, 800);
+    home.show();
+    QWidget* panel = home.mainFrame()->lowerPanel();
+    QCOMPARE(panel->isVisible(), autoLogin);
+    // The banner sits above the frame, in the page's own layout.
+    QVERIFY(home.mainFrame()->userBanner()->isVisible());
+    QVERIFY(!home.mainFrame()->isAncestorOf(home.mainFrame()->userBanner()));
+    emit VokSessionController::instance()->loginSucceed();
+    QVERIFY(panel->isVisible());
+}
+
+void TestHomePage::currentBookPanelFollowsTheBook()
+{
+    DataFixture fixture;
+    fixture.addUser(DataFixture::defaultUid());
+    const QString first = DataFixture::newId();
+    const QString second = DataFixture::newId();
+    fixture.addBook(first, "First book", 0);
+    fixture.addBook(second, "Second book", 0);
+    VokBooks::destroyInstance();
+    MainFrame frame(true);
+    CurrentBookWidget* panel = frame.currentBookWidget();
+
+    AppPref::instance()->setCurrentBookId(first);
+    QCOMPARE(panel->book()._id, first);
+    AppPref::instance()->setCurrentBookId(second);
+    QCOMPARE(panel->nameText(), QString("Second book"));
+
+    // A change to the current book's items reloads the book; a change to
+    // another book leaves the panel as it is.
+    fixture.exec(fixture.booksFile(), "update books set name = 'Renamed' where _id = ?", {second});
+    fixture.exec(fixture.booksFile(), "update books set name = 'Other' where _id = ?", {first});
+    VokBooks::destroyInstance();
+    emit VokKrecords::instance()->krecordChanged(first);
+    QCOMPARE(panel->nameText(), QString("Second book"));
+    emit VokKrecords::instance()->krecordChanged(second);
+    QCOMPARE(panel->nameText(), QString("Renamed"));
+}
+
+void TestHomePage::noteLimitNamesTheLimit()
+{
+    DataFixture fixture;
+    MainSheet home(true);
+    emit VokKrecords::instance()->noteCountExceeded();
+    QTRY_VERIFY(VokTest::visibleMessageBoxTexts().contains("Can not add note, because count exceed 2000."));
+    closeBoxes();
+}
+
+void TestHomePage::dataAndSyncNotices()
+{
+    DataFixture fixture;
+    MainSheet home(true);
+    VokDataSyncController* sync = VokDataSyncController::instance();
+    emit sync->dataSyncError(-7, "The server keeps your data for a while.");
+    emit sync->packDonwloadOfflineInfo();
+    const QStringList texts = VokTest::visibleMessageBoxTexts();
+    QVERIFY(texts.contains("The server keeps your data for a while."));
+    QVERIFY(texts.contains("You are in the offline login status, does not download the file."));
+    // The code is not part of the text.
+    QVERIFY(!texts.join('\n').contains("-7"));
+    closeBoxes();
+}
+
+void TestHomePage::dailyCheck_data()
+{
+    QTest::addColumn<QString>("uid");
+    QTest::addColumn<bool>("ownCheck");
+    QTest::addColumn<QStringList>("queued");
+    QTest::newRow("user, own check") << DataFixture::defaultUid() << true
+                                     << QStringList{"userinfo", "books+packs"};
+    QTest::newRow("user, user info synced elsewhere") << DataFixture::defaultUid() << false << QStringList();
+    QTest::newRow("visitor") << AppPref::visitorUserId() << true << QStringList();
+}
+
+void TestHomePage::dailyCheck()
+{
+    QFETCH(QString, uid);
+    QFETCH(bool, ownCheck);
+    QFETCH(QStringList, queued);
+    DataFixture fixture(uid);
+    fixture.addUser(uid);
+    WatchedHome home(true);
+    QCOMPARE(home.dailyTimer()->interval(), 24 * 60 * 60 * 1000);
+    QVERIFY(home.dailyTimer()->isActive());
+    if (ownCheck)
+        QMetaObject::invokeMethod(home.dailyTimer(), "timeout");
+    emit VokDataSyncController::instance()->syncUserInfoFinished();
+    QCOMPARE(home.queued, queued);
+    // A later user-info sync, from anywhere, queues nothing more.
+    emit VokDataSyncController::instance()->syncUserInfoFinished();
+    QCOMPARE(home.queued, queued);
+}
+
+VOK_TEST_MAIN_APP(TestHomePage)
+
+#include "tst_homepage.moc"
