@@ -31,16 +31,19 @@ void VokUsers::clearCache()
 {
     QMutexLocker lock(&m_mutex);
     m_cache.userId.clear();
+    ++m_cacheGeneration;
 }
 
 VokUser VokUsers::localUser(const QString& uid)
 {
     QSqlDatabase db = VokDatabase::instance()->connection();
     const QString file = db.databaseName();
+    quint64 generation = 0;
     {
         QMutexLocker lock(&m_mutex);
         if (!uid.isEmpty() && uid == m_cache.userId && file == m_cacheFile)
             return m_cache;
+        generation = m_cacheGeneration;
     }
     if (!db.isOpen() || uid.isEmpty()) {
         QMutexLocker lock(&m_mutex);
@@ -77,8 +80,10 @@ VokUser VokUsers::localUser(const QString& uid)
     else if (group.next())
         user.groupName = group.value(0).toString();
     QMutexLocker lock(&m_mutex);
-    m_cache = user;
-    m_cacheFile = file;
+    if (generation == m_cacheGeneration) {
+        m_cache = user;
+        m_cacheFile = file;
+    }
     return user;
 }
 
@@ -276,8 +281,11 @@ int VokUsers::saveUser(QVariantMap& user)
             roles << role.toString();
         user.insert(QStringLiteral("role"), roles.join('|'));
     }
-    clearCache();
     if (!prefs.isEmpty())
         VokDbPrefs::instance()->setValues(prefs, 1);
-    return VokSqlUtil::updateRow(QStringLiteral("users"), user, VokSqlCondition());
+    const int updated = VokSqlUtil::updateRow(QStringLiteral("users"), user, VokSqlCondition());
+    // Cleared after the write: a read between a clear and the write would
+    // keep the old row.
+    clearCache();
+    return updated;
 }

@@ -58,5 +58,8 @@ private:
     // The file the kept record was read from: another user file is another
     // users table.
     QString m_cacheFile;
+    // Counts the clears: a read that started before a clear may have seen
+    // the row as it was, so it is not kept.
+    quint64 m_cacheGeneration = 0;
     mutable QMutex m_mutex;
 };

@@ -51,7 +51,11 @@ private slots:
             child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
             child.start(childProgram(), {fixture.programDir(), Uid, QString::number(kill * 100000)});
             QVERIFY2(child.waitForStarted(5000), qPrintable(child.errorString()));
-            QThread::msleep(60 + random.bounded(340));
+            // The kill falls at a random moment after the first page, not
+            // during the start-up, which a busy machine can stretch past any
+            // fixed delay.
+            QVERIFY2(child.waitForReadyRead(30000), "the child wrote no page");
+            QThread::msleep(random.bounded(300));
             const bool running = child.state() == QProcess::Running;
             // SIGKILL: no chance to finish the page or close the file.
             child.kill();
