@@ -23,6 +23,7 @@
 #include "qtsingleapplication.h"
 #include "speaker.h"
 #include "thread_ols.h"
+#include "tovmainwindow.h"
 #include "tovskin.h"
 #include "tovskinitemmodel.h"
 #include "vokdatabase.h"
@@ -170,6 +171,9 @@ void VokStartup::createIndex()
 MainWindow* VokStartup::createMainWindow()
 {
     const bool autoLogin = m_pref->value(QStringLiteral("logout")).toInt() == 0;
+    // Before the window's widgets exist, so each is polished once, with the
+    // skin's style sheet, when it is first shown.
+    TovMainWindow::applyStartSkin();
     m_window.reset(new MainWindow(autoLogin, nullptr));
     m_app->setMainWindow(m_window.get());
     if (!m_pref->value(QStringLiteral("mw_geometry")).isValid() || !m_pref->value(QStringLiteral("mw_state")).isValid()) {

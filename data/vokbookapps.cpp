@@ -27,6 +27,10 @@ QVector<QVariantMap> VokBookapps::children(const QString& id)
 {
     QVector<QVariantMap> rows;
     const QSqlDatabase db = booksConnection();
+    // The books database opens with the first user's file: before that
+    // there is nothing to read, and nothing to warn about.
+    if (!db.isOpen())
+        return rows;
     QSqlQuery parent(db);
     parent.prepare(QStringLiteral("select children from bookapps where _id = ?"));
     parent.addBindValue(id);
@@ -64,7 +68,10 @@ QVector<QString> VokBookapps::getRelatedBooks(const QString& id)
         if (cached != m_relatedBooks.constEnd())
             return cached.value();
     }
-    QSqlQuery query(booksConnection());
+    const QSqlDatabase db = booksConnection();
+    if (!db.isOpen())
+        return {};
+    QSqlQuery query(db);
     query.prepare(QStringLiteral("SELECT * FROM bookapps WHERE _id = ?"));
     query.addBindValue(id);
     if (!query.exec()) {

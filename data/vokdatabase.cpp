@@ -890,15 +890,18 @@ bool VokDatabase::copyUserData(const QString& fromUid, const QString& fromNotebo
     if (source.isEmpty() || target.isEmpty() || !QFileInfo::exists(source))
         return false;
     const QVariantMap userRow = VokUsers::instance()->currentUserRow();
-    close();
+    // Only the user's own file is replaced: the books and reference
+    // databases stay open for the pages and the sync that follow.
+    closeUserFile();
     // Copied through SQLite: what other connections committed to the source
     // and still hold in its log comes along, and a failed copy leaves the
-    // destination as it was.
-    if (!VokFileUtil::copyDatabase(source, target))
-        return false;
+    // destination as it was, open again.
+    const bool copied = VokFileUtil::copyDatabase(source, target);
     if (!openUserDatabase(target))
         return false;
     m_currentUserFile = target;
+    if (!copied)
+        return false;
     if (!m_user.transaction()) {
         qWarning() << "VokDatabase::copyUserData: no transaction" << m_user.lastError().text();
         return false;

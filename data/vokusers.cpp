@@ -72,13 +72,18 @@ VokUser VokUsers::localUser(const QString& uid)
     user.grpid = query.value(2).toInt();
     user.vip = query.value(3).toInt();
     user.notebkid = query.value(4).toString();
-    QSqlQuery group(VokDatabase::instance()->connection(QStringLiteral("core")));
-    group.prepare(QStringLiteral("SELECT name from groups where grpid = ? LIMIT 1"));
-    group.addBindValue(user.grpid);
-    if (!group.exec())
-        qWarning() << "VokUsers::localUser.groups:" << group.lastError();
-    else if (group.next())
-        user.groupName = group.value(0).toString();
+    // The group names live in the reference database, which may not be open
+    // yet: the name then stays empty and the next read fills it.
+    const QSqlDatabase core = VokDatabase::instance()->connection(QStringLiteral("core"));
+    if (core.isOpen()) {
+        QSqlQuery group(core);
+        group.prepare(QStringLiteral("SELECT name from groups where grpid = ? LIMIT 1"));
+        group.addBindValue(user.grpid);
+        if (!group.exec())
+            qWarning() << "VokUsers::localUser.groups:" << group.lastError();
+        else if (group.next())
+            user.groupName = group.value(0).toString();
+    }
     QMutexLocker lock(&m_mutex);
     if (generation == m_cacheGeneration) {
         m_cache = user;
@@ -137,16 +142,18 @@ QString VokUsers::idByEmail(const QString& email, const QSqlDatabase& connection
 
 QString VokUsers::vipNameByindex(int grade) const
 {
-    QSqlQuery query(VokDatabase::instance()->connection(QStringLiteral("core")));
+    const QSqlDatabase core = VokDatabase::instance()->connection(QStringLiteral("core"));
+    QString name;
+    if (!core.isOpen())
+        return grade == 0 ? QCoreApplication::translate("VokUsers", "Normal User") : name;
+    QSqlQuery query(core);
     query.prepare(QStringLiteral("SELECT name from vip_indexes where grade = ?"));
     query.addBindValue(grade);
-    QString name;
     if (!query.exec())
         qWarning() << "VokUsers::vipNameByindex:" << query.lastError() << "," << query.lastQuery();
     else if (query.next())
         name = query.value(0).toString();
-    else
-        qWarning() << "VokUsers::vipNameByindex:" << query.lastError();
+    // No row is no error: the visitor and users without a grade have none.
     if (grade == 0 && name.isEmpty())
         return QCoreApplication::translate("VokUsers", "Normal User");
     return name;

@@ -440,7 +440,7 @@ void TovMainWindow::on_restoreSkinFontFamily()
         skins->setCurrentSkin(skin->path());
 }
 
-int TovMainWindow::randomSkinIndex() const
+int TovMainWindow::randomSkinIndex()
 {
     // The last skin (the native one) is never drawn; with a single skin there
     // is nothing to draw from.
@@ -451,17 +451,19 @@ int TovMainWindow::randomSkinIndex() const
     return random.bounded(count - 1);
 }
 
-void TovMainWindow::initSkinMenu()
-{
-    if (isJapaneseEdition()) {
-        applySkinAt(0);
-        return;
-    }
-    TovSkinItemModel* skins = TovSkinItemModel::instance();
-    if (m_skinMenu)
-        m_skinMenu->clear();
-    qDeleteAll(m_skinGroup->actions());
+int TovMainWindow::s_startSkinRow = NoStartSkin;
 
+int TovMainWindow::applyStartSkin()
+{
+    s_startSkinRow = chooseAndApplySkin();
+    return s_startSkinRow;
+}
+
+int TovMainWindow::chooseAndApplySkin()
+{
+    if (isJapaneseEdition())
+        return applySkinAt(0) ? 0 : FailedSkin;
+    TovSkinItemModel* skins = TovSkinItemModel::instance();
     const bool randomized = setting(QStringLiteral("skin_randomized"), true).toBool();
     QString path;
     if (setting(QStringLiteral("skin_version"), 0).toInt() < 3)
@@ -470,15 +472,39 @@ void TovMainWindow::initSkinMenu()
         path = setting(QStringLiteral("last_skin")).toString();
     const int count = skins->rowCount();
     if (count == 0)
-        return;
+        return FailedSkin;
     if (randomized) {
         const int index = path.isEmpty() ? 0 : randomSkinIndex();
         path = skins->skinAt(index)->dirName();
     }
     if (path.isEmpty())
         path = skins->skinAt(0)->dirName();
+    for (int i = 0; i < count; ++i) {
+        const TovSkin* skin = skins->skinAt(i);
+        if (!(skin->path() == path || skin->path().endsWith("/" + path)))
+            continue;
+        if (applySkinAt(i))
+            return i;
+        writeDebugFailure("tovmainwindow", __LINE__, "TovMainWindow::initSkinMenu");
+        return FailedSkin;
+    }
+    return FailedSkin;
+}
 
-    if (!m_skinMenu)
+void TovMainWindow::initSkinMenu()
+{
+    // The skin chosen before this window was built is the one of this
+    // start; without one, it is chosen now.
+    const int chosen = s_startSkinRow != NoStartSkin ? s_startSkinRow : chooseAndApplySkin();
+    s_startSkinRow = NoStartSkin;
+    if (isJapaneseEdition())
+        return;
+    TovSkinItemModel* skins = TovSkinItemModel::instance();
+    if (m_skinMenu)
+        m_skinMenu->clear();
+    qDeleteAll(m_skinGroup->actions());
+    const int count = skins->rowCount();
+    if (count == 0 || !m_skinMenu)
         return;
     QAction* random = m_skinMenu->addAction(tr("randomized skin"));
     random->setCheckable(true);
@@ -487,7 +513,6 @@ void TovMainWindow::initSkinMenu()
     connect(random, &QAction::triggered, this, &TovMainWindow::on_changeSkin);
     m_skinMenu->addSeparator();
 
-    bool applied = false;
     for (int i = 0; i < count; ++i) {
         TovSkin* skin = skins->skinAt(i);
         QAction* action = m_skinMenu->addAction(skin->displayName(QStringLiteral("zh_CN")));
@@ -495,14 +520,8 @@ void TovMainWindow::initSkinMenu()
         action->setCheckable(true);
         m_skinGroup->addAction(action);
         connect(action, &QAction::triggered, this, &TovMainWindow::on_changeSkin);
-        if (applied || !(skin->path() == path || skin->path().endsWith("/" + path)))
-            continue;
-        applied = true;
-        if (applySkinAt(i)) {
+        if (i == chosen)
             action->setChecked(true);
-        } else {
-            writeDebugFailure("tovmainwindow", __LINE__, "TovMainWindow::initSkinMenu");
-        }
     }
 }
 

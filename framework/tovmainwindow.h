@@ -40,7 +40,14 @@ public:
     QFrame* createDialogFrame();
     QFrame* dialogFrame() const { return m_dialogFrame; }
     void changeSkin(const QString& path);
-    bool applySkinAt(int index);
+    static bool applySkinAt(int index);
+    // Chooses and applies the skin of this start (the stored one, or one
+    // drawn at random) before the program's main window is built: applied
+    // afterwards, the style sheet polishes every widget of the window a
+    // second time and its frame is switched once more. The next window's
+    // skin menu then checks this skin instead of choosing again. The row of
+    // the skin, or a negative number when none was applied.
+    static int applyStartSkin();
     int currentSkinMenuIndex() const;
     // Fixes the outer window's size (content and title bar together).
     void setWindowFixedSize(int width, int height);
@@ -103,9 +110,14 @@ protected:
 private:
     VokUpdateRequest updateRequest(bool interactive) const;
     void runUpdateCheck(bool interactive);
-    bool applySkinPath(const QString& path);
     void applyFontOption(const QString* family, int level);
-    int randomSkinIndex() const;
+    static int randomSkinIndex();
+    static int chooseAndApplySkin();
+    static bool applySkinPath(const QString& path);
+
+    static constexpr int NoStartSkin = -1;
+    static constexpr int FailedSkin = -2;
+    static int s_startSkinRow;
 
     TovWidgetHelper* m_helper = nullptr;
     TovWidgetMovingHelper* m_movingHelper = nullptr;

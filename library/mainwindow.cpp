@@ -71,13 +71,15 @@ MainWindow::MainWindow(bool autoLogin, QWidget* parent)
     : TovMainWindow(parent)
     , m_autoLogin(autoLogin)
 {
+    // The home page reads the reference tables (knowledge bases, group and
+    // grade names) while it is built, before anyone has signed in.
+    VokDatabase::instance()->ensureCoreFile();
     m_home = new MainSheet(autoLogin, this);
     m_home->setObjectName(QStringLiteral("home"));
     setCentralWidget(m_home);
     // Pages over the home page follow its size.
     m_home->installEventFilter(this);
     createDialogFrame();
-    VokDatabase::instance()->ensureCoreFile();
     connectHomePage();
     createSettingSheet();
     connect(this, &TovMainWindow::about, this,

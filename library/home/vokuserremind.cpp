@@ -58,6 +58,10 @@ VokUserRemind::VokUserRemind(QWidget* parent) : QFrame(parent)
 
     connect(m_review, &QPushButton::clicked, this, QOverload<>::of(&VokUserRemind::onReviewKbase));
     connect(TovSkinItemModel::instance(), &TovSkinItemModel::skinChanged, this, &VokUserRemind::onUpdatePanel);
+    // The skin of the start is applied before the home page is built: the
+    // panel shows its resting state without waiting for a change of skin.
+    if (TovSkinItemModel::instance()->currentSkin())
+        onUpdatePanel();
     if (AppPref::instance()->isSimplifiedApp()) {
         m_picture->setCursor(Qt::ArrowCursor);
         m_text->setCursor(Qt::ArrowCursor);

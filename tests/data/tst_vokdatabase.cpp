@@ -184,6 +184,8 @@ private slots:
         const QByteArray before = fileHash(fixture.userFile());
         QVERIFY(!VokDatabase::instance()->copyUserData(visitor, QString(), DataFixture::defaultUid()));
         QCOMPARE(fileHash(fixture.userFile()), before);
+        // The user works on with the old file.
+        QVERIFY(VokDatabase::instance()->connection().isOpen());
     }
 
     void copyUserDataMovesRowsAndGivesEveryNoteItsOwnId()
@@ -208,6 +210,10 @@ private slots:
         QSqlDatabase::database("fixture:" + fixture.userFile(visitor)).close();
 
         QVERIFY(VokDatabase::instance()->copyUserData(visitor, visitorNotebook, user));
+        // Only the user's file was replaced: the books and reference
+        // databases the home page and the sync read stay open.
+        for (const QString& name : {QString(), QStringLiteral("books"), QStringLiteral("core")})
+            QVERIFY2(VokDatabase::instance()->connection(name).isOpen(), qPrintable(name));
 
         QSqlQuery mems(VokDatabase::instance()->connection());
         QVERIFY(mems.exec("select count(*), count(distinct _id) from mems where uid = '" + user + "'"));

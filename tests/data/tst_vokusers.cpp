@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include "apppref.h"
+#include "vokbookapps.h"
 #include "fakeclock.h"
 #include "fixturedata.h"
 #include "vokdatabase.h"
@@ -24,6 +25,14 @@ const QString Other = QStringLiteral("5a0000000000000000000002");
 QVariantMap idMap(const QString& id)
 {
     return {{"$id", id}};
+}
+
+// Warnings logged while a check runs.
+QStringList g_warnings;
+void keepWarnings(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg)
+        g_warnings << message;
 }
 
 int scalarInt(DataFixture& fixture, const QString& sql, const QVariantList& values = {})
@@ -93,6 +102,27 @@ private slots:
         const QString email = users->emailById(DataFixture::defaultUid());
         QCOMPARE(users->idByEmail(email), DataFixture::defaultUid());
         QVERIFY(users->idByEmail("x' or '1'='1").isEmpty());
+    }
+
+    void theHomePagesReadsWaitForTheFiles()
+    {
+        // Nobody signed in: the home page is built before the books and
+        // reference databases are open. Its reads give empty answers and run
+        // no statement on a closed database (each would log a warning).
+        DataFixture fixture(QString(), false);
+        g_warnings.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(keepWarnings);
+        VokUsers* users = VokUsers::instance();
+        const QString normal = users->vipNameByindex(0);
+        const QString gold = users->vipNameByindex(3);
+        const QVector<QVariantMap> apps = VokBookapps::instance()->children(QStringLiteral("root"));
+        const QVector<QString> books = VokBookapps::instance()->getRelatedBooks(QStringLiteral("set"));
+        qInstallMessageHandler(previous);
+        QCOMPARE(g_warnings, QStringList());
+        QCOMPARE(normal, QString("Normal User"));
+        QVERIFY(gold.isEmpty());
+        QVERIFY(apps.isEmpty());
+        QVERIFY(books.isEmpty());
     }
 
     void serverClockOffset_data()

@@ -85,6 +85,7 @@ private slots:
     void japaneseEditionHasNoSkinMenuAndFewerSizes();
     void firstStartAfterUpgradeTakesTheFirstSkin();
     void randomSkinWithASingleSkinTakesIt();
+    void skinChosenBeforeTheWindowIsItsSkin();
     void fontSizeAndRestoreDefault();
     void automaticUpdateCheckOncePerInterval_data();
     void automaticUpdateCheckOncePerInterval();
@@ -267,6 +268,31 @@ void TestMainWindow::randomSkinWithASingleSkinTakesIt()
     window.changeSkin(QString());
     QCOMPARE(TovSkinItemModel::instance()->currentSkin()->dirName(), QStringLiteral("default"));
     QVERIFY(m_pref->value("skin_randomized").toBool());
+}
+
+void TestMainWindow::skinChosenBeforeTheWindowIsItsSkin()
+{
+    start();
+    makeSkins({"default", "blue", "native"});
+    m_pref->setValue(QStringLiteral("skin_version"), 3);
+    m_pref->setValue(QStringLiteral("skin_randomized"), false);
+    m_pref->setValue(QStringLiteral("last_skin"), QStringLiteral("blue"));
+    QSignalSpy changed(TovSkinItemModel::instance(), &TovSkinItemModel::skinChanged);
+    QCOMPARE(TovMainWindow::applyStartSkin(), 1);
+    QCOMPARE(TovSkinItemModel::instance()->currentSkin()->dirName(), QStringLiteral("blue"));
+    // Had the window chosen again, it would now take "default".
+    m_pref->setValue(QStringLiteral("last_skin"), QStringLiteral("default"));
+    Window window;
+    window.restoreLayout();
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(TovSkinItemModel::instance()->currentSkin()->dirName(), QStringLiteral("blue"));
+    QCOMPARE(window.currentSkinMenuIndex(), 2);
+
+    // The start's choice serves one window: the next one chooses itself.
+    Window next;
+    next.restoreLayout();
+    QCOMPARE(TovSkinItemModel::instance()->currentSkin()->dirName(), QStringLiteral("default"));
+    QCOMPARE(next.currentSkinMenuIndex(), 1);
 }
 
 void TestMainWindow::fontSizeAndRestoreDefault()

@@ -434,6 +434,36 @@ private slots:
         QCOMPARE(AppPref::instance()->value(QStringLiteral("logout")).toInt(), 1);
     }
 
+    // The guest's answers, taken over by a user who signed in here for the
+    // first time, go up with the close, and the window closes by itself.
+    void closeAfterTheGuestImportUploadsIt()
+    {
+        QVERIFY(VokTest::startDemoSession(m_fixture, m_standin));
+        AppPref::instance()->setValue(QStringLiteral("logout"), 0);
+        const QString guest = AppPref::visitorUserId();
+        m_fixture->addMem(guest, Krid, 6);
+        QSqlDatabase::database("fixture:" + m_fixture->userFile(guest)).close();
+        VokDatabase::instance()->setHasVisitorData(true);
+        VokDatabase::instance()->setProperty("firstLoginUserId", uid());
+        openWindow();
+        emit controller()->syncEnded();
+        TovMessageBox* offer = shownBox(QStringLiteral("importMsgBox"));
+        QVERIFY(offer);
+        offer->buttonBox()->button(QDialogButtonBox::Yes)->click();
+        QCOMPARE(unsyncedMems(uid()), 1);
+
+        bool failureShown = false;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this,
+                [&] { failureShown = failureShown || shownBox(QStringLiteral("syncBeforeCloseFailedMsgBox")); });
+        watch.start(50);
+        const int code = runUntilQuit([&] { QVERIFY(!requestClose()); }, 20000);
+        QVERIFY2(!failureShown, "the close sync failed");
+        QCOMPARE(code, 0);
+        QVERIFY(memOnServer(uid()));
+        QCOMPARE(unsyncedMems(uid()), 0);
+    }
+
     // After the first sync of a user who signed in for the first time on a
     // computer where the guest learned, the guest's data is offered.
     void guestImportOffer_data()
