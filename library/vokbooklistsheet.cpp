@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "apppref.h"
+#include "bookappview.h"
 #include "vokbooklistview.h"
 #include "vokbooks.h"
 #include "vokpackview.h"
@@ -159,10 +160,17 @@ void VokBookListSheet::buildBookAppFrame()
 {
     if (m_bookAppFrame)
         return;
-    // The grid of book apps takes this frame's place once it is built; its
-    // signals (enterSubApp, enterAppShortCut, learnBook, bookNotExist) are
-    // forwarded from here.
     m_bookAppFrame = bareFrame(this, "bookAppFrame");
+    auto* layout = new QHBoxLayout(m_bookAppFrame);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_bookApps = new BookAppView(m_bookAppFrame);
+    layout->addWidget(m_bookApps);
+    // The main window opens what a click on the grid asks for.
+    connect(m_bookApps, &BookAppView::enterSubApp, this, &VokBookListSheet::enterSubApp);
+    connect(m_bookApps, &BookAppView::enterAppShortCut, this, &VokBookListSheet::enterAppShortCut);
+    connect(m_bookApps, &BookAppView::learnBook, this, &VokBookListSheet::learnBook);
+    connect(m_bookApps, &BookAppView::bookNotExist, this, &VokBookListSheet::bookNotExist);
 }
 
 void VokBookListSheet::buildPackFrame()
@@ -250,6 +258,7 @@ void VokBookListSheet::onChangeView(int view)
     switch (m_view) {
     case BookAppsView:
         buildBookAppFrame();
+        m_bookApps->enter(QModelIndex());
         showFrame(m_bookAppFrame);
         break;
     case AllBooksView:

@@ -7,6 +7,7 @@
 #include "vokbook.h"
 #include "voksheet.h"
 
+class BookAppView;
 class QButtonGroup;
 class QFrame;
 class QHBoxLayout;
@@ -99,6 +100,7 @@ private:
     VokBookListView* m_bookList = nullptr;
     QListWidget* m_kbaseList = nullptr;
     QFrame* m_bookAppFrame = nullptr;
+    BookAppView* m_bookApps = nullptr;
     QFrame* m_packFrame = nullptr;
     VokPackView* m_packView = nullptr;
     QListWidget* m_packGroupList = nullptr;

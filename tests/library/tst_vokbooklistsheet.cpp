@@ -13,17 +13,22 @@
 #include <QtTest>
 
 #include "apppref.h"
+#include "bookappmodel.h"
+#include "bookappview.h"
 #include "fakeclock.h"
 #include "fakepackservice.h"
 #include "fixturedata.h"
 #include "vokbooklistsheet.h"
 #include "vokbooklistview.h"
+#include "vokbookapps.h"
 #include "vokbookmodel.h"
 #include "vokbooktreeview.h"
 #include "vokchangebooksheetdelegate.h"
 #include "vokfavbook.h"
+#include "vokkalvo.h"
 #include "voksheetmanager.h"
 #include "voktest.h"
+#include "vokappmemstat.h"
 #include "vokstatwidget.h"
 #include "vokusers.h"
 
@@ -347,6 +352,54 @@ private slots:
         QVERIFY(sheet.findChild<QFrame*>("packFrame")->isHidden());
         QCOMPARE(sheet.title(), QStringLiteral("All Books"));
         QCOMPARE(sheet.kbaseList()->item(0)->text(), QStringLiteral("All Books"));
+    }
+
+    // The first view is the grid of book apps; a click on it reaches the
+    // sheet's own signals, and choosing the view again shows the top level.
+    void theBookAppsViewIsTheGrid()
+    {
+        DataFixture fixture;
+        FakePackService packs;
+        const auto addApp = [&](const QString& id, const QString& name, int type, const QString& children) {
+            QVERIFY(fixture.exec(fixture.booksFile(),
+                                 "insert into bookapps (_id, name, type, session_items, shortcut, children) "
+                                 "values (?, ?, ?, 20, 0, ?)",
+                                 {id, name, type, children}));
+        };
+        addApp("root", "", 1, "seta,folder");
+        addApp("seta", "Alpha", 0, "");
+        addApp("folder", "Folder", 1, "setb");
+        addApp("setb", "Beta", 0, "");
+        QVERIFY(fixture.exec(fixture.coreFile(), "update kalvo set bookapp_id = 'root'"));
+        VokAppMemStat::destroyInstance();
+        BookAppModel::destroyInstance();
+        VokBookapps::destroyInstance();
+        VokKalvo::destroyInstance();
+
+        VokBookListSheet sheet(nullptr, QString(), VokBookListSheet::BookAppsView);
+        sheet.onChangeView(VokBookListSheet::BookAppsView);
+        QCOMPARE(sheet.shownFrame()->objectName(), QStringLiteral("bookAppFrame"));
+        auto* grid = sheet.shownFrame()->findChild<BookAppView*>();
+        QVERIFY(grid);
+        QCOMPARE(grid->model()->rowCount(grid->rootIndex()), 2);
+
+        QSignalSpy entered(&sheet, &VokBookListSheet::enterSubApp);
+        QSignalSpy shortcut(&sheet, &VokBookListSheet::enterAppShortCut);
+        QSignalSpy missing(&sheet, &VokBookListSheet::bookNotExist);
+        const QModelIndex folder = grid->model()->index(1, 0, grid->rootIndex());
+        emit grid->enterSubApp(folder);
+        emit grid->enterAppShortCut({QStringLiteral("b1")}, QStringLiteral("Alpha"));
+        emit grid->bookNotExist(QStringLiteral("b2"));
+        QCOMPARE(entered.count(), 1);
+        QCOMPARE(shortcut.count(), 1);
+        QCOMPARE(missing.count(), 1);
+
+        grid->enter(folder);
+        QCOMPARE(grid->rootIndex(), folder);
+        sheet.onChangeView(VokBookListSheet::AllBooksView);
+        sheet.onChangeView(VokBookListSheet::BookAppsView);
+        QVERIFY(!grid->rootIndex().isValid());
+        BookAppModel::destroyInstance();
     }
 
     void theStoredViewComesBack_data()
