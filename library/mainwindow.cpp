@@ -145,13 +145,6 @@ void MainWindow::connectHomePage()
     setHomePanels(frame->userRemind(), figures);
     connect(frame, &MainFrame::enterKrecord, this,
             qOverload<const QString&, int>(&MainWindow::onEnterDetailSheet));
-    // What is left of the day's tasks goes into a shared progress note.
-    connect(VokReminderController::instance(), &VokReminderController::taskInfoChanged, this,
-            [this](const QVariant& tasks) {
-                m_itemsToLearn = 0;
-                for (const VokMem::Task& task : tasks.value<VokTaskMap>())
-                    m_itemsToLearn += task.newLeft + task.due;
-            });
 }
 
 void MainWindow::createSettingSheet()
@@ -261,8 +254,10 @@ void MainWindow::showSheet(VokSheet* sheet)
     if (sheet != m_home)
         m_home->mainFrame()->pauseAlbum();
     sheet->setGeometry(0, 0, centralWidget()->width(), centralWidget()->height());
-    sheet->show();
+    // On top before it shows: a dialog the page opens as it shows lies
+    // over the page, not under it.
     sheet->raise();
+    sheet->show();
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
@@ -307,7 +302,9 @@ void MainWindow::onMessageReceived(const QString& message)
 
 void MainWindow::onShare()
 {
-    VokShareDlg::instance()->start(m_itemsToLearn);
+    // The items the task panel shows as waiting, so the note says what the
+    // user sees on the home page.
+    VokShareDlg::instance()->start(m_taskPanel ? m_taskPanel->taskCount() : 0);
 }
 
 void MainWindow::refreshCurrentBook()
@@ -495,8 +492,6 @@ void notBuiltYet(const char* slot)
 }
 } // namespace
 
-// The play options of the home page, and the data version notices the
-// account controller does not send yet.
-void MainWindow::onPlayOption() { notBuiltYet("onPlayOption"); }
+// The data version notices the account controller does not send yet.
 void MainWindow::onDataVersionChanged() { notBuiltYet("onDataVersionChanged"); }
 void MainWindow::onDataVersionUpdated() { notBuiltYet("onDataVersionUpdated"); }

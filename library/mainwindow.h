@@ -191,6 +191,9 @@ public slots:
     void onPlay(const QString& bookId, int kbiid, int level, int count);
     void onPlay(int index);
     void onStudyPlay(int index);
+    // The study option dialog chose to play: the page starts on the same
+    // choice by itself.
+    void onPlayOption();
 
     // ---- Navigation slots (mainwindownavigation.cpp) ----
     void onLearn();
@@ -232,8 +235,7 @@ private:
     void saveWindowGeometry();
     bool canCloseAllSheets();
     void refreshCurrentBook();
-    // The account entries of the window's menu and the controller's
-    // answers the window follows.
+    // The account controller's answers and the sync the window follows.
     void connectAccount();
     // Parents a new page to the page area, hidden, reporting its closing.
     void adoptSheet(VokSheet* sheet);
@@ -252,8 +254,6 @@ private:
     QPointer<LearnSheet> m_learnSheet;
     QPointer<DictSheet> m_dictSheet;
     QPointer<VokPackDetailSheet> m_packDetailSheet;
-    // The day's new and due items, as the reminder thread counted them last.
-    int m_itemsToLearn = 0;
     QPointer<BookTextSheet> m_bookTextSheet;
     QPointer<LoginSheet> m_loginSheet;
     QPointer<RegisterSheet> m_registerSheet;
@@ -269,7 +269,8 @@ private:
     QPointer<HistorySheet> m_historySheet;
 
     // ---- Navigation (mainwindownavigation.cpp) ----
-    // The study option dialog's choices show the learn page; made once.
+    // The study option dialog's choices show the learn or the play page;
+    // made once, before either page exists.
     void connectStudyOptions();
     // The kbase whose figures the home page shows.
     int statKbaseId() const;
@@ -341,7 +342,6 @@ private:
     // ---- Slots the home page and the controllers are wired to whose
     // signals do not exist yet.
 public slots:
-    void onPlayOption();
     void onDataVersionChanged();
     void onDataVersionUpdated();
 };

@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QLabel>
-#include <QMenu>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
@@ -82,31 +81,6 @@ void MainWindow::connectAccount()
     connect(account, &VokSessionController::loginFailed, this, &MainWindow::onLoginFailed);
     connect(account, &VokSessionController::loginSucceed, this, &MainWindow::onLoginSucceed, Qt::QueuedConnection);
     connectSync();
-    QMenu* menu = settingsMenu();
-    if (!menu)
-        return;
-    // Until the window's own tool bar comes, the account pages are reached
-    // from its menu, above "Exit".
-    QAction* exit = menu->actions().isEmpty() ? nullptr : menu->actions().constLast();
-    auto* changePassword = new QAction(tr("Change Password"), menu);
-    changePassword->setObjectName(QStringLiteral("changePasswordAction"));
-    auto* productInfo = new QAction(tr("Product Information"), menu);
-    auto* logout = new QAction(tr("Logout"), menu);
-    logout->setObjectName(QStringLiteral("logoutAction"));
-    auto* share = new QAction(tr("Share"), menu);
-    share->setObjectName(QStringLiteral("shareAction"));
-    auto* sync = new QAction(tr("Sync"), menu);
-    sync->setObjectName(QStringLiteral("syncAction"));
-    menu->insertActions(exit, {sync, share, changePassword, productInfo, logout});
-    connect(sync, &QAction::triggered, this, &MainWindow::onSync);
-    menu->insertSeparator(exit);
-    connect(changePassword, &QAction::triggered, this, &MainWindow::onChangePassword);
-    connect(productInfo, &QAction::triggered, this, &MainWindow::onProductInfo);
-    connect(logout, &QAction::triggered, this, &MainWindow::onLogout);
-    connect(share, &QAction::triggered, this, &MainWindow::onShare);
-    // Changing the password needs an account of the server.
-    connect(menu, &QMenu::aboutToShow, changePassword,
-            [changePassword] { changePassword->setEnabled(!VokSessionController::isVisitor()); });
 }
 
 void MainWindow::adoptSheet(VokSheet* sheet)

@@ -122,6 +122,7 @@ void MainWindow::connectStudyOptions()
         return;
     m_studyOptionsConnected = true;
     connect(StudyOptionSheet::instance(), &StudyOptionSheet::learn, this, &MainWindow::onStudyOption);
+    connect(StudyOptionSheet::instance(), &StudyOptionSheet::play, this, &MainWindow::onPlayOption);
 }
 
 KrecordSheet* MainWindow::krecordSheet()

@@ -4,15 +4,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "apppref.h"
 #include "evaluateoptionsheet.h"
 #include "evaluatesheet.h"
 #include "historysheet.h"
 #include "playsheet.h"
 #include "studyoptionsheet.h"
-#include "vokbooks.h"
 #include "vokestvocabs.h"
-#include "vokkalvo.h"
 #include "vokkbases.h"
 #include "voklearncontroller.h"
 #include "voklinkdatarelay.h"
@@ -58,11 +55,9 @@ EvaluateSheet* MainWindow::evaluateSheet()
 
 void MainWindow::onEvaluate()
 {
-    // The kbase of the current book; the option page turns to the first
-    // word kbase when that one cannot be estimated.
-    int kbiid = VokBooks::instance()->bookById(AppPref::instance()->currentBookId()).kbiid;
-    if (kbiid <= 0)
-        kbiid = VokKalvo::instance()->kbiid();
+    // The kbase whose figures the home page shows; the option page turns to
+    // the first word kbase when that one cannot be estimated.
+    const int kbiid = statKbaseId();
     makeRoom(LearnWidth, LearnHeight);
     ensureEvaluatePages();
     m_evaluateOptionSheet->showForKbase(kbiid);
@@ -88,18 +83,28 @@ PlaySheet* MainWindow::playSheet()
 {
     if (m_playSheet)
         return m_playSheet;
+    // Before the page exists: the dialog's choice shows the page before the
+    // page's own connection starts it.
+    connectStudyOptions();
     m_playSheet = new PlaySheet(centralWidget());
     m_playSheet->setGeometry(centralWidget()->rect());
     adoptSheet(m_playSheet);
     connect(VokLinkDataRelay::instance(), &VokLinkDataRelay::syncLinkDataFinished, m_playSheet,
             &PlaySheet::onDataArrived);
-    // The page starts on the study option dialog's choice by itself.
-    connect(StudyOptionSheet::instance(), &StudyOptionSheet::play, this, [this] { showSheet(m_playSheet); });
     return m_playSheet;
+}
+
+void MainWindow::onPlayOption()
+{
+    makeRoom(LearnWidth, LearnHeight);
+    showSheet(playSheet());
 }
 
 void MainWindow::onPlay(const QString& bookId, int kbiid, int level, int count)
 {
+    // Play speaks: a book without its pack is offered with its voice data.
+    if (!bookId.isEmpty() && !checkBookPack(bookId, 1))
+        return;
     makeRoom(LearnWidth, LearnHeight);
     PlaySheet* sheet = playSheet();
     const QList<int> modes = StudyOptionSheet::modeList(bookId.isEmpty(), true, level);

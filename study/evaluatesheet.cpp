@@ -179,9 +179,24 @@ void EvaluateSheet::showTip()
 {
     if (VokShortCutDialog::isHidden())
         return;
+    // A run is started before its page shows: the tip waits for the page,
+    // or showing the page would cover it and leave the page's keys live
+    // under it.
+    if (!isVisible()) {
+        m_tipPending = true;
+        return;
+    }
+    m_tipPending = false;
     if (!m_tipDialog)
         m_tipDialog = new VokShortCutDialog(window());
     m_tipDialog->showDialog();
+}
+
+void EvaluateSheet::showEvent(QShowEvent* event)
+{
+    VokSheet::showEvent(event);
+    if (m_tipPending)
+        showTip();
 }
 
 // ---- The item on screen ----

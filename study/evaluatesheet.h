@@ -73,6 +73,9 @@ public slots:
     void onManualFinished(bool right);
     void onMsgClicked(int button) override;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void setupUi();
     void resetView();
@@ -96,6 +99,8 @@ private:
     int m_shownEstimate = 0;
     uint m_elapsed = 0;
     int m_kbiid = 0;
+    // The tip of a run started while the page was hidden.
+    bool m_tipPending = false;
 
     LearnTimeFrame* m_clock = nullptr;
     QToolButton* m_finishButton = nullptr;

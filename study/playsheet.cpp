@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QImageReader>
@@ -23,11 +24,14 @@
 #include "playcardtemplate.h"
 #include "speaker.h"
 #include "studyoptionsheet.h"
+#include "tovskin.h"
+#include "tovskinitemmodel.h"
 #include "vokbooks.h"
 #include "vokclock.h"
 #include "vokkbases.h"
 #include "vokkrecords.h"
 #include "vokmediahelpers.h"
+#include "vokpainting.h"
 #include "vokplaycontroller.h"
 #include "vokpref.h"
 #include "vokrandom.h"
@@ -98,6 +102,8 @@ PlaySheet::PlaySheet(QWidget* parent)
     connect(m_container, &WebViewContainer::signalScheme, this, &PlaySheet::onSchemeChanged);
     connect(StudyOptionSheet::instance(), &StudyOptionSheet::play, this,
             static_cast<void (PlaySheet::*)(int, const QString&, int, int, int)>(&PlaySheet::start));
+    connect(TovSkinItemModel::instance(), &TovSkinItemModel::skinChanged, this, &PlaySheet::updatePlayIcon);
+    updatePlayIcon();
     Vok::disableButtonFocus(this);
 }
 
@@ -605,13 +611,30 @@ void PlaySheet::updateButtons()
     m_last->setEnabled(items && m_current != total - 1);
     m_play->setChecked(m_playing);
     m_play->setToolTip((m_playing ? tr("Pause") : tr("Play")) + QStringLiteral(";  ") + tr("hotKey: space"));
+    updatePlayIcon();
+}
+
+QString PlaySheet::playIconName(bool playing)
+{
+    return playing ? QStringLiteral("audio_pause.png") : QStringLiteral("item_play.png");
+}
+
+void PlaySheet::updatePlayIcon()
+{
+    // Set here, not by a style rule on the checked state: a rule's icon is
+    // taken once when the button is polished and would not follow play and
+    // pause.
+    QString path = Vok::skinProperty(playIconName(m_playing));
+    if (!path.isEmpty() && QFileInfo(path).isRelative())
+        path = Vok::applicationDir() + QLatin1Char('/') + path;
+    m_play->setIcon(path.isEmpty() ? QIcon() : QIcon(path));
 }
 
 void PlaySheet::updateProgress()
 {
     const int total = m_controller->count();
-    m_progressLabel->setText(
-        QStringLiteral("<span style=\"color:white;\">%1 / %2</span>").arg(m_current + 1).arg(total));
+    // Plain text: the colour is the skin's, readable on its control bar.
+    m_progressLabel->setText(QStringLiteral("%1 / %2").arg(m_current + 1).arg(total));
     m_progressBar->setValue(total > 0 ? qMax(MinimumProgress, (m_current + 1) * 100 / total) : 0);
 }
 

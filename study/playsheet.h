@@ -69,6 +69,9 @@ public:
     static const QVector<int>& intervalSteps();
     // The edition that plays pictures without speech or fading controls.
     static bool isPictureEdition();
+    // The skin picture of the play button: what a click does, pause while
+    // playing and play while paused.
+    static QString playIconName(bool playing);
 
     // State a test reads.
     bool isPlaying() const { return m_playing; }
@@ -130,6 +133,7 @@ public slots:
     void slotHotKeyAction();
     void onSchemeChanged(const QString& text);
     void onVolumeSliderMoved();
+    void updatePlayIcon();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -67,7 +67,9 @@ void VokShareDlg::buildUi()
 {
     helper()->setWindowTitle(tr("Share"));
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    // The margins of the program's other dialogs: without them the text box
+    // and the count touch the dialog's edges.
+    layout->setContentsMargins(16, 8, 16, 16);
     layout->setSpacing(6);
 
     m_textEdit = new QTextEdit(this);

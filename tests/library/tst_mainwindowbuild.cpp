@@ -2,6 +2,7 @@
 // of the edition and of the installed kbases, the About entry by edition,
 // the settings pages, and the geometry kept across runs.
 #include <QListWidget>
+#include <QMenu>
 #include <QStackedWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -131,6 +132,14 @@ void TestMainWindowBuild::homePageInTheMiddle()
     QCOMPARE(m_window->windowTitle(), QString("Kalvo"));
     QCOMPARE(m_window->minimumSizeHint(), QSize(550, 605));
     QCOMPARE(VokSheetManager::instance()->at(0), m_window->mainSheet());
+    // The window's menu keeps the framework's entries: syncing, sharing and
+    // the account have their buttons on the pages.
+    QStringList menu;
+    for (QAction* action : m_window->settingsMenu()->actions()) {
+        if (!action->isSeparator())
+            menu << action->text();
+    }
+    QCOMPARE(menu, (QStringList{"Skin", "Font", "Help", "Exit"}));
     // The tool bar's buttons reach their pages.
     m_window->findChild<QToolButton*>("settings")->click();
     QCOMPARE(VokSheetManager::instance()->at(0), m_window->settingSheet());

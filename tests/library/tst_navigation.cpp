@@ -233,6 +233,10 @@ private slots:
             QVERIFY(top->isVisible());
             QCOMPARE(top->parentWidget(), m_window->centralWidget());
             QCOMPARE(top->geometry(), m_window->centralWidget()->rect());
+            // It paints its own background: the home page does not show
+            // through it.
+            QVERIFY2(top->testAttribute(Qt::WA_StyledBackground) || top->autoFillBackground(),
+                     qPrintable(top->objectName()));
         }
     }
 

@@ -1,5 +1,9 @@
 #include <memory>
 
+#include <QFileInfo>
+#include <QIcon>
+#include <QStyle>
+
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QMouseEvent>
@@ -17,6 +21,8 @@
 #include "playsheet.h"
 #include "mediafixture.h"
 #include "speaker.h"
+#include "vokpainting.h"
+#include "vokutils.h"
 #include "vokplaycontroller.h"
 #include "webfixture.h"
 
@@ -304,10 +310,51 @@ private slots:
                                    page()->lastButton()->isEnabled()};
         QCOMPARE(states, enabled);
         if (total > 0)
-            QCOMPARE(page()->progressLabel()->text(),
-                     QStringLiteral("<span style=\"color:white;\">%1 / %2</span>").arg(position + 1).arg(total));
+            QCOMPARE(page()->progressLabel()->text(), QStringLiteral("%1 / %2").arg(position + 1).arg(total));
         else
             QCOMPARE(page()->progressBar()->value(), 0);
+    }
+
+    // The play button shows what a click does, whatever restyles it; the
+    // count beside it reads in the skin's text colour on the control bar.
+    void playButtonShowsWhatAClickDoes()
+    {
+        QVERIFY(VokTest::selectShippedSkin());
+        auto skinImage = [](const char* name) {
+            QString path = Vok::skinProperty(QLatin1String(name));
+            if (QFileInfo(path).isRelative())
+                path = Vok::applicationDir() + "/" + path;
+            return QIcon(path).pixmap(QSize(20, 20)).toImage();
+        };
+        const QImage play = skinImage("item_play.png");
+        const QImage pause = skinImage("audio_pause.png");
+        QVERIFY(!play.isNull() && !pause.isNull() && play != pause);
+        auto shown = [this] { return page()->playButton()->icon().pixmap(QSize(20, 20)).toImage(); };
+
+        giveSounds(m_words, 3);
+        playBook(m_words, 1, 3);
+        QCOMPARE(shown(), pause);
+        page()->playButton()->click();
+        QVERIFY(!page()->isPlaying());
+        QCOMPARE(shown(), play);
+        page()->playButton()->click();
+        QVERIFY(page()->isPlaying());
+        page()->style()->unpolish(page()->playButton());
+        page()->style()->polish(page()->playButton());
+        QCOMPARE(shown(), pause);
+        // At the end the button offers to play again.
+        m_clock->advanceSecs(1);
+        page()->onToLastItem();
+        page()->onPlayEnded(page()->currentKrecord()._id, true);
+        animationEnds();
+        fire(page()->nextTimer());
+        QCOMPARE(page()->tipLabel()->text(), QStringLiteral("Play finished."));
+        QCOMPARE(shown(), play);
+
+        const QColor text = page()->progressLabel()->palette().color(QPalette::WindowText);
+        const QColor bar = page()->playerFrame()->palette().color(QPalette::Window);
+        QVERIFY2(qAbs(qGray(text.rgb()) - qGray(bar.rgb())) > 100,
+                 qPrintable(text.name() + " on " + bar.name()));
     }
 
     void storedOrderPlaysBackwards()

@@ -1,0 +1,137 @@
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "evaluateoptionsheet.h"
+#include "evaluatesheet.h"
+#include "evaluatesupport.h"
+#include "examsupport.h"
+#include "fakeclock.h"
+#include "fakesoundplayer.h"
+#include "mainframe.h"
+#include "mainsheet.h"
+#include "mediafixture.h"
+#include "playsheet.h"
+#include "studyoptionsheet.h"
+#include "vokplaycontroller.h"
+#include "voksheetmanager.h"
+#include "vokshortcutdialog.h"
+#include "vokstatview.h"
+#include "vokuserinfostat.h"
+#include "webfixture.h"
+#include "windowfixture.h"
+
+using VokTest::DataFixture;
+
+// The estimate and auto-play reached from the main window: the estimate
+// starts on the kbase the home page shows, its first-use tip lies over the
+// estimate page and keeps the page's keys off until it is closed, and the
+// study option dialog's choice to play shows the playing page.
+class TestEstimateWindow : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<DataFixture> m_fixture;
+    std::unique_ptr<FakeClock> m_clock;
+    MainWindow* m_window = nullptr;
+    QStringList m_books;
+
+    EvaluateOptionSheet* options() { return m_window->evaluateOptionSheet(); }
+    void clickEstimate()
+    {
+        auto* entry = m_window->findChild<QToolButton*>(QStringLiteral("evaluate"));
+        QVERIFY(entry);
+        entry->click();
+        QVERIFY(options()->isVisible());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        VokKrecord::registerMetaTypes();
+        QVERIFY(VokTest::selectShippedSkin());
+    }
+
+    void init()
+    {
+        FakeSoundPlayer::install();
+        VokTest::workOffline();
+        m_fixture.reset(new DataFixture);
+        m_fixture->addKbase(1, 1, 1);
+        m_fixture->addKbase(2, 1, 1);
+        m_books = VokTest::makeEstimateBooks(*m_fixture, {8, 20, 25, 12}, {1000, 3000, 8000, 12000}).ids;
+        VokTest::setEstimateRow(*m_fixture, 1, m_books);
+        VokTest::setEstimateRow(*m_fixture, 2, m_books);
+        VokTest::installCardPages(*m_fixture);
+        VokTest::quietLearnSettings();
+        AppPref::instance()->setValue(VokShortCutDialog::hideKey(), false);
+        AppPref::instance()->setCurrentBookId(m_books.at(1));
+        m_clock.reset(new FakeClock);
+        m_window = VokTest::openMainWindow(QRect(0, 0, 820, 680));
+    }
+
+    void cleanup()
+    {
+        StudyOptionSheet::instance()->hide();
+        VokTest::closeMainWindow(m_window);
+        StudyOptionSheet::destroyInstance();
+        m_clock.reset();
+        m_fixture.reset();
+        FakeSoundPlayer::uninstall();
+    }
+
+    // Not the current book's kbase: the one whose figures the home page
+    // shows, which the user chose there.
+    void estimateStartsOnTheKbaseTheHomePageShows()
+    {
+        m_window->mainSheet()->mainFrame()->userinfoStat()->statView()->setKbase(2);
+        clickEstimate();
+        QCOMPARE(options()->currentKbaseId(), 2);
+    }
+
+    void tipLiesOverItsPage()
+    {
+        clickEstimate();
+        options()->sampleButtons()->button(0)->click();
+        EvaluateSheet* page = m_window->evaluateSheet();
+        QVERIFY(page->isVisible());
+        QCOMPARE(VokSheetManager::instance()->at(0), page);
+        VokShortCutDialog* tip = page->tipDialog();
+        QVERIFY(tip && tip->isVisible());
+        // The tip lies on the window's dialog frame, which covers the page:
+        // a click in the middle of the tip reaches the tip or that frame,
+        // never the page beneath.
+        QWidget* area = m_window->centralWidget();
+        QWidget* hit = area->childAt(tip->mapTo(area, tip->rect().center()));
+        QVERIFY(hit);
+        QVERIFY2(hit == tip || tip->isAncestorOf(hit) || hit == tip->parentWidget(),
+                 qPrintable(QString::fromLatin1(hit->metaObject()->className()) + " " + hit->objectName()));
+        QVERIFY(!page->isAncestorOf(hit));
+        // The page's answer keys wait under the tip.
+        QVERIFY(!page->isEnabled());
+        tip->findChild<QPushButton*>(QStringLiteral("dialog_yes"))->click();
+        QVERIFY(!tip->isVisible());
+        QVERIFY(page->isEnabled());
+        page->closeSheet();
+    }
+
+    void playChoiceShowsThePlayingPage()
+    {
+        // A book's every level leaves the choice to the study option dialog.
+        m_window->onPlay(m_books.at(0), 1, VokPlayController::NoLevel, 8);
+        QVERIFY(StudyOptionSheet::instance()->isVisible());
+        QVERIFY(StudyOptionSheet::instance()->playMode());
+        emit StudyOptionSheet::instance()->play(VokPlayController::AllItemsMode, m_books.at(0), 1,
+                                                 VokPlayController::NoLevel, 8);
+        PlaySheet* play = m_window->playSheet();
+        QCOMPARE(VokSheetManager::instance()->at(0), play);
+        QCOMPARE(play->geometry(), m_window->centralWidget()->rect());
+        QVERIFY(play->isPlaying());
+        QCOMPARE(play->currentKrecord().question, QStringLiteral("b1w1"));
+        play->closeSheet();
+    }
+};
+
+VOK_TEST_MAIN_WEB(TestEstimateWindow, VokApplication)
+#include "tst_estimatewindow.moc"
