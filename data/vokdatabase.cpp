@@ -1,7 +1,5 @@
 #include "vokdatabase.h"
 
-#include <atomic>
-
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -12,13 +10,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
-#include <QThreadStorage>
 
 #include <sqlite3.h>
-
-#ifdef Q_OS_UNIX
-#include <sys/stat.h>
-#endif
 
 #include "apppref.h"
 #include "vokdatahost.h"
@@ -31,103 +24,14 @@
 #include "vokpackdatabases.h"
 #include "voksqlutil.h"
 #include "vokstatementcache.h"
+#include "vokthreadconnections.h"
 #include "vokusers.h"
 #include "vokutils.h"
 
 namespace {
-std::atomic<int> g_cloneSerial{0};
-
-const char* const Driver = "QSQLITE";
-const char* const ReadOnly = "QSQLITE_OPEN_READONLY";
-const char* const BusyTimeout = "QSQLITE_BUSY_TIMEOUT=5000";
-
-const QStringList& namedConnections()
-{
-    static const QStringList names{QString(), QStringLiteral("books"), QStringLiteral("core"),
-                                   QStringLiteral("notebook"), QStringLiteral("cache"),
-                                   QStringLiteral("voice")};
-    return names;
-}
-
-QString qtConnectionName(const QString& name)
-{
-    return name.isEmpty() ? QLatin1String(QSqlDatabase::defaultConnection) : name;
-}
-
-bool isReadOnlyName(const QString& name)
-{
-    return name == QLatin1String("books") || name == QLatin1String("voice");
-}
-
-// Read-write files are used in WAL mode, so that a reader on one thread and
-// a writer on another do not block each other.
-void useWal(QSqlDatabase& db)
-{
-    QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("PRAGMA journal_mode=WAL")))
-        qWarning() << "VokDatabase: WAL" << db.databaseName() << query.lastError().text();
-}
-
-bool execStatement(QSqlDatabase& db, const QString& sql, QSqlError* error = nullptr)
-{
-    QSqlQuery query(db);
-    if (query.exec(sql))
-        return true;
-    qWarning() << "VokDatabase:" << sql << query.lastError().text();
-    if (error)
-        *error = query.lastError();
-    return false;
-}
-
-// SQLITE_BUSY and SQLITE_LOCKED: another connection holds the lock.
-bool isBusy(const QSqlError& error)
-{
-    return error.nativeErrorCode() == QLatin1String("5") || error.nativeErrorCode() == QLatin1String("6");
-}
-
-// The connections of one worker thread; removed when the thread ends.
-struct ThreadConnections
-{
-    QHash<QString, QString> connectionNames;
-    QHash<QString, QString> files;
-    // The file a user connection opened, as the file system names it: a
-    // file replaced or made again under the same name is opened again.
-    QHash<QString, QByteArray> identities;
-
-    ~ThreadConnections()
-    {
-        for (const QString& connectionName : qAsConst(connectionNames)) {
-            VokStatementCache::forget(connectionName);
-            {
-                QSqlDatabase db = QSqlDatabase::database(connectionName, false);
-                db.close();
-            }
-            VokPackDatabases::forgetConnection(connectionName);
-            QSqlDatabase::removeDatabase(connectionName);
-        }
-    }
-};
-
-// Device and inode of a file (empty where the platform does not lock open
-// files against being replaced, and for a missing file).
-QByteArray fileIdentity(const QString& file)
-{
-#ifdef Q_OS_UNIX
-    struct stat info;
-    if (::stat(QFile::encodeName(file).constData(), &info) != 0)
-        return QByteArray();
-    return QByteArray::number(quint64(info.st_dev)) + ':' + QByteArray::number(quint64(info.st_ino));
-#else
-    Q_UNUSED(file);
-    return QByteArray();
-#endif
-}
-
-QThreadStorage<ThreadConnections*>& threadConnections()
-{
-    static QThreadStorage<ThreadConnections*> storage;
-    return storage;
-}
+const char* const Driver = VokThreadConnections::Driver;
+const char* const ReadOnly = VokThreadConnections::ReadOnly;
+const char* const BusyTimeout = VokThreadConnections::BusyTimeout;
 } // namespace
 
 VokDatabase::VokDatabase()
@@ -150,17 +54,17 @@ VokDatabase::VokDatabase()
 VokDatabase::~VokDatabase()
 {
     close();
-    for (const QString& name : namedConnections())
-        VokStatementCache::forget(qtConnectionName(name));
+    for (const QString& name : VokThreadConnections::namedConnections())
+        VokStatementCache::forget(VokThreadConnections::qtConnectionName(name));
     m_cache.close();
     m_voice.close();
     installBooksPack();
-    for (const QString& name : namedConnections())
-        setFile(name, QString());
+    for (const QString& name : VokThreadConnections::namedConnections())
+        m_threads.setFile(name, QString());
     m_user = m_books = m_core = m_notebook = m_cache = m_voice = QSqlDatabase();
-    for (const QString& name : namedConnections()) {
-        VokPackDatabases::forgetConnection(qtConnectionName(name));
-        QSqlDatabase::removeDatabase(qtConnectionName(name));
+    for (const QString& name : VokThreadConnections::namedConnections()) {
+        VokPackDatabases::forgetConnection(VokThreadConnections::qtConnectionName(name));
+        QSqlDatabase::removeDatabase(VokThreadConnections::qtConnectionName(name));
     }
     // The packs read from this object's books database.
     VokPackCatalog::reset();
@@ -171,22 +75,12 @@ bool VokDatabase::isOwnerThread() const
     return QThread::currentThread() == thread();
 }
 
-void VokDatabase::setFile(const QString& name, const QString& file)
-{
-    QMutexLocker lock(&m_mutex);
-    m_files.insert(name, file);
-}
 
-QString VokDatabase::fileOf(const QString& name) const
-{
-    QMutexLocker lock(&m_mutex);
-    return m_files.value(name);
-}
 
 QSqlDatabase VokDatabase::connection(const QString& name)
 {
     if (!isOwnerThread())
-        return threadConnection(name, fileOf(name));
+        return m_threads.connection(name, m_threads.fileOf(name));
     if (name.isEmpty())
         return m_user;
     if (name == QLatin1String("books"))
@@ -202,52 +96,6 @@ QSqlDatabase VokDatabase::connection(const QString& name)
     return QSqlDatabase();
 }
 
-QSqlDatabase VokDatabase::threadConnection(const QString& name, const QString& file)
-{
-    if (!namedConnections().contains(name))
-        return QSqlDatabase();
-    QThreadStorage<ThreadConnections*>& storage = threadConnections();
-    if (!storage.hasLocalData())
-        storage.setLocalData(new ThreadConnections);
-    ThreadConnections* own = storage.localData();
-    QString connectionName = own->connectionNames.value(name);
-    if (connectionName.isEmpty()) {
-        connectionName = QStringLiteral("%1@thread%2")
-                             .arg(name.isEmpty() ? QStringLiteral("user") : name)
-                             .arg(++g_cloneSerial);
-        QSqlDatabase clone = QSqlDatabase::cloneDatabase(qtConnectionName(name), connectionName);
-        clone.setConnectOptions(isReadOnlyName(name) ? QStringLiteral("%1;%2").arg(ReadOnly, BusyTimeout)
-                                                     : QString::fromLatin1(BusyTimeout));
-        own->connectionNames.insert(name, connectionName);
-    }
-    QSqlDatabase db = QSqlDatabase::database(connectionName, false);
-    if (own->files.value(name) == file && (db.isOpen() || file.isEmpty()))
-        return db;
-    // A transaction ends on the file it began on: closing the connection
-    // under it would roll back what it wrote so far and send the rest, one
-    // statement at a time, into the next user's file.
-    if (db.isOpen() && !transactionLevels(connectionName).isEmpty())
-        return db;
-    // The GUI connection moved to another file or was closed: follow it, and
-    // forget what was attached to the old one.
-    if (db.isOpen()) {
-        VokStatementCache::forget(connectionName);
-        db.close();
-        VokPackDatabases::forgetConnection(connectionName);
-        setTransactionLevels(connectionName, {});
-    }
-    own->files.insert(name, file);
-    if (!file.isEmpty() && QFileInfo::exists(file)) {
-        db.setDatabaseName(file);
-        if (db.open()) {
-            if (!isReadOnlyName(name))
-                useWal(db);
-        } else {
-            qWarning() << "VokDatabase::connection" << file << db.lastError().text();
-        }
-    }
-    return db;
-}
 
 QSqlDatabase VokDatabase::userFileConnection(const QString& uid)
 {
@@ -255,41 +103,8 @@ QSqlDatabase VokDatabase::userFileConnection(const QString& uid)
     if (file.isEmpty())
         return QSqlDatabase();
     if (isOwnerThread())
-        return file == fileOf(QString()) ? m_user : QSqlDatabase();
-    QThreadStorage<ThreadConnections*>& storage = threadConnections();
-    if (!storage.hasLocalData())
-        storage.setLocalData(new ThreadConnections);
-    ThreadConnections* own = storage.localData();
-    // Keyed by the user, not by the signed-in user's name: this connection
-    // never follows a user change.
-    const QString key = QStringLiteral("user:") + uid;
-    QString connectionName = own->connectionNames.value(key);
-    if (connectionName.isEmpty()) {
-        connectionName = QStringLiteral("%1@thread%2").arg(key).arg(++g_cloneSerial);
-        QSqlDatabase made = QSqlDatabase::addDatabase(QLatin1String(Driver), connectionName);
-        made.setConnectOptions(QString::fromLatin1(BusyTimeout));
-        own->connectionNames.insert(key, connectionName);
-    }
-    QSqlDatabase db = QSqlDatabase::database(connectionName, false);
-    // A long-lived thread (the mems writer) keeps this connection: when the
-    // file was replaced or made again since it opened, writing on would
-    // reach a file nobody reads any more. Never under an open transaction.
-    const QByteArray identity = fileIdentity(file);
-    if (db.isOpen() && own->identities.value(key) != identity && transactionLevels(connectionName).isEmpty()) {
-        VokStatementCache::forget(connectionName);
-        db.close();
-        VokPackDatabases::forgetConnection(connectionName);
-    }
-    // A file that is gone is not made again, empty, by an open.
-    if (!db.isOpen() && QFileInfo::exists(file)) {
-        db.setDatabaseName(file);
-        if (db.open())
-            useWal(db);
-        else
-            qWarning() << "VokDatabase::userFileConnection" << file << db.lastError().text();
-        own->identities.insert(key, identity);
-    }
-    return db;
+        return file == m_threads.fileOf(QString()) ? m_user : QSqlDatabase();
+    return m_threads.userFileConnection(uid, file);
 }
 
 bool VokDatabase::openNamed(QSqlDatabase& db, const QString& file)
@@ -299,24 +114,24 @@ bool VokDatabase::openNamed(QSqlDatabase& db, const QString& file)
     if (db.isOpen() && db.databaseName() != file) {
         VokStatementCache::forget(db.connectionName());
         db.close();
-        setTransactionLevels(db.connectionName(), {});
+        m_threads.clearLevels(db.connectionName());
     }
     db.setDatabaseName(file);
     const QString name = db.connectionName() == QLatin1String(QSqlDatabase::defaultConnection)
                              ? QString()
                              : db.connectionName();
     if (file.isEmpty() || !QFileInfo::exists(file)) {
-        setFile(name, QString());
+        m_threads.setFile(name, QString());
         return false;
     }
     if (!db.isOpen() && !db.open()) {
         qWarning() << "VokDatabase::openConnection" << file << db.lastError().text();
-        setFile(name, QString());
+        m_threads.setFile(name, QString());
         return false;
     }
     if (!db.connectOptions().contains(QLatin1String(ReadOnly)))
-        useWal(db);
-    setFile(name, file);
+        VokThreadConnections::useWal(db);
+    m_threads.setFile(name, file);
     return true;
 }
 
@@ -330,24 +145,11 @@ bool VokDatabase::openConnection(QSqlDatabase& db, const QString& file)
     return openNamed(db, file);
 }
 
-QVector<bool> VokDatabase::transactionLevels(const QString& connectionName) const
-{
-    QMutexLocker lock(&m_mutex);
-    return m_transactions.value(connectionName);
-}
 
-void VokDatabase::setTransactionLevels(const QString& connectionName, const QVector<bool>& levels)
-{
-    QMutexLocker lock(&m_mutex);
-    if (levels.isEmpty())
-        m_transactions.remove(connectionName);
-    else
-        m_transactions.insert(connectionName, levels);
-}
 
 int VokDatabase::transactionDepth()
 {
-    return transactionLevels(connection().connectionName()).size();
+    return m_threads.depth(connection().connectionName());
 }
 
 bool VokDatabase::transaction()
@@ -357,28 +159,7 @@ bool VokDatabase::transaction()
 
 bool VokDatabase::transaction(QSqlDatabase db)
 {
-    if (!db.isOpen())
-        return false;
-    QVector<bool> levels = transactionLevels(db.connectionName());
-    // The outermost level takes the write lock at once: a writer that only
-    // read so far would otherwise fail on its first write when another
-    // connection wrote in between (WAL snapshots), and the busy time-out
-    // could not help it.
-    bool savepoint = !levels.isEmpty();
-    QSqlError error;
-    bool ok = !savepoint && execStatement(db, QStringLiteral("BEGIN IMMEDIATE"), &error);
-    if (!ok && isBusy(error))
-        return false;
-    // A transaction that someone opened without counting it: nest inside it.
-    if (!ok) {
-        savepoint = true;
-        ok = execStatement(db, QStringLiteral("SAVEPOINT vok_s%1").arg(levels.size() + 1));
-    }
-    if (!ok)
-        return false;
-    levels.append(savepoint);
-    setTransactionLevels(db.connectionName(), levels);
-    return true;
+    return m_threads.transaction(db);
 }
 
 bool VokDatabase::commit()
@@ -388,16 +169,7 @@ bool VokDatabase::commit()
 
 bool VokDatabase::commit(QSqlDatabase db)
 {
-    QVector<bool> levels = transactionLevels(db.connectionName());
-    if (levels.isEmpty())
-        return db.isOpen() && db.commit();
-    const bool ok = levels.last() ? execStatement(db, QStringLiteral("RELEASE vok_s%1").arg(levels.size()))
-                                  : execStatement(db, QStringLiteral("COMMIT"));
-    if (ok) {
-        levels.removeLast();
-        setTransactionLevels(db.connectionName(), levels);
-    }
-    return ok;
+    return m_threads.commit(db);
 }
 
 bool VokDatabase::rollback()
@@ -407,21 +179,7 @@ bool VokDatabase::rollback()
 
 bool VokDatabase::rollback(QSqlDatabase db)
 {
-    QVector<bool> levels = transactionLevels(db.connectionName());
-    if (levels.isEmpty())
-        return db.isOpen() && db.rollback();
-    const int depth = levels.size();
-    bool ok = false;
-    if (levels.last()) {
-        ok = execStatement(db, QStringLiteral("ROLLBACK TO vok_s%1").arg(depth));
-        ok = execStatement(db, QStringLiteral("RELEASE vok_s%1").arg(depth)) && ok;
-    } else {
-        ok = execStatement(db, QStringLiteral("ROLLBACK"));
-    }
-    // The level is gone either way: SQLite may have ended it already.
-    levels.removeLast();
-    setTransactionLevels(db.connectionName(), levels);
-    return ok;
+    return m_threads.rollback(db);
 }
 
 bool VokDatabase::inTransaction(const QSqlDatabase& db)
@@ -604,10 +362,10 @@ void VokDatabase::close()
         VokStatementCache::forget(db->connectionName());
         if (db->isOpen())
             db->close();
-        setTransactionLevels(db->connectionName(), {});
+        m_threads.clearLevels(db->connectionName());
     }
     for (const QString& name : {QString(), QStringLiteral("books"), QStringLiteral("core"), QStringLiteral("notebook")})
-        setFile(name, QString());
+        m_threads.setFile(name, QString());
 }
 
 void VokDatabase::closeUserFile()
@@ -617,10 +375,10 @@ void VokDatabase::closeUserFile()
         VokStatementCache::forget(db->connectionName());
         if (db->isOpen())
             db->close();
-        setTransactionLevels(db->connectionName(), {});
+        m_threads.clearLevels(db->connectionName());
     }
-    setFile(QString(), QString());
-    setFile(QStringLiteral("notebook"), QString());
+    m_threads.setFile(QString(), QString());
+    m_threads.setFile(QStringLiteral("notebook"), QString());
     m_currentUserFile.clear();
 }
 
@@ -657,7 +415,7 @@ bool VokDatabase::openNotebookDatabase(QSqlDatabase& db, const QString& notebook
         return false;
     if (!isOwnerThread()) {
         // A worker reads and writes the notebook through its own connection.
-        db = threadConnection(QStringLiteral("notebook"), file);
+        db = m_threads.connection(QStringLiteral("notebook"), file);
         return db.isOpen();
     }
     if (!(m_notebook.isOpen() && m_notebook.databaseName() == file))
@@ -682,7 +440,7 @@ bool VokDatabase::openCacheDatabase(QSqlDatabase& db, bool& existed)
         db = m_cache;
         return m_cache.isOpen();
     }
-    db = threadConnection(QStringLiteral("cache"), file);
+    db = m_threads.connection(QStringLiteral("cache"), file);
     return db.isOpen();
 }
 
@@ -696,7 +454,7 @@ bool VokDatabase::openVoiceDatabase(QSqlDatabase& db, int kbiid)
     if (path.isEmpty())
         return false;
     if (!isOwnerThread()) {
-        db = threadConnection(QStringLiteral("voice"), path);
+        db = m_threads.connection(QStringLiteral("voice"), path);
         return db.isOpen();
     }
     if (m_voice.databaseName() != path || !m_voice.isOpen())
@@ -852,7 +610,7 @@ void VokDatabase::copyNotebook(const QString& fromNotebookId, const QString& toN
         return;
     VokStatementCache::forget(m_notebook.connectionName());
     m_notebook.close();
-    setFile(QStringLiteral("notebook"), QString());
+    m_threads.setFile(QStringLiteral("notebook"), QString());
     if (!VokFileUtil::copyDatabase(source, dataDir + "/pack_" + toNotebookId + ".rdb"))
         return;
     QSqlDatabase db;
@@ -963,7 +721,7 @@ bool VokDatabase::createPackIndexes(int packId, const QStringList& statements)
     // The pooled connection stays read-only; the index is made through a
     // short read-write connection on the same file.
     const QString file = pooled.databaseName();
-    const QString name = QStringLiteral("create_index%1").arg(++g_cloneSerial);
+    const QString name = QStringLiteral("create_index%1").arg(VokThreadConnections::nextSerial());
     bool ok = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(Driver, name);
@@ -1005,7 +763,7 @@ bool VokDatabase::upgradeIndexes(const QSqlDatabase& db, const QString& template
     if (!db.isOpen() || templatePath.isEmpty() || !QFileInfo::exists(templatePath))
         return false;
     QHash<QString, QString> wanted;
-    const QString name = QStringLiteral("index_template%1").arg(++g_cloneSerial);
+    const QString name = QStringLiteral("index_template%1").arg(VokThreadConnections::nextSerial());
     {
         QSqlDatabase shipped = QSqlDatabase::addDatabase(Driver, name);
         shipped.setConnectOptions(QLatin1String(ReadOnly));

@@ -11,6 +11,7 @@
 #include <QVector>
 
 #include "voksingleton.h"
+#include "vokthreadconnections.h"
 
 // Owns the program's named SQLite connections (the user database as Qt's
 // default connection, "books", "core", "notebook", "cache" and "voice"),
@@ -20,7 +21,8 @@
 // One connection per thread: the named connections belong to the thread that
 // made this object (the GUI thread). Any other thread asks connection(name)
 // and gets a clone of its own on the same file (busy time-out, WAL on
-// read-write files), made on first use and removed when the thread ends.
+// read-write files), made on first use and removed when the thread ends;
+// VokThreadConnections keeps those clones and the transaction levels.
 // Table classes always take their connection from connection(), so the same
 // code runs on any thread.
 //
@@ -132,17 +134,11 @@ private:
     void installBooksPack();
     void upgradeDataVersion();
     bool openNamed(QSqlDatabase& db, const QString& file);
-    void setFile(const QString& name, const QString& file);
-    QString fileOf(const QString& name) const;
-    QSqlDatabase threadConnection(const QString& name, const QString& file);
     bool copyTemplate(const QString& name, const QString& file);
     void moveUserRows(QSqlDatabase& db, const QString& fromUid, const QString& toUid);
     QString moveUserTables(QSqlDatabase& db, const QString& fromUid, const QString& fromNotebookId,
                            const QString& toUid, const QString& toNotebookId);
     void copyNotebook(const QString& fromNotebookId, const QString& toNotebookId);
-    // The open transaction levels of a connection: true for a savepoint.
-    QVector<bool> transactionLevels(const QString& connectionName) const;
-    void setTransactionLevels(const QString& connectionName, const QVector<bool>& levels);
 
     QSqlDatabase m_user;
     QSqlDatabase m_books;
@@ -154,9 +150,7 @@ private:
     // Column names per connection file and table.
     QHash<QString, QStringList> m_columns;
     mutable QMutex m_mutex;
-    // Per named connection: the file the GUI connection has open (empty
-    // when closed); worker clones follow it.
-    QHash<QString, QString> m_files;
-    // Per connection name: the open transaction levels (see transaction()).
-    QHash<QString, QVector<bool>> m_transactions;
+    // The files of the named connections, the worker threads' clones and
+    // the transaction levels of every connection.
+    VokThreadConnections m_threads;
 };

@@ -21,6 +21,7 @@
 #include "vokdatautils.h"
 #include "vokhtmltext.h"
 #include "vokkbases.h"
+#include "vokkrecordsselection.h"
 #include "vokpackconnection.h"
 #include "voksqlutil.h"
 #include "vokstatementcache.h"
@@ -733,4 +734,93 @@ void VokKrecords::invalidateCounts(const QString& bkid)
         m_counts.clear();
     else
         m_counts.remove(bkid);
+}
+
+// ---- Selection: VokKrecordsSelection does the work ----
+
+bool VokKrecords::attachBookPack(const QString& bkid, int& packId, QString& alias)
+{
+    return VokKrecordsSelection(*this).attachBookPack(bkid, packId, alias);
+}
+
+QString VokKrecords::levelConditions(int learnMode)
+{
+    return VokKrecordsSelection::levelConditions(learnMode);
+}
+
+int VokKrecords::reviewOrder(QString& order)
+{
+    return VokKrecordsSelection(*this).reviewOrder(order);
+}
+
+int VokKrecords::idInClause(const QString& bkid, const QVector<int>& ids, int kbiid, QVector<VokKrecord>& records,
+                            int first, int count, int listMode)
+{
+    return VokKrecordsSelection(*this).idInClause(bkid, ids, kbiid, records, first, count, listMode);
+}
+
+QString VokKrecords::idInClause(const QVector<int>& ids, int first, int count)
+{
+    return VokKrecordsSelection::idInClause(ids, first, count);
+}
+
+int VokKrecords::reviewCount(const QString& bkid, int kbiid, QVector<int>& ids, int listMode, int selector,
+                             bool byKbase, bool dueOnly)
+{
+    return VokKrecordsSelection(*this).reviewCount(bkid, kbiid, ids, listMode, selector, byKbase, dueOnly);
+}
+
+QPair<int, int> VokKrecords::krecordsLearnCount(const QString& bkid, int kbiid, int selector)
+{
+    return VokKrecordsSelection(*this).krecordsLearnCount(bkid, kbiid, selector);
+}
+
+int VokKrecords::rankIdsPage(const QString& bkid, int kbiid, int selector, VokListCursor& cursor, int limit,
+                             QVector<int>& ids)
+{
+    return VokKrecordsSelection(*this).rankIdsPage(bkid, kbiid, selector, cursor, limit, ids);
+}
+
+QString VokKrecords::rankIdsStatement(const QString& alias, const QString& where, bool leftJoin, bool started)
+{
+    return VokKrecordsSelection::rankIdsStatement(alias, where, leftJoin, started);
+}
+
+int VokKrecords::getKrecordsByLevel(const QString& bkid, int kbiid, int levelMode, int count,
+                                    QVector<VokKrecord>& records)
+{
+    return VokKrecordsSelection(*this).getKrecordsByLevel(bkid, kbiid, levelMode, count, records);
+}
+
+int VokKrecords::randomKrecords(const QString& bkid, int count, QVector<VokKrecord>& records)
+{
+    return VokKrecordsSelection(*this).randomKrecords(bkid, count, records);
+}
+
+int VokKrecords::addDistractors(const QString& bkid, const QStringList& exclude, int count, QVector<VokKrecord>& pool)
+{
+    return VokKrecordsSelection(*this).addDistractors(bkid, exclude, count, pool);
+}
+
+int VokKrecords::fetchReviewItems(const QString& bkid, int kbiid, const QStringList& exclude,
+                                  QVector<VokKrecord>& pool)
+{
+    return VokKrecordsSelection(*this).fetchReviewItems(bkid, kbiid, exclude, pool);
+}
+
+int VokKrecords::getKrecordsOfReview(const QString& bkid, int kbiid, QVector<VokKrecord>& items, int& found,
+                                     const VokSqlCondition& condition, int offset, int limit)
+{
+    return VokKrecordsSelection(*this).getKrecordsOfReview(bkid, kbiid, items, found, condition, offset, limit);
+}
+
+VokKrecord VokKrecords::randomKr()
+{
+    return VokKrecordsSelection(*this).randomKr();
+}
+
+int VokKrecords::krecordsByOrd(const QString& bkid, int ord, bool backward, int count, QVector<VokKrecord>& records,
+                               bool plainOnly)
+{
+    return VokKrecordsSelection(*this).krecordsByOrd(bkid, ord, backward, count, records, plainOnly);
 }

@@ -30,6 +30,8 @@ class VokKrecords : public QObject, public VokSingleton<VokKrecords>
 {
     Q_OBJECT
     friend class VokSingleton<VokKrecords>;
+    // The selection reads items through the private readers below.
+    friend class VokKrecordsSelection;
 public:
     // The mem columns that follow the krecord columns in a select.
     static QString memSelectList();
@@ -104,7 +106,8 @@ public:
     bool attachBookPack(const QString& bkid, int& packId, QString& alias);
 
     // Selection of learning, review, exam and list items (joined with the
-    // current user's mems). Conditions are program text with "?" for values.
+    // current user's mems), done by VokKrecordsSelection. Conditions are
+    // program text with "?" for values.
     static QString levelConditions(int learnMode);
     // The current user's review order; writes its ORDER BY text.
     int reviewOrder(QString& order);
@@ -159,20 +162,9 @@ signals:
 
 private:
     VokKrecords() = default;
-    // indexedOrder: orderText is one of the orders a mems index gives.
-    int reviewPage(const QString& bkid, int kbiid, QVector<VokKrecord>& items, const VokSqlCondition& condition,
-                   int offset, int limit, const QString& orderText, bool indexedOrder);
-    int reviewByMems(int kbiid, QVector<VokKrecord>& items, int& found, const VokSqlCondition& condition, int offset,
-                     int limit, const QString& orderText);
-    // Whether a due page of the book in an indexed review order reads the
-    // user's mems first.
-    bool walkMemsFirst(const QString& bkid);
     // getKrecords(), with byIds as bookCondition() takes it.
     int readKrecords(const QString& bkid, QVector<VokKrecord>& records, int offset, int limit, bool withMems,
                      bool plainOnly, const VokSqlCondition& condition, const QString& order, bool byIds);
-    bool findReviewKrecord(const VokMemRecord& mem, int kbiid, bool sessionLost, VokKrecord& record);
-    bool readPlace(const QString& place, const QString& column, const QString& value, QVector<int>& triedPacks,
-                   VokKrecord& record);
     bool notebook(QSqlDatabase& db, QString& notebookId);
     void noteChanged(const QString& notebookId);
     int englishKbase();

@@ -1,9 +1,4 @@
-// VokKrecords: picking the items a learning session, a review, an exam, a
-// list page or a rank bar works on. Joined statements run on the calling
-// thread's user connection with the book's pack attached, and join only the
-// current user's mems.
-
-#include "vokkrecords.h"
+#include "vokkrecordsselection.h"
 
 #include <QDebug>
 #include <QSqlError>
@@ -18,6 +13,7 @@
 #include "vokdatautils.h"
 #include "vokestvocabbooks.h"
 #include "vokkbases.h"
+#include "vokkrecords.h"
 #include "vokmem.h"
 #include "vokpackconnection.h"
 #include "vokpackdatabases.h"
@@ -80,7 +76,7 @@ int countOf(const QSqlDatabase& db, const QString& sql, const QVariantList& valu
 }
 } // namespace
 
-bool VokKrecords::attachBookPack(const QString& bkid, int& packId, QString& alias)
+bool VokKrecordsSelection::attachBookPack(const QString& bkid, int& packId, QString& alias)
 {
     packId = 0;
     if (bkid.isEmpty())
@@ -96,7 +92,7 @@ bool VokKrecords::attachBookPack(const QString& bkid, int& packId, QString& alia
     return true;
 }
 
-QString VokKrecords::levelConditions(int learnMode)
+QString VokKrecordsSelection::levelConditions(int learnMode)
 {
     switch (learnMode) {
     case 0:
@@ -111,7 +107,7 @@ QString VokKrecords::levelConditions(int learnMode)
     }
 }
 
-int VokKrecords::reviewOrder(QString& order)
+int VokKrecordsSelection::reviewOrder(QString& order)
 {
     order.clear();
     const int reviewOrder = VokUsers::instance()->studyOrder(currentUid());
@@ -125,7 +121,7 @@ int VokKrecords::reviewOrder(QString& order)
     return reviewOrder;
 }
 
-QString VokKrecords::idInClause(const QVector<int>& ids, int first, int count)
+QString VokKrecordsSelection::idInClause(const QVector<int>& ids, int first, int count)
 {
     QStringList numbers;
     for (int i = qMax(0, first); i < ids.size() && i < first + count; ++i)
@@ -135,21 +131,21 @@ QString VokKrecords::idInClause(const QVector<int>& ids, int first, int count)
     return QStringLiteral("id in(%1)").arg(numbers.join(','));
 }
 
-int VokKrecords::idInClause(const QString& bkid, const QVector<int>& ids, int kbiid, QVector<VokKrecord>& records,
-                            int first, int count, int listMode)
+int VokKrecordsSelection::idInClause(const QString& bkid, const QVector<int>& ids, int kbiid,
+                                     QVector<VokKrecord>& records, int first, int count, int listMode)
 {
     const QString clause = idInClause(ids, first, count);
     if (clause.isEmpty())
         return 0;
-    return readKrecords(bkid, records, 0, 0, true, true, VokSqlCondition(clause), listOrder(listMode, bkid, kbiid),
-                        true);
+    return m_krecords.readKrecords(bkid, records, 0, 0, true, true, VokSqlCondition(clause),
+                                   m_krecords.listOrder(listMode, bkid, kbiid), true);
 }
 
-int VokKrecords::reviewCount(const QString& bkid, int kbiid, QVector<int>& ids, int listMode, int selector,
-                             bool byKbase, bool dueOnly)
+int VokKrecordsSelection::reviewCount(const QString& bkid, int kbiid, QVector<int>& ids, int listMode, int selector,
+                                      bool byKbase, bool dueOnly)
 {
     const int before = ids.size();
-    VokAttachedBookPack pack(this, bkid);
+    VokAttachedBookPack pack(&m_krecords, bkid);
     if (pack.isAttached()) {
         QSqlDatabase& db = pack.connection();
         VokSqlCondition where = pack.bookCondition(true);
@@ -160,8 +156,9 @@ int VokKrecords::reviewCount(const QString& bkid, int kbiid, QVector<int>& ids, 
             where = joined(where, VokSqlCondition(level));
         if (dueOnly)
             where = joined(where, dueBound());
-        const QString sql = QStringLiteral("SELECT krecords.id %1 %2 %3")
-                                .arg(pack.memJoin(selector == -101), where.text(), listOrder(listMode, bkid, kbiid));
+        const QString sql =
+            QStringLiteral("SELECT krecords.id %1 %2 %3")
+                .arg(pack.memJoin(selector == -101), where.text(), m_krecords.listOrder(listMode, bkid, kbiid));
         QSqlQuery* query = VokStatementCache::query(db, sql);
         if (query) {
             query->addBindValue(currentUid());
@@ -180,7 +177,7 @@ int VokKrecords::reviewCount(const QString& bkid, int kbiid, QVector<int>& ids, 
     return ids.size() - before;
 }
 
-QString VokKrecords::rankIdsStatement(const QString& alias, const QString& where, bool leftJoin, bool started)
+QString VokKrecordsSelection::rankIdsStatement(const QString& alias, const QString& where, bool leftJoin, bool started)
 {
     // Book order, ties by id: the pack index (bkid, decoration, ord, id,
     // ref_id) gives this order as it stands and covers the join, so the
@@ -194,14 +191,14 @@ QString VokKrecords::rankIdsStatement(const QString& alias, const QString& where
                      : QString());
 }
 
-int VokKrecords::rankIdsPage(const QString& bkid, int kbiid, int selector, VokListCursor& cursor, int limit,
-                             QVector<int>& ids)
+int VokKrecordsSelection::rankIdsPage(const QString& bkid, int kbiid, int selector, VokListCursor& cursor, int limit,
+                                      QVector<int>& ids)
 {
     if (bkid.isEmpty() || bkid == VokUsers::instance()->currentNotebookId())
         return -1;
     if (cursor.done || limit < 1)
         return 0;
-    VokAttachedBookPack pack(this, bkid);
+    VokAttachedBookPack pack(&m_krecords, bkid);
     if (!pack.isAttached())
         return 0;
     if (!pack.columns().contains(QLatin1String("ord")))
@@ -243,12 +240,12 @@ int VokKrecords::rankIdsPage(const QString& bkid, int kbiid, int selector, VokLi
     return added;
 }
 
-QPair<int, int> VokKrecords::krecordsLearnCount(const QString& bkid, int kbiid, int selector)
+QPair<int, int> VokKrecordsSelection::krecordsLearnCount(const QString& bkid, int kbiid, int selector)
 {
     QPair<int, int> counts(0, 0);
-    if (selector == -100 && cachedCounts(bkid, counts))
+    if (selector == -100 && m_krecords.cachedCounts(bkid, counts))
         return counts;
-    VokAttachedBookPack pack(this, bkid);
+    VokAttachedBookPack pack(&m_krecords, bkid);
     if (pack.isAttached()) {
         QSqlDatabase& db = pack.connection();
         const VokSqlCondition book = pack.bookCondition(true);
@@ -272,24 +269,24 @@ QPair<int, int> VokKrecords::krecordsLearnCount(const QString& bkid, int kbiid, 
         }
     }
     if (selector == -100)
-        storeCounts(bkid, counts);
+        m_krecords.storeCounts(bkid, counts);
     return counts;
 }
 
-int VokKrecords::getKrecordsByLevel(const QString& bkid, int kbiid, int levelMode, int count,
-                                    QVector<VokKrecord>& records)
+int VokKrecordsSelection::getKrecordsByLevel(const QString& bkid, int kbiid, int levelMode, int count,
+                                             QVector<VokKrecord>& records)
 {
     if (kbiid == 0)
         kbiid = VokBooks::instance()->bookById(bkid).kbiid;
     if (levelMode == -1) {
         QVector<int> ids;
-        krecordIds(bkid, ids, 4);
+        m_krecords.krecordIds(bkid, ids, 4);
         if (ids.size() > count)
             ids.resize(count);
         const VokSqlCondition condition = ids.isEmpty() ? VokSqlCondition() : VokSqlCondition(" " + idInClause(ids, 0, ids.size()));
-        getKrecords(bkid, records, 0, count, false, true, condition, QString());
+        m_krecords.getKrecords(bkid, records, 0, count, false, true, condition, QString());
     } else {
-        VokAttachedBookPack pack(this, bkid);
+        VokAttachedBookPack pack(&m_krecords, bkid);
         if (pack.isAttached()) {
             const QPair<int, int> range = VokKbases::instance()->modeLevelRange(kbiid, levelMode);
             const VokSqlCondition level =
@@ -300,7 +297,8 @@ int VokKrecords::getKrecordsByLevel(const QString& bkid, int kbiid, int levelMod
             const QString sql = QStringLiteral("SELECT krecords.%1 %2 %3")
                                     .arg(pack.columns().join(QLatin1String(",krecords.")), pack.memJoin(false),
                                          where.text());
-            getKrecordsBySql(pack.connection(), sql, QVariantList{currentUid()} + where.values(), records, kbiid, bkid);
+            m_krecords.getKrecordsBySql(pack.connection(), sql, QVariantList{currentUid()} + where.values(), records,
+                                        kbiid, bkid);
         }
     }
     // Earlier records of the list are shuffled in with the new ones.
@@ -310,12 +308,13 @@ int VokKrecords::getKrecordsByLevel(const QString& bkid, int kbiid, int levelMod
     return records.size();
 }
 
-int VokKrecords::randomKrecords(const QString& bkid, int count, QVector<VokKrecord>& records)
+int VokKrecordsSelection::randomKrecords(const QString& bkid, int count, QVector<VokKrecord>& records)
 {
     return getKrecordsByLevel(bkid, 0, -1, count, records);
 }
 
-int VokKrecords::addDistractors(const QString& bkid, const QStringList& exclude, int count, QVector<VokKrecord>& pool)
+int VokKrecordsSelection::addDistractors(const QString& bkid, const QStringList& exclude, int count,
+                                         QVector<VokKrecord>& pool)
 {
     QVector<VokKrecord> drawn;
     getKrecordsByLevel(bkid, 0, -1, count, drawn);
@@ -329,11 +328,11 @@ int VokKrecords::addDistractors(const QString& bkid, const QStringList& exclude,
     return added;
 }
 
-int VokKrecords::fetchReviewItems(const QString& bkid, int kbiid, const QStringList& exclude,
-                                  QVector<VokKrecord>& pool)
+int VokKrecordsSelection::fetchReviewItems(const QString& bkid, int kbiid, const QStringList& exclude,
+                                           QVector<VokKrecord>& pool)
 {
-    const bool linkFlagBefore = linkFlag();
-    setLinkFlag(false);
+    const bool linkFlagBefore = m_krecords.linkFlag();
+    m_krecords.setLinkFlag(false);
     QVector<VokKrecord> review;
     int found = 0;
     getKrecordsOfReview(QString(), kbiid, review, found, VokSqlCondition(), 0, exclude.size() - pool.size() + 30);
@@ -355,12 +354,12 @@ int VokKrecords::fetchReviewItems(const QString& bkid, int kbiid, const QStringL
                 addDistractors(dictionary, exclude, PoolSize, pool);
         }
     }
-    setLinkFlag(linkFlagBefore);
+    m_krecords.setLinkFlag(linkFlagBefore);
     return pool.size();
 }
 
-int VokKrecords::getKrecordsOfReview(const QString& bkid, int kbiid, QVector<VokKrecord>& items, int& found,
-                                     const VokSqlCondition& condition, int offset, int limit)
+int VokKrecordsSelection::getKrecordsOfReview(const QString& bkid, int kbiid, QVector<VokKrecord>& items, int& found,
+                                              const VokSqlCondition& condition, int offset, int limit)
 {
     found = 0;
     const int before = items.size();
@@ -381,7 +380,7 @@ int VokKrecords::getKrecordsOfReview(const QString& bkid, int kbiid, QVector<Vok
     return added;
 }
 
-bool VokKrecords::walkMemsFirst(const QString& bkid)
+bool VokKrecordsSelection::walkMemsFirst(const QString& bkid)
 {
     // Walking the user's mems in review order stops at the page; it only
     // loses where a small book holds few of many due items: then the book's
@@ -395,11 +394,11 @@ bool VokKrecords::walkMemsFirst(const QString& bkid)
     return items * ItemsPerDueItem >= due;
 }
 
-int VokKrecords::reviewPage(const QString& bkid, int kbiid, QVector<VokKrecord>& items,
-                            const VokSqlCondition& condition, int offset, int limit, const QString& orderText,
-                            bool indexedOrder)
+int VokKrecordsSelection::reviewPage(const QString& bkid, int kbiid, QVector<VokKrecord>& items,
+                                     const VokSqlCondition& condition, int offset, int limit, const QString& orderText,
+                                     bool indexedOrder)
 {
-    VokAttachedBookPack pack(this, bkid);
+    VokAttachedBookPack pack(&m_krecords, bkid);
     if (!pack.isAttached())
         return 0;
     VokSqlCondition where = joined(pack.bookCondition(true), dueBound());
@@ -411,13 +410,15 @@ int VokKrecords::reviewPage(const QString& bkid, int kbiid, QVector<VokKrecord>&
         values << offset << limit;
     }
     const QString join = indexedOrder && walkMemsFirst(bkid) ? pack.memFirstJoin() : pack.memJoin(false);
-    const QString sql = QStringLiteral("SELECT krecords.%1,%2 %3 %4")
-                            .arg(pack.columns().join(QLatin1String(",krecords.")), memSelectList(), join, text);
-    return getKrecordsBySql(pack.connection(), sql, values, items, kbiid, bkid);
+    const QString sql =
+        QStringLiteral("SELECT krecords.%1,%2 %3 %4")
+            .arg(pack.columns().join(QLatin1String(",krecords.")), VokKrecords::memSelectList(), join, text);
+    return m_krecords.getKrecordsBySql(pack.connection(), sql, values, items, kbiid, bkid);
 }
 
-int VokKrecords::reviewByMems(int kbiid, QVector<VokKrecord>& items, int& found, const VokSqlCondition& condition,
-                              int offset, int limit, const QString& orderText)
+int VokKrecordsSelection::reviewByMems(int kbiid, QVector<VokKrecord>& items, int& found,
+                                       const VokSqlCondition& condition, int offset, int limit,
+                                       const QString& orderText)
 {
     QSqlDatabase db = VokDatabase::instance()->connection();
     if (!db.isOpen())
@@ -436,7 +437,7 @@ int VokKrecords::reviewByMems(int kbiid, QVector<VokKrecord>& items, int& found,
     QStringList missingKrecords;
     int added = 0;
     for (;;) {
-        QString sql = QStringLiteral("SELECT %1 FROM mems as Mem%2").arg(memSelectList(), text);
+        QString sql = QStringLiteral("SELECT %1 FROM mems as Mem%2").arg(VokKrecords::memSelectList(), text);
         QVariantList bound = values;
         if (limit > 0) {
             sql += QLatin1String(" limit ?, ?");
@@ -454,7 +455,7 @@ int VokKrecords::reviewByMems(int kbiid, QVector<VokKrecord>& items, int& found,
         QVector<VokMemRecord> mems;
         while (query.next()) {
             VokMemRecord mem;
-            readMem(query, mem, 0);
+            VokKrecords::readMem(query, mem, 0);
             mems << mem;
         }
         query.finish();
@@ -480,7 +481,7 @@ int VokKrecords::reviewByMems(int kbiid, QVector<VokKrecord>& items, int& found,
     return added;
 }
 
-bool VokKrecords::findReviewKrecord(const VokMemRecord& mem, int kbiid, bool sessionLost, VokKrecord& record)
+bool VokKrecordsSelection::findReviewKrecord(const VokMemRecord& mem, int kbiid, bool sessionLost, VokKrecord& record)
 {
     struct Place
     {
@@ -517,10 +518,10 @@ bool VokKrecords::findReviewKrecord(const VokMemRecord& mem, int kbiid, bool ses
     return false;
 }
 
-bool VokKrecords::readPlace(const QString& place, const QString& column, const QString& value,
-                            QVector<int>& triedPacks, VokKrecord& record)
+bool VokKrecordsSelection::readPlace(const QString& place, const QString& column, const QString& value,
+                                     QVector<int>& triedPacks, VokKrecord& record)
 {
-    const int packId = placePackId(place);
+    const int packId = m_krecords.placePackId(place);
     if (packId == 0)
         return false;
     if (triedPacks.contains(packId) && column != QLatin1String("ref_id"))
@@ -529,11 +530,11 @@ bool VokKrecords::readPlace(const QString& place, const QString& column, const Q
     VokPackConnection pack(packId);
     if (!pack.isOpen())
         return false;
-    const QStringList columns = fieldsForQueryKrecord(pack.database());
+    const QStringList columns = m_krecords.fieldsForQueryKrecord(pack.database());
     if (columns.isEmpty())
         return false;
     QVector<VokKrecord> found;
-    getKrecordsBySql(pack.database(),
+    m_krecords.getKrecordsBySql(pack.database(),
                      QStringLiteral("SELECT %1 FROM Krecords as Krecord WHERE %2 = ?")
                          .arg(columns.join(QLatin1String(", ")), column),
                      {value}, found, 0, QString());
@@ -543,7 +544,7 @@ bool VokKrecords::readPlace(const QString& place, const QString& column, const Q
     return true;
 }
 
-VokKrecord VokKrecords::randomKr()
+VokKrecord VokKrecordsSelection::randomKr()
 {
     AppPref* pref = AppPref::instance();
     if (pref->isSimplifiedApp()) {
@@ -552,10 +553,10 @@ VokKrecord VokKrecords::randomKr()
         QVector<int> ids;
         reviewCount(bkid, kbiid, ids, 0, -103, false, false);
         if (ids.isEmpty())
-            krecordIds(bkid, ids, 0);
+            m_krecords.krecordIds(bkid, ids, 0);
         if (ids.isEmpty())
             return VokKrecord();
-        return krecordById(bkid, ids.at(VokRandom::bounded(ids.size())));
+        return m_krecords.krecordById(bkid, ids.at(VokRandom::bounded(ids.size())));
     }
     QVariantList kbases;
     for (const VokKbase& kbase : VokKbases::instance()->kbases())
@@ -589,24 +590,24 @@ VokKrecord VokKrecords::randomKr()
         query.finish();
         VokKrecord record;
         if (!krid1.isEmpty() && !bkid1.isEmpty())
-            record = krecordByUid(bkid1, krid1);
+            record = m_krecords.krecordByUid(bkid1, krid1);
         if (record.isEmpty() && !krid.isEmpty() && !bkid.isEmpty())
-            record = krecordByUid(bkid, krid);
+            record = m_krecords.krecordByUid(bkid, krid);
         if (!record.isEmpty())
             return record;
     }
     return VokKrecord();
 }
 
-int VokKrecords::krecordsByOrd(const QString& bkid, int ord, bool backward, int count, QVector<VokKrecord>& records,
-                               bool plainOnly)
+int VokKrecordsSelection::krecordsByOrd(const QString& bkid, int ord, bool backward, int count,
+                                        QVector<VokKrecord>& records, bool plainOnly)
 {
-    VokPackConnection pack(bookPackId(bkid));
+    VokPackConnection pack(m_krecords.bookPackId(bkid));
     if (!pack.isOpen())
         return 0;
-    const QStringList columns = fieldsForQueryKrecord(pack.database());
+    const QStringList columns = m_krecords.fieldsForQueryKrecord(pack.database());
     const VokSqlCondition where =
-        joined(bookCondition(columns, bkid, plainOnly, QString()),
+        joined(m_krecords.bookCondition(columns, bkid, plainOnly, QString()),
                VokSqlCondition(QStringLiteral("ord %1 ? order by ord %2")
                                    .arg(backward ? QStringLiteral("<") : QStringLiteral(">"),
                                         backward ? QStringLiteral("DESC") : QStringLiteral("ASC")),
@@ -614,5 +615,6 @@ int VokKrecords::krecordsByOrd(const QString& bkid, int ord, bool backward, int 
     const QString sql = QStringLiteral("SELECT %1 FROM krecords %2 limit ?").arg(columns.join(QLatin1String(", ")),
                                                                                where.text());
     const VokBook book = VokBooks::instance()->bookById(bkid);
-    return getKrecordsBySql(pack.database(), sql, where.values() + QVariantList{count}, records, book.kbiid, bkid);
+    return m_krecords.getKrecordsBySql(pack.database(), sql, where.values() + QVariantList{count}, records, book.kbiid,
+                                       bkid);
 }

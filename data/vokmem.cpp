@@ -14,6 +14,7 @@
 #include "vokdatautils.h"
 #include "vokkbases.h"
 #include "vokkrecords.h"
+#include "vokmemlearn.h"
 #include "vokmemstat.h"
 #include "vokrandom.h"
 #include "vokschedules.h"
@@ -686,4 +687,53 @@ void VokMem::markVisitorData(const QString& uid)
     // The settings store belongs to the application's thread.
     VokDatabase* database = VokDatabase::instance();
     QMetaObject::invokeMethod(database, [database] { database->setHasVisitorData(true); }, Qt::AutoConnection);
+}
+
+// ---- One item's learning result: VokMemLearn writes it ----
+
+int VokMem::learn(const VokKrecord& item, VokLearnEntry& entry, bool fromSave, const QString& uid,
+                  const QSqlDatabase& db, PageWrite* page)
+{
+    const int result = VokMemLearn::learn(item, entry, fromSave, uid, db, page);
+    if (result >= 0)
+        markVisitorData(uid);
+    return result;
+}
+
+QVector<VokLearnEntry> VokMem::updateMemOfSubKrecord(const VokKrecord& item, int level, uint time, const QString& uid,
+                                                     const QSqlDatabase& db, PageWrite* page)
+{
+    return VokMemLearn::updateMemOfSubKrecord(item, level, time, uid, db, page);
+}
+
+int VokMem::setLevel(const VokKrecord& item, int newLevel, int oldLevel)
+{
+    VokLearnEntry entry;
+    entry.due = -1;
+    entry.failCount = 0;
+    entry.stage = 0;
+    entry.oldLevel = oldLevel;
+    entry.newLevel = newLevel;
+    entry.kbiid = item.kbiid;
+    entry.answeredAt = vokutils::serverNowSecs();
+    // One transaction, as the writer thread's page: the write lock is taken
+    // before the row is looked up, so a writer or sync busy on another
+    // connection is waited for and its rows are seen; no second row for the
+    // item and no local id taken twice. The row and its statistics stay or
+    // go together.
+    VokDatabase* database = VokDatabase::instance();
+    if (!database->transaction()) {
+        qWarning() << "VokMem::setLevel: no transaction";
+        return StatementFailed;
+    }
+    int result = learn(item, entry, false, AppPref::instance()->currentUserId(), database->connection());
+    if (result < 0 || !database->commit()) {
+        database->rollback();
+        // Kbase ids the rolled-back write added to the statistics are not
+        // there after all.
+        VokMemStat::instance()->forgetKbaseIds();
+        return result < 0 ? result : StatementFailed;
+    }
+    emit levelChanged(item.ref_id, newLevel);
+    return result;
 }

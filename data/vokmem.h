@@ -134,7 +134,7 @@ public:
     // Writes one item's learning result of the user uid through db, a
     // connection to that user's file (the caller's: the writer's page knows
     // whose it is). With a page, the next id and the review pattern come
-    // from it and the statistics entries are left in it.
+    // from it and the statistics entries are left in it. VokMemLearn writes.
     int learn(const VokKrecord& item, VokLearnEntry& entry, bool fromSave, const QString& uid,
               const QSqlDatabase& db, PageWrite* page = nullptr);
     // The user's own level for an item, written like learn() (results the
@@ -157,11 +157,4 @@ private:
     QVector<int> visibleKbaseIds() const;
     bool hasBookMems(const QString& bkid);
     void markVisitorData(const QString& uid);
-    int insertMem(const QSqlDatabase& db, const VokKrecord& item, VokLearnEntry& entry, const QString& uid,
-                  PageWrite* page);
-    // earlyNrt: the row's own next review time for an early review, else 0.
-    int updateMem(const QSqlDatabase& db, const VokKrecord& item, VokLearnEntry& entry, int id, int df, int level,
-                  uint earlyNrt, int reviewPattern);
-    // The next local id of mems: the page's own count once it has read it.
-    static int nextLocalId(const QSqlDatabase& db, PageWrite* page);
 };

@@ -1,7 +1,4 @@
-// VokMem: writing one item's learning result (learn, setLevel) and the mems
-// of a sentence's words.
-
-#include "vokmem.h"
+#include "vokmemlearn.h"
 
 #include <QDebug>
 #include <QSqlError>
@@ -13,6 +10,7 @@
 #include "vokdatabase.h"
 #include "vokdatautils.h"
 #include "vokkbases.h"
+#include "vokmem.h"
 #include "vokmemstat.h"
 #include "voksqlutil.h"
 #include "vokstatementcache.h"
@@ -84,14 +82,14 @@ Lookup findRow(const QSqlDatabase& db, const VokKrecord& item, const QString& ui
 }
 } // namespace
 
-int VokMem::learn(const VokKrecord& item, VokLearnEntry& entry, bool fromSave, const QString& uid,
-                  const QSqlDatabase& db, PageWrite* page)
+int VokMemLearn::learn(const VokKrecord& item, VokLearnEntry& entry, bool fromSave, const QString& uid,
+                       const QSqlDatabase& db, VokMem::PageWrite* page)
 {
     if (!db.isOpen())
-        return StatementFailed;
+        return VokMem::StatementFailed;
     MemRow row;
     const Lookup lookup = findRow(db, item, uid, row);
-    int result = StatementFailed;
+    int result = VokMem::StatementFailed;
     if (lookup == Lookup::Found) {
         if (entry.oldLevel != row.level)
             entry.oldLevel = row.level;
@@ -100,7 +98,7 @@ int VokMem::learn(const VokKrecord& item, VokLearnEntry& entry, bool fromSave, c
         // The row holds a later answer, or a clean early look at an easy
         // item: nothing is recorded.
         if (answered < row.ts || (early && row.df <= 3))
-            return NotWritten;
+            return VokMem::NotWritten;
         result = updateMem(db, item, entry, row.id, row.df, early ? row.level : entry.newLevel, early ? row.nrt : 0,
                            page ? page->reviewPattern : -1);
     } else if (lookup == Lookup::Missing) {
@@ -118,20 +116,19 @@ int VokMem::learn(const VokKrecord& item, VokLearnEntry& entry, bool fromSave, c
     } else if (!VokMemStat::instance()->kbaseIds(uid).contains(entry.kbiid)) {
         VokMemStat::instance()->addLearnResults({entry}, uid, db);
     }
-    markVisitorData(uid);
     return result;
 }
 
-int VokMem::updateMem(const QSqlDatabase& db, const VokKrecord& item, VokLearnEntry& entry, int id, int df, int level,
-                      uint earlyNrt, int reviewPattern)
+int VokMemLearn::updateMem(const QSqlDatabase& db, const VokKrecord& item, VokLearnEntry& entry, int id, int df,
+                           int level, uint earlyNrt, int reviewPattern)
 {
     const int failures = entry.failCount;
     entry.newLevel = level;
     // A level the user set himself keeps the difficulty.
-    const int newDf = entry.due == -1 ? df : nextDifficulty(df, failures);
-    const uint nrt =
-        earlyNrt != 0 ? earlyNrt
-                      : nextReviewTime(item.kbiid, level, entry.answeredAt, failures, entry.stage == -1, reviewPattern);
+    const int newDf = entry.due == -1 ? df : VokMem::nextDifficulty(df, failures);
+    const uint nrt = earlyNrt != 0 ? earlyNrt
+                                   : VokMem::nextReviewTime(item.kbiid, level, entry.answeredAt, failures,
+                                                            entry.stage == -1, reviewPattern);
     QString sets = QStringLiteral("ts = ?, level = ?, df = ?, nrt = ?, sync = 0");
     QVariantList values{entry.answeredAt, level, newDf, nrt};
     // A dictionary item keeps the place it was first learned through.
@@ -145,11 +142,11 @@ int VokMem::updateMem(const QSqlDatabase& db, const VokKrecord& item, VokLearnEn
     }
     values << id;
     return run(prepared(db, QStringLiteral("update mems set %1 where id = ?").arg(sets)), values, "VokMem::learn ")
-               ? Updated
-               : StatementFailed;
+               ? VokMem::Updated
+               : VokMem::StatementFailed;
 }
 
-int VokMem::nextLocalId(const QSqlDatabase& db, PageWrite* page)
+int VokMemLearn::nextLocalId(const QSqlDatabase& db, VokMem::PageWrite* page)
 {
     if (!page)
         return VokSqlUtil::lastId(QStringLiteral("mems"), db);
@@ -160,12 +157,12 @@ int VokMem::nextLocalId(const QSqlDatabase& db, PageWrite* page)
     return page->nextId++;
 }
 
-int VokMem::insertMem(const QSqlDatabase& db, const VokKrecord& item, VokLearnEntry& entry, const QString& uid,
-                      PageWrite* page)
+int VokMemLearn::insertMem(const QSqlDatabase& db, const VokKrecord& item, VokLearnEntry& entry, const QString& uid,
+                           VokMem::PageWrite* page)
 {
     const int failures = entry.failCount;
-    const uint nrt = nextReviewTime(item.kbiid, entry.newLevel, entry.answeredAt, failures, entry.stage == -1,
-                                    page ? page->reviewPattern : -1);
+    const uint nrt = VokMem::nextReviewTime(item.kbiid, entry.newLevel, entry.answeredAt, failures, entry.stage == -1,
+                                            page ? page->reviewPattern : -1);
     const int df = failures > 0 ? failures / 3 + 1 : 0;
     const QVariantList values{nextLocalId(db, page),
                               vokutils::newObjectId(),
@@ -184,43 +181,12 @@ int VokMem::insertMem(const QSqlDatabase& db, const VokKrecord& item, VokLearnEn
     const QString sql = QStringLiteral(
         "insert into `mems` (id, _id, ts, uid, krid, kbiid, level, df, memo, krid1, bkid, bkid1, nrt, failed, "
         "offset_failed, sync) values(?, ?, ?, ?, ?, ?, ?, ?, '', ?, ?, ?, ?, ?, ?, 0)");
-    return run(prepared(db, sql), values, "VokMem::learn ") ? Inserted : StatementFailed;
+    return run(prepared(db, sql), values, "VokMem::learn ") ? VokMem::Inserted : VokMem::StatementFailed;
 }
 
-int VokMem::setLevel(const VokKrecord& item, int newLevel, int oldLevel)
-{
-    VokLearnEntry entry;
-    entry.due = -1;
-    entry.failCount = 0;
-    entry.stage = 0;
-    entry.oldLevel = oldLevel;
-    entry.newLevel = newLevel;
-    entry.kbiid = item.kbiid;
-    entry.answeredAt = vokutils::serverNowSecs();
-    // One transaction, as the writer thread's page: the write lock is taken
-    // before the row is looked up, so a writer or sync busy on another
-    // connection is waited for and its rows are seen; no second row for the
-    // item and no local id taken twice. The row and its statistics stay or
-    // go together.
-    VokDatabase* database = VokDatabase::instance();
-    if (!database->transaction()) {
-        qWarning() << "VokMem::setLevel: no transaction";
-        return StatementFailed;
-    }
-    int result = learn(item, entry, false, AppPref::instance()->currentUserId(), database->connection());
-    if (result < 0 || !database->commit()) {
-        database->rollback();
-        // Kbase ids the rolled-back write added to the statistics are not
-        // there after all.
-        VokMemStat::instance()->forgetKbaseIds();
-        return result < 0 ? result : StatementFailed;
-    }
-    emit levelChanged(item.ref_id, newLevel);
-    return result;
-}
-
-QVector<VokLearnEntry> VokMem::updateMemOfSubKrecord(const VokKrecord& item, int level, uint time, const QString& uid,
-                                                     const QSqlDatabase& db, PageWrite* page)
+QVector<VokLearnEntry> VokMemLearn::updateMemOfSubKrecord(const VokKrecord& item, int level, uint time,
+                                                          const QString& uid, const QSqlDatabase& db,
+                                                          VokMem::PageWrite* page)
 {
     QVector<VokLearnEntry> written;
     if (level == -1)
@@ -231,8 +197,8 @@ QVector<VokLearnEntry> VokMem::updateMemOfSubKrecord(const VokKrecord& item, int
         return written;
     // Rows made by one call get consecutive ids; a page counts on from its
     // own next id.
-    PageWrite own(page ? page->reviewPattern : VokKbases::currentReviewPattern());
-    PageWrite* ids = page ? page : &own;
+    VokMem::PageWrite own(page ? page->reviewPattern : VokKbases::currentReviewPattern());
+    VokMem::PageWrite* ids = page ? page : &own;
     for (const QString& krid : words->subRefIds(item)) {
         QSqlQuery* select = prepared(db, QStringLiteral("select id, level,kbiid from mems where uid = ? and krid = ?"));
         if (!run(select, {uid, krid}, "VokMem::updateMemOfSubKrecord "))
@@ -248,14 +214,14 @@ QVector<VokLearnEntry> VokMem::updateMemOfSubKrecord(const VokKrecord& item, int
             if (rowLevel >= level || rowLevel == -1)
                 continue;
             ok = run(prepared(db, QStringLiteral("update mems set ts = ?, level = ?, nrt = ?, sync=0 where id = ?")),
-                     {time, level, nextReviewTime(rowKbiid, level, time, 0, false, ids->reviewPattern), id},
+                     {time, level, VokMem::nextReviewTime(rowKbiid, level, time, 0, false, ids->reviewPattern), id},
                      "VokMem::updateMemOfSubKrecord ");
         } else {
             const int nextId = nextLocalId(db, ids);
             const uint nrt = level >= 0 && level <= 14
-                                 ? time + static_cast<uint>(jitter(VokKbases::instance()->reviewInterval(
+                                 ? time + static_cast<uint>(VokMem::jitter(VokKbases::instance()->reviewInterval(
                                        dictionary.kbiid, level, ids->reviewPattern)))
-                                 : Never;
+                                 : VokMem::Never;
             ok = run(prepared(db, QStringLiteral(
                          "insert into `mems` (id, _id, ts, uid, krid, kbiid, level, df, memo, krid1, bkid, bkid1, "
                          "nrt, sync) values(?, ?, ?, ?, ?, ?, ?, 0, '', ?, ?, ?, ?, 0)")),

@@ -6,28 +6,26 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDesktopServices>
-#include <QHBoxLayout>
-#include <QIcon>
+#include <QDragEnterEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
-#include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
-#include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include "apppref.h"
 #include "dictationquestion.h"
 #include "dictdelegate.h"
+#include "learnheader.h"
+#include "learninputfilter.h"
 #include "learnlabel.h"
+#include "learnnotespanel.h"
 #include "learnofflinetip.h"
-#include "learntimeframe.h"
 #include "questionbase.h"
 #include "questioncreator.h"
 #include "recitequestion.h"
@@ -66,19 +64,8 @@ constexpr int SplitterQuestion = 300;
 constexpr int SplitterNotes = 100;
 constexpr int SplitterWithoutNotes = 400;
 
-QFrame* makeFrame(QWidget* parent, const char* name)
-{
-    auto* frame = new QFrame(parent);
-    frame->setObjectName(QLatin1String(name));
-    return frame;
-}
-
-QLabel* makeLabel(QWidget* parent, const char* name, const QString& text = QString())
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
-    return label;
-}
+// The first write of toolbarMovable in the process places the tool bar.
+bool g_firstMovableWrite = true;
 
 } // namespace
 
@@ -118,99 +105,43 @@ QuestionBase* LearnSheet::cachedCard(int qtype) const
     return it == m_cards.end() ? nullptr : it->second;
 }
 
+VokCloudWidget* LearnSheet::cloud() const
+{
+    return m_notesPanel->cloud();
+}
+
+TovMenuButton* LearnSheet::rankButton() const
+{
+    return m_header->rankButton();
+}
+
 // ---- Construction ----
 
 void LearnSheet::setupUi()
 {
-    QFrame* title = buildTitleRow();
+    m_header = new LearnHeader(this);
+    m_input = new LearnInputFilter(this, m_header->titleLabel(), m_learnTimer);
+    connect(m_input, &LearnInputFilter::titlePressed, this, [this] { emit readBook(m_textBookId); });
+    connect(m_input, &LearnInputFilter::showAnswerPressed, this,
+            [this] { onLearnButtonClicked(actionByData(ShowAnswer)); });
+    m_header->titleLabel()->installEventFilter(this);
+    connect(m_header, &LearnHeader::finishClicked, this, &LearnSheet::onFinishBtnClicked);
     auto* body = new QVBoxLayout;
     body->setSpacing(6);
-    body->addWidget(buildHeader());
+    body->addWidget(m_header->strip());
     body->addWidget(buildContent(), 1);
     addLayout(body);
-    insertCenterWidget(title);
+    insertCenterWidget(m_header->titleRow());
     m_toolBar->setDockSites(this, centerGrid, centerFrame, m_questionFrame->layout());
+    m_toolBar->setDropTop(m_header->titleLabel());
     connect(m_toolBar->answerActions(), &QActionGroup::triggered, this, &LearnSheet::onLearnButtonClicked);
     setAcceptDrops(true);
     toolBar->installEventFilter(this);
 }
 
-QFrame* LearnSheet::buildTitleRow()
-{
-    QFrame* row = makeFrame(this, "studyTitle");
-    auto* rowLayout = new QHBoxLayout(row);
-    rowLayout->setContentsMargins(0, 0, 0, 0);
-    rowLayout->setSpacing(0);
-    m_titleLabel = makeLabel(row, "studyTitleName");
-    m_titleLabel->installEventFilter(this);
-    rowLayout->addWidget(m_titleLabel);
-    rowLayout->addStretch();
-
-    QFrame* time = makeFrame(row, "learnTime");
-    auto* timeLayout = new QHBoxLayout(time);
-    timeLayout->setContentsMargins(0, 0, 0, 0);
-    timeLayout->setSpacing(0);
-    m_clock = new LearnTimeFrame(time);
-    timeLayout->addWidget(m_clock);
-    m_finishButton = new QToolButton(time);
-    m_finishButton->setObjectName(QStringLiteral("finishLearn"));
-    m_finishButton->setToolTip(tr("Finish Learn"));
-    connect(m_finishButton, &QToolButton::clicked, this, &LearnSheet::onFinishBtnClicked);
-    timeLayout->addWidget(m_finishButton);
-    rowLayout->addWidget(time);
-    return row;
-}
-
-QFrame* LearnSheet::buildHeader()
-{
-    QFrame* header = makeFrame(this, "studyheader");
-    auto* layout = new QVBoxLayout(header);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    m_rankButton = new TovMenuButton(false, QString(), header);
-    m_lastStudy = makeLabel(header, "lastStudy");
-    QFrame* counts = makeFrame(header, "countFrame");
-    auto* countLayout = new QHBoxLayout(counts);
-    countLayout->setContentsMargins(0, 0, 0, 0);
-    countLayout->setSpacing(0);
-    m_learnedCount = makeLabel(counts, "learnedCount", QStringLiteral("0"));
-    m_totalCount = makeLabel(counts, "totalCount", QStringLiteral("/0"));
-    countLayout->addWidget(m_learnedCount);
-    countLayout->addWidget(m_totalCount);
-    m_levelBar = new QProgressBar(header);
-    m_levelBar->setObjectName(QStringLiteral("level"));
-    m_difficultyBar = new QProgressBar(header);
-    m_difficultyBar->setObjectName(QStringLiteral("difficulty"));
-    for (QProgressBar* bar : {m_levelBar, m_difficultyBar}) {
-        bar->setTextVisible(false);
-        bar->setRange(0, 100);
-        bar->setValue(0);
-    }
-    m_directions = makeLabel(header, "directions");
-    m_directions->setWordWrap(true);
-    m_directions->hide();
-
-    // The rank, the last study and the counts share the first line; the bars
-    // and the book's directions follow.
-    auto* top = new QHBoxLayout;
-    top->setContentsMargins(0, 0, 0, 0);
-    top->setSpacing(8);
-    top->addWidget(m_rankButton);
-    top->addWidget(m_lastStudy);
-    top->addStretch();
-    top->addWidget(counts);
-    layout->addLayout(top);
-    layout->addSpacing(4);
-    layout->addWidget(m_levelBar);
-    layout->addSpacing(3);
-    layout->addWidget(m_difficultyBar);
-    layout->addWidget(m_directions);
-    return header;
-}
-
 QFrame* LearnSheet::buildContent()
 {
-    QFrame* content = makeFrame(this, "contentFrame");
+    QFrame* content = Vok::namedFrame(this, "contentFrame");
     auto* contentLayout = new QVBoxLayout(content);
     contentLayout->setContentsMargins(0, 0, 0, 0);
     m_splitter = new QSplitter(Qt::Vertical, content);
@@ -218,7 +149,7 @@ QFrame* LearnSheet::buildContent()
     connect(m_splitter, &QSplitter::splitterMoved, this, &LearnSheet::onSplitterMoved);
     contentLayout->addWidget(m_splitter);
 
-    m_questionFrame = makeFrame(m_splitter, "questionFrame");
+    m_questionFrame = Vok::namedFrame(m_splitter, "questionFrame");
     m_questionFrame->installEventFilter(this);
     auto* questionLayout = new QVBoxLayout(m_questionFrame);
     questionLayout->setSpacing(4);
@@ -232,7 +163,7 @@ QFrame* LearnSheet::buildContent()
     m_questionScroller->setProperty("hide_sliderbar", true);
     connect(m_questionScroller->verticalScrollBar(), &QScrollBar::rangeChanged, this,
             &LearnSheet::onSliderBarValueChanged);
-    m_midFrame = makeFrame(m_questionScroller, "midFrame");
+    m_midFrame = Vok::namedFrame(m_questionScroller, "midFrame");
     m_midFrame->setFrameShape(QFrame::NoFrame);
     m_midFrame->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_cardLayout = new QVBoxLayout(m_midFrame);
@@ -248,25 +179,9 @@ QFrame* LearnSheet::buildContent()
     m_questionScroller->setWidget(m_midFrame);
     questionLayout->addWidget(m_questionScroller, 1);
 
-    m_notesFrame = makeFrame(m_splitter, "notesFrame");
-    auto* notesLayout = new QVBoxLayout(m_notesFrame);
-    notesLayout->setContentsMargins(0, 0, 0, 0);
-    m_notesTab = new QTabWidget(m_notesFrame);
-    m_notesTab->setIconSize(QSize(24, 24));
-    auto* cloudScroller = new QScrollArea(m_notesTab);
-    cloudScroller->setObjectName(QStringLiteral("cloudScroller"));
-    cloudScroller->setFrameShape(QFrame::NoFrame);
-    cloudScroller->setWidgetResizable(true);
-    m_cloud = new VokCloudWidget(cloudScroller);
-    cloudScroller->setWidget(m_cloud);
-    m_notesTab->addTab(cloudScroller, QIcon(TovSkinItemModel::instance()->skinProperty(QStringLiteral("cloud.png"))),
-                       tr("cloud"));
-    m_multiSelectBox = new QCheckBox(tr("Multi-select mode"), m_notesTab);
-    m_multiSelectBox->setObjectName(QStringLiteral("multiSelect"));
-    m_notesTab->setCornerWidget(m_multiSelectBox, Qt::TopRightCorner);
-    notesLayout->addWidget(m_notesTab);
-    connect(m_cloud, &VokCloudWidget::selectionChanged, this, &LearnSheet::onCloudSelectionChanged);
-    connect(m_multiSelectBox, &QCheckBox::stateChanged, this, &LearnSheet::onMultiSelectChanged);
+    m_notesPanel = new LearnNotesPanel(m_splitter);
+    connect(m_notesPanel->cloud(), &VokCloudWidget::selectionChanged, this, &LearnSheet::onCloudSelectionChanged);
+    connect(m_notesPanel->multiSelectBox(), &QCheckBox::stateChanged, this, &LearnSheet::onMultiSelectChanged);
 
     m_splitter->setStretchFactor(0, 0);
     m_splitter->setChildrenCollapsible(false);
@@ -309,20 +224,20 @@ void LearnSheet::start(int mode, const QString& bookId, int kbiid, int levelSele
     if (!bookId.isEmpty()) {
         m_bookId = bookId;
         updateTextBookId(bookId);
-        m_titleLabel->setText(VokBooks::instance()->bookById(bookId).displayName());
+        m_header->showBookName(VokBooks::instance()->bookById(bookId).displayName());
         AppPref* pref = AppPref::instance();
         if (pref->isCurrentBookUnset())
             pref->setCurrentBookId(bookId);
     } else {
         m_bookId.clear();
-        m_titleLabel->clear();
+        m_header->showBookName(QString());
     }
     // The word cloud stays on: it is where several items are selected and
     // answered at once.
     m_notesPanelOn = true;
-    m_clock->setSeconds(0);
+    m_header->setSeconds(0);
     m_learnTimer->reset();
-    m_cloud->clear();
+    cloud()->clear();
     VokSheetManager::instance()->popTo(this);
     setProperty("cloud_show_type", 0);
     if (!m_filteringApp) {
@@ -342,13 +257,13 @@ void LearnSheet::updateTextBookId(const QString& bookId)
         m_textBookId = bookId.isEmpty() ? QString()
                                         : VokBooks::instance()->textByBookId(bookId, QStringLiteral("text"), 0);
     }
-    m_titleLabel->setCursor(m_textBookId.isEmpty() ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    m_header->setBookLinked(!m_textBookId.isEmpty());
 }
 
 void LearnSheet::beginSequence()
 {
     setAnswerMode(NormalMode);
-    m_notesTab->setVisible(m_notesPanelOn);
+    m_notesPanel->setTabsVisible(m_notesPanelOn);
     m_splitter->setChildrenCollapsible(!m_notesPanelOn);
     if (m_notesPanelOn)
         restoreSplitter();
@@ -423,12 +338,12 @@ void LearnSheet::updateItem()
     if (QMenu* menu = DictDelegate::instance()->menu(item.kbiid))
         connect(menu, &QMenu::triggered, this, &LearnSheet::onMarkAs, Qt::UniqueConnection);
     showRank(item.kbiid, rank, inNotebook);
-    m_learnedCount->setText(QString::number(learnedCountShown()));
+    m_header->setLearnedCount(learnedCountShown());
     updateTitle(item);
     updateDirections(item);
-    updateLastStudy();
+    m_header->showLastStudy(m_controller->lastLearnTime());
     const int shownLevel = level == -101 ? 0 : level;
-    updateBars(shownLevel, item);
+    m_header->showBars(shownLevel, item.mem.df);
     updateCloudKind(item.kbiid, shownLevel);
     if (!item.mem.krid1.isEmpty() && item.mem.krid1 != item._id && m_linkedFetchOn && !item.needsLinkedContent()
         && isOffline())
@@ -452,7 +367,7 @@ void LearnSheet::updateCloudHighlight()
     // by the frame around it: that word is framed once the answer is shown.
     const bool asksForWord =
         qobject_cast<DictationQuestion*>(m_currentCard) || qobject_cast<ReciteQuestion*>(m_currentCard);
-    m_cloud->setCurrentItemData(asksForWord && !m_answerShown ? -1 : m_controller->currentIndex());
+    cloud()->setCurrentItemData(asksForWord && !m_answerShown ? -1 : m_controller->currentIndex());
 }
 
 int LearnSheet::learnedCountShown() const
@@ -563,13 +478,14 @@ void LearnSheet::showRank(int kbiid, int rank, bool inNotebook)
 {
     DictDelegate* delegate = DictDelegate::instance();
     QMenu* menu = delegate->menu(kbiid);
-    QLabel* title = m_rankButton->titleLabel();
+    TovMenuButton* rankButton = m_header->rankButton();
+    QLabel* title = rankButton->titleLabel();
     const QVariant shown = title->property("rank");
     if (!shown.isValid() || shown.toInt() != rank) {
         title->setProperty("rank", rank);
         Vok::repolish(title);
-        m_rankButton->setTitle(VokKbases::instance()->levelName(kbiid, rank));
-        m_rankButton->iconLabel()->setPixmap(delegate->rankPixmap(rank, true));
+        rankButton->setTitle(VokKbases::instance()->levelName(kbiid, rank));
+        rankButton->iconLabel()->setPixmap(delegate->rankPixmap(rank, true));
         delegate->setCurrentRank(menu, rank);
     }
     if (menu)
@@ -580,18 +496,18 @@ void LearnSheet::updateTitle(const VokKrecord& item)
 {
     const bool noBook = m_bookId.isEmpty();
     const bool notebook = !noBook && m_bookId == VokUsers::instance()->currentNotebookId();
-    const bool unknown = m_titleLabel->text().isEmpty() && VokBooks::instance()->bookById(m_bookId)._id.isEmpty();
+    const bool unknown = m_header->bookName().isEmpty() && VokBooks::instance()->bookById(m_bookId)._id.isEmpty();
     if (!noBook && !notebook && !unknown)
         return;
     const VokBook book = VokLearnItemBook::find(item, notebook);
     if (!book._id.isEmpty()) {
-        m_titleLabel->setText(book.displayName());
+        m_header->showBookName(book.displayName());
         updateTextBookId(book._id);
         return;
     }
-    m_titleLabel->setText(VokKbases::instance()->kbase(item.kbiid).name);
+    m_header->showBookName(VokKbases::instance()->kbase(item.kbiid).name);
     m_textBookId.clear();
-    m_titleLabel->setCursor(Qt::ArrowCursor);
+    m_header->setBookLinked(false);
 }
 
 void LearnSheet::updateDirections(const VokKrecord& item)
@@ -604,31 +520,8 @@ void LearnSheet::updateDirections(const VokKrecord& item)
         pack = VokBooks::instance()->bookById(m_bookId).usablePackId();
     const QString text =
         book.isEmpty() ? QString() : VokBooks::instance()->textByBookId(book, QStringLiteral("directions"), pack);
-    m_directions->setText(text);
-    m_directions->setVisible(!text.isEmpty());
+    m_header->showDirections(text);
     m_directionsBookId = book;
-}
-
-void LearnSheet::updateLastStudy()
-{
-    const uint last = m_controller->lastLearnTime();
-    if (last == 0) {
-        m_lastStudy->clear();
-        m_lastStudy->setToolTip(QString());
-        return;
-    }
-    QString longText;
-    m_lastStudy->setText(Vok::timeAgoText(last, false, &longText));
-    m_lastStudy->setToolTip(longText);
-}
-
-void LearnSheet::updateBars(int level, const VokKrecord& item)
-{
-    m_levelBar->setValue(std::max(level, 0) * 100 / VokMemRecord::TopLevel);
-    m_levelBar->setToolTip(tr("Level:") + QStringLiteral(" %1").arg(level));
-    const int df = item.mem.df;
-    m_difficultyBar->setValue(std::min(df * 100 / 15, 100));
-    m_difficultyBar->setToolTip(tr("Difficulty:") + QStringLiteral(" %1").arg(df));
 }
 
 void LearnSheet::updateCloudKind(int kbiid, int level)
@@ -638,9 +531,10 @@ void LearnSheet::updateCloudKind(int kbiid, int level)
     if (kind == property("cloud_show_type").toInt())
         return;
     setProperty("cloud_show_type", kind);
-    for (int i = 0; i < m_cloud->wordCount(); ++i)
-        m_cloud->setText(i, cloudText(m_controller->itemAt(m_cloud->dataAt(i)), kind));
-    m_cloud->update();
+    VokCloudWidget* words = cloud();
+    for (int i = 0; i < words->wordCount(); ++i)
+        words->setText(i, cloudText(m_controller->itemAt(words->dataAt(i)), kind));
+    words->update();
 }
 
 bool LearnSheet::autoAnswer(const VokKrecord& item, int level)
@@ -693,14 +587,14 @@ void LearnSheet::onKrecordVisible(int first, int count)
         if (item.id < 0 || item.isEmpty())
             continue;
         const int level = item.mem.id > 0 ? item.mem.level : 0;
-        m_cloud->addWord(finished + first + k + 1, cloudText(item, kind), first + k,
+        cloud()->addWord(finished + first + k + 1, cloudText(item, kind), first + k,
                          VokKbases::instance()->rankOfLevel(item.kbiid, level), level);
     }
 }
 
 void LearnSheet::onRemoveKrecord(int index)
 {
-    m_cloud->removeWord(index);
+    cloud()->removeWord(index);
 }
 
 void LearnSheet::onCloudSelectionChanged(int index)
@@ -710,7 +604,7 @@ void LearnSheet::onCloudSelectionChanged(int index)
             updateItem();
         return;
     }
-    const std::vector<int> selection = m_cloud->selection();
+    const std::vector<int> selection = cloud()->selection();
     if (selection.empty())
         return;
     int common = -101;
@@ -729,12 +623,12 @@ void LearnSheet::onCloudSelectionChanged(int index)
 void LearnSheet::onMultiSelectChanged(int state)
 {
     m_multiSelect = state == Qt::Checked;
-    m_cloud->setMultiSelect(m_multiSelect);
+    cloud()->setMultiSelect(m_multiSelect);
 }
 
 void LearnSheet::onDataReset()
 {
-    m_cloud->clear();
+    cloud()->clear();
     m_autoShownItems.clear();
 }
 
@@ -742,19 +636,19 @@ void LearnSheet::onDataReset()
 
 void LearnSheet::onItemCountChanged(int count)
 {
-    m_totalCount->setText(QStringLiteral("/%1").arg(count));
+    m_header->setTotalCount(count);
 }
 
 void LearnSheet::onLearnTimerChanged(uint seconds)
 {
-    m_clock->setSeconds(seconds);
+    m_header->setSeconds(seconds);
 }
 
 void LearnSheet::onSkinChanged()
 {
     if (isVisible() && m_notesLabel->isVisible())
         showNotes();
-    m_notesTab->setTabIcon(0, QIcon(TovSkinItemModel::instance()->skinProperty(QStringLiteral("cloud.png"))));
+    m_notesPanel->updateSkinIcon();
 }
 
 void LearnSheet::onSyncLinkDataFinished()
@@ -764,13 +658,14 @@ void LearnSheet::onSyncLinkDataFinished()
     const VokKrecord before = m_controller->currentItem();
     m_controller->refresh();
     m_linkedFetchOn = true;
-    if (m_cloud->isVisible()) {
+    VokCloudWidget* words = cloud();
+    if (words->isVisible()) {
         const int kind = property("cloud_show_type").toInt();
-        for (int i = 0; i < m_cloud->wordCount(); ++i) {
-            m_controller->loadLinked(m_cloud->dataAt(i));
-            m_cloud->setText(i, cloudText(m_controller->itemAt(m_cloud->dataAt(i)), kind));
+        for (int i = 0; i < words->wordCount(); ++i) {
+            m_controller->loadLinked(words->dataAt(i));
+            words->setText(i, cloudText(m_controller->itemAt(words->dataAt(i)), kind));
         }
-        m_cloud->update();
+        words->update();
     }
     if (before.needsLinkedContent())
         updateItem();
@@ -819,4 +714,84 @@ void LearnSheet::resizeEvent(QResizeEvent* event)
     VokSheet::resizeEvent(event);
     if (m_currentCard)
         m_currentCard->createImagePanel(m_questionScroller->size());
+}
+
+// ---- The tool bar ----
+
+QAction* LearnSheet::actionByData(int data) const
+{
+    return m_toolBar->actionByData(data);
+}
+
+QAbstractButton* LearnSheet::buttonByData(int data) const
+{
+    return m_toolBar->buttonByData(data);
+}
+
+void LearnSheet::setAnswerMode(int mode)
+{
+    m_answerMode = mode;
+    m_toolBar->showAnswerMode(mode);
+}
+
+void LearnSheet::setAnswerShown(bool shown)
+{
+    m_toolBar->showAnswerShown(shown);
+}
+
+void LearnSheet::setToolbarMovable(bool movable)
+{
+    m_toolbarMovable = movable;
+    if (g_firstMovableWrite) {
+        g_firstMovableWrite = false;
+        toolbarLocating();
+    }
+}
+
+void LearnSheet::toolbarLocating()
+{
+    m_toolBar->locate(m_toolbarMovable);
+}
+
+void LearnSheet::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (m_toolBar->offerDrop(m_toolBar->dropArea(), event->pos()))
+        event->acceptProposedAction();
+}
+
+void LearnSheet::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (m_toolBar->offerDrop(m_toolBar->dropArea(), event->pos()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void LearnSheet::dragLeaveEvent(QDragLeaveEvent* event)
+{
+    VokSheet::dragLeaveEvent(event);
+    m_toolBar->leaveDrop();
+}
+
+void LearnSheet::dropEvent(QDropEvent* event)
+{
+    VokSheet::dropEvent(event);
+    m_toolBar->drop();
+    toolbarLocating();
+}
+
+bool LearnSheet::eventFilter(QObject* watched, QEvent* event)
+{
+    // Events may reach the page's filter while it is still being built.
+    if (!m_input)
+        return VokSheet::eventFilter(watched, event);
+    switch (m_input->filter(watched, event, !m_textBookId.isEmpty(), m_currentCard)) {
+    case LearnInputFilter::Taken:
+        return true;
+    case LearnInputFilter::NotTaken:
+        return false;
+    case LearnInputFilter::PassToBase:
+        break;
+    }
+    return VokSheet::eventFilter(watched, event);
 }

@@ -12,19 +12,16 @@
 #include "voklearnfinishingdialog.h"
 #include "voksheet.h"
 
+class LearnHeader;
+class LearnInputFilter;
 class LearnLabel;
-class LearnTimeFrame;
+class LearnNotesPanel;
 class QAbstractButton;
-class QCheckBox;
 class QFrame;
-class QLabel;
 class QMenu;
-class QProgressBar;
 class QScrollArea;
 class QSplitter;
-class QTabWidget;
 class QTimer;
-class QToolButton;
 class QVBoxLayout;
 class QuestionBase;
 class TovMenuButton;
@@ -39,6 +36,9 @@ class VokLearnTimer;
 // bar, and the word cloud of the session. It drives the session through the
 // learn controller and the learn timer and ends it through the learn
 // finished and finishing dialogs. One page serves one session after another.
+// The header (LearnHeader), the notes panel with the cloud (LearnNotesPanel),
+// the tool bar (LearnToolBar) and the filter of the page's events
+// (LearnInputFilter) are classes of their own; the page ties them together.
 //
 // Results are never lost on the way out: every way the page closes finishes
 // the controller's page first, and a session still running when the program
@@ -90,9 +90,10 @@ public:
     bool notesPanelOn() const { return m_notesPanelOn; }
     QString bookId() const { return m_bookId; }
     QString textBookId() const { return m_textBookId; }
-    VokCloudWidget* cloud() const { return m_cloud; }
+    VokCloudWidget* cloud() const;
     LearnLabel* notesLabel() const { return m_notesLabel; }
-    TovMenuButton* rankButton() const { return m_rankButton; }
+    TovMenuButton* rankButton() const;
+    LearnHeader* header() const { return m_header; }
     QTimer* nextTimer() const { return m_nextTimer; }
     VokLearnFinishingDialog* finishingDialog() const { return m_finishingDialog; }
     LearnToolBar* answerToolBar() const { return m_toolBar; }
@@ -156,8 +157,6 @@ protected:
 private:
     // Construction.
     void setupUi();
-    QFrame* buildTitleRow();
-    QFrame* buildHeader();
     QFrame* buildContent();
     void restoreSplitter();
     void wire();
@@ -177,8 +176,6 @@ private:
     void showRank(int kbiid, int rank, bool inNotebook);
     void updateTitle(const VokKrecord& item);
     void updateDirections(const VokKrecord& item);
-    void updateLastStudy();
-    void updateBars(int level, const VokKrecord& item);
     void updateCloudKind(int kbiid, int level);
     bool autoAnswer(const VokKrecord& item, int level);
     QString cloudText(const VokKrecord& item, int kind) const;
@@ -200,10 +197,6 @@ private:
     void hideRankMenu();
     QMenu* currentRankMenu() const;
     void finishBeforeQuit();
-
-    // Where a dragged tool bar may land: the page below its title.
-    QRect dropArea() const;
-    static bool isFirstStop(QObject* watched);
 
     LearnToolBar* m_toolBar = nullptr;
     VokLearnController* m_controller = nullptr;
@@ -227,28 +220,15 @@ private:
     bool m_filteringApp = false;
     // The controller fetches linked content (set once the server sent it).
     bool m_linkedFetchOn = false;
-    const QEvent* m_lastTitlePress = nullptr;
-    ulong m_lastTitlePressTime = 0;
 
     // Widgets.
-    QLabel* m_titleLabel = nullptr;
-    LearnTimeFrame* m_clock = nullptr;
-    QToolButton* m_finishButton = nullptr;
-    TovMenuButton* m_rankButton = nullptr;
-    QLabel* m_lastStudy = nullptr;
-    QLabel* m_learnedCount = nullptr;
-    QLabel* m_totalCount = nullptr;
-    QProgressBar* m_levelBar = nullptr;
-    QProgressBar* m_difficultyBar = nullptr;
-    QLabel* m_directions = nullptr;
+    LearnHeader* m_header = nullptr;
+    LearnInputFilter* m_input = nullptr;
     QSplitter* m_splitter = nullptr;
     QFrame* m_questionFrame = nullptr;
     QScrollArea* m_questionScroller = nullptr;
     QFrame* m_midFrame = nullptr;
     QVBoxLayout* m_cardLayout = nullptr;
     LearnLabel* m_notesLabel = nullptr;
-    QFrame* m_notesFrame = nullptr;
-    QTabWidget* m_notesTab = nullptr;
-    VokCloudWidget* m_cloud = nullptr;
-    QCheckBox* m_multiSelectBox = nullptr;
+    LearnNotesPanel* m_notesPanel = nullptr;
 };

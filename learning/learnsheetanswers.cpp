@@ -9,12 +9,10 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
-#include <QCheckBox>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTabWidget>
 #include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -23,6 +21,7 @@
 #include "dictationprompter.h"
 #include "dictationquestion.h"
 #include "dictdelegate.h"
+#include "learnheader.h"
 #include "learnlabel.h"
 #include "questionbase.h"
 #include "tovmenubutton.h"
@@ -104,7 +103,7 @@ bool LearnSheet::writerRunning() const
 
 std::vector<int> LearnSheet::selectedItems() const
 {
-    std::vector<int> items = m_cloud->selection();
+    std::vector<int> items = cloud()->selection();
     if (items.empty())
         items.push_back(m_controller->currentIndex());
     return items;
@@ -156,7 +155,7 @@ void LearnSheet::answerItems(int result)
         m_controller->setLastOfBatch(i + 1 == items.size());
         m_controller->answer(result, seconds);
     }
-    m_cloud->clearSelection();
+    cloud()->clearSelection();
 
     if (noReveal) {
         moveNext();
@@ -280,8 +279,8 @@ void LearnSheet::onKbaseIdChanged(int kbiid)
         connect(menu, &QMenu::triggered, this, &LearnSheet::onMarkAs, Qt::UniqueConnection);
         actions = all.size();
     }
-    m_rankButton->setMenu(menu);
-    m_rankButton->titleLabel()->setProperty("rank", QVariant());
+    rankButton()->setMenu(menu);
+    rankButton()->titleLabel()->setProperty("rank", QVariant());
     AppPref::instance()->setValue(QStringLiteral("combox_item_num"), menu ? actions + 1 : 1);
 }
 
@@ -298,7 +297,7 @@ void LearnSheet::onMarkAs(QAction* action)
     else if (data == -5 && m_currentCard)
         m_currentCard->onComments();
     else if (data == -6)
-        m_cloud->clearSelection();
+        cloud()->clearSelection();
 }
 
 void LearnSheet::markRank(int rank, const std::vector<int>& items)
@@ -326,7 +325,7 @@ void LearnSheet::markRank(int rank, const std::vector<int>& items)
         // page means nothing on the next one.
         if (m_controller->pageSerial() == page)
             m_controller->setIndex(former);
-        m_cloud->clearSelection();
+        cloud()->clearSelection();
         m_waitingNext = false;
         VokLearnFinishedDialog* finished = finishedDialog();
         if (!finished || !finished->isVisible()) {
@@ -390,7 +389,7 @@ void LearnSheet::onHotCtrlKey(int n)
 
 void LearnSheet::hideRankMenu()
 {
-    QMenu* menu = m_rankButton->menu();
+    QMenu* menu = rankButton()->menu();
     if (menu && menu->isVisible())
         menu->hide();
 }
@@ -469,7 +468,7 @@ void LearnSheet::onAllLearned()
 {
     if (property("allLearnedMsgShown").toBool())
         return;
-    m_learnedCount->setText(QString::number(learnedCountShown()));
+    m_header->setLearnedCount(learnedCountShown());
     m_waitingNext = true;
     setProperty("allLearnedMsgShown", true);
     m_learnTimer->stop();
@@ -523,7 +522,7 @@ void LearnSheet::closeSheet()
     m_controller->finishPage();
     if (m_controller->isDirty() && !writerRunning() && m_sessionRan) {
         m_sessionRan = false;
-        emit learnFinished(m_learnedCount->text().toInt(), m_bookId, m_controller->kbiid());
+        emit learnFinished(m_header->learnedCount(), m_bookId, m_controller->kbiid());
     }
     VokSheetManager::instance()->popTo(this);
     VokSheet::userHide();
@@ -553,7 +552,7 @@ void LearnSheet::onMemsSaved()
     if (isVisible() || !m_sessionRan || !m_controller->isDirty())
         return;
     m_sessionRan = false;
-    emit learnFinished(m_learnedCount->text().toInt(), m_bookId, m_controller->kbiid());
+    emit learnFinished(m_header->learnedCount(), m_bookId, m_controller->kbiid());
 }
 
 void LearnSheet::finishBeforeQuit()

@@ -322,6 +322,17 @@ QSize LearnToolBar::bandSize() const
     return show ? show->size() : QSize(30, 30);
 }
 
+QRect LearnToolBar::dropArea() const
+{
+    if (!m_page)
+        return QRect();
+    // The bands along the page's edges begin below the title.
+    QRect area = m_page->rect();
+    if (m_dropTop)
+        area.setTop(m_dropTop->mapTo(m_page, QPoint(0, m_dropTop->height())).y() + 1);
+    return area;
+}
+
 bool LearnToolBar::offerDrop(const QRect& area, const QPoint& pos)
 {
     const QSize band = bandSize();

@@ -48,6 +48,10 @@ public:
     // Where the bar may lie: the page that carries its alignment, the grid
     // holding the page's centre, that centre, and the layout below the card.
     void setDockSites(QWidget* page, QGridLayout* grid, QWidget* centre, QLayout* belowCard);
+    // A dragged bar lands on the page below this widget (the page's title).
+    void setDropTop(QWidget* title) { m_dropTop = title; }
+    // The page's area whose bands take a dragged bar, in page coordinates.
+    QRect dropArea() const;
     // Puts the bar below the card, or on the stored side when it is movable.
     void locate(bool movable);
     // The side stored for the current user, fallback when none is.
@@ -86,6 +90,7 @@ private:
     QGridLayout* m_grid = nullptr;
     QWidget* m_centre = nullptr;
     QLayout* m_belowCard = nullptr;
+    QPointer<QWidget> m_dropTop;
     // The frame that shows where a dragged bar would lie; made on first use.
     QFrame* m_dropFrame = nullptr;
     QPoint m_pressPosition;

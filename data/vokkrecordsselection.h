@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include "vokkrecord.h"
+#include "voklistcursor.h"
+#include "voksqlcondition.h"
+
+class VokKrecords;
+
+// Picks the items a learning session, a review, an exam, a list page or a
+// rank bar works on. Joined statements run on the calling thread's user
+// connection with the book's pack attached, and join only the current
+// user's mems; items are read into records through the krecords it serves.
+//
+// Holds no state of its own: VokKrecords makes one for each call and keeps
+// the counts it caches, so the selection runs on any thread as VokKrecords
+// does. Conditions are program text with "?" for values.
+class VokKrecordsSelection
+{
+public:
+    explicit VokKrecordsSelection(VokKrecords& krecords)
+        : m_krecords(krecords)
+    { }
+
+    // Attaches the book's pack to the calling thread's user connection; on
+    // success the caller gives the pack back with VokKrecordDbGuard(packId, true).
+    bool attachBookPack(const QString& bkid, int& packId, QString& alias);
+
+    static QString levelConditions(int learnMode);
+    // The current user's review order; writes its ORDER BY text.
+    int reviewOrder(QString& order);
+    int idInClause(const QString& bkid, const QVector<int>& ids, int kbiid, QVector<VokKrecord>& records, int first,
+                   int count, int listMode);
+    // Only the clause "id in(...)" of ids[first .. first + count - 1].
+    static QString idInClause(const QVector<int>& ids, int first, int count);
+    int reviewCount(const QString& bkid, int kbiid, QVector<int>& ids, int listMode, int selector, bool byKbase,
+                    bool dueOnly);
+    QPair<int, int> krecordsLearnCount(const QString& bkid, int kbiid, int selector);
+    // See VokKrecords::rankIdsPage().
+    int rankIdsPage(const QString& bkid, int kbiid, int selector, VokListCursor& cursor, int limit, QVector<int>& ids);
+    static QString rankIdsStatement(const QString& alias, const QString& where, bool leftJoin, bool started);
+    int getKrecordsByLevel(const QString& bkid, int kbiid, int levelMode, int count, QVector<VokKrecord>& records);
+    int randomKrecords(const QString& bkid, int count, QVector<VokKrecord>& records);
+    int addDistractors(const QString& bkid, const QStringList& exclude, int count, QVector<VokKrecord>& pool);
+    int fetchReviewItems(const QString& bkid, int kbiid, const QStringList& exclude, QVector<VokKrecord>& pool);
+    int getKrecordsOfReview(const QString& bkid, int kbiid, QVector<VokKrecord>& items, int& found,
+                            const VokSqlCondition& condition, int offset, int limit);
+    VokKrecord randomKr();
+    int krecordsByOrd(const QString& bkid, int ord, bool backward, int count, QVector<VokKrecord>& records,
+                      bool plainOnly);
+
+private:
+    // indexedOrder: orderText is one of the orders a mems index gives.
+    int reviewPage(const QString& bkid, int kbiid, QVector<VokKrecord>& items, const VokSqlCondition& condition,
+                   int offset, int limit, const QString& orderText, bool indexedOrder);
+    int reviewByMems(int kbiid, QVector<VokKrecord>& items, int& found, const VokSqlCondition& condition, int offset,
+                     int limit, const QString& orderText);
+    // Whether a due page of the book in an indexed review order reads the
+    // user's mems first.
+    bool walkMemsFirst(const QString& bkid);
+    bool findReviewKrecord(const VokMemRecord& mem, int kbiid, bool sessionLost, VokKrecord& record);
+    bool readPlace(const QString& place, const QString& column, const QString& value, QVector<int>& triedPacks,
+                   VokKrecord& record);
+
+    VokKrecords& m_krecords;
+};

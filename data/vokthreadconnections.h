@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QHash>
+#include <QMutex>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+// The bookkeeping behind VokDatabase's rule of one connection per thread:
+// the file each named connection of the owner thread has open, the clones
+// that a worker thread makes of those connections and of one user's file,
+// and the transaction levels open on every connection.
+//
+// A worker's clone follows the file of the owner's connection, but never
+// while a transaction of the worker is open on it: a transaction ends on
+// the file it began on. A worker's connections are removed when the worker
+// ends. Thread-safe.
+class VokThreadConnections
+{
+public:
+    static constexpr const char* Driver = "QSQLITE";
+    static constexpr const char* ReadOnly = "QSQLITE_OPEN_READONLY";
+    static constexpr const char* BusyTimeout = "QSQLITE_BUSY_TIMEOUT=5000";
+
+    // The named connections: "" (the user database), "books", "core",
+    // "notebook", "cache" and "voice".
+    static const QStringList& namedConnections();
+    // Qt's name of a named connection ("" is Qt's default connection).
+    static QString qtConnectionName(const QString& name);
+    // Read-write files are used in WAL mode, so that a reader on one thread
+    // and a writer on another do not block each other.
+    static void useWal(QSqlDatabase& db);
+    // A number for a connection name no other connection has.
+    static int nextSerial();
+
+    // The file the owner's connection of a name has open; empty when closed.
+    void setFile(const QString& name, const QString& file);
+    QString fileOf(const QString& name) const;
+
+    // The calling worker thread's clone of a named connection, on file (the
+    // one the owner's connection has open); invalid for an unknown name.
+    QSqlDatabase connection(const QString& name, const QString& file);
+    // The calling worker thread's connection to file, the file of user uid:
+    // made on first use, never moved to another file, opened again when the
+    // file was replaced (outside a transaction), not opened when missing.
+    QSqlDatabase userFileConnection(const QString& uid, const QString& file);
+
+    // Transaction levels of a connection, outermost first: BEGIN IMMEDIATE
+    // / COMMIT / ROLLBACK outside, SAVEPOINT / RELEASE / ROLLBACK TO inside.
+    // A failed commit keeps its level open: the caller rolls it back.
+    bool transaction(QSqlDatabase db);
+    bool commit(QSqlDatabase db);
+    bool rollback(QSqlDatabase db);
+    int depth(const QString& connectionName) const;
+    // A connection that closed has no levels left.
+    void clearLevels(const QString& connectionName);
+
+private:
+    // The open levels of a connection: true for a savepoint.
+    QVector<bool> levelsOf(const QString& connectionName) const;
+    void setLevels(const QString& connectionName, const QVector<bool>& levels);
+
+    mutable QMutex m_mutex;
+    // Per named connection: the file the owner's connection has open (empty
+    // when closed); worker clones follow it.
+    QHash<QString, QString> m_files;
+    // Per connection name: the open transaction levels.
+    QHash<QString, QVector<bool>> m_transactions;
+};
