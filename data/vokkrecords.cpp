@@ -645,7 +645,7 @@ int VokKrecords::applyServerNotes(const QString& text, bool full, const QSqlData
 void VokKrecords::notebookChanged()
 {
     const QString notebookId = VokUsers::instance()->currentNotebookId();
-    dropCounts(notebookId);
+    invalidateCounts(notebookId);
     emit krecordChanged(notebookId);
 }
 
@@ -704,33 +704,7 @@ int VokKrecords::bookIntegerId(const QString& bkid, const QString& attachName)
     return id;
 }
 
-bool VokKrecords::cachedCounts(const QString& bkid, QPair<int, int>& counts)
-{
-    QMutexLocker lock(&m_mutex);
-    const auto it = m_counts.constFind(bkid);
-    if (it == m_counts.constEnd())
-        return false;
-    counts = it.value();
-    return true;
-}
-
-void VokKrecords::storeCounts(const QString& bkid, const QPair<int, int>& counts)
-{
-    QMutexLocker lock(&m_mutex);
-    m_counts.insert(bkid, counts);
-}
-
-void VokKrecords::dropCounts(const QString& bkid)
-{
-    QMutexLocker lock(&m_mutex);
-    m_counts.remove(bkid);
-}
-
 void VokKrecords::invalidateCounts(const QString& bkid)
 {
-    QMutexLocker lock(&m_mutex);
-    if (bkid.isEmpty())
-        m_counts.clear();
-    else
-        m_counts.remove(bkid);
+    m_learnCounts.invalidate(bkid);
 }
