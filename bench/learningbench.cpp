@@ -59,8 +59,8 @@ public:
                               "WHERE k.bkid = ? GROUP BY m.level");
         prepare(m_bookItems, "SELECT count(*) FROM pack_floor.krecords WHERE bkid = ? AND decoration = 0");
         // New and due counts of the book in one pass from the book's covering
-        // index, each item probing mems_krid (krid, uid, level, df, nrt); the
-        // kbase of a new item is read from its row.
+        // index (its kbase column narrows the new items), each item probing
+        // mems_krid (krid, uid, level, df, nrt).
         prepare(m_learnCounts, "SELECT sum(m.krid IS NULL AND k.kbiid = ?), sum(m.nrt <= ?) FROM pack_floor.krecords k "
                                "LEFT JOIN mems m ON (k.ref_id = m.krid AND m.uid = ?) WHERE k.bkid = ? AND "
                                "k.decoration = 0");
@@ -303,7 +303,7 @@ QVector<Timing> learningTimings(const QString& bookId, const QString& uid, int /
     QVector<Timing> timings;
     int check = 0;
 
-    std::printf("floors assume the indexes: pack krecords_bkid_decoration_ord (bkid, decoration, ord, id, ref_id) and "
+    std::printf("floors assume the indexes: pack krecords_bkid_decoration_ord (bkid, decoration, ord, id, ref_id, kbiid) and "
                 "krecords_ref_id (ref_id, bkid, decoration); mems mems_krid (krid, uid, level, df, nrt), "
                 "mems_uid_order_level (uid, level desc, df, ts desc), mems_uid_krid (uid, krid) and the statistics "
                 "tables' (uid, kbiid, ts0)\n");

@@ -256,10 +256,11 @@ int VokKrecords::rankIdsPage(const QString& bkid, int kbiid, int selector, VokLi
 
 QString VokKrecords::learnCountsStatement(const QString& alias, const QString& where, bool byKbase)
 {
-    // Both counts in one pass over the book's items, each probing the user's
-    // mem in a covering index (mems_krid holds nrt): an item without a mem of
-    // the user is new, a joined mem that is due counts once per row, as the
-    // inner join of the due list gives them.
+    // Both counts in one pass over the book's items (the pack's book index
+    // holds the kbase too), each probing the user's mem in a covering index
+    // (mems_krid holds nrt): an item without a mem of the user is new, a
+    // joined mem that is due counts once per row, as the inner join of the
+    // due list gives them.
     return QStringLiteral("SELECT sum(Mem.krid is null%1), sum(Mem.nrt <= ?) %2 %3")
         .arg(byKbase ? QStringLiteral(" and krecords.kbiid = ?") : QString(),
              VokAttachedBookPack::memJoinText(alias, true), where);

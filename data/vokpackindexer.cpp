@@ -2,6 +2,7 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include "apppref.h"
@@ -53,7 +54,10 @@ void VokPackIndexer::run()
         if (m_stop)
             return;
         VokPackUpgrade upgrade(packId, &m_stop);
-        if (!upgrade.needed())
+        // A pack shipped in a folder the user cannot write (the program's,
+        // when installed system-wide) keeps its indexes without a warning
+        // at every start.
+        if (!QFileInfo(QFileInfo(upgrade.path()).absolutePath()).isWritable() || !upgrade.needed())
             continue;
         if (upgrade.copy() && upgrade.index() && upgrade.install())
             emit packUpgraded(packId);
