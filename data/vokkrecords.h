@@ -171,8 +171,9 @@ private:
                    int offset, int limit, const QString& orderText, bool indexedOrder);
     int reviewByMems(int kbiid, QVector<VokKrecord>& items, int& found, const VokSqlCondition& condition, int offset,
                      int limit, const QString& orderText);
+    // read: false when the one-pass statement failed.
     QPair<int, int> readLearnCounts(VokAttachedBookPack& pack, const QString& bkid, int kbiid, int selector,
-                                    uint now);
+                                    uint now, bool& read);
     // The user's first review time after now; 0 when there is none.
     uint nextReviewTime(uint now);
     // Whether a due page of the book in an indexed review order reads the

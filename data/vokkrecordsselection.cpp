@@ -267,8 +267,9 @@ QString VokKrecords::learnCountsStatement(const QString& alias, const QString& w
 }
 
 QPair<int, int> VokKrecords::readLearnCounts(VokAttachedBookPack& pack, const QString& bkid, int kbiid, int selector,
-                                             uint now)
+                                             uint now, bool& read)
 {
+    read = true;
     QPair<int, int> counts(0, 0);
     QSqlDatabase& db = pack.connection();
     const VokSqlCondition book = pack.bookCondition(true);
@@ -281,6 +282,7 @@ QPair<int, int> VokKrecords::readLearnCounts(VokAttachedBookPack& pack, const QS
         QSqlQuery* query = VokStatementCache::query(db, learnCountsStatement(pack.alias(), book.text(), byKbase));
         if (!query || !bindAndExec(*query, values)) {
             qWarning() << "VokKrecords::krecordsLearnCount:" << (query ? query->lastError() : db.lastError());
+            read = false;
             return counts;
         }
         if (query->next())
@@ -315,12 +317,14 @@ QPair<int, int> VokKrecords::krecordsLearnCount(const QString& bkid, int kbiid, 
         return counts;
     // Taken before any row is read: a save that lands from here on voids it.
     const quint64 ticket = m_learnCounts.ticket();
+    bool read = true;
     {
         VokAttachedBookPack pack(this, bkid);
         if (pack.isAttached())
-            counts = readLearnCounts(pack, bkid, kbiid, selector, now);
+            counts = readLearnCounts(pack, bkid, kbiid, selector, now, read);
     }
-    if (selector == -100)
+    // A count that failed (a busy file) is asked again next time.
+    if (selector == -100 && read)
         m_learnCounts.store(key, counts, ticket, nextReviewTime(now));
     return counts;
 }
