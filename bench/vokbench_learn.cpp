@@ -115,7 +115,6 @@ public:
         QElapsedTimer timer;
         timer.start();
         StudyOptionSheet* options = StudyOptionSheet::instance();
-        m_madeMs = msSince(timer);
         options->setup(DataGenerator::bookId(), Kbase, -100, 0, false);
         if (!waitFor([options] { return options->isVisible(); }))
             return -1;
@@ -173,12 +172,8 @@ public:
     }
 
     void pageDone() { m_pageDone = true; }
-    // Of the last openOptions(): the time the sheet's instance() took (its
-    // construction, the first time).
-    double madeMs() const { return m_madeMs; }
 
 private:
-    double m_madeMs = 0;
     LearnSheet* m_page;
     bool m_pageDone = false;
 };
@@ -240,15 +235,13 @@ int main(int argc, char** argv)
         QObject::connect(page.controller(), &VokLearnController::allLearned, [&bench] { bench.pageDone(); });
 
         figures << Figure{"study options open (first time)", bench.openOptions(), 100};
-        const double firstMade = bench.madeMs();
         // The same counts read again from nothing kept, with the pack's
         // pages now cached: what the counts cost apart from the first read.
         QElapsedTimer counted;
         counted.start();
         VokKrecords::instance()->invalidateCounts(DataGenerator::bookId());
         VokKrecords::instance()->krecordsLearnCount(DataGenerator::bookId(), Kbase, -100);
-        std::printf("study options first open: the sheet made in %.1f ms; the learn counts read again in %.1f ms\n",
-                    firstMade, msSince(counted));
+        std::printf("study options: the learn counts read again from nothing kept: %.1f ms\n", msSince(counted));
         QVector<double> opens;
         for (int i = 0; i < 5; ++i) {
             StudyOptionSheet::instance()->hide();
