@@ -32,6 +32,7 @@
 #include "voklog.h"
 #include "vokmemsave.h"
 #include "vokpackdatabases.h"
+#include "vokpackindexer.h"
 #include "vokremindercontroller.h"
 #include "voksessioncontroller.h"
 #include "voksheetmanager.h"
@@ -64,6 +65,9 @@ int VokStartup::run()
     if (qEnvironmentVariableIsSet(VokFirstPaint::MarkVariable))
         markFirstPaint();
     handOverToLogin();
+    // Installed packs made without some of the schema's indexes get them in
+    // the background, once the window is up.
+    VokPackIndexer::instance()->startOnce();
     const int code = m_app->exec();
     shutdown();
     return code;

@@ -58,6 +58,12 @@ public:
                               "FROM pack_floor.krecords k CROSS JOIN mems m ON (k.ref_id = m.krid AND m.uid = ?) "
                               "WHERE k.bkid = ? GROUP BY m.level");
         prepare(m_bookItems, "SELECT count(*) FROM pack_floor.krecords WHERE bkid = ? AND decoration = 0");
+        // New and due counts of the book in one pass from the book's covering
+        // index (its kbase column narrows the new items), each item probing
+        // mems_krid (krid, uid, level, df, nrt).
+        prepare(m_learnCounts, "SELECT sum(m.krid IS NULL AND k.kbiid = ?), sum(m.nrt <= ?) FROM pack_floor.krecords k "
+                               "LEFT JOIN mems m ON (k.ref_id = m.krid AND m.uid = ?) WHERE k.bkid = ? AND "
+                               "k.decoration = 0");
         prepare(m_kbaseLevels, "SELECT level, count(level) FROM mems WHERE uid = ? AND kbiid = ? GROUP BY level");
         prepare(m_kbaseHard, "SELECT count(*) FROM mems WHERE uid = ? AND df > 3 AND kbiid = ? AND level != -1 AND "
                              "level != 15");
@@ -82,8 +88,8 @@ public:
     }
     ~Floor()
     {
-        for (QSqlQuery* query : {&m_newIds, &m_due, &m_bookLevels, &m_bookItems, &m_kbaseLevels, &m_kbaseHard,
-                                 &m_memLookup, &m_memUpdate, &m_memInsert})
+        for (QSqlQuery* query : {&m_newIds, &m_due, &m_bookLevels, &m_bookItems, &m_learnCounts, &m_kbaseLevels,
+                                 &m_kbaseHard, &m_memLookup, &m_memUpdate, &m_memInsert})
             *query = QSqlQuery();
         for (QSqlQuery& query : m_statUpdates)
             query = QSqlQuery();
@@ -111,6 +117,24 @@ public:
             levels[100] += m_bookLevels.value(2).toInt();
         }
         return levels;
+    }
+    QPair<int, int> learnCounts(uint now)
+    {
+        bind(m_learnCounts, {KbaseId, now, m_uid, m_book});
+        QPair<int, int> counts(0, 0);
+        if (m_learnCounts.next())
+            counts = {m_learnCounts.value(0).toInt(), m_learnCounts.value(1).toInt()};
+        m_learnCounts.finish();
+        return counts;
+    }
+    // Gives mems_krid the definition named, for timing a save with and
+    // without a column of it.
+    bool defineMemsKrid(const QString& columns)
+    {
+        QSqlDatabase db = QSqlDatabase::database("learning_floor", false);
+        QSqlQuery query(db);
+        return query.exec("DROP INDEX IF EXISTS mems_krid")
+               && query.exec(QStringLiteral("CREATE INDEX mems_krid ON mems (%1)").arg(columns));
     }
     int duePage(int size)
     {
@@ -219,8 +243,8 @@ private:
 
     QString m_uid;
     QString m_book;
-    QSqlQuery m_newIds, m_due, m_bookLevels, m_bookItems, m_kbaseLevels, m_kbaseHard, m_memLookup, m_memUpdate,
-        m_memInsert;
+    QSqlQuery m_newIds, m_due, m_bookLevels, m_bookItems, m_learnCounts, m_kbaseLevels, m_kbaseHard, m_memLookup,
+        m_memUpdate, m_memInsert;
     // Per table of VokMemStat::tableName(kind, perKbase): kind * 2, +1 overall.
     QSqlQuery m_statUpdates[10];
 };
@@ -279,8 +303,8 @@ QVector<Timing> learningTimings(const QString& bookId, const QString& uid, int /
     QVector<Timing> timings;
     int check = 0;
 
-    std::printf("floors assume the indexes: pack krecords_bkid_decoration_ord (bkid, decoration, ord, id, ref_id) and "
-                "krecords_ref_id (ref_id, bkid, decoration); mems mems_krid (krid, uid, level, df), "
+    std::printf("floors assume the indexes: pack krecords_bkid_decoration_ord (bkid, decoration, ord, id, ref_id, kbiid) and "
+                "krecords_ref_id (ref_id, bkid, decoration); mems mems_krid (krid, uid, level, df, nrt), "
                 "mems_uid_order_level (uid, level desc, df, ts desc), mems_uid_krid (uid, krid) and the statistics "
                 "tables' (uid, kbiid, ts0)\n");
     {
@@ -297,9 +321,13 @@ QVector<Timing> learningTimings(const QString& bookId, const QString& uid, int /
         int difficult = 0;
         mem->bookLevelCount(levels, bookId, difficult);
         levels.insert(100, difficult);
-        std::printf("floor rows equal the store's: new ids %s (%d), book levels %s\n",
+        krecords->invalidateCounts(bookId);
+        const QPair<int, int> storeCounts = krecords->krecordsLearnCount(bookId, KbaseId, -100);
+        const QPair<int, int> floorCounts = floor.learnCounts(vokutils::serverNowSecs());
+        std::printf("floor rows equal the store's: new ids %s (%d), book levels %s, learn counts %s (%d new, %d due)\n",
                     storeNew == floorNew ? "yes" : "NO", int(floorNew.size()),
-                    levels == floor.bookLevels() ? "yes" : "NO");
+                    levels == floor.bookLevels() ? "yes" : "NO", storeCounts == floorCounts ? "yes" : "NO",
+                    floorCounts.first, floorCounts.second);
     }
 
     timings << measure(
@@ -342,6 +370,18 @@ QVector<Timing> learningTimings(const QString& bookId, const QString& uid, int /
         "rank counts: book (with item count)", 9, 3,
         [&](int) { check += mem->bookRankCounts(KbaseId, bookId).size(); },
         [&](int) { check += floor.bookCounts(true); });
+    // The study options' counts as they are first read: nothing kept.
+    timings << measure(
+        "learn counts (new, due): book", 9, 3,
+        [&](int) {
+            krecords->invalidateCounts(bookId);
+            const QPair<int, int> counts = krecords->krecordsLearnCount(bookId, KbaseId, -100);
+            check += counts.first + counts.second;
+        },
+        [&](int) {
+            const QPair<int, int> counts = floor.learnCounts(vokutils::serverNowSecs());
+            check += counts.first + counts.second;
+        });
     timings << measure(
         "level and rank counts: kbase", 15, 20, [&](int) { check += mem->kbaseRankCounts(uid, KbaseId).size(); },
         [&](int) { check += floor.kbaseCounts(); });
@@ -370,6 +410,30 @@ QVector<Timing> learningTimings(const QString& bookId, const QString& uid, int /
             check += floor.savePage(items, vokutils::serverNowSecs());
         });
     std::printf("saved pages: %d, commits seen by another connection: %d\n", pages, commits);
+    // What nrt in mems_krid costs a save: the same save with the index as it
+    // was before nrt joined it.
+    const double withNrt = timings.last().store;
+    if (floor.defineMemsKrid("krid, uid, level, df")) {
+        const Timing without = measure(
+            "save a page (mems_krid without nrt)", 9, 2,
+            [&](int round) {
+                QVector<VokKrecord> items;
+                QVector<VokLearnEntry> entries;
+                pageOf(round + 3000, bookId, items, entries);
+                VokMemSave::saveItems(items, entries);
+                waitForWriter();
+            },
+            [&](int round) {
+                QVector<VokKrecord> items;
+                QVector<VokLearnEntry> entries;
+                pageOf(round + 7000, bookId, items, entries);
+                check += floor.savePage(items, vokutils::serverNowSecs());
+            });
+        timings << without;
+        std::printf("save with nrt in mems_krid: %.1f us, without: %.1f us, with/without %.2f\n", withNrt / 1000,
+                    without.store / 1000, without.store > 0 ? withNrt / without.store : 0.0);
+        floor.defineMemsKrid("krid, uid, level, df, nrt");
+    }
     watcher.close();
     watcher = QSqlDatabase();
     QSqlDatabase::removeDatabase("learning_watcher");

@@ -30,6 +30,7 @@
 #include "questionbase.h"
 #include "studyoptionsheet.h"
 #include "tovskinitemmodel.h"
+#include "vokkrecords.h"
 #include "voklearncontroller.h"
 #include "voklearninghost.h"
 #include "voksingleton.h"
@@ -234,6 +235,13 @@ int main(int argc, char** argv)
         QObject::connect(page.controller(), &VokLearnController::allLearned, [&bench] { bench.pageDone(); });
 
         figures << Figure{"study options open (first time)", bench.openOptions(), 100};
+        // The same counts read again from nothing kept, with the pack's
+        // pages now cached: what the counts cost apart from the first read.
+        QElapsedTimer counted;
+        counted.start();
+        VokKrecords::instance()->invalidateCounts(DataGenerator::bookId());
+        VokKrecords::instance()->krecordsLearnCount(DataGenerator::bookId(), Kbase, -100);
+        std::printf("study options: the learn counts read again from nothing kept: %.1f ms\n", msSince(counted));
         QVector<double> opens;
         for (int i = 0; i < 5; ++i) {
             StudyOptionSheet::instance()->hide();

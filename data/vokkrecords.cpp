@@ -646,7 +646,7 @@ int VokKrecords::applyServerNotes(const QString& text, bool full, const QSqlData
 void VokKrecords::notebookChanged()
 {
     const QString notebookId = VokUsers::instance()->currentNotebookId();
-    dropCounts(notebookId);
+    invalidateCounts(notebookId);
     emit krecordChanged(notebookId);
 }
 
@@ -705,35 +705,9 @@ int VokKrecords::bookIntegerId(const QString& bkid, const QString& attachName)
     return id;
 }
 
-bool VokKrecords::cachedCounts(const QString& bkid, QPair<int, int>& counts)
-{
-    QMutexLocker lock(&m_mutex);
-    const auto it = m_counts.constFind(bkid);
-    if (it == m_counts.constEnd())
-        return false;
-    counts = it.value();
-    return true;
-}
-
-void VokKrecords::storeCounts(const QString& bkid, const QPair<int, int>& counts)
-{
-    QMutexLocker lock(&m_mutex);
-    m_counts.insert(bkid, counts);
-}
-
-void VokKrecords::dropCounts(const QString& bkid)
-{
-    QMutexLocker lock(&m_mutex);
-    m_counts.remove(bkid);
-}
-
 void VokKrecords::invalidateCounts(const QString& bkid)
 {
-    QMutexLocker lock(&m_mutex);
-    if (bkid.isEmpty())
-        m_counts.clear();
-    else
-        m_counts.remove(bkid);
+    m_learnCounts.invalidate(bkid);
 }
 
 // ---- Selection: VokKrecordsSelection does the work ----
@@ -823,4 +797,9 @@ int VokKrecords::krecordsByOrd(const QString& bkid, int ord, bool backward, int 
                                bool plainOnly)
 {
     return VokKrecordsSelection(*this).krecordsByOrd(bkid, ord, backward, count, records, plainOnly);
+}
+
+QString VokKrecords::learnCountsStatement(const QString& alias, const QString& where, bool byKbase)
+{
+    return VokKrecordsSelection::learnCountsStatement(alias, where, byKbase);
 }

@@ -12,11 +12,13 @@
 #include <QVector>
 
 #include "vokkrecord.h"
+#include "voklearncountcache.h"
 #include "voklistcursor.h"
 #include "voksingleton.h"
 #include "voksqlcondition.h"
 
 class QSqlQuery;
+class VokAttachedBookPack;
 
 // The one access point to table krecords wherever it lives: a book's pack
 // (through the pack pool), the user's notebook and the cache database. Turns
@@ -93,11 +95,9 @@ public:
     bool linkFlag() const { return m_linkFlag; }
     void setLinkFlag(bool on) { m_linkFlag = on; }
 
-    // The per-book learn counts (new, due) kept between changes.
-    bool cachedCounts(const QString& bkid, QPair<int, int>& counts);
-    void storeCounts(const QString& bkid, const QPair<int, int>& counts);
-    void dropCounts(const QString& bkid);
-    // Drops a book's entry, or every entry when bkid is empty.
+    // Drops the kept learn counts of a book, or of every book when bkid is
+    // empty: its mems changed. A count that was being read meanwhile is not
+    // kept either.
     void invalidateCounts(const QString& bkid);
 
     // Attaches the book's pack to the calling thread's user connection, so
@@ -117,7 +117,14 @@ public:
     static QString idInClause(const QVector<int>& ids, int first, int count);
     int reviewCount(const QString& bkid, int kbiid, QVector<int>& ids, int listMode, int selector, bool byKbase,
                     bool dueOnly);
+    // (new, due) of the current user in a book; with selector -100 (every
+    // level) kept until the book's mems change or the user's next item falls
+    // due. kbiid narrows the new count to the items of that kbase (0: all).
     QPair<int, int> krecordsLearnCount(const QString& bkid, int kbiid, int selector);
+    // The one-pass statement of krecordsLearnCount() with every level, for
+    // the pack attached as alias, behind the book condition; "?" for the
+    // kbase (byKbase), now, the user and the book's values.
+    static QString learnCountsStatement(const QString& alias, const QString& where, bool byKbase);
     // The next at most limit ids of the book's items at a level selector
     // that the current user has learned, in book order, past the cursor
     // (which moves on). -1 when the book cannot be read in pages this way
@@ -180,7 +187,7 @@ private:
                                   const VokSqlCondition& condition, bool byIds = false);
     bool resolveFrom(VokKrecord& record, const QString& place);
 
-    QHash<QString, QPair<int, int>> m_counts;
+    VokLearnCountCache m_learnCounts;
     QHash<QString, int> m_bookIntegerIds;
     QMutex m_mutex;
     std::atomic<bool> m_linkFlag{true};

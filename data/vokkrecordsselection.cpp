@@ -42,9 +42,20 @@ QString currentUid()
 }
 
 // The due condition with now bound, so the statement text stays the same.
+VokSqlCondition dueAt(uint now)
+{
+    return VokSqlCondition(QStringLiteral("Mem.nrt <= ?"), {now});
+}
+
 VokSqlCondition dueBound()
 {
-    return VokSqlCondition(QStringLiteral("Mem.nrt <= ?"), {vokutils::serverNowSecs()});
+    return dueAt(vokutils::serverNowSecs());
+}
+
+bool bindAndExec(QSqlQuery& query, const QVariantList& values)
+{
+    bindAll(query, values);
+    return query.exec();
 }
 
 // Appends part behind a condition (" and "), or starts one (" where ").
@@ -240,37 +251,93 @@ int VokKrecordsSelection::rankIdsPage(const QString& bkid, int kbiid, int select
     return added;
 }
 
+QString VokKrecordsSelection::learnCountsStatement(const QString& alias, const QString& where, bool byKbase)
+{
+    // Both counts in one pass over the book's items (the pack's book index
+    // holds the kbase too), each probing the user's mem in a covering index
+    // (mems_krid holds nrt): an item without a mem of the user is new, a
+    // joined mem that is due counts once per row, as the inner join of the
+    // due list gives them.
+    return QStringLiteral("SELECT sum(Mem.krid is null%1), sum(Mem.nrt <= ?) %2 %3")
+        .arg(byKbase ? QStringLiteral(" and krecords.kbiid = ?") : QString(),
+             VokAttachedBookPack::memJoinText(alias, true), where);
+}
+
+QPair<int, int> VokKrecordsSelection::readLearnCounts(VokAttachedBookPack& pack, const QString& bkid, int kbiid, int selector,
+                                             uint now, bool& read)
+{
+    read = true;
+    QPair<int, int> counts(0, 0);
+    QSqlDatabase& db = pack.connection();
+    const VokSqlCondition book = pack.bookCondition(true);
+    const bool byKbase = kbiid != 0 && pack.columns().contains(QLatin1String("kbiid"));
+    const QVariantList user{currentUid()};
+    if (selector == -100) {
+        QVariantList values = byKbase ? QVariantList{kbiid} : QVariantList();
+        values << now;
+        values += user + book.values();
+        QSqlQuery* query = VokStatementCache::query(db, learnCountsStatement(pack.alias(), book.text(), byKbase));
+        if (!query || !bindAndExec(*query, values)) {
+            qWarning() << "VokKrecords::krecordsLearnCount:" << (query ? query->lastError() : db.lastError());
+            read = false;
+            return counts;
+        }
+        if (query->next())
+            counts = {query->value(0).toInt(), query->value(1).toInt()};
+        query->finish();
+        return counts;
+    }
+    const int bookKbase = VokBooks::instance()->bookById(bkid).kbiid;
+    if (selector != -101) {
+        VokSqlCondition where = joined(joined(book, dueAt(now)),
+                                       VokSqlCondition(VokMem::levelCondition(bookKbase, selector)));
+        counts.second = countOf(db, QStringLiteral("SELECT count(*) %1 %2").arg(pack.memJoin(false), where.text()),
+                                user + where.values());
+    }
+    if (selector == -101) {
+        VokSqlCondition where = book;
+        if (byKbase)
+            where = joined(where, VokSqlCondition(QStringLiteral("krecords.kbiid = ?"), {kbiid}));
+        where = joined(where, VokSqlCondition(VokMem::levelCondition(kbiid ? kbiid : bookKbase, -101)));
+        counts.first = countOf(db, QStringLiteral("SELECT count(*) %1 %2").arg(pack.memJoin(true), where.text()),
+                               user + where.values());
+    }
+    return counts;
+}
+
 QPair<int, int> VokKrecordsSelection::krecordsLearnCount(const QString& bkid, int kbiid, int selector)
 {
+    const VokLearnCountCache::Key key{currentUid(), bkid, kbiid};
+    const uint now = vokutils::serverNowSecs();
     QPair<int, int> counts(0, 0);
-    if (selector == -100 && m_krecords.cachedCounts(bkid, counts))
+    if (selector == -100 && m_krecords.m_learnCounts.find(key, now, counts))
         return counts;
-    VokAttachedBookPack pack(&m_krecords, bkid);
-    if (pack.isAttached()) {
-        QSqlDatabase& db = pack.connection();
-        const VokSqlCondition book = pack.bookCondition(true);
-        const int bookKbase = VokBooks::instance()->bookById(bkid).kbiid;
-        const QVariantList user{currentUid()};
-        if (selector != -101) {
-            VokSqlCondition where = joined(book, dueBound());
-            if (selector != -100)
-                where = joined(where, VokSqlCondition(VokMem::levelCondition(bookKbase, selector)));
-            counts.second =
-                countOf(db, QStringLiteral("SELECT count(*) %1 %2").arg(pack.memJoin(false), where.text()),
-                        user + where.values());
-        }
-        if (selector == -100 || selector == -101) {
-            VokSqlCondition where = book;
-            if (kbiid != 0 && pack.columns().contains(QLatin1String("kbiid")))
-                where = joined(where, VokSqlCondition(QStringLiteral("krecords.kbiid = ?"), {kbiid}));
-            where = joined(where, VokSqlCondition(VokMem::levelCondition(kbiid ? kbiid : bookKbase, -101)));
-            counts.first = countOf(db, QStringLiteral("SELECT count(*) %1 %2").arg(pack.memJoin(true), where.text()),
-                                   user + where.values());
-        }
+    // Taken before any row is read: a save that lands from here on voids it.
+    const quint64 ticket = m_krecords.m_learnCounts.ticket();
+    bool read = true;
+    {
+        VokAttachedBookPack pack(&m_krecords, bkid);
+        if (pack.isAttached())
+            counts = readLearnCounts(pack, bkid, kbiid, selector, now, read);
     }
-    if (selector == -100)
-        m_krecords.storeCounts(bkid, counts);
+    // A count that failed (a busy file) is asked again next time.
+    if (selector == -100 && read)
+        m_krecords.m_learnCounts.store(key, counts, ticket, nextReviewTime(now));
     return counts;
+}
+
+uint VokKrecordsSelection::nextReviewTime(uint now)
+{
+    // The due count grows when the user's next mem falls due, in any book:
+    // the kept counts hold until then.
+    QSqlDatabase db = VokDatabase::instance()->connection();
+    QSqlQuery* query = VokStatementCache::query(
+        db, QStringLiteral("select min(Mem.nrt) from mems as Mem where Mem.uid = ? and Mem.nrt > ?"));
+    if (!query || !bindAndExec(*query, {currentUid(), now}))
+        return now + 1;
+    const uint next = query->next() && !query->value(0).isNull() ? query->value(0).toUInt() : 0;
+    query->finish();
+    return next;
 }
 
 int VokKrecordsSelection::getKrecordsByLevel(const QString& bkid, int kbiid, int levelMode, int count,

@@ -9,6 +9,7 @@
 #include "voklistcursor.h"
 #include "voksqlcondition.h"
 
+class VokAttachedBookPack;
 class VokKrecords;
 
 // Picks the items a learning session, a review, an exam, a list page or a
@@ -40,6 +41,8 @@ public:
     int reviewCount(const QString& bkid, int kbiid, QVector<int>& ids, int listMode, int selector, bool byKbase,
                     bool dueOnly);
     QPair<int, int> krecordsLearnCount(const QString& bkid, int kbiid, int selector);
+    // See VokKrecords::learnCountsStatement().
+    static QString learnCountsStatement(const QString& alias, const QString& where, bool byKbase);
     // See VokKrecords::rankIdsPage().
     int rankIdsPage(const QString& bkid, int kbiid, int selector, VokListCursor& cursor, int limit, QVector<int>& ids);
     static QString rankIdsStatement(const QString& alias, const QString& where, bool leftJoin, bool started);
@@ -59,6 +62,11 @@ private:
                    int offset, int limit, const QString& orderText, bool indexedOrder);
     int reviewByMems(int kbiid, QVector<VokKrecord>& items, int& found, const VokSqlCondition& condition, int offset,
                      int limit, const QString& orderText);
+    // read: false when the one-pass statement failed.
+    QPair<int, int> readLearnCounts(VokAttachedBookPack& pack, const QString& bkid, int kbiid, int selector,
+                                    uint now, bool& read);
+    // The user's first review time after now; 0 when there is none.
+    uint nextReviewTime(uint now);
     // Whether a due page of the book in an indexed review order reads the
     // user's mems first.
     bool walkMemsFirst(const QString& bkid);

@@ -347,6 +347,32 @@ bool VokPackDatabases::removePack(int packId)
     return QFile::remove(packsFile(packId));
 }
 
+QStringList VokPackDatabases::markReplacedLocked(int packId, const QString& path)
+{
+    ++m_generations[packId];
+    QThread* self = QThread::currentThread();
+    QStringList ownToClose;
+    for (Slot& slot : m_pool) {
+        if (slot.file != path)
+            continue;
+        // Another thread's connection is only marked: its owner reopens
+        // it on its next request. Open readers keep the old file.
+        slot.openPack = 0;
+        slot.file.clear();
+        if (slot.owner == self)
+            ownToClose << slot.connectionName;
+    }
+    return ownToClose;
+}
+
+void VokPackDatabases::closeOwnLocked(const QStringList& names)
+{
+    for (const QString& name : names) {
+        VokStatementCache::forget(name);
+        QSqlDatabase::database(name, false).close();
+    }
+}
+
 bool VokPackDatabases::closePack(int packId, const QString& newFile)
 {
     QSqlDatabase user = VokDatabase::instance()->connection();
@@ -355,24 +381,11 @@ bool VokPackDatabases::closePack(int packId, const QString& newFile)
         QMutexLocker lock(&m_mutex);
         m_busyPack = packId;
         const QString path = packsFile(packId);
-        QThread* self = QThread::currentThread();
-        QStringList ownToClose;
-        for (Slot& slot : m_pool) {
-            if (slot.file != path)
-                continue;
-            // Another thread's connection is only marked: its owner reopens
-            // it on its next request. Open readers keep the old file.
-            slot.openPack = 0;
-            slot.file.clear();
-            if (slot.owner == self)
-                ownToClose << slot.connectionName;
-        }
-        for (const QString& name : qAsConst(ownToClose)) {
-            VokStatementCache::forget(name);
-            QSqlDatabase::database(name, false).close();
-        }
-        if (newFile != path) {
-            ++m_generations[packId];
+        const int generation = generationLocked(packId);
+        closeOwnLocked(markReplacedLocked(packId, path));
+        if (newFile == path) {
+            m_generations[packId] = generation;
+        } else {
             if (m_useCounts.value(packId) == 0)
                 detachLocked(user, packId);
             // One rename over the old file: the pack is never missing, and a
@@ -386,5 +399,22 @@ bool VokPackDatabases::closePack(int packId, const QString& newFile)
     // A pack that could not be installed stays queued for the next attempt.
     if (result)
         VokDataHost::get().removeQueuedPack(packId, false);
+    return result;
+}
+
+bool VokPackDatabases::replacePackIf(int packId, const QString& path, const QString& newFile,
+                                     const std::function<bool()>& unchanged)
+{
+    QMutexLocker lock(&m_mutex);
+    // Under the lock nobody else swaps the pack: what unchanged() sees is
+    // what the rename replaces.
+    if (!unchanged())
+        return false;
+    m_busyPack = packId;
+    closeOwnLocked(markReplacedLocked(packId, path));
+    const bool result = VokFileUtil::replaceFile(newFile, path);
+    if (!result)
+        qWarning() << "VokPackDatabases::replacePackIf: cannot install" << newFile << "as" << path;
+    m_busyPack = 0;
     return result;
 }

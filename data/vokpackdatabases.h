@@ -1,12 +1,14 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 
 #include <QHash>
 #include <QMap>
 #include <QMutex>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include "voksingleton.h"
@@ -42,6 +44,14 @@ public:
     void detachPack(int packId);
     bool removePack(int packId);
     bool closePack(int packId, const QString& newFile);
+    // Renames newFile over the pack's file at path, like closePack(), but
+    // only when unchanged() still holds under the pool's lock, so that no
+    // other replacement of the pack slips in between. Connections of other
+    // threads reopen the pack on their next use and attachments are made
+    // again; queries running on the old file finish on it. The calling
+    // thread's user connection is not touched. False: the pack as it was.
+    bool replacePackIf(int packId, const QString& path, const QString& newFile,
+                       const std::function<bool()>& unchanged);
 
     // The packs attached to the calling thread's user connection, oldest first.
     QVector<int> attachedPacks() const;
@@ -71,6 +81,10 @@ private:
     void addSlotLocked(int slot);
     int ownSlotLocked(int slot);
     void releaseLocked(int packId);
+    // Marks the slots open on path for reopening and bumps the pack's
+    // generation; returns the calling thread's own connections to close.
+    QStringList markReplacedLocked(int packId, const QString& path);
+    static void closeOwnLocked(const QStringList& names);
     bool detachLocked(QSqlDatabase& user, int packId);
     int generationLocked(int packId) const { return m_generations.value(packId); }
     QString packsFile(int packId) const;

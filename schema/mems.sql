@@ -49,8 +49,10 @@ CREATE INDEX mems_uid_order_ts ON mems (uid, ts DESC, df, level DESC);
 -- one page without sorting the whole kbase.
 CREATE INDEX mems_uid_kbiid_ts ON mems (uid, kbiid, ts);
 -- Joins from a pack's krecords (krecords.ref_id = Mem.krid and Mem.uid = ?);
--- level and df make the per-book level and difficult counts covering.
-CREATE INDEX mems_krid ON mems (krid, uid, level, df);
+-- level and df make the per-book level and difficult counts covering, nrt
+-- the new and due counts of the study options. A save rewrites the entry
+-- anyway (level, df and nrt change together), so nrt costs it nothing.
+CREATE INDEX mems_krid ON mems (krid, uid, level, df, nrt);
 
 CREATE TABLE last_sync (
     id INTEGER,

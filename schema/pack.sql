@@ -39,8 +39,9 @@ CREATE INDEX krecords_link_id ON krecords (link_id);
 -- A book's items in book order: page reads and neighbours by ord.
 CREATE INDEX krecords_bkid_ord ON krecords (bkid, ord);
 -- A book's plain items in book order, covering the join with the user's mems
--- and the id lists: rank lists, counts and new-item checks read no table row.
-CREATE INDEX krecords_bkid_decoration_ord ON krecords (bkid, decoration, ord, id, ref_id);
+-- and the id lists: rank lists, counts and new-item checks read no table row,
+-- also where new items are narrowed to a kbase (the study options' counts).
+CREATE INDEX krecords_bkid_decoration_ord ON krecords (bkid, decoration, ord, id, ref_id, kbiid);
 
 -- Per-book columns that only the pack holds.
 CREATE TABLE books (

@@ -144,8 +144,12 @@ bool VokMemSync::applyReply(const QString& reply)
     } else {
         qWarning() << "VokMemSync: no transaction on the user database";
     }
-    if (applied)
+    if (applied) {
+        // The server's mems may belong to any book: no kept learn count
+        // stands once they are committed.
+        VokKrecords::instance()->invalidateCounts(QString());
         VokKrecords::instance()->notebookChanged();
+    }
     return applied;
 }
 

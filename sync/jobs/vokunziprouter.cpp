@@ -11,6 +11,7 @@
 #include "apppref.h"
 #include "vokpackdatabases.h"
 #include "vokpackfiles.h"
+#include "vokpackindexes.h"
 
 namespace {
 
@@ -31,6 +32,18 @@ int installedPackId(const QString& name)
 bool isInside(const QString& path, const QString& folder)
 {
     return QDir::cleanPath(path).startsWith(QDir::cleanPath(folder) + '/');
+}
+
+// A pack database gets the pack schema's indexes before anyone opens it: a
+// server that builds packs with an older schema must not leave a large book
+// on slow plans. A pack that cannot take them is installed as it came.
+void giveIndexes(const QString& path)
+{
+    const QString packs = QDir::cleanPath(AppPref::instance()->packsPath()) + '/';
+    if (!path.startsWith(packs) || !(path.endsWith(QLatin1String(".rdb")) || path.endsWith(QLatin1String(".rdb.bak"))))
+        return;
+    if (!VokPackIndexes::addMissing(path))
+        qWarning() << "VokUnzipRouter: the pack is installed without the schema's indexes" << path;
 }
 
 bool writeEntry(QuaZipFile& entry, const QString& path)
@@ -156,6 +169,7 @@ bool VokUnzipRouter::unzip(const QString& zipFile, QList<QByteArray>& dataEntrie
             complete = false;
             continue;
         }
+        giveIndexes(path);
         if (packId != 0 && !VokPackDatabases::instance()->closePack(packId, path))
             complete = false;
     }

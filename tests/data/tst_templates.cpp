@@ -667,6 +667,19 @@ void TstTemplates::hotQueriesUseIndexes_data()
         << QVariantList{"u", "b"} << false
         << QStringList{"COVERING INDEX krecords_bkid_decoration_ord (bkid=?)",
                        "COVERING INDEX mems_krid (krid=? AND uid=?)"};
+    // The study options' new and due counts of a book in one pass, as the
+    // code writes them, with and without narrowing new items to a kbase.
+    const QString plainBook = QStringLiteral(" where krecords.bkid = ? and  krecords.decoration = 0 ");
+    QTest::newRow("new and due counts of a book, one pass")
+        << "mems" << "pack" << VokKrecords::learnCountsStatement(QStringLiteral("pack_1"), plainBook, false)
+        << QVariantList{1700000000, "u", "b"} << false
+        << QStringList{"COVERING INDEX krecords_bkid_decoration_ord (bkid=? AND decoration=?)",
+                       "COVERING INDEX mems_krid (krid=? AND uid=?)"};
+    QTest::newRow("new items of a kbase and due counts of a book, one pass")
+        << "mems" << "pack" << VokKrecords::learnCountsStatement(QStringLiteral("pack_1"), plainBook, true)
+        << QVariantList{1, 1700000000, "u", "b"} << false
+        << QStringList{"COVERING INDEX krecords_bkid_decoration_ord (bkid=? AND decoration=?)",
+                       "COVERING INDEX mems_krid (krid=? AND uid=?)"};
     QTest::newRow("new item ids of a book")
         << "mems" << "pack"
         << QStringLiteral("SELECT krecords.id %1 where krecords.bkid = ? and  krecords.decoration = 0  and %2")

@@ -267,14 +267,18 @@ private slots:
                                    "values (1, 'local', 1, 0, 5, 'unsent')"));
         VokKrecords* krecords = VokKrecords::instance();
         QVERIFY(!krecords->dataForSync().isEmpty());
-        krecords->storeCounts(notebook, {3, 4});
+        const int newBefore = krecords->krecordsLearnCount(notebook, 0, -100).first;
         QSignalSpy changed(krecords, &VokKrecords::krecordChanged);
 
         krecords->update("_id,kbiid,question,ts", false);
         QCOMPARE(changed.count(), 1);
         QCOMPARE(changed.first().first().toString(), notebook);
-        QPair<int, int> counts;
-        QVERIFY(!krecords->cachedCounts(notebook, counts));
+        // The kept counts went with the update: a row written behind the
+        // store's back counts.
+        QVERIFY(fixture.exec(notebookFile(fixture, notebook), "insert into krecords (id, _id, kbiid, sync, ts, question) "
+                                                              "values (2, 'behind', 1, 1, 6, 'counted')"));
+        QCOMPARE(krecords->krecordsLearnCount(notebook, 0, -100).first, newBefore + 1);
+        QVERIFY(fixture.exec(notebookFile(fixture, notebook), "delete from krecords where _id = 'behind'"));
         QCOMPARE(fixture.scalar(notebookFile(fixture, notebook), "select count(*) from krecords").toInt(), 1);
 
         krecords->update("_id,kbiid,question,ts\n5c0000000000000000000e01,1,a&dot;b,9\n"

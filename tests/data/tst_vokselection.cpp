@@ -1,11 +1,16 @@
 #include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QtTest>
 
 #include "fakeclock.h"
 #include "fixturedata.h"
 #include "vokdatahost.h"
+#include "vokdatabase.h"
 #include "vokkrecords.h"
+#include "voklearncountcache.h"
 #include "vokrandom.h"
+#include "vokstatementcache.h"
 #include "voktest.h"
 
 using VokTest::DataFixture;
@@ -196,11 +201,134 @@ private slots:
         const QString packless = DataFixture::newId();
         fixture.addBook(packless, "no pack", 44);
         QCOMPARE(krecords->krecordsLearnCount(packless, 0, -100), qMakePair(0, 0));
-        QPair<int, int> cached;
-        QVERIFY(krecords->cachedCounts(packless, cached));
+        fixture.makePack(44, packless, VokTest::numberedItems(3));
+        QCOMPARE(krecords->krecordsLearnCount(packless, 0, -100), qMakePair(0, 0));
+        m.krid = "rE";
+        fixture.addMemRow(m);
+        // Dropping every book drops both.
         krecords->invalidateCounts(QString());
-        QVERIFY(!krecords->cachedCounts(packless, cached));
-        QVERIFY(!krecords->cachedCounts(BookA, cached));
+        QCOMPARE(krecords->krecordsLearnCount(packless, 0, -100), qMakePair(3, 0));
+        QCOMPARE(krecords->krecordsLearnCount(BookA, 0, -100), qMakePair(0, 4));
+    }
+
+    // The counts of every level, read in one pass, are the sizes of the
+    // book's new and due lists, whatever the kbase and however the user's
+    // rows lie: another user's rows, a second row of an item, an ignored
+    // due item, an item of another kbase.
+    void learnCountsAreTheListsSizes_data()
+    {
+        QTest::addColumn<int>("kbiid");
+        QTest::addColumn<int>("newCount");
+        QTest::addColumn<int>("dueCount");
+        QTest::newRow("every kbase") << 0 << 1 << 4;
+        QTest::newRow("kbase 1") << 1 << 0 << 4;
+        QTest::newRow("kbase 2") << 2 << 1 << 4;
+    }
+    void learnCountsAreTheListsSizes()
+    {
+        QFETCH(int, kbiid);
+        QFETCH(int, newCount);
+        QFETCH(int, dueCount);
+        DataFixture fixture;
+        FakeClock clock(QDateTime::fromSecsSinceEpoch(Now, Qt::UTC));
+        bookA(fixture);
+        mems(fixture);
+        fixture.exec(fixture.packsDir() + "/pack_3.rdb", "update krecords set kbiid = 2 where ref_id = 'rE'");
+        for (const auto& [ref, level] : {qMakePair(QString("rC"), 3), qMakePair(QString("rD"), -1)}) {
+            FixtureMem m;
+            m.uid = Uid;
+            m.krid = ref;
+            m.level = level;
+            m.nrt = Now - 5;
+            fixture.addMemRow(m);
+        }
+        VokKrecords* krecords = VokKrecords::instance();
+        QVector<int> newIds;
+        QVector<int> dueIds;
+        krecords->reviewCount(BookA, kbiid, newIds, 0, -101, kbiid != 0, false);
+        krecords->reviewCount(BookA, kbiid, dueIds, 0, -100, false, true);
+        QCOMPARE(newIds.size(), newCount);
+        QCOMPARE(dueIds.size(), dueCount);
+        QCOMPARE(krecords->krecordsLearnCount(BookA, kbiid, -100), qMakePair(newCount, dueCount));
+    }
+
+    // The plans of the statements the counts prepare, as they prepared them:
+    // indexes only, no walk over a whole table.
+    void learnCountsReadIndexesOnly()
+    {
+        DataFixture fixture;
+        FakeClock clock(QDateTime::fromSecsSinceEpoch(Now, Qt::UTC));
+        bookA(fixture);
+        mems(fixture);
+        QSqlDatabase db = VokDatabase::instance()->connection();
+        VokStatementCache::forget(db.connectionName());
+        VokKrecords::instance()->krecordsLearnCount(BookA, 0, -100);
+        const QStringList statements = VokStatementCache::statements(db.connectionName());
+        QCOMPARE(statements.size(), 2);
+        // The pack stays attached to the user connection after the count.
+        const QStringList expected{"COVERING INDEX mems_krid (krid=? AND uid=?)",
+                                   "COVERING INDEX mems_uid_nrt (uid=? AND nrt>?)"};
+        QStringList found;
+        for (const QString& statement : statements) {
+            QSqlQuery plan(db);
+            QVERIFY(plan.prepare("EXPLAIN QUERY PLAN " + statement));
+            for (int i = statement.count('?'); i > 0; --i)
+                plan.addBindValue(QVariant());
+            QVERIFY2(plan.exec(), qPrintable(plan.lastError().text()));
+            QString detail;
+            while (plan.next())
+                detail += plan.value(3).toString() + "; ";
+            QVERIFY2(!detail.startsWith("SCAN") && !detail.contains("; SCAN"), qPrintable(statement + ": " + detail));
+            for (const QString& index : expected) {
+                if (detail.contains(index))
+                    found << index;
+            }
+        }
+        found.sort();
+        QCOMPARE(found, expected);
+    }
+
+    // A kept count answers only for the kbase it was counted for, and only
+    // until the user's next item falls due.
+    void keptLearnCountsFollowTheKbaseAndTheClock()
+    {
+        DataFixture fixture;
+        FakeClock clock(QDateTime::fromSecsSinceEpoch(Now, Qt::UTC));
+        bookA(fixture);
+        mems(fixture);
+        fixture.exec(fixture.packsDir() + "/pack_3.rdb", "update krecords set kbiid = 2 where ref_id = 'rE'");
+        VokKrecords* krecords = VokKrecords::instance();
+        QCOMPARE(krecords->krecordsLearnCount(BookA, 0, -100), qMakePair(2, 2));
+        QCOMPARE(krecords->krecordsLearnCount(BookA, 1, -100), qMakePair(1, 2));
+        QCOMPARE(krecords->krecordsLearnCount(BookA, 2, -100), qMakePair(1, 2));
+        // rB falls due at Now + 100.
+        clock.advanceSecs(100);
+        QCOMPARE(krecords->krecordsLearnCount(BookA, 0, -100), qMakePair(2, 3));
+        QCOMPARE(krecords->krecordsLearnCount(BookA, 1, -100), qMakePair(1, 3));
+    }
+
+    // A count read while a save lands is not kept: the save's invalidation
+    // voids the ticket the reader took before it read the rows, so the
+    // count of the rows before the save cannot stay behind.
+    void aCountReadAcrossASaveIsNotKept()
+    {
+        VokLearnCountCache cache;
+        const VokLearnCountCache::Key key{Uid, BookA, 0};
+        QPair<int, int> counts;
+        const quint64 reading = cache.ticket();
+        cache.invalidate(BookA);
+        QVERIFY(!cache.store(key, {2, 2}, reading, 0));
+        QVERIFY(!cache.find(key, Now, counts));
+        // Read after the save: kept for its user, book and kbase until its end.
+        QVERIFY(cache.store(key, {1, 3}, cache.ticket(), Now + 100));
+        QVERIFY(cache.find(key, Now + 99, counts));
+        QCOMPARE(counts, qMakePair(1, 3));
+        QVERIFY(!cache.find(key, Now + 100, counts));
+        QVERIFY(!cache.find({Other, BookA, 0}, Now, counts));
+        QVERIFY(!cache.find({Uid, BookA, 1}, Now, counts));
+        // A save of another book drops only that book's counts.
+        cache.invalidate(Estimate);
+        QVERIFY(cache.find(key, Now, counts));
     }
 
     void randomItems()

@@ -145,6 +145,62 @@ private slots:
         QVERIFY(!QFile::exists(installed + ".bak"));
     }
 
+    // A pack built by a server with an older schema: no indexes, no link
+    // columns. Installed, over an open pack or as a new one, it has every
+    // index of the pack schema its table can hold, and all its rows.
+    void downloadedPackIsInstalledWithTheSchemasIndexes_data()
+    {
+        QTest::addColumn<bool>("overInstalled");
+        QTest::newRow("over an installed pack") << true;
+        QTest::newRow("a new pack") << false;
+    }
+    void downloadedPackIsInstalledWithTheSchemasIndexes()
+    {
+        QFETCH(bool, overInstalled);
+        if (overInstalled) {
+            m_fixture->makePack(7, DataFixture::newId(), {{"old", "alt"}});
+            QVERIFY(VokPackDatabases::instance()->attachPack(7));
+        }
+        QTemporaryDir source;
+        const QString newPack = source.filePath("pack_7.rdb");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "olderpack");
+            db.setDatabaseName(newPack);
+            QVERIFY(db.open());
+            QSqlQuery query(db);
+            QVERIFY(query.exec("create table krecords (id integer, _id text, ref_id text, kbiid integer, bkid text, "
+                               "question text, decoration integer default 0, ord integer default 0)"));
+            QVERIFY(query.exec("insert into krecords (id, _id, ref_id, bkid, question, ord) values "
+                               "(1, 'k1', 'r1', 'b', 'one', 1), (2, 'k2', 'r2', 'b', 'two', 2)"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("olderpack");
+        QVERIFY(writeZip(m_temp.filePath("pack7.zip"), {{"pack_7.rdb", readFile(newPack)}}));
+        QList<QByteArray> data;
+        QVERIFY(VokUnzipRouter::unzip(m_temp.filePath("pack7.zip"), data));
+
+        const QString installed = VokPackFiles::databasePath(7);
+        QVERIFY(!installed.isEmpty());
+        QStringList indexes;
+        int rows = 0;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "installedpack");
+            db.setDatabaseName(installed);
+            QVERIFY(db.open());
+            QSqlQuery query(db);
+            QVERIFY(query.exec("select name from sqlite_master where type = 'index' order by name"));
+            while (query.next())
+                indexes << query.value(0).toString();
+            QVERIFY(query.exec("select count(*) from krecords") && query.next());
+            rows = query.value(0).toInt();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("installedpack");
+        QCOMPARE(indexes, (QStringList{"krecords__id", "krecords_bkid_decoration_ord", "krecords_bkid_ord",
+                                       "krecords_id", "krecords_ref_id"}));
+        QCOMPARE(rows, 2);
+    }
+
     void unreadableZipInstallsNothing()
     {
         const QString path = m_temp.filePath("broken.zip");

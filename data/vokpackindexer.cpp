@@ -1,0 +1,67 @@
+#include "vokpackindexer.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include "apppref.h"
+#include "vokpackupgrade.h"
+#include "vokworkerregistry.h"
+
+VokPackIndexer::~VokPackIndexer()
+{
+    requestStop();
+    wait();
+}
+
+void VokPackIndexer::startOnce()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    m_stop = false;
+    // Lowest priority: the copy and the index build must not take the cores
+    // from the window or the mems writer.
+    start(QThread::LowestPriority);
+    VokWorkerRegistry::instance()->addThread(this, [this] { requestStop(); });
+}
+
+void VokPackIndexer::requestStop()
+{
+    m_stop = true;
+}
+
+QVector<int> VokPackIndexer::installedPacks()
+{
+    static const QRegularExpression name(QStringLiteral("^pack_(\\d+)\\.rdb$"));
+    QVector<int> ids;
+    for (const QString& dir : AppPref::instance()->packDirs()) {
+        const QStringList files = QDir(dir + QStringLiteral("/packs")).entryList({"pack_*.rdb"}, QDir::Files);
+        for (const QString& file : files) {
+            const QRegularExpressionMatch match = name.match(file);
+            const int id = match.hasMatch() ? match.captured(1).toInt() : 0;
+            if (id > 0 && !ids.contains(id))
+                ids << id;
+        }
+    }
+    return ids;
+}
+
+void VokPackIndexer::run()
+{
+    for (const int packId : installedPacks()) {
+        if (m_stop)
+            return;
+        VokPackUpgrade upgrade(packId, &m_stop);
+        // A pack shipped in a folder the user cannot write (the program's,
+        // when installed system-wide) keeps its indexes without a warning
+        // at every start.
+        if (!QFileInfo(QFileInfo(upgrade.path()).absolutePath()).isWritable() || !upgrade.needed())
+            continue;
+        if (upgrade.copy() && upgrade.index() && upgrade.install())
+            emit packUpgraded(packId);
+        else if (!m_stop)
+            qWarning() << "VokPackIndexer: pack" << packId << "keeps its indexes for now";
+    }
+}
