@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 #include <QTranslator>
 
 #include "vokpref.h"
@@ -30,8 +31,8 @@ void VokApplication::setSettings(VokPref* settings)
 
 QStringList VokApplication::translationFiles(const QString& languageDir, const QString& language)
 {
-    const QFileInfoList files = QDir(languageDir).entryInfoList(
-        {QStringLiteral("*.qm")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    const QFileInfoList files =
+        QDir(languageDir).entryInfoList({QStringLiteral("*.qm")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
     QStringList matching;
     for (const QFileInfo& file : files) {
         const QString base = file.completeBaseName();
@@ -44,6 +45,10 @@ QStringList VokApplication::translationFiles(const QString& languageDir, const Q
 
 int VokApplication::installTranslators(const QString& languageDir, const QString& language)
 {
+    // Numbers, sizes and dates of the interface follow its language, not
+    // the machine's locale, so they match the translated texts around them.
+    if (!language.isEmpty())
+        QLocale::setDefault(QLocale(language));
     const QStringList files = translationFiles(languageDir, language);
     for (const QString& file : files) {
         auto* translator = new QTranslator(this);
