@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include "vokfontfallback.h"
 #include "vokpref.h"
 
 VokApplication::VokApplication(int& argc, char** argv)
@@ -49,6 +50,7 @@ int VokApplication::installTranslators(const QString& languageDir, const QString
     // the machine's locale, so they match the translated texts around them.
     if (!language.isEmpty())
         QLocale::setDefault(QLocale(language));
+    VokFontFallback::setLanguage(language);
     const QStringList files = translationFiles(languageDir, language);
     for (const QString& file : files) {
         auto* translator = new QTranslator(this);

@@ -2871,5 +2871,9 @@ Please choose to directly install or re-download the update. Clicking &quot;Canc
         <source>Review</source>
         <translation>復習</translation>
     </message>
+    <message>
+        <source>你还没有开始学习</source>
+        <translation>まだ学習を始めていません</translation>
+    </message>
 </context>
 </TS>

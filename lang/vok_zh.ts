@@ -2870,5 +2870,9 @@ Please choose to directly install or re-download the update. Clicking &quot;Canc
         <source>Review</source>
         <translation>复习</translation>
     </message>
+    <message>
+        <source>你还没有开始学习</source>
+        <translation>你还没有开始学习</translation>
+    </message>
 </context>
 </TS>

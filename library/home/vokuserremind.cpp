@@ -48,7 +48,7 @@ VokUserRemind::VokUserRemind(QWidget* parent)
     m_text->setObjectName(QStringLiteral("lbtaskstip"));
     m_text->setCursor(Qt::PointingHandCursor);
     m_text->setContextMenuPolicy(Qt::NoContextMenu);
-    m_text->setText(QStringLiteral("你还没有开始学习"));
+    m_text->setText(formText(QT_TRANSLATE_NOOP("vokusertasksfm", "你还没有开始学习")));
     layout->addWidget(m_text);
     layout->addStretch();
 
