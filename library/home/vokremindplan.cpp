@@ -8,6 +8,7 @@
 #include "vokkbases.h"
 #include "vokkrecords.h"
 #include "vokschedules.h"
+#include "vokunits.h"
 #include "vokuserinfostat.h"
 #include "vokusers.h"
 
@@ -83,14 +84,12 @@ QVector<Row> rows(const VokTaskMap& tasks, int notebookNew, int notebookDue, int
 
 QString infoText(const Row& row)
 {
-    QString text;
+    QStringList counts;
     if (row.newLeft > 0)
-        text = translated(QT_TRANSLATE_NOOP("VokRemindDialog", "need to study %1")).arg(row.newLeft);
-    if (row.dueCount > 0) {
-        if (!text.isEmpty())
-            text += QStringLiteral(", ");
-        text += translated(QT_TRANSLATE_NOOP("VokRemindDialog", "need to review %1")).arg(row.dueCount);
-    }
+        counts << translated(QT_TRANSLATE_NOOP("VokRemindDialog", "need to study %1")).arg(row.newLeft);
+    if (row.dueCount > 0)
+        counts << translated(QT_TRANSLATE_NOOP("VokRemindDialog", "need to review %1")).arg(row.dueCount);
+    QString text = VokUnits::list(counts);
     if (row.secondsLeft > 0) {
         if (!text.isEmpty())
             text += QStringLiteral("\n");

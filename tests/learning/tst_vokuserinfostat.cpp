@@ -88,7 +88,7 @@ private slots:
         QTest::addColumn<QString>("totalText");
         QTest::newRow("nothing yet") << 0 << 0 << "none" << "none";
         QTest::newRow("under an hour in all") << 65 << 3599 << "1 minute(s) 5 second(s)" << "less than our hour.";
-        QTest::newRow("one second in all") << 1 << 1 << "1seconds" << "less than our hour.";
+        QTest::newRow("one second in all") << 1 << 1 << "1 second(s)" << "less than our hour.";
         QTest::newRow("an hour in all") << 3725 << 3600 << "1 hour(s) 2 minute(s) 5 second(s)" << "1 hour(s)";
     }
     void studyTimes()

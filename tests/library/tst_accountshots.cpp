@@ -15,6 +15,7 @@
 #include <QDirIterator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
 #include <QTextEdit>
@@ -28,6 +29,7 @@
 #include "checkcodewidget.h"
 #include "krecordcommentdialog.h"
 #include "learnfixture.h"
+#include "learnsettingsheet.h"
 #include "learnsheet.h"
 #include "loginsheet.h"
 #include "mainwindow.h"
@@ -36,6 +38,7 @@
 #include "questionbase.h"
 #include "recoverpasswordsheet.h"
 #include "registersheet.h"
+#include "settingsheet.h"
 #include "shotfixture.h"
 #include "speaker.h"
 #include "standinfixture.h"
@@ -270,6 +273,30 @@ private slots:
         ProductInfoSheet* page = m_window->productInfoSheet();
         QVERIFY(!page->label()->text().isEmpty());
         shot("product_information", page);
+    }
+
+    // The settings page on each of its groups and the learning options page;
+    // no entry list cuts off a row, whatever the language and font level.
+    void settingsAndLearningOptions()
+    {
+        m_window->onOpenSettings();
+        SettingSheet* page = m_window->settingSheet();
+        QVERIFY(page);
+        QTRY_VERIFY(page->isVisible());
+        QListWidget* groups = page->groupList();
+        for (int group = 0; group < groups->count(); ++group) {
+            groups->setCurrentRow(group);
+            emit groups->itemClicked(groups->item(group));
+            shot(QStringLiteral("settings_%1").arg(group), page);
+            for (QListWidget* list : page->stack()->currentWidget()->findChildren<QListWidget*>()) {
+                const QRect last = list->visualItemRect(list->item(list->count() - 1));
+                QVERIFY2(last.bottom() < list->viewport()->height(),
+                         qPrintable(list->objectName() + " cuts its last row"));
+            }
+        }
+        m_window->onLearnSetting();
+        QTRY_VERIFY(m_window->learnSettingSheet()->isVisible());
+        shot("learning_options", m_window->learnSettingSheet());
     }
 };
 
