@@ -364,7 +364,10 @@ void SettingSheet::openFeedback()
 
 void SettingSheet::fitRows(QListWidget* list)
 {
-    int height = list->height() - list->viewport()->height();
+    // A list on a page not shown yet has no laid-out viewport to measure the
+    // frame by: the polished style sheet gives the frame's width.
+    list->ensurePolished();
+    int height = 2 * list->frameWidth();
     for (int row = 0; row < list->count(); ++row)
         height += list->sizeHintForRow(row);
     list->setFixedHeight(height);

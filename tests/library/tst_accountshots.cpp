@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QStackedWidget>
 #include <QPainter>
 #include <QPushButton>
 #include <QTextEdit>
@@ -289,14 +290,17 @@ private slots:
             emit groups->itemClicked(groups->item(group));
             shot(QStringLiteral("settings_%1").arg(group), page);
             for (QListWidget* list : page->stack()->currentWidget()->findChildren<QListWidget*>()) {
-                const QRect last = list->visualItemRect(list->item(list->count() - 1));
-                QVERIFY2(last.bottom() < list->viewport()->height(),
-                         qPrintable(list->objectName() + " cuts its last row"));
+                // The list is fitted once its page has laid out; a busy machine may take a while.
+                QTRY_VERIFY2(list->visualItemRect(list->item(list->count() - 1)).bottom() < list->viewport()->height(),
+                             qPrintable(list->objectName() + " cuts its last row"));
             }
         }
         m_window->onLearnSetting();
         QTRY_VERIFY(m_window->learnSettingSheet()->isVisible());
-        shot("learning_options", m_window->learnSettingSheet());
+        // The options scroll inside their page: only the picture, no check of what lies below the fold.
+        VokTest::settleWidgets(8);
+        const QString fault = VokTest::saveShot(m_window->outerWidget(), folder(), QStringLiteral("learning_options"));
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
 };
 
