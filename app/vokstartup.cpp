@@ -29,6 +29,7 @@
 #include "vokdatabase.h"
 #include "vokdownloadqueue.h"
 #include "vokfirstpaint.h"
+#include "vokfontfallback.h"
 #include "voklog.h"
 #include "vokmemsave.h"
 #include "vokpackdatabases.h"
@@ -124,6 +125,7 @@ void VokStartup::setFontsAndStyle()
 {
     QFont font;
     font.setFamily(QStringLiteral("Tahoma"));
+    VokFontFallback::cover(font.family());
     QApplication::setFont(font);
     if (QFontDatabase::addApplicationFont(m_pref->rootDir() + "/font/enphonetic.ttf") == -1)
         qDebug("load font enphonetic failed.");

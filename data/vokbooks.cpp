@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -23,6 +24,7 @@
 #include "vokpackconnection.h"
 #include "voksqlutil.h"
 #include "vokstatementcache.h"
+#include "vokunits.h"
 #include "vokusers.h"
 
 namespace {
@@ -255,13 +257,15 @@ void VokBooks::sortByDisplayName(QVector<VokBook>& books)
     for (int i = 0; i < books.size(); ++i)
         keys.append({g_nameCodec ? nameKey(books.at(i).displayName()) : QByteArray(), i});
     if (g_nameCodec) {
-        std::stable_sort(keys.begin(), keys.end(), [](const QPair<QByteArray, int>& a, const QPair<QByteArray, int>& b) {
-            return qstrcmp(a.first, b.first) < 0;
-        });
+        std::stable_sort(keys.begin(), keys.end(),
+                         [](const QPair<QByteArray, int>& a, const QPair<QByteArray, int>& b) {
+                             return qstrcmp(a.first, b.first) < 0;
+                         });
     } else {
-        std::stable_sort(keys.begin(), keys.end(), [&books](const QPair<QByteArray, int>& a, const QPair<QByteArray, int>& b) {
-            return QString::compare(books.at(a.second).displayName(), books.at(b.second).displayName()) < 0;
-        });
+        std::stable_sort(
+            keys.begin(), keys.end(), [&books](const QPair<QByteArray, int>& a, const QPair<QByteArray, int>& b) {
+                return QString::compare(books.at(a.second).displayName(), books.at(b.second).displayName()) < 0;
+            });
     }
     QVector<VokBook> sorted;
     sorted.reserve(books.size());
@@ -409,19 +413,20 @@ QString VokBooks::textByBookId(const QString& bkid, const QString& column, int p
 QString VokBooks::bookToolTip(const VokBook& book)
 {
     auto tr = [](const char* text) { return QCoreApplication::translate("VokBooks", text); };
-    QString tip;
+    QStringList parts;
     if (book._id != VokUsers::instance()->currentNotebookId())
-        tip = tr("Author:") + " " + book.authorNick + ", ";
+        parts << tr("Author: %1").arg(book.authorNick);
     const int count = book.itemCount(false);
-    tip += tr("Item count:") + QStringLiteral(" %1").arg(count);
+    QString items = tr("Item count: %1").arg(QLocale().toString(count));
     if (book.type == 1 || book.type == 2)
-        return tip;
+        return VokUnits::list(parts << items);
     const int distinct = book.itemCount(true);
     if (distinct != count)
-        tip += QStringLiteral(" (%1)").arg(distinct);
+        items = tr("Item count: %1 (%2)").arg(QLocale().toString(count), QLocale().toString(distinct));
+    parts << items;
     if (book.type == 10)
-        tip += ", " + tr("Sub books:") + QString::number(childBookCount(book));
-    return tip;
+        parts << tr("Sub books: %1").arg(QLocale().toString(childBookCount(book)));
+    return VokUnits::list(parts);
 }
 
 bool VokBooks::isBookUsable(const QString& bkid)
@@ -447,7 +452,8 @@ void VokBooks::removeBooks(const QVector<QString>& ids)
         db.setDatabaseName(file);
         if (db.open()) {
             QSqlQuery query(db);
-            query.prepare(QStringLiteral("update books set del = 1 where books._id in (%1)").arg(placeholders(ids.size())));
+            query.prepare(
+                QStringLiteral("update books set del = 1 where books._id in (%1)").arg(placeholders(ids.size())));
             for (const QString& id : ids)
                 query.addBindValue(id);
             ok = query.exec();

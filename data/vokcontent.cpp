@@ -8,6 +8,7 @@
 #include "apppref.h"
 #include "vokclock.h"
 #include "vokdatautils.h"
+#include "vokunits.h"
 
 namespace {
 
@@ -39,17 +40,17 @@ bool isSeparator(QChar c)
 
 const QRegularExpression& leadingGroup()
 {
-    static const QRegularExpression pattern(QStringLiteral("^[\\[\\(<%1%3].*[\\]\\)>%2%4]")
-                                                .arg(QChar(0x3010), QChar(0x3011), QChar(0xFF08), QChar(0xFF09)),
-                                            QRegularExpression::InvertedGreedinessOption);
+    static const QRegularExpression pattern(
+        QStringLiteral("^[\\[\\(<%1%3].*[\\]\\)>%2%4]").arg(QChar(0x3010), QChar(0x3011), QChar(0xFF08), QChar(0xFF09)),
+        QRegularExpression::InvertedGreedinessOption);
     return pattern;
 }
 
 const QRegularExpression& trailingGroup()
 {
-    static const QRegularExpression pattern(QStringLiteral("[\\[\\(<%1%3].*[\\]\\)>%2%4]$")
-                                                .arg(QChar(0x3010), QChar(0x3011), QChar(0xFF08), QChar(0xFF09)),
-                                            QRegularExpression::InvertedGreedinessOption);
+    static const QRegularExpression pattern(
+        QStringLiteral("[\\[\\(<%1%3].*[\\]\\)>%2%4]$").arg(QChar(0x3010), QChar(0x3011), QChar(0xFF08), QChar(0xFF09)),
+        QRegularExpression::InvertedGreedinessOption);
     return pattern;
 }
 
@@ -64,7 +65,8 @@ QString picturePath(const QString& bookId, const QString& fileName)
 {
     if (!vokutils::isObjectId(bookId) || !Vok::isSafeFileName(fileName))
         return QString();
-    return AppPref::findExistingFile(AppPref::instance()->bookDirs(), QStringLiteral("/%1/bks/%2").arg(bookId, fileName));
+    return AppPref::findExistingFile(AppPref::instance()->bookDirs(),
+                                     QStringLiteral("/%1/bks/%2").arg(bookId, fileName));
 }
 
 QString imageTag(const QStringList& items, const QString& path)
@@ -96,11 +98,6 @@ QString imageTag(const QStringList& items, const QString& path)
             tag += QLatin1String(" svg=\"true\"");
     }
     return tag + QLatin1String("></img>");
-}
-
-QString translated(const char* text)
-{
-    return QCoreApplication::translate("LearnSheet", text);
 }
 
 QRandomGenerator seededGenerator()
@@ -228,9 +225,7 @@ QString formatTime(qint64 milliseconds)
 
 QString formatFileSize(int bytes)
 {
-    if (bytes >= 0x100000)
-        return QString::number(bytes / 1024.0 / 1024.0, 'f', 2) + QLatin1String("MB");
-    return QString::number(bytes / 1024.0, 'f', 0) + QLatin1String("KB");
+    return VokUnits::fileSize(bytes);
 }
 
 QString timeAgoText(uint timestamp, bool detailed, QString* fullText)
@@ -241,22 +236,22 @@ QString timeAgoText(uint timestamp, bool detailed, QString* fullText)
     const qint64 hours = (elapsed / 3600) % 24;
     const qint64 minutes = (elapsed / 60) % 60;
     const qint64 seconds = elapsed % 60;
-    const QString dayPart = days ? QStringLiteral("%1").arg(days) + translated("days") : QString();
-    const QString hourPart = hours ? QStringLiteral("%1").arg(hours) + translated("hours") : QString();
-    const QString minutePart = minutes ? QStringLiteral("%1").arg(minutes) + translated("minutes") : QString();
-    const QString secondPart = seconds ? QStringLiteral("%1").arg(seconds) + translated("seconds") : QString();
-    if (fullText)
-        *fullText += dayPart + hourPart + minutePart + secondPart;
-    QString text = days ? dayPart : hourPart;
+    const QString dayPart = days ? VokUnits::count(VokUnits::Days, days) : QString();
+    const QString hourPart = hours ? VokUnits::count(VokUnits::Hours, hours) : QString();
+    const QString minutePart = minutes ? VokUnits::count(VokUnits::Minutes, minutes) : QString();
+    const QString secondPart = seconds ? VokUnits::count(VokUnits::Seconds, seconds) : QString();
+    const QString full = VokUnits::join({dayPart, hourPart, minutePart, secondPart});
+    QStringList shown{days ? dayPart : hourPart};
     if ((detailed && days == 0) || (!detailed && days == 0 && hours == 0))
-        text += minutePart;
+        shown << minutePart;
     if ((detailed && days == 0 && hours == 0) || (!detailed && days == 0 && hours == 0 && minutes == 0))
-        text += secondPart;
+        shown << secondPart;
+    const QString text = VokUnits::join(shown);
     if (elapsed == 0)
         return text;
-    if (fullText && *fullText == text)
-        fullText->clear();
-    return text + translated("before");
+    if (fullText)
+        *fullText += full == text ? QString() : full;
+    return VokUnits::ago(text);
 }
 
 QString krecordPicturePath(const QString& bookId, const QString& krecordId, int number, bool small)

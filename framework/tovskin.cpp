@@ -16,6 +16,7 @@
 #include <QUrlQuery>
 
 #include "vokdebuglog.h"
+#include "vokfontfallback.h"
 #include "vokpref.h"
 #include "vokutils.h"
 
@@ -619,8 +620,10 @@ void TovSkin::replaceVariables()
 QString TovSkin::replaceFontVariables(QString css) const
 {
     const QString family = currentFontFamily();
-    if (!family.isEmpty())
+    if (!family.isEmpty()) {
         css.replace(QStringLiteral("$FONT_FAMILY"), family);
+        VokFontFallback::cover(family);
+    }
 
     // A skin without sizes for the level leaves the variables as they are;
     // Qt drops the declarations it cannot read and keeps the rest.

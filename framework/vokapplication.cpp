@@ -2,8 +2,10 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 #include <QTranslator>
 
+#include "vokfontfallback.h"
 #include "vokpref.h"
 
 VokApplication::VokApplication(int& argc, char** argv)
@@ -30,8 +32,8 @@ void VokApplication::setSettings(VokPref* settings)
 
 QStringList VokApplication::translationFiles(const QString& languageDir, const QString& language)
 {
-    const QFileInfoList files = QDir(languageDir).entryInfoList(
-        {QStringLiteral("*.qm")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    const QFileInfoList files =
+        QDir(languageDir).entryInfoList({QStringLiteral("*.qm")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
     QStringList matching;
     for (const QFileInfo& file : files) {
         const QString base = file.completeBaseName();
@@ -44,6 +46,11 @@ QStringList VokApplication::translationFiles(const QString& languageDir, const Q
 
 int VokApplication::installTranslators(const QString& languageDir, const QString& language)
 {
+    // Numbers, sizes and dates of the interface follow its language, not
+    // the machine's locale, so they match the translated texts around them.
+    if (!language.isEmpty())
+        QLocale::setDefault(QLocale(language));
+    VokFontFallback::setLanguage(language);
     const QStringList files = translationFiles(languageDir, language);
     for (const QString& file : files) {
         auto* translator = new QTranslator(this);

@@ -53,8 +53,7 @@ const QRegularExpression& fullMethodFirstLine()
 }
 const QRegularExpression& fullSamplesHeading()
 {
-    static const QRegularExpression e =
-        blockExpression(QStringLiteral("<div id=\"notes_samples\"><p>.*</p><ul *>"));
+    static const QRegularExpression e = blockExpression(QStringLiteral("<div id=\"notes_samples\"><p>.*</p><ul *>"));
     return e;
 }
 const QRegularExpression& closeItemTight()
@@ -73,7 +72,9 @@ const QRegularExpression& paragraphTag()
     return e;
 }
 
-QString tr(const char* text)
+// The texts belong to the QuestionBase context at run time; each call names it
+// through QT_TRANSLATE_NOOP so lupdate files them there as well.
+QString translated(const char* text)
 {
     return QCoreApplication::translate("QuestionBase", text);
 }
@@ -175,7 +176,8 @@ QString QuestionNotes::fullNotes(int kbaseKind, const QString& notes, bool hasRe
     if (kbaseKind == 0) {
         if (hasReference) {
             if (withDictAnswer)
-                text += title(tr("dict answer")) + QStringLiteral("<div id=\"notes_answer\"><p>") + referenceAnswer
+                text += title(translated(QT_TRANSLATE_NOOP("QuestionBase", "dict answer")))
+                        + QStringLiteral("<div id=\"notes_answer\"><p>") + referenceAnswer
                         + QStringLiteral("</p></div>");
             text += referenceNotes;
         }
@@ -186,14 +188,17 @@ QString QuestionNotes::fullNotes(int kbaseKind, const QString& notes, bool hasRe
             if (samples >= 0)
                 text.truncate(samples);
         }
-        text.replace(fullMethodFirstLine(), title(tr("mem methord")) + MethodStart);
-        text.replace(fullSamplesHeading(), title(tr("illustrative sentence")) + SamplesBlock);
+        text.replace(fullMethodFirstLine(),
+                     title(translated(QT_TRANSLATE_NOOP("QuestionBase", "mem methord"))) + MethodStart);
+        text.replace(fullSamplesHeading(),
+                     title(translated(QT_TRANSLATE_NOOP("QuestionBase", "illustrative sentence"))) + SamplesBlock);
         text.replace(QLatin1String("</p></div>"), QLatin1String("</p></div><br>"));
         text.remove(QLatin1String("</u>"));
         text.replace(QLatin1String("<li>"), QLatin1String("<div class=\"content\">"));
         text.replace(QLatin1String("</li>"), QLatin1String("</div>"));
     } else if (kbaseKind == 1 && !notes.isEmpty()) {
-        text = QStringLiteral("<div id=\"notes_answer\">") + title(tr("notes")) + QStringLiteral("<div><p>") + notes
+        text = QStringLiteral("<div id=\"notes_answer\">")
+               + title(translated(QT_TRANSLATE_NOOP("QuestionBase", "notes"))) + QStringLiteral("<div><p>") + notes
                + QStringLiteral("</p></div>");
     }
     return text;

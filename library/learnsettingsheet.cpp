@@ -21,7 +21,6 @@ QString form(const char* text)
     return QCoreApplication::translate("learnSettingSheet", text);
 }
 
-
 } // namespace
 
 LearnSettingSheet::LearnSettingSheet(QAbstractItemDelegate* delegate, QWidget* parent)
@@ -69,21 +68,41 @@ void LearnSettingSheet::setupUi(QWidget* frame)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    m_showAnswer = option(column, "answer_label", "Display the answer when first learning?", "show_answer_list",
-                          {form("Auto"), form("Show"), form("Hide")});
-    m_newItemOrder = option(column, "orderTitle", "New entries appear sequence", "new_item_order_list",
-                            {form("Auto"), form("Original order"), form("Positive sequence"),
-                             form("inverted order"), form("Reverse"), form("Out of order")});
-    m_reviewOrder = option(column, "order_label", "Question order when review", "review_item_order_list",
-                           {form("Automatic sequence"), form("Difficult at first and easy afterwards"),
-                            form("Easy at first and difficult afterwards"), form("Random sequence")});
-    m_reviewScheme = option(column, "review_label", "Review program", "review_scheme_list",
-                            {form("Automatic"), form("Quick learning"), form("Long-term learning")});
-    m_forget = option(column, "no_label", "When no", "forget_list",
-                      {form("Immediately"), form("1s"), form("2s"), form("3s"), form("4s"), form("5s"),
-                       form("Manually")});
-    m_known = option(column, "yes_label", "When yes", "known_list",
-                     {form("Immediately"), form("1s"), form("2s"), form("3s")});
+    m_showAnswer = option(
+        column, "answer_label", QT_TRANSLATE_NOOP("learnSettingSheet", "Display the answer when first learning?"),
+        "show_answer_list",
+        {form(QT_TRANSLATE_NOOP("learnSettingSheet", "Auto")), form(QT_TRANSLATE_NOOP("learnSettingSheet", "Show")),
+         form(QT_TRANSLATE_NOOP("learnSettingSheet", "Hide"))});
+    m_newItemOrder = option(column, "orderTitle", QT_TRANSLATE_NOOP("learnSettingSheet", "New entries appear sequence"),
+                            "new_item_order_list",
+                            {form(QT_TRANSLATE_NOOP("learnSettingSheet", "Auto")),
+                             form(QT_TRANSLATE_NOOP("learnSettingSheet", "Original order")),
+                             form(QT_TRANSLATE_NOOP("learnSettingSheet", "Positive sequence")),
+                             form(QT_TRANSLATE_NOOP("learnSettingSheet", "inverted order")),
+                             form(QT_TRANSLATE_NOOP("learnSettingSheet", "Reverse")),
+                             form(QT_TRANSLATE_NOOP("learnSettingSheet", "Out of order"))});
+    m_reviewOrder = option(column, "order_label", QT_TRANSLATE_NOOP("learnSettingSheet", "Question order when review"),
+                           "review_item_order_list",
+                           {form(QT_TRANSLATE_NOOP("learnSettingSheet", "Automatic sequence")),
+                            form(QT_TRANSLATE_NOOP("learnSettingSheet", "Difficult at first and easy afterwards")),
+                            form(QT_TRANSLATE_NOOP("learnSettingSheet", "Easy at first and difficult afterwards")),
+                            form(QT_TRANSLATE_NOOP("learnSettingSheet", "Random sequence"))});
+    m_reviewScheme =
+        option(column, "review_label", QT_TRANSLATE_NOOP("learnSettingSheet", "Review program"), "review_scheme_list",
+               {form(QT_TRANSLATE_NOOP("learnSettingSheet", "Automatic")),
+                form(QT_TRANSLATE_NOOP("learnSettingSheet", "Quick learning")),
+                form(QT_TRANSLATE_NOOP("learnSettingSheet", "Long-term learning"))});
+    m_forget = option(
+        column, "no_label", QT_TRANSLATE_NOOP("learnSettingSheet", "When no"), "forget_list",
+        {form(QT_TRANSLATE_NOOP("learnSettingSheet", "Immediately")),
+         form(QT_TRANSLATE_NOOP("learnSettingSheet", "1s")), form(QT_TRANSLATE_NOOP("learnSettingSheet", "2s")),
+         form(QT_TRANSLATE_NOOP("learnSettingSheet", "3s")), form(QT_TRANSLATE_NOOP("learnSettingSheet", "4s")),
+         form(QT_TRANSLATE_NOOP("learnSettingSheet", "5s")), form(QT_TRANSLATE_NOOP("learnSettingSheet", "Manually"))});
+    m_known =
+        option(column, "yes_label", QT_TRANSLATE_NOOP("learnSettingSheet", "When yes"), "known_list",
+               {form(QT_TRANSLATE_NOOP("learnSettingSheet", "Immediately")),
+                form(QT_TRANSLATE_NOOP("learnSettingSheet", "1s")), form(QT_TRANSLATE_NOOP("learnSettingSheet", "2s")),
+                form(QT_TRANSLATE_NOOP("learnSettingSheet", "3s"))});
     column->addStretch(1);
     scroll->setWidget(contents);
     outer->addWidget(scroll);

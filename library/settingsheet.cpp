@@ -27,18 +27,18 @@ namespace {
 // The support address that feedback mails of the Japanese edition go to.
 const QString JapaneseSupportMail = QStringLiteral("support@example.com");
 
-// The invitation addresses used where the language has no translation of
-// its own for them (the translation of each key is the address itself).
-const char InviteTemplate[] =
-    "mailto:?subject=Learn with %2&body=Hello,{BR}{BR}%1 learns with %2 and invites you to join."
-    "{BR}Invitation code: %3{BR}{BR}%4";
-const char InviteVisitorTemplate[] =
-    "mailto:?subject=Learn with %1&body=Hello,{BR}{BR}I learn with %1 and invite you to join.{BR}{BR}%2";
+// The invitation addresses. The template itself is the text translators
+// see, so the translation files can check that it keeps its placeholders.
+const char InviteTemplate[] = QT_TRANSLATE_NOOP(
+    "SettingSheet", "mailto:?subject=Learn with %2&body=Hello,{BR}{BR}%1 learns with %2 and invites you to join."
+                    "{BR}Invitation code: %3{BR}{BR}%4");
+const char InviteVisitorTemplate[] = QT_TRANSLATE_NOOP(
+    "SettingSheet",
+    "mailto:?subject=Learn with %1&body=Hello,{BR}{BR}I learn with %1 and invite you to join.{BR}{BR}%2");
 
-QString translatedTemplate(const char* key, const char* fallback)
+QString translatedTemplate(const char* text)
 {
-    const QString text = QCoreApplication::translate("SettingSheet", key);
-    return text == QLatin1String(key) ? QString::fromUtf8(fallback) : text;
+    return QCoreApplication::translate("SettingSheet", text);
 }
 
 QString form(const char* text)
@@ -69,7 +69,6 @@ void markAll(QListWidget* list, int role, const QString& marker)
     for (int row = 0; row < list->count(); ++row)
         list->item(row)->setData(role, marker);
 }
-
 
 } // namespace
 
@@ -125,23 +124,39 @@ void SettingSheet::setupUi(QWidget* frame)
     layout->setObjectName(QStringLiteral("horizontalLayout"));
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    m_groups = entryList(frame, "left_list", {form("My Account"), form("Share"), form("Help")});
+    m_groups =
+        entryList(frame, "left_list",
+                  {form(QT_TRANSLATE_NOOP("settingSheet", "My Account")),
+                   form(QT_TRANSLATE_NOOP("settingSheet", "Share")), form(QT_TRANSLATE_NOOP("settingSheet", "Help"))});
     m_groups->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_stack = new QStackedWidget(frame);
     m_stack->setObjectName(QStringLiteral("stackedWidget"));
     layout->addWidget(m_groups);
     layout->addWidget(m_stack, 1);
 
-    m_account = entryList(m_stack, "account_list", {form("Change Password"), form("Change Avatar")});
-    m_product = entryList(m_stack, "product_list", {form("Check for Updates"), form("View License"), form("About")});
+    m_account = entryList(m_stack, "account_list",
+                          {form(QT_TRANSLATE_NOOP("settingSheet", "Change Password")),
+                           form(QT_TRANSLATE_NOOP("settingSheet", "Change Avatar"))});
+    m_product = entryList(m_stack, "product_list",
+                          {form(QT_TRANSLATE_NOOP("settingSheet", "Check for Updates")),
+                           form(QT_TRANSLATE_NOOP("settingSheet", "View License")),
+                           form(QT_TRANSLATE_NOOP("settingSheet", "About"))});
     m_share = entryList(m_stack, "share_list",
-                        {form("Invite friends"), form("More software"), form("Cancel authorization"),
-                         form("Concern us")});
-    m_help = entryList(m_stack, "help_list", {form("Quick Started"), form("Learn Help"), form("Feedback")});
-    m_stack->addWidget(page("page", groupLabel(m_stack, "acount_label", form("My Account")), m_account,
-                            groupLabel(m_stack, "help_label_2", form("Product Info")), m_product));
-    m_stack->addWidget(page("page_2", groupLabel(m_stack, "share_label", form("Share")), m_share));
-    m_stack->addWidget(page("page_3", groupLabel(m_stack, "help_label", form("Help")), m_help));
+                        {form(QT_TRANSLATE_NOOP("settingSheet", "Invite friends")),
+                         form(QT_TRANSLATE_NOOP("settingSheet", "More software")),
+                         form(QT_TRANSLATE_NOOP("settingSheet", "Cancel authorization")),
+                         form(QT_TRANSLATE_NOOP("settingSheet", "Concern us"))});
+    m_help = entryList(m_stack, "help_list",
+                       {form(QT_TRANSLATE_NOOP("settingSheet", "Quick Started")),
+                        form(QT_TRANSLATE_NOOP("settingSheet", "Learn Help")),
+                        form(QT_TRANSLATE_NOOP("settingSheet", "Feedback"))});
+    m_stack->addWidget(page(
+        "page", groupLabel(m_stack, "acount_label", form(QT_TRANSLATE_NOOP("settingSheet", "My Account"))), m_account,
+        groupLabel(m_stack, "help_label_2", form(QT_TRANSLATE_NOOP("settingSheet", "Product Info"))), m_product));
+    m_stack->addWidget(
+        page("page_2", groupLabel(m_stack, "share_label", form(QT_TRANSLATE_NOOP("settingSheet", "Share"))), m_share));
+    m_stack->addWidget(
+        page("page_3", groupLabel(m_stack, "help_label", form(QT_TRANSLATE_NOOP("settingSheet", "Help"))), m_help));
 }
 
 QWidget* SettingSheet::page(const char* name, QLabel* label, QListWidget* list, QLabel* secondLabel,
@@ -290,8 +305,7 @@ void SettingSheet::onHelp(QListWidgetItem* item)
         emit productInfo();
         break;
     case QuickStartHelp:
-        emit loadHtmlFile(QStringLiteral("quick_help/quick.html"),
-                          QCoreApplication::translate("loginsheet", "Help"));
+        emit loadHtmlFile(QStringLiteral("quick_help/quick.html"), QCoreApplication::translate("loginsheet", "Help"));
         break;
     case LearnHelp:
         emit learnHelp();
@@ -308,12 +322,11 @@ void SettingSheet::openInvitation()
     const QString uid = pref->currentUserId();
     if (uid != AppPref::visitorUserId()) {
         const QString market = VokDbPrefs::instance()->value(QStringLiteral("market_code"));
-        openAddress(fillAddress(translatedTemplate("invite_email_template", InviteTemplate),
+        openAddress(fillAddress(translatedTemplate(InviteTemplate),
                                 {pref->currentUserName(), pref->appName(), market, pref->appKey()}));
         return;
     }
-    openAddress(fillAddress(translatedTemplate("invite_email_template_visitor", InviteVisitorTemplate),
-                            {pref->appName(), pref->appKey()}));
+    openAddress(fillAddress(translatedTemplate(InviteVisitorTemplate), {pref->appName(), pref->appKey()}));
 }
 
 void SettingSheet::cancelAuthorization()
@@ -338,18 +351,23 @@ void SettingSheet::openFeedback()
     AppPref* pref = AppPref::instance();
     if (!property("jpProduct").toBool()) {
         emit feedback(QStringLiteral("site/feedback/app/%1_%2").arg(pref->appKey(), Vok::platformName()),
-                      form("Feedback"));
+                      form(QT_TRANSLATE_NOOP("settingSheet", "Feedback")));
         return;
     }
-    const QString subject = fillAddress(tr("User feedback - %1 %2 version"), {pref->appName(), QStringLiteral("Windows")});
-    const QString body = fillAddress(tr("We neen your feedback{BR}Thank you for your questions and suggestions to %1.{BR}{BR}%2"),
-                                     {pref->appName(), pref->currentUserName()});
+    const QString subject =
+        fillAddress(tr("User feedback - %1 %2 version"), {pref->appName(), QStringLiteral("Windows")});
+    const QString body =
+        fillAddress(tr("We neen your feedback{BR}Thank you for your questions and suggestions to %1.{BR}{BR}%2"),
+                    {pref->appName(), pref->currentUserName()});
     openAddress(QStringLiteral("mailto:%1?subject=%2&body=%3").arg(JapaneseSupportMail, subject, body));
 }
 
 void SettingSheet::fitRows(QListWidget* list)
 {
-    int height = list->height() - list->viewport()->height();
+    // A list on a page not shown yet has no laid-out viewport to measure the
+    // frame by: the polished style sheet gives the frame's width.
+    list->ensurePolished();
+    int height = 2 * list->frameWidth();
     for (int row = 0; row < list->count(); ++row)
         height += list->sizeHintForRow(row);
     list->setFixedHeight(height);

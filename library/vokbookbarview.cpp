@@ -12,11 +12,12 @@
 #include "apppref.h"
 #include "tovtipwidget.h"
 #include "vokbookpackagent.h"
+#include "vokbookpackservice.h"
 #include "vokbooks.h"
 #include "vokclock.h"
 #include "vokcontent.h"
 #include "vokfavbook.h"
-#include "vokbookpackservice.h"
+#include "vokunits.h"
 #include "vokusers.h"
 
 namespace {
@@ -124,7 +125,8 @@ void VokBookBarView::setBook(const QString& bookId)
     const VokBook book = VokBooks::instance()->bookById(bookId);
     const bool notebook = !bookId.isEmpty() && bookId == VokUsers::instance()->currentNotebookId();
 
-    const bool favorite = !bookId.isEmpty() && VokFavBook::instance()->isFav(AppPref::instance()->currentUserId(), bookId);
+    const bool favorite =
+        !bookId.isEmpty() && VokFavBook::instance()->isFav(AppPref::instance()->currentUserId(), bookId);
     m_fav->setVisible(!bookId.isEmpty() && !notebook);
     m_fav->setChecked(favorite);
     setFavoriteTip(favorite);
@@ -138,10 +140,10 @@ void VokBookBarView::setBook(const QString& bookId)
     updateInfoLine();
 
     if (notebook) {
-        for (QWidget* widget : {static_cast<QWidget*>(m_read), static_cast<QWidget*>(m_download),
-                                static_cast<QWidget*>(m_downloadVoice), static_cast<QWidget*>(m_pack),
-                                static_cast<QWidget*>(m_packSize), static_cast<QWidget*>(m_introTitle),
-                                static_cast<QWidget*>(m_intro)})
+        for (QWidget* widget :
+             {static_cast<QWidget*>(m_read), static_cast<QWidget*>(m_download), static_cast<QWidget*>(m_downloadVoice),
+              static_cast<QWidget*>(m_pack), static_cast<QWidget*>(m_packSize), static_cast<QWidget*>(m_introTitle),
+              static_cast<QWidget*>(m_intro)})
             widget->hide();
         updateButtonFrame();
         return;
@@ -199,10 +201,10 @@ void VokBookBarView::fillPackLabels()
                         .arg(facts.name)
                         .arg(facts.bookCount)
                         .arg(facts.subBookCount));
-    QString sizes = tr("Books Pack: %1").arg(Vok::formatFileSize(int(qMin<qint64>(facts.size, INT_MAX))));
+    QStringList sizes{tr("Books Pack: %1").arg(VokUnits::fileSize(facts.size))};
     if (facts.hasVoice)
-        sizes += ", " + tr("Voices Pack: %1").arg(Vok::formatFileSize(int(qMin<qint64>(facts.voiceSize, INT_MAX))));
-    m_packSize->setText(sizes);
+        sizes << tr("Voices Pack: %1").arg(VokUnits::fileSize(facts.voiceSize));
+    m_packSize->setText(VokUnits::list(sizes));
     m_pack->show();
     m_packSize->show();
 }
@@ -261,7 +263,8 @@ void VokBookBarView::onFavorite()
         return;
     g_lastFavoriteSecond = second;
     const QString uid = AppPref::instance()->currentUserId();
-    const bool done = checked ? VokFavBook::instance()->add(uid, m_bookId) : VokFavBook::instance()->remove(uid, m_bookId);
+    const bool done =
+        checked ? VokFavBook::instance()->add(uid, m_bookId) : VokFavBook::instance()->remove(uid, m_bookId);
     if (!done) {
         m_fav->setChecked(!checked);
         return;

@@ -123,8 +123,7 @@ VokKrecordModel::VokKrecordModel(QObject* parent)
     connect(VokKrecords::instance(), &VokKrecords::krecordChanged, this, &VokKrecordModel::onKrecordChanged);
     connect(VokMem::instance(), &VokMem::levelChanged, this, &VokKrecordModel::onLevelChanged);
     connect(VokMemSave::instance(), &VokMemSave::levelChanged, this, &VokKrecordModel::onLevelChanged);
-    connect(ImageTrimmer::instance(), &ImageTrimmer::imageCropFinished, this,
-            &VokKrecordModel::smallImageAvailable);
+    connect(ImageTrimmer::instance(), &ImageTrimmer::imageCropFinished, this, &VokKrecordModel::smallImageAvailable);
     connect(Downloader::instance(), &Downloader::downLoadFininshed, this, &VokKrecordModel::normalImageAvailable);
     connect(AppPref::instance(), &AppPref::currentUserChanged, this, &VokKrecordModel::reset);
 }
@@ -263,11 +262,12 @@ QString VokKrecordModel::mainText(const VokKrecord& row) const
 {
     if (row.needsLinkedContent()) {
         if (VokSessionController::instance()->loginState() == VokSessionController::LocalData)
-            return learnText("Need online to learn this krecord!");
-        return m_linkDataSynced ? learnText("Krecord error!") : learnText("Loading...");
+            return learnText(QT_TRANSLATE_NOOP("LearnSheet", "Need online to learn this krecord!"));
+        return m_linkDataSynced ? learnText(QT_TRANSLATE_NOOP("LearnSheet", "Krecord error!"))
+                                : learnText(QT_TRANSLATE_NOOP("LearnSheet", "Loading..."));
     }
     if (cardType(row) < 0)
-        return learnText("Not support this question type!");
+        return learnText(QT_TRANSLATE_NOOP("LearnSheet", "Not support this question type!"));
     if (row.qtype == QtypeText && !row.question.contains(QLatin1String("[[audio")))
         return row.question;
     return row.answer;

@@ -13,6 +13,7 @@
 #include "vokhardrank.h"
 #include "vokmemstat.h"
 #include "vokstatview.h"
+#include "vokunits.h"
 #include "vokwidgetutils.h"
 
 namespace {
@@ -162,15 +163,15 @@ void VokUserinfoStat::buildForm()
 
 void VokUserinfoStat::retranslate()
 {
-    m_rankTip->setText(formText("my rank:"));
-    m_hardIndexTip->setText(formText("my hardindex:"));
-    m_todayTip->setText(formText("today learned:"));
-    m_totalTip->setText(formText("sum learned:"));
-    m_toplistButton->setToolTip(formText("toplist"));
-    m_trendButton2->setToolTip(formText("study trend"));
-    m_aboutButton->setToolTip(formText("about"));
-    m_shareButton->setToolTip(formText("share"));
-    m_trendButton->setToolTip(formText("study trend"));
+    m_rankTip->setText(formText(QT_TRANSLATE_NOOP("Form", "my rank:")));
+    m_hardIndexTip->setText(formText(QT_TRANSLATE_NOOP("Form", "my hardindex:")));
+    m_todayTip->setText(formText(QT_TRANSLATE_NOOP("Form", "today learned:")));
+    m_totalTip->setText(formText(QT_TRANSLATE_NOOP("Form", "sum learned:")));
+    m_toplistButton->setToolTip(formText(QT_TRANSLATE_NOOP("Form", "toplist")));
+    m_trendButton2->setToolTip(formText(QT_TRANSLATE_NOOP("Form", "study trend")));
+    m_aboutButton->setToolTip(formText(QT_TRANSLATE_NOOP("Form", "about")));
+    m_shareButton->setToolTip(formText(QT_TRANSLATE_NOOP("Form", "share")));
+    m_trendButton->setToolTip(formText(QT_TRANSLATE_NOOP("Form", "study trend")));
 }
 
 void VokUserinfoStat::changeEvent(QEvent* event)
@@ -243,28 +244,23 @@ void VokUserinfoStat::drawStudyTime(int today, int total)
 
 QString VokUserinfoStat::formatStudyTime(uint seconds, int detail)
 {
-    QString text;
+    QStringList parts;
     const uint h = seconds / 3600;
     if (h != 0)
-        text += QString::number(h) + tr("hours");
+        parts << VokUnits::count(VokUnits::Hours, h);
     uint m = 0;
     if (detail >= 1) {
         m = (seconds - 3600 * h) / 60;
-        if (m >= 10)
-            text += QString::number(m) + tr("minutes");
-        else if (m >= 1)
-            text += (h == 0 ? QString::number(m) : "0" + QString::number(m)) + tr("minutes");
+        if (m >= 1)
+            parts << VokUnits::count(VokUnits::Minutes, m);
     }
     if (detail >= 2) {
         const uint s = seconds - 60 * (60 * h + m);
-        if (s >= 10)
-            text += QString::number(s) + tr("seconds");
-        else if (h == 0 && m == 0)
-            text += QString::number(s) + tr("seconds");
-        else if (s >= 1)
-            text += "0" + QString::number(s) + tr("seconds");
+        // A bare "0 seconds" only when there is nothing else to show.
+        if (s >= 1 || (h == 0 && m == 0))
+            parts << VokUnits::count(VokUnits::Seconds, s);
     }
-    return text;
+    return VokUnits::join(parts);
 }
 
 int VokUserinfoStat::statKbaseId() const

@@ -8,6 +8,7 @@
 #include "vokkbases.h"
 #include "vokkrecords.h"
 #include "vokschedules.h"
+#include "vokunits.h"
 #include "vokuserinfostat.h"
 #include "vokusers.h"
 
@@ -17,7 +18,9 @@ namespace {
 constexpr int CandidateBooks = 5;
 constexpr int NeverStudied = -101;
 
-QString tr(const char* text)
+// The texts belong to the VokRemindDialog context at run time; each call names it
+// through QT_TRANSLATE_NOOP so lupdate files them there as well.
+QString translated(const char* text)
 {
     return QCoreApplication::translate("VokRemindDialog", text);
 }
@@ -67,7 +70,9 @@ QVector<Row> rows(const VokTaskMap& tasks, int notebookNew, int notebookDue, int
     QVector<Row> list;
     if (notebookNew != 0 || notebookDue != 0)
         list.append({0, notebookNew, 0, notebookDue});
-    auto rowOf = [](int kbiid, const VokMem::Task& task) { return Row{kbiid, task.newLeft, task.secondsLeft, task.due}; };
+    auto rowOf = [](int kbiid, const VokMem::Task& task) {
+        return Row{kbiid, task.newLeft, task.secondsLeft, task.due};
+    };
     if (tasks.contains(appKbase))
         list.append(rowOf(appKbase, tasks.value(appKbase)));
     for (auto it = tasks.constBegin(); it != tasks.constEnd(); ++it) {
@@ -79,18 +84,17 @@ QVector<Row> rows(const VokTaskMap& tasks, int notebookNew, int notebookDue, int
 
 QString infoText(const Row& row)
 {
-    QString text;
+    QStringList counts;
     if (row.newLeft > 0)
-        text = tr("need to study %1").arg(row.newLeft);
-    if (row.dueCount > 0) {
-        if (!text.isEmpty())
-            text += QStringLiteral(", ");
-        text += tr("need to review %1").arg(row.dueCount);
-    }
+        counts << translated(QT_TRANSLATE_NOOP("VokRemindDialog", "need to study %1")).arg(row.newLeft);
+    if (row.dueCount > 0)
+        counts << translated(QT_TRANSLATE_NOOP("VokRemindDialog", "need to review %1")).arg(row.dueCount);
+    QString text = VokUnits::list(counts);
     if (row.secondsLeft > 0) {
         if (!text.isEmpty())
             text += QStringLiteral("\n");
-        text += tr("need to study today %1").arg(VokUserinfoStat::formatStudyTime(uint(row.secondsLeft), 2));
+        text += translated(QT_TRANSLATE_NOOP("VokRemindDialog", "need to study today %1"))
+                    .arg(VokUserinfoStat::formatStudyTime(uint(row.secondsLeft), 2));
     }
     return text;
 }
@@ -100,8 +104,8 @@ QString bookWithNewItems(int kbiid, int& newCount)
     newCount = 0;
     VokBooks* books = VokBooks::instance();
     const VokSchedule plan = VokSchedules::instance()->scheduleOf(kbiid);
-    if (!plan.bkid.isEmpty() && plan.bkid != VokKbases::instance()->dictBookId(kbiid) &&
-        books->isBookUsable(plan.bkid)) {
+    if (!plan.bkid.isEmpty() && plan.bkid != VokKbases::instance()->dictBookId(kbiid)
+        && books->isBookUsable(plan.bkid)) {
         const QString id = firstWithNew({plan.bkid}, kbiid, newCount);
         if (!id.isEmpty())
             return id;

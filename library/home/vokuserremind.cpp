@@ -23,7 +23,8 @@ QString formText(const char* text)
 }
 } // namespace
 
-VokUserRemind::VokUserRemind(QWidget* parent) : QFrame(parent)
+VokUserRemind::VokUserRemind(QWidget* parent)
+    : QFrame(parent)
 {
     if (objectName().isEmpty())
         setObjectName(QStringLiteral("vokusertasksfm"));
@@ -40,18 +41,18 @@ VokUserRemind::VokUserRemind(QWidget* parent) : QFrame(parent)
     m_picture->setCursor(Qt::PointingHandCursor);
     m_picture->setScaledContents(true);
     m_picture->setAlignment(Qt::AlignCenter);
-    m_picture->setText(formText("remind"));
+    m_picture->setText(formText(QT_TRANSLATE_NOOP("vokusertasksfm", "remind")));
     layout->addWidget(m_picture);
 
     m_text = new Tovlabel(this);
     m_text->setObjectName(QStringLiteral("lbtaskstip"));
     m_text->setCursor(Qt::PointingHandCursor);
     m_text->setContextMenuPolicy(Qt::NoContextMenu);
-    m_text->setText(QStringLiteral("你还没有开始学习"));
+    m_text->setText(formText(QT_TRANSLATE_NOOP("vokusertasksfm", "你还没有开始学习")));
     layout->addWidget(m_text);
     layout->addStretch();
 
-    m_review = new QPushButton(formText("Review"), this);
+    m_review = new QPushButton(formText(QT_TRANSLATE_NOOP("vokusertasksfm", "Review")), this);
     m_review->setObjectName(QStringLiteral("btntaskreview"));
     m_review->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(m_review);
@@ -180,9 +181,10 @@ void VokUserRemind::onUpdatePanel()
         const QString close = QStringLiteral("</%1>").arg(tag);
         QString counts;
         if (m_dueSum + m_newSum != 0) {
-            counts = QStringLiteral("(<span style=\"color:%1;\">%2</span>").arg(m_colors.at(1)).arg(qMax(0, m_newSum)) +
-                     QStringLiteral("/") +
-                     QStringLiteral("<span style=\"color:%1;\">%2</span>)").arg(m_colors.at(2)).arg(qMax(0, m_dueSum));
+            counts =
+                QStringLiteral("(<span style=\"color:%1;\">%2</span>").arg(m_colors.at(1)).arg(qMax(0, m_newSum))
+                + QStringLiteral("/")
+                + QStringLiteral("<span style=\"color:%1;\">%2</span>)").arg(m_colors.at(2)).arg(qMax(0, m_dueSum));
         }
         m_text->setText(open + tr("current tasks") + close + open + counts + close);
     }

@@ -84,9 +84,20 @@ QwtText Zoomer::trackerTextF(const QPointF& pos) const
 
 QStringList Zoomer::trackerWords()
 {
-    auto tr = [](const char* text) { return QCoreApplication::translate("TovQwtPlot", text); };
-    return {tr("Time:"), tr("Learn value:"), tr("Review value:"), tr("Finished Value:"), tr("The"), tr("Year"),
-            tr("Month"), tr("Week"), tr("Day"), tr("Hour"), tr("Minute"), tr("Second")};
+    // The words belong to the plot's context; lupdate reads it from the marks.
+    auto plot = [](const char* text) { return QCoreApplication::translate("TovQwtPlot", text); };
+    return {plot(QT_TRANSLATE_NOOP("TovQwtPlot", "Time:")),
+            plot(QT_TRANSLATE_NOOP("TovQwtPlot", "Learn value:")),
+            plot(QT_TRANSLATE_NOOP("TovQwtPlot", "Review value:")),
+            plot(QT_TRANSLATE_NOOP("TovQwtPlot", "Finished Value:")),
+            plot(QT_TRANSLATE_NOOP("TovQwtPlot", "The")),
+            plot(QT_TRANSLATE_NOOP("TovQwtPlot", "Year")),
+            plot(QT_TRANSLATE_NOOP("TovQwtPlot", "Month")),
+            plot(QT_TRANSLATE_NOOP("TovQwtPlot", "Week")),
+            plot(QT_TRANSLATE_NOOP("TovQwtPlot", "Day")),
+            plot(QT_TRANSLATE_NOOP("TovQwtPlot", "Hour")),
+            plot(QT_TRANSLATE_NOOP("TovQwtPlot", "Minute")),
+            plot(QT_TRANSLATE_NOOP("TovQwtPlot", "Second"))};
 }
 
 QString Zoomer::trackerText(const TrendTrackerData& data, double x)

@@ -17,8 +17,8 @@
 #include "apppref.h"
 #include "checkcodewidget.h"
 #include "tovlineedit.h"
-#include "tovskin.h"
 #include "tovmessagebox.h"
+#include "tovskin.h"
 #include "vokcombobox.h"
 #include "vokpackfiles.h"
 #include "vokserverlist.h"
@@ -85,8 +85,8 @@ LoginSheet::LoginSheet(QWidget* parent)
         m_checkCodeFrame->titleLabel()->setText(tr("Check Code"));
     buildServerList();
 
-    for (QObject* watched : std::initializer_list<QObject*>{emailEdit(), passwordEdit(), checkCodeEdit(),
-                                                             m_autoLogin, m_learnBannerAd})
+    for (QObject* watched :
+         std::initializer_list<QObject*>{emailEdit(), passwordEdit(), checkCodeEdit(), m_autoLogin, m_learnBannerAd})
         watched->installEventFilter(this);
     m_autoLogin->setChecked(pref->autoLogin());
     if (pref->settingsFileValue(QStringLiteral("quickstarted")).toString() != QLatin1String("false"))
@@ -105,8 +105,7 @@ LoginSheet::LoginSheet(QWidget* parent)
     connect(checkCodeEdit(), &QLineEdit::textChanged, this, &LoginSheet::onCheckCodeEditChanged);
     connect(m_autoLogin, &QCheckBox::stateChanged, this, &LoginSheet::onAutoLoginChanged);
     connect(m_autoLogin, &QCheckBox::clicked, this, &LoginSheet::onAutoLoginToggled);
-    connect(VokSessionController::instance(), &VokSessionController::loginFailed, this,
-            &LoginSheet::onLoginFailed);
+    connect(VokSessionController::instance(), &VokSessionController::loginFailed, this, &LoginSheet::onLoginFailed);
 }
 
 QFrame* LoginSheet::addRow(QLayout* layout, const char* name)
@@ -139,13 +138,15 @@ void LoginSheet::buildForm()
     header->layout()->addWidget(m_logoLabel);
     header->layout()->addWidget(m_nameLabel);
     static_cast<QHBoxLayout*>(header->layout())->addStretch();
-    m_registerNow = label(header, "registerNow",
-                          formText("<a href=\"#\" style=\"color:#d05f26\">Register<a/>"));
+    m_registerNow =
+        label(header, "registerNow",
+              formText(QT_TRANSLATE_NOOP("loginsheet", "<a href=\"#\" style=\"color:#d05f26\">Register<a/>")));
     m_registerNow->setTextFormat(Qt::RichText);
     header->layout()->addWidget(m_registerNow);
 
     m_serversFrame = addRow(layout, "serversFrame");
-    m_serversFrame->layout()->addWidget(label(m_serversFrame, "serversLabel", formText("Servers")));
+    m_serversFrame->layout()->addWidget(
+        label(m_serversFrame, "serversLabel", formText(QT_TRANSLATE_NOOP("loginsheet", "Servers"))));
     m_servers = new VokComboBox(m_serversFrame);
     m_servers->setObjectName(QStringLiteral("servers"));
     m_serversFrame->layout()->addWidget(m_servers);
@@ -154,10 +155,10 @@ void LoginSheet::buildForm()
     m_loginEmailFrame = addRow(layout, "loginEmailFrame");
     m_loginEmailFrame->setProperty("login_input", false);
     QLabel* emailLabel = label(m_loginEmailFrame, "emailLabel");
-    emailLabel->setToolTip(formText("Email"));
+    emailLabel->setToolTip(formText(QT_TRANSLATE_NOOP("loginsheet", "Email")));
     m_emailLineEdit = new TovLineEdit(m_loginEmailFrame);
     m_emailLineEdit->setObjectName(QStringLiteral("emailLineEdit"));
-    m_emailLineEdit->lineEdit()->setPlaceholderText(formText("Email"));
+    m_emailLineEdit->lineEdit()->setPlaceholderText(formText(QT_TRANSLATE_NOOP("loginsheet", "Email")));
     m_loginEmailFrame->layout()->addWidget(emailLabel);
     m_loginEmailFrame->layout()->addWidget(m_emailLineEdit);
 
@@ -168,11 +169,11 @@ void LoginSheet::buildForm()
     auto* titleLayout = new QHBoxLayout(m_passwordTitleFrame);
     titleLayout->setContentsMargins(0, 0, 0, 0);
     QLabel* passwordLabel = label(m_passwordTitleFrame, "passwordLabel");
-    passwordLabel->setToolTip(formText("Password"));
+    passwordLabel->setToolTip(formText(QT_TRANSLATE_NOOP("loginsheet", "Password")));
     titleLayout->addWidget(passwordLabel);
     m_passwordLineEdit = new TovLineEdit(m_loginPasswordFrame);
     m_passwordLineEdit->setObjectName(QStringLiteral("passwordLineEdit"));
-    m_passwordLineEdit->lineEdit()->setPlaceholderText(formText("Password"));
+    m_passwordLineEdit->lineEdit()->setPlaceholderText(formText(QT_TRANSLATE_NOOP("loginsheet", "Password")));
     m_loginPasswordFrame->layout()->addWidget(m_passwordTitleFrame);
     m_loginPasswordFrame->layout()->addWidget(m_passwordLineEdit);
 
@@ -182,25 +183,25 @@ void LoginSheet::buildForm()
     layout->addWidget(m_checkCodeFrame);
 
     QFrame* options = addRow(layout, "loginOptionsFrame");
-    m_autoLogin = new QCheckBox(formText("Auto Login"), options);
+    m_autoLogin = new QCheckBox(formText(QT_TRANSLATE_NOOP("loginsheet", "Auto Login")), options);
     m_autoLogin->setObjectName(QStringLiteral("autoLogin"));
     m_autoLogin->setFocusPolicy(Qt::StrongFocus);
-    m_getPassword = button(options, "getPassword", formText("Get the password back"));
+    m_getPassword = button(options, "getPassword", formText(QT_TRANSLATE_NOOP("loginsheet", "Get the password back")));
     m_getPassword->setFocusPolicy(Qt::NoFocus);
     m_getPassword->setCursor(Qt::PointingHandCursor);
     options->layout()->addWidget(m_autoLogin);
     static_cast<QHBoxLayout*>(options->layout())->addStretch();
     options->layout()->addWidget(m_getPassword);
 
-    m_login = button(inner, "login", formText("Login"));
+    m_login = button(inner, "login", formText(QT_TRANSLATE_NOOP("loginsheet", "Login")));
     layout->addWidget(m_login);
-    m_visitorsButton = button(inner, "visitorsButton", formText("Visitor Login"));
+    m_visitorsButton = button(inner, "visitorsButton", formText(QT_TRANSLATE_NOOP("loginsheet", "Visitor Login")));
     m_visitorsButton->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(m_visitorsButton);
 
     QFrame* more = addRow(layout, "loginMoreFrame");
     static_cast<QHBoxLayout*>(more->layout())->addStretch();
-    m_helpButton = button(more, "helpButton", formText("Help"));
+    m_helpButton = button(more, "helpButton", formText(QT_TRANSLATE_NOOP("loginsheet", "Help")));
     m_helpButton->setFocusPolicy(Qt::NoFocus);
     m_helpButton->setCursor(Qt::PointingHandCursor);
     more->layout()->addWidget(m_helpButton);
@@ -292,7 +293,7 @@ void LoginSheet::initFocus()
     // was ever activated.
     QLineEdit* target = emailEdit()->hasFocus() ? emailEdit() : passwordEdit();
     QCoreApplication::postEvent(target, new QMouseEvent(QEvent::MouseButtonPress, QPointF(5, 5), Qt::LeftButton,
-                                                         Qt::LeftButton, Qt::NoModifier));
+                                                        Qt::LeftButton, Qt::NoModifier));
 }
 
 void LoginSheet::downloadDictPack()
@@ -392,12 +393,10 @@ void LoginSheet::onEmailEditChanged()
 }
 
 void LoginSheet::onPasswordEditChanged()
-{
-}
+{ }
 
 void LoginSheet::onCheckCodeEditChanged()
-{
-}
+{ }
 
 void LoginSheet::onAutoLoginChanged(int state)
 {
@@ -429,7 +428,7 @@ void LoginSheet::onVisitorButtonClicked()
 
 void LoginSheet::onQuickStarted()
 {
-    emit loadHtmlFile(QStringLiteral("quick_help/quick.html"), formText("Help"));
+    emit loadHtmlFile(QStringLiteral("quick_help/quick.html"), formText(QT_TRANSLATE_NOOP("loginsheet", "Help")));
 }
 
 void LoginSheet::onLoginFailed(const QString& message)
@@ -450,9 +449,9 @@ void LoginSheet::onLoginSucceed()
         setInputsEnabled(true);
         setCheckCodeVisible(false);
         if (VokSessionController::instance()->loginState() == VokSessionController::LocalData) {
-            TovMessageBox* box = TovMessageBox::question(tr("Can't login server, continue offline?"), QString(),
-                                                         QDialogButtonBox::Yes | QDialogButtonBox::No,
-                                                         QDialogButtonBox::No);
+            TovMessageBox* box =
+                TovMessageBox::question(tr("Can't login server, continue offline?"), QString(),
+                                        QDialogButtonBox::Yes | QDialogButtonBox::No, QDialogButtonBox::No);
             const bool offline = box->execResult() == QDialogButtonBox::Yes;
             box->close();
             box->deleteLater();

@@ -94,15 +94,19 @@ void RegisterSheet::buildForm()
     auto* layout = new QVBoxLayout(inner);
     layout->setSpacing(8);
 
-    m_registerEmailLineEdit = addInputRow(layout, "emailFrame", "emailLabel", formText("Email"),
-                                          "registerEmailLineEdit");
-    m_registerNickNameLineEdit = addInputRow(layout, "nickNameFrame", "registerNickNameLabel",
-                                             formText("NickName"), "registerNickNameLineEdit");
+    m_registerEmailLineEdit =
+        addInputRow(layout, "emailFrame", "emailLabel", formText(QT_TRANSLATE_NOOP("registersheet", "Email")),
+                    "registerEmailLineEdit");
+    m_registerNickNameLineEdit =
+        addInputRow(layout, "nickNameFrame", "registerNickNameLabel",
+                    formText(QT_TRANSLATE_NOOP("registersheet", "NickName")), "registerNickNameLineEdit");
     nickNameEdit()->setMaxLength(MaxNickNameLength);
-    m_registerPasswordLineEdit = addInputRow(layout, "passwordFrame", "passwordLabel", formText("Password"),
-                                             "registerPasswordLineEdit");
-    m_registerConfirmLineEdit = addInputRow(layout, "passwordConfirmFrame", "passwordConfirmLabel",
-                                            formText("Confirm Password"), "registerConfirmLineEdit");
+    m_registerPasswordLineEdit =
+        addInputRow(layout, "passwordFrame", "passwordLabel", formText(QT_TRANSLATE_NOOP("registersheet", "Password")),
+                    "registerPasswordLineEdit");
+    m_registerConfirmLineEdit =
+        addInputRow(layout, "passwordConfirmFrame", "passwordConfirmLabel",
+                    formText(QT_TRANSLATE_NOOP("registersheet", "Confirm Password")), "registerConfirmLineEdit");
     for (QLineEdit* edit : {passwordEdit(), confirmEdit()}) {
         edit->setEchoMode(QLineEdit::Password);
         edit->setMaxLength(MaxPasswordLength);
@@ -115,16 +119,19 @@ void RegisterSheet::buildForm()
     tipFrame->setObjectName(QStringLiteral("invitationTipFrame"));
     auto* tipLayout = new QHBoxLayout(tipFrame);
     tipLayout->setContentsMargins(0, 0, 0, 0);
-    m_checkBoxInvitation = new QCheckBox(formText("I have inviation code."), tipFrame);
+    m_checkBoxInvitation =
+        new QCheckBox(formText(QT_TRANSLATE_NOOP("registersheet", "I have inviation code.")), tipFrame);
     m_checkBoxInvitation->setObjectName(QStringLiteral("checkBoxInvitation"));
     tipLayout->addWidget(m_checkBoxInvitation);
     layout->addWidget(tipFrame);
-    auto* description = new QLabel(formText("Input invitation code, getting credits."), inner);
+    auto* description =
+        new QLabel(formText(QT_TRANSLATE_NOOP("registersheet", "Input invitation code, getting credits.")), inner);
     description->setObjectName(QStringLiteral("invitationCodeDesc"));
     description->setWordWrap(true);
     layout->addWidget(description);
-    m_invitationLineEdit = addInputRow(layout, "invitationFrame", "invitationLabel", formText("Invitation Code"),
-                                       "invitationLineEdit");
+    m_invitationLineEdit =
+        addInputRow(layout, "invitationFrame", "invitationLabel",
+                    formText(QT_TRANSLATE_NOOP("registersheet", "Invitation Code")), "invitationLineEdit");
     m_invitationFrame = qobject_cast<QFrame*>(m_invitationLineEdit->parentWidget());
     invitationEdit()->setMaxLength(MaxInvitationLength);
 
@@ -132,7 +139,8 @@ void RegisterSheet::buildForm()
     actions->setObjectName(QStringLiteral("registerActionFrame"));
     auto* actionLayout = new QHBoxLayout(actions);
     actionLayout->setContentsMargins(0, 0, 0, 0);
-    m_registerAgreeButton = new QPushButton(formText("Agree And Register"), actions);
+    m_registerAgreeButton =
+        new QPushButton(formText(QT_TRANSLATE_NOOP("registersheet", "Agree And Register")), actions);
     m_registerAgreeButton->setObjectName(QStringLiteral("registerAgreeButton"));
     m_registerClauseNameButton = new QPushButton(tr("Service Items"), actions);
     m_registerClauseNameButton->setObjectName(QStringLiteral("registerClauseNameButton"));

@@ -118,7 +118,7 @@ private slots:
         QTest::addColumn<QString>("ending");
         QTest::newRow("type 2: no distinct count") << 2 << "Item count: 3";
         QTest::newRow("type 5: distinct count in brackets") << 5 << "Item count: 3 (2)";
-        QTest::newRow("type 10: sub books last") << 10 << "Item count: 3 (2), Sub books:1";
+        QTest::newRow("type 10: sub books last") << 10 << "Item count: 3 (2), Sub books: 1";
     }
     void toolTip()
     {

@@ -101,9 +101,9 @@ private slots:
         QTest::newRow("61,500 ms") << qint64(61500) << true << "01:02";
         QTest::newRow("rounded up to a second") << qint64(1) << true << "00:01";
         QTest::newRow("one hour and more") << qint64(3723000) << true << "01:02:03";
-        QTest::newRow("1 MiB - 1") << qint64(1048575) << false << "1024KB";
-        QTest::newRow("3 MiB") << qint64(3145728) << false << "3.00MB";
-        QTest::newRow("1.5 KiB") << qint64(1536) << false << "2KB";
+        QTest::newRow("1 MiB - 1") << qint64(1048575) << false << "1,024 KB";
+        QTest::newRow("3 MiB") << qint64(3145728) << false << "3.00 MB";
+        QTest::newRow("1.5 KiB") << qint64(1536) << false << "2 KB";
     }
     void formats()
     {
@@ -119,10 +119,10 @@ private slots:
         QTest::addColumn<bool>("detailed");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("full");
-        QTest::newRow("a day and more") << 90061 << false << "1daysbefore" << "1days1hours1minutes1seconds";
-        QTest::newRow("hours and minutes, detailed") << 3725 << true << "1hours2minutesbefore"
-                                                     << "1hours2minutes5seconds";
-        QTest::newRow("minutes only: full text adds nothing") << 120 << false << "2minutesbefore" << "";
+        QTest::newRow("a day and more") << 90061 << false << "1 day(s) ago" << "1 day(s) 1 hour(s) 1 minute(s) 1 second(s)";
+        QTest::newRow("hours and minutes, detailed") << 3725 << true << "1 hour(s) 2 minute(s) ago"
+                                                     << "1 hour(s) 2 minute(s) 5 second(s)";
+        QTest::newRow("minutes only: full text adds nothing") << 120 << false << "2 minute(s) ago" << "";
         QTest::newRow("now") << 0 << false << "" << "";
         QTest::newRow("in the future counts as now") << -50 << true << "" << "";
     }

@@ -201,7 +201,7 @@ private slots:
         reminder->addTask(VokReminderController::LearnInfoBit);
         auto frame = host(panel, QSize(560, 300));
         QTRY_VERIFY_WITH_TIMEOUT(!panel->statView()->learnedCountLabel()->text().contains("..."), 15000);
-        QTRY_COMPARE_WITH_TIMEOUT(panel->findChild<QLabel*>("lbtotaltimevalue")->text(), QString("31hours"), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(panel->findChild<QLabel*>("lbtotaltimevalue")->text(), QString("31 hour(s)"), 15000);
         QCOMPARE(panel->findChild<QLabel*>("lbhardrank_major")->property("hardrank_major").toInt(), 2);
         shot(frame.get(), "learning_info");
     }

@@ -61,16 +61,16 @@ private slots:
         QTest::addColumn<uint>("seconds");
         QTest::addColumn<int>("detail");
         QTest::addColumn<QString>("text");
-        QTest::newRow("3725 s in full") << 3725u << 2 << "1hours02minutes05seconds";
-        QTest::newRow("65 s in full") << 65u << 2 << "1minutes05seconds";
-        QTest::newRow("3605 s: no minutes") << 3605u << 2 << "1hours05seconds";
-        QTest::newRow("7322 s in hours") << 7322u << 0 << "2hours";
-        QTest::newRow("0 s in full") << 0u << 2 << "0seconds";
-        QTest::newRow("9 s in full") << 9u << 2 << "9seconds";
+        QTest::newRow("3725 s in full") << 3725u << 2 << "1 hour(s) 2 minute(s) 5 second(s)";
+        QTest::newRow("65 s in full") << 65u << 2 << "1 minute(s) 5 second(s)";
+        QTest::newRow("3605 s: no minutes") << 3605u << 2 << "1 hour(s) 5 second(s)";
+        QTest::newRow("7322 s in hours") << 7322u << 0 << "2 hour(s)";
+        QTest::newRow("0 s in full") << 0u << 2 << "0 second(s)";
+        QTest::newRow("9 s in full") << 9u << 2 << "9 second(s)";
         QTest::newRow("59 s in hours: nothing") << 59u << 0 << "";
-        QTest::newRow("3660 s in minutes") << 3660u << 1 << "1hours01minutes";
-        QTest::newRow("600 s in minutes") << 600u << 1 << "10minutes";
-        QTest::newRow("3600 s in full") << 3600u << 2 << "1hours";
+        QTest::newRow("3660 s in minutes") << 3660u << 1 << "1 hour(s) 1 minute(s)";
+        QTest::newRow("600 s in minutes") << 600u << 1 << "10 minute(s)";
+        QTest::newRow("3600 s in full") << 3600u << 2 << "1 hour(s)";
     }
     void formatStudyTime()
     {
@@ -87,9 +87,9 @@ private slots:
         QTest::addColumn<QString>("todayText");
         QTest::addColumn<QString>("totalText");
         QTest::newRow("nothing yet") << 0 << 0 << "none" << "none";
-        QTest::newRow("under an hour in all") << 65 << 3599 << "1minutes05seconds" << "less than our hour.";
-        QTest::newRow("one second in all") << 1 << 1 << "1seconds" << "less than our hour.";
-        QTest::newRow("an hour in all") << 3725 << 3600 << "1hours02minutes05seconds" << "1hours";
+        QTest::newRow("under an hour in all") << 65 << 3599 << "1 minute(s) 5 second(s)" << "less than our hour.";
+        QTest::newRow("one second in all") << 1 << 1 << "1 second(s)" << "less than our hour.";
+        QTest::newRow("an hour in all") << 3725 << 3600 << "1 hour(s) 2 minute(s) 5 second(s)" << "1 hour(s)";
     }
     void studyTimes()
     {

@@ -15,6 +15,8 @@
 #include <QDirIterator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QStackedWidget>
 #include <QPainter>
 #include <QPushButton>
 #include <QTextEdit>
@@ -28,6 +30,7 @@
 #include "checkcodewidget.h"
 #include "krecordcommentdialog.h"
 #include "learnfixture.h"
+#include "learnsettingsheet.h"
 #include "learnsheet.h"
 #include "loginsheet.h"
 #include "mainwindow.h"
@@ -36,6 +39,7 @@
 #include "questionbase.h"
 #include "recoverpasswordsheet.h"
 #include "registersheet.h"
+#include "settingsheet.h"
 #include "shotfixture.h"
 #include "speaker.h"
 #include "standinfixture.h"
@@ -270,6 +274,33 @@ private slots:
         ProductInfoSheet* page = m_window->productInfoSheet();
         QVERIFY(!page->label()->text().isEmpty());
         shot("product_information", page);
+    }
+
+    // The settings page on each of its groups and the learning options page;
+    // no entry list cuts off a row, whatever the language and font level.
+    void settingsAndLearningOptions()
+    {
+        m_window->onOpenSettings();
+        SettingSheet* page = m_window->settingSheet();
+        QVERIFY(page);
+        QTRY_VERIFY(page->isVisible());
+        QListWidget* groups = page->groupList();
+        for (int group = 0; group < groups->count(); ++group) {
+            groups->setCurrentRow(group);
+            emit groups->itemClicked(groups->item(group));
+            shot(QStringLiteral("settings_%1").arg(group), page);
+            for (QListWidget* list : page->stack()->currentWidget()->findChildren<QListWidget*>()) {
+                // The list is fitted once its page has laid out; a busy machine may take a while.
+                QTRY_VERIFY2(list->visualItemRect(list->item(list->count() - 1)).bottom() < list->viewport()->height(),
+                             qPrintable(list->objectName() + " cuts its last row"));
+            }
+        }
+        m_window->onLearnSetting();
+        QTRY_VERIFY(m_window->learnSettingSheet()->isVisible());
+        // The options scroll inside their page: only the picture, no check of what lies below the fold.
+        VokTest::settleWidgets(8);
+        const QString fault = VokTest::saveShot(m_window->outerWidget(), folder(), QStringLiteral("learning_options"));
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
 };
 

@@ -289,5 +289,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestKrecordShots)
+VOK_TEST_MAIN(TestKrecordShots)
 #include "tst_krecordshots.moc"

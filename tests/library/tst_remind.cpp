@@ -108,8 +108,8 @@ private slots:
         QTest::newRow("due only") << VokRemindPlan::Row{1, 0, 0, 7} << "need to review 7";
         QTest::newRow("new and due") << VokRemindPlan::Row{1, 5, 0, 7} << "need to study 5, need to review 7";
         QTest::newRow("time on its own line")
-            << VokRemindPlan::Row{1, 5, 90, 0} << "need to study 5\nneed to study today 1minutes30seconds";
-        QTest::newRow("time only") << VokRemindPlan::Row{1, 0, 5, 0} << "need to study today 5seconds";
+            << VokRemindPlan::Row{1, 5, 90, 0} << "need to study 5\nneed to study today 1 minute(s) 30 second(s)";
+        QTest::newRow("time only") << VokRemindPlan::Row{1, 0, 5, 0} << "need to study today 5 second(s)";
         QTest::newRow("negative counts say nothing") << VokRemindPlan::Row{1, -2, 0, -1} << "";
     }
     void infoText()

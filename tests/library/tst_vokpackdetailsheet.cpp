@@ -77,11 +77,11 @@ private slots:
         // Three books announced, two listed: both shown, no more.
         QTest::newRow("with voices") << WithVoice << "Words with voices"
                                      << "This book package consists of 3 books,4 sub-books."
-                                     << "Books Pack: 1.00MB" << "Voices Pack: 2.00MB" << "Everyday words, spoken."
+                                     << "Books Pack: 1.00 MB" << "Voices Pack: 2.00 MB" << "Everyday words, spoken."
                                      << "Book one\nBook two\n";
         QTest::newRow("without voices") << WithoutVoice << "Silent words"
                                         << "This book package consists of 1 books,2 sub-books."
-                                        << "Books Pack: 512KB" << QString() << QString() << "Book one\n";
+                                        << "Books Pack: 512 KB" << QString() << QString() << "Book one\n";
     }
     void texts()
     {

@@ -171,7 +171,7 @@ private slots:
             VokPackSync::markOutdated(model.packIid(index), true);
         QCOMPARE(index.data(VokAbstractModel::PackStateRole), state);
         QCOMPARE(index.data(VokAbstractModel::BookTooltipRole).toString(),
-                 QString("Books Count: 2(include 5 sub books), size: 3.00MB"));
+                 QString("Books Count: 2(include 5 sub books), size: 3.00 MB"));
         QCOMPARE(index.data(Qt::DisplayRole).toString(), name);
         QVERIFY(!index.data(Qt::DecorationRole).isValid());
     }

@@ -194,6 +194,7 @@ int main(int argc, char** argv)
     VokTest::initEnvironment();
     VokApplication app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
+    VokTest::useShotLanguage();
     TestDictShots tc;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&tc, argc, argv);

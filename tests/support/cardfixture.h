@@ -97,12 +97,15 @@ inline void installCardPages(DataFixture& fixture)
     }
 }
 
-// The program's own skins, the default one current.
+// The program's own skins, the default one current. Picture runs may ask
+// for a font size level with $VOK_SHOTS_FONT_LEVEL (1 is the largest).
 inline bool selectShippedSkin(const QString& name = QStringLiteral("default"))
 {
     TovSkinItemModel* skins = TovSkinItemModel::instance();
     skins->loadSkins(binDir() + "/skin");
-    return skins->setCurrentSkin(binDir() + "/skin/" + name);
+    const QString level = qEnvironmentVariable("VOK_SHOTS_FONT_LEVEL");
+    const QString options = level.isEmpty() || name.contains('?') ? QString() : "?font_size_level=" + level;
+    return skins->setCurrentSkin(binDir() + "/skin/" + name + options);
 }
 
 // ---- Builders for the recite, listening, dictation and factory tests ----

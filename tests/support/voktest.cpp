@@ -6,8 +6,12 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QLocale>
 #include <QRegularExpression>
+#include <QTranslator>
 
+#include "vokfontfallback.h"
 #include "vokutils.h"
 
 namespace {
@@ -56,6 +60,21 @@ void initEnvironment()
         delete g_home;
         g_home = nullptr;
     });
+}
+
+void useShotLanguage()
+{
+    const QString language = qEnvironmentVariable("VOK_SHOTS_LANGUAGE");
+    if (language.isEmpty())
+        return;
+    static QTranslator translator;
+    if (!translator.load(binDir() + "/lang/vok_" + language + ".qm"))
+        qFatal("no translation for the language \"%s\"", qPrintable(language));
+    QCoreApplication::installTranslator(&translator);
+    QLocale::setDefault(QLocale(language));
+    VokFontFallback::setLanguage(language);
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        VokFontFallback::cover(QGuiApplication::font().family());
 }
 
 bool copyFile(const QString& from, const QString& to)
@@ -116,6 +135,9 @@ ProgramDir::ProgramDir()
         const QString file = packs.next();
         copyFile(file, m_dir.filePath(bin.relativeFilePath(file)));
     }
+    const QString appKey = qEnvironmentVariable("VOK_SHOTS_APP_KEY");
+    if (!appKey.isEmpty())
+        setIniValue(m_dir.filePath("settings.txt"), QStringLiteral("app_key"), appKey);
     Vok::setApplicationDirOverride(m_dir.path());
 }
 

@@ -22,9 +22,17 @@ QString homeDir();
 // object exists.
 void initEnvironment();
 
+// Picture runs in an edition's language: with $VOK_SHOTS_LANGUAGE ("zh",
+// "ja") set, installs the built translation of that language, its locale and
+// its font fallback, as the program does at start-up. Called by the test
+// mains once the application object exists; does nothing otherwise.
+void useShotLanguage();
+
 // A temporary program folder holding copies of the distribution files, the
 // database templates and the shipped packs; it becomes Vok::applicationDir().
-// Each call gives a fresh folder.
+// Each call gives a fresh folder. With $VOK_SHOTS_APP_KEY set, its
+// distribution file names that app key (an edition ending in "-jp" is the
+// Japanese one).
 class ProgramDir
 {
 public:
@@ -56,6 +64,7 @@ bool setIniValue(const QString& path, const QString& key, const QString& value);
         VokTest::initEnvironment(); \
         QApplication app(argc, argv); \
         app.setAttribute(Qt::AA_Use96Dpi, true); \
+        VokTest::useShotLanguage(); \
         TestClass tc; \
         QTEST_SET_MAIN_SOURCE_PATH \
         return QTest::qExec(&tc, argc, argv); \
@@ -66,6 +75,7 @@ bool setIniValue(const QString& path, const QString& key, const QString& value);
     { \
         VokTest::initEnvironment(); \
         QCoreApplication app(argc, argv); \
+        VokTest::useShotLanguage(); \
         TestClass tc; \
         QTEST_SET_MAIN_SOURCE_PATH \
         return QTest::qExec(&tc, argc, argv); \
@@ -80,6 +90,7 @@ bool setIniValue(const QString& path, const QString& key, const QString& value);
         VokTest::initEnvironment(); \
         VokApplication app(argc, argv); \
         app.setAttribute(Qt::AA_Use96Dpi, true); \
+        VokTest::useShotLanguage(); \
         TestClass tc; \
         QTEST_SET_MAIN_SOURCE_PATH \
         return QTest::qExec(&tc, argc, argv); \

@@ -38,6 +38,7 @@ inline QString pageText(QWebEngineView* view)
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts); \
         AppClass app(argc, argv); \
         app.setAttribute(Qt::AA_Use96Dpi, true); \
+        VokTest::useShotLanguage(); \
         TestClass tc; \
         QTEST_SET_MAIN_SOURCE_PATH \
         return QTest::qExec(&tc, argc, argv); \
