@@ -814,22 +814,6 @@
         <translation>同期に失敗しました。ネットワークを確認してもう一度お試しください。</translation>
     </message>
     <message>
-        <source>Change Password</source>
-        <translation>パスワードの変更</translation>
-    </message>
-    <message>
-        <source>Product Information</source>
-        <translation>製品情報</translation>
-    </message>
-    <message>
-        <source>Logout</source>
-        <translation>ログアウト</translation>
-    </message>
-    <message>
-        <source>Share</source>
-        <translation>共有</translation>
-    </message>
-    <message>
         <source>It&apos;s syncing with server, Are you sure to logout?</source>
         <translation>サーバーと同期中です。ログアウトしますか？</translation>
     </message>

@@ -813,22 +813,6 @@
         <translation>同步失败，请检查网络后重试。</translation>
     </message>
     <message>
-        <source>Change Password</source>
-        <translation>修改密码</translation>
-    </message>
-    <message>
-        <source>Product Information</source>
-        <translation>产品信息</translation>
-    </message>
-    <message>
-        <source>Logout</source>
-        <translation>注销</translation>
-    </message>
-    <message>
-        <source>Share</source>
-        <translation>分享</translation>
-    </message>
-    <message>
         <source>It&apos;s syncing with server, Are you sure to logout?</source>
         <translation>正在与服务器同步，确定要注销吗？</translation>
     </message>
