@@ -307,11 +307,6 @@ void MainWindow::onShare()
     VokShareDlg::instance()->start(m_taskPanel ? m_taskPanel->taskCount() : 0);
 }
 
-void MainWindow::refreshCurrentBook()
-{
-    currentBookWidget()->onCurrentBookChanged();
-}
-
 DictSheet* MainWindow::dictSheet()
 {
     if (m_dictSheet)
@@ -320,7 +315,7 @@ DictSheet* MainWindow::dictSheet()
     m_dictSheet->hide();
     connect(m_dictSheet, &VokSheet::goBack, this, &MainWindow::onSheetClosed);
     // A rank changed on a card changes the learning figures.
-    connect(m_dictSheet, &DictSheet::dictFinished, this, &MainWindow::refreshCurrentBook);
+    connect(m_dictSheet, &DictSheet::dictFinished, this, &MainWindow::refreshLearnInfo);
     connect(m_dictSheet->view(), &DictView::commentsRequested, this, &KrecordCommentDialog::openFor);
     return m_dictSheet;
 }

@@ -234,7 +234,6 @@ private:
     void makeRoom(int width, int height);
     void saveWindowGeometry();
     bool canCloseAllSheets();
-    void refreshCurrentBook();
     // The account controller's answers and the sync the window follows.
     void connectAccount();
     // Parents a new page to the page area, hidden, reporting its closing.

@@ -24,6 +24,8 @@
 #include "htmlviewsheet.h"
 #include "learnsheet.h"
 #include "loginsheet.h"
+#include "mainframe.h"
+#include "mainsheet.h"
 #include "productinfosheet.h"
 #include "recoverpasswordsheet.h"
 #include "registersheet.h"
@@ -445,7 +447,8 @@ void MainWindow::setSyncButtonDirty(bool dirty)
 
 void MainWindow::refreshLearnInfo()
 {
-    refreshCurrentBook();
+    // The home page's figures, tasks and current book all read the answers.
+    m_home->mainFrame()->onUserLearnInfoChanged();
     VokDataSyncController* controller = syncer();
     if (controller->isSyncing())
         return;

@@ -1,17 +1,20 @@
 #include <atomic>
 
 #include <QCloseEvent>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QToolButton>
 
 #include "apppref.h"
 #include "loginsheet.h"
+#include "mainframe.h"
 #include "mainsheet.h"
 #include "mainwindow.h"
 #include "vokapplication.h"
 #include "vokframeworkhost.h"
 #include "voklogsheet.h"
 #include "vokremindercontroller.h"
+#include "vokuserinfostat.h"
 #include "voksheetmanager.h"
 #include "voktest.h"
 
@@ -70,6 +73,22 @@ private:
     std::atomic<int>& m_counted;
 };
 
+// Study times as the answers give them: what the test last wrote.
+class StudyTimes : public VokReminderWork
+{
+public:
+    explicit StudyTimes(std::atomic<int>& seconds)
+        : m_seconds(seconds)
+    { }
+    TaskInfo taskInfo() override { return TaskInfo(); }
+    QPair<int, int> learnInfo() override { return {m_seconds, m_seconds}; }
+    bool bookRankCounts(const QString&, VokRankCountMap&) override { return false; }
+    VokRankCountMap kbaseRankCounts(int) override { return VokRankCountMap(); }
+
+private:
+    std::atomic<int>& m_seconds;
+};
+
 // The main window as start-up builds it: pages over the whole page area, the
 // log page on request, the close that asks every page and stops the sound,
 // the voice folder move, and the answer to a second start.
@@ -86,6 +105,7 @@ private slots:
     void voiceFoldersMoveOnceWhenBuilt();
     void secondStartBringsTheWindowBack();
     void logoutStopsTheCountsOfTheUserLeaving();
+    void changedAnswersRefreshTheHomePagesFigures();
     // Last: an accepted close quits the application, which ends every event
     // loop started afterwards in this process.
     void closeAsksEveryPageThenStopsTheSound();
@@ -236,6 +256,26 @@ void TestMainWindow::logoutStopsTheCountsOfTheUserLeaving()
     QCOMPARE(counts.count(), reportedAtLogout);
     QVERIFY(countedAtLogout < 10);
     QVERIFY(window->loginSheet()->isVisible());
+    VokReminderController::destroyInstance();
+}
+
+// A finished session, the dictionary's end or a changed learning setting all
+// come through refreshLearnInfo(): the home page reads its figures again.
+void TestMainWindow::changedAnswersRefreshTheHomePagesFigures()
+{
+    VokReminderController::destroyInstance();
+    std::atomic<int> seconds{0};
+    VokReminderController* reminder = VokReminderController::instance();
+    reminder->setWork(std::make_unique<StudyTimes>(seconds));
+    MainWindow* window = makeWindow();
+    auto* today = window->mainSheet()->mainFrame()->userinfoStat()->findChild<QLabel*>(QStringLiteral("lbtimevalue"));
+    QVERIFY(today);
+    QTRY_VERIFY(reminder->isIdle());
+    QVERIFY(!today->text().contains(QLatin1String("42")));
+
+    seconds = 42;
+    window->refreshLearnInfo();
+    QTRY_VERIFY(today->text().contains(QLatin1String("42")));
     VokReminderController::destroyInstance();
 }
 

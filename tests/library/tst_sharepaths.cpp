@@ -16,6 +16,7 @@
 #include "mainsheet.h"
 #include "mainwindow.h"
 #include "vokmem.h"
+#include "vokremindercontroller.h"
 #include "voksharedlg.h"
 #include "vokuserremind.h"
 #include "voktest.h"
@@ -123,9 +124,11 @@ private slots:
         AppPref::instance()->setValue(VokShareDlg::shownKey(uid), lastProposal);
 
         m_window->onLearnFinished(6, QString(), 0);
-        // The dialog waits for the panel's next count, not the session's end.
+        // The dialog waits for the panel's next count, not the session's end:
+        // the count the session's end asked the reminder for.
         QVERIFY(!dialog()->isVisible());
-        taskPanel()->onTaskInfoChanged(QVariant::fromValue(dueTasks(1, 5, 0)), 0, 0);
+        QTRY_VERIFY(VokReminderController::instance()->isIdle());
+        QCoreApplication::processEvents();
         QCOMPARE(dialog()->isVisible(), proposed);
         if (!proposed)
             return;
