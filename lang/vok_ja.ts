@@ -1965,6 +1965,10 @@
         <source>Voices Pack: %1</source>
         <translation>音声パック：%1</translation>
     </message>
+    <message>
+        <source>Download failed, please try again.</source>
+        <translation>ダウンロードに失敗しました。もう一度お試しください。</translation>
+    </message>
 </context>
 <context>
     <name>VokPackDialog</name>

@@ -1964,6 +1964,10 @@
         <source>Voices Pack: %1</source>
         <translation>语音包：%1</translation>
     </message>
+    <message>
+        <source>Download failed, please try again.</source>
+        <translation>下载失败，请重试。</translation>
+    </message>
 </context>
 <context>
     <name>VokPackDialog</name>

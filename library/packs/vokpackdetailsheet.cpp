@@ -139,6 +139,7 @@ void VokPackDetailSheet::setPack(int iid)
                 &VokPackDetailSheet::onSyncPackFinished);
         connect(m_agent, &VokPackDownloadAgent::packDownloadSyncCanceled, this,
                 &VokPackDetailSheet::onSyncPackCanceled);
+        connect(m_agent, &VokPackDownloadAgent::packDownloadSyncFailed, this, &VokPackDetailSheet::onSyncPackFailed);
         connect(m_agent, &VokPackDownloadAgent::packDonwloadProgress, this, &VokPackDetailSheet::onSyncPackProgress);
     }
     m_agent->setPack(iid);
@@ -219,6 +220,15 @@ void VokPackDetailSheet::onSyncPackCanceled(int id)
     if (QPushButton* button = buttonFor(id)) {
         button->show();
         button->setChecked(false);
+    }
+}
+
+void VokPackDetailSheet::onSyncPackFailed(int id)
+{
+    if (QPushButton* button = buttonFor(id)) {
+        button->show();
+        button->setChecked(false);
+        progressFor(id)->setText(tr("Download failed, please try again."));
     }
 }
 

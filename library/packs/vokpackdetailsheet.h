@@ -11,7 +11,9 @@ class VokPackDownloadAgent;
 // book data and voice data, and two toggle buttons that start or stop their
 // downloads. A button is hidden while its part has nothing to download and
 // checked while a request for it is queued or running; a start the sync
-// controller refuses, or a stop it cannot make, puts the button back.
+// controller refuses, or a stop it cannot make, puts the button back. A
+// download that fails unchecks its button and says so beside it, so the
+// user can start it again.
 class VokPackDetailSheet : public VokSheet
 {
     Q_OBJECT
@@ -40,6 +42,7 @@ public slots:
     void onSyncPackStarted(int id);
     void onSyncPackFinished(int id);
     void onSyncPackCanceled(int id);
+    void onSyncPackFailed(int id);
     void onSyncPackProgress(int id, int percent);
 
 private:

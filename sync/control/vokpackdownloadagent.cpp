@@ -15,6 +15,8 @@ VokPackDownloadAgent::VokPackDownloadAgent(QObject* parent)
             &VokPackDownloadAgent::onSyncPackFinished);
     connect(controller, &VokDataSyncController::packDownloadSyncCanceled, this,
             &VokPackDownloadAgent::onSyncPackCanceled);
+    connect(controller, &VokDataSyncController::packDownloadSyncFailed, this,
+            &VokPackDownloadAgent::onSyncPackFailed);
     connect(controller, &VokDataSyncController::packDonwloadProgress, this,
             &VokPackDownloadAgent::onSyncPackProgress);
 }
@@ -122,6 +124,12 @@ void VokPackDownloadAgent::onSyncPackCanceled(int id)
 {
     if ((id >= 1 && id == m_packIid) || isFront(id))
         emit packDownloadSyncCanceled(id);
+}
+
+void VokPackDownloadAgent::onSyncPackFailed(int id)
+{
+    if ((id >= 1 && id == m_packIid) || isFront(id))
+        emit packDownloadSyncFailed(id);
 }
 
 void VokPackDownloadAgent::onSyncPackProgress(int id, int percent)

@@ -50,12 +50,16 @@ signals:
     void packDownloadSyncStarted(int id);
     void packDownloadSyncFinished(int id);
     void packDownloadSyncCanceled(int id);
+    // A request of this agent ended without its data; the voice chain stops
+    // at the pack that failed, so a new start resumes there.
+    void packDownloadSyncFailed(int id);
     void packDonwloadProgress(int id, int percent);
 
 public slots:
     void onSyncPackStarted(int id);
     void onSyncPackFinished(int id);
     void onSyncPackCanceled(int id);
+    void onSyncPackFailed(int id);
     void onSyncPackProgress(int id, int percent);
 
 private:

@@ -212,6 +212,20 @@ private slots:
         QCOMPARE(page.voiceProgressLabel()->text(), QString("45%"));
         emit sync()->packDonwloadProgress(-WithoutVoice, 90);
         QCOMPARE(page.voiceProgressLabel()->text(), QString("45%"));
+
+        // A failed download unchecks its button and says so, so the user
+        // can start it again; another pack's failure changes nothing.
+        emit sync()->packDownloadSyncFailed(-WithoutVoice);
+        QVERIFY(voice->isChecked());
+        emit sync()->packDownloadSyncFailed(-WithVoice);
+        QVERIFY(voice->isVisible());
+        QVERIFY(!voice->isChecked());
+        QCOMPARE(page.voiceProgressLabel()->text(), QString("Download failed, please try again."));
+        emit sync()->packDownloadSyncStarted(WithVoice);
+        emit sync()->packDownloadSyncFailed(WithVoice);
+        QVERIFY(download->isVisible());
+        QVERIFY(!download->isChecked());
+        QCOMPARE(page.progressLabel()->text(), QString("Download failed, please try again."));
     }
 
     // A click the controller does not take is undone: no pack shown yet, no

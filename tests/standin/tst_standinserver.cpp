@@ -368,8 +368,8 @@ private slots:
         QTest::newRow("pack 1 as shipped") << "books/packs/pack_1.md5" << "books/packs/pack_1.zip";
         QTest::newRow("pack 2") << "books/packs/pack_2.md5" << "books/packs/pack_2.zip";
         QTest::newRow("pack 3") << "books/packs/pack_3.md5" << "books/packs/pack_3.zip";
-        QTest::newRow("voices of pack 2") << "books/packs/pack_2_voices.md5" << "books/packs/pack_kbase_2_voices.zip";
-        QTest::newRow("voices of pack 3") << "books/packs/pack_3_voices.md5" << "books/packs/pack_kbase_3_voices.zip";
+        QTest::newRow("voices of pack 2") << "books/packs/pack_2_voices.md5" << "books/packs/pack_2_voices.zip";
+        QTest::newRow("voices of pack 3") << "books/packs/pack_3_voices.md5" << "books/packs/pack_3_voices.zip";
         QTest::newRow("books") << "books/packs/pack_vok_books_v1.md5" << "books/packs/pack_vok_books_v1.zip";
         QTest::newRow("md5 list") << "books/packs/md5_vok_v1.md5" << "books/packs/md5_vok_v1.zip";
         QTest::newRow("apps") << "download/sync/apps_7.md5" << "download/sync/apps_7.zip";

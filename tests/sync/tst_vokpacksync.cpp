@@ -13,6 +13,7 @@
 #include "synctestdata.h"
 #include "vokdatasynccontroller.h"
 #include "vokpackdownload.h"
+#include "vokkrecords.h"
 #include "vokpackfiles.h"
 #include "vokpacksmd5sync.h"
 #include "vokpacksync.h"
@@ -349,6 +350,49 @@ private slots:
         if (!downloadedCopyStays)
             QCOMPARE(VokDataSync::storedMd5("pack_8.md5"), newest);
         QCOMPARE(VokPackSync::firstAvailablePack({9, 8}), outdated ? 0 : 8);
+    }
+
+    // The demo server's German packs, book data and voice data, downloaded
+    // as a user does from a pack's page: every word then has its sound
+    // where the program looks for it.
+    void theDemoPacksVoicesAreWhereTheirWordsLookForThem()
+    {
+        m_standin.reset();
+        m_standin.reset(new StandinFixture);
+        QVERIFY(m_standin->started());
+        QSignalSpy finished(controller(), &VokDataSyncController::packDownloadSyncFinished);
+        QSignalSpy failed(controller(), &VokDataSyncController::packDownloadSyncFailed);
+        const QList<int> packs{2, 3};
+        for (int pack : packs) {
+            QVERIFY(controller()->downloadPack(pack, false));
+            QVERIFY(controller()->downloadPack(pack, true));
+        }
+        QVERIFY(waitForOutcomes(finished, failed, 2 * packs.size()));
+        QCOMPARE(ids(failed), QList<int>());
+        for (int pack : packs) {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "demo_pack");
+            db.setDatabaseName(VokPackFiles::databasePath(pack));
+            QVERIFY(db.open());
+            QSqlQuery query("select kbiid, bkid, qtype, question from krecords", db);
+            int words = 0;
+            while (query.next()) {
+                VokKrecord krecord;
+                krecord.kbiid = query.value(0).toInt();
+                krecord.bkid = query.value(1).toString();
+                krecord.qtype = query.value(2).toInt();
+                krecord.question = query.value(3).toString();
+                VokKrecords* krecords = VokKrecords::instance();
+                const QString path = krecords->voicePath(krecords->voiceName(krecord), krecord);
+                QVERIFY2(!AppPref::findExistingFile(AppPref::instance()->packsDirs(), path).isEmpty(),
+                         qPrintable(krecord.question + " " + path));
+                ++words;
+            }
+            QVERIFY(words > 0);
+            query = QSqlQuery();
+            db.close();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase("demo_pack");
+        }
     }
 };
 

@@ -26,7 +26,6 @@ int main(int argc, char** argv)
     const QList<QCommandLineOption> options{
         toolcommandline::valueOption(QStringLiteral("bin-dir"), QStringLiteral("program folder with the demo book")),
         toolcommandline::valueOption(QStringLiteral("pack-schema"), QStringLiteral("schema of a content pack")),
-        toolcommandline::valueOption(QStringLiteral("voice-schema"), QStringLiteral("schema of a voice index")),
         toolcommandline::valueOption(QStringLiteral("out-dir"), QStringLiteral("the stand-in server's folder")),
         toolcommandline::valueOption(QStringLiteral("app-key"), QStringLiteral("app key of the distribution")),
         toolcommandline::valueOption(QStringLiteral("client-id"), QStringLiteral("client id of the distribution")),
@@ -39,7 +38,6 @@ int main(int argc, char** argv)
     StandinContent::Inputs inputs;
     inputs.binDir = parser.value(QStringLiteral("bin-dir"));
     inputs.packSchema = parser.value(QStringLiteral("pack-schema"));
-    inputs.voiceSchema = parser.value(QStringLiteral("voice-schema"));
     StandinContent::Distribution distribution;
     distribution.appKey = parser.value(QStringLiteral("app-key"));
     bool clientOk = false;

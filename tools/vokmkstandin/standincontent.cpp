@@ -246,39 +246,21 @@ bool StandinContent::makePack(const Pack& pack)
     return zip(path("books/packs/" + name + ".zip"), {{name + ".rdb", bytes}}, name + ".md5");
 }
 
+// A pack's voice data: one sound per word in the book's own sound folder,
+// "<book id>/bks/<voice name>" under the books folder. That is where the
+// program looks for a word's sound when its kbase has no kbase-wide voice
+// pack and is not pronounced as a whole (the German kbases below), and it
+// asks for the zip by the pack's own name, "pack_<iid>_voices.zip".
 bool StandinContent::makeVoicePack(const Pack& pack)
 {
-    const QString base = QStringLiteral("pack_kbase_%1_voices").arg(pack.kbiid);
-    const QString index = path("sync/voices/" + base + ".rdb");
-    QByteArray data("VOKVOICE");
-    {
-        DatabaseFileWriter writer(index);
-        SqlScript schema;
-        if (!schema.load(m_inputs.voiceSchema))
-            return fail(schema.error());
-        if (!writer.open())
-            return fail(writer.error());
-        QSqlDatabase db = writer.database();
-        bool ok = db.transaction() && schema.run(db);
-        for (int n = 0; ok && n < pack.items.size(); ++n) {
-            const QByteArray sound = toneWav(300 + 40 * n + 200 * pack.iid);
-            ok = insert(db, QStringLiteral("voices"),
-                        {{"name", voiceName(pack.items.at(n).question)}, {"pos", data.size()}, {"len", sound.size()}},
-                        m_error);
-            data += sound;
-        }
-        ok = ok && db.commit();
-        if (!ok)
-            return fail(QStringLiteral("voices of pack %1: %2").arg(pack.iid).arg(db.lastError().text()));
-        if (!writer.commit())
-            return fail(writer.error());
+    const QString book = DemoIds::id(DemoIds::Book, pack.iid);
+    QMap<QString, QByteArray> entries;
+    for (int n = 0; n < pack.items.size(); ++n) {
+        entries.insert(QStringLiteral("%1/bks/%2").arg(book, voiceName(pack.items.at(n).question)),
+                       toneWav(300 + 40 * n + 200 * pack.iid));
     }
-    QByteArray indexBytes;
-    if (!readAll(index, indexBytes))
-        return fail(QStringLiteral("cannot read %1").arg(index));
-    // The zip is named after the kbase it speaks for, its md5 after the pack.
-    return zip(path("books/packs/" + base + ".zip"), {{base + ".rdb", indexBytes}, {base + ".dat", data}},
-               QStringLiteral("pack_%1_voices.md5").arg(pack.iid));
+    const QString base = QStringLiteral("pack_%1_voices").arg(pack.iid);
+    return zip(path("books/packs/" + base + ".zip"), entries, base + ".md5");
 }
 
 bool StandinContent::makeBooksZip()
@@ -301,7 +283,7 @@ bool StandinContent::makeBooksZip()
             const QString book = DemoIds::id(DemoIds::Book, pack.iid);
             const qint64 size = QFileInfo(path(QStringLiteral("books/packs/pack_%1.zip").arg(pack.iid))).size();
             const qint64 voiceSize
-                = QFileInfo(path(QStringLiteral("books/packs/pack_kbase_%1_voices.zip").arg(pack.kbiid))).size();
+                = QFileInfo(path(QStringLiteral("books/packs/pack_%1_voices.zip").arg(pack.iid))).size();
             const QJsonArray books{QJsonObject{{QStringLiteral("_id"), idValue(book)},
                                                {QStringLiteral("name"), pack.name},
                                                {QStringLiteral("count"), pack.items.size()}}};
@@ -438,7 +420,7 @@ bool StandinContent::makeBaseData()
                                   {QStringLiteral("name"), names.value(pack.kbiid - 2)},
                                   {QStringLiteral("type"), 1},
                                   {QStringLiteral("has_guide"), 0},
-                                  {QStringLiteral("pronounced"), 1},
+                                  {QStringLiteral("pronounced"), 0},
                                   {QStringLiteral("read_aided"), 0},
                                   {QStringLiteral("dict_bkid"), QString()},
                                   {QStringLiteral("new_weight"), 10},
@@ -448,7 +430,7 @@ bool StandinContent::makeBaseData()
                                   {QStringLiteral("settings"), settings},
                                   {QStringLiteral("iid"), pack.kbiid},
                                   {QStringLiteral("rel_kbiid"), pack.dependsOn},
-                                  {QStringLiteral("voice_pkiid"), pack.iid},
+                                  {QStringLiteral("voice_pkiid"), 0},
                                   {QStringLiteral("has_dict"), 0},
                                   {QStringLiteral("has_notes1"), 0},
                                   {QStringLiteral("ts"), static_cast<qint64>(DemoIds::createdAt)}});

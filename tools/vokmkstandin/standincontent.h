@@ -28,7 +28,6 @@ public:
     {
         QString binDir; // the program folder: packs/pack_1.rdb, books.rdb, core.rdb
         QString packSchema;
-        QString voiceSchema;
     };
 
     StandinContent(const Inputs& inputs, const Distribution& distribution);
