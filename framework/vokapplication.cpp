@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
 
@@ -51,6 +52,10 @@ int VokApplication::installTranslators(const QString& languageDir, const QString
     if (!language.isEmpty())
         QLocale::setDefault(QLocale(language));
     VokFontFallback::setLanguage(language);
+    // Installed first: a translator installed later is asked first, so the
+    // program's own texts win where both know a text.
+    if (QTranslator* qt = loadQtTranslator(language, this))
+        installTranslator(qt);
     const QStringList files = translationFiles(languageDir, language);
     for (const QString& file : files) {
         auto* translator = new QTranslator(this);
@@ -58,4 +63,18 @@ int VokApplication::installTranslators(const QString& languageDir, const QString
         installTranslator(translator);
     }
     return files.size();
+}
+
+QTranslator* VokApplication::loadQtTranslator(const QString& language, QObject* parent)
+{
+    if (language.isEmpty())
+        return nullptr;
+    auto* translator = new QTranslator(parent);
+    // The locale's UI languages lead "zh" to the file of its main region,
+    // qtbase_zh_CN.qm.
+    if (translator->load(QLocale(language), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::location(QLibraryInfo::TranslationsPath)))
+        return translator;
+    delete translator;
+    return nullptr;
 }

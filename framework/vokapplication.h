@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class QTranslator;
 class VokPref;
 
 // The program's application class: it carries the top-level window and the
@@ -23,12 +24,17 @@ public:
     void setSettings(VokPref* settings);
     VokPref* settings() const { return m_settings; }
 
-    // Installs every "<name>_<language>.qm" of the directory, sorted by name.
-    // Returns how many translators were installed.
+    // Installs Qt's own translation for the language, then every
+    // "<name>_<language>.qm" of the directory, sorted by name. Returns how
+    // many of the directory's translators were installed.
     int installTranslators(const QString& languageDir, const QString& language);
     // The translation files installTranslators takes, in install order: the
     // whole text after the first "_" of the base name must equal the language.
     static QStringList translationFiles(const QString& languageDir, const QString& language);
+    // Qt's own texts (standard buttons, the menus of text fields, file
+    // dialogs) in language, from Qt's translations folder; null when Qt has
+    // none for it. The caller installs it and owns it.
+    static QTranslator* loadQtTranslator(const QString& language, QObject* parent);
 
 private:
     QPointer<QWidget> m_mainWindow;

@@ -9,7 +9,7 @@ PACKAGES="cmake g++ make pkg-config \
     libphonon4qt5-dev phonon4qt5 phonon4qt5-backend-gstreamer \
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good \
     qtwebengine5-dev libcpp-httplib-dev libsqlite3-dev \
-    sqlite3 xvfb xauth fonts-wqy-microhei fonts-noto-cjk espeak-ng"
+    sqlite3 xvfb xauth fonts-wqy-microhei fonts-noto-cjk espeak-ng qttranslations5-l10n"
 
 missing=""
 for p in $PACKAGES; do

@@ -46,6 +46,17 @@ void LearnProgressBar::setProgressRectColor(const QString& text)
         update();
 }
 
+QString LearnProgressBar::progressBaseColor() const
+{
+    return VokColourText::toText(m_baseColor);
+}
+
+void LearnProgressBar::setProgressBaseColor(const QString& text)
+{
+    if (VokColourText::take(text, m_baseColor))
+        update();
+}
+
 void LearnProgressBar::mousePressEvent(QMouseEvent* event)
 {
     QWidget::mousePressEvent(event);
@@ -98,7 +109,7 @@ void LearnProgressBar::paintEvent(QPaintEvent*)
     painter.drawRoundedRect(t, 3, 3);
     t.setLeft(t.left() + 1);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(255, 255, 255, 255));
+    painter.setBrush(m_baseColor);
     painter.drawRoundedRect(t, 2, 2);
     const QRect inner = innerSegment();
     if (!inner.isEmpty())

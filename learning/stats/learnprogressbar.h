@@ -12,6 +12,9 @@ class LearnProgressBar : public QWidget
     Q_OBJECT
     Q_PROPERTY(QString progressFrameColor READ progressFrameColor WRITE setProgressFrameColor)
     Q_PROPERTY(QString progressRectColor READ progressRectColor WRITE setProgressRectColor)
+    // The empty track: white by default, the panel's base in a dark skin,
+    // where a white track would read as a full bar.
+    Q_PROPERTY(QString progressBaseColor READ progressBaseColor WRITE setProgressBaseColor)
 
 public:
     explicit LearnProgressBar(QWidget* parent = nullptr);
@@ -25,6 +28,8 @@ public:
     void setProgressFrameColor(const QString& text);
     QString progressRectColor() const;
     void setProgressRectColor(const QString& text);
+    QString progressBaseColor() const;
+    void setProgressBaseColor(const QString& text);
 
     // The inner segment and the outer segment for a track of this size;
     // empty rectangles when nothing is filled.
@@ -46,4 +51,5 @@ private:
     int m_inner = 0;
     QColor m_frameColor{123, 136, 95, 255};
     QColor m_rectColor{154, 208, 37, 255};
+    QColor m_baseColor{255, 255, 255, 255};
 };

@@ -1,3 +1,9 @@
+#include <memory>
+
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QTranslator>
+
 #include "vokapplication.h"
 #include "vokpref.h"
 #include "voktest.h"
@@ -33,6 +39,31 @@ private slots:
         QCOMPARE(found.size(), installed);
         for (const QString& path : found)
             QVERIFY2(QFileInfo(path).completeBaseName().endsWith("_" + language), qPrintable(path));
+    }
+
+    // Qt's own texts, such as a standard Close button, follow the program's
+    // language instead of staying English beside translated texts.
+    void qtsOwnTextsFollowTheLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("close");
+        QTest::newRow("zh, by its main region") << "zh" << QString::fromUtf8("关闭");
+        QTest::newRow("ja") << "ja" << QString::fromUtf8("閉じる");
+        QTest::newRow("no language") << "" << "Close";
+        QTest::newRow("a language Qt lacks") << "xx" << "Close";
+    }
+    void qtsOwnTextsFollowTheLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, close);
+        std::unique_ptr<QTranslator> translator(VokApplication::loadQtTranslator(language, nullptr));
+        QCOMPARE(translator != nullptr, close != "Close");
+        if (translator)
+            QCoreApplication::installTranslator(translator.get());
+        QDialogButtonBox box(QDialogButtonBox::Close);
+        QCOMPARE(box.button(QDialogButtonBox::Close)->text(), close);
+        if (translator)
+            QCoreApplication::removeTranslator(translator.get());
     }
 };
 

@@ -265,6 +265,27 @@ private slots:
         QCOMPARE(bar.property("progressRectColor").toString(), QString("1,2,3,4"));
         QCOMPARE(bar.property("progressFrameColor").toString(), QString("123,136,95,255"));
     }
+
+    // The empty track takes the skin's base colour (white unless a skin
+    // says otherwise): a white track on a dark panel reads as a full bar.
+    void emptyTrackPaintsInTheBaseColour_data()
+    {
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QColor>("painted");
+        QTest::newRow("default") << QString() << QColor(255, 255, 255);
+        QTest::newRow("dark skin") << "37,41,48,255" << QColor(37, 41, 48);
+    }
+    void emptyTrackPaintsInTheBaseColour()
+    {
+        QFETCH(QString, base);
+        QFETCH(QColor, painted);
+        LearnProgressBar bar;
+        bar.resize(208, 10);
+        bar.setProperty("progressBaseColor", base);
+        bar.setValues(0, 0);
+        const QImage image = bar.grab().toImage();
+        QCOMPARE(image.pixelColor(100, 5), painted);
+    }
 };
 
 VOK_TEST_MAIN(TestCurrentBookWidget)

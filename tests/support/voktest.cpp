@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QTranslator>
 
+#include "vokapplication.h"
 #include "vokfontfallback.h"
 #include "vokutils.h"
 
@@ -67,6 +68,10 @@ void useShotLanguage()
     const QString language = qEnvironmentVariable("VOK_SHOTS_LANGUAGE");
     if (language.isEmpty())
         return;
+    // Qt's own texts first, as the program installs them.
+    static QTranslator* qt = VokApplication::loadQtTranslator(language, nullptr);
+    if (qt)
+        QCoreApplication::installTranslator(qt);
     static QTranslator translator;
     if (!translator.load(binDir() + "/lang/vok_" + language + ".qm"))
         qFatal("no translation for the language \"%s\"", qPrintable(language));
