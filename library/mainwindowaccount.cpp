@@ -39,6 +39,7 @@
 #include "vokclock.h"
 #include "vokdatabase.h"
 #include "vokdatamigrate.h"
+#include "vokdatasyncbase.h"
 #include "vokdatasynccontroller.h"
 #include "voklog.h"
 #include "vokmediahelpers.h"
@@ -498,7 +499,11 @@ void MainWindow::onSyncFailed(int code)
     // background jobs fail again and again while the network is down.
     if (m_syncFailedBox || !m_syncMsgBox || !m_syncMsgBox->isVisible())
         return;
-    const QString text = code == -100 ? syncFailedText() : tr("sync failed ,please relogin and try again.");
+    // No answer at all (the server is down, or a portal redirected the
+    // request) is the network's fault as much as a failed answer is; only
+    // an answer the program could not use points at the session.
+    const bool network = code == VokDataSyncBase::HttpFailure || code == VokDataSyncBase::NoAnswer;
+    const QString text = network ? syncFailedText() : tr("sync failed ,please relogin and try again.");
     m_syncFailedBox = TovMessageBox::warning(text, QString(), true);
     m_syncFailedBox->setObjectName(QStringLiteral("syncFailedMsgBox"));
     // Gone once answered, so the next failed sync is told again.

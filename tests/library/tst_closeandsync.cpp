@@ -407,6 +407,19 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!controller()->isSyncing(), 20000);
     }
 
+    // A manual sync that gets no answer (the server is down) blames the
+    // network, not the session.
+    void manualSyncWithoutAnAnswerBlamesTheNetwork()
+    {
+        signedInWithAnAnswer();
+        m_standin->server().stop();
+        m_window->onSync();
+        QTRY_VERIFY_WITH_TIMEOUT(shownBox(QStringLiteral("syncFailedMsgBox")), 20000);
+        QCOMPARE(shownBox(QStringLiteral("syncFailedMsgBox"))->textLabel()->text(),
+                 QStringLiteral("sync failed ,please check network and try again."));
+        QCOMPARE(unsyncedMems(uid()), 1);
+    }
+
     // Logging out while a sync runs asks first: No keeps the user signed in,
     // Yes stops the sync and shows the login page.
     void logoutWhileSyncingAsks()
