@@ -1,6 +1,7 @@
 #include "tovskin.h"
 
 #include <QApplication>
+#include <QPalette>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -689,7 +690,21 @@ bool TovSkin::apply()
     const QString style = property(QStringLiteral("style"));
     if (!style.isEmpty())
         QApplication::setStyle(style);
+    applyLinkColour(app);
     return m_valid;
+}
+
+void TovSkin::applyLinkColour(QApplication* app) const
+{
+    // Links in rich text take the palette's link colour, which no style
+    // sheet reaches; Qt's dark blue is unreadable on a dark skin.
+    const QColor accent(property(QStringLiteral("COLOR_ACCENT")));
+    if (!accent.isValid())
+        return;
+    QPalette palette = app->palette();
+    palette.setColor(QPalette::Link, accent);
+    palette.setColor(QPalette::LinkVisited, accent);
+    app->setPalette(palette);
 }
 
 bool TovSkin::buildAndApply()

@@ -14,6 +14,8 @@ class QImage;
 // skin colour) as URL query items. Builds the application style sheet from
 // its css files and those of the "default" skin, keeps it in a cache file and
 // installs it.
+class QApplication;
+
 class TovSkin
 {
     Q_DECLARE_TR_FUNCTIONS(TovSkin)
@@ -71,6 +73,8 @@ public:
     QString colorizedOutputDir(const QString& searchDir) const;
 
 private:
+    // The palette's link colour from the skin's accent colour.
+    void applyLinkColour(QApplication* app) const;
     QStringList candidateCssFiles() const;
     QString loadCssFile(const QString& path, QStringList* includeChain = nullptr);
     bool parseHeaderLine(const QString& line, QString* key, QString* value) const;
