@@ -1,5 +1,6 @@
 #include "playsheet.h"
 
+#include <QChildEvent>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
@@ -136,7 +137,14 @@ void PlaySheet::setupUi()
     sheetLayout->addWidget(m_webFrame, 1);
     m_webFrame->installEventFilter(this);
     m_container->installEventFilter(this);
-    m_container->webView()->installEventFilter(this);
+    // The engine draws the card in a child widget of the view, made when
+    // the first page loads and made again when the engine replaces it; the
+    // mouse moves over the card reach that child, not the view, so every
+    // widget child the view gets is watched as well.
+    QWebEngineView* view = m_container->webView();
+    view->installEventFilter(this);
+    for (QWidget* child : view->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        child->installEventFilter(this);
 
     // The controls lie over the bottom of the card, so hiding them does not
     // resize (and so restart) the card.
@@ -761,8 +769,14 @@ bool PlaySheet::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_webFrame && event->type() == QEvent::Resize)
         placeOverlays();
+    QWebEngineView* view = m_container ? m_container->webView() : nullptr;
+    if (view && watched == view && event->type() == QEvent::ChildAdded) {
+        QObject* child = static_cast<QChildEvent*>(event)->child();
+        if (child->isWidgetType())
+            child->installEventFilter(this);
+    }
     const bool over = watched == m_container || watched == m_playerFrame
-                      || (m_container && watched == m_container->webView());
+                      || (view && (watched == view || (watched->isWidgetType() && watched->parent() == view)));
     if (over && event->type() == QEvent::MouseMove && !isPictureEdition()) {
         const QPoint at = static_cast<QMouseEvent*>(event)->globalPos();
         if ((at - m_lastMousePoint).manhattanLength() >= MoveThreshold) {

@@ -7,11 +7,13 @@
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPropertyAnimation>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QToolButton>
+#include <QWebEngineView>
 
 #include "cardfixture.h"
 #include "downloader.h"
@@ -25,8 +27,26 @@
 #include "vokutils.h"
 #include "vokplaycontroller.h"
 #include "webfixture.h"
+#include "webviewcontainer.h"
 
 using VokTest::DataFixture;
+
+namespace {
+// Stands in for the web engine's render widget: a child of the view that
+// tracks the mouse and takes the moves itself, so they never reach the view.
+class RenderChild : public QWidget
+{
+public:
+    explicit RenderChild(QWidget* parent)
+        : QWidget(parent)
+    {
+        setMouseTracking(true);
+    }
+
+protected:
+    void mouseMoveEvent(QMouseEvent* event) override { event->accept(); }
+};
+} // namespace
 
 // The auto-play page on a word book of three items (kbase of kind 0) and a
 // text book of two (kind 1), with a quiet sound player and a clock the test
@@ -422,6 +442,49 @@ private slots:
         // Paused, the controls stay.
         page()->playButton()->click();
         m_clock->advanceSecs(10);
+        fire(page()->idleTimer());
+        QCOMPARE(fade->state(), QAbstractAnimation::Stopped);
+        QVERIFY(page()->controlFrame()->isVisible());
+    }
+
+    // The card is drawn in a child the engine gives the view once a page
+    // loads, and again when it replaces it; a move over the card lands there.
+    void controlsComeBackOnAMoveOverTheCard_data()
+    {
+        QTest::addColumn<bool>("remade");
+        QTest::newRow("render child of the first page") << false;
+        QTest::newRow("render child made again") << true;
+    }
+    void controlsComeBackOnAMoveOverTheCard()
+    {
+        QFETCH(bool, remade);
+        page()->show();
+        QWidget* view = page()->container()->webView();
+        QPointer<QWidget> child = new RenderChild(view);
+        playBook(m_words, 1, 3);
+        if (remade) {
+            delete child;
+            child = new RenderChild(view);
+        }
+        child->setGeometry(view->rect());
+        child->show();
+        m_clock->advanceSecs(PlaySheet::IdleSeconds);
+        fire(page()->idleTimer());
+        QPropertyAnimation* fade = page()->fadeAnimation();
+        QVERIFY(fade);
+        fade->setCurrentTime(fade->duration());
+        QVERIFY(!page()->controlFrame()->isVisible());
+
+        const QPointF at(40, 30);
+        QMouseEvent move(QEvent::MouseMove, at, at, at, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(child, &move);
+        QVERIFY(page()->controlFrame()->isVisible());
+        QVERIFY(page()->closeButton()->isVisible());
+        fade->setCurrentTime(fade->duration());
+        // The move counts as activity: the controls stay for the next
+        // idle time.
+        m_clock->advanceSecs(PlaySheet::IdleSeconds - 1);
+        page()->idleTimer()->start();
         fire(page()->idleTimer());
         QCOMPARE(fade->state(), QAbstractAnimation::Stopped);
         QVERIFY(page()->controlFrame()->isVisible());
