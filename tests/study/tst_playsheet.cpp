@@ -377,6 +377,36 @@ private slots:
                  qPrintable(text.name() + " on " + bar.name()));
     }
 
+    // A step button that cannot be used shows its glyph faint, on every
+    // skin and after any restyle: the style's own disabled form pulls a
+    // glyph towards white, which on a dark skin looks live.
+    void stepIconsAreFaintWhenDisabled()
+    {
+        auto strongestAlpha = [](const QIcon& icon, QIcon::Mode mode) {
+            const QImage image = icon.pixmap(QSize(20, 20), mode).toImage().convertToFormat(QImage::Format_ARGB32);
+            int strongest = 0;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x)
+                    strongest = qMax(strongest, qAlpha(image.pixel(x, y)));
+            }
+            return strongest;
+        };
+        QVERIFY(VokTest::selectShippedSkin());
+        playBook(m_words, 1, 3);
+        QVERIFY(!page()->firstButton()->isEnabled());
+        QVERIFY(page()->nextButton()->isEnabled());
+        for (QToolButton* button : {page()->firstButton(), page()->previousButton(), page()->nextButton(),
+                                    page()->lastButton()}) {
+            page()->style()->unpolish(button);
+            page()->style()->polish(button);
+            const QIcon icon = button->icon();
+            QVERIFY2(!icon.isNull(), qPrintable(button->objectName()));
+            const int normal = strongestAlpha(icon, QIcon::Normal);
+            QVERIFY2(normal > 200, qPrintable(button->objectName()));
+            QVERIFY2(strongestAlpha(icon, QIcon::Disabled) < normal / 2, qPrintable(button->objectName()));
+        }
+    }
+
     void storedOrderPlaysBackwards()
     {
         AppPref::instance()->setValue(PlaySheet::orderKey(), 2);
