@@ -102,6 +102,7 @@ PlaySheet::PlaySheet(QWidget* parent)
         m_volume->setPlayer(player);
         connect(player, &VokSoundPlayer::mutedChanged, this, &PlaySheet::onMuteChanged);
     }
+    connect(Downloader::instance(), &Downloader::downLoadError, this, &PlaySheet::onVoiceMissing);
     connect(m_container, &WebViewContainer::signalScheme, this, &PlaySheet::onSchemeChanged);
     connect(StudyOptionSheet::instance(), &StudyOptionSheet::play, this,
             static_cast<void (PlaySheet::*)(int, const QString&, int, int, int)>(&PlaySheet::start));
@@ -426,6 +427,7 @@ void PlaySheet::showItem(const VokKrecord& item)
                  || VokKrecords::instance()->cardType(item) == PlayCardTemplate::MediaType;
     m_speechState = SpeechPending;
     m_animationDone = false;
+    m_askedSpeech = false;
     updateButtons();
 }
 
@@ -549,6 +551,22 @@ void PlaySheet::onVoiceArrived(const QString& krecordId)
         m_soundWaitTimer->stop();
         playItem();
     }
+}
+
+void PlaySheet::onVoiceMissing(const QString& krecordId)
+{
+    // The server has no sound file for the item: the speech service speaks
+    // it instead, once, and the wait starts again for its answer. Without a
+    // service the answer comes at once and what is there is spoken.
+    if (!m_active || m_voiceState != VoiceWaitSound || krecordId != m_krecord._id || m_askedSpeech)
+        return;
+    m_askedSpeech = true;
+    if (!m_downloaderConnected) {
+        connect(Downloader::instance(), &Downloader::downLoadFininshed, this, &PlaySheet::onVoiceArrived);
+        m_downloaderConnected = true;
+    }
+    m_soundWaitTimer->start();
+    Downloader::instance()->downLoadAudioFileForKrecord(m_krecord, true);
 }
 
 void PlaySheet::onDataArrived()

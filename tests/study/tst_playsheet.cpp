@@ -15,6 +15,7 @@
 #include <QToolButton>
 #include <QWebEngineView>
 
+#include "cannedreplyserver.h"
 #include "cardfixture.h"
 #include "downloader.h"
 #include "fakeclock.h"
@@ -204,6 +205,37 @@ private slots:
         QCOMPARE(page()->nextTimer()->interval(), pauseMs);
         fire(page()->nextTimer());
         QCOMPARE(shown(), QStringLiteral("word2"));
+    }
+
+    // An item whose sound file the server lacks is spoken by the speech
+    // service before the wait for it runs out; a service that fails leaves
+    // the missing-sound pause.
+    void missingSoundIsAskedOfTheSpeechService_data()
+    {
+        QTest::addColumn<bool>("speaks");
+        QTest::newRow("service speaks") << true;
+        QTest::newRow("service fails") << false;
+    }
+    void missingSoundIsAskedOfTheSpeechService()
+    {
+        QFETCH(bool, speaks);
+        VokTest::CannedReplyServer server;
+        if (speaks)
+            server.answer(QStringLiteral("/tts"), QByteArray("RIFF-sound"), QStringLiteral("audio/wav"));
+        AppPref::instance()->setValue(QStringLiteral("tts_url"), server.baseUrl() + QStringLiteral("tts"));
+        playBook(m_words, 1, 3);
+        QCOMPARE(page()->voiceState(), int(PlaySheet::VoiceWaitSound));
+        QTRY_VERIFY(server.requests().contains(QStringLiteral("/tts")));
+        if (speaks) {
+            QTRY_COMPARE(page()->voiceState(), int(PlaySheet::VoiceIdle));
+            speechEnds();
+        } else {
+            QTRY_COMPARE(page()->speechState(), int(PlaySheet::SpeechMissing));
+        }
+        // Asked once for the item.
+        QCOMPARE(server.requests().count(QStringLiteral("/tts")), 1);
+        animationEnds();
+        QCOMPARE(page()->nextTimer()->interval(), speaks ? 2000 : 3000);
     }
 
     void endWithoutLoopStopsAndPlayStartsAgain()
