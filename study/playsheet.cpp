@@ -207,7 +207,10 @@ void PlaySheet::setupUi()
     m_tipLabel = Vok::namedLabel(m_tipsFrame, "playTipLbl");
     m_tipLabel->setAlignment(Qt::AlignCenter);
     m_tipLabel->hide();
+    // A pill as wide as its text, not a band across the card.
+    tipsLayout->addStretch(1);
     tipsLayout->addWidget(m_tipLabel);
+    tipsLayout->addStretch(1);
     m_tipsFrame->setAttribute(Qt::WA_TransparentForMouseEvents);
     addCenterWidget(sheetFrame);
 
