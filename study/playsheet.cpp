@@ -1,5 +1,6 @@
 #include "playsheet.h"
 
+#include <QChildEvent>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
@@ -8,6 +9,7 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPropertyAnimation>
 #include <QShortcut>
@@ -55,6 +57,7 @@ constexpr int TextKbaseKind = 1;
 constexpr int WordKbaseKind = 0;
 constexpr int MinimumProgress = 2;
 constexpr double StartOpacity = 0.5;
+constexpr double DisabledIconOpacity = 0.35;
 } // namespace
 
 PlaySheet::PlaySheet(QWidget* parent)
@@ -99,11 +102,14 @@ PlaySheet::PlaySheet(QWidget* parent)
         m_volume->setPlayer(player);
         connect(player, &VokSoundPlayer::mutedChanged, this, &PlaySheet::onMuteChanged);
     }
+    connect(Downloader::instance(), &Downloader::downLoadError, this, &PlaySheet::onVoiceMissing);
     connect(m_container, &WebViewContainer::signalScheme, this, &PlaySheet::onSchemeChanged);
     connect(StudyOptionSheet::instance(), &StudyOptionSheet::play, this,
             static_cast<void (PlaySheet::*)(int, const QString&, int, int, int)>(&PlaySheet::start));
     connect(TovSkinItemModel::instance(), &TovSkinItemModel::skinChanged, this, &PlaySheet::updatePlayIcon);
+    connect(TovSkinItemModel::instance(), &TovSkinItemModel::skinChanged, this, &PlaySheet::updateStepIcons);
     updatePlayIcon();
+    updateStepIcons();
     Vok::disableButtonFocus(this);
 }
 
@@ -136,7 +142,14 @@ void PlaySheet::setupUi()
     sheetLayout->addWidget(m_webFrame, 1);
     m_webFrame->installEventFilter(this);
     m_container->installEventFilter(this);
-    m_container->webView()->installEventFilter(this);
+    // The engine draws the card in a child widget of the view, made when
+    // the first page loads and made again when the engine replaces it; the
+    // mouse moves over the card reach that child, not the view, so every
+    // widget child the view gets is watched as well.
+    QWebEngineView* view = m_container->webView();
+    view->installEventFilter(this);
+    for (QWidget* child : view->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        child->installEventFilter(this);
 
     // The controls lie over the bottom of the card, so hiding them does not
     // resize (and so restart) the card.
@@ -194,7 +207,10 @@ void PlaySheet::setupUi()
     m_tipLabel = Vok::namedLabel(m_tipsFrame, "playTipLbl");
     m_tipLabel->setAlignment(Qt::AlignCenter);
     m_tipLabel->hide();
+    // A pill as wide as its text, not a band across the card.
+    tipsLayout->addStretch(1);
     tipsLayout->addWidget(m_tipLabel);
+    tipsLayout->addStretch(1);
     m_tipsFrame->setAttribute(Qt::WA_TransparentForMouseEvents);
     addCenterWidget(sheetFrame);
 
@@ -414,6 +430,7 @@ void PlaySheet::showItem(const VokKrecord& item)
                  || VokKrecords::instance()->cardType(item) == PlayCardTemplate::MediaType;
     m_speechState = SpeechPending;
     m_animationDone = false;
+    m_askedSpeech = false;
     updateButtons();
 }
 
@@ -539,6 +556,22 @@ void PlaySheet::onVoiceArrived(const QString& krecordId)
     }
 }
 
+void PlaySheet::onVoiceMissing(const QString& krecordId)
+{
+    // The server has no sound file for the item: the speech service speaks
+    // it instead, once, and the wait starts again for its answer. Without a
+    // service the answer comes at once and what is there is spoken.
+    if (!m_active || m_voiceState != VoiceWaitSound || krecordId != m_krecord._id || m_askedSpeech)
+        return;
+    m_askedSpeech = true;
+    if (!m_downloaderConnected) {
+        connect(Downloader::instance(), &Downloader::downLoadFininshed, this, &PlaySheet::onVoiceArrived);
+        m_downloaderConnected = true;
+    }
+    m_soundWaitTimer->start();
+    Downloader::instance()->downLoadAudioFileForKrecord(m_krecord, true);
+}
+
 void PlaySheet::onDataArrived()
 {
     if (!m_active || !hasItem() || !m_krecord.needsLinkedContent())
@@ -619,15 +652,53 @@ QString PlaySheet::playIconName(bool playing)
     return playing ? QStringLiteral("audio_pause.png") : QStringLiteral("item_play.png");
 }
 
+QIcon PlaySheet::skinIcon(const QString& name)
+{
+    QString path = Vok::skinProperty(name);
+    if (path.isEmpty())
+        return QIcon();
+    if (QFileInfo(path).isRelative())
+        path = Vok::applicationDir() + QLatin1Char('/') + path;
+    return QIcon(path);
+}
+
+QIcon PlaySheet::withFaintDisabled(const QIcon& icon)
+{
+    // The style makes a disabled icon by pulling it towards white, so on a
+    // dark skin a light glyph looks as live disabled as enabled; the
+    // disabled form is the glyph itself, faint.
+    QIcon result = icon;
+    for (const QSize& size : icon.availableSizes()) {
+        const QPixmap normal = icon.pixmap(size);
+        QPixmap faint(normal.size());
+        faint.setDevicePixelRatio(normal.devicePixelRatio());
+        faint.fill(Qt::transparent);
+        QPainter painter(&faint);
+        painter.setOpacity(DisabledIconOpacity);
+        painter.drawPixmap(0, 0, normal);
+        painter.end();
+        result.addPixmap(faint, QIcon::Disabled);
+    }
+    return result;
+}
+
 void PlaySheet::updatePlayIcon()
 {
     // Set here, not by a style rule on the checked state: a rule's icon is
     // taken once when the button is polished and would not follow play and
     // pause.
-    QString path = Vok::skinProperty(playIconName(m_playing));
-    if (!path.isEmpty() && QFileInfo(path).isRelative())
-        path = Vok::applicationDir() + QLatin1Char('/') + path;
-    m_play->setIcon(path.isEmpty() ? QIcon() : QIcon(path));
+    m_play->setIcon(skinIcon(playIconName(m_playing)));
+}
+
+void PlaySheet::updateStepIcons()
+{
+    // Set here, not by style rules: a rule's icon would replace the faint
+    // disabled form at every restyle.
+    const std::pair<QToolButton*, const char*> steps[] = {
+        {m_first, "player_first.png"}, {m_previous, "player_prev.png"}, {m_next, "player_next.png"},
+        {m_last, "player_last.png"}};
+    for (const auto& step : steps)
+        step.first->setIcon(withFaintDisabled(skinIcon(QLatin1String(step.second))));
 }
 
 void PlaySheet::updateProgress()
@@ -761,8 +832,14 @@ bool PlaySheet::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_webFrame && event->type() == QEvent::Resize)
         placeOverlays();
+    QWebEngineView* view = m_container ? m_container->webView() : nullptr;
+    if (view && watched == view && event->type() == QEvent::ChildAdded) {
+        QObject* child = static_cast<QChildEvent*>(event)->child();
+        if (child->isWidgetType())
+            child->installEventFilter(this);
+    }
     const bool over = watched == m_container || watched == m_playerFrame
-                      || (m_container && watched == m_container->webView());
+                      || (view && (watched == view || (watched->isWidgetType() && watched->parent() == view)));
     if (over && event->type() == QEvent::MouseMove && !isPictureEdition()) {
         const QPoint at = static_cast<QMouseEvent*>(event)->globalPos();
         if ((at - m_lastMousePoint).manhattanLength() >= MoveThreshold) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QPoint>
 #include <QPointer>
 #include <QVector>
@@ -72,6 +73,11 @@ public:
     // The skin picture of the play button: what a click does, pause while
     // playing and play while paused.
     static QString playIconName(bool playing);
+    // The skin's picture of that name as an icon; none when the skin has
+    // no such picture.
+    static QIcon skinIcon(const QString& name);
+    // The icon with a faint copy of itself as its disabled form.
+    static QIcon withFaintDisabled(const QIcon& icon);
 
     // State a test reads.
     bool isPlaying() const { return m_playing; }
@@ -125,6 +131,7 @@ public slots:
     void playItem();
     void onDataArrived();
     void onVoiceArrived(const QString& krecordId);
+    void onVoiceMissing(const QString& krecordId);
     void onOrder();
     void onMuteChanged(bool muted);
     void onAnimationFinished();
@@ -134,6 +141,7 @@ public slots:
     void onSchemeChanged(const QString& text);
     void onVolumeSliderMoved();
     void updatePlayIcon();
+    void updateStepIcons();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -181,6 +189,8 @@ private:
     QString m_html;
     QPoint m_lastMousePoint;
     bool m_downloaderConnected = false;
+    // Whether the speech service was asked for the current item.
+    bool m_askedSpeech = false;
 
     QFrame* m_webFrame = nullptr;
     QFrame* m_playerFrame = nullptr;

@@ -1,6 +1,8 @@
 #include "vokshortcutdialog.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QIcon>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPushButton>
@@ -32,10 +34,18 @@ VokShortCutDialog::VokShortCutDialog(QWidget* parent)
     auto* buttons = new QDialogButtonBox(this);
     buttons->setCenterButtons(true);
     QPushButton* ok = buttons->addButton(QDialogButtonBox::Ok);
+    // Named, worded and drawn as the message boxes' own OK: the box makes
+    // the button with Qt's text and the desktop theme's icon, and styles it
+    // before it has the name the skin knows it by.
     ok->setObjectName(QStringLiteral("dialog_yes"));
+    ok->setText(QCoreApplication::translate("QDialogButtonBox2222", "OK"));
+    ok->setIcon(QIcon());
+    Vok::repolish(ok);
     connect(ok, &QPushButton::clicked, this, &VokShortCutDialog::onOk);
     layout->addWidget(buttons);
-    setMinimumWidth(360);
+    // Wide enough for the keys line to stay on one line in every language
+    // the program ships.
+    setMinimumWidth(MinimumWidth);
 }
 
 QString VokShortCutDialog::hideKey()

@@ -10,6 +10,8 @@ class VokShortCutDialog : public TovDialog
 {
     Q_OBJECT
 public:
+    static constexpr int MinimumWidth = 440;
+
     explicit VokShortCutDialog(QWidget* parent = nullptr);
 
     // The user's setting that hides the tip.

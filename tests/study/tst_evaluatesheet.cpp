@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QToolButton>
@@ -243,6 +244,30 @@ private slots:
         QVERIFY(VokShortCutDialog::isHidden());
         QVERIFY(!tip->isVisible());
         QVERIFY(page()->isEnabled());
+    }
+
+    // The tip's OK is the skin's accent button, worded as the message
+    // boxes' OK and without the desktop theme's icon.
+    void tipAnswersWithTheSkinsOkButton()
+    {
+        AppPref::instance()->setValue(VokShortCutDialog::hideKey(), false);
+        page()->start(1, Samples);
+        VokShortCutDialog* tip = page()->tipDialog();
+        QVERIFY(tip);
+        QTRY_VERIFY(tip->isVisible());
+        auto* ok = tip->findChild<QPushButton*>(QStringLiteral("dialog_yes"));
+        QVERIFY(ok);
+        QVERIFY(ok->icon().isNull());
+        QCOMPARE(ok->text(), QCoreApplication::translate("QDialogButtonBox2222", "OK"));
+        QPushButton plain(QStringLiteral("x"), tip);
+        plain.resize(ok->size());
+        plain.ensurePolished();
+        auto edgeColour = [](QWidget* button) {
+            const QImage image = button->grab().toImage();
+            return image.pixelColor(image.width() / 8, image.height() / 2);
+        };
+        QVERIFY2(edgeColour(ok) != edgeColour(&plain), qPrintable(edgeColour(ok).name()));
+        tip->close();
     }
 };
 

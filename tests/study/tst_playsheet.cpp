@@ -7,12 +7,15 @@
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPropertyAnimation>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QToolButton>
+#include <QWebEngineView>
 
+#include "cannedreplyserver.h"
 #include "cardfixture.h"
 #include "downloader.h"
 #include "fakeclock.h"
@@ -25,8 +28,26 @@
 #include "vokutils.h"
 #include "vokplaycontroller.h"
 #include "webfixture.h"
+#include "webviewcontainer.h"
 
 using VokTest::DataFixture;
+
+namespace {
+// Stands in for the web engine's render widget: a child of the view that
+// tracks the mouse and takes the moves itself, so they never reach the view.
+class RenderChild : public QWidget
+{
+public:
+    explicit RenderChild(QWidget* parent)
+        : QWidget(parent)
+    {
+        setMouseTracking(true);
+    }
+
+protected:
+    void mouseMoveEvent(QMouseEvent* event) override { event->accept(); }
+};
+} // namespace
 
 // The auto-play page on a word book of three items (kbase of kind 0) and a
 // text book of two (kind 1), with a quiet sound player and a clock the test
@@ -184,6 +205,37 @@ private slots:
         QCOMPARE(page()->nextTimer()->interval(), pauseMs);
         fire(page()->nextTimer());
         QCOMPARE(shown(), QStringLiteral("word2"));
+    }
+
+    // An item whose sound file the server lacks is spoken by the speech
+    // service before the wait for it runs out; a service that fails leaves
+    // the missing-sound pause.
+    void missingSoundIsAskedOfTheSpeechService_data()
+    {
+        QTest::addColumn<bool>("speaks");
+        QTest::newRow("service speaks") << true;
+        QTest::newRow("service fails") << false;
+    }
+    void missingSoundIsAskedOfTheSpeechService()
+    {
+        QFETCH(bool, speaks);
+        VokTest::CannedReplyServer server;
+        if (speaks)
+            server.answer(QStringLiteral("/tts"), QByteArray("RIFF-sound"), QStringLiteral("audio/wav"));
+        AppPref::instance()->setValue(QStringLiteral("tts_url"), server.baseUrl() + QStringLiteral("tts"));
+        playBook(m_words, 1, 3);
+        QCOMPARE(page()->voiceState(), int(PlaySheet::VoiceWaitSound));
+        QTRY_VERIFY(server.requests().contains(QStringLiteral("/tts")));
+        if (speaks) {
+            QTRY_COMPARE(page()->voiceState(), int(PlaySheet::VoiceIdle));
+            speechEnds();
+        } else {
+            QTRY_COMPARE(page()->speechState(), int(PlaySheet::SpeechMissing));
+        }
+        // Asked once for the item.
+        QCOMPARE(server.requests().count(QStringLiteral("/tts")), 1);
+        animationEnds();
+        QCOMPARE(page()->nextTimer()->interval(), speaks ? 2000 : 3000);
     }
 
     void endWithoutLoopStopsAndPlayStartsAgain()
@@ -357,6 +409,36 @@ private slots:
                  qPrintable(text.name() + " on " + bar.name()));
     }
 
+    // A step button that cannot be used shows its glyph faint, on every
+    // skin and after any restyle: the style's own disabled form pulls a
+    // glyph towards white, which on a dark skin looks live.
+    void stepIconsAreFaintWhenDisabled()
+    {
+        auto strongestAlpha = [](const QIcon& icon, QIcon::Mode mode) {
+            const QImage image = icon.pixmap(QSize(20, 20), mode).toImage().convertToFormat(QImage::Format_ARGB32);
+            int strongest = 0;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x)
+                    strongest = qMax(strongest, qAlpha(image.pixel(x, y)));
+            }
+            return strongest;
+        };
+        QVERIFY(VokTest::selectShippedSkin());
+        playBook(m_words, 1, 3);
+        QVERIFY(!page()->firstButton()->isEnabled());
+        QVERIFY(page()->nextButton()->isEnabled());
+        for (QToolButton* button : {page()->firstButton(), page()->previousButton(), page()->nextButton(),
+                                    page()->lastButton()}) {
+            page()->style()->unpolish(button);
+            page()->style()->polish(button);
+            const QIcon icon = button->icon();
+            QVERIFY2(!icon.isNull(), qPrintable(button->objectName()));
+            const int normal = strongestAlpha(icon, QIcon::Normal);
+            QVERIFY2(normal > 200, qPrintable(button->objectName()));
+            QVERIFY2(strongestAlpha(icon, QIcon::Disabled) < normal / 2, qPrintable(button->objectName()));
+        }
+    }
+
     void storedOrderPlaysBackwards()
     {
         AppPref::instance()->setValue(PlaySheet::orderKey(), 2);
@@ -422,6 +504,49 @@ private slots:
         // Paused, the controls stay.
         page()->playButton()->click();
         m_clock->advanceSecs(10);
+        fire(page()->idleTimer());
+        QCOMPARE(fade->state(), QAbstractAnimation::Stopped);
+        QVERIFY(page()->controlFrame()->isVisible());
+    }
+
+    // The card is drawn in a child the engine gives the view once a page
+    // loads, and again when it replaces it; a move over the card lands there.
+    void controlsComeBackOnAMoveOverTheCard_data()
+    {
+        QTest::addColumn<bool>("remade");
+        QTest::newRow("render child of the first page") << false;
+        QTest::newRow("render child made again") << true;
+    }
+    void controlsComeBackOnAMoveOverTheCard()
+    {
+        QFETCH(bool, remade);
+        page()->show();
+        QWidget* view = page()->container()->webView();
+        QPointer<QWidget> child = new RenderChild(view);
+        playBook(m_words, 1, 3);
+        if (remade) {
+            delete child;
+            child = new RenderChild(view);
+        }
+        child->setGeometry(view->rect());
+        child->show();
+        m_clock->advanceSecs(PlaySheet::IdleSeconds);
+        fire(page()->idleTimer());
+        QPropertyAnimation* fade = page()->fadeAnimation();
+        QVERIFY(fade);
+        fade->setCurrentTime(fade->duration());
+        QVERIFY(!page()->controlFrame()->isVisible());
+
+        const QPointF at(40, 30);
+        QMouseEvent move(QEvent::MouseMove, at, at, at, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(child, &move);
+        QVERIFY(page()->controlFrame()->isVisible());
+        QVERIFY(page()->closeButton()->isVisible());
+        fade->setCurrentTime(fade->duration());
+        // The move counts as activity: the controls stay for the next
+        // idle time.
+        m_clock->advanceSecs(PlaySheet::IdleSeconds - 1);
+        page()->idleTimer()->start();
         fire(page()->idleTimer());
         QCOMPARE(fade->state(), QAbstractAnimation::Stopped);
         QVERIFY(page()->controlFrame()->isVisible());
