@@ -71,6 +71,9 @@ public:
     QString colorizedOutputDir(const QString& searchDir) const;
 
 private:
+    // The search folders, listed once for a whole build: a style sheet
+    // looks up hundreds of files, and each listing reads the folders again.
+    QStringList buildSearchDirs() const;
     QStringList candidateCssFiles() const;
     QString loadCssFile(const QString& path, QStringList* includeChain = nullptr);
     bool parseHeaderLine(const QString& line, QString* key, QString* value) const;
@@ -87,6 +90,8 @@ private:
     QMap<QString, QString> m_properties;
     QString m_css;
     bool m_fromCache = false;
+    // Set while build() runs; empty otherwise.
+    QStringList m_buildDirs;
 };
 
 Q_DECLARE_METATYPE(TovSkin*)
