@@ -11,10 +11,11 @@ int main(int argc, char** argv)
     // Both lines and errors go to the in-program log.
     VokLog::instance()->setLevel(2);
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
-    // The update window's web view shares its GL context with the widgets.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // No Qt::AA_ShareOpenGLContexts: it makes a GL context before the first
+    // window, which costs more than the window. The web engine, loaded when a
+    // page first shows (VokWebEngineLoader), draws its pages without it.
     // The web engine's sandbox refuses to start for root (a container or a
-    // live system): without this the update window would show no page.
+    // live system): without this the web pages would stay empty.
     if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QtSingleApplication app(QString(), argc, argv);

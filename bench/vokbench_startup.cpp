@@ -9,6 +9,8 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QLabel>
@@ -121,6 +123,13 @@ int main(int argc, char** argv)
         fresh.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/.config"));
         fresh.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/.local/share"));
         fresh.insert(QStringLiteral("XDG_CACHE_HOME"), home.path() + QStringLiteral("/.cache"));
+        // A runtime folder of its own: the single-instance lock lives there,
+        // and a copy of the program already running (the user's, another
+        // checkout's) would otherwise take the start over and no page shows.
+        const QString runtime = home.path() + QStringLiteral("/runtime");
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        fresh.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
         fresh.insert(QStringLiteral("VOK_FIRST_PAINT_MARK"), QStringLiteral("1"));
         const qint64 started = timeToMark(program, {}, fresh);
         if (bare < 0 || started < 0) {

@@ -45,7 +45,7 @@ function(vok_tests)
         target_link_libraries(${target} PRIVATE voktestsupport ${ARG_LIBS} Qt5::Test)
         vok_warnings(${target})
         # Tests read the templates, packs and stand-ins beside the program.
-        foreach(dep templates zezozodiv standin_root standin_content)
+        foreach(dep templates zezozodiv standin_root standin_content vokwebengine)
             if(TARGET ${dep})
                 add_dependencies(${target} ${dep})
             endif()
@@ -54,6 +54,6 @@ function(vok_tests)
         set_tests_properties(${folder}/${name} PROPERTIES
             TIMEOUT ${ARG_TIMEOUT}
             LABELS "${folder};${ARG_LABELS}"
-            ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PHONON_BACKEND=phonon_gstreamer;QTWEBENGINE_DISABLE_SANDBOX=1;QT_QUICK_BACKEND=software;VOK_TEST_BIN_DIR=${VOK_BIN_DIR}")
+            ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PHONON_BACKEND=phonon_gstreamer;QTWEBENGINE_DISABLE_SANDBOX=1;QT_QUICK_BACKEND=software;VOK_TEST_BIN_DIR=${VOK_BIN_DIR};QT_PLUGIN_PATH=${VOK_BIN_DIR}")
     endforeach()
 endfunction()

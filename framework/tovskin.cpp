@@ -309,9 +309,14 @@ QStringList TovSkin::searchDirs() const
     return common + main;
 }
 
+QStringList TovSkin::buildSearchDirs() const
+{
+    return m_buildDirs.isEmpty() ? searchDirs() : m_buildDirs;
+}
+
 QString TovSkin::findFile(const QString& fileName) const
 {
-    const QStringList dirs = searchDirs();
+    const QStringList dirs = buildSearchDirs();
     for (int i = dirs.size() - 1; i >= 0; --i) {
         const QString candidate = dirs.at(i) + "/" + fileName;
         if (!QFileInfo::exists(candidate))
@@ -331,7 +336,7 @@ QStringList TovSkin::candidateCssFiles() const
     const QString locale = QLocale::system().name().toLower();
     const QString tag = versionTag();
     QStringList files;
-    const QStringList dirs = searchDirs();
+    const QStringList dirs = buildSearchDirs();
     for (const QString& dir : dirs) {
         files << dir + "/skin.css" << dir + "/skin_" + platform + ".css"
               << dir + "/skin_" + platform + "_" + locale + ".css" << dir + "/skin_" + tag + ".css"
@@ -660,6 +665,7 @@ bool TovSkin::build()
         return true;
     m_fromCache = false;
 
+    m_buildDirs = searchDirs();
     const QStringList candidates = candidateCssFiles();
     if (candidates.isEmpty() || !QFileInfo::exists(candidates.first())) {
         m_valid = false;
@@ -670,6 +676,8 @@ bool TovSkin::build()
         for (const QString& file : candidates)
             m_css += loadCssFile(file);
     }
+    // The colourised copies made next may add folders.
+    m_buildDirs.clear();
     colorizeImages();
     replaceVariables();
     // A cache written for a broken skin would be read back as valid on the

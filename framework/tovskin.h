@@ -75,6 +75,9 @@ public:
 private:
     // The palette's link colour from the skin's accent colour.
     void applyLinkColour(QApplication* app) const;
+    // The search folders, listed once for a whole build: a style sheet
+    // looks up hundreds of files, and each listing reads the folders again.
+    QStringList buildSearchDirs() const;
     QStringList candidateCssFiles() const;
     QString loadCssFile(const QString& path, QStringList* includeChain = nullptr);
     bool parseHeaderLine(const QString& line, QString* key, QString* value) const;
@@ -91,6 +94,8 @@ private:
     QMap<QString, QString> m_properties;
     QString m_css;
     bool m_fromCache = false;
+    // Set while build() runs; empty otherwise.
+    QStringList m_buildDirs;
 };
 
 Q_DECLARE_METATYPE(TovSkin*)

@@ -2378,6 +2378,13 @@ Please check your network connection.</source>
     </message>
 </context>
 <context>
+    <name>VokWebEngineLoader</name>
+    <message>
+        <source>This page cannot be shown: the web engine is not available (%1).</source>
+        <translation>このページを表示できません：Web エンジンを利用できません（%1）。</translation>
+    </message>
+</context>
+<context>
     <name>VokWeiboAuthDlg</name>
     <message>
         <source>Authorize</source>

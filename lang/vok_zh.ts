@@ -2377,6 +2377,13 @@ Please check your network connection.</source>
     </message>
 </context>
 <context>
+    <name>VokWebEngineLoader</name>
+    <message>
+        <source>This page cannot be shown: the web engine is not available (%1).</source>
+        <translation>无法显示此页面：网页引擎不可用（%1）。</translation>
+    </message>
+</context>
+<context>
     <name>VokWeiboAuthDlg</name>
     <message>
         <source>Authorize</source>

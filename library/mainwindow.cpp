@@ -81,7 +81,6 @@ MainWindow::MainWindow(bool autoLogin, QWidget* parent)
     m_home->installEventFilter(this);
     createDialogFrame();
     connectHomePage();
-    createSettingSheet();
     connect(this, &TovMainWindow::about, this,
             AppPref::instance()->isJapaneseEdition() ? &MainWindow::onProductInfo : &MainWindow::on_aboutPage);
     buildToolBar();
@@ -457,16 +456,23 @@ HistorySheet* MainWindow::historySheet()
     return m_historySheet;
 }
 
+SettingSheet* MainWindow::settingSheet()
+{
+    if (!m_settingSheet)
+        createSettingSheet();
+    return m_settingSheet;
+}
+
 void MainWindow::onOpenSettings()
 {
-    showSheet(m_settingSheet);
+    showSheet(settingSheet());
     m_settingSheet->showFirstGroup();
 }
 
 LearnSettingSheet* MainWindow::learnSettingSheet()
 {
     if (!m_learnSettingSheet) {
-        m_learnSettingSheet = new LearnSettingSheet(m_settingSheet->listDelegate(), centralWidget());
+        m_learnSettingSheet = new LearnSettingSheet(settingSheet()->listDelegate(), centralWidget());
         adoptSheet(m_learnSettingSheet);
         connect(m_learnSettingSheet, &LearnSettingSheet::settingChanged, this, &MainWindow::refreshLearnInfo);
     }

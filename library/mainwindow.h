@@ -319,7 +319,9 @@ private:
 public:
     QSize minimumSizeHint() const override;
     MainSheet* mainSheet() const { return m_home; }
-    SettingSheet* settingSheet() const { return m_settingSheet; }
+    // Made when first opened: built with the window it cost the first paint
+    // a tenth of the start-up's work.
+    SettingSheet* settingSheet();
     // The learning options page, made on first need.
     LearnSettingSheet* learnSettingSheet();
 

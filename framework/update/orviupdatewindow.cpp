@@ -6,6 +6,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QBoxLayout>
 #include <QGridLayout>
 #include <QTimer>
 
@@ -19,6 +20,9 @@
 #include "vokdebuglog.h"
 #include "vokpref.h"
 #include "voklinkdelegatingpage.h"
+#include "vokwebengine.h"
+#include "vokwebengineloader.h"
+#include "vokwebview.h"
 #include "vokupdateinfo.h"
 #include "vokupdatequery.h"
 #include "vokutils.h"
@@ -76,13 +80,10 @@ orviUpdateWindow::orviUpdateWindow(QWidget* parent, Qt::WindowFlags flags)
     helper()->setGeometryParts(true, true, false);
     helper()->restoreGeometry(true, true, true);
 
-    auto* webPage = new VokLinkDelegatingPage(ui->widget_web);
-    ui->widget_web->setPage(webPage);
-    connect(webPage, &VokLinkDelegatingPage::linkClicked, this, &orviUpdateWindow::on_linkClicked);
-    auto* adPage = new VokLinkDelegatingPage(ui->widget_ad);
-    ui->widget_ad->setPage(adPage);
-    connect(adPage, &VokLinkDelegatingPage::linkClicked, this, &orviUpdateWindow::on_ADLinkClicked);
-    ui->widget_ad->setUrl(QUrl(QStringLiteral("about:blank")));
+    m_webPolicy = new VokLinkDelegatingPage(this);
+    connect(m_webPolicy, &VokLinkDelegatingPage::linkClicked, this, &orviUpdateWindow::on_linkClicked);
+    m_adPolicy = new VokLinkDelegatingPage(this);
+    connect(m_adPolicy, &VokLinkDelegatingPage::linkClicked, this, &orviUpdateWindow::on_ADLinkClicked);
 
     checkTimer = new QTimer(this);
     connect(checkTimer, &QTimer::timeout, this, qOverload<>(&orviUpdateWindow::checkUpate222));
@@ -94,6 +95,11 @@ orviUpdateWindow::orviUpdateWindow(QWidget* parent, Qt::WindowFlags flags)
 orviUpdateWindow::~orviUpdateWindow()
 {
     delete checkDialog;
+    // The views ask their policies, children of this window, until they go.
+    for (VokWebView* view : {m_webView, m_adView}) {
+        if (view)
+            delete view->widget();
+    }
 }
 
 void orviUpdateWindow::setUrlOpener(UrlOpener opener)
@@ -190,17 +196,44 @@ void orviUpdateWindow::updateWebViews()
 {
     const struct
     {
-        QWebEngineView* view;
+        bool advertisement;
         const QString& html;
-    } views[] = {{ui->widget_web, descriptionHtml}, {ui->widget_ad, m_adHtml}};
+    } views[] = {{false, descriptionHtml}, {true, m_adHtml}};
     for (const auto& entry : views) {
+        VokWebView* view = entry.advertisement ? m_adView : m_webView;
         if (entry.html.isEmpty()) {
-            entry.view->hide();
+            if (view)
+                view->widget()->hide();
             continue;
         }
-        entry.view->setHtml(entry.html, QUrl());
-        entry.view->show();
+        view = descriptionView(entry.advertisement);
+        if (!view)
+            continue;
+        view->setHtml(entry.html, QUrl());
+        view->widget()->show();
     }
+}
+
+VokWebView* orviUpdateWindow::descriptionView(bool advertisement)
+{
+    VokWebView*& view = advertisement ? m_adView : m_webView;
+    if (view)
+        return view;
+    VokWebEngine* engine = VokWebEngineLoader::engine();
+    if (!engine) {
+        if (!ui->frame_Web->findChild<QWidget*>(QStringLiteral("webUnavailable")))
+            ui->frame_Web->layout()->addWidget(VokWebEngineLoader::createUnavailableNotice(ui->frame_Web));
+        return nullptr;
+    }
+    view = engine->createView(advertisement ? m_adPolicy : m_webPolicy, ui->frame_Web);
+    QWidget* widget = view->widget();
+    widget->setObjectName(advertisement ? QStringLiteral("widget_ad") : QStringLiteral("widget_web"));
+    widget->setContextMenuPolicy(Qt::NoContextMenu);
+    view->setScriptsEnabled(false);
+    // The description above the advertisement, whichever was made first.
+    auto* layout = static_cast<QBoxLayout*>(ui->frame_Web->layout());
+    layout->insertWidget(advertisement ? layout->count() : 0, widget);
+    return view;
 }
 
 // ---- starting a check ------------------------------------------------------
@@ -272,7 +305,8 @@ void orviUpdateWindow::resetForCheck()
     ui->label_name->setText(tr("Checking for updates..."));
     ui->label_version->clear();
     ui->label_importance->clear();
-    ui->widget_web->setHtml(QString());
+    if (m_webView)
+        m_webView->setHtml(QString(), QUrl());
     ui->pushButton_update->setEnabled(false);
 }
 

@@ -16,7 +16,9 @@
 class OlsLibrary;
 class QPushButton;
 class QTimer;
+class VokLinkDelegatingPage;
 class VokUpdateQuery;
+class VokWebView;
 class orvicheckupdate;
 struct VokUpdateInfo;
 
@@ -92,6 +94,10 @@ private:
     void arrangeForUpdate(bool update);
     void offerLocalPackage();
     void applySize(const QSize& size);
+    // The description's (or the advertisement's) view, made on first use:
+    // the web engine loads only when a window shows a page. Null without
+    // an engine.
+    VokWebView* descriptionView(bool advertisement);
     void showAndTitle();
     void startUpdater();
     void hideWindow();
@@ -108,6 +114,10 @@ private:
     QString descriptionHtml;
     QString importanceLevel;
     QPointer<orvicheckupdate> checkDialog;
+    VokLinkDelegatingPage* m_webPolicy = nullptr;
+    VokLinkDelegatingPage* m_adPolicy = nullptr;
+    VokWebView* m_webView = nullptr;
+    VokWebView* m_adView = nullptr;
     QTimer* checkTimer = nullptr;
     QSize windowSize;
     std::unique_ptr<Ui::orviUpdateWindowClass> ui;

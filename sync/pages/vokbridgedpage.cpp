@@ -1,15 +1,10 @@
 #include "vokbridgedpage.h"
 
-#include <QFile>
-#include <QWebChannel>
-#include <QWebEngineScript>
-#include <QWebEngineScriptCollection>
-#include <QWebEngineSettings>
-
 #include "apppref.h"
-#include "vokwebpagetext.h"
 #include "vokjavascriptnotifier.h"
 #include "voklog.h"
+#include "vokwebpagetext.h"
+#include "vokwebview.h"
 
 namespace {
 
@@ -41,45 +36,30 @@ const char* const BridgeSetup = R"JS(
 })();
 )JS";
 
-QString channelLibrary()
-{
-    QFile file(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
-    if (!file.open(QIODevice::ReadOnly)) {
-        VokLog::error(QStringLiteral("VokBridgedPage::installBridge qwebchannel.js cannot be read."));
-        return QString();
-    }
-    return QString::fromUtf8(file.readAll());
-}
-
 } // namespace
 
 VokBridgedPage::VokBridgedPage(VokJavaScriptNotifier* notifier, QObject* parent)
-    : QWebEnginePage(parent)
+    : QObject(parent)
+    , m_notifier(notifier)
 {
-    if (!notifier) {
-        settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
-        settings()->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+}
+
+void VokBridgedPage::attach(VokWebView* view)
+{
+    m_view = view;
+    if (!m_notifier) {
+        view->setScriptsEnabled(false);
         return;
     }
-    m_channel = new QWebChannel(this);
-    m_channel->registerObject(QStringLiteral("notifier"), notifier);
-    setWebChannel(m_channel);
+    view->registerChannelObject(QStringLiteral("notifier"), m_notifier);
 }
 
 void VokBridgedPage::installBridge()
 {
-    if (!m_channel || !scripts().findScript(QLatin1String(BridgeScriptName)).isNull())
+    if (!m_notifier || !m_view)
         return;
-    const QString library = channelLibrary();
-    if (library.isEmpty())
-        return;
-    QWebEngineScript script;
-    script.setName(QLatin1String(BridgeScriptName));
-    script.setSourceCode(library + QLatin1String(BridgeSetup));
-    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    script.setWorldId(QWebEngineScript::MainWorld);
-    script.setRunsOnSubFrames(false);
-    scripts().insert(script);
+    if (!m_view->installChannelScript(QLatin1String(BridgeScriptName), QLatin1String(BridgeSetup)))
+        VokLog::error(QStringLiteral("VokBridgedPage::installBridge qwebchannel.js cannot be read."));
 }
 
 bool VokBridgedPage::isTrustedMainFrame(const QUrl& url)
@@ -91,18 +71,23 @@ bool VokBridgedPage::isTrustedMainFrame(const QUrl& url)
     return VokWebPageText::isTrustedPage(url, VokWebPageText::htmlsDir(), AppPref::instance()->serverDomain());
 }
 
-bool VokBridgedPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame)
+bool VokBridgedPage::acceptNavigation(const QUrl& url, Navigation type, bool isMainFrame)
 {
-    if (!m_channel && !m_followsLinks && type == NavigationTypeLinkClicked) {
+    if (!m_notifier && !m_followsLinks && type == Navigation::LinkClicked) {
         emit linkClicked(url);
         return false;
     }
-    if (m_channel && isMainFrame) {
+    if (m_notifier && isMainFrame) {
         // Decided before the new document exists: what a foreign page sends
         // is dropped before it reaches the program. The channel itself stays:
         // taken away and given back, the engine may not offer it to the next
         // document in time.
         m_attached = isTrustedMainFrame(url);
     }
-    return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
+    return true;
+}
+
+void VokBridgedPage::urlChanged(const QUrl& url)
+{
+    emit mainFrameUrlChanged(url);
 }

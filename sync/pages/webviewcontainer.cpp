@@ -3,13 +3,15 @@
 #include <QDesktopServices>
 #include <QTemporaryFile>
 #include <QVBoxLayout>
-#include <QWebEngineView>
 
 #include "apppref.h"
 #include "vokbridgedpage.h"
 #include "vokjavascriptnotifier.h"
 #include "voklog.h"
+#include "vokwebengine.h"
+#include "vokwebengineloader.h"
 #include "vokwebpagetext.h"
+#include "vokwebview.h"
 
 namespace {
 
@@ -29,13 +31,10 @@ WebViewContainer::WebViewContainer(QWidget* parent, bool withBridge)
     setFrameStyle(QFrame::NoFrame);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_view = new QWebEngineView(this);
-    m_view->setObjectName(QStringLiteral("webView"));
-    m_view->setContextMenuPolicy(Qt::NoContextMenu);
     if (withBridge) {
         m_notifier = new VokJavaScriptNotifier(this);
     }
-    m_page = new VokBridgedPage(m_notifier, m_view);
+    m_page = new VokBridgedPage(m_notifier, this);
     if (m_notifier) {
         connect(m_notifier, &VokJavaScriptNotifier::signalNotify, this, [this](const QString& text) {
             if (m_page->isBridgeAttached())
@@ -44,12 +43,54 @@ WebViewContainer::WebViewContainer(QWidget* parent, bool withBridge)
     } else {
         connect(m_page, &VokBridgedPage::linkClicked, this, &openOutside);
     }
-    m_view->setPage(m_page);
-    layout->addWidget(m_view);
-    addJSObject();
+    connect(m_page, &VokBridgedPage::mainFrameUrlChanged, this, &WebViewContainer::urlChanged);
 }
 
-WebViewContainer::~WebViewContainer() = default;
+WebViewContainer::~WebViewContainer()
+{
+    // The view asks the policy until it is gone.
+    delete m_viewWidget;
+}
+
+void WebViewContainer::ensureView()
+{
+    if (m_viewWidget)
+        return;
+    VokWebEngine* engine = VokWebEngineLoader::engine();
+    m_view = engine ? engine->createView(m_page, this) : nullptr;
+    m_viewWidget = m_view ? m_view->widget() : VokWebEngineLoader::createUnavailableNotice(this);
+    m_viewWidget->setObjectName(QStringLiteral("webView"));
+    m_viewWidget->setContextMenuPolicy(Qt::NoContextMenu);
+    layout()->addWidget(m_viewWidget);
+    if (m_view) {
+        m_page->attach(m_view);
+        addJSObject();
+    }
+}
+
+QWidget* WebViewContainer::webView()
+{
+    ensureView();
+    return m_viewWidget;
+}
+
+VokWebView* WebViewContainer::view()
+{
+    ensureView();
+    return m_view;
+}
+
+void WebViewContainer::setScriptsEnabled(bool enabled)
+{
+    if (VokWebView* engineView = view())
+        engineView->setScriptsEnabled(enabled);
+}
+
+void WebViewContainer::showEvent(QShowEvent* event)
+{
+    ensureView();
+    QFrame::showEvent(event);
+}
 
 void WebViewContainer::addJSObject()
 {
@@ -65,10 +106,13 @@ void WebViewContainer::loadTemplate(const QString& file)
 void WebViewContainer::setHtml(const QString& html, const QUrl& baseUrl)
 {
     m_html = html;
+    VokWebView* engineView = view();
+    if (!engineView)
+        return;
     const QUrl base = baseUrl.isEmpty() ? QUrl::fromLocalFile(VokWebPageText::htmlsDir() + QLatin1Char('/')) : baseUrl;
     const QByteArray bytes = html.toUtf8();
     if (bytes.size() <= InlineLimit) {
-        m_page->setHtml(html, base);
+        engineView->setHtml(html, base);
         return;
     }
     // A file of the temporary folder: its relative addresses no longer
@@ -77,13 +121,14 @@ void WebViewContainer::setHtml(const QString& html, const QUrl& baseUrl)
     m_largeDocument = new QTemporaryFile(AppPref::instance()->tempDir() + QStringLiteral("/page_XXXXXX.html"), this);
     if (!m_largeDocument->open() || m_largeDocument->write(bytes) != bytes.size() || !m_largeDocument->flush()) {
         VokLog::error(QStringLiteral("WebViewContainer::setHtml could not write ") + m_largeDocument->fileName());
-        m_page->setHtml(QString(), base);
+        engineView->setHtml(QString(), base);
         return;
     }
-    m_page->load(QUrl::fromLocalFile(m_largeDocument->fileName()));
+    engineView->load(QUrl::fromLocalFile(m_largeDocument->fileName()));
 }
 
 void WebViewContainer::load(const QUrl& url)
 {
-    m_page->load(url);
+    if (VokWebView* engineView = view())
+        engineView->load(url);
 }

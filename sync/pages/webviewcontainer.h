@@ -6,9 +6,9 @@
 #include "vokhtmltemplate.h"
 
 class QTemporaryFile;
-class QWebEngineView;
 class VokBridgedPage;
 class VokJavaScriptNotifier;
+class VokWebView;
 
 // The holder of every web view of the program (HTML pages, help, auto-play
 // cards, authorisations): a frameless frame around one web view. Built with
@@ -17,6 +17,8 @@ class VokJavaScriptNotifier;
 // pages and to pages of the configured sync server. Built without it, the
 // view shows documents only, with scripts and plug-ins off, and a clicked
 // link opens in the desktop's browser instead of inside the view.
+// The view itself is made when the container first shows or is given a page:
+// the web engine library loads then, not with the program.
 class WebViewContainer : public QFrame
 {
     Q_OBJECT
@@ -41,12 +43,24 @@ public:
     static constexpr int InlineLimit = 1500 * 1024;
     void load(const QUrl& url);
 
-    QWebEngineView* webView() const { return m_view; }
+    // The view's widget, made now if it was not yet: the engine's view, or a
+    // notice when the engine cannot be loaded.
+    QWidget* webView();
+    // The engine's view; null when the engine cannot be loaded.
+    VokWebView* view();
     VokBridgedPage* page() const { return m_page; }
     VokJavaScriptNotifier* notifier() const { return m_notifier; }
+    // Scripts of the documents, for a view without the bridge that shows a
+    // site's own sign-in page.
+    void setScriptsEnabled(bool enabled);
 
 signals:
     void signalScheme(const QString& text);
+    // The address of the main frame changed.
+    void urlChanged(const QUrl& url);
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 public slots:
     // Offers the notifier to the documents of the view; the bridge script
@@ -55,7 +69,10 @@ public slots:
     void addJSObject();
 
 private:
-    QWebEngineView* m_view = nullptr;
+    void ensureView();
+
+    VokWebView* m_view = nullptr;
+    QWidget* m_viewWidget = nullptr;
     VokBridgedPage* m_page = nullptr;
     VokJavaScriptNotifier* m_notifier = nullptr;
     VokHtmlTemplate m_template;

@@ -3,8 +3,6 @@
 #include <QCloseEvent>
 #include <QUrlQuery>
 #include <QVBoxLayout>
-#include <QWebEngineSettings>
-#include <QWebEngineView>
 
 #include "apppref.h"
 #include "sinaweibo.h"
@@ -61,11 +59,11 @@ bool VokWeiboAuthDlg::startAuth()
         // The service's page is not ours: no script bridge for it. Its
         // sign-in form runs scripts of its own.
         m_container = new WebViewContainer(nullptr, false);
-        m_container->webView()->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
+        m_container->setScriptsEnabled(true);
         m_container->page()->setFollowsLinks(true);
         m_container->setMinimumSize(PageSize);
         m_container->webView()->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::MinimumExpanding);
-        connect(m_container->webView(), &QWebEngineView::urlChanged, this, &VokWeiboAuthDlg::onAuthFinished);
+        connect(m_container, &WebViewContainer::urlChanged, this, &VokWeiboAuthDlg::onAuthFinished);
         layout()->addWidget(m_container);
     }
     m_authRunning = true;

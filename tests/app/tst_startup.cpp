@@ -35,11 +35,20 @@
 #include "voksessioncontroller.h"
 #include "vokstartup.h"
 #include "voktest.h"
+#include "vokwebengineloader.h"
 #include "vokworkerregistry.h"
 
 namespace {
 
 const char* const InProcessKey = "vokintest";
+
+// Whether the web engine's libraries are mapped into this process: loaded
+// with the program, the engine makes its GL context before the first window.
+bool webEngineInProcess()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt5WebEngineCore");
+}
 
 // One run of the start-up steps inside the test process, on a program folder
 // of its own (its own app key, so it never meets the program runs below).
@@ -116,6 +125,7 @@ public:
         }
         for (const char* folder : {"skin", "lang"})
             QFile::link(bin.filePath(folder), m_program + "/" + folder);
+        QFile::link(bin.filePath(VokWebEngineLoader::LibraryName), m_program + "/" + VokWebEngineLoader::LibraryName);
         // The program finds everything beside its own file, so it needs a
         // file of its own here; a hard link costs nothing.
         const QByteArray from = QFile::encodeName(QStringLiteral(VOK_PROGRAM_PATH));
@@ -391,6 +401,9 @@ void TestStartup::firstStartOpensTheLoginPageAndTheVisitorEnters()
     QVERIFY(window->loginSheet()->isHidden());
     QVERIFY2(QFileInfo::exists(visitorFile), "the visitor's user database was not made from the template");
     QCOMPARE(VokDatabase::instance()->currentUserFile(), visitorFile);
+    // The login and home pages came up without the web engine.
+    QVERIFY(!VokWebEngineLoader::isLoaded());
+    QVERIFY2(!webEngineInProcess(), "the web engine was loaded before any page needed it");
 
     const QString temp = AppPref::instance()->tempDir();
     QVERIFY(QFileInfo(temp).isDir());

@@ -376,7 +376,8 @@ void TestUpdateCheck::updateShowsVersionImportanceAndDescription()
     auto* web = qobject_cast<QWebEngineView*>(child("widget_web"));
     QVERIFY(web && web->isVisible());
     QTRY_COMPARE_WITH_TIMEOUT(VokTest::pageText(web), QStringLiteral("Faster lists"), 10000);
-    QVERIFY2(!child("widget_ad")->isVisible(), "the second view has nothing to show");
+    QWidget* advertisement = child("widget_ad");
+    QVERIFY2(!advertisement || !advertisement->isVisible(), "the second view has nothing to show");
     QVERIFY(g_started.isEmpty());
 }
 

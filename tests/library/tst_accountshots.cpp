@@ -263,7 +263,7 @@ private slots:
     {
         m_window->onHelp();
         VokHelpSheet* page = m_window->helpSheet();
-        QWebEngineView* view = page->container()->webView();
+        QWebEngineView* view = VokTest::engineView(page->container()->webView());
         QTRY_VERIFY_WITH_TIMEOUT(!VokTest::pageText(view).isEmpty(), 20000);
         shot("study_help", page);
     }

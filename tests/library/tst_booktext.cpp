@@ -180,7 +180,7 @@ private slots:
         QCOMPARE(sheet->findChildren<WebViewContainer*>().size(), 1);
         QVERIFY(sheet->homeButtonWidget()->isVisible());
         QVERIFY(sheet->webView()->html().contains("opening line"));
-        QVERIFY(showsText(view->webView(), QStringLiteral("opening line")));
+        QVERIFY(showsText(VokTest::engineView(view->webView()), QStringLiteral("opening line")));
     }
 
     void scriptsInATextDoNotRun()
@@ -190,7 +190,7 @@ private slots:
                                 "document.body.innerHTML='script ran';</script>"
                                 "<img src=\"missing.png\" onerror=\"document.title='ran'\">";
         QWidget host;
-        QWebEngineView* view = showTextBook(host, hostile)->webView()->webView();
+        QWebEngineView* view = VokTest::engineView(showTextBook(host, hostile)->webView()->webView());
         QVERIFY(showsText(view, QStringLiteral("harmless words")));
         QTest::qWait(300);
         QVERIFY(!VokTest::pageText(view).contains(QStringLiteral("script ran")));
@@ -209,7 +209,7 @@ private slots:
         text += QStringLiteral("the very end");
         QVERIFY(text.toUtf8().size() > WebViewContainer::InlineLimit);
         QWidget host;
-        QWebEngineView* view = showTextBook(host, text)->webView()->webView();
+        QWebEngineView* view = VokTest::engineView(showTextBook(host, text)->webView()->webView());
         QVERIFY(showsText(view, QStringLiteral("line 0 of a long reading text")));
         // The engine hands out only the first part of so long a page as
         // text; its search looks through the whole page.

@@ -269,7 +269,7 @@ private slots:
         m_window->onReadBook(Book);
         m_bookText = m_window->centralWidget()->findChild<BookTextSheet*>();
         QVERIFY(m_bookText && m_bookText->isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(!m_bookText->webView()->webView()->title().isEmpty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!VokTest::engineView(m_bookText->webView()->webView())->title().isEmpty(), 20000);
         QTest::qWait(500);
         // The web view draws through the GPU path, which only Xvfb has.
         shot(QStringLiteral("10_book_text"), m_bookText, false);

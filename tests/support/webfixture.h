@@ -9,6 +9,12 @@
 // Header only: these tests link the web engine through the widgets they test.
 namespace VokTest {
 
+// The engine's view behind a widget the program's web views hand out.
+inline QWebEngineView* engineView(QWidget* widget)
+{
+    return qobject_cast<QWebEngineView*>(widget);
+}
+
 // The text of the view's page as the engine hands it out; empty when the
 // engine did not answer within ten seconds.
 inline QString pageText(QWebEngineView* view)

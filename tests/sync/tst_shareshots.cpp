@@ -20,6 +20,7 @@
 #include "voksharedlg.h"
 #include "voksingleton.h"
 #include "vokweiboauthdlg.h"
+#include "webfixture.h"
 #include "webviewcontainer.h"
 #include "weibofixture.h"
 
@@ -75,7 +76,7 @@ private slots:
     {
         VokWeiboAuthDlg dialog;
         dialog.startAuth();
-        QSignalSpy loaded(dialog.container()->webView(), &QWebEngineView::loadFinished);
+        QSignalSpy loaded(VokTest::engineView(dialog.container()->webView()), &QWebEngineView::loadFinished);
         QVERIFY(loaded.wait(20000));
         QTest::qWait(500);
         shot(&dialog, "authorise");

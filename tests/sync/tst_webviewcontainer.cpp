@@ -3,6 +3,7 @@
 #include <QDesktopServices>
 #include <QSignalSpy>
 #include <QWebEngineView>
+#include <QWebEnginePage>
 
 #include <httplib.h>
 
@@ -16,7 +17,11 @@
 #include "voksessioncontroller.h"
 #include "vokwebpagetext.h"
 #include "voktest.h"
+#include "vokwebview.h"
+#include "webfixture.h"
 #include "webviewcontainer.h"
+
+Q_DECLARE_METATYPE(VokWebPagePolicy::Navigation)
 
 using VokTest::DataFixture;
 using VokTest::StandinFixture;
@@ -37,7 +42,7 @@ QVariant evaluate(WebViewContainer& container, const QString& script)
 {
     QVariant result;
     bool done = false;
-    container.page()->runJavaScript(script, [&](const QVariant& value) {
+    VokTest::engineView(container.webView())->page()->runJavaScript(script, [&](const QVariant& value) {
         result = value;
         done = true;
     });
@@ -74,7 +79,7 @@ class TestWebViewContainer : public QObject
     QList<QByteArray> bodiesOf(const QString& path) { return m_standin->bodiesOf(path); }
     bool load(WebViewContainer& container, const QUrl& url)
     {
-        QSignalSpy loaded(container.page(), &QWebEnginePage::loadFinished);
+        QSignalSpy loaded(VokTest::engineView(container.webView()), &QWebEngineView::loadFinished);
         container.load(url);
         return loaded.wait(20000) && loaded.first().first().toBool();
     }
@@ -156,7 +161,7 @@ private slots:
         QCOMPARE(VokTest::formField(form, "LoginForm[email]"), QString("demo@example.com"));
         QCOMPARE(VokTest::formField(form, "LoginForm[password]"), password);
         // Then the page asked for.
-        QTRY_COMPARE_WITH_TIMEOUT(sheet.container()->page()->url().toString(), m_standin->baseUrl() + "site/feedback/app/vok_win",
+        QTRY_COMPARE_WITH_TIMEOUT(sheet.container()->view()->url().toString(), m_standin->baseUrl() + "site/feedback/app/vok_win",
                                   20000);
         QCOMPARE(sheet.currentPath(), QString("site/feedback/app/vok_win"));
         sheet.userHide();
@@ -189,29 +194,29 @@ private slots:
     void documentViewsFollowNoLinkThemselves_data()
     {
         QTest::addColumn<bool>("withBridge");
-        QTest::addColumn<int>("type");
+        QTest::addColumn<VokWebPagePolicy::Navigation>("type");
         QTest::addColumn<bool>("followsLinks");
         QTest::addColumn<bool>("followed");
         QTest::newRow("document view, clicked link")
-            << false << int(QWebEnginePage::NavigationTypeLinkClicked) << false << false;
+            << false << VokWebPagePolicy::Navigation::LinkClicked << false << false;
         QTest::newRow("document view, text of the program")
-            << false << int(QWebEnginePage::NavigationTypeTyped) << false << true;
+            << false << VokWebPagePolicy::Navigation::Other << false << true;
         QTest::newRow("sign-in view, clicked link")
-            << false << int(QWebEnginePage::NavigationTypeLinkClicked) << true << true;
+            << false << VokWebPagePolicy::Navigation::LinkClicked << true << true;
         QTest::newRow("bridged view, clicked link")
-            << true << int(QWebEnginePage::NavigationTypeLinkClicked) << false << true;
+            << true << VokWebPagePolicy::Navigation::LinkClicked << false << true;
     }
     void documentViewsFollowNoLinkThemselves()
     {
         QFETCH(bool, withBridge);
-        QFETCH(int, type);
+        QFETCH(VokWebPagePolicy::Navigation, type);
         QFETCH(bool, followsLinks);
         QFETCH(bool, followed);
         BrowserCatcher browser;
         WebViewContainer container(nullptr, withBridge);
         container.page()->setFollowsLinks(followsLinks);
         const QUrl url("https://example.org/elsewhere");
-        QCOMPARE(container.page()->acceptNavigationRequest(url, QWebEnginePage::NavigationType(type), true), followed);
+        QCOMPARE(container.page()->acceptNavigation(url, type, true), followed);
         // What the view does not follow opens in the browser.
         QCOMPARE(browser.opened, followed ? QList<QUrl>() : QList<QUrl>{url});
     }

@@ -63,7 +63,7 @@ class TestWeibo : public QObject
         dialog.startAuth();
         if (!dialog.container())
             return false;
-        QWebEnginePage* page = dialog.container()->webView()->page();
+        QWebEnginePage* page = VokTest::engineView(dialog.container()->webView())->page();
         QSignalSpy loaded(page, &QWebEnginePage::loadFinished);
         if (!loaded.wait(20000) || !loaded.first().first().toBool())
             return false;
