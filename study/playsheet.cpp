@@ -145,9 +145,9 @@ void PlaySheet::setupUi()
     // the first page loads and made again when the engine replaces it; the
     // mouse moves over the card reach that child, not the view, so every
     // widget child the view gets is watched as well.
-    QWebEngineView* view = m_container->webView();
-    view->installEventFilter(this);
-    for (QWidget* child : view->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+    m_cardView = m_container->webView();
+    m_cardView->installEventFilter(this);
+    for (QWidget* child : m_cardView->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
         child->installEventFilter(this);
 
     // The controls lie over the bottom of the card, so hiding them does not
@@ -831,7 +831,8 @@ bool PlaySheet::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_webFrame && event->type() == QEvent::Resize)
         placeOverlays();
-    QWebEngineView* view = m_container ? m_container->webView() : nullptr;
+    // Not webView(): that makes the view, and making it adds a child here.
+    QWidget* view = m_cardView;
     if (view && watched == view && event->type() == QEvent::ChildAdded) {
         QObject* child = static_cast<QChildEvent*>(event)->child();
         if (child->isWidgetType())

@@ -172,6 +172,8 @@ private:
 
     VokPlayController* m_controller = nullptr;
     WebViewContainer* m_container = nullptr;
+    // The container's view widget, whose children draw the card.
+    QPointer<QWidget> m_cardView;
     bool m_active = false;
     int m_current = -1;
     QString m_lastBookId;
