@@ -1,5 +1,6 @@
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -354,9 +355,12 @@ private slots:
 
     // The demo server's German packs, book data and voice data, downloaded
     // as a user does from a pack's page: every word then has its sound
-    // where the program looks for it.
+    // where the program looks for it in a pronounced kbase, as the server's
+    // German kbases are.
     void theDemoPacksVoicesAreWhereTheirWordsLookForThem()
     {
+        m_fixture->addKbase(2, 1, 1);
+        m_fixture->addKbase(3, 1, 1);
         m_standin.reset();
         m_standin.reset(new StandinFixture);
         QVERIFY(m_standin->started());
@@ -383,7 +387,9 @@ private slots:
                 krecord.question = query.value(3).toString();
                 VokKrecords* krecords = VokKrecords::instance();
                 const QString path = krecords->voicePath(krecords->voiceName(krecord), krecord);
-                QVERIFY2(!AppPref::findExistingFile(AppPref::instance()->packsDirs(), path).isEmpty(),
+                QVERIFY2(path.endsWith(".mp3"), qPrintable(krecord.question + " " + path));
+                const QString found = AppPref::findExistingFile(AppPref::instance()->packsDirs(), path);
+                QVERIFY2(QFileInfo(found).isFile() && QFileInfo(found).size() > 44,
                          qPrintable(krecord.question + " " + path));
                 ++words;
             }

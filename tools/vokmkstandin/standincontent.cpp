@@ -246,17 +246,16 @@ bool StandinContent::makePack(const Pack& pack)
     return zip(path("books/packs/" + name + ".zip"), {{name + ".rdb", bytes}}, name + ".md5");
 }
 
-// A pack's voice data: one sound per word in the book's own sound folder,
-// "<book id>/bks/<voice name>" under the books folder. That is where the
-// program looks for a word's sound when its kbase has no kbase-wide voice
-// pack and is not pronounced as a whole (the German kbases below), and it
-// asks for the zip by the pack's own name, "pack_<iid>_voices.zip".
+// A pack's voice data: one sound per word, "voices/<kbase>/voice/<voice
+// name>.mp3" under the books folder, where the program looks for the sound
+// of a word of a pronounced kbase that has no kbase-wide voice pack (the
+// German kbases below). The program asks for it by the pack's own name,
+// "pack_<iid>_voices.zip".
 bool StandinContent::makeVoicePack(const Pack& pack)
 {
-    const QString book = DemoIds::id(DemoIds::Book, pack.iid);
     QMap<QString, QByteArray> entries;
     for (int n = 0; n < pack.items.size(); ++n) {
-        entries.insert(QStringLiteral("%1/bks/%2").arg(book, voiceName(pack.items.at(n).question)),
+        entries.insert(QStringLiteral("voices/%1/voice/%2.mp3").arg(pack.kbiid).arg(voiceName(pack.items.at(n).question)),
                        toneWav(300 + 40 * n + 200 * pack.iid));
     }
     const QString base = QStringLiteral("pack_%1_voices").arg(pack.iid);
@@ -420,7 +419,7 @@ bool StandinContent::makeBaseData()
                                   {QStringLiteral("name"), names.value(pack.kbiid - 2)},
                                   {QStringLiteral("type"), 1},
                                   {QStringLiteral("has_guide"), 0},
-                                  {QStringLiteral("pronounced"), 0},
+                                  {QStringLiteral("pronounced"), 1},
                                   {QStringLiteral("read_aided"), 0},
                                   {QStringLiteral("dict_bkid"), QString()},
                                   {QStringLiteral("new_weight"), 10},
