@@ -3,7 +3,6 @@
 #include <QChildEvent>
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QFileInfo>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QImageReader>
@@ -20,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include "apppref.h"
+#include "cardskin.h"
 #include "downloader.h"
 #include "imageframe.h"
 #include "playcardtemplate.h"
@@ -653,12 +653,8 @@ QString PlaySheet::playIconName(bool playing)
 
 QIcon PlaySheet::skinIcon(const QString& name)
 {
-    QString path = Vok::skinProperty(name);
-    if (path.isEmpty())
-        return QIcon();
-    if (QFileInfo(path).isRelative())
-        path = Vok::applicationDir() + QLatin1Char('/') + path;
-    return QIcon(path);
+    const QString path = CardSkin::filePath(name);
+    return path.isEmpty() ? QIcon() : QIcon(path);
 }
 
 QIcon PlaySheet::withFaintDisabled(const QIcon& icon)
