@@ -65,7 +65,17 @@ private slots:
         if (translator)
             QCoreApplication::removeTranslator(translator.get());
     }
+
+    // The program's own install takes Qt's translation with its own files
+    // (last: the translators stay installed).
+    void installingTheLanguageTranslatesQtsTexts()
+    {
+        QTemporaryDir noFiles;
+        QCOMPARE(VokApplication::instance()->installTranslators(noFiles.path(), "zh"), 0);
+        QDialogButtonBox box(QDialogButtonBox::Close);
+        QCOMPARE(box.button(QDialogButtonBox::Close)->text(), QString::fromUtf8("关闭"));
+    }
 };
 
-VOK_TEST_MAIN(TestVokApplication)
+VOK_TEST_MAIN_APP(TestVokApplication)
 #include "tst_vokapplication.moc"
