@@ -43,6 +43,21 @@
 #include "vokwidgetutils.h"
 #include "vokworkerregistry.h"
 
+void VokStartup::setApplicationAttributes()
+{
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    // No OpenGL in the widgets: a top-level window that may take GL children
+    // loads the system's GL stack when it is first shown, which costs more
+    // than the rest of the start. The web engine, loaded when a page first
+    // shows (VokWebEngineLoader), draws its pages with Qt Quick's software
+    // renderer instead. No Qt::AA_ShareOpenGLContexts for the same reason.
+    QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
+    // The web engine's sandbox refuses to start for root (a container or a
+    // live system): without this the web pages would stay empty.
+    if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+}
+
 VokStartup::VokStartup(QtSingleApplication* app)
     : m_app(app)
 {

@@ -37,6 +37,10 @@ public:
     static constexpr int DefaultWidth = 320;
     static constexpr int DefaultHeight = 520;
 
+    // What must be chosen before the application object exists: high-DPI
+    // scaling, widgets without OpenGL, the web engine's sandbox for root.
+    static void setApplicationAttributes();
+
     explicit VokStartup(QtSingleApplication* app);
     ~VokStartup() override;
 

@@ -2,7 +2,11 @@
 // timed alternately from their start to their first paint: the program with
 // a fresh home folder (nothing installed, nobody signed in) to its home
 // page, and this binary with --bare (a QApplication with one shown
-// QMainWindow). Both medians and their ratio are printed. It needs a display:
+// QMainWindow). Both medians and their ratio are printed. The program keeps
+// its widgets off OpenGL, which spares it the GL stack a bare window loads;
+// a second floor, --bare-raster, is the bare window with the same attribute,
+// so the ratio against it shows what the program's own start costs. It
+// needs a display:
 //   make -C <build> vok vokbench_startup
 //   xvfb-run -a -s "-screen 0 1280x800x24" <build>/bin/vokbench_startup [rounds]
 #include <cstdio>
@@ -51,8 +55,10 @@ private:
     QWidget* m_watched;
 };
 
-int runBareWindow(int argc, char** argv)
+int runBareWindow(int argc, char** argv, bool raster)
 {
+    if (raster)
+        QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
     QApplication app(argc, argv);
     QMainWindow window;
     auto* centre = new QLabel(QStringLiteral("Bare window"), &window);
@@ -98,7 +104,9 @@ qint64 timeToMark(const QString& program, const QStringList& arguments, const QP
 int main(int argc, char** argv)
 {
     if (argc > 1 && qstrcmp(argv[1], "--bare") == 0)
-        return runBareWindow(argc, argv);
+        return runBareWindow(argc, argv, false);
+    if (argc > 1 && qstrcmp(argv[1], "--bare-raster") == 0)
+        return runBareWindow(argc, argv, true);
 
     QCoreApplication app(argc, argv);
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
@@ -114,9 +122,11 @@ int main(int argc, char** argv)
     base.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     QVector<qint64> programTimes;
     QVector<qint64> bareTimes;
+    QVector<qint64> rasterTimes;
     // Round -1 warms the disk cache and is not counted.
     for (int round = -1; round < rounds; ++round) {
         const qint64 bare = timeToMark(self, {QStringLiteral("--bare")}, base);
+        const qint64 raster = timeToMark(self, {QStringLiteral("--bare-raster")}, base);
         QTemporaryDir home;
         QProcessEnvironment fresh = base;
         fresh.insert(QStringLiteral("HOME"), home.path());
@@ -132,20 +142,24 @@ int main(int argc, char** argv)
         fresh.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
         fresh.insert(QStringLiteral("VOK_FIRST_PAINT_MARK"), QStringLiteral("1"));
         const qint64 started = timeToMark(program, {}, fresh);
-        if (bare < 0 || started < 0) {
-            fprintf(stderr, "round %d: no first paint (%s)\n", round, bare < 0 ? "bare window" : "program");
+        if (bare < 0 || raster < 0 || started < 0) {
+            fprintf(stderr, "round %d: no first paint (%s)\n", round, started < 0 ? "program" : "bare window");
             return 1;
         }
         if (round >= 0) {
             bareTimes << bare;
+            rasterTimes << raster;
             programTimes << started;
         }
     }
     const double programMs = medianOf(programTimes) / 1e6;
     const double bareMs = medianOf(bareTimes) / 1e6;
+    const double rasterMs = medianOf(rasterTimes) / 1e6;
     printf("Cold start to the first paint, median of %d fresh processes each\n", rounds);
     printf("  program, fresh home folder, home page: %8.1f ms\n", programMs);
     printf("  bare QMainWindow (floor):              %8.1f ms\n", bareMs);
+    printf("  bare QMainWindow without GL:           %8.1f ms\n", rasterMs);
     printf("  ratio: %.2f x the bare window (goal: within 1.5 x)\n", bareMs > 0 ? programMs / bareMs : 0.0);
+    printf("  ratio: %.2f x the bare window without GL\n", rasterMs > 0 ? programMs / rasterMs : 0.0);
     return 0;
 }

@@ -11,5 +11,6 @@ class VokWebEnginePlugin : public QObject, public VokWebEngine
     Q_PLUGIN_METADATA(IID VokWebEngine_iid)
     Q_INTERFACES(VokWebEngine)
 public:
+    VokWebEnginePlugin();
     VokWebView* createView(VokWebPagePolicy* policy, QWidget* parent) override;
 };

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QProcess>
+#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QScopeGuard>
 #include <QSqlQuery>
@@ -35,7 +36,10 @@
 #include "voksessioncontroller.h"
 #include "vokstartup.h"
 #include "voktest.h"
+#include "vokwebengine.h"
 #include "vokwebengineloader.h"
+#include "vokwebpagepolicy.h"
+#include "vokwebview.h"
 #include "vokworkerregistry.h"
 
 namespace {
@@ -295,6 +299,8 @@ private slots:
     void workSetGoingAtQuitIsWaitedForWithEventsFlowing();
     void aBusyReminderThreadEndsWithTheProgram();
     void terminateOnTheLearnPageSavesAndAsksNothing();
+    // Last: it loads the web engine, which the tests above expect absent.
+    void webPagesDrawInTheRasterOnlyWindows();
 };
 
 void TestStartup::cleanup()
@@ -745,11 +751,37 @@ void TestStartup::terminateOnTheLearnPageSavesAndAsksNothing()
     QSqlDatabase::removeDatabase("term_check");
 }
 
+void TestStartup::webPagesDrawInTheRasterOnlyWindows()
+{
+    // The program keeps OpenGL out of its windows (it would load the GL stack
+    // with the first one); the engine, loaded later, must draw its pages
+    // without it.
+    QVERIFY(QCoreApplication::testAttribute(Qt::AA_ForceRasterWidgets));
+    VokWebEngine* engine = VokWebEngineLoader::engine();
+    QVERIFY2(engine, qPrintable(VokWebEngineLoader::errorString()));
+    VokWebPagePolicy anyPage;
+    QWidget window;
+    window.resize(240, 160);
+    VokWebView* view = engine->createView(&anyPage, &window);
+    QCOMPARE(QQuickWindow::sceneGraphBackend(), QStringLiteral("software"));
+    view->widget()->resize(window.size());
+    QSignalSpy loaded(view->widget(), SIGNAL(loadFinished(bool)));
+    view->setHtml(QStringLiteral("<html><body style='margin:0;background:#ff8000'></body></html>"), QUrl());
+    window.show();
+    QVERIFY(loaded.wait(20000));
+    QCOMPARE(loaded.first().first().toBool(), true);
+    const QPoint centre(120, 80);
+    QTRY_COMPARE_WITH_TIMEOUT(window.grab().toImage().pixelColor(centre), QColor(0xff, 0x80, 0x00), 10000);
+}
+
 int main(int argc, char** argv)
 {
     VokTest::initEnvironment();
     // As the program does: ordinary lines are recorded too.
     VokLog::instance()->setLevel(2);
+    VokStartup::setApplicationAttributes();
+    // The engine chooses its own renderer here, not the test environment's.
+    qunsetenv("QT_QUICK_BACKEND");
     QtSingleApplication app(QString(), argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
     TestStartup tc;
