@@ -9,8 +9,11 @@
 
 #include "apppref.h"
 #include "audioquestion.h"
+#include "cardskin.h"
 #include "questionbase.h"
 #include "questioncreator.h"
+#include "tovskin.h"
+#include "tovskinitemmodel.h"
 #include "vokbooks.h"
 #include "vokplaycontroller.h"
 #include "vokkrecordmodel.h"
@@ -32,6 +35,8 @@ struct PagingButton
     const char* text;
     const char* hotKeyText;
     QKeySequence key;
+    // The skin picture: the step glyphs drawn in the skin's icon colour.
+    const char* icon;
 };
 
 QHBoxLayout* flatRow(QWidget* frame)
@@ -85,11 +90,15 @@ DetailKrecordSheet::~DetailKrecordSheet()
 void DetailKrecordSheet::buildButtons(QWidget* bar)
 {
     const PagingButton pagingButtons[] = {
-        {"item_first", QT_TR_NOOP("first record"), QT_TR_NOOP("hotKey: Ctrl + Home"), QKeySequence("Ctrl+Home")},
-        {"item_prev", QT_TR_NOOP("previous record"), QT_TR_NOOP("hotKey: Key_Left"), QKeySequence("Left")},
-        {"item_play", QT_TR_NOOP("Play"), QT_TR_NOOP("hotKey: space"), QKeySequence(Qt::Key_Space)},
-        {"item_next", QT_TR_NOOP("next record"), QT_TR_NOOP("hotKey: Key_Right"), QKeySequence("Right")},
-        {"item_last", QT_TR_NOOP("last record"), QT_TR_NOOP("hotKey: Ctrl + End"), QKeySequence("Ctrl+End")},
+        {"item_first", QT_TR_NOOP("first record"), QT_TR_NOOP("hotKey: Ctrl + Home"), QKeySequence("Ctrl+Home"),
+         "player_first.png"},
+        {"item_prev", QT_TR_NOOP("previous record"), QT_TR_NOOP("hotKey: Key_Left"), QKeySequence("Left"),
+         "player_prev.png"},
+        {"item_play", QT_TR_NOOP("Play"), QT_TR_NOOP("hotKey: space"), QKeySequence(Qt::Key_Space), "item_play.png"},
+        {"item_next", QT_TR_NOOP("next record"), QT_TR_NOOP("hotKey: Key_Right"), QKeySequence("Right"),
+         "player_next.png"},
+        {"item_last", QT_TR_NOOP("last record"), QT_TR_NOOP("hotKey: Ctrl + End"), QKeySequence("Ctrl+End"),
+         "player_last.png"},
     };
     QHBoxLayout* barLayout = flatRow(bar);
     QFrame* first = Vok::namedFrame(bar, "firstBtnFrame");
@@ -103,6 +112,7 @@ void DetailKrecordSheet::buildButtons(QWidget* bar)
         const PagingButton& paging = pagingButtons[id];
         auto* button = new QToolButton;
         button->setObjectName(QLatin1String(paging.objectName));
+        button->setProperty("skinIcon", QLatin1String(paging.icon));
         button->setToolTip(tr(paging.text) + QStringLiteral(";  ") + tr(paging.hotKeyText));
         button->setShortcut(paging.key);
         button->setFocusPolicy(Qt::NoFocus);
@@ -115,6 +125,15 @@ void DetailKrecordSheet::buildButtons(QWidget* bar)
     barLayout->addWidget(middle, 1);
     barLayout->addWidget(last);
     connect(m_buttons, &QButtonGroup::idClicked, this, &DetailKrecordSheet::onCurrentChanged);
+    connect(TovSkinItemModel::instance(), &TovSkinItemModel::skinChanged, this, &DetailKrecordSheet::updateIcons);
+    updateIcons();
+}
+
+void DetailKrecordSheet::updateIcons()
+{
+    const QList<QAbstractButton*> buttons = m_buttons->buttons();
+    for (QAbstractButton* button : buttons)
+        button->setIcon(CardSkin::withFaintDisabled(CardSkin::icon(button->property("skinIcon").toString())));
 }
 
 QToolButton* DetailKrecordSheet::button(int id) const

@@ -74,6 +74,9 @@ protected:
 
 private:
     void buildButtons(QWidget* bar);
+    // Set here, not by style rules, so a disabled step shows faint on every
+    // skin (CardSkin::withFaintDisabled).
+    void updateIcons();
     void follow(VokKrecordModel* model);
     void showItem(int index);
     void showCard(const VokKrecord& record);

@@ -8,7 +8,6 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QProgressBar>
 #include <QPropertyAnimation>
 #include <QShortcut>
@@ -56,7 +55,6 @@ constexpr int TextKbaseKind = 1;
 constexpr int WordKbaseKind = 0;
 constexpr int MinimumProgress = 2;
 constexpr double StartOpacity = 0.5;
-constexpr double DisabledIconOpacity = 0.35;
 } // namespace
 
 PlaySheet::PlaySheet(QWidget* parent)
@@ -651,49 +649,21 @@ QString PlaySheet::playIconName(bool playing)
     return playing ? QStringLiteral("audio_pause.png") : QStringLiteral("item_play.png");
 }
 
-QIcon PlaySheet::skinIcon(const QString& name)
-{
-    const QString path = CardSkin::filePath(name);
-    return path.isEmpty() ? QIcon() : QIcon(path);
-}
-
-QIcon PlaySheet::withFaintDisabled(const QIcon& icon)
-{
-    // The style makes a disabled icon by pulling it towards white, so on a
-    // dark skin a light glyph looks as live disabled as enabled; the
-    // disabled form is the glyph itself, faint.
-    QIcon result = icon;
-    for (const QSize& size : icon.availableSizes()) {
-        const QPixmap normal = icon.pixmap(size);
-        QPixmap faint(normal.size());
-        faint.setDevicePixelRatio(normal.devicePixelRatio());
-        faint.fill(Qt::transparent);
-        QPainter painter(&faint);
-        painter.setOpacity(DisabledIconOpacity);
-        painter.drawPixmap(0, 0, normal);
-        painter.end();
-        result.addPixmap(faint, QIcon::Disabled);
-    }
-    return result;
-}
-
 void PlaySheet::updatePlayIcon()
 {
     // Set here, not by a style rule on the checked state: a rule's icon is
     // taken once when the button is polished and would not follow play and
     // pause.
-    m_play->setIcon(skinIcon(playIconName(m_playing)));
+    m_play->setIcon(CardSkin::icon(playIconName(m_playing)));
 }
 
 void PlaySheet::updateStepIcons()
 {
-    // Set here, not by style rules: a rule's icon would replace the faint
-    // disabled form at every restyle.
     const std::pair<QToolButton*, const char*> steps[] = {
         {m_first, "player_first.png"}, {m_previous, "player_prev.png"}, {m_next, "player_next.png"},
         {m_last, "player_last.png"}};
     for (const auto& step : steps)
-        step.first->setIcon(withFaintDisabled(skinIcon(QLatin1String(step.second))));
+        step.first->setIcon(CardSkin::withFaintDisabled(CardSkin::icon(QLatin1String(step.second))));
 }
 
 void PlaySheet::updateProgress()

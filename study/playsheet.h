@@ -73,11 +73,6 @@ public:
     // The skin picture of the play button: what a click does, pause while
     // playing and play while paused.
     static QString playIconName(bool playing);
-    // The skin's picture of that name as an icon; none when the skin has
-    // no such picture.
-    static QIcon skinIcon(const QString& name);
-    // The icon with a faint copy of itself as its disabled form.
-    static QIcon withFaintDisabled(const QIcon& icon);
 
     // State a test reads.
     bool isPlaying() const { return m_playing; }

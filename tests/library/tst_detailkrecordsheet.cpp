@@ -19,6 +19,7 @@
 #include "vokkrecordmodel.h"
 #include "vokkrecordsource.h"
 #include "vokkrecords.h"
+#include "cardfixture.h"
 #include "voktest.h"
 
 using VokTest::DataFixture;
@@ -43,6 +44,21 @@ void makeBook(DataFixture& fixture, int count, const QList<int>& recite = {})
 }
 
 using Enabled = QVector<bool>;
+
+// The most opaque pixel of the icon's picture in that mode, and its alpha.
+QColor strongestPixel(const QIcon& icon, QIcon::Mode mode)
+{
+    const QImage image = icon.pixmap(QSize(20, 20), mode).toImage().convertToFormat(QImage::Format_ARGB32);
+    QColor strongest(0, 0, 0, 0);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.alpha() > strongest.alpha())
+                strongest = pixel;
+        }
+    }
+    return strongest;
+}
 } // namespace
 
 class TestDetailKrecordSheet : public QObject
@@ -120,6 +136,35 @@ private slots:
                  QStringLiteral("<span style=\"color:red;\">%1</span><span> / 3</span>").arg(row + 1));
         m_sheet->setTextColor(QStringLiteral("blue"));
         QVERIFY(m_sheet->progressLabel()->text().startsWith(QStringLiteral("<span style=\"color:blue;\">")));
+    }
+
+    // The step buttons draw in the skin's icon colour, light on the dark
+    // skin, and a disabled one is faint: the style's own disabled form pulls
+    // a glyph towards white, which on a dark skin looks live.
+    void stepIconsFollowTheSkin_data()
+    {
+        QTest::addColumn<QString>("skin");
+        QTest::addColumn<QColor>("glyph");
+        QTest::newRow("light") << "default" << QColor(0x4b, 0x54, 0x63);
+        QTest::newRow("dark") << "graphite" << QColor(0xc3, 0xc9, 0xd3);
+    }
+    void stepIconsFollowTheSkin()
+    {
+        QFETCH(QString, skin);
+        QFETCH(QColor, glyph);
+        // The page follows a change of skin made while it is up.
+        QVERIFY(VokTest::selectShippedSkin(skin == "default" ? "graphite" : "default"));
+        QVERIFY(VokTest::selectShippedSkin(skin));
+        makeBook(*m_fixture, 3);
+        openAt(Book, 0);
+        for (int id : {DetailKrecordSheet::First, DetailKrecordSheet::Previous, DetailKrecordSheet::Next,
+                       DetailKrecordSheet::Last}) {
+            const QIcon icon = m_sheet->button(id)->icon();
+            const QColor normal = strongestPixel(icon, QIcon::Normal);
+            QVERIFY2(normal.alpha() > 200, qPrintable(QString::number(id)));
+            QCOMPARE(normal.rgb(), glyph.rgb());
+            QVERIFY2(strongestPixel(icon, QIcon::Disabled).alpha() < normal.alpha() / 2, qPrintable(QString::number(id)));
+        }
     }
 
     // The keys page as the buttons do.
