@@ -182,6 +182,38 @@ private slots:
         QVERIFY(view->isHidden());
     }
 
+    // The notes are written in the skin's text colour: on the dark skin,
+    // light on the dark panel, not the page's own dark ink.
+    void notesAreReadableOnTheDarkSkin()
+    {
+        QVERIFY(VokTest::selectShippedSkin("graphite"));
+        m_fixture->addKbase(8, 0, 1);
+        CardItem item;
+        item.question = "abandon";
+        item.answer = "to leave for ever";
+        item.notes = "The crew had to abandon the sinking ship.";
+        VokTest::makeCardPack(*m_fixture, 4, m_book, {item}, 8);
+        VokTest::installCardPages(*m_fixture);
+
+        NormalQuestion card(2, nullptr);
+        card.setKrecord(VokTest::cardKrecord(m_book, 1));
+        card.showQuestion();
+        auto* view = card.findChild<QLabel*>("dictNotes");
+        QVERIFY(!view->isHidden());
+        QVERIFY(view->text().contains("sinking ship"));
+        view->ensurePolished();
+        view->resize(400, view->heightForWidth(400));
+        const QImage image = view->grab().toImage();
+        // Inside the panel's rounded border.
+        const QRect inside = image.rect().adjusted(10, 10, -10, -10);
+        int lightest = 0;
+        for (int y = inside.top(); y <= inside.bottom(); ++y) {
+            for (int x = inside.left(); x <= inside.right(); ++x)
+                lightest = qMax(lightest, image.pixelColor(x, y).lightness());
+        }
+        QVERIFY2(lightest > 150, qPrintable(QString::number(lightest)));
+    }
+
     void noDictionaryWhenTheBookIsTheDictionary()
     {
         makeAppleBook(m_book);
