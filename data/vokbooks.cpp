@@ -125,7 +125,12 @@ VokBook VokBooks::readBook(const QSqlQuery& query)
 
 bool VokBooks::readFrom(const QString& connectionName, const QString& id, VokBook& book)
 {
-    QSqlQuery query(VokDatabase::instance()->connection(connectionName));
+    const QSqlDatabase db = VokDatabase::instance()->connection(connectionName);
+    // The home page is built before anyone signs in, when the books files
+    // are not open yet: there is no book to find, and nothing went wrong.
+    if (!db.isOpen())
+        return false;
+    QSqlQuery query(db);
     query.prepare(selectStatement() + " where books._id = ?");
     query.addBindValue(id);
     if (!query.exec()) {

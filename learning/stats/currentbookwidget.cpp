@@ -12,6 +12,7 @@
 #include "learnprogressbar.h"
 #include "tovlabel.h"
 #include "vokbooks.h"
+#include "vokdatabase.h"
 #include "vokremindercontroller.h"
 #include "voktextutils.h"
 #include "voksyncrelay.h"
@@ -151,8 +152,10 @@ void CurrentBookWidget::showPrompt(const QString& staleId)
 {
     setNameText(tr("Click here to choose a book"));
     m_progress->setCursor(Qt::ArrowCursor);
-    if (!staleId.isEmpty()) {
-        // A book that is gone is forgotten quietly.
+    // A book that is gone is forgotten quietly; but before anyone signs in
+    // (the home page is built first) no book can be read, and a book not
+    // found is not a book gone.
+    if (!staleId.isEmpty() && !VokDatabase::instance()->currentUserFile().isEmpty()) {
         AppPref* pref = AppPref::instance();
         const bool blocked = pref->blockSignals(true);
         pref->setCurrentBookId(QString());

@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include "apppref.h"
+#include "vokdatabase.h"
 #include "currentbookwidget.h"
 #include "figurefixture.h"
 #include "fixturedata.h"
@@ -137,6 +138,33 @@ private slots:
         QSignalSpy stat(&panel, &CurrentBookWidget::showStatBar);
         panel.coverButton()->click();
         QCOMPARE(stat.count(), 0);
+    }
+
+    // The home page is built before anyone signs in, when only the reference
+    // file is open: the edition's book cannot be read yet, which is neither
+    // an error nor a book gone, so nothing is logged (no failed read, no
+    // write of a forgotten book).
+    void nothingIsReadOrForgottenBeforeSignIn()
+    {
+        DataFixture fixture(DataFixture::defaultUid(), false);
+        VokTest::UserTables tables;
+        VokFrameworkHost::ScopedInstall installed(&tables);
+        VokDatabase::instance()->ensureCoreFile();
+        fixture.exec(fixture.coreFile(), "update kalvo set jsondata = ?",
+                     {QStringLiteral("{\"def_bkid\":\"%1\"}").arg(Default)});
+        VokKalvo::destroyInstance();
+        AppPref* pref = AppPref::instance();
+        QCOMPARE(pref->currentBookId(), Default);
+        static QStringList logged;
+        logged.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext&, const QString& message) { logged << message; });
+        {
+            CurrentBookWidget panel;
+            QCOMPARE(panel.bookNameLabel()->text(), Prompt);
+        }
+        qInstallMessageHandler(previous);
+        QVERIFY2(logged.isEmpty(), qPrintable(logged.join('\n')));
     }
 
     void theDefaultBookAlternatesWithThePrompt()

@@ -133,7 +133,8 @@ ProgramDir::ProgramDir()
             continue;
         const QString text = QString::fromUtf8(file.readAll());
         file.close();
-        writeFile(m_dir.filePath(name), QString(text).replace(speech, QStringLiteral("\\1tts_url=")).toUtf8());
+        // The namespace's writeFile: the member takes a name, not a path.
+        VokTest::writeFile(m_dir.filePath(name), QString(text).replace(speech, QStringLiteral("\\1tts_url=")).toUtf8());
     }
     QDirIterator packs(bin.filePath("packs"), QDir::Files, QDirIterator::Subdirectories);
     while (packs.hasNext()) {
