@@ -4,11 +4,11 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
-#include <QFileInfo>
 #include <QIcon>
 #include <QMenu>
 #include <QPainter>
 
+#include "cardskin.h"
 #include "tovskin.h"
 #include "tovskinitemmodel.h"
 #include "vokkbases.h"
@@ -80,13 +80,9 @@ const QMap<int, QString>& hoverFiles()
 
 QPixmap loadSkinPixmap(const QString& name)
 {
-    QString path = TovSkinItemModel::instance()->skinProperty(name);
-    if (path.isEmpty())
-        return QPixmap();
-    if (QFileInfo(path).isRelative())
-        path = Vok::applicationDir() + "/" + path;
     // Through QIcon a picture's "@2x" twin serves screens of double density.
-    return QIcon(path).pixmap(QSize(IconSize, IconSize));
+    const QIcon icon = CardSkin::icon(name);
+    return icon.isNull() ? QPixmap() : icon.pixmap(QSize(IconSize, IconSize));
 }
 
 QMap<int, QPixmap> loadAll(const QMap<int, QString>& files)
