@@ -5,6 +5,7 @@
 #include <memory>
 
 #include <QLabel>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -165,6 +166,19 @@ private slots:
             QCOMPARE(normal.rgb(), glyph.rgb());
             QVERIFY2(strongestPixel(icon, QIcon::Disabled).alpha() < normal.alpha() / 2, qPrintable(QString::number(id)));
         }
+    }
+
+    // The card's buttons and notes panel keep off the page's edges.
+    void theCardKeepsOffTheEdges()
+    {
+        QVERIFY(VokTest::selectShippedSkin());
+        makeBook(*m_fixture, 3);
+        openAt(Book, 0);
+        auto* notebook = m_sheet->findChild<QPushButton*>(QStringLiteral("notebook"));
+        QVERIFY(notebook);
+        QTRY_VERIFY(notebook->isVisible());
+        const QRect button(notebook->mapTo(m_sheet.get(), QPoint(0, 0)), notebook->size());
+        QVERIFY2(button.right() < m_sheet->width() - 8, qPrintable(QString::number(button.right())));
     }
 
     // The keys page as the buttons do.
