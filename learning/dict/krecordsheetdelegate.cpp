@@ -235,7 +235,13 @@ int KrecordSheetDelegate::paintTextCard(QPainter* painter, const QStyleOptionVie
     } else if (cardType == 6) {
         next += SentenceGap;
     }
-    const QRect second(x, next + LineGap, width, lineHeight);
+    QRect second(x, next + LineGap, width, lineHeight);
+    // The rows' heights are fixed per font level; a font with a tall line
+    // (the CJK fonts that stand in for a missing one) would push the last
+    // line under the next row, which cuts it: it moves up instead, above
+    // the grid line.
+    if (second.bottom() >= cell.bottom())
+        second.moveBottom(cell.bottom() - 1);
     drawText(painter, second, index.data(VokKrecordModel::SecondTextRole).toString(), option.font, textColor(),
              SingleLine, true);
     return second.bottom() + 1;

@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -253,6 +254,31 @@ private slots:
         QVERIFY(!model()->property("skipKrecordChanged").toBool());
         for (const VokKrecord& row : model()->rows())
             QVERIFY(row._id != removed);
+    }
+
+    // A word's last line stays inside its row however tall the font's lines
+    // are: the row heights are fixed per font level.
+    void theLastLineStaysInsideItsRow()
+    {
+        open(Book);
+        const QModelIndex index = model()->index(0, VokKrecordModel::ItemColumn);
+        const int height = index.data(Qt::SizeHintRole).toSize().height();
+        QStyleOptionViewItem option;
+        option.initFrom(table());
+        option.widget = table();
+        option.font = table()->font();
+        // Lines taller than the row was made for.
+        option.font.setPixelSize(20);
+        option.rect = QRect(0, 0, 300, height);
+        QImage image(300, height + 30, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        table()->krecordDelegate()->paint(&painter, option, index);
+        painter.end();
+        for (int y = height; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                QVERIFY2(qAlpha(image.pixel(x, y)) == 0, qPrintable(QStringLiteral("painted at %1,%2").arg(x).arg(y)));
+        }
     }
 
     // The grid: no line over the first row, a line under the last one.
