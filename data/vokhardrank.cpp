@@ -48,7 +48,10 @@ QVector<int> VokHardrank::hours()
 
 int VokHardrank::rankOfCurrentUser(int* minor)
 {
-    return rankOfScore(VokMemStat::instance()->totalScore(AppPref::instance()->currentUserId()), minor);
+    // Nobody signed in yet (the home page is built first): no score, and no
+    // user's file to ask.
+    const QString uid = AppPref::instance()->currentUserId();
+    return rankOfScore(uid.isEmpty() ? 0 : VokMemStat::instance()->totalScore(uid), minor);
 }
 
 int VokHardrank::rankOfScore(qint64 score, int* minor)

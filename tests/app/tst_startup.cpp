@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QProcess>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QScopeGuard>
 #include <QSqlQuery>
@@ -381,7 +382,14 @@ void TestStartup::firstStartOpensTheLoginPageAndTheVisitorEnters()
 {
     InProcessRun run;
     QVERIFY(run.prepare());
+    // The home page is built before anyone signs in: nothing it shows may
+    // ask a user's files, which are not open yet.
+    g_threadWarnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(collectThreadWarnings);
     MainWindow* window = run.startup()->createMainWindow();
+    qInstallMessageHandler(previous);
+    const QStringList sqlFailures = g_threadWarnings.filter(QRegularExpression("database not open|QSqlError|no table"));
+    QVERIFY2(sqlFailures.isEmpty(), qPrintable(sqlFailures.join('\n')));
     // The first size, raised to what the home page needs at least.
     QWidget* outer = window->outerWidget();
     QCOMPARE(outer->size(), QSize(VokStartup::DefaultWidth, VokStartup::DefaultHeight).expandedTo(outer->minimumSizeHint()));
