@@ -249,11 +249,11 @@ private:
     std::atomic<int>& m_started;
 };
 
-QStringList g_threadWarnings;
-void collectThreadWarnings(QtMsgType type, const QMessageLogContext&, const QString& message)
+QStringList g_warnings;
+void collectWarnings(QtMsgType type, const QMessageLogContext&, const QString& message)
 {
     if (type != QtDebugMsg && type != QtInfoMsg)
-        g_threadWarnings << message;
+        g_warnings << message;
 }
 
 class LateWorker : public QThread
@@ -384,11 +384,11 @@ void TestStartup::firstStartOpensTheLoginPageAndTheVisitorEnters()
     QVERIFY(run.prepare());
     // The home page is built before anyone signs in: nothing it shows may
     // ask a user's files, which are not open yet.
-    g_threadWarnings.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(collectThreadWarnings);
+    g_warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(collectWarnings);
     MainWindow* window = run.startup()->createMainWindow();
     qInstallMessageHandler(previous);
-    const QStringList sqlFailures = g_threadWarnings.filter(QRegularExpression("database not open|QSqlError|no table"));
+    const QStringList sqlFailures = g_warnings.filter(QRegularExpression("database not open|QSqlError|no table"));
     QVERIFY2(sqlFailures.isEmpty(), qPrintable(sqlFailures.join('\n')));
     // The first size, raised to what the home page needs at least.
     QWidget* outer = window->outerWidget();
@@ -694,8 +694,8 @@ void TestStartup::aBusyReminderThreadEndsWithTheProgram()
         reminder->queueKbaseId(kbiid);
     reminder->addTask(VokReminderController::KbaseRankCountsBit);
     QTRY_VERIFY(started > 0);
-    g_threadWarnings.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(collectThreadWarnings);
+    g_warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(collectWarnings);
     QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     qApp->exec();
     run.startup()->shutdown();
@@ -703,7 +703,7 @@ void TestStartup::aBusyReminderThreadEndsWithTheProgram()
     // The running count ended, the rest were not started, and the thread is
     // gone before the database.
     QVERIFY(started < 5);
-    QVERIFY2(g_threadWarnings.filter("thread").isEmpty(), qPrintable(g_threadWarnings.join('\n')));
+    QVERIFY2(g_warnings.filter("thread").isEmpty(), qPrintable(g_warnings.join('\n')));
 }
 
 // SIGTERM (a logout, a shutdown) in the middle of a page on the learn page:
