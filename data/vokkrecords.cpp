@@ -749,6 +749,11 @@ QPair<int, int> VokKrecords::krecordsLearnCount(const QString& bkid, int kbiid, 
     return VokKrecordsSelection(*this).krecordsLearnCount(bkid, kbiid, selector);
 }
 
+bool VokKrecords::keptLearnCount(const QString& bkid, int kbiid, QPair<int, int>& counts)
+{
+    return VokKrecordsSelection(*this).keptLearnCount(bkid, kbiid, counts);
+}
+
 int VokKrecords::rankIdsPage(const QString& bkid, int kbiid, int selector, VokListCursor& cursor, int limit,
                              QVector<int>& ids)
 {

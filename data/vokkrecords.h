@@ -121,6 +121,9 @@ public:
     // level) kept until the book's mems change or the user's next item falls
     // due. kbiid narrows the new count to the items of that kbase (0: all).
     QPair<int, int> krecordsLearnCount(const QString& bkid, int kbiid, int selector);
+    // The counts krecordsLearnCount() kept for every level (selector -100),
+    // without reading any row; false when none are kept.
+    bool keptLearnCount(const QString& bkid, int kbiid, QPair<int, int>& counts);
     // The one-pass statement of krecordsLearnCount() with every level, for
     // the pack attached as alias, behind the book condition; "?" for the
     // kbase (byKbase), now, the user and the book's values.

@@ -26,9 +26,6 @@ namespace {
 constexpr int PoolSize = 20;
 // Draws of randomKr before it gives up.
 constexpr int RandomDraws = 10;
-// A due page walks the user's mems first unless the user has this many times
-// more due items than the book has items.
-constexpr int ItemsPerDueItem = 4;
 
 void bindAll(QSqlQuery& query, const QVariantList& values)
 {
@@ -322,8 +319,20 @@ QPair<int, int> VokKrecordsSelection::krecordsLearnCount(const QString& bkid, in
     }
     // A count that failed (a busy file) is asked again next time.
     if (selector == -100 && read)
-        m_krecords.m_learnCounts.store(key, counts, ticket, nextReviewTime(now));
+        m_krecords.m_learnCounts.store(key, counts, ticket, nextReviewTime(now), userDueCount(now));
     return counts;
+}
+
+int VokKrecordsSelection::userDueCount(uint now)
+{
+    QSqlDatabase db = VokDatabase::instance()->connection();
+    return countOf(db, QStringLiteral("select count(*) from mems as Mem where Mem.uid = ? and Mem.nrt <= ?"),
+                   {currentUid(), now});
+}
+
+bool VokKrecordsSelection::keptLearnCount(const QString& bkid, int kbiid, QPair<int, int>& counts)
+{
+    return m_krecords.m_learnCounts.find({currentUid(), bkid, kbiid}, vokutils::serverNowSecs(), counts);
 }
 
 uint VokKrecordsSelection::nextReviewTime(uint now)
@@ -447,18 +456,25 @@ int VokKrecordsSelection::getKrecordsOfReview(const QString& bkid, int kbiid, QV
     return added;
 }
 
-bool VokKrecordsSelection::walkMemsFirst(const QString& bkid)
+VokKrecordsSelection::DueWalk VokKrecordsSelection::dueWalk(const QString& bkid, int kbiid, int limit)
 {
-    // Walking the user's mems in review order stops at the page; it only
-    // loses where a small book holds few of many due items: then the book's
-    // items are walked and the page sorted.
-    const int items = VokBooks::instance()->bookById(bkid).itemCountValue;
-    if (items <= 0)
-        return true;
-    QSqlDatabase db = VokDatabase::instance()->connection();
-    const int due = countOf(db, QStringLiteral("select count(*) from mems as Mem where Mem.uid = ? and Mem.nrt <= ?"),
-                            {currentUid(), vokutils::serverNowSecs()});
-    return items * ItemsPerDueItem >= due;
+    // The study options' counts, kept until a save, a merge or the next due
+    // time, say how many of the user's due items the book holds. Without
+    // them the user's mems are walked in review order: the walk stops at
+    // the page, which a book with due items fills soon.
+    QPair<int, int> counts;
+    int userDue = -1;
+    if (!m_krecords.m_learnCounts.find({currentUid(), bkid, kbiid}, vokutils::serverNowSecs(), counts, &userDue))
+        return DueWalk::MemsFirst;
+    if (counts.second <= 0)
+        return DueWalk::Nothing;
+    const int items = VokBooks::instance()->bookById(bkid).itemCount(false);
+    if (userDue < 0 || items <= 0 || limit <= 0)
+        return DueWalk::MemsFirst;
+    // The mems-first walk passes over the due items of other books until
+    // the page is full; the book-first walk reads every item of the book.
+    const qint64 walked = qMin<qint64>(userDue, qint64(limit) * userDue / counts.second);
+    return walked <= items ? DueWalk::MemsFirst : DueWalk::BookFirst;
 }
 
 int VokKrecordsSelection::reviewPage(const QString& bkid, int kbiid, QVector<VokKrecord>& items,
@@ -476,7 +492,10 @@ int VokKrecordsSelection::reviewPage(const QString& bkid, int kbiid, QVector<Vok
         text += QLatin1String(" limit ?, ?");
         values << offset << limit;
     }
-    const QString join = indexedOrder && walkMemsFirst(bkid) ? pack.memFirstJoin() : pack.memJoin(false);
+    const DueWalk walk = dueWalk(bkid, kbiid, limit);
+    if (walk == DueWalk::Nothing)
+        return 0;
+    const QString join = indexedOrder && walk == DueWalk::MemsFirst ? pack.memFirstJoin() : pack.memJoin(false);
     const QString sql =
         QStringLiteral("SELECT krecords.%1,%2 %3 %4")
             .arg(pack.columns().join(QLatin1String(",krecords.")), VokKrecords::memSelectList(), join, text);

@@ -62,6 +62,12 @@ private:
     void countNoBook();
     void countBookPlay();
     void countBookLearn();
+    // The (new, due) counts of a study of every level into m_learnCounts:
+    // kept ones, or read by the loader within a moment. False when they
+    // are still to come (onLearnCountsRead() brings them).
+    bool readLearnCounts();
+    void showPendingCounts();
+    void onLearnCountsRead(const QString& uid, const QString& bookId, int kbiid, int newCount, int dueCount);
     void setCodeText(int code, const QString& text);
     bool hasItems(int code) const;
     void emitLearnOrPlay(int code);
@@ -76,6 +82,9 @@ private:
     int m_reviewCount = 0;
     int m_count = 0;
     bool m_playMode = false;
+    QPair<int, int> m_learnCounts;
+    // The learn counts are being read; their options wait.
+    bool m_countsPending = false;
     QList<int> m_offered;
     QList<int> m_enabled;
 };

@@ -1,8 +1,10 @@
 #include "voklearncontroller.h"
 
 #include <algorithm>
+#include <climits>
 
 #include <QCoreApplication>
+#include <QSet>
 #include <QTimer>
 
 #include "apppref.h"
@@ -12,6 +14,7 @@
 #include "vokkbases.h"
 #include "vokkrecords.h"
 #include "voklearninghost.h"
+#include "voklearnloader.h"
 #include "vokmem.h"
 #include "vokmemsave.h"
 #include "vokrandom.h"
@@ -26,6 +29,8 @@ constexpr int OrderFromBook = 0;
 constexpr int OrderReversedText = 3;
 constexpr int OrderRandom = 4;
 constexpr int WriterWaitRounds = 199;
+// How long a load waits for the loader to answer with ids.
+constexpr int IdsWaitMs = 60000;
 
 // The study order of the previous load, for every study of the process: a
 // changed order re-sorts the ids not loaded yet.
@@ -67,6 +72,7 @@ VokLearnController::VokLearnController()
     connect(&m_algorithm, &VokLearnAlgorithm::addItem, this, &VokLearnController::onAddItem);
     connect(&m_algorithm, &VokLearnAlgorithm::removeItem, this, &VokLearnController::removeKrecord);
     connect(&m_algorithm, &VokLearnAlgorithm::finishStudy, this, &VokLearnController::onPageFinishLearn);
+    connect(VokLearnLoader::instance(), &VokLearnLoader::idsRead, this, &VokLearnController::onIdsRead);
     m_pageSize = LargePage;
     m_levelSelector = -100;
     resetStudy();
@@ -96,6 +102,8 @@ void VokLearnController::start(int mode, const QString& bookId, int kbiid, int l
     m_bookId = bookId;
     m_kbiid = kbiid;
     m_ids.clear();
+    m_idsComplete = false;
+    m_idsRequest = 0;
     m_excludedIds.clear();
     m_loadPos = 0;
     m_levelSelector = (levelSelector == -100 && mode == LearnNew) ? -101 : levelSelector;
@@ -270,42 +278,88 @@ void VokLearnController::loadIds(int order)
             text += " and " + level;
         text += QLatin1String(" order by ts desc");
         m_ids = VokMem::instance()->memIds(VokSqlCondition(text, {m_kbiid}));
-    } else {
-        m_ids.clear();
-        const int selector = m_mode == Mixed ? -101 : m_levelSelector;
-        VokKrecords::instance()->reviewCount(m_bookId, m_kbiid, m_ids, order, selector, false, false);
-        if (order == OrderReversedText)
-            sortIdsByReversedText();
+        m_idsComplete = true;
+        lowerTotalToIds();
+        return;
     }
+    readBookIds(order, m_mode == Mixed ? -101 : m_levelSelector);
+}
+
+void VokLearnController::readBookIds(int order, int selector)
+{
+    // A large book's ids take a while to read: the loader reads them on its
+    // thread, the first page first, while this thread serves its events.
+    m_ids.clear();
+    m_idsComplete = false;
+    std::function<void(QVector<int>&)> arrange;
+    if (order == OrderReversedText) {
+        const QString book = m_bookId;
+        const bool byAnswer = VokKbases::instance()->kbaseKind(m_kbiid) == 1;
+        arrange = [book, byAnswer](QVector<int>& ids) { sortIdsByReversedText(book, byAnswer, ids); };
+    }
+    m_idsRequest = VokLearnLoader::instance()->requestIds(m_bookId, m_kbiid, order, selector, m_pageSize, arrange);
+    VokLearnLoader::waitFor([this] { return m_idsComplete || !m_ids.isEmpty(); }, IdsWaitMs);
+}
+
+void VokLearnController::onIdsRead(int request, const QVector<int>& ids, bool complete)
+{
+    if (request != m_idsRequest || m_idsComplete)
+        return;
+    if (m_ids.isEmpty()) {
+        m_ids = ids;
+    } else {
+        // Ids already taken keep their places; the rest follow.
+        const QSet<int> known(m_ids.begin(), m_ids.end());
+        for (int id : ids) {
+            if (!known.contains(id))
+                m_ids << id;
+        }
+    }
+    m_idsComplete = complete;
+    if (complete)
+        lowerTotalToIds();
+}
+
+void VokLearnController::ensureIds(int count)
+{
+    if (!m_idsComplete && m_ids.size() < count)
+        VokLearnLoader::waitFor([this] { return m_idsComplete; }, IdsWaitMs);
+}
+
+void VokLearnController::lowerTotalToIds()
+{
     if (m_ids.size() < m_total && m_mode != Mixed) {
         m_total = m_ids.size();
         emit itemCountChanged(m_total);
     }
 }
 
-void VokLearnController::sortIdsByReversedText()
+void VokLearnController::sortIdsByReversedText(const QString& bookId, bool byAnswer, QVector<int>& ids)
 {
     QVector<QPair<int, QString>> pairs;
-    VokKrecords::instance()->getKrecordsBySql(m_bookId, m_ids, pairs,
-                                              VokKbases::instance()->kbaseKind(m_kbiid) == 1);
+    VokKrecords::instance()->getKrecordsBySql(bookId, ids, pairs, byAnswer);
     std::stable_sort(pairs.begin(), pairs.end(), [](const QPair<int, QString>& a, const QPair<int, QString>& b) {
         return reversedLess(a.second, a.first, b.second, b.first);
     });
     QVector<int> sorted;
-    sorted.reserve(pairs.size());
-    for (const auto& pair : qAsConst(pairs))
+    sorted.reserve(ids.size());
+    QSet<int> placed;
+    for (const auto& pair : qAsConst(pairs)) {
         sorted << pair.first;
+        placed.insert(pair.first);
+    }
     // Ids without text stay, at the end, in their order.
-    for (int id : qAsConst(m_ids)) {
-        if (!sorted.contains(id))
+    for (int id : qAsConst(ids)) {
+        if (!placed.contains(id))
             sorted << id;
     }
-    m_ids = sorted;
+    ids = sorted;
 }
 
 void VokLearnController::resortRemainingIds(int order)
 {
     // The ids not loaded yet take the new order; the loaded ones keep theirs.
+    ensureIds(INT_MAX);
     const QVector<int> remaining = m_ids.mid(m_loadPos);
     QVector<int> ordered;
     VokKrecords::instance()->reviewCount(m_bookId, m_kbiid, ordered, order, m_mode == Mixed ? -101 : m_levelSelector,
@@ -330,6 +384,7 @@ int VokLearnController::loadNewByIds(int order, int n, QVector<VokKrecord>& into
         resortRemainingIds(order);
     const int before = into.size();
     int loaded = 0;
+    ensureIds(m_loadPos + n);
     if (!m_bookId.isEmpty()) {
         loaded = VokKrecords::instance()->idInClause(m_bookId, m_ids, m_kbiid, into, m_loadPos, n, order);
     } else if (n > 0 && m_loadPos < m_ids.size()) {
@@ -389,6 +444,7 @@ void VokLearnController::loadMore()
 {
     if (m_ids.isEmpty())
         loadIds(0);
+    ensureIds(m_loadPos + m_pageSize);
     const int n = std::min(m_pageSize, m_ids.size() - m_loadPos);
     if (n < 1)
         return;
@@ -567,6 +623,10 @@ void VokLearnController::finishPage()
         QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
         writer->waitUntilNotBusy(10);
     }
+    // The save dropped the book's kept counts: they are read again in the
+    // background, so that the study options opened next find them.
+    if (!m_bookId.isEmpty() && !writer->isBusy())
+        VokLearnLoader::instance()->requestLearnCounts(m_bookId, m_kbiid);
 }
 
 void VokLearnController::onPassed(uint index, int result, int failCount)

@@ -87,7 +87,15 @@ private:
     void loadMixed(int order);
     void loadMore();
     void loadIds(int order);
-    void sortIdsByReversedText();
+    // Asks the loader for the book's ids and waits (events flowing) for the
+    // first page of them.
+    void readBookIds(int order, int selector);
+    void onIdsRead(int request, const QVector<int>& ids, bool complete);
+    // Waits for the rest of the ids when fewer than count are known.
+    void ensureIds(int count);
+    void lowerTotalToIds();
+    // Any thread: reads the texts of the ids.
+    static void sortIdsByReversedText(const QString& bookId, bool byAnswer, QVector<int>& ids);
     void resortRemainingIds(int order);
     int studyOrder();
     void arrange(QVector<VokKrecord>& items, int from, int order);
@@ -112,6 +120,10 @@ private:
     bool m_hasMore = true;
     bool m_pageFinished = false;
     QVector<int> m_ids;
+    // All ids of the study are known (the loader's last answer came).
+    bool m_idsComplete = false;
+    // The loader's request whose answers are this study's.
+    int m_idsRequest = 0;
     std::vector<int> m_excludedIds;
     int m_loadPos = 0;
     int m_levelSelector = -100;

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <functional>
+
+#include <QList>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+#include <QThread>
+#include <QVector>
+#include <QWaitCondition>
+
+#include "voksingleton.h"
+
+// Reads what a study of a large book needs away from the GUI thread: the new
+// and due counts the study options show, a book's item count, and the ids a
+// study of new items walks through (the first page of them first, so that
+// the first card can show while the rest are read).
+//
+// One thread serves the requests in the order they came; it opens its own
+// connections and reads through VokKrecords, which keeps the counts per
+// user and book as it does for any caller. Answers are signals, queued to
+// the asker's thread; each names the user it was read for, and a request
+// made for another user than the current one when its turn comes is
+// dropped. The thread is registered with the worker registry and ends
+// with the program.
+class VokLearnLoader : public QObject, public VokSingleton<VokLearnLoader>
+{
+    Q_OBJECT
+    friend class VokSingleton<VokLearnLoader>;
+
+public:
+    // The ids of a book's items at a level selector in a study order (as
+    // VokKrecords::reviewCount() lists them); in book order the first
+    // firstPage ids are answered first. Returns the request's number, which
+    // the answers carry.
+    // arrange, when given, puts the whole list in its order on the loader's
+    // thread before it is answered (it may read rows of its own).
+    int requestIds(const QString& bkid, int kbiid, int order, int selector, int firstPage,
+                   const std::function<void(QVector<int>&)>& arrange = nullptr);
+    // The (new, due) counts of every level (VokKrecords::krecordsLearnCount()
+    // with selector -100), read and kept.
+    void requestLearnCounts(const QString& bkid, int kbiid);
+    // The count of a book's items, counted and kept (VokBooks::countedItems()).
+    void requestItemCount(const QString& bkid);
+
+    // Runs the calling thread's events until done() or timeoutMs; false on
+    // the time-out. The caller waits without holding its event loop up.
+    static bool waitFor(const std::function<bool()>& done, int timeoutMs);
+
+    // Ends the thread after the request it is on; the rest are dropped.
+    void stopAndWait();
+
+signals:
+    // complete: these are all the ids; otherwise the first page, the whole
+    // list follows in a second answer.
+    void idsRead(int request, const QVector<int>& ids, bool complete);
+    void learnCountsRead(const QString& uid, const QString& bkid, int kbiid, int newCount, int dueCount);
+    void itemCountRead(const QString& bkid, int count);
+    // Follows every answer: wakes those who wait for one (waitFor()).
+    void answered();
+
+private:
+    struct Request
+    {
+        enum Kind { Ids, LearnCounts, ItemCount } kind = Ids;
+        int number = 0;
+        QString uid;
+        QString bkid;
+        int kbiid = 0;
+        int order = 0;
+        int selector = 0;
+        int firstPage = 0;
+        std::function<void(QVector<int>&)> arrange;
+    };
+    class Thread;
+
+    VokLearnLoader();
+    ~VokLearnLoader() override;
+    void enqueue(Request request);
+    void run();
+    void serve(const Request& request);
+    void readIds(const Request& request);
+
+    QThread* m_thread = nullptr;
+    mutable QMutex m_mutex;
+    QWaitCondition m_wake;
+    QList<Request> m_requests;
+    int m_lastNumber = 0;
+    bool m_stopping = false;
+    bool m_registered = false;
+};
