@@ -389,9 +389,21 @@ QVector<Timing> learningTimings(const QString& bookId, const QString& uid, int /
         std::printf("floor rows equal the store's: due page of a book without due items %s (%d rows)\n",
                     int(page.size()) == floor.duePageOfBookFirst(PageSize, other) ? "yes" : "NO", int(page.size()));
     }
+    // As a review starts from the study options, which keep the book's
+    // counts; and with nothing kept (the counts dropped by a save).
+    krecords->krecordsLearnCount(other, KbaseId, -100);
     timings << measure(
-        "learning page: due (book with no due item)", 9, 3,
+        "learning page: due (no due item, counts kept)", 9, 3,
         [&](int) {
+            QVector<VokKrecord> page;
+            int found = 0;
+            check += krecords->getKrecordsOfReview(other, KbaseId, page, found, VokSqlCondition(), 0, PageSize);
+        },
+        [&](int) { check += floor.duePageOfBookFirst(PageSize, other); });
+    timings << measure(
+        "learning page: due (no due item, none kept)", 5, 1,
+        [&](int) {
+            krecords->invalidateCounts(other);
             QVector<VokKrecord> page;
             int found = 0;
             check += krecords->getKrecordsOfReview(other, KbaseId, page, found, VokSqlCondition(), 0, PageSize);

@@ -465,7 +465,7 @@ VokKrecordsSelection::DueWalk VokKrecordsSelection::dueWalk(const QString& bkid,
     QPair<int, int> counts;
     int userDue = -1;
     if (!m_krecords.m_learnCounts.find({currentUid(), bkid, kbiid}, vokutils::serverNowSecs(), counts, &userDue))
-        return DueWalk::MemsFirst;
+        return DueWalk::Unknown;
     if (counts.second <= 0)
         return DueWalk::Nothing;
     const int items = VokBooks::instance()->bookById(bkid).itemCount(false);
@@ -475,6 +475,21 @@ VokKrecordsSelection::DueWalk VokKrecordsSelection::dueWalk(const QString& bkid,
     // the page is full; the book-first walk reads every item of the book.
     const qint64 walked = qMin<qint64>(userDue, qint64(limit) * userDue / counts.second);
     return walked <= items ? DueWalk::MemsFirst : DueWalk::BookFirst;
+}
+
+bool VokKrecordsSelection::holdsDueItem(VokAttachedBookPack& pack)
+{
+    // The book's covering index walked, each item probing mems_krid, until
+    // the first due item: at once in a book with due items, one walk of the
+    // book in a book without.
+    const VokSqlCondition where = joined(pack.bookCondition(true), dueBound());
+    const QString sql = QStringLiteral("SELECT 1 %1 %2 LIMIT 1").arg(pack.memJoin(false), where.text());
+    QSqlQuery* query = VokStatementCache::query(pack.connection(), sql);
+    if (!query || !bindAndExec(*query, QVariantList{currentUid()} + where.values()))
+        return true;
+    const bool holds = query->next();
+    query->finish();
+    return holds;
 }
 
 int VokKrecordsSelection::reviewPage(const QString& bkid, int kbiid, QVector<VokKrecord>& items,
@@ -492,7 +507,9 @@ int VokKrecordsSelection::reviewPage(const QString& bkid, int kbiid, QVector<Vok
         text += QLatin1String(" limit ?, ?");
         values << offset << limit;
     }
-    const DueWalk walk = dueWalk(bkid, kbiid, limit);
+    DueWalk walk = dueWalk(bkid, kbiid, limit);
+    if (walk == DueWalk::Unknown)
+        walk = holdsDueItem(pack) ? DueWalk::MemsFirst : DueWalk::Nothing;
     if (walk == DueWalk::Nothing)
         return 0;
     const QString join = indexedOrder && walk == DueWalk::MemsFirst ? pack.memFirstJoin() : pack.memJoin(false);

@@ -72,8 +72,11 @@ private:
     // How a due page of the book in an indexed review order is read: the
     // user's mems first, the book's items first, or not at all (the book
     // holds none of the user's due items).
-    enum class DueWalk { MemsFirst, BookFirst, Nothing };
+    // Unknown: nothing is kept to tell.
+    enum class DueWalk { MemsFirst, BookFirst, Nothing, Unknown };
     DueWalk dueWalk(const QString& bkid, int kbiid, int limit);
+    // Whether the book holds any of the user's due items.
+    bool holdsDueItem(VokAttachedBookPack& pack);
     // The user's due items in every book.
     int userDueCount(uint now);
     bool findReviewKrecord(const VokMemRecord& mem, int kbiid, bool sessionLost, VokKrecord& record);
