@@ -679,6 +679,8 @@ bool VokDatabase::copyUserData(const QString& fromUid, const QString& fromNotebo
         m_user.rollback();
         return false;
     }
+    // The users table of the file changed under the kept record.
+    VokUsers::instance()->clearCache();
     AppPref::instance()->setCurrentBookId(bookId);
     copyNotebook(fromNotebookId, toNotebookId);
     return true;

@@ -562,9 +562,14 @@ int VokKrecordsSelection::reviewByMems(int kbiid, QVector<VokKrecord>& items, in
             mems << mem;
         }
         query.finish();
+        const QHash<QString, VokKrecord> own = readOwnItems(mems);
         for (const VokMemRecord& mem : qAsConst(mems)) {
-            VokKrecord record;
-            if (findReviewKrecord(mem, kbiid, sessionLost, record)) {
+            VokKrecord record = own.value(ownItemKey(mem));
+            if (!record.isEmpty()) {
+                record.mem = mem;
+                items.append(record);
+                ++added;
+            } else if (findReviewKrecord(mem, kbiid, sessionLost, record)) {
                 items.append(record);
                 ++added;
             } else {
@@ -582,6 +587,43 @@ int VokKrecordsSelection::reviewByMems(int kbiid, QVector<VokKrecord>& items, in
     if (!missingBooks.isEmpty() || !missingKrecords.isEmpty())
         VokDataHost::get().syncLinkData(missingBooks, missingKrecords);
     return added;
+}
+
+QString VokKrecordsSelection::ownItemKey(const VokMemRecord& mem)
+{
+    const QString book = mem.bkid1.isEmpty() ? mem.bkid : mem.bkid1;
+    const QString id = mem.krid1.isEmpty() ? mem.krid : mem.krid1;
+    return book.isEmpty() || id.isEmpty() ? QString() : book + QLatin1Char('\n') + id;
+}
+
+QHash<QString, VokKrecord> VokKrecordsSelection::readOwnItems(const QVector<VokMemRecord>& mems)
+{
+    // The first place findReviewKrecord() looks in, for a whole page at
+    // once: each book's items by their ids in one statement.
+    QHash<QString, QVariantList> idsByBook;
+    for (const VokMemRecord& mem : mems) {
+        const QString key = ownItemKey(mem);
+        if (!key.isEmpty())
+            idsByBook[key.section(QLatin1Char('\n'), 0, 0)] << key.section(QLatin1Char('\n'), 1);
+    }
+    QHash<QString, VokKrecord> items;
+    for (auto it = idsByBook.constBegin(); it != idsByBook.constEnd(); ++it) {
+        VokPackConnection pack(m_krecords.placePackId(it.key()));
+        if (!pack.isOpen())
+            continue;
+        const QStringList columns = m_krecords.fieldsForQueryKrecord(pack.database());
+        if (columns.isEmpty())
+            continue;
+        const VokSqlCondition in = VokSqlCondition::in(QStringLiteral("_id"), it.value());
+        QVector<VokKrecord> found;
+        m_krecords.getKrecordsBySql(pack.database(),
+                                    QStringLiteral("SELECT %1 FROM Krecords as Krecord WHERE %2")
+                                        .arg(columns.join(QLatin1String(", ")), in.text()),
+                                    in.values(), found, 0, QString());
+        for (const VokKrecord& record : qAsConst(found))
+            items.insert(it.key() + QLatin1Char('\n') + record._id, record);
+    }
+    return items;
 }
 
 bool VokKrecordsSelection::findReviewKrecord(const VokMemRecord& mem, int kbiid, bool sessionLost, VokKrecord& record)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QPair>
 #include <QString>
 #include <QStringList>
@@ -80,6 +81,10 @@ private:
     // The user's due items in every book.
     int userDueCount(uint now);
     bool findReviewKrecord(const VokMemRecord& mem, int kbiid, bool sessionLost, VokKrecord& record);
+    // The items of the mems in the books they were learned in, read one
+    // statement per book; by ownItemKey().
+    QHash<QString, VokKrecord> readOwnItems(const QVector<VokMemRecord>& mems);
+    static QString ownItemKey(const VokMemRecord& mem);
     bool readPlace(const QString& place, const QString& column, const QString& value, QVector<int>& triedPacks,
                    VokKrecord& record);
 

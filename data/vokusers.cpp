@@ -31,6 +31,7 @@ void VokUsers::clearCache()
 {
     QMutexLocker lock(&m_mutex);
     m_cache.userId.clear();
+    m_absentUid.clear();
     ++m_cacheGeneration;
 }
 
@@ -42,6 +43,8 @@ VokUser VokUsers::localUser(const QString& uid)
     {
         QMutexLocker lock(&m_mutex);
         if (!uid.isEmpty() && uid == m_cache.userId && file == m_cacheFile)
+            return m_cache;
+        if (!uid.isEmpty() && uid == m_absentUid && file == m_absentFile)
             return m_cache;
         generation = m_cacheGeneration;
     }
@@ -59,6 +62,10 @@ VokUser VokUsers::localUser(const QString& uid)
     }
     if (!query.next()) {
         QMutexLocker lock(&m_mutex);
+        if (generation == m_cacheGeneration) {
+            m_absentUid = uid;
+            m_absentFile = file;
+        }
         return m_cache;
     }
     VokUser user;

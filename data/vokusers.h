@@ -61,5 +61,9 @@ private:
     // Counts the clears: a read that started before a clear may have seen
     // the row as it was, so it is not kept.
     quint64 m_cacheGeneration = 0;
+    // A user found to have no row in the file named: not looked for again
+    // until the cache is cleared (the rows are written through this class).
+    QString m_absentUid;
+    QString m_absentFile;
     mutable QMutex m_mutex;
 };
