@@ -1,9 +1,14 @@
 // Times a day's learning-data sync: 200 changed mems and 20 notebook notes
 // with their statistics, synced by the learning-data job against the
 // in-process stand-in server (from the request to syncFinished), beside the
-// floor: the same body posted by a bare HTTP client and the same rows
-// written back by plain SQLite in one transaction. Prints the medians and
-// their ratio. make -C <build> vokbench_sync && <build>/bin/vokbench_sync
+// floor: the same body posted by a bare HTTP client on a kept-alive
+// connection and the same rows written back by plain SQLite in one
+// transaction. Then a user's first sync of 50,000 mems (--first-mems N), 20
+// rounds (--first-rounds N): every round empties the user's mems and syncs
+// them all back from the server, beside the floor of the same round trip
+// and a plain insert of the rows; each round is checked to end with every
+// mem synced. Prints the medians, their ratio and its goal.
+//   make -C <build> vokbench_sync && <build>/bin/vokbench_sync
 
 #include <cstdio>
 
@@ -19,6 +24,7 @@
 #include "apppref.h"
 #include "benchtiming.h"
 #include "datagenerator.h"
+#include "sqlitefloor.h"
 #include "networkaccessmanager.h"
 #include "standinserver.h"
 #include "standinstore.h"
@@ -65,6 +71,15 @@ bool learnADay(QSqlDatabase& user, QSqlDatabase& notebook, const QString& uid, i
     for (int kind = 0; kind < 5 && ok; ++kind)
         ok = VokMemStat::instance()->updateStatRecord(uid, kind, 1700000000u + 3600u * kind, 0, values);
     return ok;
+}
+
+int intArgument(int argc, char** argv, const char* name, int fallback)
+{
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (qstrcmp(argv[i], name) == 0)
+            return QByteArray(argv[i + 1]).toInt();
+    }
+    return fallback;
 }
 
 bool signIn()
@@ -147,7 +162,13 @@ int main(int argc, char** argv)
     plain.open();
     QSqlQuery write(plain);
     write.prepare("update bench_floor set level = ?, ts = ?, sync = 1 where uid = ? and krid = ?");
-    httplib::Client client(server.baseUrl());
+    // The client takes the scheme, host and port without a path.
+    std::string base = server.baseUrl();
+    while (!base.empty() && base.back() == '/')
+        base.pop_back();
+    httplib::Client client(base);
+    client.set_keep_alive(true);
+    client.set_tcp_nodelay(true);
     QVector<qint64> syncTimes;
     QVector<qint64> floorTimes;
     int failures = 0;
@@ -158,7 +179,9 @@ int main(int argc, char** argv)
         // rows written back in one transaction.
         const std::string body = job.requestBody().toStdString();
         timer.start();
-        client.Post("/sync3/dynamicData", body, "application/x-www-form-urlencoded");
+        const auto reply = client.Post("/sync3/dynamicData", body, "application/x-www-form-urlencoded");
+        if (!reply || reply->status != 200)
+            std::fprintf(stderr, "the floor's request failed\n");
         plain.transaction();
         for (int i = 0; i < MemCount; ++i) {
             write.addBindValue(2);
@@ -182,12 +205,87 @@ int main(int argc, char** argv)
     QSqlQuery left(user);
     left.exec("select count(*) from mems where sync != 1");
     const int unsynced = left.next() ? left.value(0).toInt() : -1;
+    left.finish();
     const double store = medianOf(syncTimes);
     const double floor = medianOf(floorTimes);
-    std::printf("%-24s %10.2f ms   floor %8.2f ms   ratio %6.1f\n", "learning-data sync", store / 1e6, floor / 1e6,
-                floor > 0 ? store / floor : 0.0);
+    std::printf("%-28s %10.2f ms   floor %8.2f ms   ratio %6.2f   goal 2.0 %s\n", "learning-data sync (a day)",
+                store / 1e6, floor / 1e6, floor > 0 ? store / floor : 0.0,
+                floor > 0 && store / floor <= 2.0 ? "met" : "MISSED");
     if (failures || unsynced != 0)
         std::printf("%d runs failed, %d mems left unsynced\n", failures, unsynced);
+    const bool dayOk = ok && failures == 0 && unsynced == 0;
+
+    // The first sync: the server holds firstMems mems of the user; each
+    // round the user's file has none and asks for all of them.
+    const int firstMems = intArgument(argc, argv, "--first-mems", 50000);
+    const int firstRounds = intArgument(argc, argv, "--first-rounds", 20);
+    ok = exec(user, "delete from mems") && exec(user, "drop table bench_floor");
+    ok = ok && user.transaction();
+    for (int i = 0; i < firstMems && ok; ++i) {
+        ok = exec(user,
+                  "insert into mems (id, _id, ts, uid, krid, kbiid, level, df, memo, nrt, failed, offset_failed, sync) "
+                  "values (?, ?, 1700000000, ?, ?, 1, ?, 0, '', ?, 0, 0, 0)",
+                  {i + 1, objectId(0xa1, i), uid, objectId(0xb1, i), 1 + i % 14, 1700086400 + i});
+    }
+    ok = ok && user.commit();
+    {
+        VokTest::SyncJobDriver upload(&job);
+        ok = ok && upload.runToEnd(300000) && upload.events().contains(QStringLiteral("finished 7"));
+    }
+    if (!ok) {
+        std::fprintf(stderr, "the first sync's mems did not reach the server\n");
+        return 1;
+    }
+    std::printf("first sync: %d mems on the server; %d rounds\n", firstMems, firstRounds);
+    QVector<qint64> firstTimes;
+    QVector<qint64> firstFloorTimes;
+    int firstFailures = 0;
+    SqliteFloor writer(database->currentUserFile());
+    writer.exec("create table if not exists bench_first as select * from mems where 0");
+    const QString firstBody = job.requestBody().replace("&last_sync_time=", "&last_sync_time=0&x=").toStdString().c_str();
+    for (int round = 0; round < firstRounds; ++round) {
+        // The floor: the same round trip asking for everything, then the
+        // rows inserted by plain SQLite in one transaction.
+        timer.start();
+        const auto reply = client.Post("/sync3/dynamicData", firstBody.toStdString(),
+                                       "application/x-www-form-urlencoded");
+        writer.exec("BEGIN IMMEDIATE");
+        writer.exec("delete from bench_first");
+        for (int i = 0; i < firstMems; ++i) {
+            writer.run("insert into bench_first (id, _id, ts, uid, krid, kbiid, level, df, memo, nrt, failed, "
+                       "offset_failed, sync) values (?, ?, 1700000000, ?, ?, 1, ?, 0, '', ?, 0, 0, 1)",
+                       {i + 1, objectId(0xa1, i), uid, objectId(0xb1, i), 1 + i % 14, 1700086400 + i});
+        }
+        writer.exec("COMMIT");
+        firstFloorTimes << timer.nsecsElapsed();
+        if (!reply || reply->status != 200)
+            std::fprintf(stderr, "the floor's first-sync request failed\n");
+
+        exec(user, "delete from mems");
+        exec(user, "delete from last_sync");
+        timer.start();
+        VokTest::SyncJobDriver driver(&job);
+        const bool ended = driver.runToEnd(300000);
+        const qint64 time = timer.nsecsElapsed();
+        QSqlQuery synced(user);
+        synced.exec("select count(*) from mems where sync = 1");
+        const int rows = synced.next() ? synced.value(0).toInt() : -1;
+        synced.finish();
+        const bool finished = ended && driver.events().contains(QStringLiteral("finished 7"));
+        if (!finished || rows != firstMems) {
+            ++firstFailures;
+            std::printf("first-sync round %d failed: %s, %d of %d mems synced, events %s\n", round,
+                        ended ? "ended" : "did not end in time", rows, firstMems,
+                        qPrintable(driver.events().join(QStringLiteral("; "))));
+        } else {
+            firstTimes << time;
+        }
+    }
+    const double first = medianOf(firstTimes);
+    const double firstFloor = medianOf(firstFloorTimes);
+    std::printf("%-28s %10.2f ms   floor %8.2f ms   ratio %6.2f\n", "first sync", first / 1e6, firstFloor / 1e6,
+                firstFloor > 0 ? first / firstFloor : 0.0);
+    std::printf("first-sync rounds that succeeded: %d of %d (goal: all)\n", firstRounds - firstFailures, firstRounds);
     NetworkAccessManager::destroyInstance();
-    return ok && failures == 0 && unsynced == 0 ? 0 : 1;
+    return dayOk && firstFailures == 0 ? 0 : 1;
 }

@@ -15,29 +15,40 @@
 class VokLearnLoader::Thread : public QThread
 {
 public:
-    explicit Thread(VokLearnLoader* loader)
+    Thread(VokLearnLoader* loader, int lane)
         : m_loader(loader)
+        , m_lane(lane)
     {
-        setObjectName(QStringLiteral("learn loader"));
+        setObjectName(lane == 0 ? QStringLiteral("learn loader: ids") : QStringLiteral("learn loader: counts"));
     }
 
 protected:
-    void run() override { m_loader->run(); }
+    void run() override { m_loader->run(m_lane); }
 
 private:
     VokLearnLoader* m_loader;
+    int m_lane;
 };
 
+namespace {
+// Ids read per statement when a whole list is read in book order: between
+// two of them a request that became moot ends.
+constexpr int IdsPerRead = 20000;
+} // namespace
+
 VokLearnLoader::VokLearnLoader()
-    : m_thread(new Thread(this))
 {
+    for (int lane = 0; lane < 2; ++lane)
+        m_threads[lane] = new Thread(this, lane);
     qRegisterMetaType<QVector<int>>("QVector<int>");
+    VokKrecord::registerMetaTypes();
 }
 
 VokLearnLoader::~VokLearnLoader()
 {
     stopAndWait();
-    delete m_thread;
+    for (QThread* thread : m_threads)
+        delete thread;
 }
 
 int VokLearnLoader::requestIds(const QString& bkid, int kbiid, int order, int selector, int firstPage,
@@ -51,6 +62,19 @@ int VokLearnLoader::requestIds(const QString& bkid, int kbiid, int order, int se
     request.selector = selector;
     request.firstPage = firstPage;
     request.arrange = arrange;
+    enqueue(request);
+    QMutexLocker lock(&m_mutex);
+    return m_lastNumber;
+}
+
+int VokLearnLoader::requestDuePage(const QString& bkid, int kbiid, const VokSqlCondition& condition, int limit)
+{
+    Request request;
+    request.kind = Request::DuePage;
+    request.bkid = bkid;
+    request.kbiid = kbiid;
+    request.condition = condition;
+    request.firstPage = limit;
     enqueue(request);
     QMutexLocker lock(&m_mutex);
     return m_lastNumber;
@@ -76,21 +100,34 @@ void VokLearnLoader::requestItemCount(const QString& bkid)
 void VokLearnLoader::enqueue(Request request)
 {
     request.uid = AppPref::instance()->currentUserId();
+    const int lane = laneOf(request);
     bool start = false;
     {
         QMutexLocker lock(&m_mutex);
         if (m_stopping)
             return;
         request.number = ++m_lastNumber;
-        m_requests << request;
-        start = !m_thread->isRunning();
+        if (request.kind == Request::Ids) {
+            // Older requests for ids still waiting are moot: answered empty.
+            for (auto it = m_requests[lane].begin(); it != m_requests[lane].end();) {
+                if (it->kind == Request::Ids) {
+                    emit idsRead(it->number, QVector<int>(), true);
+                    it = m_requests[lane].erase(it);
+                } else {
+                    ++it;
+                }
+            }
+            m_lastIdsNumber = request.number;
+        }
+        m_requests[lane] << request;
+        start = !m_threads[lane]->isRunning();
         if (!m_registered) {
             m_registered = true;
             VokWorkerRegistry::instance()->addStopper([this] { stopAndWait(); });
         }
     }
     if (start)
-        m_thread->start(QThread::LowPriority);
+        m_threads[lane]->start(QThread::LowPriority);
     m_wake.wakeAll();
 }
 
@@ -99,23 +136,31 @@ void VokLearnLoader::stopAndWait()
     {
         QMutexLocker lock(&m_mutex);
         m_stopping = true;
-        m_requests.clear();
+        for (QList<Request>& requests : m_requests)
+            requests.clear();
     }
     m_wake.wakeAll();
-    m_thread->wait();
+    for (QThread* thread : m_threads)
+        thread->wait();
 }
 
-void VokLearnLoader::run()
+bool VokLearnLoader::isSuperseded(const Request& request) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_stopping || m_lastIdsNumber != request.number;
+}
+
+void VokLearnLoader::run(int lane)
 {
     for (;;) {
         Request request;
         {
             QMutexLocker lock(&m_mutex);
-            while (m_requests.isEmpty() && !m_stopping)
+            while (m_requests[lane].isEmpty() && !m_stopping)
                 m_wake.wait(&m_mutex);
             if (m_stopping)
                 return;
-            request = m_requests.takeFirst();
+            request = m_requests[lane].takeFirst();
         }
         serve(request);
         emit answered();
@@ -134,6 +179,15 @@ void VokLearnLoader::serve(const Request& request)
         else
             emit idsRead(request.number, QVector<int>(), true);
         break;
+    case Request::DuePage: {
+        QVector<VokKrecord> items;
+        int found = 0;
+        if (sameUser)
+            VokKrecords::instance()->getKrecordsOfReview(request.bkid, request.kbiid, items, found, request.condition,
+                                                        0, request.firstPage);
+        emit duePageRead(request.number, items);
+        break;
+    }
     case Request::LearnCounts:
         if (sameUser) {
             const QPair<int, int> counts =
@@ -168,7 +222,27 @@ void VokLearnLoader::readIds(const Request& request)
         }
     }
     QVector<int> all;
-    krecords->reviewCount(request.bkid, request.kbiid, all, request.order, request.selector, false, false);
+    if (request.order == 0 && !request.arrange) {
+        // In book order the list is read in long pages past a cursor, so a
+        // request that became moot does not hold the next one up for long.
+        VokListCursor cursor;
+        int read = 0;
+        while (!cursor.done && !isSuperseded(request)) {
+            read = krecords->rankIdsPage(request.bkid, request.kbiid, request.selector, cursor, IdsPerRead, all);
+            if (read <= 0)
+                break;
+        }
+        if (isSuperseded(request)) {
+            emit idsRead(request.number, QVector<int>(), true);
+            return;
+        }
+        if (read < 0) {
+            all.clear();
+            krecords->reviewCount(request.bkid, request.kbiid, all, request.order, request.selector, false, false);
+        }
+    } else {
+        krecords->reviewCount(request.bkid, request.kbiid, all, request.order, request.selector, false, false);
+    }
     if (request.arrange)
         request.arrange(all);
     if (!first.isEmpty()) {

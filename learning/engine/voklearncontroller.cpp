@@ -223,7 +223,22 @@ void VokLearnController::loadReview(QVector<VokKrecord>& into, int limit)
     const VokSqlCondition condition = reviewCondition();
     const int before = into.size();
     int found = 0;
-    if (!m_bookId.isEmpty() || m_kbiid != 0) {
+    if (!m_bookId.isEmpty()) {
+        // A due page of a large book may read cold pages of its files: the
+        // loader reads it while this thread serves its events.
+        VokLearnLoader* loader = VokLearnLoader::instance();
+        const int request = loader->requestDuePage(m_bookId, m_kbiid, condition, limit);
+        bool answered = false;
+        const QMetaObject::Connection connection =
+            connect(loader, &VokLearnLoader::duePageRead, this, [&](int number, const QVector<VokKrecord>& items) {
+                if (number != request)
+                    return;
+                into += items;
+                answered = true;
+            });
+        VokLearnLoader::waitFor([&answered] { return answered; }, IdsWaitMs);
+        disconnect(connection);
+    } else if (m_kbiid != 0) {
         VokKrecords::instance()->getKrecordsOfReview(m_bookId, m_kbiid, into, found, condition, 0, limit);
     } else {
         for (int kbase : m_kbaseIds) {
