@@ -377,7 +377,8 @@ int main(int argc, char** argv)
         StallProbe::setSection("study options open");
         double countsMs = -1;
         figures << Figure{"study options open (first time)", bench.openOptions(&countsMs), 100, optionsFloor};
-        figures << Figure{"study options counts shown (first time)", countsMs, 300, optionsFloor};
+        // Read in the background: within twice the plain count and dialog.
+        figures << Figure{"study options counts shown (first time)", countsMs, 2 * optionsFloor, optionsFloor};
         QVector<double> opens;
         for (int i = 0; i < 5; ++i) {
             StudyOptionSheet::instance()->hide();

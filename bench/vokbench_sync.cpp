@@ -171,6 +171,9 @@ int main(int argc, char** argv)
     client.set_tcp_nodelay(true);
     QVector<qint64> syncTimes;
     QVector<qint64> floorTimes;
+    // Where a day's sync spends its time: to the reply, and after it.
+    QVector<qint64> toReply;
+    QVector<qint64> applying;
     int failures = 0;
     QElapsedTimer timer;
     for (int round = -1; round < Rounds && ok; ++round) {
@@ -193,13 +196,20 @@ int main(int argc, char** argv)
         plain.commit();
         const qint64 floorTime = timer.nsecsElapsed();
         timer.start();
+        qint64 receivedAt = 0;
+        const QMetaObject::Connection received = QObject::connect(
+            &job, &VokDataSyncBase::syncDataReceived, &job, [&] { receivedAt = timer.nsecsElapsed(); },
+            Qt::DirectConnection);
         VokTest::SyncJobDriver driver(&job);
         if (!driver.runToEnd() || !driver.events().contains(QStringLiteral("finished 7")))
             ++failures;
         const qint64 syncTime = timer.nsecsElapsed();
+        QObject::disconnect(received);
         if (round >= 0) {
             syncTimes << syncTime;
             floorTimes << floorTime;
+            toReply << receivedAt;
+            applying << syncTime - receivedAt;
         }
     }
     QSqlQuery left(user);
@@ -211,6 +221,8 @@ int main(int argc, char** argv)
     std::printf("%-28s %10.2f ms   floor %8.2f ms   ratio %6.2f   goal 2.0 %s\n", "learning-data sync (a day)",
                 store / 1e6, floor / 1e6, floor > 0 ? store / floor : 0.0,
                 floor > 0 && store / floor <= 2.0 ? "met" : "MISSED");
+    std::printf("  of which to the reply %.2f ms, applying it %.2f ms\n", medianOf(toReply) / 1e6,
+                medianOf(applying) / 1e6);
     if (failures || unsynced != 0)
         std::printf("%d runs failed, %d mems left unsynced\n", failures, unsynced);
     const bool dayOk = ok && failures == 0 && unsynced == 0;
@@ -236,7 +248,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the first sync's mems did not reach the server\n");
         return 1;
     }
-    std::printf("first sync: %d mems on the server; %d rounds\n", firstMems, firstRounds);
+    std::printf("first sync: %d mems on the server; %d rounds\n", firstMems + MemCount, firstRounds);
     QVector<qint64> firstTimes;
     QVector<qint64> firstFloorTimes;
     int firstFailures = 0;
@@ -272,10 +284,12 @@ int main(int argc, char** argv)
         const int rows = synced.next() ? synced.value(0).toInt() : -1;
         synced.finish();
         const bool finished = ended && driver.events().contains(QStringLiteral("finished 7"));
-        if (!finished || rows != firstMems) {
+        // The server holds the day's mems too.
+        const int expected = firstMems + MemCount;
+        if (!finished || rows != expected) {
             ++firstFailures;
             std::printf("first-sync round %d failed: %s, %d of %d mems synced, events %s\n", round,
-                        ended ? "ended" : "did not end in time", rows, firstMems,
+                        ended ? "ended" : "did not end in time", rows, expected,
                         qPrintable(driver.events().join(QStringLiteral("; "))));
         } else {
             firstTimes << time;

@@ -469,11 +469,13 @@ VokKrecordsSelection::DueWalk VokKrecordsSelection::dueWalk(const QString& bkid,
     if (counts.second <= 0)
         return DueWalk::Nothing;
     const int items = VokBooks::instance()->bookById(bkid).itemCount(false);
-    if (userDue < 0 || items <= 0 || limit <= 0)
+    if (userDue < 0 || items <= 0)
         return DueWalk::MemsFirst;
     // The mems-first walk passes over the due items of other books until
-    // the page is full; the book-first walk reads every item of the book.
-    const qint64 walked = qMin<qint64>(userDue, qint64(limit) * userDue / counts.second);
+    // the page is full (without a limit: all of them); the book-first walk
+    // reads every item of the book.
+    const qint64 walked =
+        limit > 0 ? qMin<qint64>(userDue, qint64(limit) * userDue / counts.second) : qint64(userDue);
     return walked <= items ? DueWalk::MemsFirst : DueWalk::BookFirst;
 }
 

@@ -1,6 +1,7 @@
 #include "voksqlutil.h"
 
 #include <QDebug>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -39,6 +40,11 @@ void bindAll(QSqlQuery& query, const QVariantList& values)
     for (const QVariant& value : values)
         query.addBindValue(value);
 }
+
+// Bound values of one multi-row statement, below SQLite's limit of 32766,
+// and the rows of one statement at most.
+constexpr int BatchVariables = 999;
+constexpr int RowsPerBatch = 100;
 
 QString marks(int count)
 {
@@ -310,31 +316,74 @@ int VokSqlUtil::rowsToInsertSql(const QString& table, const QStringList& lines, 
     }
     static const QStringList escaped{QStringLiteral("memo"), QStringLiteral("question"), QStringLiteral("answer"),
                                      QStringLiteral("notes"), QStringLiteral("notes1")};
-    QSqlQuery query(db);
-    if (!query.prepare(QStringLiteral("insert into %1 (%2) values(%3);\n")
-                           .arg(name, columns.join(','), marks(columns.size())))) {
-        logFailure(QStringLiteral("VokSqlUtil::rowsToInsertSql "), query);
-        return -(lines.size() - 1);
-    }
+    // The values of each line that fits the header, the local id first.
+    QVector<QVariantList> rows;
+    rows.reserve(lines.size() - 1);
     int next = lastId(table, db);
-    int written = 0;
-    int failed = 0;
     for (int n = 1; n < lines.size(); ++n) {
         const QStringList parts = lines.at(n).split(',');
         if (parts.size() != header.size())
             continue;
-        query.addBindValue(next++);
+        QVariantList values{next++};
         for (int i : qAsConst(used)) {
             const QString& column = header.at(i);
-            query.addBindValue(escaped.contains(column) ? vokutils::unescapeField(parts.at(i)) : parts.at(i));
+            values << (escaped.contains(column) ? vokutils::unescapeField(parts.at(i)) : parts.at(i));
         }
-        if (query.exec()) {
-            ++written;
-        } else {
-            ++failed;
-            logFailure(QStringLiteral("VokSqlUtil::rowsToInsertSql "), query);
+        rows << values;
+    }
+    // Many rows (a first sync brings tens of thousands) go in statements of
+    // a batch of rows each: one statement per row costs most of the time.
+    // A batch that fails is written row by row, so that only the rows that
+    // cannot be written count as failed.
+    const int batch = qBound(1, BatchVariables / int(columns.size()), RowsPerBatch);
+    const QString insert = QStringLiteral("insert into %1 (%2) values").arg(name, columns.join(','));
+    const QString row = QLatin1Char('(') + marks(columns.size()) + QLatin1Char(')');
+    QHash<int, QSqlQuery> statements;
+    auto statementFor = [&](int count) -> QSqlQuery* {
+        auto it = statements.find(count);
+        if (it == statements.end()) {
+            QStringList tuples;
+            for (int i = 0; i < count; ++i)
+                tuples << row;
+            QSqlQuery query(db);
+            if (!query.prepare(insert + tuples.join(','))) {
+                logFailure(QStringLiteral("VokSqlUtil::rowsToInsertSql "), query);
+                return nullptr;
+            }
+            it = statements.insert(count, query);
+        }
+        return &it.value();
+    };
+    auto write = [&](int from, int count) {
+        QSqlQuery* query = statementFor(count);
+        if (!query)
+            return false;
+        for (int r = from; r < from + count; ++r) {
+            for (const QVariant& value : rows.at(r))
+                query->addBindValue(value);
+        }
+        return query->exec();
+    };
+    int written = 0;
+    int failed = 0;
+    for (int from = 0; from < rows.size(); from += batch) {
+        const int count = qMin(batch, int(rows.size()) - from);
+        if (write(from, count)) {
+            written += count;
+            continue;
+        }
+        for (int r = from; r < from + count; ++r) {
+            if (write(r, 1)) {
+                ++written;
+            } else {
+                ++failed;
+                if (QSqlQuery* single = statementFor(1))
+                    logFailure(QStringLiteral("VokSqlUtil::rowsToInsertSql "), *single);
+            }
         }
     }
+    if (rows.isEmpty() && !statementFor(1))
+        return -(lines.size() - 1);
     return failed ? -written : written;
 }
 

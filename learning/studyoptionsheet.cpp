@@ -21,7 +21,8 @@ namespace {
 constexpr int NewItemsPerStudy = 10;
 // How long the dialog waits for counts read in the background before it
 // shows without them.
-constexpr int CountsWaitMs = 60;
+constexpr int DefaultCountsWaitMs = 60;
+int g_countsWaitMs = DefaultCountsWaitMs;
 const int Codes[] = {StudyOptionSheet::LearnNew, StudyOptionSheet::Review, StudyOptionSheet::LearnAndReview,
                      StudyOptionSheet::All, StudyOptionSheet::PlayLearned};
 
@@ -167,6 +168,11 @@ void StudyOptionSheet::setup(const QString& bookId, int kbiid, int levelSelector
     showDialog();
 }
 
+void StudyOptionSheet::setCountsWait(int ms)
+{
+    g_countsWaitMs = ms < 0 ? DefaultCountsWaitMs : ms;
+}
+
 bool StudyOptionSheet::readLearnCounts()
 {
     // Only the counts of every level are kept; the others are read here.
@@ -181,7 +187,7 @@ bool StudyOptionSheet::readLearnCounts()
     // still to come.
     VokLearnLoader::instance()->requestLearnCounts(m_bookId, m_kbiid);
     return VokLearnLoader::waitFor([&] { return krecords->keptLearnCount(m_bookId, m_kbiid, m_learnCounts); },
-                                   CountsWaitMs);
+                                   g_countsWaitMs);
 }
 
 void StudyOptionSheet::showPendingCounts()

@@ -28,7 +28,12 @@ public:
     // to learn or to play, under a level selector.
     static QList<int> modeList(bool noBook, bool play, int levelSelector);
 
+    // Fills the counts and shows the dialog. Counts that are not kept are
+    // read by the learn loader: the dialog waits a moment for them
+    // (setCountsWait(); -1 the default), else shows at once with the options
+    // that show them waiting, and fills them in when they come.
     void setup(const QString& bookId, int kbiid, int levelSelector, int count, bool play);
+    static void setCountsWait(int ms);
     // For callers that skip the dialog.
     void emitChoice(int code, int n, const QString& bookId, int kbiid);
 

@@ -73,6 +73,21 @@ private slots:
         QCOMPARE(users->localUser(DataFixture::defaultUid()).email, QString("changed@example.org"));
     }
 
+    // A user without a row is looked for once (the dictionary asks for the
+    // notebook on every look-up); a row written behind the store's back is
+    // seen once the record is dropped, as the program's own writes drop it.
+    void aUserWithoutARowIsLookedForOnce()
+    {
+        DataFixture fixture;
+        VokUsers* users = VokUsers::instance();
+        AppPref::instance()->setCurrentUserId(Other);
+        QVERIFY(users->currentNotebookId().isEmpty());
+        fixture.exec(fixture.userFile(Other), "insert into users (id, _id, notebkid) values (9, ?, 'nb')", {Other});
+        QVERIFY(users->currentNotebookId().isEmpty());
+        users->clearCache();
+        QCOMPARE(users->currentNotebookId(), QString("nb"));
+    }
+
     void currentNotebookIsNeverAnotherUsers()
     {
         DataFixture fixture;

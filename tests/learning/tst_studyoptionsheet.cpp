@@ -60,6 +60,31 @@ private slots:
         m_clock.reset();
     }
 
+    // Counts that take longer than the dialog waits: it shows at once, the
+    // options that show a count wait for it, and they fill in (and can be
+    // chosen) when the learn loader answers; counts kept then need no wait.
+    void countsStillBeingReadFillInWhenTheyCome()
+    {
+        addMem(1, 3, true);
+        addMem(2, 5, false);
+        StudyOptionSheet::setCountsWait(0);
+        sheet()->setup(m_book, 1, -100, 0, false);
+        QVERIFY(sheet()->isVisible());
+        QVERIFY(!sheet()->button(StudyOptionSheet::LearnNew)->isEnabled());
+        QVERIFY(!sheet()->button(StudyOptionSheet::Review)->isEnabled());
+        QVERIFY(sheet()->button(StudyOptionSheet::All)->isEnabled());
+        QTRY_VERIFY(sheet()->button(StudyOptionSheet::LearnNew)->isEnabled());
+        QVERIFY(sheet()->button(StudyOptionSheet::Review)->isEnabled());
+        QVERIFY2(text(StudyOptionSheet::LearnNew).contains("(23)"), qPrintable(text(StudyOptionSheet::LearnNew)));
+        QVERIFY2(text(StudyOptionSheet::Review).contains("(1)"), qPrintable(text(StudyOptionSheet::Review)));
+        QCOMPARE(sheet()->newCount(), 23);
+        sheet()->hide();
+        sheet()->setup(m_book, 1, -100, 0, false);
+        QVERIFY(sheet()->button(StudyOptionSheet::LearnNew)->isEnabled());
+        QCOMPARE(sheet()->reviewCount(), 1);
+        StudyOptionSheet::setCountsWait(-1);
+    }
+
     void offeredCodes_data()
     {
         QTest::addColumn<bool>("noBook");
