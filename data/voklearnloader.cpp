@@ -23,7 +23,7 @@ public:
     }
 
 protected:
-    void run() override { m_loader->run(m_lane); }
+    void run() override { m_loader->serveLane(m_lane); }
 
 private:
     VokLearnLoader* m_loader;
@@ -38,8 +38,9 @@ constexpr int IdsPerRead = 20000;
 
 VokLearnLoader::VokLearnLoader()
 {
-    for (int lane = 0; lane < 2; ++lane)
-        m_threads[lane] = new Thread(this, lane);
+    setObjectName(QStringLiteral("learn loader: ids"));
+    m_threads[0] = this;
+    m_threads[1] = new Thread(this, 1);
     qRegisterMetaType<QVector<int>>("QVector<int>");
     VokKrecord::registerMetaTypes();
 }
@@ -47,8 +48,7 @@ VokLearnLoader::VokLearnLoader()
 VokLearnLoader::~VokLearnLoader()
 {
     stopAndWait();
-    for (QThread* thread : m_threads)
-        delete thread;
+    delete m_threads[1];
 }
 
 int VokLearnLoader::requestIds(const QString& bkid, int kbiid, int order, int selector, int firstPage,
@@ -150,7 +150,7 @@ bool VokLearnLoader::isSuperseded(const Request& request) const
     return m_stopping || m_lastIdsNumber != request.number;
 }
 
-void VokLearnLoader::run(int lane)
+void VokLearnLoader::serveLane(int lane)
 {
     for (;;) {
         Request request;

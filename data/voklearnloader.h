@@ -28,7 +28,9 @@
 // made for another user than the current one when its turn comes is
 // dropped. The thread is registered with the worker registry and ends
 // with the program.
-class VokLearnLoader : public QObject, public VokSingleton<VokLearnLoader>
+// The loader is itself the ids' thread (and holds the counts' one), so that
+// it is taken down with the other worker threads, before what it reads.
+class VokLearnLoader : public QThread, public VokSingleton<VokLearnLoader>
 {
     Q_OBJECT
     friend class VokSingleton<VokLearnLoader>;
@@ -58,6 +60,9 @@ public:
 
     // Ends the thread after the request it is on; the rest are dropped.
     void stopAndWait();
+
+protected:
+    void run() override { serveLane(0); }
 
 signals:
     // complete: these are all the ids; otherwise the first page, the whole
@@ -96,7 +101,7 @@ private:
     {
         return request.kind == Request::Ids || request.kind == Request::DuePage ? 0 : 1;
     }
-    void run(int lane);
+    void serveLane(int lane);
     // A newer request for ids came after this one.
     bool isSuperseded(const Request& request) const;
 

@@ -23,6 +23,10 @@ constexpr int NewItemsPerStudy = 10;
 // shows without them.
 constexpr int DefaultCountsWaitMs = 60;
 int g_countsWaitMs = DefaultCountsWaitMs;
+// Books of more items than this are counted by the learn loader: counting
+// them here would hold the event loop up.
+constexpr int DefaultLargeBookItems = 20000;
+int g_largeBookItems = DefaultLargeBookItems;
 const int Codes[] = {StudyOptionSheet::LearnNew, StudyOptionSheet::Review, StudyOptionSheet::LearnAndReview,
                      StudyOptionSheet::All, StudyOptionSheet::PlayLearned};
 
@@ -37,8 +41,6 @@ StudyOptionSheet::StudyOptionSheet()
 {
     setObjectName(QStringLiteral("StudyOptionSheet"));
     buildUi();
-    connect(VokLearnLoader::instance(), &VokLearnLoader::learnCountsRead, this,
-            &StudyOptionSheet::onLearnCountsRead);
 }
 
 void StudyOptionSheet::buildUi()
@@ -173,6 +175,11 @@ void StudyOptionSheet::setCountsWait(int ms)
     g_countsWaitMs = ms < 0 ? DefaultCountsWaitMs : ms;
 }
 
+void StudyOptionSheet::setLargeBookItems(int items)
+{
+    g_largeBookItems = items < 0 ? DefaultLargeBookItems : items;
+}
+
 bool StudyOptionSheet::readLearnCounts()
 {
     // Only the counts of every level are kept; the others are read here.
@@ -182,10 +189,18 @@ bool StudyOptionSheet::readLearnCounts()
     VokKrecords* krecords = VokKrecords::instance();
     if (krecords->keptLearnCount(m_bookId, m_kbiid, m_learnCounts))
         return true;
+    // A small book is counted at once.
+    if (VokBooks::instance()->bookById(m_bookId).itemCount(false) <= g_largeBookItems) {
+        m_learnCounts = krecords->krecordsLearnCount(m_bookId, m_kbiid, m_levelSelector);
+        return true;
+    }
     // Counting a large book takes a while: the loader counts it, and the
     // dialog waits a moment for the answer before it shows the counts
     // still to come.
-    VokLearnLoader::instance()->requestLearnCounts(m_bookId, m_kbiid);
+    VokLearnLoader* loader = VokLearnLoader::instance();
+    connect(loader, &VokLearnLoader::learnCountsRead, this, &StudyOptionSheet::onLearnCountsRead,
+            Qt::UniqueConnection);
+    loader->requestLearnCounts(m_bookId, m_kbiid);
     return VokLearnLoader::waitFor([&] { return krecords->keptLearnCount(m_bookId, m_kbiid, m_learnCounts); },
                                    g_countsWaitMs);
 }

@@ -29,11 +29,14 @@ public:
     static QList<int> modeList(bool noBook, bool play, int levelSelector);
 
     // Fills the counts and shows the dialog. Counts that are not kept are
-    // read by the learn loader: the dialog waits a moment for them
-    // (setCountsWait(); -1 the default), else shows at once with the options
-    // that show them waiting, and fills them in when they come.
+    // read at once for a small book; a large book's (more items than
+    // setLargeBookItems(); -1 the default) are read by the learn loader: the
+    // dialog waits a moment for them (setCountsWait(); -1 the default), else
+    // shows at once with the options that show them waiting, and fills them
+    // in when they come.
     void setup(const QString& bookId, int kbiid, int levelSelector, int count, bool play);
     static void setCountsWait(int ms);
+    static void setLargeBookItems(int items);
     // For callers that skip the dialog.
     void emitChoice(int code, int n, const QString& bookId, int kbiid);
 

@@ -72,7 +72,6 @@ VokLearnController::VokLearnController()
     connect(&m_algorithm, &VokLearnAlgorithm::addItem, this, &VokLearnController::onAddItem);
     connect(&m_algorithm, &VokLearnAlgorithm::removeItem, this, &VokLearnController::removeKrecord);
     connect(&m_algorithm, &VokLearnAlgorithm::finishStudy, this, &VokLearnController::onPageFinishLearn);
-    connect(VokLearnLoader::instance(), &VokLearnLoader::idsRead, this, &VokLearnController::onIdsRead);
     m_pageSize = LargePage;
     m_levelSelector = -100;
     resetStudy();
@@ -312,7 +311,10 @@ void VokLearnController::readBookIds(int order, int selector)
         const bool byAnswer = VokKbases::instance()->kbaseKind(m_kbiid) == 1;
         arrange = [book, byAnswer](QVector<int>& ids) { sortIdsByReversedText(book, byAnswer, ids); };
     }
-    m_idsRequest = VokLearnLoader::instance()->requestIds(m_bookId, m_kbiid, order, selector, m_pageSize, arrange);
+    // The loader may have been made anew since the last study.
+    VokLearnLoader* loader = VokLearnLoader::instance();
+    connect(loader, &VokLearnLoader::idsRead, this, &VokLearnController::onIdsRead, Qt::UniqueConnection);
+    m_idsRequest = loader->requestIds(m_bookId, m_kbiid, order, selector, m_pageSize, arrange);
     VokLearnLoader::waitFor([this] { return m_idsComplete || !m_ids.isEmpty(); }, IdsWaitMs);
 }
 

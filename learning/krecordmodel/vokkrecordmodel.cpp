@@ -127,7 +127,6 @@ VokKrecordModel::VokKrecordModel(QObject* parent)
     connect(ImageTrimmer::instance(), &ImageTrimmer::imageCropFinished, this, &VokKrecordModel::smallImageAvailable);
     connect(Downloader::instance(), &Downloader::downLoadFininshed, this, &VokKrecordModel::normalImageAvailable);
     connect(AppPref::instance(), &AppPref::currentUserChanged, this, &VokKrecordModel::reset);
-    connect(VokLearnLoader::instance(), &VokLearnLoader::itemCountRead, this, &VokKrecordModel::onItemCountRead);
 }
 
 VokKrecordModel::~VokKrecordModel() = default;
@@ -481,7 +480,10 @@ void VokKrecordModel::refreshTotalCount()
     int count = book.itemCountValue;
     if (count == 0 && !books->keptCountedItems(book, false, count)) {
         if (book.usablePackId() >= 1) {
-            VokLearnLoader::instance()->requestItemCount(m_bookId);
+            VokLearnLoader* loader = VokLearnLoader::instance();
+            connect(loader, &VokLearnLoader::itemCountRead, this, &VokKrecordModel::onItemCountRead,
+                    Qt::UniqueConnection);
+            loader->requestItemCount(m_bookId);
             return;
         }
         // The notebook and the cache are small and change: counted here.

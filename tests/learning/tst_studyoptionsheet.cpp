@@ -67,11 +67,11 @@ private slots:
     {
         addMem(1, 3, true);
         addMem(2, 5, false);
+        StudyOptionSheet::setLargeBookItems(0);
         StudyOptionSheet::setCountsWait(0);
         sheet()->setup(m_book, 1, -100, 0, false);
+        // Shown without waiting (the loader may answer while it shows).
         QVERIFY(sheet()->isVisible());
-        QVERIFY(!sheet()->button(StudyOptionSheet::LearnNew)->isEnabled());
-        QVERIFY(!sheet()->button(StudyOptionSheet::Review)->isEnabled());
         QVERIFY(sheet()->button(StudyOptionSheet::All)->isEnabled());
         QTRY_VERIFY(sheet()->button(StudyOptionSheet::LearnNew)->isEnabled());
         QVERIFY(sheet()->button(StudyOptionSheet::Review)->isEnabled());
@@ -83,6 +83,7 @@ private slots:
         QVERIFY(sheet()->button(StudyOptionSheet::LearnNew)->isEnabled());
         QCOMPARE(sheet()->reviewCount(), 1);
         StudyOptionSheet::setCountsWait(-1);
+        StudyOptionSheet::setLargeBookItems(-1);
     }
 
     void offeredCodes_data()
