@@ -82,6 +82,17 @@ int intArgument(int argc, char** argv, const char* name, int fallback)
     return fallback;
 }
 
+// The session cookie of the demo user signed in through a bare client.
+std::string floorSignIn(httplib::Client& client)
+{
+    const auto reply = client.Post("/sync3/login", "LoginForm%5Bemail%5D=demo%40example.com&LoginForm%5Bpassword%5D=demo1234",
+                                   "application/x-www-form-urlencoded");
+    if (!reply)
+        return std::string();
+    const std::string setCookie = reply->get_header_value("Set-Cookie");
+    return setCookie.substr(0, setCookie.find(';'));
+}
+
 bool signIn()
 {
     VokSession session;
@@ -169,6 +180,9 @@ int main(int argc, char** argv)
     httplib::Client client(base);
     client.set_keep_alive(true);
     client.set_tcp_nodelay(true);
+    // The floor signs in as the job did: its requests do the server's work.
+    const std::string cookie = floorSignIn(client);
+    const httplib::Headers floorHeaders{{"Cookie", cookie}};
     QVector<qint64> syncTimes;
     QVector<qint64> floorTimes;
     // Where a day's sync spends its time: to the reply, and after it.
@@ -182,7 +196,7 @@ int main(int argc, char** argv)
         // rows written back in one transaction.
         const std::string body = job.requestBody().toStdString();
         timer.start();
-        const auto reply = client.Post("/sync3/dynamicData", body, "application/x-www-form-urlencoded");
+        const auto reply = client.Post("/sync3/dynamicData", floorHeaders, body, "application/x-www-form-urlencoded");
         if (!reply || reply->status != 200)
             std::fprintf(stderr, "the floor's request failed\n");
         plain.transaction();
@@ -259,7 +273,7 @@ int main(int argc, char** argv)
         // The floor: the same round trip asking for everything, then the
         // rows inserted by plain SQLite in one transaction.
         timer.start();
-        const auto reply = client.Post("/sync3/dynamicData", firstBody.toStdString(),
+        const auto reply = client.Post("/sync3/dynamicData", floorHeaders, firstBody.toStdString(),
                                        "application/x-www-form-urlencoded");
         writer.exec("BEGIN IMMEDIATE");
         writer.exec("delete from bench_first");

@@ -10,6 +10,7 @@
 #include <QSqlRecord>
 
 #include "vokdatabase.h"
+#include "vokstatementcache.h"
 #include "vokdatautils.h"
 #include "vokdebuglog.h"
 
@@ -166,25 +167,30 @@ int VokSqlUtil::updateRow(const QString& table, const QVariantMap& row, const Vo
                                                               : vokutils::variantMapToString(idValue);
     // A table without a local id (authors) is matched by its row id.
     const QString idColumn = hasLocalId(table, db) ? QStringLiteral("id") : QStringLiteral("rowid");
-    QSqlQuery lookup(db);
+    // The statements are prepared once per connection: a sync writes
+    // hundreds of rows of one table with the same columns.
+    QSqlQuery* lookup = nullptr;
     if (condition.isEmpty()) {
-        lookup.prepare(QStringLiteral("select %2 from %1 where _id = ?").arg(name, idColumn));
+        lookup = VokStatementCache::query(db, QStringLiteral("select %2 from %1 where _id = ?").arg(name, idColumn));
         // A missing id is matched as empty text, never as NULL.
-        lookup.addBindValue(idText.isNull() ? QStringLiteral("") : idText);
+        if (lookup)
+            lookup->addBindValue(idText.isNull() ? QStringLiteral("") : idText);
     } else {
-        lookup.prepare(QStringLiteral("select %3 from %1 where %2").arg(name, condition.text(), idColumn));
-        bindAll(lookup, condition.values());
+        lookup = VokStatementCache::query(db, QStringLiteral("select %3 from %1 where %2").arg(name, condition.text(), idColumn));
+        if (lookup)
+            bindAll(*lookup, condition.values());
     }
-    if (!lookup.exec()) {
-        logFailure(QStringLiteral("VokSqlUtil::updateRow "), lookup);
+    if (!lookup || !lookup->exec()) {
+        if (lookup)
+            logFailure(QStringLiteral("VokSqlUtil::updateRow "), *lookup);
         return -3;
     }
-    const bool found = lookup.next();
-    const int localId = found ? lookup.value(0).toInt() : 0;
-    lookup.finish();
+    const bool found = lookup->next();
+    const int localId = found ? lookup->value(0).toInt() : 0;
+    lookup->finish();
 
     QStringList keys = acceptedKeys(table, row, db);
-    QSqlQuery write(db);
+    QString sql;
     if (found) {
         if (keys.isEmpty()) {
             qWarning() << "VokSqlUtil::updateRow" << table << "no column to write";
@@ -193,10 +199,7 @@ int VokSqlUtil::updateRow(const QString& table, const QVariantMap& row, const Vo
         QStringList sets;
         for (const QString& key : qAsConst(keys))
             sets << quoted(key) + "=?";
-        write.prepare(QStringLiteral("update %1 set %2 where %3 = ?").arg(name, sets.join(','), idColumn));
-        for (const QString& key : qAsConst(keys))
-            write.addBindValue(valueText(row.value(key), key, table));
-        write.addBindValue(localId);
+        sql = QStringLiteral("update %1 set %2 where %3 = ?").arg(name, sets.join(','), idColumn);
     } else {
         // The local id is the program's own; a server "id" does not replace it.
         // Tables without a local id (authors) get none.
@@ -211,18 +214,25 @@ int VokSqlUtil::updateRow(const QString& table, const QVariantMap& row, const Vo
         // The new local id is taken inside the insert itself: one statement
         // holds the write lock, so two connections never pick the same id.
         if (localId)
-            write.prepare(QStringLiteral("insert into %1 (%2) select ifnull(max(id), 0) + 1%3%4 from %1")
-                              .arg(name, columns.join(','), keys.isEmpty() ? "" : ",", marks(keys.size())));
+            sql = QStringLiteral("insert into %1 (%2) select ifnull(max(id), 0) + 1%3%4 from %1")
+                      .arg(name, columns.join(','), keys.isEmpty() ? "" : ",", marks(keys.size()));
         else
-            write.prepare(QStringLiteral("insert into %1 (%2) values(%3)")
-                              .arg(name, columns.join(','), marks(keys.size())));
-        for (const QString& key : qAsConst(keys))
-            write.addBindValue(valueText(row.value(key), key, table));
+            sql = QStringLiteral("insert into %1 (%2) values(%3)").arg(name, columns.join(','), marks(keys.size()));
     }
-    if (!write.exec()) {
-        logFailure(QStringLiteral("VokSqlUtil::updateRow "), write);
+    QSqlQuery* write = VokStatementCache::query(db, sql);
+    if (!write) {
+        qWarning() << "VokSqlUtil::updateRow" << db.lastError() << sql;
         return -2;
     }
+    for (const QString& key : qAsConst(keys))
+        write->addBindValue(valueText(row.value(key), key, table));
+    if (found)
+        write->addBindValue(localId);
+    if (!write->exec()) {
+        logFailure(QStringLiteral("VokSqlUtil::updateRow "), *write);
+        return -2;
+    }
+    write->finish();
     return 0;
 }
 
