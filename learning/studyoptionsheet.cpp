@@ -25,7 +25,7 @@ constexpr int DefaultCountsWaitMs = 60;
 int g_countsWaitMs = DefaultCountsWaitMs;
 // Books of more items than this are counted by the learn loader: counting
 // them here would hold the event loop up.
-constexpr int DefaultLargeBookItems = 20000;
+constexpr int DefaultLargeBookItems = 5000;
 int g_largeBookItems = DefaultLargeBookItems;
 const int Codes[] = {StudyOptionSheet::LearnNew, StudyOptionSheet::Review, StudyOptionSheet::LearnAndReview,
                      StudyOptionSheet::All, StudyOptionSheet::PlayLearned};
