@@ -197,8 +197,9 @@ int main(int argc, char** argv)
         const std::string body = job.requestBody().toStdString();
         timer.start();
         const auto reply = client.Post("/sync3/dynamicData", floorHeaders, body, "application/x-www-form-urlencoded");
-        if (!reply || reply->status != 200)
-            std::fprintf(stderr, "the floor's request failed\n");
+        if (!reply || reply->status != 200 || reply->body.find("sync_ts") == std::string::npos)
+            std::fprintf(stderr, "the floor's request failed: %d %s\n", reply ? reply->status : -1,
+                         reply ? reply->body.substr(0, 200).c_str() : "no answer");
         plain.transaction();
         for (int i = 0; i < MemCount; ++i) {
             write.addBindValue(2);

@@ -14,6 +14,7 @@
 #include "vokdbprefs.h"
 #include "voklog.h"
 #include "vokschedules.h"
+#include "vokstatementcache.h"
 #include "voksqlutil.h"
 #include "vokuserprefs.h"
 
@@ -171,14 +172,18 @@ int VokUsers::studyOrder(const QString& uid) const
     QSqlDatabase db = VokDatabase::instance()->connection();
     if (!db.isOpen())
         return 0;
-    QSqlQuery query(db);
-    query.prepare(QStringLiteral("SELECT review_order from userprefs where uid = ?"));
-    query.addBindValue(uid);
-    if (!query.exec()) {
-        qWarning() << "VokUsers::studyOrder:" << query.lastError();
+    // Asked for every due page: prepared once per connection.
+    QSqlQuery* query = VokStatementCache::query(db, QStringLiteral("SELECT review_order from userprefs where uid = ?"));
+    if (!query)
+        return 0;
+    query->addBindValue(uid);
+    if (!query->exec()) {
+        qWarning() << "VokUsers::studyOrder:" << query->lastError();
         return 0;
     }
-    return query.next() ? query.value(0).toInt() : 0;
+    const int order = query->next() ? query->value(0).toInt() : 0;
+    query->finish();
+    return order;
 }
 
 bool VokUsers::userRole(const QString& uid) const
