@@ -160,8 +160,8 @@ bool DataGenerator::addMems(const QString& userFile, const QString& uid, int mem
     for (int n = 1; n <= memCount; ++n) {
         // What the program writes: the item shared by every book (krid) and
         // the item and book it was learned in (krid1, bkid1).
-        if (user.run(insert, {n, objectId(0xcccc, static_cast<quint32>(n)), 1600000000 + n, uid, refId(2 * n),
-                              n % 16, n % 5, itemId(2 * n), bookId(), bookId(), 1600000000 + 3600 * (n % 100)})
+        if (user.run(insert, {n, objectId(0xcccc, static_cast<quint32>(n)), 1600000000 + n, uid, refId(2 * n), n % 16,
+                              n % 5, itemId(2 * n), bookId(), bookId(), 1600000000 + 3600 * (n % 100)})
             != 0)
             return false;
     }

@@ -42,7 +42,9 @@ class Floor
 {
 public:
     Floor(const QString& userFile, const QString& packFile, const QString& uid, const QString& bookId)
-        : m_db(userFile), m_uid(uid), m_book(bookId)
+        : m_db(userFile)
+        , m_uid(uid)
+        , m_book(bookId)
     {
         m_db.attach(packFile, QStringLiteral("pack_floor"));
     }
@@ -96,7 +98,8 @@ public:
     {
         std::unordered_map<std::string, std::pair<int, int>> mems;
         m_db.run("SELECT krid, level, df FROM mems WHERE uid = ?", {m_uid}, [&](sqlite3_stmt* row) {
-            mems.emplace(bytes(row, 0), std::make_pair(int(SqliteFloor::integer(row, 1)), int(SqliteFloor::integer(row, 2))));
+            mems.emplace(bytes(row, 0),
+                         std::make_pair(int(SqliteFloor::integer(row, 1)), int(SqliteFloor::integer(row, 2))));
         });
         QMap<int, int> levels;
         int difficult = 0;
@@ -161,8 +164,8 @@ public:
         if (!withItems)
             return levels;
         return levels
-               + int(m_db.scalar("SELECT count(*) FROM pack_floor.krecords WHERE bkid = ? AND decoration = 0",
-                                 {m_book}));
+               + int(
+                   m_db.scalar("SELECT count(*) FROM pack_floor.krecords WHERE bkid = ? AND decoration = 0", {m_book}));
     }
     int kbaseCounts()
     {
@@ -296,8 +299,7 @@ void waitForWriter()
 
 // Of two ways to the same rows, the one that is faster on this machine now
 // (each run three times, the best run counts): the floor is the faster way.
-std::function<void(int)> faster(const std::function<void(int)>& a, const std::function<void(int)>& b,
-                                const char* name)
+std::function<void(int)> faster(const std::function<void(int)>& a, const std::function<void(int)>& b, const char* name)
 {
     auto best = [](const std::function<void(int)>& way) {
         qint64 fastest = std::numeric_limits<qint64>::max();
@@ -431,8 +433,7 @@ QVector<Timing> learningTimings(const QString& bookId, const QString& uid, int /
         faster([&](int) { check += floor.bookCounts(false, true); },
                [&](int) { check += floor.bookCounts(false, false); }, "book levels"));
     timings << measure(
-        "rank counts: book (with item count)", 9, 3,
-        [&](int) { check += mem->bookRankCounts(KbaseId, bookId).size(); },
+        "rank counts: book (with item count)", 9, 3, [&](int) { check += mem->bookRankCounts(KbaseId, bookId).size(); },
         faster([&](int) { check += floor.bookCounts(true, true); },
                [&](int) { check += floor.bookCounts(true, false); }, "book levels with the item count"));
     // The study options' counts as they are first read: nothing kept.

@@ -88,8 +88,7 @@ bool SqliteFloor::bind(sqlite3_stmt* statement, const QVariantList& values)
     return true;
 }
 
-int SqliteFloor::run(const QString& sql, const QVariantList& values,
-                     const std::function<void(sqlite3_stmt*)>& onRow)
+int SqliteFloor::run(const QString& sql, const QVariantList& values, const std::function<void(sqlite3_stmt*)>& onRow)
 {
     sqlite3_stmt* prepared = statement(sql);
     if (!prepared || !bind(prepared, values))

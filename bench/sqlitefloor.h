@@ -37,8 +37,7 @@ public:
     // Binds values in order, steps through every row reading each column
     // once, and resets. Returns the rows read (-1 on a failure); onRow sees
     // the statement on each row.
-    int run(const QString& sql, const QVariantList& values,
-            const std::function<void(sqlite3_stmt*)>& onRow = nullptr);
+    int run(const QString& sql, const QVariantList& values, const std::function<void(sqlite3_stmt*)>& onRow = nullptr);
     // The first column of every row as text.
     QStringList column(const QString& sql, const QVariantList& values, int at = 0);
     // The first column of the first row as a number; -1 without a row.

@@ -63,6 +63,5 @@ void StallProbe::print(const QVector<Stall>& stalls)
     std::printf("stall probe: %d SQL statement(s) over %.0f ms on the GUI thread\n", int(stalls.size()),
                 g_boundNs / 1e6);
     for (const Stall& stall : stalls)
-        std::printf("  %8.1f ms during %s: %s\n", stall.ms, qPrintable(stall.during),
-                    qPrintable(stall.sql.left(300)));
+        std::printf("  %8.1f ms during %s: %s\n", stall.ms, qPrintable(stall.during), qPrintable(stall.sql.left(300)));
 }

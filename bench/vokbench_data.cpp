@@ -100,7 +100,9 @@ int main(int argc, char** argv)
                 check += krecords->getKrecords(book, page, offset(i), 100, true, true, VokSqlCondition(),
                                                " order by ord");
             },
-            [&](int i) { check += plain.run(pageFloor, {book, offset(i), Uid}); });
+            [&](int i) {
+                check += plain.run(pageFloor, {book, offset(i), Uid});
+            });
     }
     timings << measure(
         "krecord by id", 15, 2000,

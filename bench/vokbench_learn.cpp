@@ -17,36 +17,36 @@
 #include <functional>
 
 #include <QAbstractButton>
-#include <QDialog>
-#include <QLabel>
-#include <QPushButton>
-#include <QVBoxLayout>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QVector>
 
 #include "apppref.h"
 #include "benchtiming.h"
 #include "datagenerator.h"
-#include "sqlitefloor.h"
-#include "stallprobe.h"
 #include "learnsheet.h"
 #include "questionbase.h"
+#include "sqlitefloor.h"
+#include "stallprobe.h"
 #include "studyoptionsheet.h"
 #include "tovskinitemmodel.h"
+#include "vokdatabase.h"
+#include "vokdatautils.h"
 #include "vokkrecords.h"
 #include "voklearncontroller.h"
 #include "voklearninghost.h"
 #include "voksingleton.h"
 #include "vokuserprefs.h"
-#include "vokdatabase.h"
-#include "vokdatautils.h"
 
 namespace {
 constexpr int PackId = 2;
@@ -145,7 +145,8 @@ class LearnFloor
 {
 public:
     LearnFloor(const QString& userFile, const QString& packFile, const QString& uid)
-        : m_db(userFile), m_uid(uid)
+        : m_db(userFile)
+        , m_uid(uid)
     {
         m_db.attach(packFile, QStringLiteral("pack_floor"));
     }
@@ -348,8 +349,8 @@ int main(int argc, char** argv)
     BarePage bare;
     const double optionsFloor = bestOf([&] {
         plain.counts();
-        bareDialog({"learn new items(1)", "review the items (1)", "learn new and review(1)", "learn all items(1)",
-                    "Cancel"});
+        bareDialog(
+            {"learn new items(1)", "review the items (1)", "learn new and review(1)", "learn all items(1)", "Cancel"});
     });
     const double newFloor = bestOf([&] { bare.show(plain.newItems(10)); });
     const double dueFloor = bestOf([&] { bare.show(plain.dueItems(100)); });
@@ -444,7 +445,8 @@ int main(int argc, char** argv)
     std::printf("%-42s %10s %10s %10s %8s\n", "", "page (ms)", "goal (ms)", "floor (ms)", "ratio");
     for (const Figure& f : qAsConst(figures)) {
         std::printf("%-42s %10.1f %10.1f %10.2f %8.1f %s\n", f.name, f.ms, f.goalMs, f.floorMs,
-                    f.floorMs > 0 ? f.ms / f.floorMs : 0, f.ms < 0 ? "(not reached)" : (f.ms <= f.goalMs ? "met" : "MISSED"));
+                    f.floorMs > 0 ? f.ms / f.floorMs : 0,
+                    f.ms < 0 ? "(not reached)" : (f.ms <= f.goalMs ? "met" : "MISSED"));
     }
     StallProbe::print(stalls);
     VokLearningHost::install(nullptr);

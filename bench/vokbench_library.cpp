@@ -31,10 +31,10 @@
 #include "datagenerator.h"
 #include "sqlitefloor.h"
 #include "stallprobe.h"
-#include "vokdatabase.h"
 #include "vokbooklistview.h"
 #include "vokbookmodel.h"
 #include "vokbooktreeview.h"
+#include "vokdatabase.h"
 #include "vokkrecordmodel.h"
 #include "voksingleton.h"
 
@@ -185,12 +185,15 @@ int main(int argc, char** argv)
     };
     StallProbe::take();
     StallProbe::setSection("item lists");
-    firstPage("first page: whole book", book, VokKrecordModel::AllItems,
-              [&](QStringList* out) { return plain.run(pageSql, {book, Uid}, ids(out)); });
-    firstPage("first page: one rank of the book", book, OneRank,
-              [&](QStringList* out) { return plain.run(rankSql, {Uid, book}, ids(out)); });
-    firstPage("first page: whole kbase, learned", QString(), AnyLearned,
-              [&](QStringList* out) { return plain.run(kbaseSql, {Uid, Kbase}, ids(out)); });
+    firstPage("first page: whole book", book, VokKrecordModel::AllItems, [&](QStringList* out) {
+        return plain.run(pageSql, {book, Uid}, ids(out));
+    });
+    firstPage("first page: one rank of the book", book, OneRank, [&](QStringList* out) {
+        return plain.run(rankSql, {Uid, book}, ids(out));
+    });
+    firstPage("first page: whole kbase, learned", QString(), AnyLearned, [&](QStringList* out) {
+        return plain.run(kbaseSql, {Uid, Kbase}, ids(out));
+    });
     const QVector<StallProbe::Stall> listStalls = StallProbe::take();
 
     // The book list.

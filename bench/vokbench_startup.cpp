@@ -184,7 +184,8 @@ int main(int argc, char** argv)
     printf("  bare QMainWindow (floor):              %8.1f ms\n", bareMs);
     printf("  bare QMainWindow without GL:           %8.1f ms\n", rasterMs);
     printf("  ratio: %.2f x the bare window (goal: within 1.5 x)\n", bareMs > 0 ? programMs / bareMs : 0.0);
-    printf("  ratio: %.2f x the bare window without GL (goal: within 1.3 x)\n", rasterMs > 0 ? programMs / rasterMs : 0.0);
+    printf("  ratio: %.2f x the bare window without GL (goal: within 1.3 x)\n",
+           rasterMs > 0 ? programMs / rasterMs : 0.0);
     const double programMb = medianOf(programMemory) / 1024.0;
     const double rasterMb = medianOf(rasterMemory) / 1024.0;
     printf("Resident memory at the first paint, median\n");

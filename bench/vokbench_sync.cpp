@@ -24,8 +24,8 @@
 #include "apppref.h"
 #include "benchtiming.h"
 #include "datagenerator.h"
-#include "sqlitefloor.h"
 #include "networkaccessmanager.h"
+#include "sqlitefloor.h"
 #include "standinserver.h"
 #include "standinstore.h"
 #include "syncjobdriver.h"
@@ -85,8 +85,9 @@ int intArgument(int argc, char** argv, const char* name, int fallback)
 // The session cookie of the demo user signed in through a bare client.
 std::string floorSignIn(httplib::Client& client)
 {
-    const auto reply = client.Post("/sync3/login", "LoginForm%5Bemail%5D=demo%40example.com&LoginForm%5Bpassword%5D=demo1234",
-                                   "application/x-www-form-urlencoded");
+    const auto reply =
+        client.Post("/sync3/login", "LoginForm%5Bemail%5D=demo%40example.com&LoginForm%5Bpassword%5D=demo1234",
+                    "application/x-www-form-urlencoded");
     if (!reply)
         return std::string();
     const std::string setCookie = reply->get_header_value("Set-Cookie");
@@ -269,7 +270,8 @@ int main(int argc, char** argv)
     int firstFailures = 0;
     SqliteFloor writer(database->currentUserFile());
     writer.exec("create table if not exists bench_first as select * from mems where 0");
-    const QString firstBody = job.requestBody().replace("&last_sync_time=", "&last_sync_time=0&x=").toStdString().c_str();
+    const QString firstBody =
+        job.requestBody().replace("&last_sync_time=", "&last_sync_time=0&x=").toStdString().c_str();
     for (int round = 0; round < firstRounds; ++round) {
         // The floor: the same round trip asking for everything, then the
         // rows inserted by plain SQLite in one transaction.

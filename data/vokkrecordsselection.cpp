@@ -474,8 +474,7 @@ VokKrecordsSelection::DueWalk VokKrecordsSelection::dueWalk(const QString& bkid,
     // The mems-first walk passes over the due items of other books until
     // the page is full (without a limit: all of them); the book-first walk
     // reads every item of the book.
-    const qint64 walked =
-        limit > 0 ? qMin<qint64>(userDue, qint64(limit) * userDue / counts.second) : qint64(userDue);
+    const qint64 walked = limit > 0 ? qMin<qint64>(userDue, qint64(limit) * userDue / counts.second) : qint64(userDue);
     return walked <= items ? DueWalk::MemsFirst : DueWalk::BookFirst;
 }
 

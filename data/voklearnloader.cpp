@@ -184,7 +184,7 @@ void VokLearnLoader::serve(const Request& request)
         int found = 0;
         if (sameUser)
             VokKrecords::instance()->getKrecordsOfReview(request.bkid, request.kbiid, items, found, request.condition,
-                                                        0, request.firstPage);
+                                                         0, request.firstPage);
         emit duePageRead(request.number, items);
         break;
     }
@@ -210,8 +210,8 @@ void VokLearnLoader::readIds(const Request& request)
     // In book order the first page is one short walk of the book's index.
     if (request.order == 0 && request.firstPage > 0 && !request.arrange) {
         VokListCursor cursor;
-        const int read = krecords->rankIdsPage(request.bkid, request.kbiid, request.selector, cursor,
-                                               request.firstPage, first);
+        const int read =
+            krecords->rankIdsPage(request.bkid, request.kbiid, request.selector, cursor, request.firstPage, first);
         if (read >= 0 && cursor.done) {
             emit idsRead(request.number, first, true);
             return;

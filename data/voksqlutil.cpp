@@ -10,9 +10,9 @@
 #include <QSqlRecord>
 
 #include "vokdatabase.h"
-#include "vokstatementcache.h"
 #include "vokdatautils.h"
 #include "vokdebuglog.h"
+#include "vokstatementcache.h"
 
 namespace {
 // A compound select of SQLite holds at most 500 terms, and a statement at
@@ -176,7 +176,8 @@ int VokSqlUtil::updateRow(const QString& table, const QVariantMap& row, const Vo
         if (lookup)
             lookup->addBindValue(idText.isNull() ? QStringLiteral("") : idText);
     } else {
-        lookup = VokStatementCache::query(db, QStringLiteral("select %3 from %1 where %2").arg(name, condition.text(), idColumn));
+        lookup = VokStatementCache::query(
+            db, QStringLiteral("select %3 from %1 where %2").arg(name, condition.text(), idColumn));
         if (lookup)
             bindAll(*lookup, condition.values());
     }

@@ -14,8 +14,8 @@
 #include "vokdbprefs.h"
 #include "voklog.h"
 #include "vokschedules.h"
-#include "vokstatementcache.h"
 #include "voksqlutil.h"
+#include "vokstatementcache.h"
 #include "vokuserprefs.h"
 
 namespace {

@@ -198,8 +198,7 @@ bool StudyOptionSheet::readLearnCounts()
     // dialog waits a moment for the answer before it shows the counts
     // still to come.
     VokLearnLoader* loader = VokLearnLoader::instance();
-    connect(loader, &VokLearnLoader::learnCountsRead, this, &StudyOptionSheet::onLearnCountsRead,
-            Qt::UniqueConnection);
+    connect(loader, &VokLearnLoader::learnCountsRead, this, &StudyOptionSheet::onLearnCountsRead, Qt::UniqueConnection);
     loader->requestLearnCounts(m_bookId, m_kbiid);
     return VokLearnLoader::waitFor([&] { return krecords->keptLearnCount(m_bookId, m_kbiid, m_learnCounts); },
                                    g_countsWaitMs);
@@ -209,8 +208,9 @@ void StudyOptionSheet::showPendingCounts()
 {
     // The options that show a count wait for it; the others can be chosen.
     const QString pending = QStringLiteral("\u2026");
-    setCodeText(Review, (m_levelSelector == -100 ? tr("review the items (%1)") : tr("review the items to be reviewed(%1)"))
-                            .arg(pending));
+    setCodeText(Review,
+                (m_levelSelector == -100 ? tr("review the items (%1)") : tr("review the items to be reviewed(%1)"))
+                    .arg(pending));
     setCodeText(LearnAndReview, tr("learn new and review(%1)").arg(pending));
     setCodeText(LearnNew, tr("learn new items(%1)").arg(pending));
     for (int code : {Review, LearnAndReview, LearnNew})
@@ -273,10 +273,9 @@ void StudyOptionSheet::countBookLearn()
     // The counts are read whenever an option shows one of them, so that a
     // study offering only new items still counts them.
     if (m_offered.contains(Review) || m_offered.contains(LearnNew) || m_offered.contains(LearnAndReview)) {
-        const QPair<int, int> counts = m_levelSelector == -100
-                                           ? m_learnCounts
-                                           : VokKrecords::instance()->krecordsLearnCount(m_bookId, m_kbiid,
-                                                                                         m_levelSelector);
+        const QPair<int, int> counts =
+            m_levelSelector == -100 ? m_learnCounts
+                                    : VokKrecords::instance()->krecordsLearnCount(m_bookId, m_kbiid, m_levelSelector);
         m_newCount = counts.first;
         m_reviewCount = counts.second;
     }
