@@ -195,9 +195,14 @@ int main(int argc, char** argv)
         ok = learnADay(user, notebook, uid, round + 2);
         // The floor: one round trip of a body of the same size, then the
         // rows written back in one transaction.
-        const std::string body = job.requestBody().toStdString();
+        // Sent as the job sends it: a large body compressed.
+        QString path;
+        QByteArray wire;
+        VokMemSync::transport(job.requestBody(), path, wire);
+        const std::string body = wire.toStdString();
+        const std::string floorPath = "/" + path.toStdString();
         timer.start();
-        const auto reply = client.Post("/sync3/dynamicData", floorHeaders, body, "application/x-www-form-urlencoded");
+        const auto reply = client.Post(floorPath.c_str(), floorHeaders, body, "application/x-www-form-urlencoded");
         if (!reply || reply->status != 200 || reply->body.find("sync_ts") == std::string::npos)
             std::fprintf(stderr, "the floor's request failed: %d %s\n", reply ? reply->status : -1,
                          reply ? reply->body.substr(0, 200).c_str() : "no answer");
@@ -270,14 +275,18 @@ int main(int argc, char** argv)
     int firstFailures = 0;
     SqliteFloor writer(database->currentUserFile());
     writer.exec("create table if not exists bench_first as select * from mems where 0");
-    const QString firstBody =
-        job.requestBody().replace("&last_sync_time=", "&last_sync_time=0&x=").toStdString().c_str();
+    QString firstPath;
+    QByteArray firstWire;
+    VokMemSync::transport(job.requestBody().replace("&last_sync_time=", "&last_sync_time=0&x="), firstPath,
+                          firstWire);
+    const std::string firstBody = firstWire.toStdString();
+    const std::string firstFloorPath = "/" + firstPath.toStdString();
     for (int round = 0; round < firstRounds; ++round) {
         // The floor: the same round trip asking for everything, then the
         // rows inserted by plain SQLite in one transaction.
         timer.start();
-        const auto reply = client.Post("/sync3/dynamicData", floorHeaders, firstBody.toStdString(),
-                                       "application/x-www-form-urlencoded");
+        const auto reply =
+            client.Post(firstFloorPath.c_str(), floorHeaders, firstBody, "application/x-www-form-urlencoded");
         writer.exec("BEGIN IMMEDIATE");
         writer.exec("delete from bench_first");
         for (int i = 0; i < firstMems; ++i) {
@@ -287,8 +296,8 @@ int main(int argc, char** argv)
         }
         writer.exec("COMMIT");
         firstFloorTimes << timer.nsecsElapsed();
-        if (!reply || reply->status != 200)
-            std::fprintf(stderr, "the floor's first-sync request failed\n");
+        if (!reply || reply->status != 200 || reply->body.find("sync_ts") == std::string::npos)
+            std::fprintf(stderr, "the floor's first-sync request failed: %d\n", reply ? reply->status : -1);
 
         exec(user, "delete from mems");
         exec(user, "delete from last_sync");
