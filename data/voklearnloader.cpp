@@ -62,9 +62,7 @@ int VokLearnLoader::requestIds(const QString& bkid, int kbiid, int order, int se
     request.selector = selector;
     request.firstPage = firstPage;
     request.arrange = arrange;
-    enqueue(request);
-    QMutexLocker lock(&m_mutex);
-    return m_lastNumber;
+    return enqueue(request);
 }
 
 int VokLearnLoader::requestDuePage(const QString& bkid, int kbiid, const VokSqlCondition& condition, int limit)
@@ -75,9 +73,7 @@ int VokLearnLoader::requestDuePage(const QString& bkid, int kbiid, const VokSqlC
     request.kbiid = kbiid;
     request.condition = condition;
     request.firstPage = limit;
-    enqueue(request);
-    QMutexLocker lock(&m_mutex);
-    return m_lastNumber;
+    return enqueue(request);
 }
 
 void VokLearnLoader::requestLearnCounts(const QString& bkid, int kbiid)
@@ -97,7 +93,7 @@ void VokLearnLoader::requestItemCount(const QString& bkid)
     enqueue(request);
 }
 
-void VokLearnLoader::enqueue(Request request)
+int VokLearnLoader::enqueue(Request request)
 {
     request.uid = AppPref::instance()->currentUserId();
     const int lane = laneOf(request);
@@ -105,7 +101,7 @@ void VokLearnLoader::enqueue(Request request)
     {
         QMutexLocker lock(&m_mutex);
         if (m_stopping)
-            return;
+            return 0;
         request.number = ++m_lastNumber;
         if (request.kind == Request::Ids) {
             // Older requests for ids still waiting are moot: answered empty.
@@ -129,6 +125,7 @@ void VokLearnLoader::enqueue(Request request)
     if (start)
         m_threads[lane]->start(QThread::LowPriority);
     m_wake.wakeAll();
+    return request.number;
 }
 
 void VokLearnLoader::stopAndWait()

@@ -92,7 +92,8 @@ private:
 
     VokLearnLoader();
     ~VokLearnLoader() override;
-    void enqueue(Request request);
+    // The request's number; 0 when the loader is stopping.
+    int enqueue(Request request);
     void serve(const Request& request);
     void readIds(const Request& request);
 

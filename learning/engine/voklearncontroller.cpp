@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QSet>
+#include <QThread>
 #include <QTimer>
 
 #include "apppref.h"
@@ -222,11 +223,12 @@ void VokLearnController::loadReview(QVector<VokKrecord>& into, int limit)
     const VokSqlCondition condition = reviewCondition();
     const int before = into.size();
     int found = 0;
-    if (!m_bookId.isEmpty()) {
+    if (!m_bookId.isEmpty() && QThread::currentThread() == thread()) {
         // A due page of a large book may read cold pages of its files: the
         // loader reads it while this thread serves its events.
         VokLearnLoader* loader = VokLearnLoader::instance();
-        const int request = loader->requestDuePage(m_bookId, m_kbiid, condition, limit);
+        // Connected before the request: the loader may answer at once.
+        int request = -1;
         bool answered = false;
         const QMetaObject::Connection connection =
             connect(loader, &VokLearnLoader::duePageRead, this, [&](int number, const QVector<VokKrecord>& items) {
@@ -235,9 +237,10 @@ void VokLearnController::loadReview(QVector<VokKrecord>& into, int limit)
                 into += items;
                 answered = true;
             });
+        request = loader->requestDuePage(m_bookId, m_kbiid, condition, limit);
         VokLearnLoader::waitFor([&answered] { return answered; }, IdsWaitMs);
         disconnect(connection);
-    } else if (m_kbiid != 0) {
+    } else if (!m_bookId.isEmpty() || m_kbiid != 0) {
         VokKrecords::instance()->getKrecordsOfReview(m_bookId, m_kbiid, into, found, condition, 0, limit);
     } else {
         for (int kbase : m_kbaseIds) {
@@ -305,6 +308,16 @@ void VokLearnController::readBookIds(int order, int selector)
     // thread, the first page first, while this thread serves its events.
     m_ids.clear();
     m_idsComplete = false;
+    if (QThread::currentThread() != thread()) {
+        // A reload on a worker reads there: the loader answers on the
+        // controller's own thread.
+        VokKrecords::instance()->reviewCount(m_bookId, m_kbiid, m_ids, order, selector, false, false);
+        if (order == OrderReversedText)
+            sortIdsByReversedText(m_bookId, VokKbases::instance()->kbaseKind(m_kbiid) == 1, m_ids);
+        m_idsComplete = true;
+        lowerTotalToIds();
+        return;
+    }
     std::function<void(QVector<int>&)> arrange;
     if (order == OrderReversedText) {
         const QString book = m_bookId;
