@@ -141,6 +141,28 @@ void VokLearnLoader::stopAndWait()
         thread->wait();
 }
 
+void VokLearnLoader::serveWaitingDuePages()
+{
+    // A due page is what a learner waits on now: it goes before the rest of
+    // a long list of ids.
+    QList<Request> pages;
+    {
+        QMutexLocker lock(&m_mutex);
+        for (auto it = m_requests[0].begin(); it != m_requests[0].end();) {
+            if (it->kind == Request::DuePage) {
+                pages << *it;
+                it = m_requests[0].erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (const Request& page : qAsConst(pages)) {
+        serve(page);
+        emit answered();
+    }
+}
+
 bool VokLearnLoader::isSuperseded(const Request& request) const
 {
     QMutexLocker lock(&m_mutex);
@@ -228,6 +250,7 @@ void VokLearnLoader::readIds(const Request& request)
             read = krecords->rankIdsPage(request.bkid, request.kbiid, request.selector, cursor, IdsPerRead, all);
             if (read <= 0)
                 break;
+            serveWaitingDuePages();
         }
         if (isSuperseded(request)) {
             emit idsRead(request.number, QVector<int>(), true);

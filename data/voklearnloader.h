@@ -105,6 +105,8 @@ private:
     void serveLane(int lane);
     // A newer request for ids came after this one.
     bool isSuperseded(const Request& request) const;
+    // Serves the due pages waiting behind a long read of ids.
+    void serveWaitingDuePages();
 
     QThread* m_threads[2] = {nullptr, nullptr};
     mutable QMutex m_mutex;
