@@ -261,7 +261,8 @@ void ChoiceView::showAnswer(bool show, bool swapped)
             if (selectedIndex == -1)
                 markOptions(m_correctIndex, false);
             else
-                markOptions(selectedIndex, m_mode == QuestionBase::ExamMode);
+                // A wrong pick shows which option was right, in learning too.
+                markOptions(selectedIndex, true);
         } else {
             m_answerLetterLabel->clear();
             markOptions(-1, false);

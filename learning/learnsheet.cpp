@@ -709,6 +709,28 @@ void LearnSheet::onSplitterMoved()
 {
 }
 
+bool LearnSheet::isSessionLive() const
+{
+    return m_currentCard && !property("allLearnedMsgShown").toBool();
+}
+
+void LearnSheet::showEvent(QShowEvent* event)
+{
+    VokSheet::showEvent(event);
+    if (isSessionLive())
+        m_learnTimer->start();
+}
+
+void LearnSheet::hideEvent(QHideEvent* event)
+{
+    VokSheet::hideEvent(event);
+    // Nothing is learned while another page lies over the card (the
+    // learning settings, a book's text): the time so far is booked and the
+    // clock waits for the card to show again.
+    if (isSessionLive())
+        m_learnTimer->stop();
+}
+
 void LearnSheet::resizeEvent(QResizeEvent* event)
 {
     VokSheet::resizeEvent(event);

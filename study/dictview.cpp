@@ -115,6 +115,13 @@ void DictView::buildForm()
     m_clearHistoryBtn->setCursor(Qt::PointingHandCursor);
     historyLayout->addWidget(m_clearHistoryBtn);
     listLayout->addWidget(m_frameHistory);
+    m_searchNote =
+        new QLabel(tr("The search took too long and was stopped: these are the words it found by then."), listPart);
+    m_searchNote->setObjectName(QStringLiteral("dictSearchNote"));
+    m_searchNote->setWordWrap(true);
+    m_searchNote->setContentsMargins(8, 4, 8, 4);
+    m_searchNote->hide();
+    listLayout->addWidget(m_searchNote);
 
     m_listView = new QListView(listPart);
     m_listView->setObjectName(QStringLiteral("listView"));
@@ -253,12 +260,42 @@ void DictView::onReturnPressed()
         m_searchTimer->stop();
         onSearch();
     }
+    // The words are still being looked for: the first one found opens.
+    if (m_searching) {
+        m_openWhenFound = true;
+        return;
+    }
+    openChosen();
+}
+
+void DictView::openChosen()
+{
+    m_openWhenFound = false;
+    const QModelIndex current = m_listView->currentIndex();
+    const QVector<VokKrecord>& rows = m_model->rows();
+    if (current.isValid() && current.row() < rows.size() && m_listView->selectionModel()->isSelected(current)) {
+        showKrecord(rows.at(current.row()));
+        return;
+    }
     if (!m_exactId.isEmpty()) {
         const VokKrecord hit = VokKrecords::instance()->krecordByUid(VokDict::instance()->dictBookId(), m_exactId);
         if (hit.question.compare(edit()->text(), Qt::CaseInsensitive) == 0)
             m_history->addHisRec(hit.question);
+        showWord(m_exactId);
+        return;
     }
-    showWord(m_exactId);
+    // A prefix or a pattern: its first match.
+    if (!m_historyMode && !rows.isEmpty()) {
+        m_listView->setCurrentIndex(m_model->index(0, 0));
+        showKrecord(rows.first());
+        return;
+    }
+    showWord(QString());
+}
+
+void DictView::showSearchNote(bool stopped)
+{
+    m_searchNote->setVisible(stopped);
 }
 
 void DictView::hilightWord()
@@ -302,17 +339,23 @@ void DictView::onSearch()
         return;
     }
     m_searching = false;
+    // A look-up still under way for an older text is not wanted any more.
+    m_searcher->cancel();
     QVector<VokKrecord> results;
     VokDict::instance()->search(text, results, ResultLimit);
     showResults(text, results);
+    showSearchNote(false);
 }
 
-void DictView::onSearchFinished(int serial, const QString& text, const QVector<VokKrecord>& results)
+void DictView::onSearchFinished(int serial, const QString& text, const QVector<VokKrecord>& results, bool complete)
 {
     if (serial != m_searchSerial)
         return;
     m_searching = false;
     showResults(text, results);
+    showSearchNote(!complete);
+    if (m_openWhenFound)
+        openChosen();
 }
 
 void DictView::showResults(const QString& text, const QVector<VokKrecord>& results)
@@ -325,12 +368,16 @@ void DictView::showResults(const QString& text, const QVector<VokKrecord>& resul
 
 void DictView::setHistoryMode(bool on)
 {
+    m_historyMode = on;
     DictDelegate::setHistoryMode(on);
     m_frameHistory->setVisible(on);
     if (on) {
-        // A search still under way is no longer wanted.
+        // A search still under way is no longer wanted: it stops.
         ++m_searchSerial;
         m_searching = false;
+        m_openWhenFound = false;
+        m_searcher->cancel();
+        showSearchNote(false);
         QVector<VokKrecord> entries;
         m_history->load(entries, AppPref::instance()->currentUserId());
         m_model->setKrecords(entries);
@@ -424,6 +471,9 @@ void DictView::onClear()
     }
     ++m_searchSerial;
     m_searching = false;
+    m_openWhenFound = false;
+    m_searcher->cancel();
+    showSearchNote(false);
     m_exactId.clear();
     m_model->clear();
     if (m_card)

@@ -26,11 +26,12 @@
 #include "speaker.h"
 #include "studyoptionsheet.h"
 #include "vokcloudwidget.h"
+#include "vokdbprefs.h"
 #include "vokkbases.h"
 #include "voklearncontroller.h"
 #include "voklearnfinisheddialog.h"
 #include "voklearnfinishingdialog.h"
-#include "vokdbprefs.h"
+#include "voklearntimer.h"
 #include "voksheetmanager.h"
 
 using VokTest::DataFixture;
@@ -417,6 +418,34 @@ private slots:
 
     // The answer buttons keep their keys in their tool tips when their texts
     // change with the answer mode.
+    // Another page over the card (the learning settings, a book's text):
+    // the learn time waits until the card shows again, and the time spent
+    // on the other page is booked on no item.
+    void theTimeWaitsWhileAnotherPageCoversTheCard()
+    {
+        startNewItems();
+        VokLearnTimer* timer = VokLearnTimer::instance();
+        QVERIFY(timer->isRunning());
+        advance(4);
+        VokSheet cover;
+        cover.resize(400, 300);
+        cover.show();
+        QTRY_VERIFY(page()->isHidden());
+        QVERIFY(!timer->isRunning());
+        const uint booked = timer->totalSeconds();
+        QCOMPARE(booked, 4u);
+        advance(25);
+        timer->tick();
+        QCOMPARE(timer->totalSeconds(), booked);
+
+        cover.userHide();
+        QTRY_VERIFY(page()->isVisible());
+        QVERIFY(timer->isRunning());
+        advance(2);
+        click(LearnSheet::Known);
+        QCOMPARE(timer->totalSeconds(), booked + 2);
+    }
+
     void answerButtonsShowTheirKeys()
     {
         startNewItems();
