@@ -240,11 +240,14 @@ void matchBracketed(QStringList& out, const QString& text)
 QString answerSummary(const QString& text, int n, bool many)
 {
     const QStringList pieces = answerPieces(text, n, many);
-    // Meanings that hold commas of their own stay apart by "; ".
-    bool commas = false;
-    for (const QString& piece : pieces)
-        commas = commas || piece.contains(QLatin1Char(','));
-    const QString joined = pieces.join(commas ? QLatin1String("; ") : QLatin1String(", "));
+    // Meanings in Latin script stay apart by "; ", as the content sets them
+    // apart: a comma would read as part of one definition.
+    bool latin = false;
+    for (const QString& piece : pieces) {
+        for (const QChar c : piece)
+            latin = latin || isLatinLetter(c);
+    }
+    const QString joined = pieces.join(latin ? QLatin1String("; ") : QLatin1String(", "));
     return joined.isEmpty() ? text : joined;
 }
 

@@ -397,6 +397,9 @@ void LearnSheet::showItemCard(VokKrecord& item)
     }
     m_currentCard->createImagePanel(m_questionScroller->size());
     updateHotKeyTips(m_currentCard);
+    // Every item starts at its question, wherever the last one was scrolled
+    // (to its answer line, say).
+    m_questionScroller->verticalScrollBar()->setValue(0);
 }
 
 QuestionBase* LearnSheet::cardFor(int qtype, VokKrecord& item)

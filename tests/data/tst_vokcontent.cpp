@@ -122,6 +122,12 @@ private slots:
         QCOMPARE(one.size(), 1);
         QVERIFY(QStringList({"a", "b", "c"}).contains(one.first()));
         QCOMPARE(Vok::answerSummary("(only)", 0, true), QString("(only)"));
+        // English meanings are shown apart as the content sets them apart.
+        const QString two = Vok::answerSummary("adj. existing in large amounts; more than enough", 0, true);
+        QVERIFY2(two == "existing in large amounts; more than enough" || two == "more than enough; existing in large amounts",
+                 qPrintable(two));
+        const QString chinese = Vok::answerSummary(QString::fromUtf8("苹果；梨"), 0, true);
+        QVERIFY2(chinese == QString::fromUtf8("苹果, 梨") || chinese == QString::fromUtf8("梨, 苹果"), qPrintable(chinese));
     }
 
     void formats_data()
