@@ -235,6 +235,14 @@
         <source>The search took too long and was stopped: these are the words it found by then.</source>
         <translation>検索に時間がかかりすぎたため中止しました。中止までに見つかった単語です。</translation>
     </message>
+    <message>
+        <source>Looking the words up...</source>
+        <translation>検索しています...</translation>
+    </message>
+    <message>
+        <source>The search took too long and was stopped before it found a word.</source>
+        <translation>検索に時間がかかりすぎたため中止しました。単語は見つかりませんでした。</translation>
+    </message>
 </context>
 <context>
     <name>EvaluateFinishBox</name>

@@ -235,6 +235,14 @@
         <source>The search took too long and was stopped: these are the words it found by then.</source>
         <translation>查询用时过长，已停止：以下是停止前找到的词条。</translation>
     </message>
+    <message>
+        <source>Looking the words up...</source>
+        <translation>正在查询...</translation>
+    </message>
+    <message>
+        <source>The search took too long and was stopped before it found a word.</source>
+        <translation>查询用时过长，已停止，未找到词条。</translation>
+    </message>
 </context>
 <context>
     <name>EvaluateFinishBox</name>

@@ -115,8 +115,7 @@ void DictView::buildForm()
     m_clearHistoryBtn->setCursor(Qt::PointingHandCursor);
     historyLayout->addWidget(m_clearHistoryBtn);
     listLayout->addWidget(m_frameHistory);
-    m_searchNote =
-        new QLabel(tr("The search took too long and was stopped: these are the words it found by then."), listPart);
+    m_searchNote = new QLabel(listPart);
     m_searchNote->setObjectName(QStringLiteral("dictSearchNote"));
     m_searchNote->setWordWrap(true);
     m_searchNote->setContentsMargins(8, 4, 8, 4);
@@ -293,9 +292,24 @@ void DictView::openChosen()
     showWord(QString());
 }
 
-void DictView::showSearchNote(bool stopped)
+void DictView::showSearchNote(SearchNote note)
 {
-    m_searchNote->setVisible(stopped);
+    switch (note) {
+    case SearchNote::None:
+        m_searchNote->hide();
+        return;
+    case SearchNote::Searching:
+        m_searchNote->setText(tr("Looking the words up..."));
+        break;
+    case SearchNote::Stopped:
+        m_searchNote->setText(m_model->rows().isEmpty()
+                                  ? tr("The search took too long and was stopped before it found a word.")
+                                  : tr("The search took too long and was stopped: these are the words it found by "
+                                       "then."));
+        break;
+    }
+    m_searchNote->setProperty("stopped", note == SearchNote::Stopped);
+    m_searchNote->show();
 }
 
 void DictView::hilightWord()
@@ -336,6 +350,10 @@ void DictView::onSearch()
     if (VokDict::isSlowForm(text)) {
         m_searching = true;
         m_searcher->request(serial, text, ResultLimit);
+        // Nothing of an older list stands for the words being looked for.
+        DictDelegate::setHistoryMode(false);
+        m_model->clear();
+        showSearchNote(SearchNote::Searching);
         return;
     }
     m_searching = false;
@@ -344,7 +362,7 @@ void DictView::onSearch()
     QVector<VokKrecord> results;
     VokDict::instance()->search(text, results, ResultLimit);
     showResults(text, results);
-    showSearchNote(false);
+    showSearchNote(SearchNote::None);
 }
 
 void DictView::onSearchFinished(int serial, const QString& text, const QVector<VokKrecord>& results, bool complete)
@@ -353,7 +371,7 @@ void DictView::onSearchFinished(int serial, const QString& text, const QVector<V
         return;
     m_searching = false;
     showResults(text, results);
-    showSearchNote(!complete);
+    showSearchNote(complete ? SearchNote::None : SearchNote::Stopped);
     if (m_openWhenFound)
         openChosen();
 }
@@ -377,7 +395,7 @@ void DictView::setHistoryMode(bool on)
         m_searching = false;
         m_openWhenFound = false;
         m_searcher->cancel();
-        showSearchNote(false);
+        showSearchNote(SearchNote::None);
         QVector<VokKrecord> entries;
         m_history->load(entries, AppPref::instance()->currentUserId());
         m_model->setKrecords(entries);
@@ -473,7 +491,7 @@ void DictView::onClear()
     m_searching = false;
     m_openWhenFound = false;
     m_searcher->cancel();
-    showSearchNote(false);
+    showSearchNote(SearchNote::None);
     m_exactId.clear();
     m_model->clear();
     if (m_card)

@@ -96,8 +96,10 @@ private:
     // Enter in the box: the selected row, else the exact hit, else the
     // first match; nothing listed: "empty result!".
     void openChosen();
-    // The line above the list that says a look-up ran out of time.
-    void showSearchNote(bool stopped);
+    // The line above the list: a look-up under way, or one that ran out of
+    // time.
+    enum class SearchNote { None, Searching, Stopped };
+    void showSearchNote(SearchNote note);
     QLineEdit* edit() const;
 
     TovLineEdit* m_wordEdit = nullptr;

@@ -255,7 +255,11 @@ private slots:
         useSlowDictionary();
         view()->searcher()->setTimeLimit(300);
         search(SlowExpression);
-        QTRY_VERIFY_WITH_TIMEOUT(!view()->searchNote()->isHidden(), 10000);
+        // The list says it is being looked for, and holds nothing older.
+        QVERIFY(view()->searchNote()->isVisible());
+        QVERIFY(listed().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(view()->searchNote()->property("stopped").toBool(), 10000);
+        QVERIFY(view()->searchNote()->isVisible());
         QCOMPARE(listed(), (QStringList{"a1", "a2"}));
         QVERIFY(!view()->isSearchPending());
         // The next look-up takes the note away.
