@@ -475,7 +475,8 @@ void EvaluateSheet::onCloseBtnClicked()
 
 bool EvaluateSheet::canClose()
 {
-    if (!isVisible() || flag("finishedBtnClicked"))
+    // A page that had nothing to ask has nothing to end either.
+    if (!isVisible() || flag("finishedBtnClicked") || m_controller->itemCount() == 0)
         return true;
     setFlag("closing", true);
     onFinishBtnClicked();

@@ -18,8 +18,8 @@
 // item goes to the writer's journal as finishing the page at that moment
 // would write it (a failed item given up, as a page end gives it up), and a
 // page is handed over the moment it ends, before any dialog asks how to go
-// on. The next page is
-// loaded only after the algorithm has finished its steps on the old one.
+// on. The next page is loaded only after the algorithm has finished its
+// steps on the old one.
 class VokLearnController : public VokLearnItemController
 {
     Q_OBJECT

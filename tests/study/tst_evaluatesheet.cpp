@@ -215,6 +215,9 @@ private slots:
         QVERIFY(note);
         QVERIFY(!VokLearnTimer::instance()->isRunning());
         QVERIFY(!controller()->saveHistory(10));
+        // Closing the program meanwhile asks nothing.
+        QVERIFY(page()->canClose());
+        QVERIFY(!VokTest::shownBox(QStringLiteral("finishEvaluate")));
         VokTest::pressBox(note, QDialogButtonBox::Ok);
         QVERIFY(!page()->isVisible());
         QVERIFY(!page()->resultBox());
