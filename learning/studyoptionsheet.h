@@ -77,6 +77,9 @@ private:
     void showPendingCounts();
     void onLearnCountsRead(const QString& uid, const QString& bookId, int kbiid, int newCount, int dueCount);
     void setCodeText(int code, const QString& text);
+    // Items "learn new and review" would ask: the new items of one study
+    // and the items due.
+    int mixedCount() const;
     bool hasItems(int code) const;
     void emitLearnOrPlay(int code);
 
