@@ -57,24 +57,30 @@ bool VokUserCurrentBook::setCurrentBook(const QString& uid, const QString& bkid)
     return VokSqlUtil::updateRow(Table, row, rowOf(uid, vokid)) == 0;
 }
 
-bool VokUserCurrentBook::save(const QVariantMap& server)
+bool VokUserCurrentBook::save(const QVariantMap& server, const QString& uid, const VokUploadedRows& sent,
+                              bool* written)
 {
-    const QString uid = vokutils::variantMapToString(server.value(QStringLiteral("uid")));
+    if (written)
+        *written = false;
     const QString vokid = vokutils::variantMapToString(server.value(QStringLiteral("vokid")));
     const QString bkid = vokutils::variantMapToString(server.value(QStringLiteral("bkid")));
     QVariantMap row = server;
-    // The local row id stays the program's own.
-    row.remove(QStringLiteral("id"));
     row.insert(QStringLiteral("uid"), text(uid));
     row.insert(QStringLiteral("vokid"), text(vokid));
     row.insert(QStringLiteral("bkid"), text(bkid));
-    row.insert(QStringLiteral("sync"), 1);
-    if (VokSqlUtil::updateRow(Table, row, rowOf(uid, vokid)) != 0)
-        return false;
+    const QSqlDatabase db = VokDatabase::instance()->connection();
+    const int result = VokUploadedRows::mergeServerRow(Table, row, rowOf(uid, vokid), sent.changedSince(Table, uid, db), db);
+    if (written)
+        *written = result > 0;
+    return result >= 0;
+}
+
+void VokUserCurrentBook::adoptServerChoice(const QString& uid, const QVariantMap& row)
+{
     // Only the signed-in user's own row may change the book shown now, and a
     // row without a book never clears it.
+    const QString bkid = vokutils::variantMapToString(row.value(QStringLiteral("bkid")));
     AppPref* pref = AppPref::instance();
     if (uid == pref->currentUserId() && !bkid.isEmpty() && pref->currentBookId() != bkid)
         pref->setCurrentBookId(bkid);
-    return true;
 }
