@@ -121,15 +121,18 @@ private slots:
         QCOMPARE(paths().count("/sync3/login"), 1);
     }
 
-    void loginAbortsTheRequestInFlight()
+    // A login cuts an account request in flight, which still ends, with
+    // its failure signal: its page waits for no answer that never comes.
+    void loginCutsTheRequestInFlight()
     {
         QVERIFY(m_standin->setSwitch("/sync3/captcha/refresh/1", "stall:2000"));
         QSignalSpy codeFailed(controller(), &VokSessionController::getCheckCodeFailed);
         QSignalSpy codeSucceeded(controller(), &VokSessionController::getCheckCodeSucceed);
         QVERIFY(controller()->getCheckCode());
         QVERIFY(controller()->login("demo@example.com", "demo1234", QString(), false));
+        QCOMPARE(codeFailed.count(), 1);
         QTRY_COMPARE(controller()->loginState(), int(VokSessionController::LoggedIn));
-        QVERIFY(codeFailed.isEmpty());
+        QCOMPARE(codeFailed.count(), 1);
         QVERIFY(codeSucceeded.isEmpty());
     }
 

@@ -21,6 +21,11 @@ using VokTest::StandinFixture;
 using VokTest::SyncJobDriver;
 using VokTest::formOf;
 
+namespace {
+// One difficulty grade as the server sends it.
+const QByteArray Grade = R"({"_id":{"$id":"5e0be10064656d6f08000001"},"id":1,"hours":24,"ord":1,"ts":1600000000})";
+} // namespace
+
 
 // The base data and user information jobs: which replies count as success,
 // that server keys name only real tables, the extended information's
@@ -54,16 +59,13 @@ private slots:
         QTest::addColumn<QString>("outcome");
         QTest::addColumn<int>("hardranks");
         QTest::newRow("only error 0") << QByteArray(R"({"error":0})") << "finished 1" << 0;
-        QTest::newRow("rows of a table")
-            << QByteArray(R"({"error":0,"hardranks":[{"_id":"h1","hours":24,"ord":1,"ts":5}]})") << "finished 1" << 1;
+        QTest::newRow("rows of a table") << QByteArray(R"({"error":0,"hardranks":[)" + Grade + "]}") << "finished 1" << 1;
         // A key that names no table of the core database is skipped.
-        QTest::newRow("an unknown key")
-            << QByteArray(R"({"error":0,"foo":[{"a":1}],"hardranks":[{"_id":"h1","hours":24,"ord":1,"ts":5}]})")
-            << "finished 1" << 1;
+        QTest::newRow("an unknown key") << QByteArray(R"({"error":0,"foo":[{"a":1}],"hardranks":[)" + Grade + "]}")
+                                        << "finished 1" << 1;
         QTest::newRow("a key that is no name")
             << QByteArray(R"({"error":0,"kalvo; drop table kbases":[{"a":1}]})") << "finished 1" << 0;
-        QTest::newRow("no error member")
-            << QByteArray(R"({"hardranks":[{"_id":"h1","hours":24,"ord":1,"ts":5}]})") << "failed 1" << 0;
+        QTest::newRow("no error member") << QByteArray(R"({"hardranks":[)" + Grade + "]}") << "failed 1" << 0;
         QTest::newRow("error 3") << QByteArray(R"({"error":3,"errmsg":"no"})") << "failed 1" << 0;
         QTest::newRow("not JSON") << QByteArray("<html>") << "failed 1" << 0;
     }
@@ -150,30 +152,41 @@ private slots:
         QVERIFY(form.hasQueryItem("userpref"));
     }
 
-    // Against the stand-in: an exam taken here goes up, comes back as the
-    // server's row, and the local copy goes once sync_ts arrives; the
-    // values of the body arrive unchanged however odd they are.
+    // Against the stand-in: an exam taken here goes up and comes back as
+    // the server's row; the values of the body arrive unchanged however
+    // odd they are, and a reply naming a book by no id is refused whole.
     void examsComeBackAsTheServersRows()
     {
         QVERIFY(VokTest::startDemoSession(m_fixture, m_standin));
-
-        const QString odd = "a+b%c&d=\"e\"";
+        const QString book = DataFixture::demoBookId();
         QVERIFY(m_fixture->exec(m_fixture->userFile(uid()),
                                 "insert into exams (id, uid, kbiid, bkid, count, score, elapsed, ts, sync) "
                                 "values (1, ?, 1, ?, 20, 17, 300, 1700000000, 0)",
-                                {uid(), odd}));
+                                {uid(), book}));
         VokUserInfoSync job(VokUserInfoSync::ExtendedInfoType);
-        const QUrlQuery form = formOf(job.extendedInfoBody());
-        QVERIFY2(form.queryItemValue("exams", QUrl::FullyDecoded).contains("a+b%c&d=\\\"e\\\""),
-                 qPrintable(form.queryItemValue("exams", QUrl::FullyDecoded)));
         SyncJobDriver driver(&job);
         QVERIFY(driver.runToEnd());
         QCOMPARE(driver.events().last(), QStringLiteral("finished 9"));
         QCOMPARE(userScalar("select count(*) from exams where uid = ?", {uid()}).toInt(), 1);
         QCOMPARE(userScalar("select sync from exams where uid = ?", {uid()}).toInt(), 1);
-        QCOMPARE(userScalar("select bkid from exams where uid = ?", {uid()}).toString(), odd);
+        QCOMPARE(userScalar("select bkid from exams where uid = ?", {uid()}).toString(), book);
         QCOMPARE(userScalar("select score from exams where uid = ?", {uid()}).toInt(), 17);
-        QVERIFY(VokMem::instance()->lastSyncTime("ext_info_ts", uid()) > 0);
+        const uint extTs = VokMem::instance()->lastSyncTime("ext_info_ts", uid());
+        QVERIFY(extTs > 0);
+
+        const QString odd = "a+b%c&d=\"e\"";
+        QVERIFY(m_fixture->exec(m_fixture->userFile(uid()),
+                                "insert into exams (id, uid, kbiid, bkid, count, score, elapsed, ts, sync) "
+                                "values (2, ?, 1, ?, 20, 18, 300, 1700000100, 0)",
+                                {uid(), odd}));
+        const QUrlQuery form = formOf(job.extendedInfoBody());
+        QVERIFY2(form.queryItemValue("exams", QUrl::FullyDecoded).contains("a+b%c&d=\\\"e\\\""),
+                 qPrintable(form.queryItemValue("exams", QUrl::FullyDecoded)));
+        SyncJobDriver again(&job);
+        QVERIFY(again.runToEnd());
+        QCOMPARE(again.events().last(), QStringLiteral("failed 9"));
+        QCOMPARE(userScalar("select sync from exams where id = 2").toInt(), 0);
+        QCOMPARE(VokMem::instance()->lastSyncTime("ext_info_ts", uid()), extTs);
     }
 };
 
