@@ -224,7 +224,8 @@ const QHash<QString, VokReplyCheck::Rules>& VokReplyCheck::tableRules()
                       {{QStringLiteral("_id"), id(true)},
                        {QStringLiteral("uid"), own},
                        {QStringLiteral("vokid"), id()},
-                       {QStringLiteral("bkid"), id()},
+                       // A choice of no book is a choice too (it clears nothing).
+                       {QStringLiteral("bkid"), id(true)},
                        {QStringLiteral("ts"), stamp}});
         tables.insert(QStringLiteral("users"),
                       {{QStringLiteral("_id"), own},
@@ -345,7 +346,7 @@ const QHash<QString, QStringList>& VokReplyCheck::requiredColumns()
         {QStringLiteral("estvocabs"), {QStringLiteral("uid"), QStringLiteral("kbiid"), QStringLiteral("ts")}},
         {QStringLiteral("favbooks"), {QStringLiteral("uid"), QStringLiteral("bkid")}},
         {QStringLiteral("usedbooks"), {QStringLiteral("uid"), QStringLiteral("bkid")}},
-        {QStringLiteral("current_books"), {QStringLiteral("uid"), QStringLiteral("vokid"), QStringLiteral("bkid")}},
+        {QStringLiteral("current_books"), {QStringLiteral("uid"), QStringLiteral("vokid")}},
         {QStringLiteral("users"), {QStringLiteral("_id")}},
         {QStringLiteral("schedules"), {QStringLiteral("kbiid")}},
         {QStringLiteral("kbases"), {QStringLiteral("_id"), QStringLiteral("iid"), QStringLiteral("name")}},
