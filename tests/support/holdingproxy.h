@@ -16,6 +16,7 @@
 #include <httplib.h>
 
 #include "apppref.h"
+#include "networkaccessmanager.h"
 
 namespace VokTest {
 
@@ -46,6 +47,9 @@ public:
     }
     ~HoldingProxy()
     {
+        // The client's kept-alive connections go first, or the server waits
+        // for them to time out.
+        NetworkAccessManager::destroyInstance();
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_stopping = true;
