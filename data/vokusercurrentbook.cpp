@@ -81,6 +81,10 @@ void VokUserCurrentBook::adoptServerChoice(const QString& uid, const QVariantMap
     // row without a book never clears it.
     const QString bkid = vokutils::variantMapToString(row.value(QStringLiteral("bkid")));
     AppPref* pref = AppPref::instance();
-    if (uid == pref->currentUserId() && !bkid.isEmpty() && pref->currentBookId() != bkid)
-        pref->setCurrentBookId(bkid);
+    // The settings and those who follow the current book live on the
+    // application's thread; a sync job asks from its own.
+    QMetaObject::invokeMethod(pref, [pref, uid, bkid] {
+        if (uid == pref->currentUserId() && !bkid.isEmpty() && pref->currentBookId() != bkid)
+            pref->setCurrentBookId(bkid);
+    });
 }

@@ -86,6 +86,40 @@ private slots:
         QCOMPARE(server.requests(), QStringList{"/sync3/baseData"});
     }
 
+    // One wrong value anywhere in the base data fails the whole reply: the
+    // good rows beside it are not written either.
+    void baseDataValuesAreChecked_data()
+    {
+        QTest::addColumn<QByteArray>("kbase");
+        QTest::addColumn<bool>("accepted");
+        const QByteArray good = R"({"_id":{"$id":"5e0be10064656d6f01000009"},"iid":9,"name":"Ninth","type":1,"ts":1600000000})";
+        QTest::newRow("a good kbase") << good << true;
+        QTest::newRow("a negative id") << QByteArray(good).replace(R"("iid":9)", R"("iid":-9)") << false;
+        QTest::newRow("a huge id") << QByteArray(good).replace(R"("iid":9)", R"("iid":1e+23)") << false;
+        QTest::newRow("an id as text") << QByteArray(good).replace(R"("iid":9)", R"("iid":"9x")") << false;
+        QTest::newRow("no name") << QByteArray(good).replace(R"("name":"Ninth")", R"("name":"")") << false;
+        QTest::newRow("an object id of no form")
+            << QByteArray(good).replace("5e0be10064656d6f01000009", "../../x") << false;
+        QTest::newRow("a time far ahead") << QByteArray(good).replace("1600000000", "4000000000") << false;
+        QTest::newRow("a row that is no object") << QByteArray("7") << false;
+    }
+    void baseDataValuesAreChecked()
+    {
+        QFETCH(QByteArray, kbase);
+        QFETCH(bool, accepted);
+        const int grades = coreScalar("select count(*) from hardranks").toInt();
+        const int kbases = coreScalar("select count(*) from kbases").toInt();
+        CannedReplyServer server;
+        server.answer("/sync3/baseData", R"({"error":0,"hardranks":[)" + Grade + R"(],"kbases":[)" + kbase + "]}",
+                      "application/json");
+        VokBaseDataSync job;
+        SyncJobDriver driver(&job);
+        QVERIFY(driver.runToEnd());
+        QCOMPARE(driver.events().last(), QString(accepted ? "finished 1" : "failed 1"));
+        QCOMPARE(coreScalar("select count(*) from hardranks").toInt(), grades + (accepted ? 1 : 0));
+        QCOMPARE(coreScalar("select count(*) from kbases").toInt(), kbases + (accepted ? 1 : 0));
+    }
+
     // Type 9 goes straight to the extended information, without
     // syncStarted, and a server error object still ends the run.
     void extendedInfoReplies_data()
