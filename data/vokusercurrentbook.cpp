@@ -32,6 +32,15 @@ QString VokUserCurrentBook::appId()
                                   QStringLiteral("vok_id"));
 }
 
+QString VokUserCurrentBook::storedBook(const QString& uid)
+{
+    QSqlQuery query(VokDatabase::instance()->connection());
+    query.prepare(QStringLiteral("select bkid from current_books where uid = ? and vokid = ?"));
+    query.addBindValue(text(uid));
+    query.addBindValue(text(appId()));
+    return query.exec() && query.next() ? query.value(0).toString() : QString();
+}
+
 QString VokUserCurrentBook::load(const QString& uid)
 {
     return QString::fromUtf8(VokSqlUtil::queryToJson(
@@ -83,8 +92,10 @@ void VokUserCurrentBook::adoptServerChoice(const QString& uid, const QVariantMap
     AppPref* pref = AppPref::instance();
     // The settings and those who follow the current book live on the
     // application's thread; a sync job asks from its own.
+    // A choice the user made since the row was written stands.
     QMetaObject::invokeMethod(pref, [pref, uid, bkid] {
-        if (uid == pref->currentUserId() && !bkid.isEmpty() && pref->currentBookId() != bkid)
+        if (uid == pref->currentUserId() && !bkid.isEmpty() && pref->currentBookId() != bkid
+            && instance()->storedBook(uid) == bkid)
             pref->setCurrentBookId(bkid);
     });
 }

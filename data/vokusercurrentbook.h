@@ -35,8 +35,12 @@ public:
     // caller makes the server's book current once its transaction is in.
     bool save(const QVariantMap& row, const QString& uid, const VokUploadedRows& sent, bool* written = nullptr);
     // The book the server's row names becomes the current book, when uid is
-    // the signed-in user and it names one other than the current book.
+    // the signed-in user, it names one other than the current book and the
+    // user's stored choice is still that row's (on the application's thread,
+    // soon after the call).
     static void adoptServerChoice(const QString& uid, const QVariantMap& row);
+    // The book of the user's stored row of this edition; empty when none.
+    QString storedBook(const QString& uid);
 
 private:
     VokUserCurrentBook() = default;
