@@ -75,8 +75,6 @@ bool VokDatabase::isOwnerThread() const
     return QThread::currentThread() == thread();
 }
 
-
-
 VokDatabase::PinnedUser::PinnedUser(const QString& uid)
 {
     VokThreadConnections::setPinnedUser(uid);

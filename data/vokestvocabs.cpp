@@ -67,7 +67,8 @@ int VokEstvocabs::update(const QVariant& rows, const QString& uid, const VokUplo
     int errors = 0;
     for (const QVariant& element : list) {
         QVariantMap row = element.toMap();
-        const int kbiid = VokSqlUtil::valueText(row.value(QStringLiteral("kbiid")), QStringLiteral("kbiid"), Table).toInt();
+        const int kbiid =
+            VokSqlUtil::valueText(row.value(QStringLiteral("kbiid")), QStringLiteral("kbiid"), Table).toInt();
         const uint ts = VokSqlUtil::valueText(row.value(QStringLiteral("ts")), QStringLiteral("ts"), Table).toUInt();
         row.insert(QStringLiteral("uid"), uid);
         const VokSqlCondition condition(QStringLiteral("uid = ? and kbiid = ? and ts = ?"), {uid, kbiid, ts});

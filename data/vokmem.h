@@ -106,8 +106,7 @@ public:
     // unsynced after) keeps its values and stays unsynced; without them the
     // server's rows replace the local ones. uid: the user the rows are of
     // (empty: the signed-in user).
-    int update(const QString& text, bool bulk, const UploadedRows* uploaded = nullptr,
-               const QString& uid = QString());
+    int update(const QString& text, bool bulk, const UploadedRows* uploaded = nullptr, const QString& uid = QString());
     // Of several rows of one user and item, keeps the highest level, then the
     // smallest id.
     void removeDuplicates();

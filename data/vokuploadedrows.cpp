@@ -23,8 +23,7 @@ QHash<int, QJsonObject> rowsById(const QByteArray& json)
 
 VokUploadedRows::VokUploadedRows(const QByteArray& json)
     : m_rows(rowsById(json))
-{
-}
+{ }
 
 QSet<int> VokUploadedRows::changedSince(const QString& table, const QString& uid, const QSqlDatabase& db) const
 {

@@ -111,17 +111,21 @@ int VokUsedBook::updateFromServer(const QVariant& rows, const QString& uid, cons
     int errors = 0;
     for (const QVariant& element : list) {
         const QVariantMap server = element.toMap();
-        const QString bkid = text(VokSqlUtil::valueText(server.value(QStringLiteral("bkid")), QStringLiteral("bkid"), table));
+        const QString bkid =
+            text(VokSqlUtil::valueText(server.value(QStringLiteral("bkid")), QStringLiteral("bkid"), table));
         if (VokBooks::isDictionaryBook(bkid))
             continue;
         // The columns of the table, in the forms it keeps them.
         const QVariantMap row{
             {QStringLiteral("uid"), uid},
             {QStringLiteral("bkid"), bkid},
-            {QStringLiteral("kbiid"), VokSqlUtil::valueText(server.value(QStringLiteral("kbiid")), QStringLiteral("kbiid"), table)},
-            {QStringLiteral("ts"), VokSqlUtil::valueText(server.value(QStringLiteral("ts")), QStringLiteral("ts"), table).toUInt()},
+            {QStringLiteral("kbiid"),
+             VokSqlUtil::valueText(server.value(QStringLiteral("kbiid")), QStringLiteral("kbiid"), table)},
+            {QStringLiteral("ts"),
+             VokSqlUtil::valueText(server.value(QStringLiteral("ts")), QStringLiteral("ts"), table).toUInt()},
             {QStringLiteral("reading"), server.value(QStringLiteral("reading")).toInt()},
-            {QStringLiteral("del"), VokSqlUtil::valueText(server.value(QStringLiteral("del")), QStringLiteral("del"), table).toInt()}};
+            {QStringLiteral("del"),
+             VokSqlUtil::valueText(server.value(QStringLiteral("del")), QStringLiteral("del"), table).toInt()}};
         const VokSqlCondition condition(QStringLiteral("uid = ? and bkid = ?"), {uid, bkid});
         if (VokUploadedRows::mergeServerRow(table, row, condition, keep, db) < 0)
             ++errors;

@@ -66,8 +66,7 @@ bool VokUserCurrentBook::setCurrentBook(const QString& uid, const QString& bkid)
     return VokSqlUtil::updateRow(Table, row, rowOf(uid, vokid)) == 0;
 }
 
-bool VokUserCurrentBook::save(const QVariantMap& server, const QString& uid, const VokUploadedRows& sent,
-                              bool* written)
+bool VokUserCurrentBook::save(const QVariantMap& server, const QString& uid, const VokUploadedRows& sent, bool* written)
 {
     if (written)
         *written = false;
@@ -78,7 +77,8 @@ bool VokUserCurrentBook::save(const QVariantMap& server, const QString& uid, con
     row.insert(QStringLiteral("vokid"), text(vokid));
     row.insert(QStringLiteral("bkid"), text(bkid));
     const QSqlDatabase db = VokDatabase::instance()->connection();
-    const int result = VokUploadedRows::mergeServerRow(Table, row, rowOf(uid, vokid), sent.changedSince(Table, uid, db), db);
+    const int result =
+        VokUploadedRows::mergeServerRow(Table, row, rowOf(uid, vokid), sent.changedSince(Table, uid, db), db);
     if (written)
         *written = result > 0;
     return result >= 0;

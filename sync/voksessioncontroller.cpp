@@ -133,8 +133,8 @@ bool VokSessionController::startAccountRequest(Action action, const std::functio
             endWithoutAnswer(replaced);
         return true;
     }
-    const bool checkCodes = (m_action == CheckCodeAddressAction || m_action == CheckCodeImageAction)
-                            && action == CheckCodeAddressAction;
+    const bool checkCodes =
+        (m_action == CheckCodeAddressAction || m_action == CheckCodeImageAction) && action == CheckCodeAddressAction;
     if (m_action == action || checkCodes) {
         // The page asked again: its new request stands for the old one.
         m_session->abort();
@@ -563,8 +563,8 @@ void VokSessionController::onGetUserInfo()
             pref->setCurrentUserId(uid);
         VokDatabase* database = VokDatabase::instance();
         stored = valid && database->transaction();
-        stored = stored
-                 && VokUsers::instance()->saveFromServer(reply, static_cast<int>(m_userInfoRequestTime), m_sentPrefs);
+        stored =
+            stored && VokUsers::instance()->saveFromServer(reply, static_cast<int>(m_userInfoRequestTime), m_sentPrefs);
         if (stored)
             pref->setSavedPassword(m_password);
         stored = stored && database->commit();

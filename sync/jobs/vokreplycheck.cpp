@@ -122,8 +122,7 @@ bool idTextOf(const QVariant& value, QString& id)
 VokReplyCheck::VokReplyCheck(const QString& uid, qint64 now)
     : m_uid(uid)
     , m_now(now)
-{
-}
+{ }
 
 const QHash<QString, VokReplyCheck::Rules>& VokReplyCheck::tableRules()
 {
@@ -171,160 +170,145 @@ const QHash<QString, VokReplyCheck::Rules>& VokReplyCheck::tableRules()
             statistics.insert(QStringLiteral("offset_") + QLatin1String(counter), integer(0, MaxInt, true));
         }
         tables.insert(QStringLiteral("statistics"), statistics);
-        tables.insert(QStringLiteral("notes"),
-                      {{QStringLiteral("_id"), id()},
-                       {QStringLiteral("ref_id"), id(true)},
-                       {QStringLiteral("link_id"), id(true)},
-                       {QStringLiteral("link_bkid"), id(true)},
-                       {QStringLiteral("bkid"), id(true)},
-                       {QStringLiteral("kbiid"), integer(0, MaxInt, true)},
-                       {QStringLiteral("qtype"), integer(0, MaxCode, true)},
-                       {QStringLiteral("decoration"), integer(0, MaxCode, true)},
-                       {QStringLiteral("audio"), optionalFlag},
-                       {QStringLiteral("del"), optionalFlag},
-                       {QStringLiteral("ord"), integer(0, MaxInt, true)},
-                       {QStringLiteral("ts"), stamp},
-                       {QStringLiteral("question"), text},
-                       {QStringLiteral("answer"), text},
-                       {QStringLiteral("notes"), text},
-                       {QStringLiteral("notes1"), text}});
-        tables.insert(QStringLiteral("exams"),
-                      {{QStringLiteral("_id"), id(true)},
-                       {QStringLiteral("uid"), own},
-                       {QStringLiteral("kbiid"), count},
-                       {QStringLiteral("bkid"), id()},
-                       {QStringLiteral("count"), count},
-                       {QStringLiteral("score"), count},
-                       {QStringLiteral("elapsed"), count},
-                       {QStringLiteral("ts"), stamp}});
-        tables.insert(QStringLiteral("estvocabs"),
-                      {{QStringLiteral("_id"), id(true)},
-                       {QStringLiteral("uid"), own},
-                       {QStringLiteral("kbiid"), count},
-                       {QStringLiteral("finish"), count},
-                       {QStringLiteral("quantity"), count},
-                       {QStringLiteral("elapsed"), count},
-                       {QStringLiteral("ts"), stamp}});
-        tables.insert(QStringLiteral("favbooks"),
-                      {{QStringLiteral("_id"), id(true)},
-                       {QStringLiteral("uid"), own},
-                       {QStringLiteral("bkid"), id()},
-                       {QStringLiteral("kbiid"), count},
-                       {QStringLiteral("ts"), stamp},
-                       {QStringLiteral("del"), flag}});
-        tables.insert(QStringLiteral("usedbooks"),
-                      {{QStringLiteral("_id"), id(true)},
-                       {QStringLiteral("uid"), own},
-                       {QStringLiteral("bkid"), id()},
-                       {QStringLiteral("kbiid"), count},
-                       {QStringLiteral("ts"), stamp},
-                       {QStringLiteral("reading"), optionalFlag},
-                       {QStringLiteral("del"), flag}});
-        tables.insert(QStringLiteral("current_books"),
-                      {{QStringLiteral("_id"), id(true)},
-                       {QStringLiteral("uid"), own},
-                       {QStringLiteral("vokid"), id()},
-                       // A choice of no book is a choice too (it clears nothing).
-                       {QStringLiteral("bkid"), id(true)},
-                       {QStringLiteral("ts"), stamp}});
-        tables.insert(QStringLiteral("users"),
-                      {{QStringLiteral("_id"), own},
-                       {QStringLiteral("username"), text},
-                       {QStringLiteral("email"), text},
-                       {QStringLiteral("grpid"), integer(0, MaxInt, true)},
-                       {QStringLiteral("vip"), integer(0, MaxInt, true)},
-                       {QStringLiteral("notebkid"), id(true)},
-                       {QStringLiteral("role"), structure},
-                       {QStringLiteral("prefs"), structure},
-                       {QStringLiteral("exts"), structure},
-                       {QStringLiteral("infos"), structure},
-                       {QStringLiteral("schedules"), structure}});
-        tables.insert(QStringLiteral("userprefs"),
-                      {{QStringLiteral("_id"), id(true)},
-                       {QStringLiteral("uid"), Rule{OwnId, 0, 0, true}},
-                       {QStringLiteral("skin_id"), integer(-1, MaxCode, true)},
-                       {QStringLiteral("show_new_answer"), integer(0, MaxCode, true)},
-                       {QStringLiteral("review_order"), integer(0, MaxCode, true)},
-                       {QStringLiteral("review_pattern"), integer(0, MaxCode, true)},
-                       {QStringLiteral("easyread"), integer(0, MaxCode, true)},
-                       {QStringLiteral("def_qtype"), integer(0, MaxCode, true)},
-                       {QStringLiteral("atoq"), integer(0, MaxCode, true)},
-                       {QStringLiteral("qtype"), integer(0, MaxCode, true)},
-                       {QStringLiteral("pause_yes"), integer(0, MaxInt, true)},
-                       {QStringLiteral("pause_no"), integer(-1, MaxInt, true)},
-                       {QStringLiteral("ts"), optionalStamp},
-                       {QStringLiteral("study_order"), structure}});
-        tables.insert(QStringLiteral("userexts"),
-                      {{QStringLiteral("uid"), Rule{OwnId, 0, 0, true}},
-                       {QStringLiteral("market_code"), text},
-                       {QStringLiteral("auto_renew"), optionalFlag}});
-        tables.insert(QStringLiteral("userinfos"),
-                      {{QStringLiteral("uid"), Rule{OwnId, 0, 0, true}},
-                       {QStringLiteral("avatar"), text},
-                       {QStringLiteral("gender"), integer(0, 2, true)},
-                       {QStringLiteral("isintegrity"), optionalFlag}});
-        tables.insert(QStringLiteral("schedules"),
-                      {{QStringLiteral("uid"), Rule{OwnId, 0, 0, true}},
-                       {QStringLiteral("kbiid"), integer(1, MaxInt)},
-                       {QStringLiteral("bkid"), id(true)},
-                       {QStringLiteral("count"), integer(0, MaxInt, true)},
-                       {QStringLiteral("time"), Rule{Number, 0, 24, true}}});
-        tables.insert(QStringLiteral("kbases"),
-                      {{QStringLiteral("_id"), id()},
-                       {QStringLiteral("iid"), integer(1, MaxInt)},
-                       {QStringLiteral("name"), Rule{NonEmptyText, 0, 0, false}},
-                       {QStringLiteral("type"), integer(0, MaxCode, true)},
-                       {QStringLiteral("has_guide"), optionalFlag},
-                       {QStringLiteral("pronounced"), integer(0, MaxCode, true)},
-                       {QStringLiteral("read_aided"), optionalFlag},
-                       {QStringLiteral("has_dict"), optionalFlag},
-                       {QStringLiteral("has_notes1"), optionalFlag},
-                       {QStringLiteral("dict_bkid"), id(true)},
-                       {QStringLiteral("new_weight"), integer(0, MaxInt, true)},
-                       {QStringLiteral("review_weight"), integer(0, MaxInt, true)},
-                       {QStringLiteral("finish_weight"), integer(0, MaxInt, true)},
-                       {QStringLiteral("lang_code"), text},
-                       {QStringLiteral("settings"), structure},
-                       {QStringLiteral("rel_kbiid"), integer(0, MaxInt, true)},
-                       {QStringLiteral("voice_pkiid"), integer(0, MaxInt, true)},
-                       {QStringLiteral("ts"), optionalStamp}});
-        tables.insert(QStringLiteral("hardranks"),
-                      {{QStringLiteral("_id"), id(true)},
-                       {QStringLiteral("id"), integer(1, MaxCode)},
-                       {QStringLiteral("hours"), integer(1, MaxInt)},
-                       {QStringLiteral("ord"), integer(0, MaxInt, true)},
-                       {QStringLiteral("ts"), optionalStamp}});
-        tables.insert(QStringLiteral("estvocabbooks"),
-                      {{QStringLiteral("_id"), id(true)},
-                       {QStringLiteral("kbiid"), integer(1, MaxInt)},
-                       {QStringLiteral("book1_id"), id(true)},
-                       {QStringLiteral("book2_id"), id(true)},
-                       {QStringLiteral("book3_id"), id(true)},
-                       {QStringLiteral("book4_id"), id(true)},
-                       {QStringLiteral("ts"), optionalStamp}});
-        tables.insert(QStringLiteral("kalvo"),
-                      {{QStringLiteral("_id"), id()},
-                       {QStringLiteral("id"), integer(0, MaxInt, true)},
-                       {QStringLiteral("name"), text},
-                       {QStringLiteral("kbiid"), integer(0, MaxInt, true)},
-                       {QStringLiteral("app_key"), text},
-                       {QStringLiteral("bkid"), id(true)},
-                       {QStringLiteral("bookapp_id"), id(true)},
-                       {QStringLiteral("version"), integer(0, MaxInt, true)},
-                       {QStringLiteral("kbiids"), text},
-                       {QStringLiteral("jsondata"), structure},
-                       {QStringLiteral("vok_id"), integer(0, MaxInt, true)},
-                       {QStringLiteral("ts"), optionalStamp}});
+        tables.insert(QStringLiteral("notes"), {{QStringLiteral("_id"), id()},
+                                                {QStringLiteral("ref_id"), id(true)},
+                                                {QStringLiteral("link_id"), id(true)},
+                                                {QStringLiteral("link_bkid"), id(true)},
+                                                {QStringLiteral("bkid"), id(true)},
+                                                {QStringLiteral("kbiid"), integer(0, MaxInt, true)},
+                                                {QStringLiteral("qtype"), integer(0, MaxCode, true)},
+                                                {QStringLiteral("decoration"), integer(0, MaxCode, true)},
+                                                {QStringLiteral("audio"), optionalFlag},
+                                                {QStringLiteral("del"), optionalFlag},
+                                                {QStringLiteral("ord"), integer(0, MaxInt, true)},
+                                                {QStringLiteral("ts"), stamp},
+                                                {QStringLiteral("question"), text},
+                                                {QStringLiteral("answer"), text},
+                                                {QStringLiteral("notes"), text},
+                                                {QStringLiteral("notes1"), text}});
+        tables.insert(QStringLiteral("exams"), {{QStringLiteral("_id"), id(true)},
+                                                {QStringLiteral("uid"), own},
+                                                {QStringLiteral("kbiid"), count},
+                                                {QStringLiteral("bkid"), id()},
+                                                {QStringLiteral("count"), count},
+                                                {QStringLiteral("score"), count},
+                                                {QStringLiteral("elapsed"), count},
+                                                {QStringLiteral("ts"), stamp}});
+        tables.insert(QStringLiteral("estvocabs"), {{QStringLiteral("_id"), id(true)},
+                                                    {QStringLiteral("uid"), own},
+                                                    {QStringLiteral("kbiid"), count},
+                                                    {QStringLiteral("finish"), count},
+                                                    {QStringLiteral("quantity"), count},
+                                                    {QStringLiteral("elapsed"), count},
+                                                    {QStringLiteral("ts"), stamp}});
+        tables.insert(QStringLiteral("favbooks"), {{QStringLiteral("_id"), id(true)},
+                                                   {QStringLiteral("uid"), own},
+                                                   {QStringLiteral("bkid"), id()},
+                                                   {QStringLiteral("kbiid"), count},
+                                                   {QStringLiteral("ts"), stamp},
+                                                   {QStringLiteral("del"), flag}});
+        tables.insert(QStringLiteral("usedbooks"), {{QStringLiteral("_id"), id(true)},
+                                                    {QStringLiteral("uid"), own},
+                                                    {QStringLiteral("bkid"), id()},
+                                                    {QStringLiteral("kbiid"), count},
+                                                    {QStringLiteral("ts"), stamp},
+                                                    {QStringLiteral("reading"), optionalFlag},
+                                                    {QStringLiteral("del"), flag}});
+        tables.insert(QStringLiteral("current_books"), {{QStringLiteral("_id"), id(true)},
+                                                        {QStringLiteral("uid"), own},
+                                                        {QStringLiteral("vokid"), id()},
+                                                        // A choice of no book is a choice too (it clears nothing).
+                                                        {QStringLiteral("bkid"), id(true)},
+                                                        {QStringLiteral("ts"), stamp}});
+        tables.insert(QStringLiteral("users"), {{QStringLiteral("_id"), own},
+                                                {QStringLiteral("username"), text},
+                                                {QStringLiteral("email"), text},
+                                                {QStringLiteral("grpid"), integer(0, MaxInt, true)},
+                                                {QStringLiteral("vip"), integer(0, MaxInt, true)},
+                                                {QStringLiteral("notebkid"), id(true)},
+                                                {QStringLiteral("role"), structure},
+                                                {QStringLiteral("prefs"), structure},
+                                                {QStringLiteral("exts"), structure},
+                                                {QStringLiteral("infos"), structure},
+                                                {QStringLiteral("schedules"), structure}});
+        tables.insert(QStringLiteral("userprefs"), {{QStringLiteral("_id"), id(true)},
+                                                    {QStringLiteral("uid"), Rule{OwnId, 0, 0, true}},
+                                                    {QStringLiteral("skin_id"), integer(-1, MaxCode, true)},
+                                                    {QStringLiteral("show_new_answer"), integer(0, MaxCode, true)},
+                                                    {QStringLiteral("review_order"), integer(0, MaxCode, true)},
+                                                    {QStringLiteral("review_pattern"), integer(0, MaxCode, true)},
+                                                    {QStringLiteral("easyread"), integer(0, MaxCode, true)},
+                                                    {QStringLiteral("def_qtype"), integer(0, MaxCode, true)},
+                                                    {QStringLiteral("atoq"), integer(0, MaxCode, true)},
+                                                    {QStringLiteral("qtype"), integer(0, MaxCode, true)},
+                                                    {QStringLiteral("pause_yes"), integer(0, MaxInt, true)},
+                                                    {QStringLiteral("pause_no"), integer(-1, MaxInt, true)},
+                                                    {QStringLiteral("ts"), optionalStamp},
+                                                    {QStringLiteral("study_order"), structure}});
+        tables.insert(QStringLiteral("userexts"), {{QStringLiteral("uid"), Rule{OwnId, 0, 0, true}},
+                                                   {QStringLiteral("market_code"), text},
+                                                   {QStringLiteral("auto_renew"), optionalFlag}});
+        tables.insert(QStringLiteral("userinfos"), {{QStringLiteral("uid"), Rule{OwnId, 0, 0, true}},
+                                                    {QStringLiteral("avatar"), text},
+                                                    {QStringLiteral("gender"), integer(0, 2, true)},
+                                                    {QStringLiteral("isintegrity"), optionalFlag}});
+        tables.insert(QStringLiteral("schedules"), {{QStringLiteral("uid"), Rule{OwnId, 0, 0, true}},
+                                                    {QStringLiteral("kbiid"), integer(1, MaxInt)},
+                                                    {QStringLiteral("bkid"), id(true)},
+                                                    {QStringLiteral("count"), integer(0, MaxInt, true)},
+                                                    {QStringLiteral("time"), Rule{Number, 0, 24, true}}});
+        tables.insert(QStringLiteral("kbases"), {{QStringLiteral("_id"), id()},
+                                                 {QStringLiteral("iid"), integer(1, MaxInt)},
+                                                 {QStringLiteral("name"), Rule{NonEmptyText, 0, 0, false}},
+                                                 {QStringLiteral("type"), integer(0, MaxCode, true)},
+                                                 {QStringLiteral("has_guide"), optionalFlag},
+                                                 {QStringLiteral("pronounced"), integer(0, MaxCode, true)},
+                                                 {QStringLiteral("read_aided"), optionalFlag},
+                                                 {QStringLiteral("has_dict"), optionalFlag},
+                                                 {QStringLiteral("has_notes1"), optionalFlag},
+                                                 {QStringLiteral("dict_bkid"), id(true)},
+                                                 {QStringLiteral("new_weight"), integer(0, MaxInt, true)},
+                                                 {QStringLiteral("review_weight"), integer(0, MaxInt, true)},
+                                                 {QStringLiteral("finish_weight"), integer(0, MaxInt, true)},
+                                                 {QStringLiteral("lang_code"), text},
+                                                 {QStringLiteral("settings"), structure},
+                                                 {QStringLiteral("rel_kbiid"), integer(0, MaxInt, true)},
+                                                 {QStringLiteral("voice_pkiid"), integer(0, MaxInt, true)},
+                                                 {QStringLiteral("ts"), optionalStamp}});
+        tables.insert(QStringLiteral("hardranks"), {{QStringLiteral("_id"), id(true)},
+                                                    {QStringLiteral("id"), integer(1, MaxCode)},
+                                                    {QStringLiteral("hours"), integer(1, MaxInt)},
+                                                    {QStringLiteral("ord"), integer(0, MaxInt, true)},
+                                                    {QStringLiteral("ts"), optionalStamp}});
+        tables.insert(QStringLiteral("estvocabbooks"), {{QStringLiteral("_id"), id(true)},
+                                                        {QStringLiteral("kbiid"), integer(1, MaxInt)},
+                                                        {QStringLiteral("book1_id"), id(true)},
+                                                        {QStringLiteral("book2_id"), id(true)},
+                                                        {QStringLiteral("book3_id"), id(true)},
+                                                        {QStringLiteral("book4_id"), id(true)},
+                                                        {QStringLiteral("ts"), optionalStamp}});
+        tables.insert(QStringLiteral("kalvo"), {{QStringLiteral("_id"), id()},
+                                                {QStringLiteral("id"), integer(0, MaxInt, true)},
+                                                {QStringLiteral("name"), text},
+                                                {QStringLiteral("kbiid"), integer(0, MaxInt, true)},
+                                                {QStringLiteral("app_key"), text},
+                                                {QStringLiteral("bkid"), id(true)},
+                                                {QStringLiteral("bookapp_id"), id(true)},
+                                                {QStringLiteral("version"), integer(0, MaxInt, true)},
+                                                {QStringLiteral("kbiids"), text},
+                                                {QStringLiteral("jsondata"), structure},
+                                                {QStringLiteral("vok_id"), integer(0, MaxInt, true)},
+                                                {QStringLiteral("ts"), optionalStamp}});
         tables.insert(QStringLiteral("groups"),
                       {{QStringLiteral("grpid"), integer(0, MaxInt)}, {QStringLiteral("name"), text}});
         tables.insert(QStringLiteral("vip_indexes"),
                       {{QStringLiteral("grade"), integer(0, MaxInt)}, {QStringLiteral("name"), text}});
         // Rows the program keeps locally may come back with their local
         // columns; rows of the reference tables carry their own "id".
-        for (const QString& table : {QStringLiteral("mems"), QStringLiteral("statistics"), QStringLiteral("notes"),
-                                     QStringLiteral("exams"), QStringLiteral("estvocabs"), QStringLiteral("favbooks"),
-                                     QStringLiteral("usedbooks"), QStringLiteral("current_books"),
-                                     QStringLiteral("userprefs"), QStringLiteral("schedules")}) {
+        for (const QString& table :
+             {QStringLiteral("mems"), QStringLiteral("statistics"), QStringLiteral("notes"), QStringLiteral("exams"),
+              QStringLiteral("estvocabs"), QStringLiteral("favbooks"), QStringLiteral("usedbooks"),
+              QStringLiteral("current_books"), QStringLiteral("userprefs"), QStringLiteral("schedules")}) {
             for (auto it = local.constBegin(); it != local.constEnd(); ++it) {
                 if (!tables[table].contains(it.key()))
                     tables[table].insert(it.key(), it.value());
@@ -375,7 +359,9 @@ bool VokReplyCheck::fail(const QString& what)
 
 bool VokReplyCheck::value(const QString& table, const QString& column, const QVariant& value, const Rule& rule)
 {
-    const auto wrong = [&] { return fail(QStringLiteral("%1.%2 holds %3").arg(table, column, value.toString().left(40))); };
+    const auto wrong = [&] {
+        return fail(QStringLiteral("%1.%2 holds %3").arg(table, column, value.toString().left(40)));
+    };
     if (isEmptyValue(value) && rule.kind != Structure)
         return rule.optional || rule.kind == Text ? true : wrong();
     switch (rule.kind) {
@@ -516,7 +502,8 @@ bool VokReplyCheck::userInfo(const QVariantMap& reply)
                 return false;
         }
     }
-    if (map.contains(QStringLiteral("schedules")) && !rows(QStringLiteral("schedules"), map.value(QStringLiteral("schedules"))))
+    if (map.contains(QStringLiteral("schedules"))
+        && !rows(QStringLiteral("schedules"), map.value(QStringLiteral("schedules"))))
         return false;
     if (map.contains(QStringLiteral("role"))) {
         if (map.value(QStringLiteral("role")).type() != QVariant::List)

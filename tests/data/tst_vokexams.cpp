@@ -134,8 +134,8 @@ private slots:
         const VokUploadedRows sent(exams->dataForSync(uid));
         clock.advanceSecs(30);
         QCOMPARE(exams->saveHistory(1, Book, 10, 60, 30), 0);
-        const QVariantList reply = withServerRows ? QVariantList{serverExam(idMap(uid), idMap(Book), sentTs, 50)}
-                                                  : QVariantList();
+        const QVariantList reply =
+            withServerRows ? QVariantList{serverExam(idMap(uid), idMap(Book), sentTs, 50)} : QVariantList();
         QCOMPARE(exams->update(reply, uid, sent), 0);
         QCOMPARE(count(fixture, "uid = ? and sync = 0", {uid}), withServerRows ? 1 : 2);
         QCOMPARE(count(fixture, "uid = ? and sync = 0 and score = 60", {uid}), 1);

@@ -165,8 +165,7 @@ private slots:
     void replyOfDictionaryBooksOnlyKeepsLocalRows_data()
     {
         QTest::addColumn<QVariantList>("rows");
-        QTest::newRow("dictionary book")
-            << QVariantList{serverFav(DataFixture::defaultUid(), DictBook, 0)};
+        QTest::newRow("dictionary book") << QVariantList{serverFav(DataFixture::defaultUid(), DictBook, 0)};
         QTest::newRow("empty reply") << QVariantList();
     }
     void replyOfDictionaryBooksOnlyKeepsLocalRows()

@@ -290,12 +290,16 @@ private slots:
         QCOMPARE(fixture.scalar(notebookFile(fixture, notebook),
                                 "select question from krecords where _id = '5c0000000000000000000e01'").toString(),
                  QString("a,b"));
-        QCOMPARE(fixture.scalar(notebookFile(fixture, notebook), "select min(sync) from krecords where ts != 5").toInt(), 1);
-        QCOMPARE(fixture.scalar(notebookFile(fixture, notebook), "select sync from krecords where _id = 'local'").toInt(), 0);
+        QCOMPARE(
+            fixture.scalar(notebookFile(fixture, notebook), "select min(sync) from krecords where ts != 5").toInt(), 1);
+        QCOMPARE(
+            fixture.scalar(notebookFile(fixture, notebook), "select sync from krecords where _id = 'local'").toInt(),
+            0);
         QVERIFY(krecords->dataForSync().contains("unsent"));
 
         QVector<VokKrecord> page;
-        QCOMPARE(krecords->getKrecords(notebook, page, 0, 0, false, false, VokSqlCondition(), " order by question desc"), 3);
+        QCOMPARE(
+            krecords->getKrecords(notebook, page, 0, 0, false, false, VokSqlCondition(), " order by question desc"), 3);
         QSet<uint> times;
         for (const VokKrecord& record : page)
             times << record.ts;

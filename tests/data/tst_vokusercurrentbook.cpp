@@ -141,14 +141,19 @@ private slots:
         QTest::addColumn<QString>("current");
         QTest::addColumn<QString>("storedBook");
         QTest::addColumn<int>("sync");
-        QTest::newRow("another book switches the current book") << Uid << QVariant(idMap(BookB)) << false << BookB << BookB << 1;
+        QTest::newRow("another book switches the current book")
+            << Uid << QVariant(idMap(BookB)) << false << BookB << BookB << 1;
         QTest::newRow("the same book stays") << Uid << QVariant(idMap(BookA)) << false << BookA << BookA << 1;
-        QTest::newRow("another user's row switches nothing") << Other << QVariant(idMap(BookB)) << false << BookA << BookB << 1;
-        QTest::newRow("a book id as plain text is no book") << Uid << QVariant(BookB) << false << BookA << QString("") << 1;
-        QTest::newRow("a quote in the server's id") << Uid << QVariant(idMap("x'y")) << false << "x'y" << "x'y" << 1;
+        QTest::newRow("another user's row switches nothing")
+            << Other << QVariant(idMap(BookB)) << false << BookA << BookB << 1;
+        QTest::newRow("a book id as plain text is no book")
+            << Uid << QVariant(BookB) << false << BookA << QString("") << 1;
+        QTest::newRow("a quote in the server's id") << Uid << QVariant(idMap("x'y")) << false << "x'y"
+                                                    << "x'y" << 1;
         // The user chose book C after the request left: the older choice the
         // server sends neither replaces it nor switches the book.
-        QTest::newRow("a choice made after the request stays") << Uid << QVariant(idMap(BookB)) << true << BookC << BookC << 0;
+        QTest::newRow("a choice made after the request stays")
+            << Uid << QVariant(idMap(BookB)) << true << BookC << BookC << 0;
     }
     void serverRows()
     {

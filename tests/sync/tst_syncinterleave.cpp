@@ -24,12 +24,12 @@
 #include "vokmemsync.h"
 #include "voksession.h"
 #include "voksessioncontroller.h"
+#include "voktest.h"
 #include "vokusedbook.h"
 #include "vokusercurrentbook.h"
 #include "vokuserinfosync.h"
 #include "vokuserprefs.h"
 #include "vokusers.h"
-#include "voktest.h"
 
 using VokTest::DataFixture;
 using VokTest::FixtureMem;
@@ -176,9 +176,12 @@ HoldingProxy::Change malformed(Job job, const QString& kind)
             };
     } else if (job == ExtendedInfo) {
         if (kind == "a member of the wrong type")
-            return [](const QByteArray& body) { return jsonChanged(body, [](QJsonObject& o) { o.insert("exams", "x"); }); };
+            return [](const QByteArray& body) {
+                return jsonChanged(body, [](QJsonObject& o) { o.insert("exams", "x"); });
+            };
         if (kind == "no sync_ts")
-            return [](const QByteArray& body) { return jsonChanged(body, [](QJsonObject& o) { o.remove("sync_ts"); }); };
+            return
+                [](const QByteArray& body) { return jsonChanged(body, [](QJsonObject& o) { o.remove("sync_ts"); }); };
         if (kind == "a negative score")
             return [](const QByteArray& body) {
                 return jsonChanged(body, [](QJsonObject& o) { rowValue(o, "exams", "score", -5); });
@@ -189,13 +192,18 @@ HoldingProxy::Change malformed(Job job, const QString& kind)
             };
         if (kind == "an empty book id")
             return [](const QByteArray& body) {
-                return jsonChanged(body, [](QJsonObject& o) { rowValue(o, "usedbooks", "bkid", QJsonObject{{"$id", ""}}); });
+                return jsonChanged(body, [](QJsonObject& o) {
+                    rowValue(o, "usedbooks", "bkid", QJsonObject{{"$id", ""}});
+                });
             };
         if (kind == "a sync time that is no time")
-            return [](const QByteArray& body) { return jsonChanged(body, [](QJsonObject& o) { o.insert("sync_ts", -5); }); };
+            return [](const QByteArray& body) {
+                return jsonChanged(body, [](QJsonObject& o) { o.insert("sync_ts", -5); });
+            };
     } else {
         if (kind == "a member of the wrong type")
-            return [](const QByteArray& body) { return jsonChanged(body, [](QJsonObject& o) { o.insert("user", "x"); }); };
+            return
+                [](const QByteArray& body) { return jsonChanged(body, [](QJsonObject& o) { o.insert("user", "x"); }); };
         if (kind == "no user")
             return [](const QByteArray& body) { return jsonChanged(body, [](QJsonObject& o) { o.remove("user"); }); };
         if (kind == "a negative group")
@@ -217,7 +225,9 @@ HoldingProxy::Change malformed(Job job, const QString& kind)
                 });
             };
         if (kind == "a server time that is no time")
-            return [](const QByteArray& body) { return jsonChanged(body, [](QJsonObject& o) { o.insert("serverTime", 1e308); }); };
+            return [](const QByteArray& body) {
+                return jsonChanged(body, [](QJsonObject& o) { o.insert("serverTime", 1e308); });
+            };
     }
     return nullptr;
 }
@@ -311,7 +321,8 @@ class TestSyncInterleave : public QObject
         if (job == Mems) {
             addMem(2);
             exec(userFile(), "update mems set level = level + 1, ts = ts + 10, sync = 0 where id = 1");
-            exec(userFile(), "update mems set level = level + 1, ts = ts + 10, sync = 0 where id = (select max(id) - 1 from mems)");
+            exec(userFile(),
+                 "update mems set level = level + 1, ts = ts + 10, sync = 0 where id = (select max(id) - 1 from mems)");
             addStudy(1 + round);
             addNote(QStringLiteral("note %1").arg(round));
             exec(notebookFile(), "update krecords set question = question || ' changed', sync = 0 where id = 1");
@@ -368,16 +379,18 @@ class TestSyncInterleave : public QObject
     }
     uint stampOf(Job job, const QString& uid = Uid)
     {
-        return m_fixture->scalar(userFile(uid), QStringLiteral("select %1 from last_sync where uid = ?")
-                                                    .arg(job == Mems ? "mem_ts" : "ext_info_ts"),
-                                 {uid})
+        return m_fixture
+            ->scalar(
+                userFile(uid),
+                QStringLiteral("select %1 from last_sync where uid = ?").arg(job == Mems ? "mem_ts" : "ext_info_ts"),
+                {uid})
             .toUInt();
     }
     // The server's copy of a row as "values|1"; empty when it has none.
     QString serverCopy(const Table& table, const QStringList& key)
     {
-        for (const StandinStore::Row& row : m_standin->server().store().rowsSince(Uid.toStdString(),
-                                                                                   table.kind.toStdString(), 0)) {
+        for (const StandinStore::Row& row :
+             m_standin->server().store().rowsSince(Uid.toStdString(), table.kind.toStdString(), 0)) {
             const QVariantMap map = QJsonDocument::fromJson(QByteArray::fromStdString(row.json)).toVariant().toMap();
             bool same = true;
             for (int i = 0; i < table.keys.size(); ++i) {
@@ -443,8 +456,9 @@ private slots:
             {ExtendedInfo,
              {"a member of the wrong type", "no sync_ts", "a negative score", "a huge kbase id", "an empty book id",
               "a sync time that is no time"}},
-            {UserInfo, {"a member of the wrong type", "no user", "a negative group", "a huge study order",
-                        "a server time that is no time"}}};
+            {UserInfo,
+             {"a member of the wrong type", "no user", "a negative group", "a huge study order",
+              "a server time that is no time"}}};
         const QStringList names{"learning data", "extended information", "user information"};
         for (const auto& job : kinds) {
             for (const QString& reply : common + job.second)

@@ -241,11 +241,16 @@ private slots:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("fault");
-        QTest::newRow("learning data, 500") << "/sync3/dynamicData" << "500";
-        QTest::newRow("learning data, malformed") << "/sync3/dynamicData" << "malformed";
-        QTest::newRow("user information, 500") << "/sync3/userInfo" << "500";
-        QTest::newRow("extended information, 500") << "/sync3/userExtendInfo" << "500";
-        QTest::newRow("base data, 500") << "/sync3/baseData" << "500";
+        QTest::newRow("learning data, 500") << "/sync3/dynamicData"
+                                            << "500";
+        QTest::newRow("learning data, malformed") << "/sync3/dynamicData"
+                                                  << "malformed";
+        QTest::newRow("user information, 500") << "/sync3/userInfo"
+                                               << "500";
+        QTest::newRow("extended information, 500") << "/sync3/userExtendInfo"
+                                                   << "500";
+        QTest::newRow("base data, 500") << "/sync3/baseData"
+                                        << "500";
     }
     void aSecondRunAfterAFailedOneAsksTheServerAgain()
     {
@@ -266,7 +271,8 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return log.events.count("ended") == 1; }, 20000));
         QVERIFY(log.events.join(',').contains("failed"));
         // The session may have been taken for lost; the account is back.
-        QTRY_COMPARE_WITH_TIMEOUT(VokSessionController::instance()->loginState(), int(VokSessionController::LoggedIn), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(VokSessionController::instance()->loginState(), int(VokSessionController::LoggedIn),
+                                  10000);
         log.events.clear();
         QVERIFY(queue());
         QVERIFY(QTest::qWaitFor([&] { return log.events.count("ended") == 1; }, 20000));

@@ -233,23 +233,24 @@ private slots:
         QVERIFY(VokDatabase::instance()->openNotebookDatabase(notes, notebook, existed));
         const QString notebookFile = notes.databaseName();
         const QString note = "5c0000000000000000000e01";
-        QVERIFY(m_fixture->exec(notebookFile, "insert into krecords (id, _id, ref_id, kbiid, del, ts, sync, question) "
-                                              "values (1, ?, ?, 1, 0, 1700000000, 0, 'mine')",
+        QVERIFY(m_fixture->exec(notebookFile,
+                                "insert into krecords (id, _id, ref_id, kbiid, del, ts, sync, question) "
+                                "values (1, ?, ?, 1, 0, 1700000000, 0, 'mine')",
                                 {note, QString(Krid1)}));
         CannedReplyServer server;
-        const QString reply = "mem,ms2,notes,sync_ts&|" + QString(MemHeader) + "\n" + memLine(Krid2, 7, 1700000000)
-                              + QStringLiteral("&|_id,uid,ts0,time,new\n5c0000000000000000000d01,%1,%2,600,9")
-                                    .arg(uid())
-                                    .arg(day - 86400)
-                              + "&|_id,ref_id,kbiid,question,del,ts\n5c0000000000000000000e02," + Krid2
-                              + ",1,theirs,0,1700000050&|1700000100{error:0}";
+        const QString reply =
+            "mem,ms2,notes,sync_ts&|" + QString(MemHeader) + "\n" + memLine(Krid2, 7, 1700000000)
+            + QStringLiteral("&|_id,uid,ts0,time,new\n5c0000000000000000000d01,%1,%2,600,9").arg(uid()).arg(day - 86400)
+            + "&|_id,ref_id,kbiid,question,del,ts\n5c0000000000000000000e02," + Krid2
+            + ",1,theirs,0,1700000050&|1700000100{error:0}";
         server.answer("/sync3/dynamicData", reply.toUtf8());
         VokMemSync job;
         QCOMPARE(syncOnce(job).last(), QStringLiteral("finished 7"));
         QCOMPARE(memTs(), 1700000100u);
         QCOMPARE(scalar("select level from mems where krid = ?", {Krid2}).toInt(), 7);
         QCOMPARE(scalar("select sync from mems where krid = ?", {Krid1}).toInt(), 0);
-        QCOMPARE(scalar("select new || ',' || sync from dailymemstats where ts0 = ?", {day}).toString(), QString("3,0"));
+        QCOMPARE(scalar("select new || ',' || sync from dailymemstats where ts0 = ?", {day}).toString(),
+                 QString("3,0"));
         QCOMPARE(scalar("select new || ',' || sync from dailymemstats where ts0 = ?", {day - 86400}).toString(),
                  QString("9,1"));
         QCOMPARE(m_fixture->scalar(notebookFile, "select question || ',' || sync from krecords where _id = ?", {note})

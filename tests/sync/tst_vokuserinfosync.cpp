@@ -26,7 +26,6 @@ namespace {
 const QByteArray Grade = R"({"_id":{"$id":"5e0be10064656d6f08000001"},"id":1,"hours":24,"ord":1,"ts":1600000000})";
 } // namespace
 
-
 // The base data and user information jobs: which replies count as success,
 // that server keys name only real tables, the extended information's
 // merge of exams with the server's sync time, and the request bodies.
@@ -59,7 +58,8 @@ private slots:
         QTest::addColumn<QString>("outcome");
         QTest::addColumn<int>("hardranks");
         QTest::newRow("only error 0") << QByteArray(R"({"error":0})") << "finished 1" << 0;
-        QTest::newRow("rows of a table") << QByteArray(R"({"error":0,"hardranks":[)" + Grade + "]}") << "finished 1" << 1;
+        QTest::newRow("rows of a table") << QByteArray(R"({"error":0,"hardranks":[)" + Grade + "]}") << "finished 1"
+                                         << 1;
         // A key that names no table of the core database is skipped.
         QTest::newRow("an unknown key") << QByteArray(R"({"error":0,"foo":[{"a":1}],"hardranks":[)" + Grade + "]}")
                                         << "finished 1" << 1;
@@ -92,7 +92,8 @@ private slots:
     {
         QTest::addColumn<QByteArray>("kbase");
         QTest::addColumn<bool>("accepted");
-        const QByteArray good = R"({"_id":{"$id":"5e0be10064656d6f01000009"},"iid":9,"name":"Ninth","type":1,"ts":1600000000})";
+        const QByteArray good =
+            R"({"_id":{"$id":"5e0be10064656d6f01000009"},"iid":9,"name":"Ninth","type":1,"ts":1600000000})";
         QTest::newRow("a good kbase") << good << true;
         QTest::newRow("a negative id") << QByteArray(good).replace(R"("iid":9)", R"("iid":-9)") << false;
         QTest::newRow("a huge id") << QByteArray(good).replace(R"("iid":9)", R"("iid":1e+23)") << false;
