@@ -197,6 +197,9 @@ void MainWindow::buildToolBar()
         m_logSheet = new VokLogSheet(centralWidget());
         m_logSheet->hide();
         connect(m_logSheet, &VokSheet::goBack, this, &MainWindow::onSheetClosed);
+        // Another user's login starts the page's view afresh.
+        connect(VokSessionController::instance(), &VokSessionController::loginSucceed, m_logSheet.data(),
+                &VokLogSheet::onLoginSucceed);
         connect(m_home->addToolbarAction(tr("Log"), QStringLiteral("log")), &QAction::triggered, this,
                 &MainWindow::onLog);
         m_home->addToolbarSpacer(false);

@@ -22,7 +22,7 @@
 #include "tovqwtplot.h"
 #include "vokkbases.h"
 #include "vokmemstat.h"
-#include "vokframeworkhost.h"
+#include "vokneutralframeworkhost.h"
 #include "voksheetmanager.h"
 #include "voktest.h"
 #include "voktrendpatternsheet.h"
@@ -62,7 +62,7 @@ class TestTrendPage : public QObject
     std::unique_ptr<FakeClock> m_clock;
     std::unique_ptr<DataFixture> m_fixture;
     // The name the user table gives the current user.
-    struct UserName : VokFrameworkHost
+    struct UserName : VokNeutralFrameworkHost
     {
         QString name;
         QString userName(const QString&) override { return name; }
