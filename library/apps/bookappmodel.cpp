@@ -6,6 +6,7 @@
 #include "tovskinitemmodel.h"
 #include "vokappmemstat.h"
 #include "vokbookapps.h"
+#include "vokdatasynccontroller.h"
 #include "vokkalvo.h"
 
 BookAppModel::BookAppModel()
@@ -13,6 +14,12 @@ BookAppModel::BookAppModel()
     buildRoot();
     loadChildrenOf(m_root.get());
     connect(AppPref::instance(), &AppPref::currentUserChanged, this, &BookAppModel::onLoginSucceed);
+    // A new book list may give the book sets other books; a new picture of
+    // an app gets its "new" mark.
+    VokDataSyncController* sync = VokDataSyncController::instance();
+    connect(sync, &VokDataSyncController::syncBookFinished, this, &BookAppModel::onGetRelatedBooks);
+    connect(sync, &VokDataSyncController::bookappImageChanged, this, &BookAppModel::onBookappImageChanged);
+    connect(sync, &VokDataSyncController::bookAppsChanged, this, &BookAppModel::reload);
     connect(VokAppMemStat::instance(), &VokAppMemStat::percentCounted, this, &BookAppModel::applyPercent,
             Qt::QueuedConnection);
 }

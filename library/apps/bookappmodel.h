@@ -43,8 +43,8 @@ public:
         QVector<QString> bookIds;
     };
 
-    // instance(), then a reload: the apps sync calls it after it installed
-    // new apps data.
+    // instance(), then a reload (the model also reloads by itself when the
+    // apps sync installed new apps data).
     static void reloadAll();
     // The settings key of an app's "new" mark.
     static QString newMarkKey(const QString& id);

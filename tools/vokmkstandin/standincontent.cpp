@@ -302,6 +302,7 @@ bool StandinContent::makeBooksZip()
                             {"books", QString::fromUtf8(QJsonDocument(books).toJson(QJsonDocument::Compact))}},
                            m_error);
         }
+        ok = ok && addGermanApp(db);
         ok = ok && db.commit();
         if (!ok && m_error.isEmpty())
             m_error = db.lastError().text();
@@ -315,6 +316,33 @@ bool StandinContent::makeBooksZip()
     if (!readAll(file, bytes))
         return fail(QStringLiteral("cannot read %1").arg(file));
     return zip(path("books/packs/" + name + ".zip"), {{name + ".rdb", bytes}}, name + ".md5");
+}
+
+bool StandinContent::addGermanApp(QSqlDatabase& db)
+{
+    // The German books join the demo's "More words" folder of book apps, as
+    // the server's app row and picture name them (makeApps).
+    const QString books = DemoIds::id(DemoIds::Book, 2) + "," + DemoIds::id(DemoIds::Book, 3);
+    if (!insert(db, QStringLiteral("bookapps"),
+                {{"_id", bookAppId()},
+                 {"name", QStringLiteral("German")},
+                 {"type", 0},
+                 {"session_items", 20},
+                 {"shortcut", 0},
+                 {"children", QString()},
+                 {"bkid", DemoIds::id(DemoIds::Book, 2)},
+                 {"books", books}},
+                m_error))
+        return false;
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("update bookapps set children = children || ',' || ? where _id = ?"));
+    query.addBindValue(bookAppId());
+    query.addBindValue(DemoIds::id(DemoIds::App, 4));
+    if (!query.exec() || query.numRowsAffected() != 1) {
+        m_error = QStringLiteral("the folder of the German app: %1").arg(query.lastError().text());
+        return false;
+    }
+    return true;
 }
 
 bool StandinContent::makeApps()
@@ -434,8 +462,18 @@ bool StandinContent::makeBaseData()
                                   {QStringLiteral("has_notes1"), 0},
                                   {QStringLiteral("ts"), static_cast<qint64>(DemoIds::createdAt)}});
     }
+    // The edition the server describes shows every kbase it offers packs of.
+    QStringList kbiids;
+    for (const QJsonValue& kbase : qAsConst(kbases))
+        kbiids << QString::number(kbase.toObject().value(QStringLiteral("iid")).toInt());
+    QJsonArray apps = tableRows(core, QStringLiteral("kalvo"));
+    for (int i = 0; i < apps.size(); ++i) {
+        QJsonObject app = apps.at(i).toObject();
+        app.insert(QStringLiteral("kbiids"), kbiids.join(QLatin1Char(',')));
+        apps.replace(i, app);
+    }
     const QJsonObject base{{QStringLiteral("kbases"), kbases},
-                           {QStringLiteral("kalvo"), tableRows(core, QStringLiteral("kalvo"))},
+                           {QStringLiteral("kalvo"), apps},
                            {QStringLiteral("hardranks"), tableRows(core, QStringLiteral("hardranks"))},
                            {QStringLiteral("estvocabbooks"), tableRows(core, QStringLiteral("estvocabbooks"))}};
     if (!writeAll(path("sync/basedata.json"), QJsonDocument(base).toJson(QJsonDocument::Indented)))
