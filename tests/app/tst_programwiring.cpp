@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <memory>
 
 #include <QAction>
@@ -40,6 +41,7 @@
 #include "vokbookmodel.h"
 #include "vokbooks.h"
 #include "vokchangekbasemenu.h"
+#include "vokdatabase.h"
 #include "vokdatasynccontroller.h"
 #include "vokhelpsheet.h"
 #include "vokkbases.h"
@@ -108,6 +110,36 @@ QStringList itemTexts(QListWidget* list)
     return texts;
 }
 
+// The pack states one book list row shows, in order, while the recorder
+// lives.
+class RowStates
+{
+public:
+    RowStates(QAbstractItemModel* model, const QModelIndex& row)
+        : m_row(row)
+    {
+        m_connection = QObject::connect(model, &QAbstractItemModel::dataChanged,
+                                        [this](const QModelIndex& from, const QModelIndex& to) {
+                                            if (m_row.row() >= from.row() && m_row.row() <= to.row())
+                                                m_states << m_row.data(VokAbstractModel::PackStateRole);
+                                        });
+    }
+    ~RowStates() { QObject::disconnect(m_connection); }
+
+    // The row ended with its pack ready (nothing drawn).
+    bool endedReady() const { return !m_states.isEmpty() && !m_states.last().isValid(); }
+    bool showedAPercent() const
+    {
+        return std::any_of(m_states.cbegin(), m_states.cend(),
+                           [](const QVariant& state) { return state.isValid() && state.toInt() > 0 && state.toInt() <= 100; });
+    }
+
+private:
+    QPersistentModelIndex m_row;
+    QList<QVariant> m_states;
+    QMetaObject::Connection m_connection;
+};
+
 } // namespace
 
 // The program as start-up puts it together (its answers to the layers'
@@ -145,9 +177,14 @@ class TestProgramWiring : public QObject
     {
         return QTest::qWaitFor([this] { return !sync()->isSyncing(); }, 30000);
     }
+    // The reminder thread has counted what was asked, and its answers,
+    // queued to this thread, have been handed out.
     bool waitForCounts()
     {
-        return QTest::qWaitFor([] { return VokReminderController::instance()->isIdle(); }, 15000);
+        if (!QTest::qWaitFor([] { return VokReminderController::instance()->isIdle(); }, 15000))
+            return false;
+        QCoreApplication::sendPostedEvents();
+        return true;
     }
 
 private slots:
@@ -187,7 +224,8 @@ void TestProgramWiring::initTestCase()
     m_startup->addPluginPath();
     m_startup->createDatabase();
     m_startup->setFontsAndStyle();
-    QCOMPARE(m_startup->handleArguments(), VokStartup::Mode::Normal);
+    // Nobody signed in yet: only the shared files open.
+    VokDatabase::instance()->open();
     m_window = m_startup->createMainWindow();
     m_window->outerWidget()->resize(900, 720);
     QSignalSpy manual(VokSessionController::instance(), &VokSessionController::needManualLogin);
@@ -270,11 +308,7 @@ void TestProgramWiring::aBookBarDownloadMovesItsBookListRow()
     QAbstractItemModel* rows = list->bookListView()->model();
     const QModelIndex row = list->bookListView()->model()->indexOfBook(GermanBasics);
     QCOMPARE(row.data(VokAbstractModel::PackStateRole).toInt(), -1);
-    QList<QVariant> states;
-    connect(rows, &QAbstractItemModel::dataChanged, this, [&](const QModelIndex& from, const QModelIndex& to) {
-        if (row.row() >= from.row() && row.row() <= to.row())
-            states << row.data(VokAbstractModel::PackStateRole);
-    });
+    RowStates states(rows, row);
 
     // The book's own page, opened from the list, downloads its pack.
     m_window->onShowChildBook(GermanBasics);
@@ -287,11 +321,8 @@ void TestProgramWiring::aBookBarDownloadMovesItsBookListRow()
     download->click();
     QVERIFY2(download->isChecked(), "the sync controller did not take the download");
     QTRY_VERIFY_WITH_TIMEOUT(VokPackFiles::hasDatabasePath(GermanBasicsPack), 30000);
-    QTRY_VERIFY_WITH_TIMEOUT(!states.isEmpty() && !states.last().isValid(), 10000);
-    bool percentShown = false;
-    for (const QVariant& state : qAsConst(states))
-        percentShown = percentShown || (state.isValid() && state.toInt() > 0 && state.toInt() <= 100);
-    QVERIFY2(percentShown, "the row never showed the download's percent");
+    QTRY_VERIFY_WITH_TIMEOUT(states.endedReady(), 10000);
+    QVERIFY2(states.showedAPercent(), "the row never showed the download's percent");
     QVERIFY(!row.data(VokAbstractModel::PackStateRole).isValid());
     QVERIFY(download->isHidden());
     page->closeSheet();
@@ -300,6 +331,15 @@ void TestProgramWiring::aBookBarDownloadMovesItsBookListRow()
 
 void TestProgramWiring::theExamOptionsDownloadThroughTheSameInstaller()
 {
+    // The book list hears this download as it hears a book bar's.
+    QVERIFY(m_standin->setSwitch(QStringLiteral("/books/packs/pack_3.zip"), QStringLiteral("slow:40")));
+    VokBookListSheet* list = mainBookList();
+    list->onChangeView(VokBookListSheet::AllBooksView);
+    const QModelIndex row = list->bookListView()->model()->indexOfBook(GermanPhrases);
+    QCOMPARE(row.data(VokAbstractModel::PackStateRole).toInt(), -1);
+    RowStates states(list->bookListView()->model(), row);
+    list->closeSheet();
+
     AppPref::instance()->setCurrentBookId(GermanPhrases);
     m_window->findChild<QToolButton*>(QStringLiteral("exam"))->click();
     ExamOptionSheet* options = m_window->examOptionSheet();
@@ -311,8 +351,9 @@ void TestProgramWiring::theExamOptionsDownloadThroughTheSameInstaller()
     QVERIFY(options->downloadButton()->isChecked());
     QTRY_VERIFY_WITH_TIMEOUT(options->optionFrame()->isVisible(), 30000);
     QVERIFY(!options->downloadFrame()->isVisible());
-    // The normal install: the pack's indexes came with it.
     QVERIFY(VokPackFiles::hasDatabasePath(GermanPhrasesPack));
+    QTRY_VERIFY(states.endedReady());
+    QVERIFY2(states.showedAPercent(), "the book list never showed the download's percent");
     options->closeSheet();
 }
 
@@ -344,27 +385,34 @@ void TestProgramWiring::aDownloadedVoicePackSpeaksGermanCards()
 
 void TestProgramWiring::aFinishedSyncRefreshesThePanelAndTheCharts()
 {
-    AppPref::instance()->setCurrentBookId(CoreEnglish);
+    // The charts show another book than the panel: each asks for its own.
+    AppPref::instance()->setCurrentBookId(GermanBasics);
     m_window->onShowKrecord(CoreEnglish);
     KrecordSheet* items = m_window->krecordSheet();
     QVERIFY(items->isVisible());
+    QSignalSpy itemChart(items->view()->statWidget(), &VokStatWidget::learnedCountChanged);
     m_window->onShowChildBook(CoreEnglish);
     auto* collection = qobject_cast<VokBookListSheet*>(VokSheetManager::instance()->at(0));
     QVERIFY(collection && collection->bookListView()->statWidget());
-    QVERIFY(waitForCounts());
-    QSignalSpy itemChart(items->view()->statWidget(), &VokStatWidget::learnedCountChanged);
     QSignalSpy collectionChart(collection->bookListView()->statWidget(), &VokStatWidget::learnedCountChanged);
     QSignalSpy bookCounts(VokReminderController::instance(), &VokReminderController::bookRankCounts);
+    // The counts of the opening come first.
+    QTRY_VERIFY_WITH_TIMEOUT(!itemChart.isEmpty() && !collectionChart.isEmpty(), 15000);
+    QVERIFY(waitForCounts());
+    itemChart.clear();
+    collectionChart.clear();
+    bookCounts.clear();
 
-    sync()->setIgnoreSyncInterval(true);
+    // A sync that changes no learning data (a fetch of linked content):
+    // nothing else of it asks for counts, the end of the sync does.
     QSignalSpy ended(sync(), &VokDataSyncController::syncEnded);
-    m_window->onSync();
+    QVERIFY(sync()->syncLinkData({CoreEnglish}, {}));
     QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty(), 30000);
     QTRY_VERIFY_WITH_TIMEOUT(!itemChart.isEmpty(), 15000);
     QTRY_VERIFY_WITH_TIMEOUT(!collectionChart.isEmpty(), 15000);
     // The current-book panel asked for its book's counts again.
     QTRY_VERIFY_WITH_TIMEOUT(std::any_of(bookCounts.cbegin(), bookCounts.cend(),
-                                         [](const QList<QVariant>& args) { return args.first() == CoreEnglish; }),
+                                         [](const QList<QVariant>& args) { return args.first() == GermanBasics; }),
                              15000);
     collection->closeSheet();
     items->closeSheet();
@@ -426,6 +474,10 @@ void TestProgramWiring::theHelpMenuOpensTheHelpPage()
 
 void TestProgramWiring::dataVersionNoticesShowTheirBoxes()
 {
+    // The sync's message box of the sign-in goes first: the answer is for
+    // the notice's box.
+    for (TovMessageBox* box : m_window->findChildren<TovMessageBox*>())
+        box->hide();
     VokTest::AnsweredBox seen;
     VokTest::answerNextMessageBox(QDialogButtonBox::Ok, &seen);
     emit VokSessionController::instance()->dataVersionUpdated();
