@@ -163,8 +163,8 @@ QVariant BookAppModel::imageAt(const QString& path) const
 
 QVariant BookAppModel::iconOf(const BookAppItem* item) const
 {
-    QString path = AppPref::findExistingFile(AppPref::instance()->appDirs(),
-                                             QStringLiteral("bookapp_%1.png").arg(item->id));
+    QString path =
+        AppPref::findExistingFile(AppPref::instance()->appDirs(), QStringLiteral("/bookapp_%1.png").arg(item->id));
     if (path.isEmpty())
         path = TovSkinItemModel::instance()->skinProperty(QStringLiteral("app_default_icon.png"));
     return imageAt(path);
@@ -258,7 +258,13 @@ void BookAppModel::onGetRelatedBooks()
 
 void BookAppModel::onBookappImageChanged(const QString& id)
 {
-    const QModelIndex index = indexForId(id);
+    QModelIndex index = indexForId(id);
+    // An app in a folder nobody opened yet gets its mark too: the folders
+    // are read, as the statistics walk reads them.
+    if (!index.isValid()) {
+        statJobs();
+        index = indexForId(id);
+    }
     if (!index.isValid())
         return;
     AppPref::instance()->setValue(newMarkKey(id), true, false);

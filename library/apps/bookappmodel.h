@@ -74,7 +74,8 @@ public slots:
     void onLoginSucceed();
     // Refreshes the books of every book set (after a books sync).
     void onGetRelatedBooks();
-    // A changed app picture: its app is marked "new".
+    // A changed app picture: its app is marked "new", also one in a folder
+    // not opened yet.
     void onBookappImageChanged(const QString& id);
     // A book set's progress, counted for tree generation: applied when that
     // tree is still the current one.

@@ -173,9 +173,10 @@ class TestProgramWiring : public QObject
         emit chooser->menu()->aboutToShow();
         return actionTexts(chooser->menu());
     }
+    // Every queued sync job ran, the pack md5 list too.
     bool waitForSyncToEnd()
     {
-        return QTest::qWaitFor([this] { return !sync()->isSyncing(); }, 30000);
+        return QTest::qWaitFor([this] { return sync()->queue().isEmpty(); }, 30000);
     }
     // The reminder thread has counted what was asked, and its answers,
     // queued to this thread, have been handed out.
@@ -282,7 +283,10 @@ void TestProgramWiring::packsOfTheSignInSyncAreListed()
     const QModelIndex moreWords = apps->indexForId(QStringLiteral("5e0be10064656d6f07000004"));
     QVERIFY(moreWords.isValid());
     apps->loadChildren(moreWords);
-    QVERIFY(apps->indexForId(QStringLiteral("5e0be10064656d6f07000065")).isValid());
+    const QString german = QStringLiteral("5e0be10064656d6f07000065");
+    QVERIFY(apps->indexForId(german).isValid());
+    // Its picture came with the sign-in's md5 list: the app is marked new.
+    QVERIFY(apps->indexForId(german).data(BookAppModel::NewMarkRole).toBool());
     list->closeSheet();
 }
 
