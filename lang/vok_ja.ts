@@ -115,17 +115,6 @@
     </message>
 </context>
 <context>
-    <name>CurrentBookPanel</name>
-    <message>
-        <source>Learn</source>
-        <translation>学習</translation>
-    </message>
-    <message>
-        <source>Click here to choose a book</source>
-        <translation>ここをクリックしてブックを選択</translation>
-    </message>
-</context>
-<context>
     <name>CurrentBookWidget</name>
     <message>
         <source>open book krecord list</source>
@@ -884,6 +873,26 @@
     <message>
         <source>%1 estvocabs history</source>
         <translation>%1 の測定履歴</translation>
+    </message>
+    <message>
+        <source>Database version is old. Please update!</source>
+        <translation>データベースのバージョンが古いです。更新してください！</translation>
+    </message>
+    <message>
+        <source>Update Tip</source>
+        <translation>更新のお知らせ</translation>
+    </message>
+    <message>
+        <source>Check Update</source>
+        <translation>更新を確認</translation>
+    </message>
+    <message>
+        <source>Database updated.</source>
+        <translation>データベースを更新しました。</translation>
+    </message>
+    <message>
+        <source>Data Update</source>
+        <translation>データ更新</translation>
     </message>
 </context>
 <context>

@@ -115,17 +115,6 @@
     </message>
 </context>
 <context>
-    <name>CurrentBookPanel</name>
-    <message>
-        <source>Learn</source>
-        <translation>学习</translation>
-    </message>
-    <message>
-        <source>Click here to choose a book</source>
-        <translation>点击这里选择课本</translation>
-    </message>
-</context>
-<context>
     <name>CurrentBookWidget</name>
     <message>
         <source>open book krecord list</source>
@@ -883,6 +872,26 @@
     <message>
         <source>%1 estvocabs history</source>
         <translation>%1 测评记录</translation>
+    </message>
+    <message>
+        <source>Database version is old. Please update!</source>
+        <translation>数据库版本过旧，请更新！</translation>
+    </message>
+    <message>
+        <source>Update Tip</source>
+        <translation>更新提示</translation>
+    </message>
+    <message>
+        <source>Check Update</source>
+        <translation>检查更新</translation>
+    </message>
+    <message>
+        <source>Database updated.</source>
+        <translation>数据库已更新。</translation>
+    </message>
+    <message>
+        <source>Data Update</source>
+        <translation>数据更新</translation>
     </message>
 </context>
 <context>

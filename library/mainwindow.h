@@ -224,6 +224,8 @@ public slots:
     void onMsgClicked(int button);
 
 protected:
+    // The window menu's "Learn Help" opens the help page.
+    void on_helptopics() override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -340,9 +342,10 @@ private:
     SettingSheet* m_settingSheet = nullptr;
     QPointer<LearnSettingSheet> m_learnSettingSheet;
 
-    // ---- Slots the home page and the controllers are wired to whose
-    // signals do not exist yet.
+    // ---- The account controller's data version notices.
 public slots:
+    // "Database version is old": the box leads to the update check.
     void onDataVersionChanged();
+    // "Database updated": the box, then the login page is made ready.
     void onDataVersionUpdated();
 };

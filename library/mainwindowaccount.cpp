@@ -20,6 +20,7 @@
 #include "apppref.h"
 #include "askforrecoverpasswordsheet.h"
 #include "changepasswordsheet.h"
+#include "evaluatesheet.h"
 #include "examsheet.h"
 #include "htmlviewsheet.h"
 #include "learnsheet.h"
@@ -29,9 +30,8 @@
 #include "productinfosheet.h"
 #include "recoverpasswordsheet.h"
 #include "registersheet.h"
+#include "syncmessagebox.h"
 #include "tovmessagebox.h"
-#include "vokhelpsheet.h"
-#include "voklicensesheet.h"
 #include "vokappmemstat.h"
 #include "vokbook.h"
 #include "vokbooklistsheet.h"
@@ -41,6 +41,8 @@
 #include "vokdatamigrate.h"
 #include "vokdatasyncbase.h"
 #include "vokdatasynccontroller.h"
+#include "vokhelpsheet.h"
+#include "voklicensesheet.h"
 #include "voklog.h"
 #include "vokmediahelpers.h"
 #include "vokmem.h"
@@ -54,7 +56,6 @@
 #include "vokuserprefs.h"
 #include "vokuserremind.h"
 #include "vokusers.h"
-#include "syncmessagebox.h"
 
 namespace {
 
@@ -83,6 +84,8 @@ void MainWindow::connectAccount()
     VokSessionController* account = VokSessionController::instance();
     connect(account, &VokSessionController::loginFailed, this, &MainWindow::onLoginFailed);
     connect(account, &VokSessionController::loginSucceed, this, &MainWindow::onLoginSucceed, Qt::QueuedConnection);
+    connect(account, &VokSessionController::dataVersionChanged, this, &MainWindow::onDataVersionChanged);
+    connect(account, &VokSessionController::dataVersionUpdated, this, &MainWindow::onDataVersionUpdated);
     connectSync();
 }
 
@@ -328,6 +331,11 @@ void MainWindow::onHelp()
     showAccountSheet(sheet);
 }
 
+void MainWindow::on_helptopics()
+{
+    onHelp();
+}
+
 void MainWindow::on_aboutPage()
 {
     AboutDialog* dialog = AboutDialog::existing();
@@ -536,7 +544,7 @@ void MainWindow::onLearnFinished(int learned, const QString& bookId, int kbiid)
         // The share dialog asks after the next count of the task panel, at
         // most once a day (once a week when the user said so).
         if (m_taskPanel && !AppPref::instance()->isJapaneseEdition())
-            VokShareDlg::instance()->proposeAfterLearning(m_taskPanel, learned);
+            VokShareDlg::instance()->proposeAfterLearning(learned);
     }
     refreshLearnInfo();
     VokReminderController* reminder = VokReminderController::instance();
@@ -551,6 +559,8 @@ void MainWindow::onLearnFinished(int learned, const QString& bookId, int kbiid)
     }
     if (bits)
         reminder->addTask(bits);
+    // The picture wall and the album show what was just learned.
+    m_home->mainFrame()->refreshPanel();
 }
 
 // ---- The guest's data ----
@@ -696,9 +706,9 @@ bool MainWindow::canCloseAllSheets()
         VokSheet* sheet = sheets->at(i);
         if (sheet->canClose())
             continue;
-        // A learning or exam session asks the user and answers later through
-        // exitNotify; every further close waits for that answer.
-        m_closing = sheet == m_learnSheet || sheet == m_examSheet;
+        // A learning, exam or estimate session asks the user and answers
+        // later through exitNotify; every further close waits for that answer.
+        m_closing = sheet == m_learnSheet || sheet == m_examSheet || sheet == m_evaluateSheet;
         return false;
     }
     return true;

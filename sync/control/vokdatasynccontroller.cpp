@@ -5,11 +5,15 @@
 #include "apppref.h"
 #include "vokappssync.h"
 #include "vokbasedatasync.h"
+#include "vokbookapps.h"
+#include "vokbooks.h"
 #include "vokbooksync.h"
 #include "vokclock.h"
+#include "vokdatabase.h"
 #include "voklinkdatasync.h"
 #include "voklog.h"
 #include "vokmemsync.h"
+#include "vokpacks.h"
 #include "vokpacksmd5sync.h"
 #include "vokpacksync.h"
 #include "voksessioncontroller.h"
@@ -287,6 +291,8 @@ VokDataSyncBase* VokDataSyncController::jobFor(int type)
         connect(packs, &VokPackSync::packDownloadSyncCanceled, this,
                 &VokDataSyncController::slotPackDownloadSyncCanceled);
     }
+    if (auto* apps = qobject_cast<VokAppsSync*>(job))
+        connect(apps, &VokAppsSync::bookAppsChanged, this, &VokDataSyncController::bookAppsChanged);
     if (auto* md5s = qobject_cast<VokPacksMd5Sync*>(job))
         connect(md5s, &VokPacksMd5Sync::bookappImageChanged, this, &VokDataSyncController::bookappImageChanged);
     QMutexLocker lock(&m_mutex);
@@ -321,8 +327,10 @@ void VokDataSyncController::onSyncFinished(int type)
     case BaseData: emit syncBaseDataFinished(); break;
     case Books: {
         auto* books = qobject_cast<VokBookSync*>(sender());
-        if (!books || books->appliedUpdate())
+        if (!books || books->appliedUpdate()) {
+            installNewBooks();
             emit syncBookFinished();
+        }
         break;
     }
     case Apps: emit syncAppsFinished(); break;
@@ -337,6 +345,18 @@ void VokDataSyncController::onSyncFinished(int type)
     default: break;
     }
     popHead(type);
+}
+
+void VokDataSyncController::installNewBooks()
+{
+    // The books and packs the server now offers are listed at once, not
+    // after a restart: the new books database replaces the open one and
+    // the catalogues read from it are read again.
+    if (!VokDatabase::instance()->installDownloadedBooks())
+        return;
+    VokPacks::instance()->clear();
+    VokBookapps::instance()->forgetBooks();
+    VokBooks::instance()->booksReplaced();
 }
 
 void VokDataSyncController::onSyncFailed(int type)

@@ -120,6 +120,9 @@ signals:
     void packDonwloadOfflineInfo();
     void dataSyncError(int code, const QString& message);
     void bookappImageChanged(const QString& id);
+    // The apps sync installed new apps data or pictures: the book apps are
+    // read again.
+    void bookAppsChanged();
     // An offline login while a sync was running: the program tells the
     // user that the server cannot be reached (its one message box).
     void serverUnreachableNotice(const QString& text);
@@ -150,6 +153,7 @@ private:
     bool startQueued(int type, bool needsLogin);
     void startThread();
     void popHead(int type);
+    void installNewBooks();
     void requestStop();
 
     mutable QMutex m_mutex;

@@ -1,7 +1,7 @@
 #include <QSignalSpy>
 
 #include "apppref.h"
-#include "vokframeworkhost.h"
+#include "vokneutralframeworkhost.h"
 #include "voktest.h"
 #include "vokutils.h"
 
@@ -95,7 +95,7 @@ private slots:
         const QString a = "5a0000000000000000000001";
         const QString b = "5a0000000000000000000002";
         // The user and book tables, as the program answers for them.
-        struct BookTables : VokFrameworkHost
+        struct BookTables : VokNeutralFrameworkHost
         {
             QString recorded;
             QString defaultBookId() override { return QStringLiteral("default-book"); }

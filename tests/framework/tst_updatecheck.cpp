@@ -14,7 +14,7 @@
 #include "tovmainwindow.h"
 #include "tovmessagebox.h"
 #include "tovwidgethelper.h"
-#include "vokframeworkhost.h"
+#include "vokneutralframeworkhost.h"
 #include "vokupdatechecker.h"
 #include "webfixture.h"
 
@@ -36,7 +36,7 @@ bool captureProcess(const QString& program, const QStringList& arguments, const 
 }
 
 // The program's answer to a main window's update check.
-class UpdateWindowHost : public VokFrameworkHost
+class UpdateWindowHost : public VokNeutralFrameworkHost
 {
 public:
     QWidget* checkForUpdates(QWidget* window, const VokUpdateRequest& request) override
