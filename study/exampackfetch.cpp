@@ -14,6 +14,7 @@
 #include "vokdatabase.h"
 #include "voklog.h"
 #include "voksessioncontroller.h"
+#include "vokunziprouter.h"
 
 namespace {
 
@@ -22,31 +23,27 @@ QString packFileName(int packId, const char* suffix)
     return QStringLiteral("pack_%1%2").arg(packId).arg(QLatin1String(suffix));
 }
 
-QByteArray fileMd5(const QString& path)
+QByteArray deviceMd5(QIODevice& device)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
     QCryptographicHash hash(QCryptographicHash::Md5);
-    if (!hash.addData(&file))
+    if (!hash.addData(&device))
         return QByteArray();
     return hash.result().toHex();
 }
 
-// Copies the open zip entry into target through a file beside it.
+// Copies the open zip entry into target through a file beside it, never
+// more than the entry declared.
 bool extractTo(QuaZipFile& entry, const QString& target)
 {
     QDir().mkpath(QFileInfo(target).absolutePath());
     QSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly))
         return false;
-    char buffer[64 * 1024];
-    qint64 read = 0;
-    while ((read = entry.read(buffer, sizeof buffer)) > 0) {
-        if (out.write(buffer, read) != read)
-            return false;
+    if (!VokUnzipRouter::copyEntry(entry, out)) {
+        out.cancelWriting();
+        return false;
     }
-    return read == 0 && entry.getZipError() == UNZ_OK && out.commit();
+    return out.commit();
 }
 
 } // namespace
@@ -169,18 +166,24 @@ bool ExamPackFetch::installPack(int packId, const QString& zipPath, const QByteA
         VokLog::error(QStringLiteral("ExamPackFetch::installPack no md5 for pack %1.").arg(packId));
         return false;
     }
-    if (fileMd5(zipPath) != expected) {
+    // Checked and unzipped from one handle: the bytes that matched are the
+    // bytes installed, whatever happens to the name meanwhile.
+    QFile file(zipPath);
+    if (!file.open(QIODevice::ReadOnly) || deviceMd5(file) != expected || !file.seek(0)) {
         VokLog::error(QStringLiteral("ExamPackFetch::installPack the zip of pack %1 does not match its md5.")
                           .arg(packId));
         return false;
     }
     // Only the one entry the pack consists of is read, and it is written
     // under a name of our own: nothing in the zip names a place on disk.
-    QuaZip zip(zipPath);
-    if (!zip.open(QuaZip::mdUnzip)
+    QuaZip zip(&file);
+    zip.setAutoClose(false);
+    QString why;
+    if (!zip.open(QuaZip::mdUnzip) || !VokUnzipRouter::isPlausibleArchive(zip, file.size(), &why)
         || !zip.setCurrentFile(packFileName(packId, ".rdb"), QuaZip::csSensitive)) {
-        VokLog::error(QStringLiteral("ExamPackFetch::installPack no pack database in the zip of pack %1.")
-                          .arg(packId));
+        VokLog::error(QStringLiteral("ExamPackFetch::installPack no pack database in the zip of pack %1. %2")
+                          .arg(packId)
+                          .arg(why));
         return false;
     }
     QuaZipFile entry(&zip);
@@ -188,7 +191,6 @@ bool ExamPackFetch::installPack(int packId, const QString& zipPath, const QByteA
         return false;
     const QString target = AppPref::instance()->packsPath() + "/" + packFileName(packId, ".rdb");
     const bool written = extractTo(entry, target);
-    entry.close();
     if (!written)
         VokLog::error(QStringLiteral("ExamPackFetch::installPack writing %1 failed.").arg(target));
     return written;
