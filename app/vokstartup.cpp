@@ -280,9 +280,13 @@ bool VokStartup::removeProgramTempDir(const QString& path)
     const QFileInfo info(path);
     if (info.isSymLink() || !info.isDir() || info.ownerId() != ::getuid())
         return false;
-    const QString temp = QDir(QDir::tempPath()).canonicalPath();
     const QString dir = info.canonicalFilePath();
-    if (temp.isEmpty() || dir.isEmpty() || dir == temp || QFileInfo(dir).absolutePath() != temp)
+    const QString parent = QFileInfo(dir).absolutePath();
+    // The spool lies in the temporary folder, or in the private runtime
+    // folder when another user held its place there.
+    const QString temp = QDir(QDir::tempPath()).canonicalPath();
+    const QString runtime = QDir(Vok::privateRuntimeDir()).canonicalPath();
+    if (dir.isEmpty() || ((temp.isEmpty() || parent != temp) && (runtime.isEmpty() || parent != runtime)))
         return false;
     return QDir(dir).removeRecursively();
 }

@@ -1,8 +1,11 @@
 #include "vokpref.h"
 
+#include <atomic>
+
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -289,10 +292,19 @@ QString VokPref::rootDir()
 
 QString VokPref::tempDir()
 {
+    // The spool holds the server's replies (the e-mail, every learned row)
+    // and the pack zips between their check and their install: a folder
+    // that only this user can enter, never one another user made.
     const QString name = safeTempName(appName());
-    QDir temp = QDir::temp();
-    temp.mkpath(name);
-    return upperDriveLetter(temp.absolutePath()) + "/" + name;
+    QString why;
+    const QString folder = Vok::privateTempDir(name, &why);
+    if (!folder.isEmpty())
+        return upperDriveLetter(folder);
+    static std::atomic<bool> warned{false};
+    if (!warned.exchange(true))
+        qWarning() << "VokPref: no private temporary folder:" << why;
+    // Nothing that is not private: the spool's users refuse an empty one.
+    return QString();
 }
 
 QString VokPref::skinTempDir()
