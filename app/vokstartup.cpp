@@ -30,6 +30,7 @@
 #include "vokdownloadqueue.h"
 #include "vokfirstpaint.h"
 #include "vokfontfallback.h"
+#include "vokkeychainstore.h"
 #include "voklog.h"
 #include "vokmemsave.h"
 #include "vokpackdatabases.h"
@@ -96,6 +97,12 @@ bool VokStartup::prepareApplication()
     m_pref = AppPref::instance();
     m_app->setSettings(m_pref);
     installProgramHosts();
+    // Saved passwords go to the desktop's secret service when it has one;
+    // test runs keep away from the keyring of whoever runs them.
+    if (qEnvironmentVariableIsEmpty("VOK_NO_SECRET_SERVICE")) {
+        m_secrets = std::make_unique<VokKeychainStore>(QStringLiteral("vok-") + m_pref->iniAppKey());
+        VokSecretStore::install(m_secrets.get());
+    }
 
     const QString language = languageFor(m_pref->isJapaneseEdition());
     m_pref->setLanguage(language);
@@ -270,6 +277,8 @@ void VokStartup::shutdown()
     m_app->setSettings(nullptr);
     AppPref::destroyInstance();
     m_pref = nullptr;
+    VokSecretStore::install(nullptr);
+    m_secrets.reset();
     uninstallProgramHosts();
 }
 

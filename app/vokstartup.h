@@ -10,6 +10,7 @@
 
 class AppPref;
 class MainWindow;
+class VokKeychainStore;
 class QtSingleApplication;
 class VokSignalWatcher;
 
@@ -80,6 +81,8 @@ private slots:
 private:
     QtSingleApplication* m_app = nullptr;
     AppPref* m_pref = nullptr;
+    // The desktop's secret service, where saved passwords go.
+    std::unique_ptr<VokKeychainStore> m_secrets;
     bool m_runsInstance = false;
     std::unique_ptr<MainWindow> m_window;
     QPointer<VokSignalWatcher> m_signals;
