@@ -110,12 +110,13 @@ QString syncPartName(int type)
 }
 
 // Which part of a sync failed and why, in one line: the request's own
-// reason (no data for so long, a time-out, the server's status) when it
-// gave one.
+// reason (no data for so long, a time-out, the server's status) when the
+// request failed; an answer that could not be used has none.
 QString syncFailureDetail(int type, int code)
 {
     QString reason;
-    if (auto* job = qobject_cast<VokDataSync*>(syncer()->job(type)))
+    const bool requestFailed = code == VokDataSyncBase::NoAnswer || code == VokDataSyncBase::HttpFailure;
+    if (auto* job = qobject_cast<VokDataSync*>(syncer()->job(type)); job && requestFailed)
         reason = job->session()->failureReason();
     if (reason.isEmpty()) {
         if (code == VokDataSyncBase::NoAnswer)

@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
@@ -296,10 +298,20 @@ QString VokPref::tempDir()
     // and the pack zips between their check and their install: a folder
     // that only this user can enter, never one another user made.
     const QString name = safeTempName(appName());
+    // Chosen once per process: replies and the zips they resume must not
+    // move between two folders when the shared one changes meanwhile.
+    static QMutex mutex;
+    static QHash<QString, QString> chosen;
+    QMutexLocker lock(&mutex);
     QString why;
+    const QString earlier = chosen.value(name);
+    if (!earlier.isEmpty() && !Vok::makePrivateFolder(earlier, &why).isEmpty())
+        return upperDriveLetter(earlier);
     const QString folder = Vok::privateTempDir(name, &why);
-    if (!folder.isEmpty())
+    if (!folder.isEmpty()) {
+        chosen.insert(name, folder);
         return upperDriveLetter(folder);
+    }
     static std::atomic<bool> warned{false};
     if (!warned.exchange(true))
         qWarning() << "VokPref: no private temporary folder:" << why;
