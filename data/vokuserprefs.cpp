@@ -45,14 +45,23 @@ VokUserPref VokUserPrefs::userPrefById(const QString& uid)
         return pref;
     }
     if (query.next()) {
-        pref.skin_id = query.value(0).toInt();
-        pref.review_order = query.value(1).toInt();
-        pref.review_pattern = query.value(2).toInt();
-        pref.easyread = query.value(3).toInt();
-        pref.show_new_answer = query.value(4).toInt();
-        pref.def_qtype = query.value(5).toInt();
-        pref.pause_yes = query.value(6).toInt();
-        pref.pause_no = query.value(7).toInt();
+        // A column left empty (NULL, or "" as the server sends an unset
+        // value) keeps the default: an empty pause is no pause of 0 ms.
+        auto read = [&query](int column, int& value) {
+            const QVariant stored = query.value(column);
+            bool ok = false;
+            const int number = stored.toString().trimmed().toInt(&ok);
+            if (!stored.isNull() && ok)
+                value = number;
+        };
+        read(0, pref.skin_id);
+        read(1, pref.review_order);
+        read(2, pref.review_pattern);
+        read(3, pref.easyread);
+        read(4, pref.show_new_answer);
+        read(5, pref.def_qtype);
+        read(6, pref.pause_yes);
+        read(7, pref.pause_no);
     }
     const QMap<QString, QString> stored = VokDbPrefs::instance()->values(defaults().keys());
     for (auto it = stored.constBegin(); it != stored.constEnd(); ++it) {

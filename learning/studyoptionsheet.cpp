@@ -205,7 +205,8 @@ void StudyOptionSheet::countBookLearn()
             m_enabled << Review;
     }
     if (m_offered.contains(LearnAndReview)) {
-        setCodeText(LearnAndReview, tr("learn new and review(%1)").arg(m_reviewCount));
+        // What this way asks: the new items of one study and every review.
+        setCodeText(LearnAndReview, tr("learn new and review(%1)").arg(mixedCount()));
         if (m_newCount != 0 || m_reviewCount != 0)
             m_enabled << LearnAndReview;
     }
@@ -214,6 +215,11 @@ void StudyOptionSheet::countBookLearn()
         if (m_newCount != 0)
             m_enabled << LearnNew;
     }
+}
+
+int StudyOptionSheet::mixedCount() const
+{
+    return std::min(m_newCount, NewItemsPerStudy) + m_reviewCount;
 }
 
 bool StudyOptionSheet::hasItems(int code) const

@@ -63,6 +63,9 @@ private:
     void countBookPlay();
     void countBookLearn();
     void setCodeText(int code, const QString& text);
+    // Items "learn new and review" would ask: the new items of one study
+    // and the items due.
+    int mixedCount() const;
     bool hasItems(int code) const;
     void emitLearnOrPlay(int code);
 

@@ -485,8 +485,15 @@ void VokLearnController::answer(int result, uint seconds)
     // The algorithm finishes its own steps on this page before the page
     // changes: a page end it reports meanwhile is carried out afterwards.
     m_answering = true;
+    const int answered = m_current;
     m_algorithm.answer(result);
     m_answering = false;
+    // Every answer reaches the user's file at once, as the item would be
+    // written if the page ended now: a failed item with the level it is
+    // given up at, a skipped one as it stands. A page end reported by this
+    // answer is carried out after, so the index still names this page.
+    if (valid)
+        keepAnswer(answered);
     if (m_pageEndPending) {
         m_pageEndPending = false;
         onPageFinishLearn();
@@ -574,8 +581,13 @@ void VokLearnController::onPassed(uint index, int result, int failCount)
     const int i = static_cast<int>(index);
     if (i < 0 || i >= m_items.size())
         return;
-    const VokKrecord& item = m_items.at(i);
-    VokLearnEntry& entry = m_algorithm.entry(i);
+    settleLevel(m_items.at(i), m_algorithm.entry(i), result, failCount);
+    m_dirty = true;
+    emit passed(index, result);
+}
+
+void VokLearnController::settleLevel(const VokKrecord& item, VokLearnEntry& entry, int result, int failCount)
+{
     int level = item.mem.level;
     entry.oldLevel = level;
     if (result == VokLearnAlgorithm::Mastered) {
@@ -592,11 +604,23 @@ void VokLearnController::onPassed(uint index, int result, int failCount)
             entry.due = 0;
     }
     entry.kbiid = item.kbiid;
-    m_dirty = true;
-    // The result is final now: it reaches the user's file at once, not only
-    // with the page.
-    VokMemSave::instance()->keepAnswer(m_pageId, m_pageUid, i, item, entry);
-    emit passed(index, result);
+}
+
+VokLearnEntry VokLearnController::entryIfFinishedNow(int i) const
+{
+    VokLearnEntry entry = m_algorithm.entry(i);
+    // A page end gives up the failed items that have not passed again.
+    const std::vector<int>& active = m_algorithm.activeItems();
+    if (entry.stage != -1 && std::find(active.begin(), active.end(), i) != active.end()) {
+        entry.stage = -1;
+        settleLevel(m_items.at(i), entry, VokLearnAlgorithm::Forgotten, entry.failCount);
+    }
+    return entry;
+}
+
+void VokLearnController::keepAnswer(int i)
+{
+    VokMemSave::instance()->keepAnswer(m_pageId, m_pageUid, i, m_items.at(i), entryIfFinishedNow(i));
 }
 
 void VokLearnController::queueExternalFileCheck()

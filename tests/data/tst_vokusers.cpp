@@ -228,8 +228,17 @@ private slots:
         QCOMPARE(none.pause_yes, 1000);
         QCOMPARE(none.pause_no, -1);
         QCOMPARE(none.extras.value("atoq"), QString("0"));
-        fixture.exec(fixture.userFile(), "insert into userprefs (id, uid, def_qtype) values (1, ?, 2)", {Other});
-        QCOMPARE(prefs->userPrefById(Other).def_qtype, 2);
+        // Columns left empty, as NULL or as the server's "", keep the
+        // defaults: an empty pause is not a pause of 0 ms.
+        fixture.exec(fixture.userFile(),
+                     "insert into userprefs (id, uid, def_qtype, pause_yes, pause_no) values (1, ?, 2, NULL, '')",
+                     {Other});
+        const VokUserPref some = prefs->userPrefById(Other);
+        QCOMPARE(some.def_qtype, 2);
+        QCOMPARE(some.pause_yes, 1000);
+        QCOMPARE(some.pause_no, -1);
+        QCOMPARE(some.skin_id, -1);
+        QCOMPARE(some.easyread, 19);
         VokDbPrefs::instance()->setValue("qtype", "5", 0);
         QCOMPARE(prefs->userPrefById(Other).def_qtype, 5);
     }
