@@ -272,6 +272,8 @@ void VokShareDlg::onMsgClicked()
 void VokShareDlg::onSendFailed()
 {
     m_errorLabel->setText(tr("send weibo failed!"));
+    // The post is over: Share tries again.
+    m_sending = false;
 }
 
 void VokShareDlg::onAuthCanceled()

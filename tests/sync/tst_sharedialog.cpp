@@ -208,9 +208,9 @@ private slots:
         QVERIFY(!dialog()->successBox());
     }
 
-    // A refused post leaves the dialog open with its message; Share does
-    // nothing more until the dialog is started again.
-    void refusedPostShowsFailure()
+    // A refused post leaves the dialog open with its message, and Share
+    // posts again.
+    void refusedPostShowsFailureAndShareTriesAgain()
     {
         allowOnService();
         storeToken();
@@ -221,13 +221,27 @@ private slots:
         dialog()->shareButton()->click();
         QTRY_COMPARE_WITH_TIMEOUT(dialog()->errorLabel()->text(), QString("send weibo failed!"), 10000);
         QVERIFY(dialog()->isVisible());
+        QVERIFY(!dialog()->isSending());
         m_standin->server().weibo().setSwitches(StandinWeiboSwitches());
         dialog()->shareButton()->click();
-        QTest::qWait(300);
-        QVERIFY(m_standin->server().weibo().posts().empty());
+        QTRY_COMPARE_WITH_TIMEOUT(m_standin->server().weibo().posts().size(), size_t(1), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog()->successBox(), 10000);
+    }
+
+    // A post the service never answers fails within its limit, and Share
+    // works again.
+    void unansweredPostFailsAndShareTriesAgain()
+    {
+        allowOnService();
+        storeToken();
+        SinaWeibo::instance()->setTimeouts(500, 1500);
+        QVERIFY(m_standin->setSwitch("/weibo/2/statuses/update.json", "stall:8000", 1));
         dialog()->start(2);
         dialog()->shareButton()->click();
-        QTRY_COMPARE_WITH_TIMEOUT(m_standin->server().weibo().posts().size(), size_t(1), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(dialog()->errorLabel()->text(), QString("send weibo failed!"), 4000);
+        QVERIFY(!dialog()->isSending());
+        dialog()->shareButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(dialog()->successBox(), 10000);
     }
 
     // Without a token Share opens the authorisation; closing it lets the
