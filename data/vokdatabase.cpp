@@ -545,10 +545,18 @@ QStringList VokDatabase::columns(const QString& table, const QSqlDatabase& db)
         if (it != m_columns.constEnd())
             return it.value();
     }
-    const QSqlRecord record = db.record(table);
     QStringList names;
-    for (int i = 0; i < record.count(); ++i)
-        names << record.fieldName(i);
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("PRAGMA table_info(%1)").arg(db.driver()->escapeIdentifier(table, QSqlDriver::TableName))))
+        return QStringList();
+    while (query.next())
+        names << query.value(1).toString();
+    // A read cut short (a look-up stopped on this connection while it ran)
+    // lists only some columns: nothing of it is kept, or every later
+    // statement of the table would select those alone.
+    if (query.lastError().isValid())
+        return QStringList();
     // A table that does not exist yet is asked again next time.
     if (!names.isEmpty()) {
         QMutexLocker lock(&m_mutex);

@@ -10,6 +10,7 @@
 #include "vokfileutil.h"
 #include "vokkbases.h"
 #include "vokneutraldatahost.h"
+#include "vokquerywatch.h"
 #include "voktest.h"
 
 using VokTest::DataFixture;
@@ -155,6 +156,23 @@ private slots:
         QFETCH(bool, valid);
         DataFixture fixture;
         QCOMPARE(VokDatabase::instance()->isValidField(table, field), valid);
+    }
+
+    // A statement stopped on a connection (a look-up the user left) may cut
+    // the read of a table's columns short: the few read are not remembered
+    // as the table's columns, or every later statement would select those.
+    void aColumnReadCutShortIsNotRemembered()
+    {
+        DataFixture fixture;
+        const QSqlDatabase db = VokDatabase::instance()->connection();
+        const std::atomic<bool> stop(true);
+        {
+            VokQueryWatch watch(db, &stop, QDeadlineTimer::Forever);
+            QVERIFY(VokDatabase::instance()->columns(QStringLiteral("mems"), db).isEmpty());
+        }
+        const QStringList columns = VokDatabase::instance()->columns(QStringLiteral("mems"), db);
+        QVERIFY(columns.contains(QStringLiteral("krid")));
+        QVERIFY(columns.contains(QStringLiteral("sync")));
     }
 
     void missingTemplateLeavesTheOtherUsersFileAlone()
