@@ -75,10 +75,23 @@ bool VokDatabase::isOwnerThread() const
     return QThread::currentThread() == thread();
 }
 
+VokDatabase::PinnedUser::PinnedUser(const QString& uid)
+{
+    VokThreadConnections::setPinnedUser(uid);
+}
 
+VokDatabase::PinnedUser::~PinnedUser()
+{
+    VokThreadConnections::setPinnedUser(QString());
+}
 
 QSqlDatabase VokDatabase::connection(const QString& name)
 {
+    if (name.isEmpty()) {
+        const QString pinned = VokThreadConnections::pinnedUser();
+        if (!pinned.isEmpty())
+            return userFileConnection(pinned);
+    }
     if (!isOwnerThread())
         return m_threads.connection(name, m_threads.fileOf(name));
     if (name.isEmpty())
@@ -679,6 +692,8 @@ bool VokDatabase::copyUserData(const QString& fromUid, const QString& fromNotebo
         m_user.rollback();
         return false;
     }
+    // The users table of the file changed under the kept record.
+    VokUsers::instance()->clearCache();
     AppPref::instance()->setCurrentBookId(bookId);
     copyNotebook(fromNotebookId, toNotebookId);
     return true;

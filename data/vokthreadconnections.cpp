@@ -53,6 +53,8 @@ struct ThreadConnections
     // The file a user connection opened, as the file system names it: a
     // file replaced or made again under the same name is opened again.
     QHash<QString, QByteArray> identities;
+    // The user whose file stands for this thread's user connection.
+    QString pinnedUid;
 
     ~ThreadConnections()
     {
@@ -212,6 +214,20 @@ QSqlDatabase VokThreadConnections::userFileConnection(const QString& uid, const 
         own->identities.insert(key, identity);
     }
     return db;
+}
+
+void VokThreadConnections::setPinnedUser(const QString& uid)
+{
+    QThreadStorage<ThreadConnections*>& storage = threadConnections();
+    if (!storage.hasLocalData())
+        storage.setLocalData(new ThreadConnections);
+    storage.localData()->pinnedUid = uid;
+}
+
+QString VokThreadConnections::pinnedUser()
+{
+    QThreadStorage<ThreadConnections*>& storage = threadConnections();
+    return storage.hasLocalData() ? storage.localData()->pinnedUid : QString();
 }
 
 QVector<bool> VokThreadConnections::levelsOf(const QString& connectionName) const

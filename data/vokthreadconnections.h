@@ -45,6 +45,10 @@ public:
     // made on first use, never moved to another file, opened again when the
     // file was replaced (outside a transaction), not opened when missing.
     QSqlDatabase userFileConnection(const QString& uid, const QString& file);
+    // The user whose file the calling thread's user connection stands for
+    // (see VokDatabase::PinnedUser); empty when it follows the owner's.
+    static void setPinnedUser(const QString& uid);
+    static QString pinnedUser();
 
     // Transaction levels of a connection, outermost first: BEGIN IMMEDIATE
     // / COMMIT / ROLLBACK outside, SAVEPOINT / RELEASE / ROLLBACK TO inside.

@@ -231,6 +231,18 @@
         <source>You confirm whether empty inquires the history items?</source>
         <translation>検索履歴をすべて消去しますか？</translation>
     </message>
+    <message>
+        <source>The search took too long and was stopped: these are the words it found by then.</source>
+        <translation>検索に時間がかかりすぎたため中止しました。中止までに見つかった単語です。</translation>
+    </message>
+    <message>
+        <source>Looking the words up...</source>
+        <translation>検索しています...</translation>
+    </message>
+    <message>
+        <source>The search took too long and was stopped before it found a word.</source>
+        <translation>検索に時間がかかりすぎたため中止しました。単語は見つかりませんでした。</translation>
+    </message>
 </context>
 <context>
     <name>EvaluateFinishBox</name>
@@ -323,6 +335,10 @@
     <message>
         <source>The result of this evaluation could not be saved.</source>
         <translation>今回の測定結果を保存できませんでした。</translation>
+    </message>
+    <message>
+        <source>This knowledge base cannot be estimated yet: its estimate books are not here. Sign in and let the program update its data, then try again.</source>
+        <translation>この知識ベースはまだ測定できません：測定用の教材がまだありません。ログインしてデータを更新してから、もう一度お試しください。</translation>
     </message>
 </context>
 <context>

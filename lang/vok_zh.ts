@@ -231,6 +231,18 @@
         <source>You confirm whether empty inquires the history items?</source>
         <translation>确定要清空查询历史吗？</translation>
     </message>
+    <message>
+        <source>The search took too long and was stopped: these are the words it found by then.</source>
+        <translation>查询用时过长，已停止：以下是停止前找到的词条。</translation>
+    </message>
+    <message>
+        <source>Looking the words up...</source>
+        <translation>正在查询...</translation>
+    </message>
+    <message>
+        <source>The search took too long and was stopped before it found a word.</source>
+        <translation>查询用时过长，已停止，未找到词条。</translation>
+    </message>
 </context>
 <context>
     <name>EvaluateFinishBox</name>
@@ -323,6 +335,10 @@
     <message>
         <source>The result of this evaluation could not be saved.</source>
         <translation>本次测评结果无法保存。</translation>
+    </message>
+    <message>
+        <source>This knowledge base cannot be estimated yet: its estimate books are not here. Sign in and let the program update its data, then try again.</source>
+        <translation>这个知识库暂时无法测评：它的测评课本还没有下载。请登录并让程序更新数据后再试。</translation>
     </message>
 </context>
 <context>

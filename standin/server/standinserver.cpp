@@ -121,6 +121,11 @@ StandinServer::StandinServer(StandinOptions options)
         m_server = std::make_unique<httplib::SSLServer>(m_options.certificateFile.c_str(), m_options.keyFile.c_str());
     else
         m_server = std::make_unique<httplib::Server>();
+    // A reply's headers and body go out in separate writes: with Nagle's
+    // delay the body would wait for the client's delayed acknowledgement of
+    // the headers (about 40 ms on a kept-alive connection). Accepted sockets
+    // take the option from the listening one.
+    m_server->set_tcp_nodelay(true);
     m_store = std::make_unique<StandinStore>(m_options.dataDir);
     installSwitchHandler();
     m_updates = std::make_unique<StandinUpdates>(*m_server, m_options.root);

@@ -191,13 +191,19 @@ void VokDataSyncController::run()
 {
     for (;;) {
         VokDataSyncBase* current = nullptr;
+        bool failedBefore = false;
         {
             QMutexLocker lock(&m_mutex);
             if (m_stop)
                 break;
             current = m_jobs.value(m_currentType);
+            failedBefore = m_failedTypes.removeAll(m_currentType) > 0;
             m_woken = false;
         }
+        // A run that failed may have left its job at a reply step: the new
+        // run asks the server again.
+        if (current && failedBefore)
+            current->reset();
         if (current)
             current->nextStep();
         QMutexLocker lock(&m_mutex);
@@ -218,6 +224,7 @@ void VokDataSyncController::stopSync()
         QMutexLocker lock(&m_mutex);
         m_stop = false;
         m_queue.clear();
+        m_failedTypes.clear();
         m_currentType = 0;
     }
     m_failureCount = 0;
@@ -352,6 +359,12 @@ void VokDataSyncController::onSyncFailed(int type)
     ++m_failureCount;
     if (type == Packs && VokSessionController::isVisitor())
         emit packDonwloadOfflineInfo();
+    // The pack job keeps its downloads' own states across failures.
+    if (type != Packs && m_jobs.contains(type)) {
+        QMutexLocker lock(&m_mutex);
+        if (!m_failedTypes.contains(type))
+            m_failedTypes.append(type);
+    }
     popHead(type);
 }
 

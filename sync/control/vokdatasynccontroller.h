@@ -27,7 +27,9 @@ class VokDataSyncBase;
 //
 // The queue, the current type and the stop flag are shared with the sync
 // thread and kept under the controller's lock; the head of the queue is
-// popped only by the outcome signal of the job it names.
+// popped only by the outcome signal of the job it names. A job that failed
+// is reset (on the sync thread, before its next step) so that its next run
+// starts with its request, whatever step the failure left it at.
 class VokDataSyncController : public QThread, public VokSingleton<VokDataSyncController>
 {
     Q_OBJECT
@@ -155,6 +157,8 @@ private:
     bool m_woken = false;
     int m_currentType = 0;
     QVector<int> m_queue;
+    // Types whose job failed and is reset before it runs again.
+    QVector<int> m_failedTypes;
     bool m_stop = false;
     int m_lastFailureCode = 0;
     int m_failureCount = 0;

@@ -127,14 +127,16 @@ StandinContent::StandinContent(const Inputs& inputs, const Distribution& distrib
     words.kbiid = 2;
     words.name = QStringLiteral("German Basics");
     words.description = QStringLiteral("First German words, spoken.");
-    words.items = {{"apfel", "apple"}, {"haus", "house"}, {"hund", "dog"},
-                   {"katze", "cat"},   {"buch", "book"},  {"wasser", "water"}};
+    words.items = {{"apfel", "apple"}, {"haus", "house; home"}, {"hund", "dog"},
+                   {"katze", "cat"},   {"buch", "book"},        {"wasser", "water"}};
     Pack phrases;
     phrases.iid = 3;
     phrases.kbiid = 3;
     phrases.name = QStringLiteral("German Phrases");
     phrases.description = QStringLiteral("Everyday German phrases; their voices build on German Basics.");
-    phrases.items = {{"guten tag", "good day"}, {"danke", "thank you"}, {"bitte", "please"},
+    phrases.items = {{"guten tag", "good day"},
+                     {"danke", "thank you"},
+                     {"bitte", "please; you're welcome"},
                      {"bis bald", "see you soon"}};
     phrases.dependsOn = 2;
     m_packs = {words, phrases};
