@@ -44,7 +44,7 @@
 #include "vokdatautils.h"
 #include "vokkrecords.h"
 #include "voklearncontroller.h"
-#include "voklearninghost.h"
+#include "vokneutrallearninghost.h"
 #include "voksingleton.h"
 #include "vokuserprefs.h"
 
@@ -56,7 +56,7 @@ constexpr int ScriptedAnswers = 300;
 const QString Uid = QStringLiteral("5a00000000000000000000be");
 
 // No server here: nothing is downloaded, a missing sound is no wait.
-struct Offline : VokLearningHost
+struct Offline : VokNeutralLearningHost
 {
     bool isOffline() override { return true; }
 };

@@ -319,6 +319,26 @@ void VokDatabase::installBooksPack()
         qWarning() << "VokDatabase::installBooksPack: cannot replace" << books;
 }
 
+bool VokDatabase::installDownloadedBooks()
+{
+    AppPref* pref = AppPref::instance();
+    const QString pack =
+        pref->dataDir() + QStringLiteral("/pack_%1_books_v%2.rdb").arg(pref->appKey()).arg(pref->dataVersion());
+    if (!QFileInfo::exists(pack))
+        return false;
+    const bool wasOpen = m_books.isOpen();
+    VokStatementCache::forget(m_books.connectionName());
+    if (wasOpen)
+        m_books.close();
+    installBooksPack();
+    m_threads.reopened(QStringLiteral("books"));
+    // The packs read from the books database.
+    VokPackCatalog::reset();
+    if (!wasOpen)
+        return true;
+    return openConnection(m_books, databaseFile(QStringLiteral("books"), QString()));
+}
+
 void VokDatabase::upgradeDataVersion()
 {
     AppPref* pref = AppPref::instance();

@@ -127,6 +127,11 @@ public:
     // The file the user connection opened last through open().
     QString currentUserFile() const { return m_currentUserFile; }
 
+    // Puts the books database the book-list sync downloaded in place of the
+    // open one at once, on this thread's connection and on every worker's;
+    // false (the open one stays) when none was downloaded. GUI thread.
+    bool installDownloadedBooks();
+
 signals:
     // open() has opened the file of this user.
     void userFileOpened(const QString& uid);

@@ -615,8 +615,7 @@ QString VokSessionController::findLocalUser(const QString& email) const
 void VokSessionController::onLocalLogin()
 {
     const QString uid = findLocalUser(m_email);
-    const QString saved = uid.isEmpty() ? QString()
-                                        : AppPref::instance()->decryptedValue(QStringLiteral("password_") + uid);
+    const QString saved = AppPref::instance()->savedPasswordOf(uid);
     if (saved.isEmpty()) {
         m_errorKind = NetworkError;
         emit loginFailed(tr("Network Error"));

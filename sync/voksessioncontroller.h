@@ -112,6 +112,11 @@ public:
     VokSession* session() const { return m_session; }
 
 signals:
+    // The server's data is newer than this version reads (changed) or the
+    // local data was brought up to date (updated). This controller never
+    // sends them; the main window answers them for whichever part does.
+    void dataVersionChanged();
+    void dataVersionUpdated();
     void needManualLogin();
     void loginFailed(const QString& message);
     void loginSucceed();

@@ -191,6 +191,23 @@ void StandinServer::send(const httplib::Request&, httplib::Response& response, s
         });
         return;
     }
+    case StandinSwitch::Trickle: {
+        auto shared = std::make_shared<std::string>(std::move(body));
+        const int delay = fault->delayMs;
+        // A type the server library never compresses: a compressor would
+        // hold the bytes back instead of trickling them.
+        const auto provider = [this, shared, delay](size_t offset, httplib::DataSink& sink) {
+            if (!sink.is_writable())
+                return false;
+            // A byte now and then keeps any idle limit from ever firing.
+            const char byte = offset < shared->size() ? shared->at(offset) : ' ';
+            sink.write(&byte, 1);
+            pause(delay);
+            return !isStopping();
+        };
+        response.set_chunked_content_provider("application/octet-stream", provider);
+        return;
+    }
     case StandinSwitch::Slow:
     case StandinSwitch::Truncate: {
         auto shared = std::make_shared<std::string>(std::move(body));
@@ -218,6 +235,12 @@ void StandinServer::send(const httplib::Request&, httplib::Response& response, s
         break;
     }
     response.set_content(body, contentType.c_str());
+}
+
+bool StandinServer::isStopping()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_stopping;
 }
 
 void StandinServer::pause(int msecs)

@@ -33,6 +33,8 @@ bool StandinSwitch::parse(const std::string& text, StandinSwitch& result)
         fault.kind = Stall;
     } else if (kind == "slow" && toMs(arg, fault.delayMs)) {
         fault.kind = Slow;
+    } else if (kind == "trickle" && toMs(arg, fault.delayMs) && fault.delayMs > 0) {
+        fault.kind = Trickle;
     } else if (kind == "truncate") {
         fault.kind = Truncate;
     } else if (kind == "norange") {

@@ -14,6 +14,8 @@
 //   404, 500            that status, with a short body
 //   stall:MS            waits MS milliseconds before it answers
 //   slow:MS             sends the body in small pieces, MS apart
+//   trickle:MS          sends one byte every MS milliseconds and never
+//                       ends: the body, then blanks (no announced length)
 //   truncate            closes the connection after half the body
 //   norange             answers a Range request with the whole body (200)
 //   malformed           a row line of the reply that fits no header, or a
@@ -30,6 +32,7 @@ struct StandinSwitch
         ServerError,
         Stall,
         Slow,
+        Trickle,
         Truncate,
         IgnoreRange,
         Malformed,

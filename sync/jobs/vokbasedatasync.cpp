@@ -75,6 +75,7 @@ void VokBaseDataSync::forgetCatalogues()
 {
     // A reader that loaded kbases or grades while the transaction ran holds
     // the rows from before it: committed or rolled back, they are read anew.
+    VokKalvo::instance()->forget();
     VokKbases::instance()->update(QVariantList());
     VokHardrank::instance()->update(QVariantList());
 }

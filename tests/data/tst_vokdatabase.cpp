@@ -7,9 +7,9 @@
 #include "apppref.h"
 #include "fixturedata.h"
 #include "vokdatabase.h"
-#include "vokdatahost.h"
 #include "vokfileutil.h"
 #include "vokkbases.h"
+#include "vokneutraldatahost.h"
 #include "voktest.h"
 
 using VokTest::DataFixture;
@@ -243,7 +243,7 @@ private slots:
         QVERIFY(VokTest::copyFile(fixture.programDir() + "/mems.rdb", fixture.userFile(uid)));
         QVERIFY(fixture.exec(fixture.userFile(uid), "insert into last_sync (id, uid) values (1, 'someone else')"));
         QSqlDatabase::database("fixture:" + fixture.userFile(uid)).close();
-        struct Question : VokDataHost
+        struct Question : VokNeutralDataHost
         {
             int answer = -1;
             int asked = 0;
@@ -285,7 +285,7 @@ private slots:
         QVERIFY(fixture.exec(file, "insert into last_sync (id, uid) values (1, ?)", {DataFixture::defaultUid()}));
         fixture.addMem(DataFixture::defaultUid(), DataFixture::newId(), 4);
         QSqlDatabase::database("fixture:" + file).close();
-        struct Question : VokDataHost
+        struct Question : VokNeutralDataHost
         {
             int asked = 0;
             bool askRecreateWrongUserFile() override

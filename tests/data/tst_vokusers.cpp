@@ -5,17 +5,17 @@
 #include <QtTest>
 
 #include "apppref.h"
-#include "vokbookapps.h"
 #include "fakeclock.h"
 #include "fixturedata.h"
+#include "vokbookapps.h"
 #include "vokdatabase.h"
-#include "vokdatahost.h"
 #include "vokdbprefs.h"
+#include "vokneutraldatahost.h"
+#include "vokschedules.h"
+#include "voktest.h"
 #include "vokuserinfos.h"
 #include "vokuserprefs.h"
-#include "vokschedules.h"
 #include "vokusers.h"
-#include "voktest.h"
 
 using VokTest::DataFixture;
 
@@ -158,7 +158,7 @@ private slots:
         DataFixture fixture;
         FakeClock clock(QDateTime::fromSecsSinceEpoch(1010, Qt::UTC));
         AppPref::instance()->setTimeOffset(7);
-        struct SyncController : VokDataHost
+        struct SyncController : VokNeutralDataHost
         {
             QString md5s = "unset";
             void setMd5s(const QString& value) override { md5s = value; }
@@ -185,7 +185,7 @@ private slots:
         QFETCH(QVariantMap, reply);
         QFETCH(QString, md5s);
         DataFixture fixture;
-        struct SyncController : VokDataHost
+        struct SyncController : VokNeutralDataHost
         {
             QString taken = "unset";
             void setMd5s(const QString& value) override { taken = value; }
