@@ -173,6 +173,13 @@ private slots:
         const QStringList columns = VokDatabase::instance()->columns(QStringLiteral("mems"), db);
         QVERIFY(columns.contains(QStringLiteral("krid")));
         QVERIFY(columns.contains(QStringLiteral("sync")));
+        // A table of an attached database is read from that database.
+        QSqlQuery query(db);
+        QVERIFY(query.exec(QStringLiteral("ATTACH ':memory:' AS extra")));
+        QVERIFY(query.exec(QStringLiteral("CREATE TABLE extra.notes (word, meaning)")));
+        QCOMPARE(VokDatabase::instance()->columns(QStringLiteral("extra.notes"), db),
+                 (QStringList{"word", "meaning"}));
+        QVERIFY(query.exec(QStringLiteral("DETACH extra")));
     }
 
     void missingTemplateLeavesTheOtherUsersFileAlone()
