@@ -130,7 +130,22 @@ void KrecordCommentDialog::resetInputs()
     m_checkCodeFrame->checkCodeWidget()->clear();
     m_textEdit->clear();
     m_errorLabel->clear();
+    m_errorLabel->setStyleSheet(QString());
+    // The server takes comments of accounts only: a visitor learns so here,
+    // before writing anything, rather than from a refusal about a session
+    // it never had.
+    const bool visitor = VokSessionController::isVisitor();
+    m_commitButton->setEnabled(!visitor);
+    if (visitor) {
+        m_errorLabel->setText(visitorText());
+        return;
+    }
     m_checkCodeFrame->onGetCheckCodeClicked();
+}
+
+QString KrecordCommentDialog::visitorText()
+{
+    return tr("Comments need an account: please sign in or register first.");
 }
 
 void KrecordCommentDialog::setCorrectShowType(int index)
@@ -160,6 +175,10 @@ void KrecordCommentDialog::showError(const QString& text, QWidget* focus)
 
 void KrecordCommentDialog::onEntered()
 {
+    if (VokSessionController::isVisitor()) {
+        showError(visitorText(), m_textEdit);
+        return;
+    }
     const qint64 now = nowSeconds();
     if (now <= lastSubmission() + ThrottleSeconds)
         return;

@@ -26,6 +26,8 @@ public:
     static KrecordCommentDialog* existing();
     // The comment form the server expects, every value percent-encoded as
     // UTF-8 so that "&", "=" and "%" in it reach the server unchanged.
+    // What a visitor is told: comments are sent for accounts only.
+    static QString visitorText();
     static QString commentBody(const QString& bookId, const QString& krecordId, const QString& checkCode,
                                const QString& text);
 
