@@ -256,6 +256,10 @@ void MainWindow::showSheet(VokSheet* sheet)
     // On top before it shows: a dialog the page opens as it shows lies
     // over the page, not under it.
     sheet->raise();
+    // A message a page left as it closed (a password reset that went
+    // through) stays over the page that follows, not hidden under it.
+    if (QFrame* frame = dialogFrame(); frame && frame->isVisible())
+        frame->raise();
     sheet->show();
 }
 

@@ -10,13 +10,14 @@
 #include "mainframe.h"
 #include "mainsheet.h"
 #include "mainwindow.h"
+#include "tovmessagebox.h"
 #include "vokapplication.h"
 #include "vokframeworkhost.h"
 #include "voklogsheet.h"
 #include "vokremindercontroller.h"
-#include "vokuserinfostat.h"
 #include "voksheetmanager.h"
 #include "voktest.h"
+#include "vokuserinfostat.h"
 
 namespace {
 
@@ -106,6 +107,7 @@ private slots:
     void secondStartBringsTheWindowBack();
     void logoutStopsTheCountsOfTheUserLeaving();
     void changedAnswersRefreshTheHomePagesFigures();
+    void aMessageStaysOverTheNextPage();
     // Last: an accepted close quits the application, which ends every event
     // loop started afterwards in this process.
     void closeAsksEveryPageThenStopsTheSound();
@@ -186,6 +188,24 @@ void TestMainWindow::pagesCoverThePageArea()
     window->outerWidget()->resize(640, 800);
     QTRY_COMPARE(page->geometry(), window->centralWidget()->rect());
     QCOMPARE(page->size(), window->centralWidget()->size());
+}
+
+// A page that closes with a message (a password reset that went through)
+// and hands over to another page: the message stays over the new page.
+void TestMainWindow::aMessageStaysOverTheNextPage()
+{
+    AppPref::instance()->setValue("show_log", true);
+    MainWindow* window = makeWindow();
+    TovMessageBox* box = TovMessageBox::information(QStringLiteral("Recover Password successfully."));
+    QVERIFY(box->isVisible());
+    window->onLog();
+    QVERIFY(window->logSheet()->isVisible());
+    QWidget* central = window->centralWidget();
+    const QPoint middle = box->mapTo(central, box->rect().center());
+    QWidget* hit = central->childAt(middle);
+    QVERIFY(hit);
+    QVERIFY2(hit == box || box->isAncestorOf(hit), qPrintable(hit->objectName()));
+    box->close();
 }
 
 void TestMainWindow::closeAsksEveryPageThenStopsTheSound()
