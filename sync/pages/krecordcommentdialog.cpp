@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
 #include <QTextEdit>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -130,7 +131,7 @@ void KrecordCommentDialog::resetInputs()
     m_checkCodeFrame->checkCodeWidget()->clear();
     m_textEdit->clear();
     m_errorLabel->clear();
-    m_errorLabel->setStyleSheet(QString());
+    markError(false);
     // The server takes comments of accounts only: a visitor learns so here,
     // before writing anything, rather than from a refusal about a session
     // it never had.
@@ -141,6 +142,14 @@ void KrecordCommentDialog::resetInputs()
         return;
     }
     m_checkCodeFrame->onGetCheckCodeClicked();
+}
+
+void KrecordCommentDialog::markError(bool error)
+{
+    // Red as the skin makes it: one red does not read on every background.
+    m_errorLabel->setProperty("error", error);
+    m_errorLabel->style()->unpolish(m_errorLabel);
+    m_errorLabel->style()->polish(m_errorLabel);
 }
 
 QString KrecordCommentDialog::visitorText()
@@ -216,7 +225,7 @@ void KrecordCommentDialog::onCommentsSucceed()
 
 void KrecordCommentDialog::onCommentsFailed(int /*code*/, const QString& message)
 {
-    m_errorLabel->setStyleSheet(QStringLiteral("QLabel {text-align: left; color: #FF0000;}"));
+    markError(true);
     m_errorLabel->setText(message);
     QLineEdit* codeEdit = m_checkCodeFrame->checkCodeWidget();
     codeEdit->clear();

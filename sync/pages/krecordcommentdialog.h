@@ -49,6 +49,7 @@ private:
     void buildForm();
     void resetInputs();
     void showError(const QString& text, QWidget* focus);
+    void markError(bool error);
 
     VokKrecord m_krecord;
     QString m_typePrefix;

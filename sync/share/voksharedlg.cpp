@@ -102,7 +102,8 @@ void VokShareDlg::buildUi()
 
     m_errorLabel = new QLabel(this);
     m_errorLabel->setObjectName(QStringLiteral("share_error_lbl"));
-    m_errorLabel->setStyleSheet(QStringLiteral("QLabel {text-align: left; color: #FF0000;}"));
+    // Red as the skin makes it: one red does not read on every background.
+    m_errorLabel->setProperty("error", true);
     m_errorLabel->setWordWrap(true);
     layout->addWidget(m_errorLabel);
 

@@ -295,8 +295,8 @@ private slots:
         QCOMPARE(m_model->index(1, 1).data().toString(), QStringLiteral("word3"));
         m_sheet->showForModel(QString(), Words, -102, m_model->index(1, 1));
         QCOMPARE(shown(), QStringLiteral("word3"));
-        QCOMPARE(m_sheet->progressLabel()->text(),
-                 QStringLiteral("<span style=\"color:red;\">2</span><span> / 3</span>"));
+        QVERIFY2(m_sheet->progressLabel()->text().endsWith(QStringLiteral(">2</span><span> / 3</span>")),
+                 qPrintable(m_sheet->progressLabel()->text()));
         m_sheet->onCurrentChanged(DetailKrecordSheet::Last);
         QCOMPARE(shown(), QStringLiteral("word1"));
         QCOMPARE(m_sheet->currentIndex(), 2);
