@@ -67,6 +67,8 @@ public:
 private:
     void readDistributionFile();
     void openStore(const QString& applicationName);
+    void adoptFormerStore(const QString& application);
+    void adoptFormerDataDir(const QString& dir);
     void protectStoreFile() const;
 
     QSettings* m_store = nullptr;
@@ -74,6 +76,7 @@ private:
     // the sync threads read settings too); it is not thread-safe by itself.
     mutable QMutex m_storeMutex;
     QString m_vendor;
+    bool m_formerDataRead = false;
     QString m_productSiteUrl;
     QString m_appName;
     QString m_programBaseName;

@@ -174,6 +174,18 @@ public:
 
     // The program's private folder (its runtime folder).
     QString runtimeDir() const { return m_home + "/runtime"; }
+    // The program's debug log, where its debug lines go.
+    QByteArray debugLog() const
+    {
+        QFile log(runtimeDir() + "/vok.1.log");
+        return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+    }
+    // The folders directly below a place of the user's files ("config",
+    // "data", "cache").
+    QStringList foldersIn(const QString& place) const
+    {
+        return QDir(m_home + "/" + place).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    }
     // The single-instance socket of the program, in its private folder.
     QString socketPath() const
     {
@@ -607,10 +619,9 @@ void TestStartup::secondStartHandsOverItsMessageAndEnds()
     QCOMPARE(second->exitStatus(), QProcess::NormalExit);
     QCOMPARE(second->exitCode(), 0);
 
-    QByteArray output;
     const QByteArray expected = "MainWindow::onMessageReceived vok---" + QFile::encodeName(run.programFile())
                                 + ",--from-test";
-    QTRY_VERIFY_WITH_TIMEOUT((output += first->readAllStandardError()).contains(expected), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(run.debugLog().contains(expected), 10000);
     QCOMPARE(first->state(), QProcess::Running);
 
     first->terminate();
@@ -633,9 +644,12 @@ void TestStartup::cleanQuitLeavesNothingBehind()
 
     QProcess* process = run.start();
     QTRY_VERIFY_WITH_TIMEOUT(run.isListening(), 30000);
-    // A first start waits on the login page, nobody signed in.
+    // A first start waits on the login page, nobody signed in; its debug
+    // lines are in the debug log, none on the terminal.
     QByteArray errors;
-    QTRY_VERIFY_WITH_TIMEOUT((errors += process->readAllStandardError()).contains("MainWindow::onLogin"), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(run.debugLog().contains("MainWindow::onLogin"), 30000);
+    errors += process->readAllStandardError();
+    QVERIFY2(!errors.contains("MainWindow::onLogin") && !errors.contains("enphonetic"), errors.constData());
     QVERIFY(run.filesNamed(visitorFilePattern()).isEmpty());
     QVERIFY(!run.lockIsFree());
 
@@ -653,6 +667,13 @@ void TestStartup::cleanQuitLeavesNothingBehind()
     QVERIFY2(run.lockIsFree(), "the single-instance lock is still held");
     QVERIFY2(!QFileInfo::exists(run.socketPath()), "the single-instance socket is still there");
     QVERIFY(!run.filesNamed("*.ini").isEmpty());
+    // Settings, data and cache under one organisation name, the updater's.
+    for (const char* place : {"config", "data", "cache"}) {
+        const QStringList folders = run.foldersIn(QLatin1String(place));
+        QVERIFY2(folders.isEmpty() || folders == QStringList{QStringLiteral("Quillon")},
+                 qPrintable(QLatin1String(place) + ": " + folders.join(", ")));
+    }
+    QVERIFY(QFileInfo::exists(run.homeDir() + "/data/Quillon/vok"));
 }
 
 void TestStartup::workSetGoingAtQuitIsWaitedForWithEventsFlowing()
