@@ -554,6 +554,10 @@
         <source>Comment Successfully!</source>
         <translation>送信しました。</translation>
     </message>
+    <message>
+        <source>Comments need an account: please sign in or register first.</source>
+        <translation>コメントにはアカウントが必要です。先にログインまたは登録してください。</translation>
+    </message>
 </context>
 <context>
     <name>KrecordSheet</name>
@@ -1666,6 +1670,10 @@
         <source>UnDownloaded packs</source>
         <translation>未ダウンロードのパック</translation>
     </message>
+    <message>
+        <source>Notebook (for accounts only)</source>
+        <translation>単語帳（アカウント専用）</translation>
+    </message>
 </context>
 <context>
     <name>VokBookListView</name>
@@ -2305,6 +2313,14 @@ Please check your network connection.</source>
     <message>
         <source>Are you sure to quit update wizard?</source>
         <translation>更新ウィザードを終了しますか？</translation>
+    </message>
+    <message>
+        <source>%1 %2 is installed.</source>
+        <translation>%1 %2 をインストールしました。</translation>
+    </message>
+    <message>
+        <source>%1 is still running. Close it, then click &quot;Install&quot; again.</source>
+        <translation>%1 はまだ実行中です。終了してから、もう一度「インストール」をクリックしてください。</translation>
     </message>
 </context>
 <context>

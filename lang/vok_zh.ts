@@ -554,6 +554,10 @@
         <source>Comment Successfully!</source>
         <translation>提交成功！</translation>
     </message>
+    <message>
+        <source>Comments need an account: please sign in or register first.</source>
+        <translation>评论需要账号：请先登录或注册。</translation>
+    </message>
 </context>
 <context>
     <name>KrecordSheet</name>
@@ -1665,6 +1669,10 @@
         <source>UnDownloaded packs</source>
         <translation>未下载的课本包</translation>
     </message>
+    <message>
+        <source>Notebook (for accounts only)</source>
+        <translation>生词本（仅限账号用户）</translation>
+    </message>
 </context>
 <context>
     <name>VokBookListView</name>
@@ -2304,6 +2312,14 @@ Please check your network connection.</source>
     <message>
         <source>Are you sure to quit update wizard?</source>
         <translation>确定要退出更新向导吗？</translation>
+    </message>
+    <message>
+        <source>%1 %2 is installed.</source>
+        <translation>%1 %2 已安装。</translation>
+    </message>
+    <message>
+        <source>%1 is still running. Close it, then click &quot;Install&quot; again.</source>
+        <translation>%1 仍在运行。请关闭它，然后再次点击“安装”。</translation>
     </message>
 </context>
 <context>

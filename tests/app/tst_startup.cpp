@@ -37,6 +37,7 @@
 #include "voksessioncontroller.h"
 #include "vokstartup.h"
 #include "voktest.h"
+#include "vokupdatehandover.h"
 #include "vokwebengine.h"
 #include "vokwebengineloader.h"
 #include "vokwebpagepolicy.h"
@@ -308,6 +309,7 @@ private slots:
 
     void createIndexBuildsTheIndexAndEnds();
     void secondStartHandsOverItsMessageAndEnds();
+    void theUpdaterClosesTheProgramBeforeItInstalls();
     void cleanQuitLeavesNothingBehind();
     void workSetGoingAtQuitIsWaitedForWithEventsFlowing();
     void aBusyReminderThreadEndsWithTheProgram();
@@ -627,6 +629,28 @@ void TestStartup::secondStartHandsOverItsMessageAndEnds()
     first->terminate();
     QVERIFY(first->waitForFinished(30000));
     QCOMPARE(first->exitCode(), 0);
+}
+
+// Before it installs, the updater asks the running program to close through
+// its single-instance channel: the program ends as its Exit ends it.
+void TestStartup::theUpdaterClosesTheProgramBeforeItInstalls()
+{
+    ProgramRun run;
+    QProcess* process = run.start();
+    QTRY_VERIFY_WITH_TIMEOUT(run.isListening(), 30000);
+    // The updater's side, in the program's private folder.
+    const QByteArray ownRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(run.runtimeDir()));
+    {
+        QtLocalPeer program(nullptr, QStringLiteral("vok"));
+        QVERIFY(program.isClient());
+        QVERIFY(program.sendMessage(VokUpdateHandOver::closeRequest(QStringLiteral("vok")), 5000));
+    }
+    qputenv("XDG_RUNTIME_DIR", ownRuntime);
+    QVERIFY2(process->waitForFinished(30000), "the program did not close for the update");
+    QCOMPARE(process->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process->exitCode(), 0);
+    QVERIFY(run.lockIsFree());
 }
 
 void TestStartup::cleanQuitLeavesNothingBehind()

@@ -6,6 +6,7 @@
 #include <QToolButton>
 
 #include "apppref.h"
+#include "cardfixture.h"
 #include "loginsheet.h"
 #include "mainframe.h"
 #include "mainsheet.h"
@@ -195,7 +196,10 @@ void TestMainWindow::pagesCoverThePageArea()
 void TestMainWindow::aMessageStaysOverTheNextPage()
 {
     AppPref::instance()->setValue("show_log", true);
+    // Skinned, a box lies in the window's dialog frame.
+    QVERIFY(VokTest::selectShippedSkin());
     MainWindow* window = makeWindow();
+    QVERIFY(VokTest::selectShippedSkin());
     TovMessageBox* box = TovMessageBox::information(QStringLiteral("Recover Password successfully."));
     QVERIFY(box->isVisible());
     window->onLog();
