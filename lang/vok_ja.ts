@@ -1192,7 +1192,7 @@
     </message>
     <message>
         <source>Ticket Code:</source>
-        <translation>認証コード：</translation>
+        <translation>メールのリセットコード：</translation>
     </message>
     <message>
         <source>Please input check code.</source>

@@ -1191,7 +1191,7 @@
     </message>
     <message>
         <source>Ticket Code:</source>
-        <translation>验证码：</translation>
+        <translation>邮件中的重置码：</translation>
     </message>
     <message>
         <source>Please input check code.</source>
