@@ -128,7 +128,7 @@ int VokKbases::loadLocked()
     while (query.next()) {
         VokKbase k;
         k._id = query.value(0).toString();
-        k.name = query.value(1).toString();
+        k.name = ownKbaseName(query.value(1).toString());
         k.type = query.value(2).toInt();
         k.has_guide = query.value(3).toBool();
         k.pronounced = query.value(4).toInt();
@@ -249,6 +249,14 @@ QString VokKbases::ownRankName(const QString& name)
         return tr("Finished");
     if (name == QLatin1String("Known"))
         return tr("Known");
+    return name;
+}
+
+QString VokKbases::ownKbaseName(const QString& name)
+{
+    // The program's own word stock, named in the edition's language.
+    if (name == QLatin1String("English"))
+        return tr("English");
     return name;
 }
 

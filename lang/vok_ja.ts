@@ -1839,6 +1839,10 @@
         <source>Unknown</source>
         <translation>不明</translation>
     </message>
+    <message>
+        <source>English</source>
+        <translation>英語</translation>
+    </message>
 </context>
 <context>
     <name>VokKrecordModel</name>

@@ -128,8 +128,8 @@ private slots:
         QCOMPARE(kbases->rankOfLevel(4, 9), 3);
     }
 
-    // The rank names the program's own content defines read in the
-    // edition's language beside the program's other names; a name of
+    // The rank and kbase names the program's own content defines read in
+    // the edition's language beside the program's other names; a name of
     // another kbase stays as its maker wrote it.
     void ownRankNamesReadInTheEditionsLanguage_data()
     {
@@ -145,11 +145,17 @@ private slots:
                  R"({"ranks":[{"rank":1,"name":"Learning","levels":[1,7]},{"rank":3,"name":"Almost","levels":[8,9]},)"
                  R"({"rank":4,"name":"Finished","levels":[10,14]},{"rank":5,"name":"Known","levels":[15]},)"
                  R"({"rank":6,"name":"x","levels":[16]}]})");
+        // The program's own kbase is named in its words too.
+        fixture.exec(fixture.coreFile(), "update kbases set name = 'English' where iid = 4");
         QTranslator translator;
         QVERIFY(translator.load(VokTest::binDir() + "/lang/vok_" + language + ".qm"));
         QCoreApplication::installTranslator(&translator);
         const QMap<int, QString> names = VokKbases::instance()->levelNames(4);
+        const QString kbaseName = VokKbases::instance()->kbase(4).name;
         QCoreApplication::removeTranslator(&translator);
+        const QString english = translator.translate("VokKbases", "English");
+        QVERIFY(!english.isEmpty() && english != QLatin1String("English"));
+        QCOMPARE(kbaseName, english);
         const QStringList own{"Learning", "Almost", "Finished", "Known"};
         const QList<int> ranks{1, 3, 4, 5};
         for (int i = 0; i < own.size(); ++i) {
