@@ -1,8 +1,11 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <functional>
 
+#include <QByteArray>
 #include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -17,7 +20,33 @@ struct Timing
     QString name;
     double store = 0;
     double floor = 0;
+    // The ratio store / floor this row is to stay within.
+    double goal = 2.0;
 };
+
+// The size of the generated book: "--items N" (10000, 100000, 1000000),
+// else fallback. The user has a mem for every second item.
+inline int itemCountArgument(int argc, char** argv, int fallback)
+{
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--items") == 0)
+            return std::max(100, std::atoi(argv[i + 1]));
+    }
+    return fallback;
+}
+
+// The table of rows: both times in unit (divisor of nanoseconds), their
+// ratio and its goal.
+inline void printTimings(const QVector<Timing>& timings, const char* unit, double divisor)
+{
+    std::printf("%-42s %12s %12s %8s %6s\n", "", (QByteArray("store (") + unit + ")").constData(),
+                (QByteArray("floor (") + unit + ")").constData(), "ratio", "goal");
+    for (const Timing& t : timings) {
+        const double ratio = t.floor > 0 ? t.store / t.floor : 0.0;
+        std::printf("%-42s %12.2f %12.2f %8.2f %6.1f %s\n", t.name.toUtf8().constData(), t.store / divisor,
+                    t.floor / divisor, ratio, t.goal, ratio <= t.goal ? "met" : "MISSED");
+    }
+}
 
 inline double medianOf(QVector<qint64> values)
 {

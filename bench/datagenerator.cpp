@@ -1,5 +1,8 @@
 #include "datagenerator.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include <QDebug>
 #include <QCoreApplication>
 #include <QDir>
@@ -10,6 +13,7 @@
 #include <QVariant>
 
 #include "apppref.h"
+#include "sqlitefloor.h"
 #include "sqlscript.h"
 #include "vokdatabase.h"
 #include "vokpackcatalog.h"
@@ -49,6 +53,14 @@ void DataGenerator::useHome(const QString& home)
         qputenv(name, QFile::encodeName(home));
 }
 
+void DataGenerator::keepWhenAsked(QTemporaryDir& home)
+{
+    if (!qEnvironmentVariableIsSet("VOKBENCH_KEEP"))
+        return;
+    home.setAutoRemove(false);
+    std::printf("the generated files stay in %s\n", qPrintable(home.path()));
+}
+
 QString DataGenerator::setUpProgram(const QString& program, const QString& uid)
 {
     const QString from = QCoreApplication::applicationDirPath();
@@ -76,6 +88,16 @@ QString DataGenerator::refId(int n)
     return objectId(0xaaaa, static_cast<quint32>(n));
 }
 
+QString DataGenerator::itemId(int n)
+{
+    return objectId(0xbbbb, static_cast<quint32>(n));
+}
+
+int DataGenerator::otherItemCount(int itemCount)
+{
+    return std::max(100, itemCount / 100);
+}
+
 bool DataGenerator::runScript(QSqlDatabase& db, const QString& path)
 {
     // The same reader that builds the shipped templates from these files.
@@ -91,61 +113,62 @@ bool DataGenerator::makePack(const QString& packsDir, const QString& schemaDir, 
     QDir().mkpath(packsDir);
     const QString file = packsDir + QStringLiteral("/pack_%1.rdb").arg(packId);
     QFile::remove(file);
-    Connection connection(file);
-    QSqlDatabase db = connection.db();
-    if (!runScript(db, schemaDir + "/pack.sql") || !db.transaction())
-        return false;
-    QSqlQuery insert(db);
-    insert.prepare(QStringLiteral("insert into krecords (id, _id, ref_id, link_id, link_bkid, kbiid, bkid, qtype, "
-                                  "question, answer, notes, notes1, decoration, ts, ord) "
-                                  "values (?, ?, ?, '', '', 1, ?, 0, ?, ?, ?, ?, 0, ?, ?)"));
-    for (int n = 1; n <= itemCount; ++n) {
-        insert.addBindValue(n);
-        insert.addBindValue(objectId(0xbbbb, static_cast<quint32>(n)));
-        insert.addBindValue(refId(n));
-        insert.addBindValue(bookId());
-        insert.addBindValue(QStringLiteral("word%1").arg(n));
-        insert.addBindValue(QStringLiteral("n. meaning number %1; another sense").arg(n));
-        insert.addBindValue(QStringLiteral("An example sentence for word %1.").arg(n));
-        insert.addBindValue(QStringLiteral("/w%1/").arg(n));
-        insert.addBindValue(1577836800 + n);
-        insert.addBindValue(n);
-        if (!insert.exec())
+    {
+        Connection connection(file);
+        QSqlDatabase db = connection.db();
+        if (!runScript(db, schemaDir + "/pack.sql"))
             return false;
     }
-    QSqlQuery book(db);
-    book.prepare(QStringLiteral("insert into books (id, _id, name) values (1, ?, 'benchmark')"));
-    book.addBindValue(bookId());
-    return book.exec() && db.commit();
+    // Written through the C interface: a book of a million items is made in
+    // seconds.
+    SqliteFloor pack(file);
+    const QString insert = QStringLiteral("insert into krecords (id, _id, ref_id, link_id, link_bkid, kbiid, bkid, "
+                                          "qtype, question, answer, notes, notes1, decoration, ts, ord) "
+                                          "values (?, ?, ?, '', '', 1, ?, 0, ?, ?, ?, ?, 0, ?, ?)");
+    if (!pack.exec("BEGIN"))
+        return false;
+    auto add = [&](int n, const QString& book, const QString& id, const QString& ref, int ord) {
+        return pack.run(insert, {n, id, ref, book, QStringLiteral("word%1").arg(n),
+                                 QStringLiteral("n. meaning number %1; another sense").arg(n),
+                                 QStringLiteral("An example sentence for word %1.").arg(n),
+                                 QStringLiteral("/w%1/").arg(n), 1577836800 + n, ord})
+               == 0;
+    };
+    for (int n = 1; n <= itemCount; ++n) {
+        if (!add(n, bookId(), itemId(n), refId(n), n))
+            return false;
+    }
+    // The second book: items of their own, none of them learned.
+    for (int n = 1; n <= otherItemCount(itemCount); ++n) {
+        if (!add(itemCount + n, otherBookId(), objectId(0xbbbc, static_cast<quint32>(n)),
+                 objectId(0xaaab, static_cast<quint32>(n)), n))
+            return false;
+    }
+    return pack.run(QStringLiteral("insert into books (id, _id, name) values (1, ?, 'benchmark'), (2, ?, 'other')"),
+                    {bookId(), otherBookId()})
+               == 0
+           && pack.exec("COMMIT");
 }
 
 bool DataGenerator::addMems(const QString& userFile, const QString& uid, int memCount)
 {
-    Connection connection(userFile);
-    QSqlDatabase db = connection.db();
-    if (!db.transaction())
+    SqliteFloor user(userFile);
+    const QString insert = QStringLiteral("insert into mems (id, _id, ts, uid, krid, kbiid, level, df, memo, krid1, "
+                                          "bkid, bkid1, nrt) values (?, ?, ?, ?, ?, 1, ?, ?, '', ?, ?, ?, ?)");
+    if (!user.exec("BEGIN"))
         return false;
-    QSqlQuery insert(db);
-    insert.prepare(QStringLiteral("insert into mems (id, _id, ts, uid, krid, kbiid, level, df, memo, krid1, bkid, "
-                                  "bkid1, nrt) values (?, ?, ?, ?, ?, 1, ?, ?, '', '', ?, '', ?)"));
     for (int n = 1; n <= memCount; ++n) {
-        insert.addBindValue(n);
-        insert.addBindValue(objectId(0xcccc, static_cast<quint32>(n)));
-        insert.addBindValue(1600000000 + n);
-        insert.addBindValue(uid);
-        insert.addBindValue(refId(2 * n));
-        insert.addBindValue(n % 16);
-        insert.addBindValue(n % 5);
-        insert.addBindValue(bookId());
-        insert.addBindValue(1600000000 + 3600 * (n % 100));
-        if (!insert.exec())
+        // What the program writes: the item shared by every book (krid) and
+        // the item and book it was learned in (krid1, bkid1).
+        if (user.run(insert, {n, objectId(0xcccc, static_cast<quint32>(n)), 1600000000 + n, uid, refId(2 * n), n % 16,
+                              n % 5, itemId(2 * n), bookId(), bookId(), 1600000000 + 3600 * (n % 100)})
+            != 0)
             return false;
     }
-    QSqlQuery analyze(db);
-    return db.commit() && analyze.exec(QStringLiteral("ANALYZE"));
+    return user.exec("COMMIT") && user.exec("ANALYZE");
 }
 
-bool DataGenerator::addBooks(const QString& booksFile, int bookCount, int packId)
+bool DataGenerator::addBooks(const QString& booksFile, int bookCount, int packId, int itemCount)
 {
     Connection connection(booksFile);
     QSqlDatabase db = connection.db();
@@ -154,13 +177,15 @@ bool DataGenerator::addBooks(const QString& booksFile, int bookCount, int packId
     QSqlQuery insert(db);
     insert.prepare(QStringLiteral("insert into books (id, _id, name, full_name, author_id, item_count, ts, kbiid, "
                                   "count, type, pkiid, kbiids, pkiids, visible, del) "
-                                  "values (?, ?, ?, ?, '', 0, 1577836800, ?, 0, 1, ?, '', ?, 1, 0)"));
-    for (int n = 0; n <= bookCount; ++n) {
+                                  "values (?, ?, ?, ?, '', ?, 1577836800, ?, 0, 1, ?, '', ?, 1, 0)"));
+    for (int n = -1; n <= bookCount; ++n) {
         insert.addBindValue(1000 + n);
-        insert.addBindValue(n == 0 ? bookId() : objectId(0xdddd, static_cast<quint32>(n)));
+        insert.addBindValue(n == 0 ? bookId() : n < 0 ? otherBookId() : objectId(0xdddd, static_cast<quint32>(n)));
         insert.addBindValue(QStringLiteral("Book %1").arg((n * 7919) % (bookCount + 1), 5, 10, QLatin1Char('0')));
         insert.addBindValue(n % 3 == 0 ? QStringLiteral("Full name %1").arg(n) : QString());
-        insert.addBindValue(n % 2 == 0 ? 1 : 2);
+        // The catalogue stores each book's item count.
+        insert.addBindValue(n == 0 ? itemCount : n < 0 ? otherItemCount(itemCount) : 120);
+        insert.addBindValue(n <= 0 || n % 2 == 0 ? 1 : 2);
         insert.addBindValue(packId);
         insert.addBindValue(QString::number(packId));
         if (!insert.exec())
@@ -178,7 +203,7 @@ bool DataGenerator::generate(const QString& program, const QString& uid, int pac
     VokDatabase* database = VokDatabase::instance();
     const bool made = makePack(AppPref::instance()->packsPath(), program + "/schema", packId, itemCount)
                       && addMems(database->currentUserFile(), uid, memCount)
-                      && addBooks(database->databaseFile("books", QString()), bookCount, packId);
+                      && addBooks(database->databaseFile("books", QString()), bookCount, packId, itemCount);
     VokPackCatalog::reset();
     return made;
 }

@@ -2,14 +2,23 @@
 
 #include <cstdio>
 
+#include <limits>
+
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QMap>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QThread>
 #include <QVariant>
 
+#include <sqlite3.h>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
 #include "datagenerator.h"
+#include "sqlitefloor.h"
 #include "vokdatautils.h"
 #include "vokkrecords.h"
 #include "vokmem.h"
@@ -25,137 +34,153 @@ const char* const PackColumns = "k.id, k._id, k.ref_id, k.link_id, k.link_bkid, 
                                 "k.answer, k.notes, k.notes1, k.decoration, k.audio, k.del, k.ts, k.sync, k.ord";
 const char* const MemColumns = "m.id, m.level, m.df, m.memo, m.ts, m.nrt, m.krid, m.krid1, m.bkid, m.bkid1";
 
-// The floor's own connection with the pack attached and its statements
-// prepared once.
+// The floor's own plain SQLite connection with the pack attached. Where one
+// statement is not the fastest way to the rows, the floor does what a hand
+// written reader would: the user's mems read once into a hash, the book's
+// covering index walked once beside it.
 class Floor
 {
 public:
     Floor(const QString& userFile, const QString& packFile, const QString& uid, const QString& bookId)
-        : m_uid(uid), m_book(bookId)
+        : m_db(userFile)
+        , m_uid(uid)
+        , m_book(bookId)
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "learning_floor");
-        db.setDatabaseName(userFile);
-        db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=5000");
-        db.open();
-        QSqlQuery attach(db);
-        attach.prepare("ATTACH DATABASE ? AS pack_floor");
-        attach.addBindValue(packFile);
-        attach.exec();
-        // All new ids of the book: the pack's (bkid, decoration, ord, id,
-        // ref_id) and the mems' (krid, uid, level, df) indexes cover it.
-        prepare(m_newIds, "SELECT k.id FROM pack_floor.krecords k LEFT JOIN mems m ON (k.ref_id = m.krid AND "
-                          "m.uid = ?) WHERE k.bkid = ? AND k.decoration = 0 AND m.krid IS NULL ORDER BY k.ord");
-        // The fastest plan for a due page: the user's mems in review order
-        // (index mems_uid_order_level), each probed in the pack by
-        // (ref_id, bkid, decoration), stopping at the page size.
-        prepare(m_due, QStringLiteral("SELECT %1, %2 FROM mems m CROSS JOIN pack_floor.krecords k ON (k.ref_id = m.krid "
-                                      "AND m.uid = ?) WHERE k.bkid = ? AND k.decoration = 0 AND m.nrt <= ? ORDER BY "
-                                      "m.level DESC, m.df, m.ts DESC LIMIT ?")
-                           .arg(PackColumns, MemColumns));
-        // Levels and difficult count in one pass, book first, both sides
-        // from covering indexes (the same two as the new ids).
-        prepare(m_bookLevels, "SELECT m.level, count(m.level), sum(m.df > 3 AND m.level != -1 AND m.level != 15) "
-                              "FROM pack_floor.krecords k CROSS JOIN mems m ON (k.ref_id = m.krid AND m.uid = ?) "
-                              "WHERE k.bkid = ? GROUP BY m.level");
-        prepare(m_bookItems, "SELECT count(*) FROM pack_floor.krecords WHERE bkid = ? AND decoration = 0");
-        // New and due counts of the book in one pass from the book's covering
-        // index (its kbase column narrows the new items), each item probing
-        // mems_krid (krid, uid, level, df, nrt).
-        prepare(m_learnCounts, "SELECT sum(m.krid IS NULL AND k.kbiid = ?), sum(m.nrt <= ?) FROM pack_floor.krecords k "
-                               "LEFT JOIN mems m ON (k.ref_id = m.krid AND m.uid = ?) WHERE k.bkid = ? AND "
-                               "k.decoration = 0");
-        prepare(m_kbaseLevels, "SELECT level, count(level) FROM mems WHERE uid = ? AND kbiid = ? GROUP BY level");
-        prepare(m_kbaseHard, "SELECT count(*) FROM mems WHERE uid = ? AND df > 3 AND kbiid = ? AND level != -1 AND "
-                             "level != 15");
-        prepare(m_memLookup, "SELECT id, df, level, ts, nrt FROM mems WHERE uid = ? AND krid = ?");
-        prepare(m_memUpdate, "UPDATE mems SET ts = ?, level = ?, df = ?, nrt = ?, sync = 0 WHERE id = ?");
-        prepare(m_memInsert, "INSERT INTO mems (id, _id, ts, uid, krid, kbiid, level, df, memo, krid1, bkid, bkid1, "
-                             "nrt, failed, offset_failed, sync) VALUES (?, ?, ?, ?, ?, 1, ?, 0, '', ?, ?, ?, ?, 0, 0, 0)");
-        for (int kind = 0; kind <= 4; ++kind) {
-            for (const bool perKbase : {true, false}) {
-                QString where = QStringLiteral("uid = ?");
-                if (perKbase)
-                    where += QLatin1String(" AND kbiid = ?");
-                if (kind != 0)
-                    where += QLatin1String(" AND ts0 = ?");
-                prepare(m_statUpdates[kind * 2 + (perKbase ? 0 : 1)],
-                        QStringLiteral("UPDATE %1 SET time = time + ?, score = score + ?, new = new + ?, rvw = rvw + ?, "
-                                       "offset_time = offset_time + ?, offset_score = offset_score + ?, "
-                                       "offset_new = offset_new + ?, offset_rvw = offset_rvw + ?, sync = 0 WHERE %2")
-                            .arg(VokMemStat::tableName(kind, perKbase), where));
-            }
-        }
-    }
-    ~Floor()
-    {
-        for (QSqlQuery* query : {&m_newIds, &m_due, &m_bookLevels, &m_bookItems, &m_learnCounts, &m_kbaseLevels,
-                                 &m_kbaseHard, &m_memLookup, &m_memUpdate, &m_memInsert})
-            *query = QSqlQuery();
-        for (QSqlQuery& query : m_statUpdates)
-            query = QSqlQuery();
-        QSqlDatabase::database("learning_floor", false).close();
-        QSqlDatabase::removeDatabase("learning_floor");
+        m_db.attach(packFile, QStringLiteral("pack_floor"));
     }
 
+    SqliteFloor& db() { return m_db; }
+
+    // The book's new items in book order: the user's krids in a hash, the
+    // book's covering index (bkid, decoration, ord, id, ref_id) walked once.
     QStringList newIds()
     {
-        bind(m_newIds, {m_uid, m_book});
+        std::unordered_set<std::string> learned;
+        m_db.run("SELECT krid FROM mems WHERE uid = ?", {m_uid},
+                 [&](sqlite3_stmt* row) { learned.insert(bytes(row, 0)); });
         QStringList ids;
-        while (m_newIds.next())
-            ids << m_newIds.value(0).toString();
+        m_db.run("SELECT id, ref_id FROM pack_floor.krecords WHERE bkid = ? AND decoration = 0 ORDER BY ord", {m_book},
+                 [&](sqlite3_stmt* row) {
+                     if (!learned.count(bytes(row, 1)))
+                         ids << QString::number(SqliteFloor::integer(row, 0));
+                 });
         return ids;
     }
+    // The same rows in one statement: the book's covering index walked, each
+    // item probing mems_krid (krid, uid, level, df, nrt).
+    QStringList newIdsJoined()
+    {
+        return m_db.column("SELECT k.id FROM pack_floor.krecords k LEFT JOIN mems m ON (k.ref_id = m.krid AND "
+                           "m.uid = ?) WHERE k.bkid = ? AND k.decoration = 0 AND m.krid IS NULL ORDER BY k.ord",
+                           {m_uid, m_book});
+    }
     // All new ids, then the first page of them with their (absent) mems.
-    int newPage(int size) { return readById(newIds().mid(0, size)); }
+    int newPage(int size, bool joined) { return readById((joined ? newIdsJoined() : newIds()).mid(0, size)); }
+    QPair<int, int> learnCountsJoined(uint now)
+    {
+        QPair<int, int> counts(0, 0);
+        m_db.run("SELECT sum(m.krid IS NULL AND k.kbiid = ?), sum(m.nrt <= ?) FROM pack_floor.krecords k LEFT JOIN "
+                 "mems m ON (k.ref_id = m.krid AND m.uid = ?) WHERE k.bkid = ? AND k.decoration = 0",
+                 {KbaseId, now, m_uid, m_book}, [&](sqlite3_stmt* row) {
+                     counts = {int(SqliteFloor::integer(row, 0)), int(SqliteFloor::integer(row, 1))};
+                 });
+        return counts;
+    }
+    int bookLevelsJoined()
+    {
+        return m_db.run("SELECT m.level, count(m.level), sum(m.df > 3 AND m.level != -1 AND m.level != 15) FROM "
+                        "pack_floor.krecords k CROSS JOIN mems m ON (k.ref_id = m.krid AND m.uid = ?) WHERE k.bkid = ? "
+                        "AND k.decoration = 0 GROUP BY m.level",
+                        {m_uid, m_book});
+    }
     // Level -> count, and the difficult count under key 100.
     QMap<int, int> bookLevels()
     {
-        bind(m_bookLevels, {m_uid, m_book});
+        std::unordered_map<std::string, std::pair<int, int>> mems;
+        m_db.run("SELECT krid, level, df FROM mems WHERE uid = ?", {m_uid}, [&](sqlite3_stmt* row) {
+            mems.emplace(bytes(row, 0),
+                         std::make_pair(int(SqliteFloor::integer(row, 1)), int(SqliteFloor::integer(row, 2))));
+        });
         QMap<int, int> levels;
-        while (m_bookLevels.next()) {
-            levels.insert(m_bookLevels.value(0).toInt(), m_bookLevels.value(1).toInt());
-            levels[100] += m_bookLevels.value(2).toInt();
-        }
+        int difficult = 0;
+        m_db.run("SELECT ref_id FROM pack_floor.krecords WHERE bkid = ? AND decoration = 0", {m_book},
+                 [&](sqlite3_stmt* row) {
+                     const auto it = mems.find(bytes(row, 0));
+                     if (it == mems.end())
+                         return;
+                     const int level = it->second.first;
+                     levels[level] += 1;
+                     difficult += it->second.second > 3 && level != -1 && level != 15;
+                 });
+        levels.insert(100, difficult);
         return levels;
     }
-    QPair<int, int> learnCounts(uint now)
+    QPair<int, int> learnCounts(uint now, const QString& book = QString())
     {
-        bind(m_learnCounts, {KbaseId, now, m_uid, m_book});
+        std::unordered_map<std::string, qint64> mems;
+        m_db.run("SELECT krid, nrt FROM mems WHERE uid = ?", {m_uid},
+                 [&](sqlite3_stmt* row) { mems.emplace(bytes(row, 0), SqliteFloor::integer(row, 1)); });
         QPair<int, int> counts(0, 0);
-        if (m_learnCounts.next())
-            counts = {m_learnCounts.value(0).toInt(), m_learnCounts.value(1).toInt()};
-        m_learnCounts.finish();
+        m_db.run("SELECT ref_id, kbiid FROM pack_floor.krecords WHERE bkid = ? AND decoration = 0",
+                 {book.isEmpty() ? m_book : book}, [&](sqlite3_stmt* row) {
+                     const auto it = mems.find(bytes(row, 0));
+                     if (it == mems.end())
+                         counts.first += SqliteFloor::integer(row, 1) == KbaseId;
+                     else
+                         counts.second += it->second <= qint64(now);
+                 });
         return counts;
+    }
+    // The fastest plan for a due page: the user's mems in review order from
+    // a covering index (uid, level desc, df, ts desc, nrt, krid), each probed
+    // in the pack by (ref_id, bkid, decoration), stopping at the page size.
+    int duePage(int size, const QString& book = QString(), QStringList* ids = nullptr)
+    {
+        return m_db.run(QStringLiteral("SELECT %1, %2 FROM mems m INDEXED BY mems_uid_order_level CROSS JOIN "
+                                       "pack_floor.krecords k ON (k.ref_id = m.krid AND m.uid = ?) WHERE k.bkid = ? "
+                                       "AND k.decoration = 0 AND m.nrt <= ? ORDER BY m.level DESC, m.df, m.ts DESC "
+                                       "LIMIT ?")
+                            .arg(PackColumns, MemColumns),
+                        {m_uid, book.isEmpty() ? m_book : book, vokutils::serverNowSecs(), size},
+                        [ids](sqlite3_stmt* row) {
+                            if (ids)
+                                *ids << QString::number(SqliteFloor::integer(row, 0));
+                        });
+    }
+    // A due page of a book that holds none of the user's due items: the
+    // book's covering index walked, each item probing mems_krid (krid, uid,
+    // level, df, nrt); nothing is due, so nothing is read or sorted.
+    int duePageOfBookFirst(int size, const QString& book)
+    {
+        return m_db.run(QStringLiteral("SELECT %1, %2 FROM pack_floor.krecords k CROSS JOIN mems m ON (k.ref_id = "
+                                       "m.krid AND m.uid = ?) WHERE k.bkid = ? AND k.decoration = 0 AND m.nrt <= ? "
+                                       "ORDER BY m.level DESC, m.df, m.ts DESC LIMIT ?")
+                            .arg(PackColumns, MemColumns),
+                        {m_uid, book, vokutils::serverNowSecs(), size});
+    }
+    int bookCounts(bool withItems, bool joined)
+    {
+        const int levels = joined ? bookLevelsJoined() : bookLevels().size();
+        if (!withItems)
+            return levels;
+        return levels
+               + int(
+                   m_db.scalar("SELECT count(*) FROM pack_floor.krecords WHERE bkid = ? AND decoration = 0", {m_book}));
+    }
+    int kbaseCounts()
+    {
+        return m_db.run("SELECT level, count(level) FROM mems WHERE uid = ? AND kbiid = ? GROUP BY level",
+                        {m_uid, KbaseId})
+               + m_db.run("SELECT count(*) FROM mems WHERE uid = ? AND df > 3 AND kbiid = ? AND level != -1 AND "
+                          "level != 15",
+                          {m_uid, KbaseId});
     }
     // Gives mems_krid the definition named, for timing a save with and
     // without a column of it.
     bool defineMemsKrid(const QString& columns)
     {
-        QSqlDatabase db = QSqlDatabase::database("learning_floor", false);
-        QSqlQuery query(db);
-        return query.exec("DROP INDEX IF EXISTS mems_krid")
-               && query.exec(QStringLiteral("CREATE INDEX mems_krid ON mems (%1)").arg(columns));
-    }
-    int duePage(int size)
-    {
-        bind(m_due, {m_uid, m_book, vokutils::serverNowSecs(), size});
-        return readAll(m_due);
-    }
-    int bookCounts(bool withItems)
-    {
-        bind(m_bookLevels, {m_uid, m_book});
-        int rows = readAll(m_bookLevels);
-        if (!withItems)
-            return rows;
-        bind(m_bookItems, {m_book});
-        return rows + readAll(m_bookItems);
-    }
-    int kbaseCounts()
-    {
-        bind(m_kbaseLevels, {m_uid, KbaseId});
-        int rows = readAll(m_kbaseLevels);
-        bind(m_kbaseHard, {m_uid, KbaseId});
-        return rows + readAll(m_kbaseHard);
+        return m_db.exec("DROP INDEX IF EXISTS mems_krid")
+               && m_db.exec(QStringLiteral("CREATE INDEX mems_krid ON mems (%1)").arg(columns));
     }
     // The rows a page writes, in one transaction: each item's mem (looked
     // up by (uid, krid), then updated or inserted), and each statistics row
@@ -163,90 +188,78 @@ public:
     // overall) updated once with the page's sums.
     int savePage(const QVector<VokKrecord>& items, uint now)
     {
-        QSqlDatabase db = QSqlDatabase::database("learning_floor", false);
-        QSqlQuery(db).exec("BEGIN IMMEDIATE");
-        QSqlQuery next(db);
-        next.exec("SELECT ifnull(max(id), 0) + 1 FROM mems");
-        next.next();
-        int id = next.value(0).toInt();
-        next.finish();
+        m_db.exec("BEGIN IMMEDIATE");
+        int id = int(m_db.scalar("SELECT ifnull(max(id), 0) + 1 FROM mems", {}));
         for (const VokKrecord& item : items) {
-            bind(m_memLookup, {m_uid, item.ref_id});
-            if (m_memLookup.next()) {
-                const QVariant row = m_memLookup.value(0);
-                m_memLookup.finish();
-                bind(m_memUpdate, {now, 3, 1, now + 2700, row});
+            const qint64 row = m_db.scalar("SELECT id FROM mems WHERE uid = ? AND krid = ?", {m_uid, item.ref_id});
+            if (row >= 0) {
+                m_db.run("UPDATE mems SET ts = ?, level = ?, df = ?, nrt = ?, sync = 0 WHERE id = ?",
+                         {now, 3, 1, now + 2700, row});
             } else {
-                m_memLookup.finish();
-                bind(m_memInsert, {id++, vokutils::newObjectId(), now, m_uid, item.ref_id, 2, item._id, item.bkid,
-                                   item.bkid, now + 900});
+                m_db.run("INSERT INTO mems (id, _id, ts, uid, krid, kbiid, level, df, memo, krid1, bkid, bkid1, nrt, "
+                         "failed, offset_failed, sync) VALUES (?, ?, ?, ?, ?, 1, ?, 0, '', ?, ?, ?, ?, 0, 0, 0)",
+                         {id++, vokutils::newObjectId(), now, m_uid, item.ref_id, 2, item._id, item.bkid, item.bkid,
+                          now + 900});
             }
         }
         for (int kind = 0; kind <= 4; ++kind) {
-            for (const bool perKbase : {true, false}) {
-                QSqlQuery& update = m_statUpdates[kind * 2 + (perKbase ? 0 : 1)];
-                // time, new, rvw: the page's sums (100 answers of 9 s, half
-                // of them new).
-                QVariantList values{900, 900 + 50 * 10 + 50 * 5, 50, 50, 900, 900 + 50 * 10 + 50 * 5, 50, 50, m_uid};
-                if (perKbase)
-                    values << KbaseId;
-                if (kind != 0)
-                    values << VokMemStat::periodStart(kind, now);
-                bind(update, values);
-                if (update.numRowsAffected() > 0)
-                    continue;
-                QSqlQuery insert(db);
-                insert.prepare(QStringLiteral("INSERT INTO %1 (id, _id, uid, ts0, kbiid, time, score, new, rvw, fin) "
-                                              "VALUES ((SELECT ifnull(max(id), 0) + 1 FROM %1), ?, ?, ?, ?, 900, "
-                                              "1650, 50, 50, 0)")
-                                   .arg(VokMemStat::tableName(kind, true)));
-                if (!perKbase)
-                    insert.prepare(QStringLiteral("INSERT INTO %1 (id, _id, uid, ts0, time, score, new, rvw, fin) "
-                                                  "VALUES ((SELECT ifnull(max(id), 0) + 1 FROM %1), ?, ?, ?, 900, "
-                                                  "1650, 50, 50, 0)")
-                                       .arg(VokMemStat::tableName(kind, false)));
-                insert.addBindValue(vokutils::newObjectId());
-                insert.addBindValue(m_uid);
-                insert.addBindValue(VokMemStat::periodStart(kind, now));
-                if (perKbase)
-                    insert.addBindValue(KbaseId);
-                insert.exec();
-            }
+            for (const bool perKbase : {true, false})
+                saveStatistics(kind, perKbase, now);
         }
-        QSqlQuery(db).exec("COMMIT");
+        m_db.exec("COMMIT");
         return items.size();
     }
 
 private:
-    void prepare(QSqlQuery& query, const QString& sql)
+    static std::string bytes(sqlite3_stmt* row, int column)
     {
-        query = QSqlQuery(QSqlDatabase::database("learning_floor", false));
-        query.setForwardOnly(true);
-        if (!query.prepare(sql))
-            std::fprintf(stderr, "floor statement: %s\n", qPrintable(sql));
-    }
-    static void bind(QSqlQuery& query, const QVariantList& values)
-    {
-        for (const QVariant& value : values)
-            query.addBindValue(value);
-        query.exec();
-    }
-    int readById(const QStringList& ids)
-    {
-        QSqlQuery page(QSqlDatabase::database("learning_floor", false));
-        page.setForwardOnly(true);
-        page.exec(QStringLiteral("SELECT %1, %2 FROM pack_floor.krecords k LEFT JOIN mems m ON (k.ref_id = m.krid "
-                                 "AND m.uid = '%3') WHERE k.id IN (%4)")
-                      .arg(PackColumns, MemColumns, m_uid, ids.join(',')));
-        return readAll(page);
+        return std::string(reinterpret_cast<const char*>(sqlite3_column_text(row, column)),
+                           size_t(sqlite3_column_bytes(row, column)));
     }
 
+    void saveStatistics(int kind, bool perKbase, uint now)
+    {
+        QString where = QStringLiteral("uid = ?");
+        if (perKbase)
+            where += QLatin1String(" AND kbiid = ?");
+        if (kind != 0)
+            where += QLatin1String(" AND ts0 = ?");
+        const QString table = VokMemStat::tableName(kind, perKbase);
+        // time, new, rvw: the page's sums (100 answers of 9 s, half of them
+        // new).
+        QVariantList values{900, 900 + 50 * 10 + 50 * 5, 50, 50, 900, 900 + 50 * 10 + 50 * 5, 50, 50, m_uid};
+        if (perKbase)
+            values << KbaseId;
+        if (kind != 0)
+            values << VokMemStat::periodStart(kind, now);
+        m_db.run(QStringLiteral("UPDATE %1 SET time = time + ?, score = score + ?, new = new + ?, rvw = rvw + ?, "
+                                "offset_time = offset_time + ?, offset_score = offset_score + ?, "
+                                "offset_new = offset_new + ?, offset_rvw = offset_rvw + ?, sync = 0 WHERE %2")
+                     .arg(table, where),
+                 values);
+        if (sqlite3_changes(m_db.handle()) > 0)
+            return;
+        QVariantList insert{vokutils::newObjectId(), m_uid, VokMemStat::periodStart(kind, now)};
+        if (perKbase)
+            insert << KbaseId;
+        m_db.run(QStringLiteral("INSERT INTO %1 (id, _id, uid, ts0, %2 time, score, new, rvw, fin) VALUES ((SELECT "
+                                "ifnull(max(id), 0) + 1 FROM %1), ?, ?, ?, %3 900, 1650, 50, 50, 0)")
+                     .arg(table, perKbase ? QStringLiteral("kbiid, ") : QString(),
+                          perKbase ? QStringLiteral("?, ") : QString()),
+                 insert);
+    }
+
+    int readById(const QStringList& ids)
+    {
+        return m_db.run(QStringLiteral("SELECT %1, %2 FROM pack_floor.krecords k LEFT JOIN mems m ON (k.ref_id = "
+                                       "m.krid AND m.uid = ?) WHERE k.id IN (%3)")
+                            .arg(PackColumns, MemColumns, ids.join(',')),
+                        {m_uid});
+    }
+
+    SqliteFloor m_db;
     QString m_uid;
     QString m_book;
-    QSqlQuery m_newIds, m_due, m_bookLevels, m_bookItems, m_learnCounts, m_kbaseLevels, m_kbaseHard, m_memLookup,
-        m_memUpdate, m_memInsert;
-    // Per table of VokMemStat::tableName(kind, perKbase): kind * 2, +1 overall.
-    QSqlQuery m_statUpdates[10];
 };
 
 // A page of results: half of the items learned before (a review failed
@@ -284,6 +297,25 @@ void waitForWriter()
     }
 }
 
+// Of two ways to the same rows, the one that is faster on this machine now
+// (each run three times, the best run counts): the floor is the faster way.
+std::function<void(int)> faster(const std::function<void(int)>& a, const std::function<void(int)>& b, const char* name)
+{
+    auto best = [](const std::function<void(int)>& way) {
+        qint64 fastest = std::numeric_limits<qint64>::max();
+        QElapsedTimer timer;
+        for (int i = 0; i < 3; ++i) {
+            timer.start();
+            way(i);
+            fastest = std::min(fastest, timer.nsecsElapsed());
+        }
+        return fastest;
+    };
+    const bool first = best(a) <= best(b);
+    std::printf("floor of %s: %s\n", name, first ? "one statement" : "the mems in a hash beside the book's index");
+    return first ? a : b;
+}
+
 // Commits seen by another connection (PRAGMA data_version moves once per
 // commit of another connection).
 int dataVersion(QSqlDatabase& db)
@@ -303,10 +335,11 @@ QVector<Timing> learningTimings(const QString& bookId, const QString& uid, int /
     QVector<Timing> timings;
     int check = 0;
 
-    std::printf("floors assume the indexes: pack krecords_bkid_decoration_ord (bkid, decoration, ord, id, ref_id, kbiid) and "
-                "krecords_ref_id (ref_id, bkid, decoration); mems mems_krid (krid, uid, level, df, nrt), "
-                "mems_uid_order_level (uid, level desc, df, ts desc), mems_uid_krid (uid, krid) and the statistics "
-                "tables' (uid, kbiid, ts0)\n");
+    std::printf("floors use the indexes: pack krecords_bkid_decoration_ord (bkid, decoration, ord, id, ref_id, kbiid) "
+                "and krecords_ref_id (ref_id, bkid, decoration); mems mems_krid (krid, uid, level, df, nrt), "
+                "mems_uid_order_level (uid, level desc, df, ts desc, nrt, krid), mems_uid_krid (uid, krid) and "
+                "the statistics tables' (uid, kbiid, ts0); new ids and counts read the user's mems into a hash "
+                "beside one walk of the book's covering index\n");
     {
         // The floors return the store's rows.
         QVector<int> storeIds;
@@ -338,7 +371,8 @@ QVector<Timing> learningTimings(const QString& bookId, const QString& uid, int /
             QVector<VokKrecord> page;
             check += krecords->idInClause(bookId, ids, KbaseId, page, 0, PageSize, 0);
         },
-        [&](int) { check += floor.newPage(PageSize); });
+        faster([&](int) { check += floor.newPage(PageSize, true); },
+               [&](int) { check += floor.newPage(PageSize, false); }, "new ids"));
     timings << measure(
         "learning page: due", 9, 3,
         [&](int) {
@@ -347,6 +381,36 @@ QVector<Timing> learningTimings(const QString& bookId, const QString& uid, int /
             check += krecords->getKrecordsOfReview(bookId, KbaseId, page, found, VokSqlCondition(), 0, PageSize);
         },
         [&](int) { check += floor.duePage(PageSize); });
+    // A book of the same kbase that holds none of the user's due items: the
+    // page is empty, and the floor finds that by walking the book's items.
+    const QString other = DataGenerator::otherBookId();
+    {
+        QVector<VokKrecord> page;
+        int found = 0;
+        krecords->getKrecordsOfReview(other, KbaseId, page, found, VokSqlCondition(), 0, PageSize);
+        std::printf("floor rows equal the store's: due page of a book without due items %s (%d rows)\n",
+                    int(page.size()) == floor.duePageOfBookFirst(PageSize, other) ? "yes" : "NO", int(page.size()));
+    }
+    // As a review starts from the study options, which keep the book's
+    // counts; and with nothing kept (the counts dropped by a save).
+    krecords->krecordsLearnCount(other, KbaseId, -100);
+    timings << measure(
+        "learning page: due (no due item, counts kept)", 9, 3,
+        [&](int) {
+            QVector<VokKrecord> page;
+            int found = 0;
+            check += krecords->getKrecordsOfReview(other, KbaseId, page, found, VokSqlCondition(), 0, PageSize);
+        },
+        [&](int) { check += floor.duePageOfBookFirst(PageSize, other); });
+    timings << measure(
+        "learning page: due (no due item, none kept)", 5, 1,
+        [&](int) {
+            krecords->invalidateCounts(other);
+            QVector<VokKrecord> page;
+            int found = 0;
+            check += krecords->getKrecordsOfReview(other, KbaseId, page, found, VokSqlCondition(), 0, PageSize);
+        },
+        [&](int) { check += floor.duePageOfBookFirst(PageSize, other); });
     timings << measure(
         "learning page: mixed", 9, 3,
         [&](int) {
@@ -357,7 +421,8 @@ QVector<Timing> learningTimings(const QString& bookId, const QString& uid, int /
             int found = 0;
             check += krecords->getKrecordsOfReview(bookId, KbaseId, page, found, VokSqlCondition(), 0, PageSize / 2);
         },
-        [&](int) { check += floor.newPage(PageSize / 2) + floor.duePage(PageSize / 2); });
+        faster([&](int) { check += floor.newPage(PageSize / 2, true) + floor.duePage(PageSize / 2); },
+               [&](int) { check += floor.newPage(PageSize / 2, false) + floor.duePage(PageSize / 2); }, "mixed"));
     timings << measure(
         "level and rank counts: book", 9, 3,
         [&](int) {
@@ -365,11 +430,12 @@ QVector<Timing> learningTimings(const QString& bookId, const QString& uid, int /
             int difficult = 0;
             check += mem->bookLevelCount(levels, bookId, difficult) ? levels.size() : 0;
         },
-        [&](int) { check += floor.bookCounts(false); });
+        faster([&](int) { check += floor.bookCounts(false, true); },
+               [&](int) { check += floor.bookCounts(false, false); }, "book levels"));
     timings << measure(
-        "rank counts: book (with item count)", 9, 3,
-        [&](int) { check += mem->bookRankCounts(KbaseId, bookId).size(); },
-        [&](int) { check += floor.bookCounts(true); });
+        "rank counts: book (with item count)", 9, 3, [&](int) { check += mem->bookRankCounts(KbaseId, bookId).size(); },
+        faster([&](int) { check += floor.bookCounts(true, true); },
+               [&](int) { check += floor.bookCounts(true, false); }, "book levels with the item count"));
     // The study options' counts as they are first read: nothing kept.
     timings << measure(
         "learn counts (new, due): book", 9, 3,
@@ -378,10 +444,16 @@ QVector<Timing> learningTimings(const QString& bookId, const QString& uid, int /
             const QPair<int, int> counts = krecords->krecordsLearnCount(bookId, KbaseId, -100);
             check += counts.first + counts.second;
         },
-        [&](int) {
-            const QPair<int, int> counts = floor.learnCounts(vokutils::serverNowSecs());
-            check += counts.first + counts.second;
-        });
+        faster(
+            [&](int) {
+                const QPair<int, int> counts = floor.learnCountsJoined(vokutils::serverNowSecs());
+                check += counts.first + counts.second;
+            },
+            [&](int) {
+                const QPair<int, int> counts = floor.learnCounts(vokutils::serverNowSecs());
+                check += counts.first + counts.second;
+            },
+            "learn counts"));
     timings << measure(
         "level and rank counts: kbase", 15, 20, [&](int) { check += mem->kbaseRankCounts(uid, KbaseId).size(); },
         [&](int) { check += floor.kbaseCounts(); });

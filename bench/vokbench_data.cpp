@@ -1,6 +1,7 @@
 // Times the data store against the plain SQLite statement that reads the
-// same rows (the floor) and prints the ratios. Run it from the build's
-// program folder: make -C <build> vokbench_data && <build>/bin/vokbench_data
+// same rows (the floor, through SQLite's C interface) and prints the ratios
+// with their goal. Run it from the build's program folder:
+//   cmake --build <build> --target vokbench_data && <build>/bin/vokbench_data [--items N]
 
 #include <cstdio>
 
@@ -17,6 +18,7 @@
 #include "benchtiming.h"
 #include "datagenerator.h"
 #include "learningbench.h"
+#include "sqlitefloor.h"
 #include "vokbooks.h"
 #include "vokdatabase.h"
 #include "vokkrecords.h"
@@ -25,8 +27,6 @@
 
 namespace {
 constexpr int PackId = 2;
-constexpr int ItemCount = 100000;
-constexpr int MemCount = 50000;
 constexpr int BookCount = 2000;
 const QString Uid = QStringLiteral("5a00000000000000000000be");
 
@@ -39,8 +39,11 @@ QString packColumns()
 
 int main(int argc, char** argv)
 {
+    const int ItemCount = itemCountArgument(argc, argv, 100000);
+    const int MemCount = ItemCount / 2;
     QTemporaryDir home(QDir::tempPath() + "/vokbench-XXXXXX");
     DataGenerator::useHome(home.path());
+    DataGenerator::keepWhenAsked(home);
     QCoreApplication app(argc, argv);
     const QString program = home.path() + "/program";
     const QString fault = DataGenerator::setUpProgram(program, Uid);
@@ -58,31 +61,27 @@ int main(int argc, char** argv)
     }
     const QString book = DataGenerator::bookId();
 
-    // The floor: its own connections, statements prepared once.
-    QSqlDatabase plain = QSqlDatabase::addDatabase("QSQLITE", "floor");
-    plain.setDatabaseName(database->currentUserFile());
-    plain.open();
-    QSqlQuery attach(plain);
-    attach.prepare("ATTACH DATABASE ? AS pack_2");
-    attach.addBindValue(pref->packsPath() + "/pack_2.rdb");
-    attach.exec();
-    QSqlQuery pageFloor(plain);
-    pageFloor.setForwardOnly(true);
-    pageFloor.prepare("SELECT k.id, k._id, k.ref_id, k.link_id, k.link_bkid, k.kbiid, k.bkid, k.qtype, k.question, "
-                      "k.answer, k.notes, k.notes1, k.decoration, k.audio, k.del, k.ts, k.sync, k.ord, "
-                      "Mem.id, Mem.level, Mem.df, Mem.memo, Mem.ts, Mem.nrt, Mem.krid, Mem.krid1, Mem.bkid, Mem.bkid1 "
-                      "FROM (SELECT * FROM pack_2.krecords WHERE bkid = ? AND decoration = 0 ORDER BY ord "
-                      "LIMIT 100 OFFSET ?) as k LEFT JOIN mems as Mem ON (k.ref_id = Mem.krid AND Mem.uid = ?) "
-                      "ORDER BY k.ord");
-    QSqlQuery idFloor(plain);
-    idFloor.setForwardOnly(true);
-    idFloor.prepare("SELECT " + packColumns() + " FROM pack_2.krecords WHERE id = ?");
-    QSqlDatabase booksPlain = QSqlDatabase::addDatabase("QSQLITE", "floor_books");
-    booksPlain.setDatabaseName(database->databaseFile("books", QString()));
-    booksPlain.open();
-    QSqlQuery booksFloor(booksPlain);
-    booksFloor.setForwardOnly(true);
-    booksFloor.prepare(VokBooks::selectStatement() + " where books.visible = 1 and books.kbiid = ? order by books.name");
+    // The floor: its own plain connections, statements prepared once.
+    SqliteFloor plain(database->currentUserFile());
+    plain.attach(pref->packsPath() + "/pack_2.rdb", QStringLiteral("pack_2"));
+    const QString pageFloor =
+        "SELECT k.id, k._id, k.ref_id, k.link_id, k.link_bkid, k.kbiid, k.bkid, k.qtype, k.question, "
+        "k.answer, k.notes, k.notes1, k.decoration, k.audio, k.del, k.ts, k.sync, k.ord, "
+        "Mem.id, Mem.level, Mem.df, Mem.memo, Mem.ts, Mem.nrt, Mem.krid, Mem.krid1, Mem.bkid, Mem.bkid1 "
+        "FROM (SELECT * FROM pack_2.krecords WHERE bkid = ? AND decoration = 0 ORDER BY ord "
+        "LIMIT 100 OFFSET ?) as k LEFT JOIN mems as Mem ON (k.ref_id = Mem.krid AND Mem.uid = ?) "
+        "ORDER BY k.ord";
+    const QString idFloor = "SELECT " + packColumns() + " FROM pack_2.krecords WHERE id = ?";
+    // The catalogue's books of a kbase in name order, from an index that
+    // holds the kbase, the visible flag and the name; made on a copy of the
+    // catalogue, so that the store's statements cannot use it.
+    const QString booksCopy = home.path() + "/books_floor.rdb";
+    QFile::copy(database->databaseFile("books", QString()), booksCopy);
+    SqliteFloor booksPlain(booksCopy);
+    booksPlain.exec("CREATE INDEX IF NOT EXISTS bench_books_kbiid_visible_name ON books (kbiid, visible, name)");
+    const QString booksFloor =
+        VokBooks::selectStatement().replace("FROM books ", "FROM books INDEXED BY bench_books_kbiid_visible_name ")
+        + " where books.kbiid = ? and books.visible = 1 order by books.name";
 
     VokKrecords* krecords = VokKrecords::instance();
     VokBooks* books = VokBooks::instance();
@@ -102,21 +101,19 @@ int main(int argc, char** argv)
                                                " order by ord");
             },
             [&](int i) {
-                pageFloor.addBindValue(book);
-                pageFloor.addBindValue(offset(i));
-                pageFloor.addBindValue(Uid);
-                pageFloor.exec();
-                check += readAll(pageFloor);
+                check += plain.run(pageFloor, {book, offset(i), Uid});
             });
     }
     timings << measure(
         "krecord by id", 15, 2000,
-        [&](int i) { check += krecords->krecordById(book, 1 + (i * 7919) % ItemCount).id > 0; },
-        [&](int i) {
-            idFloor.addBindValue(1 + (i * 7919) % ItemCount);
-            idFloor.exec();
-            check += readAll(idFloor);
-        });
+        [&, ItemCount](int i) { check += krecords->krecordById(book, 1 + (i * 7919) % ItemCount).id > 0; },
+        [&, ItemCount](int i) { check += plain.run(idFloor, {1 + (i * 7919) % ItemCount}); });
+    {
+        QVector<VokBook> out;
+        books->bookList(out, 1, 1);
+        std::printf("floor rows equal the store's: books of a kbase %s (%d books)\n",
+                    booksPlain.run(booksFloor, {1}) == out.size() ? "yes" : "NO", int(out.size()));
+    }
     timings << measure(
         "books of a kbase", 15, 10,
         [&](int) {
@@ -124,29 +121,13 @@ int main(int argc, char** argv)
             books->bookList(out, 1, 1);
             check += out.size();
         },
-        [&](int) {
-            booksFloor.addBindValue(1);
-            booksFloor.exec();
-            check += readAll(booksFloor);
-        });
+        [&](int) { check += booksPlain.run(booksFloor, {1}); });
 
     timings += learningTimings(book, Uid, PackId, pref->packsPath() + "/pack_2.rdb", database->currentUserFile());
 
-    std::printf("%-34s %14s %14s %8s\n", "", "store (us)", "floor (us)", "ratio");
-    for (const Timing& t : qAsConst(timings))
-        std::printf("%-34s %14.1f %14.1f %8.2f\n", qPrintable(t.name), t.store / 1000, t.floor / 1000,
-                    t.floor > 0 ? t.store / t.floor : 0.0);
+    std::printf("%d items, %d mems\n", ItemCount, MemCount);
+    printTimings(timings, "us", 1000);
     std::printf("(checksum %d)\n", check);
-
-    pageFloor = QSqlQuery();
-    idFloor = QSqlQuery();
-    booksFloor = QSqlQuery();
-    attach = QSqlQuery();
-    plain.close();
-    booksPlain.close();
-    plain = booksPlain = QSqlDatabase();
-    QSqlDatabase::removeDatabase("floor");
-    QSqlDatabase::removeDatabase("floor_books");
     VokSingletons::destroyAll();
     return 0;
 }

@@ -30,6 +30,7 @@
 #include "apppref.h"
 #include "datagenerator.h"
 #include "dictbenchdata.h"
+#include "sqlitefloor.h"
 #include "vokbooks.h"
 #include "vokdatabase.h"
 #include "vokdict.h"
@@ -220,9 +221,11 @@ int main(int argc, char** argv)
     plain.open();
     const QString columns = "id, _id, ref_id, link_id, link_bkid, kbiid, bkid, qtype, question, answer, notes, "
                             "notes1, decoration, audio, del, ts, sync, ord";
-    QSqlQuery exactFloor(plain);
-    exactFloor.setForwardOnly(true);
-    exactFloor.prepare("SELECT " + columns + " FROM krecords WHERE bkid = ? AND question = ? COLLATE NOCASE LIMIT 1");
+    // The floor through SQLite's C interface; only the expression form,
+    // which needs the REGEXP function Qt's driver brings, goes through Qt.
+    SqliteFloor cplain(pref->packsPath() + QStringLiteral("/pack_%1.rdb").arg(PackId), true);
+    const QString exactFloor =
+        "SELECT " + columns + " FROM krecords WHERE bkid = ? AND question = ? COLLATE NOCASE LIMIT 1";
 
     // Floor statements by text, prepared once each.
     QHash<QString, QSharedPointer<QSqlQuery>> floors;
@@ -256,10 +259,7 @@ int main(int argc, char** argv)
         for (int w = 0; w < words.size(); ++w) {
             const QString& word = words.at(w);
             timer.start();
-            exactFloor.addBindValue(DictBenchData::bookId());
-            exactFloor.addBindValue(word);
-            exactFloor.exec();
-            const QStringList exactExpected = floorIds(exactFloor);
+            const QStringList exactExpected = cplain.column(exactFloor, {DictBenchData::bookId(), word}, 1);
             const qint64 exactFloorTime = timer.nsecsElapsed();
             timer.start();
             const VokKrecord hit = dict->exactMatch(word);
@@ -274,14 +274,20 @@ int main(int argc, char** argv)
             for (int form = 0; form < texts.size(); ++form) {
                 VokSqlCondition condition;
                 VokDict::searchCondition(texts.at(form), condition);
+                const QString floorSql =
+                    "SELECT " + columns + " FROM krecords WHERE bkid = ? AND " + condition.text() + " LIMIT 30";
                 timer.start();
-                QSharedPointer<QSqlQuery> floor = floorQuery(
-                    "SELECT " + columns + " FROM krecords WHERE bkid = ? AND " + condition.text() + " LIMIT 30");
-                floor->addBindValue(DictBenchData::bookId());
-                for (const QVariant& value : condition.values())
-                    floor->addBindValue(value);
-                floor->exec();
-                const QStringList expected = floorIds(*floor);
+                QStringList expected;
+                if (form < 2) {
+                    expected = cplain.column(floorSql, QVariantList{DictBenchData::bookId()} + condition.values(), 1);
+                } else {
+                    QSharedPointer<QSqlQuery> floor = floorQuery(floorSql);
+                    floor->addBindValue(DictBenchData::bookId());
+                    for (const QVariant& value : condition.values())
+                        floor->addBindValue(value);
+                    floor->exec();
+                    expected = floorIds(*floor);
+                }
                 const qint64 floorTime = timer.nsecsElapsed();
                 QVector<VokKrecord> found;
                 timer.start();
@@ -348,7 +354,6 @@ int main(int argc, char** argv)
     }
     std::printf("goal_prefix_p95_under_1ms=%s\n", prefixP95 < 1000 ? "met" : "missed");
 
-    exactFloor = QSqlQuery();
     floors.clear();
     plain.close();
     plain = QSqlDatabase();

@@ -1,12 +1,16 @@
-// Times the learn page itself, offscreen, on the generated book of 100,000
-// items with 50,000 mems: the study options opened, the first card of "learn
-// new", "review" and "learn new and review", an answer to the next card (no
-// pause after a known answer), a page end to the next page's first card, and
-// over a scripted session of 300 answers the longest time the event loop did
-// not turn (the largest gap between the ticks of a 5 ms timer). Each figure
-// is printed with its goal and beside the floor measured in the same run: a
-// bare Qt window shown and painted. Run it from the build's program folder:
-//   make -C <build> vokbench_learn && <build>/bin/vokbench_learn
+// Times the learn page itself, offscreen, on the generated book (100,000
+// items by default, --items N) with a mem for every second item: the study
+// options opened, the first card of "learn new", "review" and "learn new
+// and review", an answer to the next card (no pause after a known answer),
+// a page end to the next page's first card, and over a scripted session of
+// 300 answers the longest time the event loop did not turn (the largest gap
+// between the ticks of a 5 ms timer). Each figure is printed with its goal
+// and beside its floor measured in the same run: the plain SQLite reads of
+// the same rows (C interface, fastest statement) plus a bare Qt widget of
+// the same kind shown and painted. A probe names every SQL statement that
+// took more than 16 ms on the GUI thread meanwhile. Run it from the build's
+// program folder:
+//   cmake --build <build> --target vokbench_learn && <build>/bin/vokbench_learn [--items N]
 
 #include <algorithm>
 #include <cstdio>
@@ -14,13 +18,17 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QVector>
 
 #include "apppref.h"
@@ -28,25 +36,27 @@
 #include "datagenerator.h"
 #include "learnsheet.h"
 #include "questionbase.h"
+#include "sqlitefloor.h"
+#include "stallprobe.h"
 #include "studyoptionsheet.h"
 #include "tovskinitemmodel.h"
+#include "vokdatabase.h"
+#include "vokdatautils.h"
 #include "vokkrecords.h"
 #include "voklearncontroller.h"
-#include "voklearninghost.h"
+#include "vokneutrallearninghost.h"
 #include "voksingleton.h"
 #include "vokuserprefs.h"
 
 namespace {
 constexpr int PackId = 2;
-constexpr int ItemCount = 100000;
-constexpr int MemCount = 50000;
 constexpr int BookCount = 20;
 constexpr int Kbase = 1;
 constexpr int ScriptedAnswers = 300;
 const QString Uid = QStringLiteral("5a00000000000000000000be");
 
 // No server here: nothing is downloaded, a missing sound is no wait.
-struct Offline : VokLearningHost
+struct Offline : VokNeutralLearningHost
 {
     bool isOffline() override { return true; }
 };
@@ -69,15 +79,44 @@ bool waitFor(const std::function<bool()>& done, int timeoutMs = 20000)
     return true;
 }
 
-// The floor: a bare window of the page's size shown and painted.
-double bareWindow()
+// A bare widget of the page's size with a label, its text set and painted:
+// what showing a card costs at least.
+class BarePage
+{
+public:
+    BarePage()
+    {
+        m_window.resize(900, 700);
+        auto* layout = new QVBoxLayout(&m_window);
+        m_label = new QLabel(&m_window);
+        layout->addWidget(m_label);
+        m_window.show();
+        QCoreApplication::processEvents();
+    }
+    void show(const QString& text)
+    {
+        m_label->setText(text);
+        m_window.repaint();
+        QCoreApplication::processEvents();
+    }
+
+private:
+    QWidget m_window;
+    QLabel* m_label = nullptr;
+};
+
+// A bare dialog with five buttons shown and painted: what the study
+// options' window costs at least.
+double bareDialog(const QStringList& texts)
 {
     QElapsedTimer timer;
     timer.start();
-    QWidget window;
-    window.resize(900, 700);
-    window.show();
-    window.repaint();
+    QDialog dialog;
+    auto* layout = new QVBoxLayout(&dialog);
+    for (const QString& text : texts)
+        layout->addWidget(new QPushButton(text, &dialog));
+    dialog.show();
+    dialog.repaint();
     QCoreApplication::processEvents();
     return msSince(timer);
 }
@@ -98,7 +137,79 @@ struct Figure
     const char* name;
     double ms;
     double goalMs;
+    double floorMs;
 };
+
+// The plain SQLite reads behind each figure, on the same files.
+class LearnFloor
+{
+public:
+    LearnFloor(const QString& userFile, const QString& packFile, const QString& uid)
+        : m_db(userFile)
+        , m_uid(uid)
+    {
+        m_db.attach(packFile, QStringLiteral("pack_floor"));
+    }
+    // The learn counts of the book in one pass over covering indexes.
+    int counts()
+    {
+        return m_db.run("SELECT sum(m.krid IS NULL AND k.kbiid = 1), sum(m.nrt <= ?) FROM pack_floor.krecords k "
+                        "LEFT JOIN mems m ON (k.ref_id = m.krid AND m.uid = ?) WHERE k.bkid = ? AND k.decoration = 0",
+                        {vokutils::serverNowSecs(), m_uid, DataGenerator::bookId()});
+    }
+    // The first n new items in book order, with their rows.
+    QString newItems(int n)
+    {
+        QString first;
+        m_db.run("SELECT k.id, k._id, k.ref_id, k.kbiid, k.bkid, k.qtype, k.question, k.answer, k.notes, k.notes1, "
+                 "k.ord FROM pack_floor.krecords k LEFT JOIN mems m ON (k.ref_id = m.krid AND m.uid = ?) WHERE "
+                 "k.bkid = ? AND k.decoration = 0 AND m.krid IS NULL ORDER BY k.ord LIMIT ?",
+                 {m_uid, DataGenerator::bookId(), n}, [&first](sqlite3_stmt* row) {
+                     if (first.isEmpty())
+                         first = SqliteFloor::text(row, 6);
+                 });
+        return first;
+    }
+    // A due page in review order from the covering index.
+    QString dueItems(int n)
+    {
+        QString first;
+        m_db.run("SELECT k.id, k._id, k.ref_id, k.kbiid, k.bkid, k.qtype, k.question, k.answer, k.notes, k.notes1, "
+                 "k.ord, m.id, m.level, m.df, m.ts, m.nrt FROM mems m INDEXED BY mems_uid_order_level CROSS JOIN "
+                 "pack_floor.krecords k ON (k.ref_id = m.krid AND m.uid = ?) WHERE k.bkid = ? AND k.decoration = 0 "
+                 "AND m.nrt <= ? ORDER BY m.level DESC, m.df, m.ts DESC LIMIT ?",
+                 {m_uid, DataGenerator::bookId(), vokutils::serverNowSecs(), n}, [&first](sqlite3_stmt* row) {
+                     if (first.isEmpty())
+                         first = SqliteFloor::text(row, 6);
+                 });
+        return first;
+    }
+    // n results written in one transaction, each mem updated by its row.
+    void save(int n)
+    {
+        m_db.exec("BEGIN IMMEDIATE");
+        for (int i = 0; i < n; ++i)
+            m_db.run("UPDATE mems SET ts = ts, level = level, nrt = nrt, sync = 0 WHERE id = ?", {1 + i});
+        m_db.exec("COMMIT");
+    }
+
+private:
+    SqliteFloor m_db;
+    QString m_uid;
+};
+
+// Runs work and returns its time in milliseconds, the best of three.
+double bestOf(const std::function<void()>& work)
+{
+    double best = 1e9;
+    for (int i = 0; i < 3; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        best = std::min(best, msSince(timer));
+    }
+    return best;
+}
 
 class LearnBench
 {
@@ -110,7 +221,9 @@ public:
         return m_page->currentCard() ? m_page->currentCard()->krecord.question : QString();
     }
 
-    double openOptions()
+    // To the dialog shown; countsMs (when given) gets the time until its
+    // counts are shown too.
+    double openOptions(double* countsMs = nullptr)
     {
         QElapsedTimer timer;
         timer.start();
@@ -119,7 +232,12 @@ public:
         if (!waitFor([options] { return options->isVisible(); }))
             return -1;
         QCoreApplication::processEvents();
-        return msSince(timer);
+        const double shown = msSince(timer);
+        QAbstractButton* learnNew = options->button(StudyOptionSheet::LearnNew);
+        waitFor([learnNew] { return learnNew->isEnabled(); });
+        if (countsMs)
+            *countsMs = msSince(timer);
+        return shown;
     }
 
     // From the option's button to the first card shown.
@@ -189,8 +307,13 @@ double median(QVector<double> values)
 
 int main(int argc, char** argv)
 {
+    const int ItemCount = itemCountArgument(argc, argv, 100000);
+    const int MemCount = ItemCount / 2;
+    // Before any connection is opened: every one reports to the probe.
+    StallProbe::install(16.0);
     QTemporaryDir home(QDir::tempPath() + "/vokbench-XXXXXX");
     DataGenerator::useHome(home.path());
+    DataGenerator::keepWhenAsked(home);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -220,12 +343,29 @@ int main(int argc, char** argv)
     VokUserPrefs::instance()->setPause(true, 1, Uid);
     VokUserPrefs::instance()->setPause(false, -1, Uid);
 
-    QVector<double> floors;
-    for (int i = 0; i < 5; ++i)
-        floors << bareWindow();
-    const double floor = median(floors);
+    // The floors: the same rows read by plain SQLite, beside a bare widget
+    // of the same kind shown and painted.
+    LearnFloor plain(VokDatabase::instance()->currentUserFile(), pref->packsPath() + "/pack_2.rdb", Uid);
+    BarePage bare;
+    const double optionsFloor = bestOf([&] {
+        plain.counts();
+        bareDialog(
+            {"learn new items(1)", "review the items (1)", "learn new and review(1)", "learn all items(1)", "Cancel"});
+    });
+    const double newFloor = bestOf([&] { bare.show(plain.newItems(10)); });
+    const double dueFloor = bestOf([&] { bare.show(plain.dueItems(100)); });
+    const double mixedFloor = bestOf([&] {
+        plain.newItems(10);
+        bare.show(plain.dueItems(90));
+    });
+    const double nextFloor = bestOf([&] { bare.show(QStringLiteral("next")); });
+    const double pageFloor = bestOf([&] {
+        plain.save(10);
+        bare.show(plain.newItems(10));
+    });
 
     QVector<Figure> figures;
+    QVector<StallProbe::Stall> stalls;
     {
         LearnSheet page;
         page.resize(900, 700);
@@ -233,28 +373,31 @@ int main(int argc, char** argv)
         QCoreApplication::processEvents();
         LearnBench bench(&page);
         QObject::connect(page.controller(), &VokLearnController::allLearned, [&bench] { bench.pageDone(); });
+        StallProbe::take();
 
-        figures << Figure{"study options open (first time)", bench.openOptions(), 100};
-        // The same counts read again from nothing kept, with the pack's
-        // pages now cached: what the counts cost apart from the first read.
-        QElapsedTimer counted;
-        counted.start();
-        VokKrecords::instance()->invalidateCounts(DataGenerator::bookId());
-        VokKrecords::instance()->krecordsLearnCount(DataGenerator::bookId(), Kbase, -100);
-        std::printf("study options: the learn counts read again from nothing kept: %.1f ms\n", msSince(counted));
+        StallProbe::setSection("study options open");
+        double countsMs = -1;
+        figures << Figure{"study options open (first time)", bench.openOptions(&countsMs), 100, optionsFloor};
+        // Read in the background: within twice the plain count and dialog.
+        figures << Figure{"study options counts shown (first time)", countsMs, 2 * optionsFloor, optionsFloor};
         QVector<double> opens;
         for (int i = 0; i < 5; ++i) {
             StudyOptionSheet::instance()->hide();
             QCoreApplication::processEvents();
             opens << bench.openOptions();
         }
-        figures << Figure{"study options open (again)", median(opens), 100};
+        figures << Figure{"study options open (again)", median(opens), 100, optionsFloor};
         StudyOptionSheet::instance()->hide();
-        figures << Figure{"first card: learn new", bench.firstCard(StudyOptionSheet::LearnNew), 300};
-        figures << Figure{"first card: review", bench.firstCard(StudyOptionSheet::Review), 300};
-        figures << Figure{"first card: learn new and review", bench.firstCard(StudyOptionSheet::LearnAndReview), 300};
+        StallProbe::setSection("first card: learn new");
+        figures << Figure{"first card: learn new", bench.firstCard(StudyOptionSheet::LearnNew), 300, newFloor};
+        StallProbe::setSection("first card: review");
+        figures << Figure{"first card: review", bench.firstCard(StudyOptionSheet::Review), 300, dueFloor};
+        StallProbe::setSection("first card: learn new and review");
+        figures << Figure{"first card: learn new and review", bench.firstCard(StudyOptionSheet::LearnAndReview), 300,
+                          mixedFloor};
 
         // The scripted session: a 5 ms timer's largest gap over 300 answers.
+        StallProbe::setSection("learn session");
         bench.firstCard(StudyOptionSheet::LearnNew);
         QElapsedTimer sinceTick;
         double longestGap = 0;
@@ -285,19 +428,27 @@ int main(int argc, char** argv)
                 pages << pageMs;
         }
         ticker.stop();
-        figures << Figure{"next card", median(answers), 50};
-        figures << Figure{"next page", pages.isEmpty() ? -1 : median(pages), 100};
-        figures << Figure{"longest event-loop gap (300 answers)", longestGap, 100};
+        figures << Figure{"next card", median(answers), 50, nextFloor};
+        figures << Figure{"next page", pages.isEmpty() ? -1 : median(pages), 100, pageFloor};
+        figures << Figure{"longest event-loop gap (300 answers)", longestGap, 100, 0};
         std::printf("answers timed: %d (not reaching a next card: %d), pages started: %d\n", int(answers.size()),
                     failed, int(pages.size()));
+        StallProbe::setSection("study options open after the session");
+        StudyOptionSheet::instance()->hide();
+        QCoreApplication::processEvents();
+        figures << Figure{"study options open (after saved pages)", bench.openOptions(), 100, optionsFloor};
+        stalls = StallProbe::take();
         StudyOptionSheet::destroyInstance();
     }
 
-    std::printf("%-40s %10s %10s %10s %8s\n", "", "page (ms)", "goal (ms)", "floor (ms)", "ratio");
+    std::printf("%d items, %d mems\n", ItemCount, MemCount);
+    std::printf("%-42s %10s %10s %10s %8s\n", "", "page (ms)", "goal (ms)", "floor (ms)", "ratio");
     for (const Figure& f : qAsConst(figures)) {
-        std::printf("%-40s %10.1f %10.1f %10.1f %8.1f %s\n", f.name, f.ms, f.goalMs, floor, floor > 0 ? f.ms / floor : 0,
+        std::printf("%-42s %10.1f %10.1f %10.2f %8.1f %s\n", f.name, f.ms, f.goalMs, f.floorMs,
+                    f.floorMs > 0 ? f.ms / f.floorMs : 0,
                     f.ms < 0 ? "(not reached)" : (f.ms <= f.goalMs ? "met" : "MISSED"));
     }
+    StallProbe::print(stalls);
     VokLearningHost::install(nullptr);
     VokSingletons::destroyAll();
     return 0;

@@ -1,15 +1,20 @@
-// Times the item list's first page on a book of 100,000 items with 50,000
-// mems: from the list page's setSource() to the first 100 rows in the model,
-// for the whole book, one rank of the book and a whole kbase, beside the
-// floor (the plain SQLite page of 100 rows with their mems), and prints the
-// query plans of the statements the lists run. Run it from the build's
-// program folder: make -C <build> vokbench_library && <build>/bin/vokbench_library
+// Times the item list's first page on a generated book (100,000 items by
+// default, --items N, a mem for every second item): from the list page's
+// setSource() to the first 100 rows in the model, for the whole book, one
+// rank of the book and a whole kbase, each beside its floor (the plain
+// SQLite statement, C interface, that reads the same 100 rows with their
+// mems), and prints the query plans of the statements the lists run. Run it
+// from the build's program folder:
+//   cmake --build <build> --target vokbench_library && <build>/bin/vokbench_library [--items N]
 //
 // Then the book list: 1,000 books of one kbase loaded into the library's
 // list and scrolled through page by page, every page painted, beside the
 // floor: a plain QTreeView over a QStandardItemModel holding the same texts.
 
 #include <cstdio>
+#include <functional>
+
+#include <sqlite3.h>
 
 #include <QApplication>
 #include <QScrollBar>
@@ -24,17 +29,17 @@
 #include "apppref.h"
 #include "benchtiming.h"
 #include "datagenerator.h"
-#include "vokdatabase.h"
+#include "sqlitefloor.h"
+#include "stallprobe.h"
 #include "vokbooklistview.h"
 #include "vokbookmodel.h"
 #include "vokbooktreeview.h"
+#include "vokdatabase.h"
 #include "vokkrecordmodel.h"
 #include "voksingleton.h"
 
 namespace {
 constexpr int PackId = 2;
-constexpr int ItemCount = 100000;
-constexpr int MemCount = 50000;
 constexpr int BookCount = 20;
 constexpr int Kbase = 1;
 // A rank of the generated levels (0..15): levels 1..7.
@@ -89,23 +94,22 @@ int scrollThrough(QTreeView* tree)
     return pages;
 }
 
-void printPlan(QSqlDatabase& db, const QString& title, const QString& sql, const QVariantList& values)
+void printPlan(SqliteFloor& db, const QString& title, const QString& sql, const QVariantList& values)
 {
-    QSqlQuery plan(db);
-    plan.prepare("EXPLAIN QUERY PLAN " + sql);
-    for (const QVariant& value : values)
-        plan.addBindValue(value);
-    plan.exec();
     std::printf("plan: %s\n", qPrintable(title));
-    while (plan.next())
-        std::printf("    %s\n", qPrintable(plan.value(3).toString()));
+    db.run("EXPLAIN QUERY PLAN " + sql, values,
+           [](sqlite3_stmt* row) { std::printf("    %s\n", qPrintable(SqliteFloor::text(row, 3))); });
 }
 } // namespace
 
 int main(int argc, char** argv)
 {
+    const int ItemCount = itemCountArgument(argc, argv, 100000);
+    const int MemCount = ItemCount / 2;
+    StallProbe::install(16.0);
     QTemporaryDir home(QDir::tempPath() + "/vokbench-XXXXXX");
     DataGenerator::useHome(home.path());
+    DataGenerator::keepWhenAsked(home);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -124,29 +128,46 @@ int main(int argc, char** argv)
     }
     const QString book = DataGenerator::bookId();
 
-    // The floor: the first page of the book with the user's mems, on a
-    // connection of its own, prepared once.
-    QSqlDatabase plain = QSqlDatabase::addDatabase("QSQLITE", "floor");
-    plain.setDatabaseName(database->currentUserFile());
-    plain.open();
-    QSqlQuery attach(plain);
-    attach.prepare("ATTACH DATABASE ? AS pack_2");
-    attach.addBindValue(pref->packsPath() + "/pack_2.rdb");
-    attach.exec();
-    const QString pageSql =
-        "SELECT k.id, k._id, k.ref_id, k.link_id, k.link_bkid, k.kbiid, k.bkid, k.qtype, k.question, "
-        "k.answer, k.notes, k.notes1, k.decoration, k.audio, k.del, k.ts, k.sync, k.ord, "
-        "Mem.id, Mem.level, Mem.df, Mem.memo, Mem.ts, Mem.nrt, Mem.krid, Mem.krid1, Mem.bkid, Mem.bkid1 "
-        "FROM (SELECT * FROM pack_2.krecords WHERE bkid = ? AND decoration = 0 ORDER BY ord "
-        "LIMIT 100 OFFSET 0) as k LEFT JOIN mems as Mem ON (k.ref_id = Mem.krid AND Mem.uid = ?) "
-        "ORDER BY k.ord";
-    QSqlQuery pageFloor(plain);
-    pageFloor.setForwardOnly(true);
-    pageFloor.prepare(pageSql);
+    // The floors: one plain statement for each list's first 100 rows with
+    // their mems, on a connection of its own, prepared once.
+    SqliteFloor plain(database->currentUserFile());
+    plain.attach(pref->packsPath() + "/pack_2.rdb", QStringLiteral("pack_2"));
+    const QString columns = "k.id, k._id, k.ref_id, k.link_id, k.link_bkid, k.kbiid, k.bkid, k.qtype, k.question, "
+                            "k.answer, k.notes, k.notes1, k.decoration, k.audio, k.del, k.ts, k.sync, k.ord, "
+                            "Mem.id, Mem.level, Mem.df, Mem.memo, Mem.ts, Mem.nrt, Mem.krid, Mem.krid1, Mem.bkid, "
+                            "Mem.bkid1";
+    const QString pageSql = "SELECT " + columns
+                            + " FROM (SELECT * FROM pack_2.krecords WHERE bkid = ? AND decoration = 0 ORDER BY ord "
+                              "LIMIT 100 OFFSET 0) as k LEFT JOIN mems as Mem ON (k.ref_id = Mem.krid AND "
+                              "Mem.uid = ?) ORDER BY k.ord";
+    // A rank: the book's covering index in book order, each item probing
+    // mems_krid with the level range, stopping at 100.
+    const QString rankSql = "SELECT " + columns
+                            + " FROM pack_2.krecords k JOIN mems as Mem ON (k.ref_id = Mem.krid AND Mem.uid = ?) "
+                              "WHERE k.bkid = ? AND k.decoration = 0 AND Mem.level >= 1 AND Mem.level <= 7 "
+                              "ORDER BY k.ord, k.id LIMIT 100";
+    // A kbase: the user's mems of the kbase newest answer first, each
+    // probing the pack by the item's own id.
+    const QString kbaseSql = "SELECT " + columns
+                             + " FROM mems as Mem INDEXED BY mems_uid_kbiid_ts CROSS JOIN pack_2.krecords k ON "
+                               "(k._id = Mem.krid1) WHERE Mem.uid = ? AND Mem.kbiid = ? AND Mem.level >= 0 AND "
+                               "Mem.level <= 15 ORDER BY Mem.ts DESC LIMIT 100";
 
     int check = 0;
     QVector<Timing> timings;
-    auto firstPage = [&](const QString& name, const QString& bookId, int rank) {
+    auto firstPage = [&](const QString& name, const QString& bookId, int rank,
+                         const std::function<int(QStringList*)>& floor) {
+        {
+            VokKrecordModel model;
+            model.setSource(bookId, Kbase, rank, 0);
+            QStringList store;
+            for (const VokKrecord& row : model.rows())
+                store << row._id;
+            QStringList expected;
+            floor(&expected);
+            std::printf("floor rows equal the store's: %s %s (%d rows)\n", qPrintable(name),
+                        store == expected ? "yes" : "NO", int(store.size()));
+        }
         timings << measure(
             name, 15, 3,
             [&, bookId, rank](int) {
@@ -154,16 +175,26 @@ int main(int argc, char** argv)
                 model.setSource(bookId, Kbase, rank, 0);
                 check += model.rowCount();
             },
-            [&](int) {
-                pageFloor.addBindValue(book);
-                pageFloor.addBindValue(Uid);
-                pageFloor.exec();
-                check += readAll(pageFloor);
-            });
+            [&](int) { check += floor(nullptr); });
     };
-    firstPage("first page: whole book", book, VokKrecordModel::AllItems);
-    firstPage("first page: one rank of the book", book, OneRank);
-    firstPage("first page: whole kbase, learned", QString(), AnyLearned);
+    auto ids = [](QStringList* out) {
+        return [out](sqlite3_stmt* row) {
+            if (out)
+                *out << SqliteFloor::text(row, 1);
+        };
+    };
+    StallProbe::take();
+    StallProbe::setSection("item lists");
+    firstPage("first page: whole book", book, VokKrecordModel::AllItems, [&](QStringList* out) {
+        return plain.run(pageSql, {book, Uid}, ids(out));
+    });
+    firstPage("first page: one rank of the book", book, OneRank, [&](QStringList* out) {
+        return plain.run(rankSql, {Uid, book}, ids(out));
+    });
+    firstPage("first page: whole kbase, learned", QString(), AnyLearned, [&](QStringList* out) {
+        return plain.run(kbaseSql, {Uid, Kbase}, ids(out));
+    });
+    const QVector<StallProbe::Stall> listStalls = StallProbe::take();
 
     // The book list.
     QSqlDatabase books = QSqlDatabase::addDatabase("QSQLITE", "listbooks");
@@ -221,11 +252,10 @@ int main(int argc, char** argv)
         "book list: scroll 1000 loaded books", 10, 1, [&](int) { check += scrollThrough(list.tree()); },
         [&](int) { check += scrollThrough(&floorTree); });
 
-    std::printf("%-38s %14s %14s %8s\n", "", "store (ms)", "floor (ms)", "ratio");
-    for (const Timing& t : qAsConst(timings))
-        std::printf("%-38s %14.2f %14.2f %8.2f\n", qPrintable(t.name), t.store / 1e6, t.floor / 1e6,
-                    t.floor > 0 ? t.store / t.floor : 0.0);
+    std::printf("%d items, %d mems\n", ItemCount, MemCount);
+    printTimings(timings, "ms", 1e6);
     std::printf("(checksum %d)\n", check);
+    StallProbe::print(listStalls);
 
     printPlan(plain, "page of a book with mems", pageSql, {book, Uid});
     printPlan(plain, "mem ids of a kbase at a rank",
@@ -241,11 +271,6 @@ int main(int argc, char** argv)
               "Mem.uid = ?) WHERE krecords.bkid = ? AND Mem.level >= 1 AND Mem.level <= 7 ORDER BY krecords.ord",
               {Uid, book});
 
-    pageFloor = QSqlQuery();
-    attach = QSqlQuery();
-    plain.close();
-    plain = QSqlDatabase();
-    QSqlDatabase::removeDatabase("floor");
     VokSingletons::destroyAll();
     return 0;
 }

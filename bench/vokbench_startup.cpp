@@ -1,4 +1,6 @@
-// The program's cold start beside a bare Qt window's. Fresh processes are
+// The program's cold start beside a bare Qt window's, and the memory each
+// holds at its first paint (the resident set read from /proc as the mark
+// arrives). Fresh processes are
 // timed alternately from their start to their first paint: the program with
 // a fresh home folder (nothing installed, nobody signed in) to its home
 // page, and this binary with --bare (a QApplication with one shown
@@ -7,7 +9,7 @@
 // a second floor, --bare-raster, is the bare window with the same attribute,
 // so the ratio against it shows what the program's own start costs. It
 // needs a display:
-//   make -C <build> vok vokbench_startup
+//   cmake --build <build> --target vok vokbench_startup
 //   xvfb-run -a -s "-screen 0 1280x800x24" <build>/bin/vokbench_startup [rounds]
 #include <cstdio>
 
@@ -69,9 +71,23 @@ int runBareWindow(int argc, char** argv, bool raster)
     return app.exec();
 }
 
+// The resident set of a running process in kilobytes; -1 when unknown.
+qint64 residentKb(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
 // Nanoseconds from the start of the process to its mark; -1 when it never
-// printed one.
-qint64 timeToMark(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment)
+// printed one. rssKb gets its resident set at the mark.
+qint64 timeToMark(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment,
+                  qint64* rssKb = nullptr)
 {
     QProcess process;
     process.setProcessEnvironment(environment);
@@ -87,6 +103,8 @@ qint64 timeToMark(const QString& program, const QStringList& arguments, const QP
         out += process.readAllStandardOutput();
         if (out.contains(MarkLine)) {
             elapsed = timer.nsecsElapsed();
+            if (rssKb)
+                *rssKb = residentKb(process.processId());
             break;
         }
     }
@@ -123,10 +141,13 @@ int main(int argc, char** argv)
     QVector<qint64> programTimes;
     QVector<qint64> bareTimes;
     QVector<qint64> rasterTimes;
+    QVector<qint64> programMemory;
+    QVector<qint64> rasterMemory;
     // Round -1 warms the disk cache and is not counted.
     for (int round = -1; round < rounds; ++round) {
         const qint64 bare = timeToMark(self, {QStringLiteral("--bare")}, base);
-        const qint64 raster = timeToMark(self, {QStringLiteral("--bare-raster")}, base);
+        qint64 rasterKb = -1;
+        const qint64 raster = timeToMark(self, {QStringLiteral("--bare-raster")}, base, &rasterKb);
         QTemporaryDir home;
         QProcessEnvironment fresh = base;
         fresh.insert(QStringLiteral("HOME"), home.path());
@@ -141,7 +162,8 @@ int main(int argc, char** argv)
         QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         fresh.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
         fresh.insert(QStringLiteral("VOK_FIRST_PAINT_MARK"), QStringLiteral("1"));
-        const qint64 started = timeToMark(program, {}, fresh);
+        qint64 programKb = -1;
+        const qint64 started = timeToMark(program, {}, fresh, &programKb);
         if (bare < 0 || raster < 0 || started < 0) {
             fprintf(stderr, "round %d: no first paint (%s)\n", round, started < 0 ? "program" : "bare window");
             return 1;
@@ -150,6 +172,8 @@ int main(int argc, char** argv)
             bareTimes << bare;
             rasterTimes << raster;
             programTimes << started;
+            programMemory << programKb;
+            rasterMemory << rasterKb;
         }
     }
     const double programMs = medianOf(programTimes) / 1e6;
@@ -160,6 +184,14 @@ int main(int argc, char** argv)
     printf("  bare QMainWindow (floor):              %8.1f ms\n", bareMs);
     printf("  bare QMainWindow without GL:           %8.1f ms\n", rasterMs);
     printf("  ratio: %.2f x the bare window (goal: within 1.5 x)\n", bareMs > 0 ? programMs / bareMs : 0.0);
-    printf("  ratio: %.2f x the bare window without GL\n", rasterMs > 0 ? programMs / rasterMs : 0.0);
+    printf("  ratio: %.2f x the bare window without GL (goal: within 1.3 x)\n",
+           rasterMs > 0 ? programMs / rasterMs : 0.0);
+    const double programMb = medianOf(programMemory) / 1024.0;
+    const double rasterMb = medianOf(rasterMemory) / 1024.0;
+    printf("Resident memory at the first paint, median\n");
+    printf("  program, home page:                    %8.1f MB\n", programMb);
+    printf("  bare QMainWindow without GL:           %8.1f MB\n", rasterMb);
+    printf("  ratio: %.2f x the bare window without GL (goal: within 1.3 x)\n",
+           rasterMb > 0 ? programMb / rasterMb : 0.0);
     return 0;
 }

@@ -1,9 +1,14 @@
 // Times a day's learning-data sync: 200 changed mems and 20 notebook notes
 // with their statistics, synced by the learning-data job against the
 // in-process stand-in server (from the request to syncFinished), beside the
-// floor: the same body posted by a bare HTTP client and the same rows
-// written back by plain SQLite in one transaction. Prints the medians and
-// their ratio. make -C <build> vokbench_sync && <build>/bin/vokbench_sync
+// floor: the same body posted by a bare HTTP client on a kept-alive
+// connection and the same rows written back by plain SQLite in one
+// transaction. Then a user's first sync of 50,000 mems (--first-mems N), 20
+// rounds (--first-rounds N): every round empties the user's mems and syncs
+// them all back from the server, beside the floor of the same round trip
+// and a plain insert of the rows; each round is checked to end with every
+// mem synced. Prints the medians, their ratio and its goal.
+//   cmake --build <build> --target vokbench_sync && <build>/bin/vokbench_sync
 
 #include <cstdio>
 
@@ -20,6 +25,7 @@
 #include "benchtiming.h"
 #include "datagenerator.h"
 #include "networkaccessmanager.h"
+#include "sqlitefloor.h"
 #include "standinserver.h"
 #include "standinstore.h"
 #include "syncjobdriver.h"
@@ -65,6 +71,27 @@ bool learnADay(QSqlDatabase& user, QSqlDatabase& notebook, const QString& uid, i
     for (int kind = 0; kind < 5 && ok; ++kind)
         ok = VokMemStat::instance()->updateStatRecord(uid, kind, 1700000000u + 3600u * kind, 0, values);
     return ok;
+}
+
+int intArgument(int argc, char** argv, const char* name, int fallback)
+{
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (qstrcmp(argv[i], name) == 0)
+            return QByteArray(argv[i + 1]).toInt();
+    }
+    return fallback;
+}
+
+// The session cookie of the demo user signed in through a bare client.
+std::string floorSignIn(httplib::Client& client)
+{
+    const auto reply =
+        client.Post("/sync3/login", "LoginForm%5Bemail%5D=demo%40example.com&LoginForm%5Bpassword%5D=demo1234",
+                    "application/x-www-form-urlencoded");
+    if (!reply)
+        return std::string();
+    const std::string setCookie = reply->get_header_value("Set-Cookie");
+    return setCookie.substr(0, setCookie.find(';'));
 }
 
 bool signIn()
@@ -147,18 +174,38 @@ int main(int argc, char** argv)
     plain.open();
     QSqlQuery write(plain);
     write.prepare("update bench_floor set level = ?, ts = ?, sync = 1 where uid = ? and krid = ?");
-    httplib::Client client(server.baseUrl());
+    // The client takes the scheme, host and port without a path.
+    std::string base = server.baseUrl();
+    while (!base.empty() && base.back() == '/')
+        base.pop_back();
+    httplib::Client client(base);
+    client.set_keep_alive(true);
+    client.set_tcp_nodelay(true);
+    // The floor signs in as the job did: its requests do the server's work.
+    const std::string cookie = floorSignIn(client);
+    const httplib::Headers floorHeaders{{"Cookie", cookie}};
     QVector<qint64> syncTimes;
     QVector<qint64> floorTimes;
+    // Where a day's sync spends its time: to the reply, and after it.
+    QVector<qint64> toReply;
+    QVector<qint64> applying;
     int failures = 0;
     QElapsedTimer timer;
     for (int round = -1; round < Rounds && ok; ++round) {
         ok = learnADay(user, notebook, uid, round + 2);
         // The floor: one round trip of a body of the same size, then the
         // rows written back in one transaction.
-        const std::string body = job.requestBody().toStdString();
+        // Sent as the job sends it: a large body compressed.
+        QString path;
+        QByteArray wire;
+        VokMemSync::transport(job.requestBody(), path, wire);
+        const std::string body = wire.toStdString();
+        const std::string floorPath = "/" + path.toStdString();
         timer.start();
-        client.Post("/sync3/dynamicData", body, "application/x-www-form-urlencoded");
+        const auto reply = client.Post(floorPath.c_str(), floorHeaders, body, "application/x-www-form-urlencoded");
+        if (!reply || reply->status != 200 || reply->body.find("sync_ts") == std::string::npos)
+            std::fprintf(stderr, "the floor's request failed: %d %s\n", reply ? reply->status : -1,
+                         reply ? reply->body.substr(0, 200).c_str() : "no answer");
         plain.transaction();
         for (int i = 0; i < MemCount; ++i) {
             write.addBindValue(2);
@@ -170,24 +217,115 @@ int main(int argc, char** argv)
         plain.commit();
         const qint64 floorTime = timer.nsecsElapsed();
         timer.start();
+        qint64 receivedAt = 0;
+        const QMetaObject::Connection received = QObject::connect(
+            &job, &VokDataSyncBase::syncDataReceived, &job, [&] { receivedAt = timer.nsecsElapsed(); },
+            Qt::DirectConnection);
         VokTest::SyncJobDriver driver(&job);
         if (!driver.runToEnd() || !driver.events().contains(QStringLiteral("finished 7")))
             ++failures;
         const qint64 syncTime = timer.nsecsElapsed();
+        QObject::disconnect(received);
         if (round >= 0) {
             syncTimes << syncTime;
             floorTimes << floorTime;
+            toReply << receivedAt;
+            applying << syncTime - receivedAt;
         }
     }
     QSqlQuery left(user);
     left.exec("select count(*) from mems where sync != 1");
     const int unsynced = left.next() ? left.value(0).toInt() : -1;
+    left.finish();
     const double store = medianOf(syncTimes);
     const double floor = medianOf(floorTimes);
-    std::printf("%-24s %10.2f ms   floor %8.2f ms   ratio %6.1f\n", "learning-data sync", store / 1e6, floor / 1e6,
-                floor > 0 ? store / floor : 0.0);
+    std::printf("%-28s %10.2f ms   floor %8.2f ms   ratio %6.2f   goal 2.0 %s\n", "learning-data sync (a day)",
+                store / 1e6, floor / 1e6, floor > 0 ? store / floor : 0.0,
+                floor > 0 && store / floor <= 2.0 ? "met" : "MISSED");
+    std::printf("  of which to the reply %.2f ms, applying it %.2f ms\n", medianOf(toReply) / 1e6,
+                medianOf(applying) / 1e6);
     if (failures || unsynced != 0)
         std::printf("%d runs failed, %d mems left unsynced\n", failures, unsynced);
+    const bool dayOk = ok && failures == 0 && unsynced == 0;
+
+    // The first sync: the server holds firstMems mems of the user; each
+    // round the user's file has none and asks for all of them.
+    const int firstMems = intArgument(argc, argv, "--first-mems", 50000);
+    const int firstRounds = intArgument(argc, argv, "--first-rounds", 20);
+    ok = exec(user, "delete from mems") && exec(user, "drop table bench_floor");
+    ok = ok && user.transaction();
+    for (int i = 0; i < firstMems && ok; ++i) {
+        ok = exec(user,
+                  "insert into mems (id, _id, ts, uid, krid, kbiid, level, df, memo, nrt, failed, offset_failed, sync) "
+                  "values (?, ?, 1700000000, ?, ?, 1, ?, 0, '', ?, 0, 0, 0)",
+                  {i + 1, objectId(0xa1, i), uid, objectId(0xb1, i), 1 + i % 14, 1700086400 + i});
+    }
+    ok = ok && user.commit();
+    {
+        VokTest::SyncJobDriver upload(&job);
+        ok = ok && upload.runToEnd(300000) && upload.events().contains(QStringLiteral("finished 7"));
+    }
+    if (!ok) {
+        std::fprintf(stderr, "the first sync's mems did not reach the server\n");
+        return 1;
+    }
+    std::printf("first sync: %d mems on the server; %d rounds\n", firstMems + MemCount, firstRounds);
+    QVector<qint64> firstTimes;
+    QVector<qint64> firstFloorTimes;
+    int firstFailures = 0;
+    SqliteFloor writer(database->currentUserFile());
+    writer.exec("create table if not exists bench_first as select * from mems where 0");
+    QString firstPath;
+    QByteArray firstWire;
+    VokMemSync::transport(job.requestBody().replace("&last_sync_time=", "&last_sync_time=0&x="), firstPath,
+                          firstWire);
+    const std::string firstBody = firstWire.toStdString();
+    const std::string firstFloorPath = "/" + firstPath.toStdString();
+    for (int round = 0; round < firstRounds; ++round) {
+        // The floor: the same round trip asking for everything, then the
+        // rows inserted by plain SQLite in one transaction.
+        timer.start();
+        const auto reply =
+            client.Post(firstFloorPath.c_str(), floorHeaders, firstBody, "application/x-www-form-urlencoded");
+        writer.exec("BEGIN IMMEDIATE");
+        writer.exec("delete from bench_first");
+        for (int i = 0; i < firstMems; ++i) {
+            writer.run("insert into bench_first (id, _id, ts, uid, krid, kbiid, level, df, memo, nrt, failed, "
+                       "offset_failed, sync) values (?, ?, 1700000000, ?, ?, 1, ?, 0, '', ?, 0, 0, 1)",
+                       {i + 1, objectId(0xa1, i), uid, objectId(0xb1, i), 1 + i % 14, 1700086400 + i});
+        }
+        writer.exec("COMMIT");
+        firstFloorTimes << timer.nsecsElapsed();
+        if (!reply || reply->status != 200 || reply->body.find("sync_ts") == std::string::npos)
+            std::fprintf(stderr, "the floor's first-sync request failed: %d\n", reply ? reply->status : -1);
+
+        exec(user, "delete from mems");
+        exec(user, "delete from last_sync");
+        timer.start();
+        VokTest::SyncJobDriver driver(&job);
+        const bool ended = driver.runToEnd(300000);
+        const qint64 time = timer.nsecsElapsed();
+        QSqlQuery synced(user);
+        synced.exec("select count(*) from mems where sync = 1");
+        const int rows = synced.next() ? synced.value(0).toInt() : -1;
+        synced.finish();
+        const bool finished = ended && driver.events().contains(QStringLiteral("finished 7"));
+        // The server holds the day's mems too.
+        const int expected = firstMems + MemCount;
+        if (!finished || rows != expected) {
+            ++firstFailures;
+            std::printf("first-sync round %d failed: %s, %d of %d mems synced, events %s\n", round,
+                        ended ? "ended" : "did not end in time", rows, expected,
+                        qPrintable(driver.events().join(QStringLiteral("; "))));
+        } else {
+            firstTimes << time;
+        }
+    }
+    const double first = medianOf(firstTimes);
+    const double firstFloor = medianOf(firstFloorTimes);
+    std::printf("%-28s %10.2f ms   floor %8.2f ms   ratio %6.2f\n", "first sync", first / 1e6, firstFloor / 1e6,
+                firstFloor > 0 ? first / firstFloor : 0.0);
+    std::printf("first-sync rounds that succeeded: %d of %d (goal: all)\n", firstRounds - firstFailures, firstRounds);
     NetworkAccessManager::destroyInstance();
-    return ok && failures == 0 && unsynced == 0 ? 0 : 1;
+    return dayOk && firstFailures == 0 ? 0 : 1;
 }

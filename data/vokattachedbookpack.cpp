@@ -1,5 +1,10 @@
 #include "vokattachedbookpack.h"
 
+#include <QHash>
+#include <QMutex>
+
+#include "vokpackdatabases.h"
+
 #include "vokdatabase.h"
 #include "vokkrecords.h"
 
@@ -12,7 +17,23 @@ VokAttachedBookPack::VokAttachedBookPack(VokKrecords* krecords, const QString& b
     if (!m_attached)
         return;
     m_db = VokDatabase::instance()->connection();
+    // The columns of an attached pack are read once per connection and file.
+    static QMutex mutex;
+    static QHash<QString, QStringList> columns;
+    const QString key = QStringLiteral("%1\n%2\n%3")
+                            .arg(m_db.connectionName(), m_alias)
+                            .arg(VokPackDatabases::instance()->generation(m_packId));
+    {
+        QMutexLocker lock(&mutex);
+        m_columns = columns.value(key);
+    }
+    if (!m_columns.isEmpty())
+        return;
     m_columns = krecords->fieldsForQueryKrecord(m_db, m_alias);
+    if (!m_columns.isEmpty()) {
+        QMutexLocker lock(&mutex);
+        columns.insert(key, m_columns);
+    }
 }
 
 VokSqlCondition VokAttachedBookPack::bookCondition(bool plainOnly) const

@@ -1,6 +1,6 @@
 #include "vokbook.h"
 
-#include "vokkrecords.h"
+#include "vokbooks.h"
 #include "vokpackfiles.h"
 
 int VokBook::itemCount(bool distinctOnly) const
@@ -8,7 +8,7 @@ int VokBook::itemCount(bool distinctOnly) const
     const int stored = distinctOnly ? distinctItemCount : itemCountValue;
     if (stored != 0)
         return stored;
-    return VokKrecords::instance()->krecordsCount(_id, distinctOnly, true);
+    return VokBooks::instance()->countedItems(*this, distinctOnly);
 }
 
 int VokBook::usablePackId() const

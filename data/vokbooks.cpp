@@ -434,6 +434,45 @@ QString VokBooks::bookToolTip(const VokBook& book)
     return VokUnits::list(parts);
 }
 
+namespace {
+QString countKey(const VokBook& book, bool distinctOnly, int packId)
+{
+    return QStringLiteral("%1/%2/%3").arg(book._id).arg(distinctOnly ? 1 : 0).arg(packId);
+}
+} // namespace
+
+bool VokBooks::keptCountedItems(const VokBook& book, bool distinctOnly, int& count)
+{
+    const int packId = book.usablePackId();
+    if (packId < 1)
+        return false;
+    QMutexLocker lock(&m_mutex);
+    const auto it = m_countedItems.constFind(countKey(book, distinctOnly, packId));
+    if (it == m_countedItems.constEnd())
+        return false;
+    count = it.value();
+    return true;
+}
+
+void VokBooks::keepCountedItems(const VokBook& book, bool distinctOnly, int count)
+{
+    const int packId = book.usablePackId();
+    if (packId < 1 || count < 0)
+        return;
+    QMutexLocker lock(&m_mutex);
+    m_countedItems.insert(countKey(book, distinctOnly, packId), count);
+}
+
+int VokBooks::countedItems(const VokBook& book, bool distinctOnly)
+{
+    int count = 0;
+    if (keptCountedItems(book, distinctOnly, count))
+        return count;
+    count = VokKrecords::instance()->krecordsCount(book._id, distinctOnly, true);
+    keepCountedItems(book, distinctOnly, count);
+    return count;
+}
+
 bool VokBooks::isBookUsable(const QString& bkid)
 {
     const int packId = bookById(bkid).usablePackId();
@@ -470,6 +509,21 @@ void VokBooks::removeBooks(const QVector<QString>& ids)
     QSqlDatabase::removeDatabase(name);
     if (ok)
         m_pendingChange = true;
+}
+
+void VokBooks::booksReplaced()
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        m_cache.clear();
+    }
+    {
+        QMutexLocker shared(&g_sharedMutex);
+        g_dictionaryBookIds.clear();
+        g_bookIdsRef.clear();
+    }
+    m_pendingChange = false;
+    emit booksChanged(QString());
 }
 
 void VokBooks::flushBooksChanged()

@@ -35,9 +35,21 @@ public:
     QStringList bookIdsRef(const QString& bkid);
     QString textByBookId(const QString& bkid, const QString& column, int packId);
     QString bookToolTip(const VokBook& book);
+    // A book's items counted in the pack it is read from, for a book whose
+    // catalogue row stores no count: counted once and kept for the book and
+    // that pack (the notebook and the cache, which change, are counted each
+    // time). Any thread.
+    int countedItems(const VokBook& book, bool distinctOnly);
+    // A count read elsewhere (on a worker) kept as countedItems() keeps it.
+    void keepCountedItems(const VokBook& book, bool distinctOnly, int count);
+    // The kept count; false when the book was not counted yet.
+    bool keptCountedItems(const VokBook& book, bool distinctOnly, int& count);
     bool isBookUsable(const QString& bkid);
     void removeBooks(const QVector<QString>& ids);
     void flushBooksChanged();
+    // A new books database was put in place: every record read so far is
+    // forgotten and booksChanged() with an empty id tells the lists.
+    void booksReplaced();
 
     static bool isDictionaryBook(const QString& id);
     static QSet<QString> dictionaryBookIds();
@@ -64,5 +76,7 @@ private:
 
     bool m_pendingChange = false;
     QMap<QString, VokBook> m_cache;
+    // Counted items by book id, "distinct" flag and pack id.
+    QHash<QString, int> m_countedItems;
     QMutex m_mutex;
 };

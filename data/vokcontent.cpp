@@ -38,6 +38,35 @@ bool isSeparator(QChar c)
     return c == ',' || c == ';' || c == QChar(0xFF0C) || c == QChar(0xFF1B);
 }
 
+bool isLatinLetter(QChar c)
+{
+    return c.isLetter() && c.script() == QChar::Script_Latin;
+}
+
+// A comma between Latin words is a sentence's own ("bigger, better or
+// worse"): meanings in Latin script are set apart by ";". Elsewhere the
+// comma separates meanings as the other separators do.
+bool isSentenceComma(const QString& text, int at)
+{
+    if (text.at(at) != QLatin1Char(','))
+        return false;
+    int before = at - 1;
+    while (before >= 0 && text.at(before).isSpace())
+        --before;
+    int after = at + 1;
+    while (after < text.size() && text.at(after).isSpace())
+        ++after;
+    return before >= 0 && after < text.size() && isLatinLetter(text.at(before)) && isLatinLetter(text.at(after));
+}
+
+// A part-of-speech mark before a meaning: "n", "adj", "vt&vi", "v/n", and
+// the "&vi" left of "vt.&vi.".
+bool isWordClassMark(const QString& text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[&/]?[A-Za-z]{1,5}([&/][A-Za-z]{1,5})?$"));
+    return pattern.match(text.trimmed()).hasMatch();
+}
+
 const QRegularExpression& leadingGroup()
 {
     static const QRegularExpression pattern(
@@ -119,7 +148,9 @@ QString cleanedMeaning(QString text)
         bool narrow = true;
         for (int i = 0; i < dot && narrow; ++i)
             narrow = text.at(i).unicode() <= 0x100;
-        if (!narrow)
+        // Only a word-class mark goes: a meaning of several sentences keeps
+        // them all.
+        if (!narrow || !isWordClassMark(text.left(dot)))
             break;
         text = text.mid(dot + 1);
     }
@@ -161,7 +192,7 @@ QStringList splitAnswer(const QString& text)
     int start = 0;
     for (int i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
-        if (isSeparator(c) && depth == 0) {
+        if (isSeparator(c) && depth == 0 && !isSentenceComma(text, i)) {
             if (i == start)
                 continue;
             const QString piece = text.mid(start, i - start);
@@ -208,7 +239,15 @@ void matchBracketed(QStringList& out, const QString& text)
 
 QString answerSummary(const QString& text, int n, bool many)
 {
-    const QString joined = answerPieces(text, n, many).join(QLatin1String(", "));
+    const QStringList pieces = answerPieces(text, n, many);
+    // Meanings in Latin script stay apart by "; ", as the content sets them
+    // apart: a comma would read as part of one definition.
+    bool latin = false;
+    for (const QString& piece : pieces) {
+        for (const QChar c : piece)
+            latin = latin || isLatinLetter(c);
+    }
+    const QString joined = pieces.join(latin ? QLatin1String("; ") : QLatin1String(", "));
     return joined.isEmpty() ? text : joined;
 }
 

@@ -15,6 +15,9 @@ namespace Vok {
 // Names and values from the content are escaped, event attributes dropped,
 // and a file name that could leave the book's folder is never looked up.
 QString contentToHtml(const QString& text, const QString& bookId);
+// The meanings of an answer, split at ";", "," and their full-width forms
+// outside brackets; a comma between Latin words belongs to its sentence, so
+// an English definition stays whole.
 QStringList splitAnswer(const QString& text);
 QStringList answerPieces(const QString& text, int n, bool many);
 // Appends every meaning of an answer, bracketed prefixes and suffixes

@@ -62,8 +62,10 @@ public:
     // The notes of one upload as they were sent, by _id.
     using UploadedNotes = QHash<QString, QJsonObject>;
 
-    // JSON of the notebook's rows not yet uploaded; empty when none.
+    // JSON of the notebook's rows not yet uploaded (of the current user's
+    // notebook, or of the notebook named); empty when none.
     QByteArray dataForSync();
+    QByteArray dataForSync(const QString& notebookId);
     static UploadedNotes uploadedNotes(const QByteArray& json);
     // Writes the server's notebook rows (header line + rows) in a
     // transaction of the notebook connection, then notebookChanged().
@@ -121,6 +123,9 @@ public:
     // level) kept until the book's mems change or the user's next item falls
     // due. kbiid narrows the new count to the items of that kbase (0: all).
     QPair<int, int> krecordsLearnCount(const QString& bkid, int kbiid, int selector);
+    // The counts krecordsLearnCount() kept for every level (selector -100),
+    // without reading any row; false when none are kept.
+    bool keptLearnCount(const QString& bkid, int kbiid, QPair<int, int>& counts);
     // The one-pass statement of krecordsLearnCount() with every level, for
     // the pack attached as alias, behind the book condition; "?" for the
     // kbase (byKbase), now, the user and the book's values.

@@ -26,9 +26,6 @@ namespace {
 constexpr int PoolSize = 20;
 // Draws of randomKr before it gives up.
 constexpr int RandomDraws = 10;
-// A due page walks the user's mems first unless the user has this many times
-// more due items than the book has items.
-constexpr int ItemsPerDueItem = 4;
 
 void bindAll(QSqlQuery& query, const QVariantList& values)
 {
@@ -322,8 +319,20 @@ QPair<int, int> VokKrecordsSelection::krecordsLearnCount(const QString& bkid, in
     }
     // A count that failed (a busy file) is asked again next time.
     if (selector == -100 && read)
-        m_krecords.m_learnCounts.store(key, counts, ticket, nextReviewTime(now));
+        m_krecords.m_learnCounts.store(key, counts, ticket, nextReviewTime(now), userDueCount(now));
     return counts;
+}
+
+int VokKrecordsSelection::userDueCount(uint now)
+{
+    QSqlDatabase db = VokDatabase::instance()->connection();
+    return countOf(db, QStringLiteral("select count(*) from mems as Mem where Mem.uid = ? and Mem.nrt <= ?"),
+                   {currentUid(), now});
+}
+
+bool VokKrecordsSelection::keptLearnCount(const QString& bkid, int kbiid, QPair<int, int>& counts)
+{
+    return m_krecords.m_learnCounts.find({currentUid(), bkid, kbiid}, vokutils::serverNowSecs(), counts);
 }
 
 uint VokKrecordsSelection::nextReviewTime(uint now)
@@ -447,18 +456,41 @@ int VokKrecordsSelection::getKrecordsOfReview(const QString& bkid, int kbiid, QV
     return added;
 }
 
-bool VokKrecordsSelection::walkMemsFirst(const QString& bkid)
+VokKrecordsSelection::DueWalk VokKrecordsSelection::dueWalk(const QString& bkid, int kbiid, int limit)
 {
-    // Walking the user's mems in review order stops at the page; it only
-    // loses where a small book holds few of many due items: then the book's
-    // items are walked and the page sorted.
-    const int items = VokBooks::instance()->bookById(bkid).itemCountValue;
-    if (items <= 0)
+    // The study options' counts, kept until a save, a merge or the next due
+    // time, say how many of the user's due items the book holds. Without
+    // them the user's mems are walked in review order: the walk stops at
+    // the page, which a book with due items fills soon.
+    QPair<int, int> counts;
+    int userDue = -1;
+    if (!m_krecords.m_learnCounts.find({currentUid(), bkid, kbiid}, vokutils::serverNowSecs(), counts, &userDue))
+        return DueWalk::Unknown;
+    if (counts.second <= 0)
+        return DueWalk::Nothing;
+    const int items = VokBooks::instance()->bookById(bkid).itemCount(false);
+    if (userDue < 0 || items <= 0)
+        return DueWalk::MemsFirst;
+    // The mems-first walk passes over the due items of other books until
+    // the page is full (without a limit: all of them); the book-first walk
+    // reads every item of the book.
+    const qint64 walked = limit > 0 ? qMin<qint64>(userDue, qint64(limit) * userDue / counts.second) : qint64(userDue);
+    return walked <= items ? DueWalk::MemsFirst : DueWalk::BookFirst;
+}
+
+bool VokKrecordsSelection::holdsDueItem(VokAttachedBookPack& pack)
+{
+    // The book's covering index walked, each item probing mems_krid, until
+    // the first due item: at once in a book with due items, one walk of the
+    // book in a book without.
+    const VokSqlCondition where = joined(pack.bookCondition(true), dueBound());
+    const QString sql = QStringLiteral("SELECT 1 %1 %2 LIMIT 1").arg(pack.memJoin(false), where.text());
+    QSqlQuery* query = VokStatementCache::query(pack.connection(), sql);
+    if (!query || !bindAndExec(*query, QVariantList{currentUid()} + where.values()))
         return true;
-    QSqlDatabase db = VokDatabase::instance()->connection();
-    const int due = countOf(db, QStringLiteral("select count(*) from mems as Mem where Mem.uid = ? and Mem.nrt <= ?"),
-                            {currentUid(), vokutils::serverNowSecs()});
-    return items * ItemsPerDueItem >= due;
+    const bool holds = query->next();
+    query->finish();
+    return holds;
 }
 
 int VokKrecordsSelection::reviewPage(const QString& bkid, int kbiid, QVector<VokKrecord>& items,
@@ -476,7 +508,12 @@ int VokKrecordsSelection::reviewPage(const QString& bkid, int kbiid, QVector<Vok
         text += QLatin1String(" limit ?, ?");
         values << offset << limit;
     }
-    const QString join = indexedOrder && walkMemsFirst(bkid) ? pack.memFirstJoin() : pack.memJoin(false);
+    DueWalk walk = dueWalk(bkid, kbiid, limit);
+    if (walk == DueWalk::Unknown)
+        walk = holdsDueItem(pack) ? DueWalk::MemsFirst : DueWalk::Nothing;
+    if (walk == DueWalk::Nothing)
+        return 0;
+    const QString join = indexedOrder && walk == DueWalk::MemsFirst ? pack.memFirstJoin() : pack.memJoin(false);
     const QString sql =
         QStringLiteral("SELECT krecords.%1,%2 %3 %4")
             .arg(pack.columns().join(QLatin1String(",krecords.")), VokKrecords::memSelectList(), join, text);
@@ -526,9 +563,14 @@ int VokKrecordsSelection::reviewByMems(int kbiid, QVector<VokKrecord>& items, in
             mems << mem;
         }
         query.finish();
+        const QHash<QString, VokKrecord> own = readOwnItems(mems);
         for (const VokMemRecord& mem : qAsConst(mems)) {
-            VokKrecord record;
-            if (findReviewKrecord(mem, kbiid, sessionLost, record)) {
+            VokKrecord record = own.value(ownItemKey(mem));
+            if (!record.isEmpty()) {
+                record.mem = mem;
+                items.append(record);
+                ++added;
+            } else if (findReviewKrecord(mem, kbiid, sessionLost, record)) {
                 items.append(record);
                 ++added;
             } else {
@@ -546,6 +588,43 @@ int VokKrecordsSelection::reviewByMems(int kbiid, QVector<VokKrecord>& items, in
     if (!missingBooks.isEmpty() || !missingKrecords.isEmpty())
         VokDataHost::get().syncLinkData(missingBooks, missingKrecords);
     return added;
+}
+
+QString VokKrecordsSelection::ownItemKey(const VokMemRecord& mem)
+{
+    const QString book = mem.bkid1.isEmpty() ? mem.bkid : mem.bkid1;
+    const QString id = mem.krid1.isEmpty() ? mem.krid : mem.krid1;
+    return book.isEmpty() || id.isEmpty() ? QString() : book + QLatin1Char('\n') + id;
+}
+
+QHash<QString, VokKrecord> VokKrecordsSelection::readOwnItems(const QVector<VokMemRecord>& mems)
+{
+    // The first place findReviewKrecord() looks in, for a whole page at
+    // once: each book's items by their ids in one statement.
+    QHash<QString, QVariantList> idsByBook;
+    for (const VokMemRecord& mem : mems) {
+        const QString key = ownItemKey(mem);
+        if (!key.isEmpty())
+            idsByBook[key.section(QLatin1Char('\n'), 0, 0)] << key.section(QLatin1Char('\n'), 1);
+    }
+    QHash<QString, VokKrecord> items;
+    for (auto it = idsByBook.constBegin(); it != idsByBook.constEnd(); ++it) {
+        VokPackConnection pack(m_krecords.placePackId(it.key()));
+        if (!pack.isOpen())
+            continue;
+        const QStringList columns = m_krecords.fieldsForQueryKrecord(pack.database());
+        if (columns.isEmpty())
+            continue;
+        const VokSqlCondition in = VokSqlCondition::in(QStringLiteral("_id"), it.value());
+        QVector<VokKrecord> found;
+        m_krecords.getKrecordsBySql(pack.database(),
+                                    QStringLiteral("SELECT %1 FROM Krecords as Krecord WHERE %2")
+                                        .arg(columns.join(QLatin1String(", ")), in.text()),
+                                    in.values(), found, 0, QString());
+        for (const VokKrecord& record : qAsConst(found))
+            items.insert(it.key() + QLatin1Char('\n') + record._id, record);
+    }
+    return items;
 }
 
 bool VokKrecordsSelection::findReviewKrecord(const VokMemRecord& mem, int kbiid, bool sessionLost, VokKrecord& record)

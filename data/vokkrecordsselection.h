@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QPair>
 #include <QString>
 #include <QStringList>
@@ -41,6 +42,8 @@ public:
     int reviewCount(const QString& bkid, int kbiid, QVector<int>& ids, int listMode, int selector, bool byKbase,
                     bool dueOnly);
     QPair<int, int> krecordsLearnCount(const QString& bkid, int kbiid, int selector);
+    // The kept (new, due) counts of every level, when there are any.
+    bool keptLearnCount(const QString& bkid, int kbiid, QPair<int, int>& counts);
     // See VokKrecords::learnCountsStatement().
     static QString learnCountsStatement(const QString& alias, const QString& where, bool byKbase);
     // See VokKrecords::rankIdsPage().
@@ -67,10 +70,21 @@ private:
                                     uint now, bool& read);
     // The user's first review time after now; 0 when there is none.
     uint nextReviewTime(uint now);
-    // Whether a due page of the book in an indexed review order reads the
-    // user's mems first.
-    bool walkMemsFirst(const QString& bkid);
+    // How a due page of the book in an indexed review order is read: the
+    // user's mems first, the book's items first, or not at all (the book
+    // holds none of the user's due items).
+    // Unknown: nothing is kept to tell.
+    enum class DueWalk { MemsFirst, BookFirst, Nothing, Unknown };
+    DueWalk dueWalk(const QString& bkid, int kbiid, int limit);
+    // Whether the book holds any of the user's due items.
+    bool holdsDueItem(VokAttachedBookPack& pack);
+    // The user's due items in every book.
+    int userDueCount(uint now);
     bool findReviewKrecord(const VokMemRecord& mem, int kbiid, bool sessionLost, VokKrecord& record);
+    // The items of the mems in the books they were learned in, read one
+    // statement per book; by ownItemKey().
+    QHash<QString, VokKrecord> readOwnItems(const QVector<VokMemRecord>& mems);
+    static QString ownItemKey(const VokMemRecord& mem);
     bool readPlace(const QString& place, const QString& column, const QString& value, QVector<int>& triedPacks,
                    VokKrecord& record);
 

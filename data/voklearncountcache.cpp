@@ -13,22 +13,24 @@ quint64 VokLearnCountCache::ticket() const
     return m_generation;
 }
 
-bool VokLearnCountCache::find(const Key& key, uint now, Counts& counts) const
+bool VokLearnCountCache::find(const Key& key, uint now, Counts& counts, int* userDue) const
 {
     QMutexLocker lock(&m_mutex);
     const auto it = m_entries.constFind(key);
     if (it == m_entries.constEnd() || (it->validUntil != 0 && now >= it->validUntil))
         return false;
     counts = it->counts;
+    if (userDue)
+        *userDue = it->userDue;
     return true;
 }
 
-bool VokLearnCountCache::store(const Key& key, const Counts& counts, quint64 ticket, uint validUntil)
+bool VokLearnCountCache::store(const Key& key, const Counts& counts, quint64 ticket, uint validUntil, int userDue)
 {
     QMutexLocker lock(&m_mutex);
     if (ticket != m_generation)
         return false;
-    m_entries.insert(key, {counts, validUntil});
+    m_entries.insert(key, {counts, validUntil, userDue});
     return true;
 }
 

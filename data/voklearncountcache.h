@@ -35,11 +35,13 @@ public:
 
     // Taken before the rows are read; handed to store().
     quint64 ticket() const;
-    // The kept counts of key while now is before the entry's end.
-    bool find(const Key& key, uint now, Counts& counts) const;
+    // The kept counts of key while now is before the entry's end; userDue
+    // (when given) gets the user's due items in every book as they were
+    // counted with them (-1: not counted).
+    bool find(const Key& key, uint now, Counts& counts, int* userDue = nullptr) const;
     // Keeps counts read under ticket until validUntil (0: no end), unless
     // an invalidation came after the ticket. False when refused.
-    bool store(const Key& key, const Counts& counts, quint64 ticket, uint validUntil);
+    bool store(const Key& key, const Counts& counts, quint64 ticket, uint validUntil, int userDue = -1);
     // The entries of one book (every book when bkid is empty) go, and every
     // ticket taken before is void.
     void invalidate(const QString& bkid);
@@ -49,6 +51,7 @@ private:
     {
         Counts counts;
         uint validUntil = 0;
+        int userDue = -1;
     };
 
     mutable QMutex m_mutex;

@@ -561,13 +561,13 @@ QSet<QString> VokMem::changedSinceUpload(const QString& uid, const UploadedRows&
     return changed;
 }
 
-int VokMem::update(const QString& text, bool bulk, const UploadedRows* uploaded)
+int VokMem::update(const QString& text, bool bulk, const UploadedRows* uploaded, const QString& owner)
 {
     QStringList lines = text.split('\n');
     int written = 0;
     int errors = 0;
     if (lines.size() > 1) {
-        const QString uid = currentUid();
+        const QString uid = owner.isEmpty() ? currentUid() : owner;
         const QStringList header = lines.first().split(',');
         const int kridColumn = header.indexOf(QStringLiteral("krid"));
         // A row the learner changed after it was sent stays as it is now,
@@ -645,18 +645,26 @@ int VokMem::removeLocalRows(const QString& uid, const QStringList& krids)
 {
     if (krids.isEmpty())
         return 0;
-    QSqlQuery query(VokDatabase::instance()->connection());
-    if (!query.prepare(QStringLiteral("delete from mems where uid = ? and krid = ?"))) {
-        logFailure("VokMem::removeLocalRows ", query);
-        return krids.size();
-    }
+    // In batches: a first sync replaces tens of thousands of rows.
+    constexpr int KridsPerDelete = 500;
+    const QSqlDatabase db = VokDatabase::instance()->connection();
     int errors = 0;
-    for (const QString& krid : krids) {
-        query.addBindValue(uid);
-        query.addBindValue(krid);
-        if (!query.exec()) {
-            logFailure("VokMem::removeLocalRows ", query);
-            ++errors;
+    for (int from = 0; from < krids.size(); from += KridsPerDelete) {
+        QVariantList values;
+        for (int i = from; i < qMin(krids.size(), from + KridsPerDelete); ++i)
+            values << krids.at(i);
+        const VokSqlCondition in = VokSqlCondition::in(QStringLiteral("krid"), values);
+        QSqlQuery* query = VokStatementCache::query(db, "delete from mems where uid = ? and " + in.text());
+        if (!query) {
+            errors += values.size();
+            continue;
+        }
+        query->addBindValue(uid);
+        for (const QVariant& value : in.values())
+            query->addBindValue(value);
+        if (!query->exec()) {
+            logFailure("VokMem::removeLocalRows ", *query);
+            errors += values.size();
         }
     }
     return errors;

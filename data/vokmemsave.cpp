@@ -156,7 +156,7 @@ void VokMemSave::save(const QVector<VokKrecord>& items, const QVector<VokLearnEn
 void VokMemSave::keepAnswer(const QString& pageId, const QString& uid, int index, const VokKrecord& item,
                             const VokLearnEntry& entry)
 {
-    if (pageId.isEmpty() || uid.isEmpty() || !isWritten(entry))
+    if (pageId.isEmpty() || uid.isEmpty())
         return;
     Task answers;
     answers.kind = Kind::Answers;
@@ -461,7 +461,17 @@ bool VokMemSave::writeAnswers(const QSqlDatabase& db, const Task& answers)
     insert.prepare(QStringLiteral("insert or replace into %1 (%2) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
                                   "?, ?, ?, ?)")
                        .arg(journalTable(), QLatin1String(JournalColumns)));
+    QSqlQuery remove(db);
+    remove.prepare(QStringLiteral("delete from %1 where page = ? and item = ?").arg(journalTable()));
     for (int i = 0; i < answers.items.size() && ok; ++i) {
+        // An item the page would no longer write (a failed item skipped)
+        // leaves the journal.
+        if (!isWritten(answers.entries.at(i))) {
+            remove.addBindValue(answers.pages.at(i));
+            remove.addBindValue(answers.indexes.at(i));
+            ok = runQuery(remove, "VokMemSave::writeAnswers");
+            continue;
+        }
         const QVariantList values = journalValues(answers.pages.at(i), answers.indexes.at(i), answers.uid,
                                                   answers.items.at(i), answers.entries.at(i));
         for (const QVariant& value : values)

@@ -36,9 +36,9 @@
 // connection of its own to that file, whoever is signed in when it is
 // written.
 //
-// Answers are not only saved at the end of a page: each item whose result
-// becomes final during a page is kept at once (within moments) in the page's
-// journal, a table of the user's file. The page's own write takes its rows
+// Answers are not only saved at the end of a page: after each answer the
+// item is kept at once (within moments) in the page's journal, a table of
+// the user's file, as the page would write it if it ended then. The page's own write takes its rows
 // out of the journal in the same transaction, so the journal never adds
 // anything to a page that was written. A run that ended without writing its
 // page (killed, a crash, a power cut) leaves the page in the journal, and
@@ -60,10 +60,10 @@ public:
     // their items and starts the writer when it is idle.
     void save(const QVector<VokKrecord>& items, const QVector<VokLearnEntry>& entries,
               const QString& pageId = QString(), const QString& uid = QString());
-    // The learning engine's call for an item whose result became final
-    // (passed, or marked with a rank): kept in the journal of page pageId of
-    // user uid under the item's index; a later call for the same index
-    // replaces it. Entries that save() would skip are not kept.
+    // The learning engine's call after each answer: the item's entry as the
+    // page would be written now, kept in the journal of page pageId of user
+    // uid under the item's index; a later call for the same index replaces
+    // it, and an entry that save() would skip takes the index out.
     void keepAnswer(const QString& pageId, const QString& uid, int index, const VokKrecord& item,
                     const VokLearnEntry& entry);
     // Writes the pages that runs before this one left in the journal of the

@@ -87,6 +87,17 @@ private:
     static void closeOwnLocked(const QStringList& names);
     bool detachLocked(QSqlDatabase& user, int packId);
     int generationLocked(int packId) const { return m_generations.value(packId); }
+
+public:
+    // Counts the replacements of a pack's file: what was read of the file
+    // under an older number is stale.
+    int generation(int packId) const
+    {
+        QMutexLocker lock(&m_mutex);
+        return generationLocked(packId);
+    }
+
+private:
     QString packsFile(int packId) const;
 
     QMap<int, int> m_useCounts;

@@ -1,6 +1,7 @@
 #include "voksqlutil.h"
 
 #include <QDebug>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -11,6 +12,7 @@
 #include "vokdatabase.h"
 #include "vokdatautils.h"
 #include "vokdebuglog.h"
+#include "vokstatementcache.h"
 
 namespace {
 // A compound select of SQLite holds at most 500 terms, and a statement at
@@ -39,6 +41,11 @@ void bindAll(QSqlQuery& query, const QVariantList& values)
     for (const QVariant& value : values)
         query.addBindValue(value);
 }
+
+// Bound values of one multi-row statement, below SQLite's limit of 32766,
+// and the rows of one statement at most.
+constexpr int BatchVariables = 999;
+constexpr int RowsPerBatch = 100;
 
 QString marks(int count)
 {
@@ -160,25 +167,31 @@ int VokSqlUtil::updateRow(const QString& table, const QVariantMap& row, const Vo
                                                               : vokutils::variantMapToString(idValue);
     // A table without a local id (authors) is matched by its row id.
     const QString idColumn = hasLocalId(table, db) ? QStringLiteral("id") : QStringLiteral("rowid");
-    QSqlQuery lookup(db);
+    // The statements are prepared once per connection: a sync writes
+    // hundreds of rows of one table with the same columns.
+    QSqlQuery* lookup = nullptr;
     if (condition.isEmpty()) {
-        lookup.prepare(QStringLiteral("select %2 from %1 where _id = ?").arg(name, idColumn));
+        lookup = VokStatementCache::query(db, QStringLiteral("select %2 from %1 where _id = ?").arg(name, idColumn));
         // A missing id is matched as empty text, never as NULL.
-        lookup.addBindValue(idText.isNull() ? QStringLiteral("") : idText);
+        if (lookup)
+            lookup->addBindValue(idText.isNull() ? QStringLiteral("") : idText);
     } else {
-        lookup.prepare(QStringLiteral("select %3 from %1 where %2").arg(name, condition.text(), idColumn));
-        bindAll(lookup, condition.values());
+        lookup = VokStatementCache::query(
+            db, QStringLiteral("select %3 from %1 where %2").arg(name, condition.text(), idColumn));
+        if (lookup)
+            bindAll(*lookup, condition.values());
     }
-    if (!lookup.exec()) {
-        logFailure(QStringLiteral("VokSqlUtil::updateRow "), lookup);
+    if (!lookup || !lookup->exec()) {
+        if (lookup)
+            logFailure(QStringLiteral("VokSqlUtil::updateRow "), *lookup);
         return -3;
     }
-    const bool found = lookup.next();
-    const int localId = found ? lookup.value(0).toInt() : 0;
-    lookup.finish();
+    const bool found = lookup->next();
+    const int localId = found ? lookup->value(0).toInt() : 0;
+    lookup->finish();
 
     QStringList keys = acceptedKeys(table, row, db);
-    QSqlQuery write(db);
+    QString sql;
     if (found) {
         if (keys.isEmpty()) {
             qWarning() << "VokSqlUtil::updateRow" << table << "no column to write";
@@ -187,10 +200,7 @@ int VokSqlUtil::updateRow(const QString& table, const QVariantMap& row, const Vo
         QStringList sets;
         for (const QString& key : qAsConst(keys))
             sets << quoted(key) + "=?";
-        write.prepare(QStringLiteral("update %1 set %2 where %3 = ?").arg(name, sets.join(','), idColumn));
-        for (const QString& key : qAsConst(keys))
-            write.addBindValue(valueText(row.value(key), key, table));
-        write.addBindValue(localId);
+        sql = QStringLiteral("update %1 set %2 where %3 = ?").arg(name, sets.join(','), idColumn);
     } else {
         // The local id is the program's own; a server "id" does not replace it.
         // Tables without a local id (authors) get none.
@@ -205,18 +215,25 @@ int VokSqlUtil::updateRow(const QString& table, const QVariantMap& row, const Vo
         // The new local id is taken inside the insert itself: one statement
         // holds the write lock, so two connections never pick the same id.
         if (localId)
-            write.prepare(QStringLiteral("insert into %1 (%2) select ifnull(max(id), 0) + 1%3%4 from %1")
-                              .arg(name, columns.join(','), keys.isEmpty() ? "" : ",", marks(keys.size())));
+            sql = QStringLiteral("insert into %1 (%2) select ifnull(max(id), 0) + 1%3%4 from %1")
+                      .arg(name, columns.join(','), keys.isEmpty() ? "" : ",", marks(keys.size()));
         else
-            write.prepare(QStringLiteral("insert into %1 (%2) values(%3)")
-                              .arg(name, columns.join(','), marks(keys.size())));
-        for (const QString& key : qAsConst(keys))
-            write.addBindValue(valueText(row.value(key), key, table));
+            sql = QStringLiteral("insert into %1 (%2) values(%3)").arg(name, columns.join(','), marks(keys.size()));
     }
-    if (!write.exec()) {
-        logFailure(QStringLiteral("VokSqlUtil::updateRow "), write);
+    QSqlQuery* write = VokStatementCache::query(db, sql);
+    if (!write) {
+        qWarning() << "VokSqlUtil::updateRow" << db.lastError() << sql;
         return -2;
     }
+    for (const QString& key : qAsConst(keys))
+        write->addBindValue(valueText(row.value(key), key, table));
+    if (found)
+        write->addBindValue(localId);
+    if (!write->exec()) {
+        logFailure(QStringLiteral("VokSqlUtil::updateRow "), *write);
+        return -2;
+    }
+    write->finish();
     return 0;
 }
 
@@ -310,31 +327,74 @@ int VokSqlUtil::rowsToInsertSql(const QString& table, const QStringList& lines, 
     }
     static const QStringList escaped{QStringLiteral("memo"), QStringLiteral("question"), QStringLiteral("answer"),
                                      QStringLiteral("notes"), QStringLiteral("notes1")};
-    QSqlQuery query(db);
-    if (!query.prepare(QStringLiteral("insert into %1 (%2) values(%3);\n")
-                           .arg(name, columns.join(','), marks(columns.size())))) {
-        logFailure(QStringLiteral("VokSqlUtil::rowsToInsertSql "), query);
-        return -(lines.size() - 1);
-    }
+    // The values of each line that fits the header, the local id first.
+    QVector<QVariantList> rows;
+    rows.reserve(lines.size() - 1);
     int next = lastId(table, db);
-    int written = 0;
-    int failed = 0;
     for (int n = 1; n < lines.size(); ++n) {
         const QStringList parts = lines.at(n).split(',');
         if (parts.size() != header.size())
             continue;
-        query.addBindValue(next++);
+        QVariantList values{next++};
         for (int i : qAsConst(used)) {
             const QString& column = header.at(i);
-            query.addBindValue(escaped.contains(column) ? vokutils::unescapeField(parts.at(i)) : parts.at(i));
+            values << (escaped.contains(column) ? vokutils::unescapeField(parts.at(i)) : parts.at(i));
         }
-        if (query.exec()) {
-            ++written;
-        } else {
-            ++failed;
-            logFailure(QStringLiteral("VokSqlUtil::rowsToInsertSql "), query);
+        rows << values;
+    }
+    // Many rows (a first sync brings tens of thousands) go in statements of
+    // a batch of rows each: one statement per row costs most of the time.
+    // A batch that fails is written row by row, so that only the rows that
+    // cannot be written count as failed.
+    const int batch = qBound(1, BatchVariables / int(columns.size()), RowsPerBatch);
+    const QString insert = QStringLiteral("insert into %1 (%2) values").arg(name, columns.join(','));
+    const QString row = QLatin1Char('(') + marks(columns.size()) + QLatin1Char(')');
+    QHash<int, QSqlQuery> statements;
+    auto statementFor = [&](int count) -> QSqlQuery* {
+        auto it = statements.find(count);
+        if (it == statements.end()) {
+            QStringList tuples;
+            for (int i = 0; i < count; ++i)
+                tuples << row;
+            QSqlQuery query(db);
+            if (!query.prepare(insert + tuples.join(','))) {
+                logFailure(QStringLiteral("VokSqlUtil::rowsToInsertSql "), query);
+                return nullptr;
+            }
+            it = statements.insert(count, query);
+        }
+        return &it.value();
+    };
+    auto write = [&](int from, int count) {
+        QSqlQuery* query = statementFor(count);
+        if (!query)
+            return false;
+        for (int r = from; r < from + count; ++r) {
+            for (const QVariant& value : rows.at(r))
+                query->addBindValue(value);
+        }
+        return query->exec();
+    };
+    int written = 0;
+    int failed = 0;
+    for (int from = 0; from < rows.size(); from += batch) {
+        const int count = qMin(batch, int(rows.size()) - from);
+        if (write(from, count)) {
+            written += count;
+            continue;
+        }
+        for (int r = from; r < from + count; ++r) {
+            if (write(r, 1)) {
+                ++written;
+            } else {
+                ++failed;
+                if (QSqlQuery* single = statementFor(1))
+                    logFailure(QStringLiteral("VokSqlUtil::rowsToInsertSql "), *single);
+            }
         }
     }
+    if (rows.isEmpty() && !statementFor(1))
+        return -(lines.size() - 1);
     return failed ? -written : written;
 }
 

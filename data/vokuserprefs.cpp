@@ -45,14 +45,23 @@ VokUserPref VokUserPrefs::userPrefById(const QString& uid)
         return pref;
     }
     if (query.next()) {
-        pref.skin_id = query.value(0).toInt();
-        pref.review_order = query.value(1).toInt();
-        pref.review_pattern = query.value(2).toInt();
-        pref.easyread = query.value(3).toInt();
-        pref.show_new_answer = query.value(4).toInt();
-        pref.def_qtype = query.value(5).toInt();
-        pref.pause_yes = query.value(6).toInt();
-        pref.pause_no = query.value(7).toInt();
+        // A column left empty (NULL, or "" as the server sends an unset
+        // value) keeps the default: an empty pause is no pause of 0 ms.
+        auto read = [&query](int column, int& value) {
+            const QVariant stored = query.value(column);
+            bool ok = false;
+            const int number = stored.toString().trimmed().toInt(&ok);
+            if (!stored.isNull() && ok)
+                value = number;
+        };
+        read(0, pref.skin_id);
+        read(1, pref.review_order);
+        read(2, pref.review_pattern);
+        read(3, pref.easyread);
+        read(4, pref.show_new_answer);
+        read(5, pref.def_qtype);
+        read(6, pref.pause_yes);
+        read(7, pref.pause_no);
     }
     const QMap<QString, QString> stored = VokDbPrefs::instance()->values(defaults().keys());
     for (auto it = stored.constBegin(); it != stored.constEnd(); ++it) {
@@ -159,8 +168,12 @@ void VokUserPrefs::setPause(bool known, int milliseconds, const QString& uid)
 
 void VokUserPrefs::migrateStudyOrder()
 {
+    migrateStudyOrder(AppPref::instance()->currentUserId());
+}
+
+void VokUserPrefs::migrateStudyOrder(const QString& uid)
+{
     AppPref* pref = AppPref::instance();
-    const QString uid = pref->currentUserId();
     const QString key = QStringLiteral("%1/study_order_new_item").arg(uid);
     const int value = pref->value(key, 4).toInt();
     if (value <= -1)
@@ -196,12 +209,17 @@ QByteArray VokUserPrefs::dataForSync(const QString& uid)
     return QJsonDocument(QJsonArray{object}).toJson(QJsonDocument::Compact);
 }
 
-int VokUserPrefs::saveFromServer(QVariantMap& prefs)
+int VokUserPrefs::saveFromServer(QVariantMap& prefs, const QString& uid, const QByteArray& sent)
 {
+    const QByteArray local = dataForSync(uid);
+    if (!local.isEmpty() && local != sent) {
+        qWarning() << "VokUserPrefs::saveFromServer keeps the preferences changed since the request";
+        return 0;
+    }
     prefs.insert(QStringLiteral("sync"), 1);
     if (prefs.contains(QStringLiteral("skin_id")) && prefs.value(QStringLiteral("skin_id")).toString() == "00")
         prefs.insert(QStringLiteral("skin_id"), QStringLiteral("-1"));
-    const QString uid = vokutils::variantMapToString(prefs.value(QStringLiteral("uid")));
+    prefs.insert(QStringLiteral("uid"), uid);
     const int result = VokSqlUtil::updateRow(QStringLiteral("userprefs"), prefs, VokSqlCondition("uid = ?", {uid}));
     QMap<QString, QString> values;
     VokDbPrefs* dbPrefs = VokDbPrefs::instance();

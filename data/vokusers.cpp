@@ -15,6 +15,7 @@
 #include "voklog.h"
 #include "vokschedules.h"
 #include "voksqlutil.h"
+#include "vokstatementcache.h"
 #include "vokuserprefs.h"
 
 namespace {
@@ -31,6 +32,7 @@ void VokUsers::clearCache()
 {
     QMutexLocker lock(&m_mutex);
     m_cache.userId.clear();
+    m_absentUid.clear();
     ++m_cacheGeneration;
 }
 
@@ -42,6 +44,8 @@ VokUser VokUsers::localUser(const QString& uid)
     {
         QMutexLocker lock(&m_mutex);
         if (!uid.isEmpty() && uid == m_cache.userId && file == m_cacheFile)
+            return m_cache;
+        if (!uid.isEmpty() && uid == m_absentUid && file == m_absentFile)
             return m_cache;
         generation = m_cacheGeneration;
     }
@@ -59,6 +63,10 @@ VokUser VokUsers::localUser(const QString& uid)
     }
     if (!query.next()) {
         QMutexLocker lock(&m_mutex);
+        if (generation == m_cacheGeneration) {
+            m_absentUid = uid;
+            m_absentFile = file;
+        }
         return m_cache;
     }
     VokUser user;
@@ -164,14 +172,18 @@ int VokUsers::studyOrder(const QString& uid) const
     QSqlDatabase db = VokDatabase::instance()->connection();
     if (!db.isOpen())
         return 0;
-    QSqlQuery query(db);
-    query.prepare(QStringLiteral("SELECT review_order from userprefs where uid = ?"));
-    query.addBindValue(uid);
-    if (!query.exec()) {
-        qWarning() << "VokUsers::studyOrder:" << query.lastError();
+    // Asked for every due page: prepared once per connection.
+    QSqlQuery* query = VokStatementCache::query(db, QStringLiteral("SELECT review_order from userprefs where uid = ?"));
+    if (!query)
+        return 0;
+    query->addBindValue(uid);
+    if (!query->exec()) {
+        qWarning() << "VokUsers::studyOrder:" << query->lastError();
         return 0;
     }
-    return query.next() ? query.value(0).toInt() : 0;
+    const int order = query->next() ? query->value(0).toInt() : 0;
+    query->finish();
+    return order;
 }
 
 bool VokUsers::userRole(const QString& uid) const
@@ -220,7 +232,7 @@ QString VokUsers::objectIdOf(const QVariantMap& map)
     return map.value(QStringLiteral("_id")).toMap().value(QStringLiteral("$id")).toString();
 }
 
-bool VokUsers::saveFromServer(const QVariant& reply, int requestTime)
+bool VokUsers::saveFromServer(const QVariant& reply, int requestTime, const QByteArray& sentPrefs)
 {
     const QVariantMap map = reply.toMap();
     if (map.isEmpty())
@@ -228,8 +240,7 @@ bool VokUsers::saveFromServer(const QVariant& reply, int requestTime)
     QVariantMap user = map.value(QStringLiteral("user")).toMap();
     bool result = false;
     if (!user.isEmpty()) {
-        AppPref::instance()->setCurrentUserId(objectIdOf(user));
-        if (saveUser(user) < 0) {
+        if (saveUser(user, sentPrefs) < 0) {
             qWarning() << "update user table failed.";
             VokLog::error(QStringLiteral("update user table failed."));
         } else {
@@ -248,7 +259,8 @@ bool VokUsers::saveFromServer(const QVariant& reply, int requestTime)
     // sent it as "md5smd5" only.
     const QVariant md5s = map.value(QStringLiteral("md5s"));
     VokDataHost::get().setMd5s(md5s.isValid() ? md5s.toString() : map.value(QStringLiteral("md5smd5")).toString());
-    VokUserPrefs::instance()->migrateStudyOrder();
+    if (result)
+        VokUserPrefs::instance()->migrateStudyOrder(objectIdOf(user));
     return result;
 }
 
@@ -265,22 +277,21 @@ void VokUsers::mergeGroup(QVariantMap& user, const QString& member, const QStrin
         prefs.insert(key, group.value(key).toString());
 }
 
-int VokUsers::saveUser(QVariantMap& user)
+int VokUsers::saveUser(QVariantMap& user, const QByteArray& sentPrefs)
 {
+    const QString uid = objectIdOf(user);
     QMap<QString, QString> prefs;
     mergeGroup(user, QStringLiteral("exts"), QStringLiteral("userexts"), preferenceKeys().value("exts"), prefs);
     mergeGroup(user, QStringLiteral("infos"), QStringLiteral("userinfos"), preferenceKeys().value("infos"), prefs);
     if (user.contains(QStringLiteral("schedules")))
-        VokSchedules::instance()->saveFromServer(user.value(QStringLiteral("schedules")));
+        VokSchedules::instance()->saveFromServer(user.value(QStringLiteral("schedules")), uid);
     if (user.contains(QStringLiteral("prefs"))) {
         QVariantMap userPrefs = user.value(QStringLiteral("prefs")).toMap();
-        userPrefs.insert(QStringLiteral("uid"), user.value(QStringLiteral("_id")));
-        userPrefs.insert(QStringLiteral("sync"), 1);
         const QVariantMap studyOrder = userPrefs.value(QStringLiteral("study_order")).toMap();
         const QString appKey = AppPref::instance()->appKey();
         if (studyOrder.contains(appKey))
             userPrefs.insert(QStringLiteral("skin_id"), studyOrder.value(appKey));
-        VokUserPrefs::instance()->saveFromServer(userPrefs);
+        VokUserPrefs::instance()->saveFromServer(userPrefs, uid, sentPrefs);
     }
     if (user.contains(QStringLiteral("role"))) {
         QStringList roles;

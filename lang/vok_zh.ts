@@ -115,17 +115,6 @@
     </message>
 </context>
 <context>
-    <name>CurrentBookPanel</name>
-    <message>
-        <source>Learn</source>
-        <translation>学习</translation>
-    </message>
-    <message>
-        <source>Click here to choose a book</source>
-        <translation>点击这里选择课本</translation>
-    </message>
-</context>
-<context>
     <name>CurrentBookWidget</name>
     <message>
         <source>open book krecord list</source>
@@ -231,6 +220,18 @@
         <source>You confirm whether empty inquires the history items?</source>
         <translation>确定要清空查询历史吗？</translation>
     </message>
+    <message>
+        <source>The search took too long and was stopped: these are the words it found by then.</source>
+        <translation>查询用时过长，已停止：以下是停止前找到的词条。</translation>
+    </message>
+    <message>
+        <source>Looking the words up...</source>
+        <translation>正在查询...</translation>
+    </message>
+    <message>
+        <source>The search took too long and was stopped before it found a word.</source>
+        <translation>查询用时过长，已停止，未找到词条。</translation>
+    </message>
 </context>
 <context>
     <name>EvaluateFinishBox</name>
@@ -323,6 +324,10 @@
     <message>
         <source>The result of this evaluation could not be saved.</source>
         <translation>本次测评结果无法保存。</translation>
+    </message>
+    <message>
+        <source>This knowledge base cannot be estimated yet: its estimate books are not here. Sign in and let the program update its data, then try again.</source>
+        <translation>这个知识库暂时无法测评：它的测评课本还没有下载。请登录并让程序更新数据后再试。</translation>
     </message>
 </context>
 <context>
@@ -871,6 +876,80 @@
     <message>
         <source>%1 estvocabs history</source>
         <translation>%1 测评记录</translation>
+    </message>
+    <message>
+        <source>Database version is old. Please update!</source>
+        <translation>数据库版本过旧，请更新！</translation>
+    </message>
+    <message>
+        <source>Update Tip</source>
+        <translation>更新提示</translation>
+    </message>
+    <message>
+        <source>Check Update</source>
+        <translation>检查更新</translation>
+    </message>
+    <message>
+        <source>Database updated.</source>
+        <translation>数据库已更新。</translation>
+    </message>
+    <message>
+        <source>Data Update</source>
+        <translation>数据更新</translation>
+    </message>
+    <message>
+        <source>User information</source>
+        <translation>用户信息</translation>
+    </message>
+    <message>
+        <source>Base data</source>
+        <translation>基础数据</translation>
+    </message>
+    <message>
+        <source>Learning data</source>
+        <translation>学习数据</translation>
+    </message>
+    <message>
+        <source>Book list</source>
+        <translation>课本列表</translation>
+    </message>
+    <message>
+        <source>Book apps</source>
+        <translation>课本应用</translation>
+    </message>
+    <message>
+        <source>Packs</source>
+        <translation>课本包</translation>
+    </message>
+    <message>
+        <source>Pack list</source>
+        <translation>课本包列表</translation>
+    </message>
+    <message>
+        <source>Linked items</source>
+        <translation>关联条目</translation>
+    </message>
+    <message>
+        <source>no answer from the server</source>
+        <translation>服务器没有回应</translation>
+    </message>
+    <message>
+        <source>the server answered with an error</source>
+        <translation>服务器返回了错误</translation>
+    </message>
+    <message>
+        <source>the server&apos;s answer could not be used</source>
+        <translation>无法使用服务器的回应</translation>
+    </message>
+    <message>
+        <source>Sync keeps your learning on the server and needs an account.
+Please sign in or register first.</source>
+        <translation>同步会把学习记录保存到服务器，需要账号。
+请先登录或注册。</translation>
+    </message>
+    <message>
+        <source>Sync finished.</source>
+        <translation>同步完成。</translation>
     </message>
 </context>
 <context>
@@ -2039,6 +2118,21 @@
     </message>
 </context>
 <context>
+    <name>VokSession</name>
+    <message>
+        <source>no data from the server for %1 seconds</source>
+        <translation>服务器 %1 秒没有传来数据</translation>
+    </message>
+    <message>
+        <source>the transfer took longer than %1 seconds</source>
+        <translation>传输超过了 %1 秒</translation>
+    </message>
+    <message>
+        <source>the server answered %1</source>
+        <translation>服务器返回 %1</translation>
+    </message>
+</context>
+<context>
     <name>VokSessionController</name>
     <message>
         <source>statusCode</source>
@@ -2664,6 +2758,10 @@ Please choose to directly install or re-download the update. Clicking &quot;Canc
     <message>
         <source>Update Wizard</source>
         <translation>更新向导</translation>
+    </message>
+    <message>
+        <source>The downloaded update package is damaged and was removed. Please download it again.</source>
+        <translation>下载的更新包已损坏，已被删除。请重新下载。</translation>
     </message>
 </context>
 <context>

@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPixmapCache>
+#include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QVariant>
 
@@ -261,7 +263,8 @@ void ChoiceView::showAnswer(bool show, bool swapped)
             if (selectedIndex == -1)
                 markOptions(m_correctIndex, false);
             else
-                markOptions(selectedIndex, m_mode == QuestionBase::ExamMode);
+                // A wrong pick shows which option was right, in learning too.
+                markOptions(selectedIndex, true);
         } else {
             m_answerLetterLabel->clear();
             markOptions(-1, false);
@@ -269,6 +272,8 @@ void ChoiceView::showAnswer(bool show, bool swapped)
         }
         if (m_mode == QuestionBase::ExamMode)
             markSelection(true);
+        if (show)
+            keepAnswerLineInView();
     }
     if (m_detailLabel) {
         if (swapped) {
@@ -279,6 +284,22 @@ void ChoiceView::showAnswer(bool show, bool swapped)
                 m_detailLabel->setText(m_options.at(m_correctIndex)->krecord.answer);
         }
     }
+}
+
+void ChoiceView::keepAnswerLineInView()
+{
+    // After the reveal has been laid out (the detail shows up under it).
+    QTimer::singleShot(0, this, [this] {
+        QWidget* line = m_detailLabel && m_detailLabel->isVisible() ? m_detailLabel : m_answerTitleLabel;
+        if (!line || !line->isVisible())
+            return;
+        for (QWidget* up = parentWidget(); up; up = up->parentWidget()) {
+            if (auto* area = qobject_cast<QScrollArea*>(up)) {
+                area->ensureWidgetVisible(line, 0, 8);
+                return;
+            }
+        }
+    });
 }
 
 void ChoiceView::adjustWordWrap()

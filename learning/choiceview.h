@@ -73,6 +73,9 @@ private:
     void buildAnswerPanel(QLayout* layout);
     void markFrame(int i, int state);
     void fillPicture(int i);
+    // The answer line (and the detail under it) scrolled into the view of
+    // the scroll area that holds the card, when the card is taller than it.
+    void keepAnswerLineInView();
 
     QVector<QuestionBase*> m_distractors;
     int m_correctIndex = -1;

@@ -162,8 +162,9 @@ void DictationPrompter::checkWord()
         stopBlinking();
         m_finishTimer->start();
     } else {
+        // The caret stays where the user typed: Backspace takes back the
+        // last letter, not the first.
         m_state = Wrong;
-        m_currentCell = firstInput();
     }
 }
 

@@ -397,6 +397,9 @@ void LearnSheet::showItemCard(VokKrecord& item)
     }
     m_currentCard->createImagePanel(m_questionScroller->size());
     updateHotKeyTips(m_currentCard);
+    // Every item starts at its question, wherever the last one was scrolled
+    // (to its answer line, say).
+    m_questionScroller->verticalScrollBar()->setValue(0);
 }
 
 QuestionBase* LearnSheet::cardFor(int qtype, VokKrecord& item)
@@ -707,6 +710,28 @@ void LearnSheet::onMoreSoftware()
 
 void LearnSheet::onSplitterMoved()
 {
+}
+
+bool LearnSheet::isSessionLive() const
+{
+    return m_currentCard && !property("allLearnedMsgShown").toBool();
+}
+
+void LearnSheet::showEvent(QShowEvent* event)
+{
+    VokSheet::showEvent(event);
+    if (isSessionLive())
+        m_learnTimer->start();
+}
+
+void LearnSheet::hideEvent(QHideEvent* event)
+{
+    VokSheet::hideEvent(event);
+    // Nothing is learned while another page lies over the card (the
+    // learning settings, a book's text): the time so far is booked and the
+    // clock waits for the card to show again.
+    if (isSessionLive())
+        m_learnTimer->stop();
 }
 
 void LearnSheet::resizeEvent(QResizeEvent* event)

@@ -149,6 +149,9 @@ public slots:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // The learn time waits while another page covers the card.
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
@@ -183,6 +186,8 @@ private:
     int learnedCountShown() const;
     bool isOffline() const;
     bool isDictationCard() const;
+    // A session is on the page and has not reached its end dialogs.
+    bool isSessionLive() const;
 
     // Answers and the end of a session.
     void answerItems(int result);

@@ -14,10 +14,19 @@
 #include "vokbook.h"
 #include "vokbooks.h"
 #include "vokkrecords.h"
+#include "voklearnloader.h"
 #include "vokmem.h"
 
 namespace {
 constexpr int NewItemsPerStudy = 10;
+// How long the dialog waits for counts read in the background before it
+// shows without them.
+constexpr int DefaultCountsWaitMs = 60;
+int g_countsWaitMs = DefaultCountsWaitMs;
+// Books of more items than this are counted by the learn loader: counting
+// them here would hold the event loop up.
+constexpr int DefaultLargeBookItems = 5000;
+int g_largeBookItems = DefaultLargeBookItems;
 const int Codes[] = {StudyOptionSheet::LearnNew, StudyOptionSheet::Review, StudyOptionSheet::LearnAndReview,
                      StudyOptionSheet::All, StudyOptionSheet::PlayLearned};
 
@@ -120,6 +129,9 @@ void StudyOptionSheet::setup(const QString& bookId, int kbiid, int levelSelector
     m_playMode = play;
     m_newCount = 0;
     m_reviewCount = 0;
+    m_countsPending = false;
+    for (int code : Codes)
+        button(code)->setEnabled(true);
     m_offered = modeList(bookId.isEmpty(), play, levelSelector);
     m_enabled.clear();
 
@@ -127,6 +139,8 @@ void StudyOptionSheet::setup(const QString& bookId, int kbiid, int levelSelector
         countNoBook();
     else if (play)
         countBookPlay();
+    else if (!readLearnCounts())
+        m_countsPending = true;
     else
         countBookLearn();
     if (!bookId.isEmpty() && m_count < 1)
@@ -144,7 +158,9 @@ void StudyOptionSheet::setup(const QString& bookId, int kbiid, int levelSelector
     if (m_count != 0 && m_offered.contains(All))
         m_enabled << All;
 
-    if (m_enabled.size() == 1) {
+    if (m_countsPending) {
+        showPendingCounts();
+    } else if (m_enabled.size() == 1) {
         onButtonClicked(m_enabled.first());
         return;
     }
@@ -152,6 +168,71 @@ void StudyOptionSheet::setup(const QString& bookId, int kbiid, int levelSelector
         button(code)->setVisible(m_offered.contains(code));
     adjustSizeLater();
     showDialog();
+}
+
+void StudyOptionSheet::setCountsWait(int ms)
+{
+    g_countsWaitMs = ms < 0 ? DefaultCountsWaitMs : ms;
+}
+
+void StudyOptionSheet::setLargeBookItems(int items)
+{
+    g_largeBookItems = items < 0 ? DefaultLargeBookItems : items;
+}
+
+bool StudyOptionSheet::readLearnCounts()
+{
+    // Only the counts of every level are kept; the others are read here.
+    const bool shown = m_offered.contains(Review) || m_offered.contains(LearnNew) || m_offered.contains(LearnAndReview);
+    if (!shown || m_levelSelector != -100)
+        return true;
+    VokKrecords* krecords = VokKrecords::instance();
+    if (krecords->keptLearnCount(m_bookId, m_kbiid, m_learnCounts))
+        return true;
+    // A small book is counted at once.
+    if (VokBooks::instance()->bookById(m_bookId).itemCount(false) <= g_largeBookItems) {
+        m_learnCounts = krecords->krecordsLearnCount(m_bookId, m_kbiid, m_levelSelector);
+        return true;
+    }
+    // Counting a large book takes a while: the loader counts it, and the
+    // dialog waits a moment for the answer before it shows the counts
+    // still to come.
+    VokLearnLoader* loader = VokLearnLoader::instance();
+    connect(loader, &VokLearnLoader::learnCountsRead, this, &StudyOptionSheet::onLearnCountsRead, Qt::UniqueConnection);
+    loader->requestLearnCounts(m_bookId, m_kbiid);
+    return VokLearnLoader::waitFor([&] { return krecords->keptLearnCount(m_bookId, m_kbiid, m_learnCounts); },
+                                   g_countsWaitMs);
+}
+
+void StudyOptionSheet::showPendingCounts()
+{
+    // The options that show a count wait for it; the others can be chosen.
+    const QString pending = QStringLiteral("\u2026");
+    setCodeText(Review,
+                (m_levelSelector == -100 ? tr("review the items (%1)") : tr("review the items to be reviewed(%1)"))
+                    .arg(pending));
+    setCodeText(LearnAndReview, tr("learn new and review(%1)").arg(pending));
+    setCodeText(LearnNew, tr("learn new items(%1)").arg(pending));
+    for (int code : {Review, LearnAndReview, LearnNew})
+        button(code)->setEnabled(false);
+}
+
+void StudyOptionSheet::onLearnCountsRead(const QString& uid, const QString& bookId, int kbiid, int newCount,
+                                         int dueCount)
+{
+    Q_UNUSED(uid)
+    if (!m_countsPending || bookId != m_bookId || kbiid != m_kbiid)
+        return;
+    m_countsPending = false;
+    m_learnCounts = {newCount, dueCount};
+    for (int code : {Review, LearnAndReview, LearnNew})
+        button(code)->setEnabled(true);
+    m_enabled.removeAll(All);
+    countBookLearn();
+    if (m_count != 0 && m_offered.contains(All))
+        m_enabled << All;
+    if (m_enabled.size() == 1 && isVisible())
+        onButtonClicked(m_enabled.first());
 }
 
 void StudyOptionSheet::countNoBook()
@@ -193,7 +274,8 @@ void StudyOptionSheet::countBookLearn()
     // study offering only new items still counts them.
     if (m_offered.contains(Review) || m_offered.contains(LearnNew) || m_offered.contains(LearnAndReview)) {
         const QPair<int, int> counts =
-            VokKrecords::instance()->krecordsLearnCount(m_bookId, m_kbiid, m_levelSelector);
+            m_levelSelector == -100 ? m_learnCounts
+                                    : VokKrecords::instance()->krecordsLearnCount(m_bookId, m_kbiid, m_levelSelector);
         m_newCount = counts.first;
         m_reviewCount = counts.second;
     }
@@ -205,7 +287,8 @@ void StudyOptionSheet::countBookLearn()
             m_enabled << Review;
     }
     if (m_offered.contains(LearnAndReview)) {
-        setCodeText(LearnAndReview, tr("learn new and review(%1)").arg(m_reviewCount));
+        // What this way asks: the new items of one study and every review.
+        setCodeText(LearnAndReview, tr("learn new and review(%1)").arg(mixedCount()));
         if (m_newCount != 0 || m_reviewCount != 0)
             m_enabled << LearnAndReview;
     }
@@ -214,6 +297,11 @@ void StudyOptionSheet::countBookLearn()
         if (m_newCount != 0)
             m_enabled << LearnNew;
     }
+}
+
+int StudyOptionSheet::mixedCount() const
+{
+    return std::min(m_newCount, NewItemsPerStudy) + m_reviewCount;
 }
 
 bool StudyOptionSheet::hasItems(int code) const

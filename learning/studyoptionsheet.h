@@ -28,7 +28,15 @@ public:
     // to learn or to play, under a level selector.
     static QList<int> modeList(bool noBook, bool play, int levelSelector);
 
+    // Fills the counts and shows the dialog. Counts that are not kept are
+    // read at once for a small book; a large book's (more items than
+    // setLargeBookItems(); -1 the default) are read by the learn loader: the
+    // dialog waits a moment for them (setCountsWait(); -1 the default), else
+    // shows at once with the options that show them waiting, and fills them
+    // in when they come.
     void setup(const QString& bookId, int kbiid, int levelSelector, int count, bool play);
+    static void setCountsWait(int ms);
+    static void setLargeBookItems(int items);
     // For callers that skip the dialog.
     void emitChoice(int code, int n, const QString& bookId, int kbiid);
 
@@ -62,7 +70,16 @@ private:
     void countNoBook();
     void countBookPlay();
     void countBookLearn();
+    // The (new, due) counts of a study of every level into m_learnCounts:
+    // kept ones, or read by the loader within a moment. False when they
+    // are still to come (onLearnCountsRead() brings them).
+    bool readLearnCounts();
+    void showPendingCounts();
+    void onLearnCountsRead(const QString& uid, const QString& bookId, int kbiid, int newCount, int dueCount);
     void setCodeText(int code, const QString& text);
+    // Items "learn new and review" would ask: the new items of one study
+    // and the items due.
+    int mixedCount() const;
     bool hasItems(int code) const;
     void emitLearnOrPlay(int code);
 
@@ -76,6 +93,9 @@ private:
     int m_reviewCount = 0;
     int m_count = 0;
     bool m_playMode = false;
+    QPair<int, int> m_learnCounts;
+    // The learn counts are being read; their options wait.
+    bool m_countsPending = false;
     QList<int> m_offered;
     QList<int> m_enabled;
 };

@@ -41,10 +41,12 @@ CREATE INDEX mems_uid_kbiid_nrt ON mems (uid, kbiid, nrt);
 CREATE INDEX mems_uid_kbiid_level ON mems (uid, kbiid, level, df);
 -- A user's mems in the two review orders of the default study order: a page
 -- of due items walks one of them and stops at the page size instead of
--- sorting every due item of a book. The difficulty-first orders have none:
--- two more indexes cost every save and lead the difficult counts astray.
-CREATE INDEX mems_uid_order_level ON mems (uid, level DESC, df, ts DESC);
-CREATE INDEX mems_uid_order_ts ON mems (uid, ts DESC, df, level DESC);
+-- sorting every due item of a book. nrt and krid make the walk covering: a
+-- mem that is not due, or whose item is in another book, is passed over
+-- without reading its row. The difficulty-first orders have none: two more
+-- indexes cost every save and lead the difficult counts astray.
+CREATE INDEX mems_uid_order_level ON mems (uid, level DESC, df, ts DESC, nrt, krid);
+CREATE INDEX mems_uid_order_ts ON mems (uid, ts DESC, df, level DESC, nrt, krid);
 -- A user's mems of a kbase newest answer first: the kbase-wide item list reads
 -- one page without sorting the whole kbase.
 CREATE INDEX mems_uid_kbiid_ts ON mems (uid, kbiid, ts);

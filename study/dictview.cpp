@@ -115,6 +115,12 @@ void DictView::buildForm()
     m_clearHistoryBtn->setCursor(Qt::PointingHandCursor);
     historyLayout->addWidget(m_clearHistoryBtn);
     listLayout->addWidget(m_frameHistory);
+    m_searchNote = new QLabel(listPart);
+    m_searchNote->setObjectName(QStringLiteral("dictSearchNote"));
+    m_searchNote->setWordWrap(true);
+    m_searchNote->setContentsMargins(8, 4, 8, 4);
+    m_searchNote->hide();
+    listLayout->addWidget(m_searchNote);
 
     m_listView = new QListView(listPart);
     m_listView->setObjectName(QStringLiteral("listView"));
@@ -253,12 +259,57 @@ void DictView::onReturnPressed()
         m_searchTimer->stop();
         onSearch();
     }
+    // The words are still being looked for: the first one found opens.
+    if (m_searching) {
+        m_openWhenFound = true;
+        return;
+    }
+    openChosen();
+}
+
+void DictView::openChosen()
+{
+    m_openWhenFound = false;
+    const QModelIndex current = m_listView->currentIndex();
+    const QVector<VokKrecord>& rows = m_model->rows();
+    if (current.isValid() && current.row() < rows.size() && m_listView->selectionModel()->isSelected(current)) {
+        showKrecord(rows.at(current.row()));
+        return;
+    }
     if (!m_exactId.isEmpty()) {
         const VokKrecord hit = VokKrecords::instance()->krecordByUid(VokDict::instance()->dictBookId(), m_exactId);
         if (hit.question.compare(edit()->text(), Qt::CaseInsensitive) == 0)
             m_history->addHisRec(hit.question);
+        showWord(m_exactId);
+        return;
     }
-    showWord(m_exactId);
+    // A prefix or a pattern: its first match.
+    if (!m_historyMode && !rows.isEmpty()) {
+        m_listView->setCurrentIndex(m_model->index(0, 0));
+        showKrecord(rows.first());
+        return;
+    }
+    showWord(QString());
+}
+
+void DictView::showSearchNote(SearchNote note)
+{
+    switch (note) {
+    case SearchNote::None:
+        m_searchNote->hide();
+        return;
+    case SearchNote::Searching:
+        m_searchNote->setText(tr("Looking the words up..."));
+        break;
+    case SearchNote::Stopped:
+        m_searchNote->setText(m_model->rows().isEmpty()
+                                  ? tr("The search took too long and was stopped before it found a word.")
+                                  : tr("The search took too long and was stopped: these are the words it found by "
+                                       "then."));
+        break;
+    }
+    m_searchNote->setProperty("stopped", note == SearchNote::Stopped);
+    m_searchNote->show();
 }
 
 void DictView::hilightWord()
@@ -299,20 +350,30 @@ void DictView::onSearch()
     if (VokDict::isSlowForm(text)) {
         m_searching = true;
         m_searcher->request(serial, text, ResultLimit);
+        // Nothing of an older list stands for the words being looked for.
+        DictDelegate::setHistoryMode(false);
+        m_model->clear();
+        showSearchNote(SearchNote::Searching);
         return;
     }
     m_searching = false;
+    // A look-up still under way for an older text is not wanted any more.
+    m_searcher->cancel();
     QVector<VokKrecord> results;
     VokDict::instance()->search(text, results, ResultLimit);
     showResults(text, results);
+    showSearchNote(SearchNote::None);
 }
 
-void DictView::onSearchFinished(int serial, const QString& text, const QVector<VokKrecord>& results)
+void DictView::onSearchFinished(int serial, const QString& text, const QVector<VokKrecord>& results, bool complete)
 {
     if (serial != m_searchSerial)
         return;
     m_searching = false;
     showResults(text, results);
+    showSearchNote(complete ? SearchNote::None : SearchNote::Stopped);
+    if (m_openWhenFound)
+        openChosen();
 }
 
 void DictView::showResults(const QString& text, const QVector<VokKrecord>& results)
@@ -325,12 +386,16 @@ void DictView::showResults(const QString& text, const QVector<VokKrecord>& resul
 
 void DictView::setHistoryMode(bool on)
 {
+    m_historyMode = on;
     DictDelegate::setHistoryMode(on);
     m_frameHistory->setVisible(on);
     if (on) {
-        // A search still under way is no longer wanted.
+        // A search still under way is no longer wanted: it stops.
         ++m_searchSerial;
         m_searching = false;
+        m_openWhenFound = false;
+        m_searcher->cancel();
+        showSearchNote(SearchNote::None);
         QVector<VokKrecord> entries;
         m_history->load(entries, AppPref::instance()->currentUserId());
         m_model->setKrecords(entries);
@@ -424,6 +489,9 @@ void DictView::onClear()
     }
     ++m_searchSerial;
     m_searching = false;
+    m_openWhenFound = false;
+    m_searcher->cancel();
+    showSearchNote(SearchNote::None);
     m_exactId.clear();
     m_model->clear();
     if (m_card)

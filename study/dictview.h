@@ -59,6 +59,8 @@ public:
     void clearInput();
 
     bool isSearchPending() const;
+    QLabel* searchNote() const { return m_searchNote; }
+    DictSearchThread* searcher() const { return m_searcher; }
 
 signals:
     void currentItemChange(const QModelIndex& index);
@@ -83,7 +85,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private slots:
-    void onSearchFinished(int serial, const QString& text, const QVector<VokKrecord>& results);
+    void onSearchFinished(int serial, const QString& text, const QVector<VokKrecord>& results, bool complete);
 
 private:
     void buildForm();
@@ -91,6 +93,13 @@ private:
     void showResults(const QString& text, const QVector<VokKrecord>& results);
     void showCard(const VokKrecord& krecord);
     void onReturnPressed();
+    // Enter in the box: the selected row, else the exact hit, else the
+    // first match; nothing listed: "empty result!".
+    void openChosen();
+    // The line above the list: a look-up under way, or one that ran out of
+    // time.
+    enum class SearchNote { None, Searching, Stopped };
+    void showSearchNote(SearchNote note);
     QLineEdit* edit() const;
 
     TovLineEdit* m_wordEdit = nullptr;
@@ -104,12 +113,17 @@ private:
     QPointer<QuestionBase> m_card;
     int m_cardType = -1;
     QLabel* m_emptyLabel = nullptr;
+    QLabel* m_searchNote = nullptr;
     QTimer* m_searchTimer = nullptr;
     QTimer* m_selectTimer = nullptr;
     DictSearchThread* m_searcher = nullptr;
     // The newest search; answers to older ones are dropped.
     int m_searchSerial = 0;
     bool m_searching = false;
+    // The list shows the history, not matches.
+    bool m_historyMode = true;
+    // Enter came while the look-up still ran: its first match opens.
+    bool m_openWhenFound = false;
     // The _id of the first result when its question equals the input.
     QString m_exactId;
 };

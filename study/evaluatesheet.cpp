@@ -1,5 +1,6 @@
 #include "evaluatesheet.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QTimer>
@@ -144,9 +145,26 @@ void EvaluateSheet::start(int kbiid, int count)
     setFlag("finishedBtnClicked", false);
     m_controller->start(kbiid, count);
     resetView();
+    m_kbiid = kbiid;
+    // Nothing to ask: the kbase's estimate books are not here (yet). Such a
+    // run is never counted nor saved.
+    if (m_controller->itemCount() == 0) {
+        sayCannotEstimate();
+        return;
+    }
     moveNext();
     showTip();
-    m_kbiid = kbiid;
+}
+
+void EvaluateSheet::sayCannotEstimate()
+{
+    setFlag("allFinished", true);
+    m_timer->stop();
+    TovMessageBox* box = TovMessageBox::information(
+        tr("This knowledge base cannot be estimated yet: its estimate books are not here. Sign in and let the "
+           "program update its data, then try again."));
+    box->setObjectName(QStringLiteral("cannotEstimate"));
+    connect(box, &TovMessageBox::clicked, this, &EvaluateSheet::onMsgClicked);
 }
 
 void EvaluateSheet::start(int kbiid)
@@ -187,9 +205,28 @@ void EvaluateSheet::showTip()
         return;
     }
     m_tipPending = false;
-    if (!m_tipDialog)
+    if (!m_tipDialog) {
         m_tipDialog = new VokShortCutDialog(window());
+        // The time waits while the tip is read.
+        m_tipDialog->installEventFilter(this);
+    }
     m_tipDialog->showDialog();
+}
+
+bool EvaluateSheet::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_tipDialog) {
+        if (event->type() == QEvent::Show)
+            m_timer->stop();
+        else if (event->type() == QEvent::Hide && isRunLive())
+            m_timer->start();
+    }
+    return VokSheet::eventFilter(watched, event);
+}
+
+bool EvaluateSheet::isRunLive() const
+{
+    return isVisible() && m_controller->itemCount() > 0 && !flag("allFinished") && !flag("finishedBtnClicked");
 }
 
 void EvaluateSheet::showEvent(QShowEvent* event)
@@ -213,7 +250,9 @@ void EvaluateSheet::moveNext()
 
 void EvaluateSheet::showCurrent()
 {
-    m_timer->start();
+    m_itemCounted = false;
+    if (!m_tipDialog || !m_tipDialog->isVisible())
+        m_timer->start();
     const VokKrecord krecord = m_controller->currentItem();
     QVariantMap data;
     data.insert(QStringLiteral("type"), ChoiceType);
@@ -249,8 +288,10 @@ void EvaluateSheet::setCardShortcutsEnabled(bool enabled)
 
 void EvaluateSheet::onManualFinished(bool right)
 {
-    if (flag("allFinished"))
+    // An item counts once: an option picked after "Forget" changes nothing.
+    if (flag("allFinished") || m_itemCounted)
         return;
+    m_itemCounted = true;
     if (right) {
         m_shownEstimate = m_controller->addToEstimate();
         m_controller->setPassedCount(m_controller->passedCount() + 1);
@@ -287,7 +328,10 @@ void EvaluateSheet::onLearnButtonClicked()
     if (flag("allFinished") || flag("skipInput"))
         return;
     if (!flag("answerShown")) {
-        m_controller->setUnpassedCount(m_controller->unpassedCount() + 1);
+        // "Don't know": answered, yet neither passed nor failed.
+        if (!m_itemCounted)
+            m_controller->setDontKnowCount(m_controller->dontKnowCount() + 1);
+        m_itemCounted = true;
         revealAnswer();
     } else {
         moveNext();
@@ -309,8 +353,7 @@ void EvaluateSheet::onFinishBtnClicked()
         return;
     m_nextTimer->stop();
     m_timer->stop();
-    const int remaining =
-        qMax(0, m_controller->itemCount() - m_controller->unpassedCount() - m_controller->passedCount());
+    const int remaining = m_controller->unansweredCount();
     setFlag("finishedBtnClicked", true);
     if (remaining < 1 && !flag("closing")) {
         openResultBox();
@@ -330,7 +373,12 @@ void EvaluateSheet::onMsgClicked(int button)
 {
     QObject* box = sender();
     const bool fromEnd = box && box->objectName() == QLatin1String("finishEvaluate");
+    const bool cannotEstimate = box && box->objectName() == QLatin1String("cannotEstimate");
     VokSheet::onMsgClicked(button);
+    if (cannotEstimate) {
+        closeSheet();
+        return;
+    }
     if (fromEnd) {
         const bool yes = button == QDialogButtonBox::Yes;
         if (yes) {
@@ -356,7 +404,8 @@ void EvaluateSheet::openResultBox()
     setFlag("allFinished", true);
     const int passed = m_controller->passedCount();
     const int unpassed = m_controller->unpassedCount();
-    const int unknown = qMax(0, m_controller->itemCount() - unpassed - passed);
+    // "Unknown": answered "don't know", or not answered at all.
+    const int unknown = m_controller->dontKnowCount() + m_controller->unansweredCount();
     // A run that did not reach its last item is kept only when the user
     // unticks the box.
     const bool doNotSave = !m_controller->isLast();
@@ -426,7 +475,8 @@ void EvaluateSheet::onCloseBtnClicked()
 
 bool EvaluateSheet::canClose()
 {
-    if (!isVisible() || flag("finishedBtnClicked"))
+    // A page that had nothing to ask has nothing to end either.
+    if (!isVisible() || flag("finishedBtnClicked") || m_controller->itemCount() == 0)
         return true;
     setFlag("closing", true);
     onFinishBtnClicked();

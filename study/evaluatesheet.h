@@ -75,6 +75,7 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void setupUi();
@@ -85,6 +86,11 @@ private:
     void closeResultBox();
     void saveUnlessTicked();
     void showTip();
+    // Tells that the kbase has no items to estimate with (no estimate books
+    // yet); the page closes when the user has read it.
+    void sayCannotEstimate();
+    // A run is under way on the page: its time may count.
+    bool isRunLive() const;
     void setCardShortcutsEnabled(bool enabled);
     bool flag(const char* name) const { return property(name).toBool(); }
     void setFlag(const char* name, bool on) { setProperty(name, on); }
@@ -101,6 +107,8 @@ private:
     int m_kbiid = 0;
     // The tip of a run started while the page was hidden.
     bool m_tipPending = false;
+    // The item on screen has been counted (passed, failed or "don't know").
+    bool m_itemCounted = false;
 
     LearnTimeFrame* m_clock = nullptr;
     QToolButton* m_finishButton = nullptr;

@@ -361,6 +361,11 @@ void PlaySheet::setActive(bool active)
     }
     m_lastMoveSecond = 0;
     m_voiceState = VoiceToSpeak;
+    stopItemTimers();
+}
+
+void PlaySheet::stopItemTimers()
+{
     m_nextTimer->stop();
     m_linkRetryTimer->stop();
     m_soundWaitTimer->stop();
@@ -409,6 +414,10 @@ void PlaySheet::goTo(int position, bool throttled)
 
 void PlaySheet::showItem(const VokKrecord& item)
 {
+    // Every move leaves the previous item's waits behind: its next-item,
+    // sound and linked-content timers would otherwise move on from, or
+    // speak, the item that comes now.
+    stopItemTimers();
     if (item.bkid != m_lastBookId) {
         m_lastBookId = item.bkid;
         setTitle(VokBooks::instance()->bookById(item.bkid).displayName());

@@ -152,6 +152,8 @@ private:
     void loadSettings();
     void goTo(int position, bool throttled);
     void showItem(const VokKrecord& item);
+    // Stops the waits that belong to the item on screen.
+    void stopItemTimers();
     void renderCard();
     void scheduleNext();
     void updateButtons();

@@ -22,6 +22,7 @@ void VokEvaluateController::reset()
     m_estimate = 0;
     m_passedCount = 0;
     m_unpassedCount = 0;
+    m_dontKnowCount = 0;
     m_itemCount = 0;
     m_sampleCount = 0;
     m_items.clear();
@@ -128,7 +129,7 @@ int VokEvaluateController::addToEstimate()
 
 bool VokEvaluateController::saveHistory(int elapsedSeconds)
 {
-    if (m_historySaved)
+    if (m_historySaved || m_itemCount == 0)
         return false;
     m_historySaved =
         VokEstvocabs::instance()->saveHistory(m_kbiid, m_passedCount, m_estimate, uint(qMax(0, elapsedSeconds)));

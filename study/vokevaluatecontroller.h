@@ -35,6 +35,12 @@ public:
     void setPassedCount(int count) { m_passedCount = count; }
     int unpassedCount() const { return m_unpassedCount; }
     void setUnpassedCount(int count) { m_unpassedCount = count; }
+    // Items answered "don't know" (Forget, or Space): neither passed nor
+    // failed, but answered.
+    int dontKnowCount() const { return m_dontKnowCount; }
+    void setDontKnowCount(int count) { m_dontKnowCount = count; }
+    // Items not answered at all.
+    int unansweredCount() const { return qMax(0, m_itemCount - m_passedCount - m_unpassedCount - m_dontKnowCount); }
     int estimate() const { return m_estimate; }
 
     // Adds the weight of the current item (the number of its book's items
@@ -42,7 +48,8 @@ public:
     int addToEstimate();
 
     // Writes this run into the estimate history, once: false when the
-    // write failed or the run was saved already.
+    // write failed, the run was saved already or it had no items (a kbase
+    // whose estimate books are not there cannot be estimated).
     bool saveHistory(int elapsedSeconds);
     bool isHistorySaved() const { return m_historySaved; }
 
@@ -66,6 +73,7 @@ private:
 
     int m_passedCount = 0;
     int m_unpassedCount = 0;
+    int m_dontKnowCount = 0;
     int m_itemCount = 0;
     int m_sampleCount = 0;
     int m_estimate = 0;

@@ -1,8 +1,11 @@
 #include "voklearncontroller.h"
 
 #include <algorithm>
+#include <climits>
 
 #include <QCoreApplication>
+#include <QSet>
+#include <QThread>
 #include <QTimer>
 
 #include "apppref.h"
@@ -12,6 +15,7 @@
 #include "vokkbases.h"
 #include "vokkrecords.h"
 #include "voklearninghost.h"
+#include "voklearnloader.h"
 #include "vokmem.h"
 #include "vokmemsave.h"
 #include "vokrandom.h"
@@ -26,6 +30,8 @@ constexpr int OrderFromBook = 0;
 constexpr int OrderReversedText = 3;
 constexpr int OrderRandom = 4;
 constexpr int WriterWaitRounds = 199;
+// How long a load waits for the loader to answer with ids.
+constexpr int IdsWaitMs = 60000;
 
 // The study order of the previous load, for every study of the process: a
 // changed order re-sorts the ids not loaded yet.
@@ -96,6 +102,8 @@ void VokLearnController::start(int mode, const QString& bookId, int kbiid, int l
     m_bookId = bookId;
     m_kbiid = kbiid;
     m_ids.clear();
+    m_idsComplete = false;
+    m_idsRequest = 0;
     m_excludedIds.clear();
     m_loadPos = 0;
     m_levelSelector = (levelSelector == -100 && mode == LearnNew) ? -101 : levelSelector;
@@ -215,7 +223,24 @@ void VokLearnController::loadReview(QVector<VokKrecord>& into, int limit)
     const VokSqlCondition condition = reviewCondition();
     const int before = into.size();
     int found = 0;
-    if (!m_bookId.isEmpty() || m_kbiid != 0) {
+    if (!m_bookId.isEmpty() && QThread::currentThread() == thread()) {
+        // A due page of a large book may read cold pages of its files: the
+        // loader reads it while this thread serves its events.
+        VokLearnLoader* loader = VokLearnLoader::instance();
+        // Connected before the request: the loader may answer at once.
+        int request = -1;
+        bool answered = false;
+        const QMetaObject::Connection connection =
+            connect(loader, &VokLearnLoader::duePageRead, this, [&](int number, const QVector<VokKrecord>& items) {
+                if (number != request)
+                    return;
+                into += items;
+                answered = true;
+            });
+        request = loader->requestDuePage(m_bookId, m_kbiid, condition, limit);
+        VokLearnLoader::waitFor([&answered] { return answered; }, IdsWaitMs);
+        disconnect(connection);
+    } else if (!m_bookId.isEmpty() || m_kbiid != 0) {
         VokKrecords::instance()->getKrecordsOfReview(m_bookId, m_kbiid, into, found, condition, 0, limit);
     } else {
         for (int kbase : m_kbaseIds) {
@@ -270,42 +295,101 @@ void VokLearnController::loadIds(int order)
             text += " and " + level;
         text += QLatin1String(" order by ts desc");
         m_ids = VokMem::instance()->memIds(VokSqlCondition(text, {m_kbiid}));
-    } else {
-        m_ids.clear();
-        const int selector = m_mode == Mixed ? -101 : m_levelSelector;
+        m_idsComplete = true;
+        lowerTotalToIds();
+        return;
+    }
+    readBookIds(order, m_mode == Mixed ? -101 : m_levelSelector);
+}
+
+void VokLearnController::readBookIds(int order, int selector)
+{
+    // A large book's ids take a while to read: the loader reads them on its
+    // thread, the first page first, while this thread serves its events.
+    m_ids.clear();
+    m_idsComplete = false;
+    if (QThread::currentThread() != thread()) {
+        // A reload on a worker reads there: the loader answers on the
+        // controller's own thread.
         VokKrecords::instance()->reviewCount(m_bookId, m_kbiid, m_ids, order, selector, false, false);
         if (order == OrderReversedText)
-            sortIdsByReversedText();
+            sortIdsByReversedText(m_bookId, VokKbases::instance()->kbaseKind(m_kbiid) == 1, m_ids);
+        m_idsComplete = true;
+        lowerTotalToIds();
+        return;
     }
+    std::function<void(QVector<int>&)> arrange;
+    if (order == OrderReversedText) {
+        const QString book = m_bookId;
+        const bool byAnswer = VokKbases::instance()->kbaseKind(m_kbiid) == 1;
+        arrange = [book, byAnswer](QVector<int>& ids) { sortIdsByReversedText(book, byAnswer, ids); };
+    }
+    // The loader may have been made anew since the last study.
+    VokLearnLoader* loader = VokLearnLoader::instance();
+    connect(loader, &VokLearnLoader::idsRead, this, &VokLearnController::onIdsRead, Qt::UniqueConnection);
+    m_idsRequest = loader->requestIds(m_bookId, m_kbiid, order, selector, m_pageSize, arrange);
+    VokLearnLoader::waitFor([this] { return m_idsComplete || !m_ids.isEmpty(); }, IdsWaitMs);
+}
+
+void VokLearnController::onIdsRead(int request, const QVector<int>& ids, bool complete)
+{
+    if (request != m_idsRequest || m_idsComplete)
+        return;
+    if (m_ids.isEmpty()) {
+        m_ids = ids;
+    } else {
+        // Ids already taken keep their places; the rest follow.
+        const QSet<int> known(m_ids.begin(), m_ids.end());
+        for (int id : ids) {
+            if (!known.contains(id))
+                m_ids << id;
+        }
+    }
+    m_idsComplete = complete;
+    if (complete)
+        lowerTotalToIds();
+}
+
+void VokLearnController::ensureIds(int count)
+{
+    if (!m_idsComplete && m_ids.size() < count)
+        VokLearnLoader::waitFor([this] { return m_idsComplete; }, IdsWaitMs);
+}
+
+void VokLearnController::lowerTotalToIds()
+{
     if (m_ids.size() < m_total && m_mode != Mixed) {
         m_total = m_ids.size();
         emit itemCountChanged(m_total);
     }
 }
 
-void VokLearnController::sortIdsByReversedText()
+void VokLearnController::sortIdsByReversedText(const QString& bookId, bool byAnswer, QVector<int>& ids)
 {
     QVector<QPair<int, QString>> pairs;
-    VokKrecords::instance()->getKrecordsBySql(m_bookId, m_ids, pairs,
-                                              VokKbases::instance()->kbaseKind(m_kbiid) == 1);
+    VokKrecords::instance()->getKrecordsBySql(bookId, ids, pairs, byAnswer);
     std::stable_sort(pairs.begin(), pairs.end(), [](const QPair<int, QString>& a, const QPair<int, QString>& b) {
         return reversedLess(a.second, a.first, b.second, b.first);
     });
     QVector<int> sorted;
-    sorted.reserve(pairs.size());
-    for (const auto& pair : qAsConst(pairs))
+    sorted.reserve(ids.size());
+    QSet<int> placed;
+    for (const auto& pair : qAsConst(pairs)) {
         sorted << pair.first;
+        placed.insert(pair.first);
+    }
     // Ids without text stay, at the end, in their order.
-    for (int id : qAsConst(m_ids)) {
-        if (!sorted.contains(id))
+    for (int id : qAsConst(ids)) {
+        if (!placed.contains(id))
             sorted << id;
     }
-    m_ids = sorted;
+    ids = sorted;
 }
 
 void VokLearnController::resortRemainingIds(int order)
 {
     // The ids not loaded yet take the new order; the loaded ones keep theirs.
+    ensureIds(INT_MAX);
     const QVector<int> remaining = m_ids.mid(m_loadPos);
     QVector<int> ordered;
     VokKrecords::instance()->reviewCount(m_bookId, m_kbiid, ordered, order, m_mode == Mixed ? -101 : m_levelSelector,
@@ -330,6 +414,7 @@ int VokLearnController::loadNewByIds(int order, int n, QVector<VokKrecord>& into
         resortRemainingIds(order);
     const int before = into.size();
     int loaded = 0;
+    ensureIds(m_loadPos + n);
     if (!m_bookId.isEmpty()) {
         loaded = VokKrecords::instance()->idInClause(m_bookId, m_ids, m_kbiid, into, m_loadPos, n, order);
     } else if (n > 0 && m_loadPos < m_ids.size()) {
@@ -389,6 +474,7 @@ void VokLearnController::loadMore()
 {
     if (m_ids.isEmpty())
         loadIds(0);
+    ensureIds(m_loadPos + m_pageSize);
     const int n = std::min(m_pageSize, m_ids.size() - m_loadPos);
     if (n < 1)
         return;
@@ -485,8 +571,15 @@ void VokLearnController::answer(int result, uint seconds)
     // The algorithm finishes its own steps on this page before the page
     // changes: a page end it reports meanwhile is carried out afterwards.
     m_answering = true;
+    const int answered = m_current;
     m_algorithm.answer(result);
     m_answering = false;
+    // Every answer reaches the user's file at once, as the item would be
+    // written if the page ended now: a failed item with the level it is
+    // given up at, a skipped one as it stands. A page end reported by this
+    // answer is carried out after, so the index still names this page.
+    if (valid)
+        keepAnswer(answered);
     if (m_pageEndPending) {
         m_pageEndPending = false;
         onPageFinishLearn();
@@ -567,6 +660,10 @@ void VokLearnController::finishPage()
         QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
         writer->waitUntilNotBusy(10);
     }
+    // The save dropped the book's kept counts: they are read again in the
+    // background, so that the study options opened next find them.
+    if (!m_bookId.isEmpty() && !writer->isBusy())
+        VokLearnLoader::instance()->requestLearnCounts(m_bookId, m_kbiid);
 }
 
 void VokLearnController::onPassed(uint index, int result, int failCount)
@@ -574,8 +671,13 @@ void VokLearnController::onPassed(uint index, int result, int failCount)
     const int i = static_cast<int>(index);
     if (i < 0 || i >= m_items.size())
         return;
-    const VokKrecord& item = m_items.at(i);
-    VokLearnEntry& entry = m_algorithm.entry(i);
+    settleLevel(m_items.at(i), m_algorithm.entry(i), result, failCount);
+    m_dirty = true;
+    emit passed(index, result);
+}
+
+void VokLearnController::settleLevel(const VokKrecord& item, VokLearnEntry& entry, int result, int failCount)
+{
     int level = item.mem.level;
     entry.oldLevel = level;
     if (result == VokLearnAlgorithm::Mastered) {
@@ -592,11 +694,23 @@ void VokLearnController::onPassed(uint index, int result, int failCount)
             entry.due = 0;
     }
     entry.kbiid = item.kbiid;
-    m_dirty = true;
-    // The result is final now: it reaches the user's file at once, not only
-    // with the page.
-    VokMemSave::instance()->keepAnswer(m_pageId, m_pageUid, i, item, entry);
-    emit passed(index, result);
+}
+
+VokLearnEntry VokLearnController::entryIfFinishedNow(int i) const
+{
+    VokLearnEntry entry = m_algorithm.entry(i);
+    // A page end gives up the failed items that have not passed again.
+    const std::vector<int>& active = m_algorithm.activeItems();
+    if (entry.stage != -1 && std::find(active.begin(), active.end(), i) != active.end()) {
+        entry.stage = -1;
+        settleLevel(m_items.at(i), entry, VokLearnAlgorithm::Forgotten, entry.failCount);
+    }
+    return entry;
+}
+
+void VokLearnController::keepAnswer(int i)
+{
+    VokMemSave::instance()->keepAnswer(m_pageId, m_pageUid, i, m_items.at(i), entryIfFinishedNow(i));
 }
 
 void VokLearnController::queueExternalFileCheck()

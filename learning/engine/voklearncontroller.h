@@ -14,10 +14,12 @@
 // level change, books the time spent per item, prefetches the media of the
 // coming items, and hands each finished page to the mems writer.
 //
-// Nothing final is lost when the program dies: each item's result is handed
-// to the writer's journal the moment it is final, and a page is handed over
-// the moment it ends, before any dialog asks how to go on. The next page is
-// loaded only after the algorithm has finished its steps on the old one.
+// Nothing answered is lost when the program dies: after each answer the
+// item goes to the writer's journal as finishing the page at that moment
+// would write it (a failed item given up, as a page end gives it up), and a
+// page is handed over the moment it ends, before any dialog asks how to go
+// on. The next page is loaded only after the algorithm has finished its
+// steps on the old one.
 class VokLearnController : public VokLearnItemController
 {
     Q_OBJECT
@@ -58,6 +60,8 @@ public:
     int pageSerial() const { return m_pageSerial; }
     // The journal of the page on screen (see VokMemSave::keepAnswer).
     QString pageId() const { return m_pageId; }
+    // Item i's entry as finishing the page now would write it.
+    VokLearnEntry entryIfFinishedNow(int i) const;
 
 signals:
     void kbaseChanged(int kbiid);
@@ -87,7 +91,15 @@ private:
     void loadMixed(int order);
     void loadMore();
     void loadIds(int order);
-    void sortIdsByReversedText();
+    // Asks the loader for the book's ids and waits (events flowing) for the
+    // first page of them.
+    void readBookIds(int order, int selector);
+    void onIdsRead(int request, const QVector<int>& ids, bool complete);
+    // Waits for the rest of the ids when fewer than count are known.
+    void ensureIds(int count);
+    void lowerTotalToIds();
+    // Any thread: reads the texts of the ids.
+    static void sortIdsByReversedText(const QString& bookId, bool byAnswer, QVector<int>& ids);
     void resortRemainingIds(int order);
     int studyOrder();
     void arrange(QVector<VokKrecord>& items, int from, int order);
@@ -95,6 +107,11 @@ private:
     VokSqlCondition reviewCondition() const;
     void setShownKbase(int kbiid);
     void queueExternalFileCheck();
+    // The level change of a pass (result and failures as the algorithm
+    // reports them) written into the item's entry.
+    static void settleLevel(const VokKrecord& item, VokLearnEntry& entry, int result, int failCount);
+    // Hands item i to the journal as a page end now would write it.
+    void keepAnswer(int i);
 
     int m_total = 0;
     int m_prevTotal = 0;
@@ -112,6 +129,10 @@ private:
     bool m_hasMore = true;
     bool m_pageFinished = false;
     QVector<int> m_ids;
+    // All ids of the study are known (the loader's last answer came).
+    bool m_idsComplete = false;
+    // The loader's request whose answers are this study's.
+    int m_idsRequest = 0;
     std::vector<int> m_excludedIds;
     int m_loadPos = 0;
     int m_levelSelector = -100;

@@ -26,6 +26,7 @@
 #include "vokdatautils.h"
 #include "vokkbases.h"
 #include "vokkrecords.h"
+#include "voklearnloader.h"
 #include "vokmem.h"
 #include "vokmemsave.h"
 #include "vokmemstat.h"
@@ -512,8 +513,31 @@ const QVector<int>& VokKrecordModel::idList()
 
 void VokKrecordModel::refreshTotalCount()
 {
-    if (m_totalCount == 0 && !m_bookId.isEmpty() && m_rankSelector == AllItems)
-        m_totalCount = VokKrecords::instance()->krecordsCount(m_bookId, false, true);
+    if (m_totalCount != 0 || m_bookId.isEmpty() || m_rankSelector != AllItems)
+        return;
+    // The catalogue's count, or one counted before; a large book is counted
+    // by the loader and its answer fills the total in.
+    VokBooks* books = VokBooks::instance();
+    const VokBook book = books->bookById(m_bookId);
+    int count = book.itemCountValue;
+    if (count == 0 && !books->keptCountedItems(book, false, count)) {
+        if (book.usablePackId() >= 1) {
+            VokLearnLoader* loader = VokLearnLoader::instance();
+            connect(loader, &VokLearnLoader::itemCountRead, this, &VokKrecordModel::onItemCountRead,
+                    Qt::UniqueConnection);
+            loader->requestItemCount(m_bookId);
+            return;
+        }
+        // The notebook and the cache are small and change: counted here.
+        count = book.itemCount(false);
+    }
+    m_totalCount = count;
+}
+
+void VokKrecordModel::onItemCountRead(const QString& bookId, int count)
+{
+    if (bookId == m_bookId && m_rankSelector == AllItems && m_totalCount == 0)
+        m_totalCount = m_canFetchMore ? count : m_rows.size();
 }
 
 bool VokKrecordModel::canFetchMore(const QModelIndex& parent) const

@@ -141,6 +141,8 @@ signals:
 public slots:
     void onKrecordChanged(const QString& bookId);
     void onLevelChanged(const QString& krid, int level);
+    // The loader counted a book's items.
+    void onItemCountRead(const QString& bookId, int count);
     void normalImageAvailable(const QString& krecordId, int number, bool ok);
     void smallImageAvailable(const QString& source, const QString& target, const QString& key, int id);
     // The current user changed: the list lets go of its book, the rows stay

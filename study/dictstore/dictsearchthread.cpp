@@ -1,6 +1,11 @@
 #include "dictsearchthread.h"
 
+#include <QDeadlineTimer>
+
+#include "vokbooks.h"
 #include "vokdict.h"
+#include "vokpackconnection.h"
+#include "vokquerywatch.h"
 
 DictSearchThread::DictSearchThread(QObject* parent)
     : QThread(parent)
@@ -23,10 +28,18 @@ void DictSearchThread::request(int serial, const QString& text, int limit)
             return;
         m_request = {serial, text, limit};
         m_pending = true;
+        m_cancel = true;
         m_wake.wakeOne();
     }
     if (!isRunning())
         start();
+}
+
+void DictSearchThread::cancel()
+{
+    QMutexLocker lock(&m_mutex);
+    m_pending = false;
+    m_cancel = true;
 }
 
 void DictSearchThread::stop()
@@ -34,6 +47,7 @@ void DictSearchThread::stop()
     QMutexLocker lock(&m_mutex);
     m_stop = true;
     m_pending = false;
+    m_cancel = true;
     m_wake.wakeOne();
 }
 
@@ -46,6 +60,7 @@ bool DictSearchThread::takeRequest(Request& request)
         return false;
     request = m_request;
     m_pending = false;
+    m_cancel = false;
     return true;
 }
 
@@ -54,7 +69,19 @@ void DictSearchThread::run()
     Request request;
     while (takeRequest(request)) {
         QVector<VokKrecord> results;
-        VokDict::instance()->search(request.text, results, request.limit);
-        emit searchFinished(request.serial, request.text, results);
+        bool complete = true;
+        {
+            // The dictionary's pack is read through this thread's own pool
+            // connection: the watch sits on that connection while the
+            // look-up runs on it.
+            VokDict* dict = VokDict::instance();
+            VokPackConnection pack(VokBooks::instance()->bookById(dict->dictBookId()).usablePackId());
+            VokQueryWatch watch(pack.database(), &m_cancel, QDeadlineTimer(m_timeLimitMs.load()));
+            m_searching = true;
+            dict->search(request.text, results, request.limit);
+            m_searching = false;
+            complete = !watch.timedOut() && !watch.stopped();
+        }
+        emit searchFinished(request.serial, request.text, results, complete);
     }
 }

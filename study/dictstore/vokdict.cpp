@@ -14,6 +14,7 @@
 namespace {
 
 const QString QuestionOrder = QStringLiteral(" order by question COLLATE NOCASE");
+const QString LikeTest = QStringLiteral("question like ? ESCAPE '\\'");
 
 // ASCII letters folded the way SQLite's NOCASE collation and LIKE fold them;
 // every other character stays as it is.
@@ -48,13 +49,38 @@ void addPrefixRange(const QString& prefix, QStringList& terms, QVariantList& val
     }
 }
 
-// The literal start of a LIKE pattern: everything before its first wildcard.
+const QChar LikeEscape = QLatin1Char('\\');
+
+// What the user typed as LIKE text: "%", "_" and the escape itself match
+// only themselves.
+QString likeLiteral(const QString& text)
+{
+    QString literal;
+    literal.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == LikeEscape || c == QLatin1Char('%') || c == QLatin1Char('_'))
+            literal += LikeEscape;
+        literal += c;
+    }
+    return literal;
+}
+
+// The literal start of a LIKE pattern (escapes resolved): everything before
+// its first wildcard.
 QString likePrefix(const QString& pattern)
 {
-    int end = 0;
-    while (end < pattern.size() && pattern.at(end) != QLatin1Char('%') && pattern.at(end) != QLatin1Char('_'))
-        ++end;
-    return pattern.left(end);
+    QString prefix;
+    for (int i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern.at(i);
+        if (c == LikeEscape && i + 1 < pattern.size()) {
+            prefix += pattern.at(++i);
+            continue;
+        }
+        if (c == QLatin1Char('%') || c == QLatin1Char('_'))
+            break;
+        prefix += c;
+    }
+    return prefix;
 }
 
 // The literal start every match of an expression anchored with "^" has; empty
@@ -126,16 +152,17 @@ bool VokDict::searchCondition(const QString& text, VokSqlCondition& condition)
         return true;
     }
     case Form::Wildcard: {
-        QString pattern = text;
+        // Only "*" and "?" are wildcards here.
+        QString pattern = likeLiteral(text);
         pattern.replace(QLatin1Char('*'), QLatin1Char('%')).replace(QLatin1Char('?'), QLatin1Char('_'));
-        condition = patternCondition(likePrefix(pattern), QStringLiteral("question like ?"), pattern);
+        condition = patternCondition(likePrefix(pattern), LikeTest, pattern);
         return true;
     }
     case Form::Prefix:
         break;
     }
-    const QString pattern = text + QLatin1Char('%');
-    condition = patternCondition(likePrefix(pattern), QStringLiteral("question like ?"), pattern);
+    const QString pattern = likeLiteral(text) + QLatin1Char('%');
+    condition = patternCondition(likePrefix(pattern), LikeTest, pattern);
     return true;
 }
 

@@ -17,7 +17,8 @@
 // dictionary book id any kbase names; none: every look-up finds nothing.
 //
 // What the user typed never becomes SQL text: patterns stay patterns and are
-// bound. Every form reads a range of the dictionary index on the question
+// bound. Only "*", "?" and "~" make a pattern: a "%", "_" or "\" typed in
+// the box is looked up as itself. Every form reads a range of the dictionary index on the question
 // (case-blind) where the text has a literal start, so a look-up on a book of
 // 150,000 headwords stays below a millisecond; the wildcard and expression
 // forms may still read many rows and belong on a worker thread.

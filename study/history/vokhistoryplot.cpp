@@ -41,20 +41,22 @@ void VokHistoryPlot::setData(const Records& records)
     m_curve->setSamples(points);
     // The plot owns its scale draw and deletes the one it replaces.
     setAxisScaleDraw(QwtPlot::xBottom, new HistoryDraw(m_times));
-    setAxisScale(QwtPlot::xBottom, 0, dateAxisTop(n), 1);
+    // Half a step on each side: the first and the last record (a single one
+    // too) stand inside the plot, not on its frame.
+    setAxisScale(QwtPlot::xBottom, -0.5, dateAxisTop(n), 1);
     setAxisScale(QwtPlot::yLeft, 0, valueAxisTop(largest));
     replot();
 }
 
 int VokHistoryPlot::valueAxisTop(int largest)
 {
-    if (largest <= 100)
+    if (largest <= 0)
         return 100;
-    const int unit = largest <= 1000 ? 100 : 1000;
+    const int unit = largest <= 100 ? 10 : largest <= 1000 ? 100 : 1000;
     return (largest + unit - 1) / unit * unit;
 }
 
-int VokHistoryPlot::dateAxisTop(int count)
+double VokHistoryPlot::dateAxisTop(int count)
 {
-    return std::max(1, count - 1);
+    return std::max(0, count - 1) + 0.5;
 }

@@ -25,11 +25,14 @@ public:
     // The record times in plotted order.
     const QVector<uint>& times() const { return m_times; }
 
-    // The top of the value axis for the largest value: 100 up to 100, then
-    // the next multiple of 100 up to 1000, above that of 1000.
+    // The top of the value axis for the largest value: the next multiple of
+    // 10 up to 100, of 100 up to 1000, above that of 1000; 100 without a
+    // value.
     static int valueAxisTop(int largest);
-    // The right end of the date axis: the newest record's place, at least 1.
-    static int dateAxisTop(int count);
+    // The right end of the date axis: half a step past the newest record's
+    // place, so that it stands inside the plot (the axis starts half a step
+    // before the oldest).
+    static double dateAxisTop(int count);
 
 private:
     QwtPlotCurve* m_curve = nullptr;

@@ -73,12 +73,43 @@ private slots:
         QTest::newRow("full-width brackets") << QString("a") + QChar(0x3010) + "x,y" + QChar(0x3011) + ";b"
                                              << QStringList{QString("a") + QChar(0x3010) + "x,y" + QChar(0x3011), "b"};
         QTest::newRow("empty") << "" << QStringList{};
+        QTest::newRow("an English sentence keeps its commas")
+            << "to describe something as bigger, better or worse than it really is"
+            << QStringList{"to describe something as bigger, better or worse than it really is"};
+        QTest::newRow("English meanings part at semicolons")
+            << "final, coming at the end; the greatest" << QStringList{"final, coming at the end", " the greatest"};
+        QTest::newRow("a comma between other scripts separates")
+            << QString::fromUtf8("苹果,梨, pear")
+            << QStringList{QString::fromUtf8("苹果"), QString::fromUtf8("梨"), " pear"};
     }
     void splitAnswer()
     {
         QFETCH(QString, text);
         QFETCH(QStringList, pieces);
         QCOMPARE(Vok::splitAnswer(text), pieces);
+    }
+
+    // A meaning shows whole on a choice card: its commas and its sentences
+    // stay, only a word-class mark in front goes.
+    void answerSummaryOfOneMeaning_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("summary");
+        QTest::newRow("commas of a definition")
+            << "v. to describe something as bigger, better or worse than it really is"
+            << "to describe something as bigger, better or worse than it really is";
+        QTest::newRow("several sentences") << "n. a small town. It has a market. Not a city."
+                                           << "a small town. It has a market. Not a city.";
+        QTest::newRow("two word-class marks") << "vt.&vi. to go away"
+                                              << "to go away";
+        QTest::newRow("an abbreviation inside") << "n. a unit, e.g. a metre"
+                                                << "a unit, e.g. a metre";
+    }
+    void answerSummaryOfOneMeaning()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, summary);
+        QCOMPARE(Vok::answerSummary(text, -1, true), summary);
     }
 
     void answerPieces()
@@ -91,6 +122,12 @@ private slots:
         QCOMPARE(one.size(), 1);
         QVERIFY(QStringList({"a", "b", "c"}).contains(one.first()));
         QCOMPARE(Vok::answerSummary("(only)", 0, true), QString("(only)"));
+        // English meanings are shown apart as the content sets them apart.
+        const QString two = Vok::answerSummary("adj. existing in large amounts; more than enough", 0, true);
+        QVERIFY2(two == "existing in large amounts; more than enough" || two == "more than enough; existing in large amounts",
+                 qPrintable(two));
+        const QString chinese = Vok::answerSummary(QString::fromUtf8("苹果；梨"), 0, true);
+        QVERIFY2(chinese == QString::fromUtf8("苹果, 梨") || chinese == QString::fromUtf8("梨, 苹果"), qPrintable(chinese));
     }
 
     void formats_data()

@@ -246,6 +246,26 @@ private slots:
         QCOMPARE(value(fixture, "select count(*) from mems"), 2);
     }
 
+    // A first sync replaces every local row the server answers, in batches
+    // of deletes and inserts: no row is left twice, none is lost, another
+    // user's rows stay.
+    void firstSyncReplacesManyRows()
+    {
+        DataFixture fixture;
+        for (int i = 0; i < 700; ++i)
+            fixture.addMemRow(mem(Uid, QString("k%1").arg(i), 2));
+        fixture.addMemRow(mem(Other, "k1", 9));
+        QString text = QStringLiteral("_id,uid,krid,level\n");
+        for (int i = 0; i < 1200; ++i)
+            text += QStringLiteral("5c00000000000000%1,%2,k%3,5\n").arg(i, 8, 10, QChar('0')).arg(Uid).arg(i);
+        QCOMPARE(VokMem::instance()->update(text, true), 1200);
+        QCOMPARE(value(fixture, "select count(*) from mems where uid = ?", {Uid}), 1200);
+        QCOMPARE(value(fixture, "select count(distinct krid) from mems where uid = ?", {Uid}), 1200);
+        QCOMPARE(value(fixture, "select count(*) from mems where uid = ? and level = 5 and sync = 1", {Uid}), 1200);
+        QCOMPARE(value(fixture, "select count(distinct id) from mems"), 1201);
+        QCOMPARE(value(fixture, "select level from mems where uid = ?", {Other}), 9);
+    }
+
     void countsAreTheCurrentUsers()
     {
         DataFixture fixture;

@@ -264,9 +264,12 @@ private slots:
         VokStatementCache::forget(db.connectionName());
         VokKrecords::instance()->krecordsLearnCount(BookA, 0, -100);
         const QStringList statements = VokStatementCache::statements(db.connectionName());
-        QCOMPARE(statements.size(), 2);
+        QCOMPARE(statements.size(), 3);
         // The pack stays attached to the user connection after the count.
+        // Beside the counts: the user's next due time and due items in
+        // every book, which a due page's plan is chosen by.
         const QStringList expected{"COVERING INDEX mems_krid (krid=? AND uid=?)",
+                                   "COVERING INDEX mems_uid_nrt (uid=? AND nrt<?)",
                                    "COVERING INDEX mems_uid_nrt (uid=? AND nrt>?)"};
         QStringList found;
         for (const QString& statement : statements) {
@@ -387,18 +390,22 @@ private slots:
     }
 
     // A due page of a book is read from the user's mems in review order,
-    // or from the book's items where a small book holds few of the user's
-    // many due items: either way the same rows in the same order, page
-    // after page, only the user's plain items of this book that are due.
+    // or from the book's items where the kept counts say that a small book
+    // holds few of the user's many due items: either way the same rows in
+    // the same order, page after page, only the user's plain items of this
+    // book that are due.
     void duePagesInReviewOrder_data()
     {
         QTest::addColumn<int>("bookItemCount");
-        QTest::newRow("walked from the mems") << 0;
-        QTest::newRow("walked from a small book") << 5;
+        QTest::addColumn<bool>("countsKept");
+        QTest::newRow("walked from the mems, nothing kept") << 0 << false;
+        QTest::newRow("walked from the mems, counts kept") << 500 << true;
+        QTest::newRow("walked from a small book, counts kept") << 5 << true;
     }
     void duePagesInReviewOrder()
     {
         QFETCH(int, bookItemCount);
+        QFETCH(bool, countsKept);
         DataFixture fixture;
         FakeClock clock(QDateTime::fromSecsSinceEpoch(Now, Qt::UTC));
         bookA(fixture);
@@ -442,6 +449,8 @@ private slots:
         const QStringList byTime{"echo", "Charlie", "alpha", "delta"};
         QSet<QString> seen;
         VokKrecords* krecords = VokKrecords::instance();
+        if (countsKept)
+            QCOMPARE(krecords->krecordsLearnCount(BookA, 1, -100).second, 4);
         for (int round = 0; round < 12; ++round) {
             QVector<VokKrecord> page;
             int found = 0;
@@ -455,6 +464,38 @@ private slots:
             QVERIFY2(head == byLevelOrder.mid(0, 3) || head == byTime.mid(0, 3), qPrintable(head.join(',')));
         }
         QCOMPARE(seen.size(), 2);
+    }
+
+    // A book that holds none of the user's due items gives an empty due
+    // page, whether its counts are kept or not, and a due item that comes
+    // with a save is found once the save dropped the kept counts.
+    void aBookWithoutDueItemsGivesAnEmptyDuePage()
+    {
+        DataFixture fixture;
+        FakeClock clock(QDateTime::fromSecsSinceEpoch(Now, Qt::UTC));
+        bookA(fixture);
+        FixtureMem elsewhere;
+        elsewhere.uid = Uid;
+        elsewhere.krid = "x1";
+        elsewhere.bkid = Estimate;
+        elsewhere.nrt = Now - 10;
+        fixture.addMemRow(elsewhere);
+        FixtureMem later;
+        later.uid = Uid;
+        later.krid = "rB";
+        later.bkid = BookA;
+        later.nrt = Now + 100;
+        fixture.addMemRow(later);
+        VokKrecords* krecords = VokKrecords::instance();
+        QVector<VokKrecord> page;
+        int found = 0;
+        QCOMPARE(krecords->getKrecordsOfReview(BookA, 1, page, found, VokSqlCondition(), 0, 10), 0);
+        QCOMPARE(krecords->krecordsLearnCount(BookA, 1, -100).second, 0);
+        QCOMPARE(krecords->getKrecordsOfReview(BookA, 1, page, found, VokSqlCondition(), 0, 10), 0);
+        fixture.exec(fixture.userFile(), "update mems set nrt = ? where krid = 'rB'", {Now - 1});
+        krecords->invalidateCounts(BookA);
+        QCOMPARE(krecords->getKrecordsOfReview(BookA, 1, page, found, VokSqlCondition(), 0, 10), 1);
+        QCOMPARE(page.first().ref_id, QString("rB"));
     }
 
     void reviewOfAKbaseFindsItemsThroughTheirMems()

@@ -176,6 +176,31 @@ private slots:
         QTest::newRow("unknown header column is left out")
             << QStringList{"_id,colour,question", "a1,red,q1"} << 1 << 1;
         QTest::newRow("escapes are undone") << QStringList{"_id,question", "a1,x&dot;y&amp;z"} << 1 << 1;
+        // A first sync brings tens of thousands of rows: they go in batches,
+        // and a line that does not fit falls out of its batch alone.
+        QStringList many{"_id,question"};
+        for (int i = 1; i <= 250; ++i)
+            many << (i == 120 ? QString("a%1,q%1,extra").arg(i) : QString("a%1,q%1").arg(i));
+        QTest::newRow("many rows, one that does not fit") << many << 249 << 249;
+    }
+
+    // A row SQLite refuses fails alone: the rest of its batch is written.
+    void aRefusedRowFailsAloneInItsBatch()
+    {
+        DataFixture fixture;
+        QSqlDatabase cache;
+        bool existed = false;
+        QVERIFY(VokDatabase::instance()->openCacheDatabase(cache, existed));
+        QSqlQuery create(cache);
+        QVERIFY(create.exec("create table checked (id INTEGER, _id TEXT, question TEXT CHECK (question != 'bad'))"));
+        QStringList lines{"_id,question"};
+        for (int i = 1; i <= 150; ++i)
+            lines << (i == 30 ? QString("a%1,bad").arg(i) : QString("a%1,q%1").arg(i));
+        QCOMPARE(VokSqlUtil::rowsToInsertSql("checked", lines, cache), -149);
+        QSqlQuery query(cache);
+        QVERIFY(query.exec("select count(*), count(distinct id) from checked where question != 'bad'") && query.next());
+        QCOMPARE(query.value(0).toInt(), 149);
+        QCOMPARE(query.value(1).toInt(), 149);
     }
     void rowsToInsertSql()
     {

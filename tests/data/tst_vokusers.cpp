@@ -5,17 +5,17 @@
 #include <QtTest>
 
 #include "apppref.h"
-#include "vokbookapps.h"
 #include "fakeclock.h"
 #include "fixturedata.h"
+#include "vokbookapps.h"
 #include "vokdatabase.h"
-#include "vokdatahost.h"
 #include "vokdbprefs.h"
+#include "vokneutraldatahost.h"
+#include "vokschedules.h"
+#include "voktest.h"
 #include "vokuserinfos.h"
 #include "vokuserprefs.h"
-#include "vokschedules.h"
 #include "vokusers.h"
-#include "voktest.h"
 
 using VokTest::DataFixture;
 
@@ -71,6 +71,21 @@ private slots:
         QCOMPARE(users->localUser(Other).userId, DataFixture::defaultUid());
         users->clearCache();
         QCOMPARE(users->localUser(DataFixture::defaultUid()).email, QString("changed@example.org"));
+    }
+
+    // A user without a row is looked for once (the dictionary asks for the
+    // notebook on every look-up); a row written behind the store's back is
+    // seen once the record is dropped, as the program's own writes drop it.
+    void aUserWithoutARowIsLookedForOnce()
+    {
+        DataFixture fixture;
+        VokUsers* users = VokUsers::instance();
+        AppPref::instance()->setCurrentUserId(Other);
+        QVERIFY(users->currentNotebookId().isEmpty());
+        fixture.exec(fixture.userFile(Other), "insert into users (id, _id, notebkid) values (9, ?, 'nb')", {Other});
+        QVERIFY(users->currentNotebookId().isEmpty());
+        users->clearCache();
+        QCOMPARE(users->currentNotebookId(), QString("nb"));
     }
 
     void currentNotebookIsNeverAnotherUsers()
@@ -143,7 +158,7 @@ private slots:
         DataFixture fixture;
         FakeClock clock(QDateTime::fromSecsSinceEpoch(1010, Qt::UTC));
         AppPref::instance()->setTimeOffset(7);
-        struct SyncController : VokDataHost
+        struct SyncController : VokNeutralDataHost
         {
             QString md5s = "unset";
             void setMd5s(const QString& value) override { md5s = value; }
@@ -170,7 +185,7 @@ private slots:
         QFETCH(QVariantMap, reply);
         QFETCH(QString, md5s);
         DataFixture fixture;
-        struct SyncController : VokDataHost
+        struct SyncController : VokNeutralDataHost
         {
             QString taken = "unset";
             void setMd5s(const QString& value) override { taken = value; }
@@ -228,8 +243,17 @@ private slots:
         QCOMPARE(none.pause_yes, 1000);
         QCOMPARE(none.pause_no, -1);
         QCOMPARE(none.extras.value("atoq"), QString("0"));
-        fixture.exec(fixture.userFile(), "insert into userprefs (id, uid, def_qtype) values (1, ?, 2)", {Other});
-        QCOMPARE(prefs->userPrefById(Other).def_qtype, 2);
+        // Columns left empty, as NULL or as the server's "", keep the
+        // defaults: an empty pause is not a pause of 0 ms.
+        fixture.exec(fixture.userFile(),
+                     "insert into userprefs (id, uid, def_qtype, pause_yes, pause_no) values (1, ?, 2, NULL, '')",
+                     {Other});
+        const VokUserPref some = prefs->userPrefById(Other);
+        QCOMPARE(some.def_qtype, 2);
+        QCOMPARE(some.pause_yes, 1000);
+        QCOMPARE(some.pause_no, -1);
+        QCOMPARE(some.skin_id, -1);
+        QCOMPARE(some.easyread, 19);
         VokDbPrefs::instance()->setValue("qtype", "5", 0);
         QCOMPARE(prefs->userPrefById(Other).def_qtype, 5);
     }
@@ -292,12 +316,49 @@ private slots:
         DataFixture fixture;
         VokDbPrefs::instance()->setValue("atoq", "2", 0);
         QVariantMap prefs{{"uid", idMap(Other)}, {"skin_id", skin}, {"atoq", "1"}, {"qtype", "3"}};
-        QCOMPARE(VokUserPrefs::instance()->saveFromServer(prefs), 0);
+        QCOMPARE(VokUserPrefs::instance()->saveFromServer(prefs, Other, QByteArray()), 0);
         QCOMPARE(scalarInt(fixture, "select skin_id from userprefs where uid = ?", {Other}), stored);
         QCOMPARE(scalarInt(fixture, "select sync from userprefs where uid = ?", {Other}), 1);
         // The local "atoq" stays; the server's "qtype" always wins.
         QCOMPARE(VokDbPrefs::instance()->value("atoq"), QString("2"));
         QCOMPARE(VokDbPrefs::instance()->value("qtype"), QString("3"));
+    }
+
+    // The server's preferences take the row only while it is as the request
+    // sent it: a change made while the request was out stays, unsynced.
+    void preferencesChangedDuringTheRequestStay_data()
+    {
+        QTest::addColumn<bool>("changedBefore");
+        QTest::addColumn<bool>("changedDuring");
+        QTest::addColumn<int>("reviewOrder");
+        QTest::addColumn<int>("sync");
+        QTest::newRow("nothing local") << false << false << 3 << 1;
+        QTest::newRow("sent and unchanged") << true << false << 3 << 1;
+        QTest::newRow("changed while the request was out") << true << true << 2 << 0;
+        QTest::newRow("first changed while the request was out") << false << true << 2 << 0;
+    }
+    void preferencesChangedDuringTheRequestStay()
+    {
+        QFETCH(bool, changedBefore);
+        QFETCH(bool, changedDuring);
+        QFETCH(int, reviewOrder);
+        QFETCH(int, sync);
+        DataFixture fixture;
+        FakeClock clock(QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC));
+        const QString uid = DataFixture::defaultUid();
+        VokUserPrefs* prefs = VokUserPrefs::instance();
+        prefs->setReviewOrder(1, uid);
+        fixture.exec(fixture.userFile(), "update userprefs set sync = 1");
+        if (changedBefore)
+            prefs->setReviewOrder(0, uid);
+        const QByteArray sent = prefs->dataForSync(uid);
+        clock.advanceSecs(5);
+        if (changedDuring)
+            prefs->setReviewOrder(2, uid);
+        QVariantMap server{{"review_order", 3}, {"ts", 1699999000}};
+        QCOMPARE(prefs->saveFromServer(server, uid, sent), 0);
+        QCOMPARE(scalarInt(fixture, "select review_order from userprefs where uid = ?", {uid}), reviewOrder);
+        QCOMPARE(scalarInt(fixture, "select sync from userprefs where uid = ?", {uid}), sync);
     }
 
     void studyOrderMovesToTheTableOnce()

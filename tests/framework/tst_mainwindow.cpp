@@ -16,6 +16,7 @@
 #include "tovwidgethelper.h"
 #include "vokapplication.h"
 #include "vokframeworkhost.h"
+#include "vokneutralframeworkhost.h"
 #include "vokpref.h"
 #include "voksheet.h"
 #include "voksheetmanager.h"
@@ -38,7 +39,7 @@ public:
 
 // The update window and the font dialog, as the program answers for them:
 // checks are recorded, the dialog picks its family.
-class WindowHost : public VokFrameworkHost
+class WindowHost : public VokNeutralFrameworkHost
 {
 public:
     QList<VokUpdateRequest> checks;

@@ -7,7 +7,10 @@
 //                                                  killed run left, and end
 // While learning it prints, one line each, flushed at once:
 //   "ready"                          the study has started
-//   "final <msecs> <ref id> <level>" an item's result became final
+//   "state <msecs> <ref id> <level>" what finishing the page now would write
+//                                    for an item just answered (a level, or
+//                                    "none" for no row); also for each item a
+//                                    page end gives up or passes
 //   "alive <msecs>"                  after every answer, and now and then
 //                                    once the study is over
 // (msecs: the wall clock in milliseconds since the epoch).
@@ -51,24 +54,46 @@ bool waitForWriter()
     return false;
 }
 
-// One answer of the script: mostly Known, some Forget, a Skip now and then,
-// a rank on the item or on a few items of the group.
+// What finishing the page now would write for item index of the page.
+void sayState(VokLearnController* c, int index)
+{
+    if (index < 0 || index >= c->count())
+        return;
+    const VokLearnEntry entry = c->entryIfFinishedNow(index);
+    const bool written = entry.answeredAt != 0 && entry.newLevel >= -1 && entry.newLevel <= 15;
+    say(QStringLiteral("state %1 %2 %3")
+            .arg(now())
+            .arg(c->itemAt(index).ref_id, written ? QString::number(entry.newLevel) : QStringLiteral("none")));
+}
+
+// One answer of the script: Known, "don't know" (Forget) often enough that
+// failed items wait on the page, a Skip now and then, a rank on the item or
+// on a few items of the group. Each answered item's state is said after the
+// answer while its page is on screen (a page end says its items itself).
 void answerOnce(VokLearnController* c, QRandomGenerator& random)
 {
     static const QList<int> ranks{1, 3, 4};
     const int roll = int(random.bounded(100));
-    if (roll < 55) {
+    const int page = c->pageSerial();
+    std::vector<int> answered{c->currentIndex()};
+    if (roll < 50) {
         c->answer(1, 2);
     } else if (roll < 75) {
         c->answer(0, 2);
-    } else if (roll < 80) {
+    } else if (roll < 83) {
         c->answer(-1, 0);
-    } else if (roll < 92) {
+    } else if (roll < 93) {
         c->setMarkedLevel(ranks.at(int(random.bounded(ranks.size()))));
         c->answer(2, 1);
     } else {
-        VokTest::markRankOnGroup(c, ranks.at(int(random.bounded(ranks.size()))));
+        answered.clear();
+        VokTest::markRankOnGroup(c, ranks.at(int(random.bounded(ranks.size()))),
+                                 [&answered](int item) { answered.push_back(item); });
     }
+    if (c->pageSerial() != page)
+        return;
+    for (int index : answered)
+        sayState(c, index);
 }
 } // namespace
 
@@ -102,14 +127,10 @@ int main(int argc, char** argv)
     VokRandom::setSeed(seed);
     QRandomGenerator random(seed);
     VokLearnController* c = VokLearnController::instance();
-    QObject::connect(c, &VokLearnController::passed, [c](uint index, int) {
-        if (int(index) >= c->count())
-            return;
-        say(QStringLiteral("final %1 %2 %3")
-                .arg(now())
-                .arg(c->itemAt(int(index)).ref_id)
-                .arg(c->algorithm().entry(int(index)).newLevel));
-    });
+    // Passes, removals and the items a page end gives up change what the
+    // page would write, also when the answer then ends the page.
+    QObject::connect(c, &VokLearnController::passed, [c](uint index, int) { sayState(c, int(index)); });
+    QObject::connect(c, &VokLearnController::removeKrecord, [c](int index) { sayState(c, index); });
     bool learned = false;
     QObject::connect(c, &VokLearnController::allLearned, [&learned] { learned = true; });
     const QString book = args.at(3);

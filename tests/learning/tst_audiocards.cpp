@@ -44,10 +44,10 @@ void press(QWidget* widget)
 void typeInto(DictationQuestion& card, const QStringList& keys)
 {
     for (const QString& key : keys) {
-        const bool right = key == QLatin1String("<RIGHT>");
+        const bool left = key == QLatin1String("<LEFT>");
         const QChar c = key.at(0);
-        QKeyEvent event(QEvent::KeyPress, right ? int(Qt::Key_Right) : Qt::Key_A + (c.unicode() - 'a'),
-                        Qt::NoModifier, right ? QString() : key);
+        QKeyEvent event(QEvent::KeyPress, left ? int(Qt::Key_Left) : Qt::Key_A + (c.unicode() - 'a'), Qt::NoModifier,
+                        left ? QString() : key);
         card.keyInput(&event);
     }
 }
@@ -344,8 +344,8 @@ private slots:
         using L = QStringList;
         QTest::newRow("typed right without looking") << L{} << false << L{"c", "a", "t"} << true;
         QTest::newRow("looked while the word was red, then corrected")
-            << L{"c", "o", "t"} << true << L{"<RIGHT>", "a"} << false;
-        QTest::newRow("corrected without looking") << L{"c", "o", "t"} << false << L{"<RIGHT>", "a"} << true;
+            << L{"c", "o", "t"} << true << L{"<LEFT>", "a"} << false;
+        QTest::newRow("corrected without looking") << L{"c", "o", "t"} << false << L{"<LEFT>", "a"} << true;
         QTest::newRow("looked before typing") << L{} << true << L{"c", "a", "t"} << true;
     }
     void dictationReportsAPeekedWordAsFailed()

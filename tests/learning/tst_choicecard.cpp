@@ -215,7 +215,8 @@ private slots:
         QTest::addColumn<int>("decorate");
         // The right option is B (index 1) in every row.
         QTest::newRow("learning, unanswered: the right option") << 3 << -1 << "-1,1,-1,-1" << "" << 1 << -1;
-        QTest::newRow("learning, wrong: only the chosen option") << 3 << 2 << "-1,-1,0,-1" << "" << 0 << 0;
+        QTest::newRow("learning, wrong: chosen and right option") << 3 << 2 << "-1,1,0,-1"
+                                                                  << "" << 0 << 0;
         QTest::newRow("learning, right") << 3 << 1 << "-1,1,-1,-1" << "" << 1 << 1;
         QTest::newRow("exam, wrong: chosen and right option") << 4 << 2 << "-1,1,0,-1" << "-1,-1,-1,-1" << 0 << 0;
         QTest::newRow("exam, right") << 4 << 1 << "-1,1,-1,-1" << "-1,-1,-1,-1" << 1 << 1;

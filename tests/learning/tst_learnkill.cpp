@@ -39,10 +39,14 @@ QList<FixtureItem> bookItems(const QString& prefix, int count)
 // What a killed learner said of itself.
 struct Transcript
 {
-    // Per content id, every level it was given, in order, and when the last
-    // one became final.
-    QMap<QString, QList<int>> levels;
-    QMap<QString, qint64> finalAt;
+    struct State
+    {
+        qint64 at = 0;
+        // The level finishing the page would write; empty: no row.
+        QString level;
+    };
+    // Per content id, every state it was given, in order.
+    QMap<QString, QList<State>> states;
     qint64 lastAlive = 0;
 };
 
@@ -51,21 +55,55 @@ Transcript readTranscript(const QByteArray& output)
     Transcript t;
     for (const QByteArray& line : output.split('\n')) {
         const QList<QByteArray> words = line.trimmed().split(' ');
-        if (words.at(0) == "final" && words.size() == 4) {
-            const QString ref = QString::fromLatin1(words.at(2));
-            t.levels[ref] << words.at(3).toInt();
-            t.finalAt[ref] = words.at(1).toLongLong();
+        if (words.at(0) == "state" && words.size() == 4) {
+            const QString level = words.at(3) == "none" ? QString() : QString::fromLatin1(words.at(3));
+            t.states[QString::fromLatin1(words.at(2))] << Transcript::State{words.at(1).toLongLong(), level};
         } else if (words.at(0) == "alive" && words.size() == 2) {
             t.lastAlive = words.at(1).toLongLong();
         }
     }
     return t;
 }
-// Whether an answer was final a second before the learner's last sign of life.
-bool hasOldFinal(const Transcript& t)
+
+// The rows an item may have in the file: the state it had a second before
+// the learner's last sign of life (none when it had none), or any state it
+// was given after that.
+QStringList allowedLevels(const Transcript& t, const QString& ref, bool* settled = nullptr)
 {
-    for (const qint64 at : t.finalAt) {
-        if (at <= t.lastAlive - FinalAfterMs)
+    QString before;
+    QStringList later;
+    bool old = false;
+    for (const Transcript::State& state : t.states.value(ref)) {
+        if (state.at <= t.lastAlive - FinalAfterMs) {
+            before = state.level;
+            old = true;
+        } else {
+            later << state.level;
+        }
+    }
+    if (settled)
+        *settled = old && !before.isEmpty();
+    return QStringList{before} + later;
+}
+
+// Whether an item had a row to write a second before the learner's last
+// sign of life.
+QString stateList(const Transcript& t, const QString& ref)
+{
+    QStringList said;
+    for (const Transcript::State& state : t.states.value(ref))
+        said << QStringLiteral("%1 at -%2 ms")
+                    .arg(state.level.isEmpty() ? "none" : state.level)
+                    .arg(t.lastAlive - state.at);
+    return said.isEmpty() ? QStringLiteral("nothing") : said.join(", ");
+}
+
+bool hasOldState(const Transcript& t)
+{
+    for (auto it = t.states.constBegin(); it != t.states.constEnd(); ++it) {
+        bool settled = false;
+        allowedLevels(t, it.key(), &settled);
+        if (settled)
             return true;
     }
     return false;
@@ -73,9 +111,10 @@ bool hasOldFinal(const Transcript& t)
 } // namespace
 
 // A learner killed (SIGKILL) at a random moment of a study, on pages of 20
-// and on a whole book in pages of 100, loses nothing that was final a second
-// before: once its user's file is opened again, every such item is in the
-// mems with the level it was given, nothing unanswered is there, the file is
+// and on a whole book in pages of 100, loses no answer given a second
+// before: once its user's file is opened again, the mems are what finishing
+// the page at the kill would have written for every such answer (Known,
+// "don't know", skip and ranks alike), nothing else is there, the file is
 // sound and the statistics agree with the mems.
 //
 // "A second before" is measured on the learner's own transcript (its last
@@ -112,7 +151,7 @@ private slots:
         m_fixture.reset();
     }
 
-    void killedLearnerKeepsWhatWasFinal_data()
+    void killedLearnerKeepsEveryAnswer_data()
     {
         QTest::addColumn<int>("kill");
         QTest::addColumn<QString>("book");
@@ -126,7 +165,7 @@ private slots:
                 << seeds.generate();
         }
     }
-    void killedLearnerKeepsWhatWasFinal()
+    void killedLearnerKeepsEveryAnswer()
     {
         QFETCH(int, kill);
         QFETCH(QString, book);
@@ -140,20 +179,20 @@ private slots:
         child.start(childProgram(), {m_fixture->programDir(), uid, book, QString::number(items),
                                      QString::number(seed)});
         QVERIFY2(child.waitForStarted(30000), qPrintable(child.errorString()));
-        // Killed a random while after its first final answer: before, at or
+        // Killed a random while after its first answer: before, at or
         // after a page end.
         QByteArray output;
         QDeadlineTimer started(60000);
-        while (!output.contains("final ") && !started.hasExpired() && child.state() == QProcess::Running) {
+        while (!output.contains("state ") && !started.hasExpired() && child.state() == QProcess::Running) {
             child.waitForReadyRead(100);
             output += child.readAllStandardOutput();
         }
-        QVERIFY2(output.contains("final "), "the learner gave no final answer");
+        QVERIFY2(output.contains("state "), "the learner gave no answer");
         // On a loaded machine the learner may stall right after that answer:
         // wait until it has lived a second past one, then kill it a random
         // while later.
         QDeadlineTimer lived(120000);
-        while (!hasOldFinal(readTranscript(output)) && !lived.hasExpired() && child.state() == QProcess::Running) {
+        while (!hasOldState(readTranscript(output)) && !lived.hasExpired() && child.state() == QProcess::Running) {
             child.waitForReadyRead(100);
             output += child.readAllStandardOutput();
         }
@@ -173,19 +212,7 @@ private slots:
 
         QCOMPARE(value(uid, "PRAGMA quick_check").toString(), QStringLiteral("ok"));
         int required = 0;
-        for (auto it = said.finalAt.constBegin(); it != said.finalAt.constEnd(); ++it) {
-            if (it.value() > said.lastAlive - FinalAfterMs)
-                continue;
-            ++required;
-            const QVariant level = value(uid, "select level from mems where uid = ? and krid = ?", {uid, it.key()});
-            QVERIFY2(level.isValid() && level.toInt() == said.levels.value(it.key()).last(),
-                     qPrintable(QStringLiteral("%1: level %2 in the file, %3 answered %4 ms before the end")
-                                    .arg(it.key(), level.isValid() ? level.toString() : "none")
-                                    .arg(said.levels.value(it.key()).last())
-                                    .arg(said.lastAlive - it.value())));
-        }
-        QVERIFY2(required > 0, "no answer was final a second before the kill");
-        // Nothing is in the file that was not answered so.
+        QMap<QString, QString> inFile;
         QSqlDatabase db = m_fixture->open(m_fixture->userFile(uid));
         QSqlQuery rows(db);
         rows.prepare(QStringLiteral("select krid, level from mems where uid = ?"));
@@ -193,12 +220,25 @@ private slots:
         QVERIFY(rows.exec());
         int positive = 0;
         while (rows.next()) {
-            const QString ref = rows.value(0).toString();
-            QVERIFY2(said.levels.value(ref).contains(rows.value(1).toInt()),
-                     qPrintable(QStringLiteral("%1 at level %2 was never answered so").arg(ref, rows.value(1).toString())));
+            inFile.insert(rows.value(0).toString(), rows.value(1).toString());
             positive += rows.value(1).toInt() > 0 ? 1 : 0;
         }
         rows.finish();
+        QSet<QString> refs = QSet<QString>(inFile.keyBegin(), inFile.keyEnd());
+        for (auto it = said.states.constBegin(); it != said.states.constEnd(); ++it)
+            refs.insert(it.key());
+        for (const QString& ref : qAsConst(refs)) {
+            bool settled = false;
+            const QStringList allowed = allowedLevels(said, ref, &settled);
+            required += settled ? 1 : 0;
+            const QString level = inFile.value(ref);
+            QVERIFY2(allowed.contains(level),
+                     qPrintable(QStringLiteral("%1: level %2 in the file, the learner said %3 (a second before its "
+                                               "end: %4)")
+                                    .arg(ref, level.isEmpty() ? "none" : level)
+                                    .arg(stateList(said, ref), allowed.first().isEmpty() ? "none" : allowed.first())));
+        }
+        QVERIFY2(required > 0, "no answer was given a second before the kill");
         // The journal is empty once its pages are written.
         if (value(uid, "select count(*) from sqlite_master where name = ?", {VokMemSave::journalTable()}).toInt() > 0)
             QCOMPARE(value(uid, QStringLiteral("select count(*) from %1").arg(VokMemSave::journalTable())).toInt(), 0);

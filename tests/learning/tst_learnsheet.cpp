@@ -7,6 +7,8 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QSignalSpy>
 #include <QTimer>
@@ -15,7 +17,9 @@
 #include "cardfixture.h"
 #include "dictationprompter.h"
 #include "dictationquestion.h"
+#include "choiceview.h"
 #include "dictdelegate.h"
+#include "examchoicequestion.h"
 #include "fakeclock.h"
 #include "learnfixture.h"
 #include "learnlabel.h"
@@ -26,11 +30,12 @@
 #include "speaker.h"
 #include "studyoptionsheet.h"
 #include "vokcloudwidget.h"
+#include "vokdbprefs.h"
 #include "vokkbases.h"
 #include "voklearncontroller.h"
 #include "voklearnfinisheddialog.h"
 #include "voklearnfinishingdialog.h"
-#include "vokdbprefs.h"
+#include "voklearntimer.h"
 #include "voksheetmanager.h"
 
 using VokTest::DataFixture;
@@ -72,9 +77,7 @@ class TestLearnSheet : public QObject
     // Waits for the move to the next item after an answer.
     bool movedOnFrom(const QString& before)
     {
-        for (int waited = 0; waited < 3000 && page()->isWaitingNext(); waited += 10)
-            QTest::qWait(10);
-        return !page()->isWaitingNext() && question() != before;
+        return QTest::qWaitFor([this] { return !page()->isWaitingNext(); }, 3000) && question() != before;
     }
     void startNewItems()
     {
@@ -417,6 +420,34 @@ private slots:
 
     // The answer buttons keep their keys in their tool tips when their texts
     // change with the answer mode.
+    // Another page over the card (the learning settings, a book's text):
+    // the learn time waits until the card shows again, and the time spent
+    // on the other page is booked on no item.
+    void theTimeWaitsWhileAnotherPageCoversTheCard()
+    {
+        startNewItems();
+        VokLearnTimer* timer = VokLearnTimer::instance();
+        QVERIFY(timer->isRunning());
+        advance(4);
+        VokSheet cover;
+        cover.resize(400, 300);
+        cover.show();
+        QTRY_VERIFY(page()->isHidden());
+        QVERIFY(!timer->isRunning());
+        const uint booked = timer->totalSeconds();
+        QCOMPARE(booked, 4u);
+        advance(25);
+        timer->tick();
+        QCOMPARE(timer->totalSeconds(), booked);
+
+        cover.userHide();
+        QTRY_VERIFY(page()->isVisible());
+        QVERIFY(timer->isRunning());
+        advance(2);
+        click(LearnSheet::Known);
+        QCOMPARE(timer->totalSeconds(), booked + 2);
+    }
+
     void answerButtonsShowTheirKeys()
     {
         startNewItems();
@@ -608,6 +639,41 @@ private slots:
         QVERIFY(VokTest::waitForMemsWriter());
         QCOMPARE(mem(1, "level").toInt(), firstStep());
         QCOMPARE(mem(2, "failed").toInt(), 1);
+    }
+
+    // A wrong pick on a choice card marks the chosen option wrong and the
+    // right one right, and the line that names the right option is scrolled
+    // into view when the card is taller than its place; the next item starts
+    // at its question again.
+    void aWrongPickShowsTheRightOptionInView()
+    {
+        QVERIFY(VokDbPrefs::instance()->setValue(QStringLiteral("qtype"), QStringLiteral("1"), 0));
+        m_page->resize(900, 460);
+        startNewItems();
+        auto* choice = qobject_cast<ExamChoiceQuestion*>(page()->currentCard());
+        QVERIFY2(choice, "the user's question type asks for a choice");
+        ChoiceView* view = choice->view();
+        const int right = view->correctIndex();
+        const int wrong = (right + 1) % view->options().size();
+        QTest::mouseClick(view->optionFrames().at(wrong), Qt::LeftButton);
+        QCOMPARE(view->optionFrames().at(wrong)->property("cursel_correct"), QVariant(false));
+        QCOMPARE(view->optionFrames().at(right)->property("cursel_correct"), QVariant(true));
+        QCOMPARE(view->answerLetterLabel()->text(), QString(QChar('A' + right)));
+        auto* scroller = page()->findChild<QScrollArea*>(QStringLiteral("questionScroller"));
+        QVERIFY(scroller);
+        auto lineInView = [scroller, view] {
+            QWidget* line = view->answerLetterLabel();
+            const QRect shown(line->mapTo(scroller->viewport(), QPoint(0, 0)), line->size());
+            return scroller->viewport()->rect().contains(shown);
+        };
+        QTRY_VERIFY(lineInView());
+        QVERIFY(scroller->verticalScrollBar()->value() > 0);
+
+        // The pick answered "Forget"; the page waits for "Next".
+        QCOMPARE(page()->answerMode(), int(LearnSheet::NextMode));
+        click(LearnSheet::Forget);
+        QTRY_COMPARE(question(), QStringLiteral("word2"));
+        QCOMPARE(scroller->verticalScrollBar()->value(), 0);
     }
 
     // A movable tool bar docks on the left until the user turns it; four

@@ -304,10 +304,15 @@ private slots:
         QTest::newRow("a right word, case-blind") << "Cat" << L{"c", "a", "t"} << "cat" << 1 << 2;
         QTest::newRow("a letter with Shift is not taken") << "Cat" << L{"S+c", "a"} << "a  " << 0 << 1;
         QTest::newRow("a letter with Ctrl is not taken") << "Cat" << L{"C+c"} << "   " << 0 << 0;
-        QTest::newRow("a wrong word turns red, caret to the start") << "cat" << L{"c", "o", "t"} << "cot" << 2 << 0;
-        QTest::newRow("more wrong letters keep it red") << "cat" << L{"c", "o", "t", "x"} << "xot" << 2 << 1;
+        QTest::newRow("a wrong word turns red, the caret stays on its last box")
+            << "cat" << L{"c", "o", "t"} << "cot" << 2 << 2;
+        QTest::newRow("more wrong letters keep it red") << "cat" << L{"c", "o", "t", "x"} << "cox" << 2 << 2;
+        QTest::newRow("backspace after a wrong word takes back the last letter")
+            << "apt" << L{"a", "p", "x", "<BS>", "t"} << "apt" << 1 << 2;
+        QTest::newRow("backspaced to the wrong letter and retyped")
+            << "cat" << L{"c", "o", "t", "<BS>", "<BS>", "a", "t"} << "cat" << 1 << 2;
         QTest::newRow("corrected, it turns green")
-            << "cat" << L{"c", "o", "t", "<RIGHT>", "a"} << "cat" << 1 << 2;
+            << "cat" << L{"c", "o", "t", "<HOME>", "<RIGHT>", "a"} << "cat" << 1 << 2;
         QTest::newRow("backspace on an empty box empties the one before")
             << "cat" << L{"c", "a", "<BS>"} << "c  " << 0 << 1;
         QTest::newRow("backspace on a filled box empties only it")
@@ -317,7 +322,7 @@ private slots:
         QTest::newRow("left stops at the first box") << "cat" << L{"<LEFT>", "<LEFT>", "c"} << "c  " << 0 << 1;
         QTest::newRow("end and home") << "cats" << L{"<END>", "s", "<HOME>", "c"} << "c  s" << 0 << 1;
         QTest::newRow("space is taken and changes nothing") << "cat" << L{"<SPACE>", "c"} << "c  " << 0 << 1;
-        QTest::newRow("return on an unfinished word judges it wrong") << "cat" << L{"c", "<RET>"} << "c  " << 2 << 0;
+        QTest::newRow("return on an unfinished word judges it wrong") << "cat" << L{"c", "<RET>"} << "c  " << 2 << 1;
         QTest::newRow("given punctuation is skipped") << "o'k" << L{"o", "k"} << "o'k" << 1 << 2;
         QTest::newRow("a word that starts with punctuation starts in its first box")
             << "'tis" << L{"t", "i", "s"} << "'tis" << 1 << 3;
@@ -396,7 +401,7 @@ private slots:
         type(prompter, {"d", "i", "g"});
         QTest::qWait(250);
         QCOMPARE(finished.count(), 1);
-        type(prompter, {"<RIGHT>", "o"});
+        type(prompter, {"<LEFT>", "o"});
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 2000);
         QCOMPARE(finished.at(1).at(0).toBool(), true);
     }

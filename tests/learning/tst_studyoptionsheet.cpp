@@ -60,6 +60,32 @@ private slots:
         m_clock.reset();
     }
 
+    // Counts that take longer than the dialog waits: it shows at once, the
+    // options that show a count wait for it, and they fill in (and can be
+    // chosen) when the learn loader answers; counts kept then need no wait.
+    void countsStillBeingReadFillInWhenTheyCome()
+    {
+        addMem(1, 3, true);
+        addMem(2, 5, false);
+        StudyOptionSheet::setLargeBookItems(0);
+        StudyOptionSheet::setCountsWait(0);
+        sheet()->setup(m_book, 1, -100, 0, false);
+        // Shown without waiting (the loader may answer while it shows).
+        QVERIFY(sheet()->isVisible());
+        QVERIFY(sheet()->button(StudyOptionSheet::All)->isEnabled());
+        QTRY_VERIFY(sheet()->button(StudyOptionSheet::LearnNew)->isEnabled());
+        QVERIFY(sheet()->button(StudyOptionSheet::Review)->isEnabled());
+        QVERIFY2(text(StudyOptionSheet::LearnNew).contains("(23)"), qPrintable(text(StudyOptionSheet::LearnNew)));
+        QVERIFY2(text(StudyOptionSheet::Review).contains("(1)"), qPrintable(text(StudyOptionSheet::Review)));
+        QCOMPARE(sheet()->newCount(), 23);
+        sheet()->hide();
+        sheet()->setup(m_book, 1, -100, 0, false);
+        QVERIFY(sheet()->button(StudyOptionSheet::LearnNew)->isEnabled());
+        QCOMPARE(sheet()->reviewCount(), 1);
+        StudyOptionSheet::setCountsWait(-1);
+        StudyOptionSheet::setLargeBookItems(-1);
+    }
+
     void offeredCodes_data()
     {
         QTest::addColumn<bool>("noBook");
@@ -105,7 +131,7 @@ private slots:
         QCOMPARE(sheet()->count(), 25);
         QCOMPARE(text(0), QStringLiteral("learn new items(22)"));
         QCOMPARE(text(1), QStringLiteral("review the items (2)"));
-        QCOMPARE(text(2), QStringLiteral("learn new and review(2)"));
+        QCOMPARE(text(2), QStringLiteral("learn new and review(12)"));
         QCOMPARE(text(3), QStringLiteral("learn all items(25)"));
         QVERIFY(sheet()->button(0)->isVisibleTo(sheet()));
         QVERIFY(!sheet()->button(6)->isVisibleTo(sheet()));
@@ -121,6 +147,25 @@ private slots:
         QCOMPARE(args.at(5).toInt(), 2);
         QVERIFY2(!sheet()->isVisible(), "a valid choice closes the dialog");
         QCOMPARE(cancel.count(), 0);
+    }
+
+    // "Learn new and review" shows what it asks: the new items of one study
+    // (at most 10) and every item due.
+    void mixedOptionCountsWhatItAsks_data()
+    {
+        QTest::addColumn<int>("due");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("new items only") << 0 << "learn new and review(10)";
+        QTest::newRow("new items and three due") << 3 << "learn new and review(13)";
+    }
+    void mixedOptionCountsWhatItAsks()
+    {
+        QFETCH(int, due);
+        QFETCH(QString, label);
+        for (int i = 1; i <= due; ++i)
+            addMem(i, 4, true);
+        sheet()->setup(m_book, 1, -100, 0, false);
+        QCOMPARE(text(2), label);
     }
 
     // Only new items offered: their count is read, so the option is chosen.

@@ -347,6 +347,72 @@ private slots:
         QCOMPARE(learnedNew.toInt(), 4);
     }
 
+    // After every answer the journal holds each answered item as a page end
+    // at that moment writes it: a failed item given up at its downgraded
+    // level, an item skipped after a failure not at all, a passed item that
+    // is failed in revision and skipped with its pass. Steps are "item:answer"
+    // with K(nown), F(orget), S(kip) and R(ank 3).
+    void journalHoldsWhatAPageEndWrites_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::newRow("don't know") << QStringList{"0:F", "1:F", "1:F"};
+        QTest::newRow("known once after a failure") << QStringList{"0:F", "0:K"};
+        QTest::newRow("skip after a failure") << QStringList{"0:F", "0:S", "1:F"};
+        QTest::newRow("pass, failed revision, skip") << QStringList{"0:K", "0:F", "0:S"};
+        QTest::newRow("rank after a failure") << QStringList{"0:F", "0:R", "1:K"};
+        QTest::newRow("fresh item skipped") << QStringList{"0:S", "1:K"};
+    }
+    void journalHoldsWhatAPageEndWrites()
+    {
+        QFETCH(QStringList, steps);
+        // A third item due keeps the page open: nothing ends it and writes
+        // it before the journal is read.
+        addDueMem(1, 6);
+        addDueMem(2, 6);
+        addDueMem(3, 6);
+        VokLearnController* c = controller();
+        c->start(VokLearnController::Review, m_book, 0, -100, 3, 3);
+        QCOMPARE(c->count(), 3);
+        for (const QString& step : qAsConst(steps)) {
+            QVERIFY(c->setCurrentIndex(step.section(':', 0, 0).toInt()));
+            const QString result = step.section(':', 1);
+            if (result == "R")
+                c->setMarkedLevel(3);
+            c->answer(result == "K" ? 1 : result == "F" ? 0 : result == "S" ? -1 : 2, 2);
+            m_clock->advanceSecs(2);
+        }
+        QTRY_VERIFY(VokMemSave::instance()->isIdle());
+        QMap<int, QVariant> journal;
+        QMap<int, VokLearnEntry> expected;
+        for (int i = 0; i < c->count(); ++i) {
+            journal[i] =
+                m_fixture->scalar(m_fixture->userFile(),
+                                  "select new_level from learn_journal where page = ? and item = ?", {c->pageId(), i});
+            expected[i] = c->entryIfFinishedNow(i);
+        }
+
+        c->finishPage();
+        for (int i = 0; i < c->count(); ++i) {
+            const VokLearnEntry& written = c->algorithm().entry(i);
+            const bool writes = written.answeredAt != 0 && written.newLevel >= -1;
+            QVERIFY2(journal.value(i).isValid() == writes, qPrintable(QString("item %1: journal %2, written %3 at %4")
+                                                                          .arg(i)
+                                                                          .arg(journal.value(i).toString())
+                                                                          .arg(written.newLevel)
+                                                                          .arg(written.answeredAt)));
+            if (writes)
+                QCOMPARE(journal.value(i).toInt(), written.newLevel);
+            // The engine's own answer agrees field by field.
+            const VokLearnEntry kept = expected.value(i);
+            QCOMPARE(kept.newLevel, written.newLevel);
+            QCOMPARE(kept.oldLevel, written.oldLevel);
+            QCOMPARE(kept.stage, written.stage);
+            QCOMPARE(kept.due, written.due);
+            QCOMPARE(kept.failCount, written.failCount);
+            QCOMPARE(kept.kbiid, written.kbiid);
+        }
+    }
+
     // Studies of several pages answered by a seeded script of Known, Forget,
     // Skip, rank marks on one and on several items, with the clock stepping:
     // every item of every page is shown, every page ends by itself once its

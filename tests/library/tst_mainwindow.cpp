@@ -13,8 +13,8 @@
 #include "mainwindow.h"
 #include "tovmessagebox.h"
 #include "vokapplication.h"
-#include "vokframeworkhost.h"
 #include "voklogsheet.h"
+#include "vokneutralframeworkhost.h"
 #include "vokremindercontroller.h"
 #include "voksheetmanager.h"
 #include "voktest.h"
@@ -36,7 +36,7 @@ private:
 
 // The sound and the kbase catalogue, as the program answers for them: what
 // was stopped and how often the kbases were asked for.
-class SoundAndKbases : public VokFrameworkHost
+class SoundAndKbases : public VokNeutralFrameworkHost
 {
 public:
     QStringList stopped;

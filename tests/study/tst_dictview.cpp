@@ -35,6 +35,8 @@ using VokTest::DataFixture;
 
 namespace {
 const QString OtherUser = QStringLiteral("5a00000000000000000000b2");
+// Backtracks over every letter of a headword without a digit.
+const QString SlowExpression = QStringLiteral("~^(\\w+)*\\d");
 } // namespace
 
 class TestDictView : public QObject
@@ -89,6 +91,19 @@ class TestDictView : public QObject
     void choose(int row)
     {
         list()->setCurrentIndex(list()->model()->index(row, 0));
+    }
+
+    // The dictionary with headwords on which the slow expression backtracks
+    // for a long while each, after two it matches.
+    void useSlowDictionary()
+    {
+        QList<VokTest::FixtureItem> words = VokTest::dictWords();
+        words << VokTest::FixtureItem("a1", "one") << VokTest::FixtureItem("a2", "two");
+        for (int i = 0; i < 26 * 26; ++i) {
+            const QString tail = QString(QChar('a' + i / 26)) + QChar('a' + i % 26);
+            words << VokTest::FixtureItem(QString(26, QLatin1Char('a')) + tail, "long");
+        }
+        VokTest::makeDictBook(*m_fixture, 6, words);
     }
 
     TovMessageBox* clearQuestion()
@@ -163,17 +178,18 @@ private slots:
     void aSupersededAnswerIsDropped()
     {
         auto* searcher = view()->findChild<DictSearchThread*>();
-        QSignalSpy answers(searcher, &DictSearchThread::searchFinished);
         search("a*e");
         search("apr");
         QCOMPARE(listed(), (QStringList{"apricot", "apron"}));
-        QTRY_COMPARE(answers.count(), 1);
+        // The older look-up is stopped or never starts; an answer it still
+        // gives is not shown.
+        QTRY_VERIFY(!searcher->isSearching());
         QTest::qWait(50);
         QCOMPARE(listed(), (QStringList{"apricot", "apron"}));
         // Emptying the box drops an answer still under way as well.
         search("~^a");
         search("");
-        QTRY_COMPARE(answers.count(), 2);
+        QTRY_VERIFY(!searcher->isSearching());
         QTest::qWait(50);
         QVERIFY(!historyFrame()->isHidden());
         QVERIFY(listed().isEmpty());
@@ -202,6 +218,89 @@ private slots:
         QVERIFY(emptyLabel()->isVisible());
         QVERIFY(card()->isHidden());
         QCOMPARE(historyCount(DataFixture::defaultUid()), 1);
+    }
+
+    // Enter on a prefix or a pattern opens what the list offers: the
+    // selected row, else the first match (once a pattern's look-up is in).
+    void returnOpensTheSelectedOrTheFirstMatch_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("a prefix") << "apr" << -1 << "apricot";
+        QTest::newRow("a prefix, the second row selected") << "apr" << 1 << "apron";
+        QTest::newRow("a pattern still being looked up") << "a?e" << -1 << "ace";
+    }
+    void returnOpensTheSelectedOrTheFirstMatch()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, selected);
+        QFETCH(QString, opened);
+        search(text);
+        if (selected >= 0) {
+            choose(selected);
+            // The selection shows its card after its delay: Enter is faster.
+            QVERIFY(!card() || card()->isHidden());
+        }
+        QTest::keyClick(edit(), Qt::Key_Return);
+        QTRY_VERIFY(card() && card()->isVisible());
+        QCOMPARE(card()->krecord.question, opened);
+        QVERIFY(emptyLabel()->isHidden());
+    }
+
+    // A look-up whose expression backtracks on every headword is bounded:
+    // out of time it lists what it found and says it stopped.
+    void aLookUpOutOfTimeShowsWhatItFoundAndSaysItStopped()
+    {
+        useSlowDictionary();
+        view()->searcher()->setTimeLimit(300);
+        search(SlowExpression);
+        // The list says it is being looked for, and holds nothing older.
+        QVERIFY(view()->searchNote()->isVisible());
+        QVERIFY(listed().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(view()->searchNote()->property("stopped").toBool(), 10000);
+        QVERIFY(view()->searchNote()->isVisible());
+        QCOMPARE(listed(), (QStringList{"a1", "a2"}));
+        QVERIFY(!view()->isSearchPending());
+        // The next look-up takes the note away.
+        search("a1");
+        QVERIFY(view()->searchNote()->isHidden());
+    }
+
+    // The user moves on while such a look-up runs: it stops at once, so
+    // the next look-up is answered without waiting behind it; and at exit
+    // the worker ends before the packs and the database go.
+    void aRunningLookUpStopsWhenTheUserMovesOn_data()
+    {
+        QTest::addColumn<QString>("move");
+        QTest::newRow("a newer look-up") << "newer";
+        QTest::newRow("back to the history") << "history";
+        QTest::newRow("the box cleared") << "clear";
+        QTest::newRow("the program closing") << "exit";
+    }
+    void aRunningLookUpStopsWhenTheUserMovesOn()
+    {
+        QFETCH(QString, move);
+        useSlowDictionary();
+        // Far longer than the test waits: only the stop can end it in time.
+        view()->searcher()->setTimeLimit(600000);
+        QSignalSpy answers(view()->searcher(), &DictSearchThread::searchFinished);
+        search(SlowExpression);
+        QTRY_VERIFY(view()->searcher()->isSearching());
+        if (move == "exit") {
+            QVERIFY(VokWorkerRegistry::instance()->stopAll(5000));
+            QVERIFY(view()->searcher()->isFinished());
+            return;
+        }
+        if (move == "history")
+            view()->setHistoryMode(true);
+        else if (move == "clear")
+            view()->onClear();
+        search("a?e");
+        QTRY_COMPARE_WITH_TIMEOUT(listed(), (QStringList{"ace", "age", "ape"}), 5000);
+        QVERIFY(view()->searchNote()->isHidden());
+        QVERIFY(!answers.isEmpty());
+        QCOMPARE(answers.first().at(3).toBool(), false);
     }
 
     void choosingARowShowsItsCard()

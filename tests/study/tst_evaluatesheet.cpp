@@ -16,6 +16,7 @@
 #include "mediafixture.h"
 #include "speaker.h"
 #include "vokevaluatecontroller.h"
+#include "voklearntimer.h"
 #include "vokshortcutdialog.h"
 
 using VokTest::DataFixture;
@@ -133,17 +134,108 @@ private slots:
     void forgetCountsOnlyAnUnansweredCard()
     {
         QTest::mouseClick(page()->forgetButton(), Qt::LeftButton);
-        QCOMPARE(controller()->unpassedCount(), 1);
+        QCOMPARE(controller()->dontKnowCount(), 1);
         QVERIFY(page()->nextTimer()->isActive());
         QTest::mouseClick(page()->forgetButton(), Qt::LeftButton);
-        QCOMPARE(controller()->unpassedCount(), 1);
+        QCOMPARE(controller()->dontKnowCount(), 1);
         fireMove();
         // An item answered by its option: "Forget" counts nothing.
         answer(true);
         QTest::mouseClick(page()->forgetButton(), Qt::LeftButton);
         QCOMPARE(controller()->passedCount(), 1);
-        QCOMPARE(controller()->unpassedCount(), 1);
+        QCOMPARE(controller()->dontKnowCount(), 1);
+        QCOMPARE(controller()->unpassedCount(), 0);
         QCOMPARE(position(), 2);
+    }
+
+    // "Don't know" (Forget or Space), then an option within the pause: the
+    // item was counted once and the option adds nothing, right or wrong.
+    void anItemCountedOnceIgnoresFurtherInput_data()
+    {
+        QTest::addColumn<bool>("right");
+        QTest::newRow("the right option") << true;
+        QTest::newRow("a wrong option") << false;
+    }
+    void anItemCountedOnceIgnoresFurtherInput()
+    {
+        QFETCH(bool, right);
+        for (int item = 0; item < 3; ++item) {
+            emit card()->sglKeyUnkown();
+            answer(right);
+            fireMove();
+        }
+        QCOMPARE(controller()->dontKnowCount(), 3);
+        QCOMPARE(controller()->passedCount(), 0);
+        QCOMPARE(controller()->unpassedCount(), 0);
+        QCOMPARE(controller()->estimate(), 0);
+        QVERIFY(page()->estimateLabel()->text().isEmpty());
+        // The end still asks about the items not answered.
+        EvaluateFinishBox* box = endRun(QDialogButtonBox::Yes);
+        QVERIFY(box);
+        QCOMPARE(box->countLabel()->text().toInt(), 0);
+    }
+
+    // The result names "don't know" answers as unknown, beside the items not
+    // reached; the end question counts only those not answered.
+    void dontKnowAnswersAreUnknownInTheResult()
+    {
+        answerItems(3);
+        answer(false);
+        fireMove();
+        for (int item = 0; item < 2; ++item) {
+            emit card()->sglKeyUnkown();
+            fireMove();
+        }
+        QTest::mouseClick(page()->finishButton(), Qt::LeftButton);
+        TovMessageBox* question = VokTest::shownBox(QStringLiteral("finishEvaluate"));
+        QVERIFY(question);
+        bool named = false;
+        for (QLabel* label : question->findChildren<QLabel*>())
+            named =
+                named
+                || label->text() == QStringLiteral("And 44 entries didn't answer. Are you sure you end assessment?");
+        QVERIFY(named);
+        VokTest::pressBox(question, QDialogButtonBox::Yes);
+        EvaluateFinishBox* box = page()->resultBox();
+        QVERIFY(box);
+        QCOMPARE(box->passedLabel()->text(), QStringLiteral("Passed: 3"));
+        QCOMPARE(box->unpassedLabel()->text(), QStringLiteral("Unpassed: 1"));
+        QCOMPARE(box->unknownLabel()->text(), QStringLiteral("Unkown: 46"));
+    }
+
+    // A kbase without estimate books draws nothing: the page says it cannot
+    // be estimated yet, never opens the result box and never saves.
+    void anEmptyDrawIsNeverSaved()
+    {
+        VokTest::setEstimateRow(*m_fixture, 1, {});
+        page()->start(1, Samples);
+        QCOMPARE(controller()->itemCount(), 0);
+        QVERIFY(!page()->resultBox());
+        TovMessageBox* note = VokTest::shownBox(QStringLiteral("cannotEstimate"));
+        QVERIFY(note);
+        QVERIFY(!VokLearnTimer::instance()->isRunning());
+        QVERIFY(!controller()->saveHistory(10));
+        // Closing the program meanwhile asks nothing.
+        QVERIFY(page()->canClose());
+        QVERIFY(!VokTest::shownBox(QStringLiteral("finishEvaluate")));
+        VokTest::pressBox(note, QDialogButtonBox::Ok);
+        QVERIFY(!page()->isVisible());
+        QVERIFY(!page()->resultBox());
+        QCOMPARE(historyRows(), 0);
+    }
+
+    // The estimate's time waits while its tip is read.
+    void theTimeWaitsWhileTheTipIsShown()
+    {
+        AppPref::instance()->setValue(VokShortCutDialog::hideKey(), false);
+        page()->start(1, Samples);
+        VokShortCutDialog* tip = page()->tipDialog();
+        QVERIFY(tip);
+        QTRY_VERIFY(tip->isVisible());
+        QVERIFY(!VokLearnTimer::instance()->isRunning());
+        tip->findChild<QPushButton*>(QStringLiteral("dialog_yes"))->click();
+        QVERIFY(!tip->isVisible());
+        QVERIFY(VokLearnTimer::instance()->isRunning());
     }
 
     void anEarlyEndAsksAndIsNotSavedUnlessUnticked()

@@ -42,19 +42,23 @@ private slots:
     }
     void cleanupTestCase() { VokSheetManager::destroyInstance(); }
 
+    // The records stand inside the plot, half a step from its sides, a
+    // single one in the middle; the value axis fits the largest value.
     void axesFitTheRecords_data()
     {
         QTest::addColumn<Records>("records");
         QTest::addColumn<double>("dateTop");
         QTest::addColumn<double>("valueTop");
-        QTest::newRow("no record") << Records() << 1.0 << 100.0;
-        QTest::newRow("one record of 250") << Records{{day(2024, 3, 1), 250}} << 1.0 << 300.0;
-        QTest::newRow("scores up to 100") << Records{{day(2024, 3, 2), 100}, {day(2024, 3, 1), 35}} << 1.0 << 100.0;
-        QTest::newRow("just over 100") << Records{{day(2024, 3, 1), 101}} << 1.0 << 200.0;
-        QTest::newRow("1000") << Records{{day(2024, 3, 1), 1000}} << 1.0 << 1000.0;
+        QTest::newRow("no record") << Records() << 0.5 << 100.0;
+        QTest::newRow("one record of 250") << Records{{day(2024, 3, 1), 250}} << 0.5 << 300.0;
+        QTest::newRow("one estimate of 52") << Records{{day(2024, 3, 1), 52}} << 0.5 << 60.0;
+        QTest::newRow("scores up to 100") << Records{{day(2024, 3, 2), 100}, {day(2024, 3, 1), 35}} << 1.5 << 100.0;
+        QTest::newRow("small values") << Records{{day(2024, 3, 2), 7}, {day(2024, 3, 1), 3}} << 1.5 << 10.0;
+        QTest::newRow("just over 100") << Records{{day(2024, 3, 1), 101}} << 0.5 << 200.0;
+        QTest::newRow("1000") << Records{{day(2024, 3, 1), 1000}} << 0.5 << 1000.0;
         QTest::newRow("up to 1001") << Records{{day(2024, 3, 3), 40}, {day(2024, 3, 2), 1001}, {day(2024, 3, 1), 999}}
-                                    << 2.0 << 2000.0;
-        QTest::newRow("sizes up to 8350") << Records{{day(2024, 3, 2), 8350}, {day(2024, 3, 1), 7900}} << 1.0 << 9000.0;
+                                    << 2.5 << 2000.0;
+        QTest::newRow("sizes up to 8350") << Records{{day(2024, 3, 2), 8350}, {day(2024, 3, 1), 7900}} << 1.5 << 9000.0;
     }
     void axesFitTheRecords()
     {
@@ -63,7 +67,7 @@ private slots:
         QFETCH(double, valueTop);
         VokHistoryPlot plot;
         plot.setData(records);
-        QCOMPARE(range(plot, QwtPlot::xBottom), QwtInterval(0, dateTop));
+        QCOMPARE(range(plot, QwtPlot::xBottom), QwtInterval(-0.5, dateTop));
         QCOMPARE(range(plot, QwtPlot::yLeft), QwtInterval(0, valueTop));
         QCOMPARE(int(plot.curve()->dataSize()), records.size());
     }

@@ -281,6 +281,56 @@ private slots:
         QCOMPARE(shown(), QStringLiteral("word1"));
     }
 
+    // A step by hand leaves the previous item's waits behind: a next-item
+    // timer would skip the item just shown, a sound wait would speak it a
+    // second time, and a move that came due while paused would skip it on
+    // the next play.
+    void aStepByHandStopsThePreviousItemsWaits_data()
+    {
+        QTest::addColumn<QString>("pending");
+        QTest::newRow("the next item due") << "next";
+        QTest::newRow("waiting for the sound") << "sound";
+        QTest::newRow("a move due while paused") << "paused";
+    }
+    void aStepByHandStopsThePreviousItemsWaits()
+    {
+        QFETCH(QString, pending);
+        // Word 1 lacks its sound in the "sound" row only.
+        if (pending != "sound")
+            QVERIFY(VokTest::giveLocalSound(VokTest::cardKrecord(m_words, 1)));
+        QVERIFY(VokTest::giveLocalSound(VokTest::cardKrecord(m_words, 2)));
+        QVERIFY(VokTest::giveLocalSound(VokTest::cardKrecord(m_words, 3)));
+        playBook(m_words, 1, 3);
+        if (pending == "sound") {
+            QCOMPARE(page()->voiceState(), int(PlaySheet::VoiceWaitSound));
+            QVERIFY(page()->soundWaitTimer()->isActive());
+        } else {
+            speechEnds();
+            animationEnds();
+            QVERIFY(page()->nextTimer()->isActive());
+        }
+        if (pending == "paused") {
+            page()->playButton()->click();
+            fire(page()->nextTimer());
+            QVERIFY(page()->property("canPlayNext").toBool());
+        }
+        const int plays = player() ? player()->playCount : 0;
+        page()->onToNextItem();
+        QCOMPARE(shown(), QStringLiteral("word2"));
+        QVERIFY(!page()->nextTimer()->isActive());
+        QVERIFY(!page()->soundWaitTimer()->isActive());
+        QVERIFY(!page()->linkRetryTimer()->isActive());
+        QVERIFY(!page()->property("canPlayNext").toBool());
+        if (pending == "paused") {
+            page()->playButton()->click();
+            QCOMPARE(shown(), QStringLiteral("word2"));
+        }
+        // Word 2 is spoken once, and no old wait moves on from it.
+        QTRY_VERIFY(player() && player()->state() == VokSoundPlayer::PlayingState);
+        QCOMPARE(player()->playCount - plays, 1);
+        QCOMPARE(shown(), QStringLiteral("word2"));
+    }
+
     void pauseWhileTheNextItemIsDue()
     {
         giveSounds(m_words, 3);

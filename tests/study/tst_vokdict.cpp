@@ -140,6 +140,32 @@ private slots:
                  "table mems is gone");
     }
 
+    // "%", "_" and the escape typed in the box are letters of the word, in
+    // every form: only "*" and "?" are wildcards.
+    void likeCharactersAreLiteral_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("percent") << "%" << QStringList{"%off"};
+        QTest::newRow("underscore first") << "_b" << QStringList{"_b"};
+        QTest::newRow("backslash and percent") << "a\\%" << QStringList{"a\\%"};
+        QTest::newRow("underscore inside") << "a_b" << QStringList{"a_b"};
+        QTest::newRow("percent inside") << "a%b" << QStringList{"a%b"};
+        QTest::newRow("question mark beside them") << "a?b" << QStringList{"a%b", "a_b", "axb"};
+        QTest::newRow("star after a backslash") << "a\\*" << QStringList{"a\\%", "a\\x"};
+        QTest::newRow("star before a percent") << "*\\%" << QStringList{"a\\%"};
+    }
+    void likeCharactersAreLiteral()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, expected);
+        QList<VokTest::FixtureItem> words = VokTest::dictWords();
+        for (const QString word : {"%off", "_b", "ab", "a_b", "axb", "a%b", "a\\%", "a\\x"})
+            words << VokTest::FixtureItem(word, "sign");
+        m_pack = VokTest::makeDictBook(*m_fixture, 6, words);
+        QCOMPARE(search(text), expected);
+    }
+
     void resultsCarryTheUsersRank()
     {
         const QString refId = m_fixture->scalar(m_pack, "select ref_id from krecords where question = 'apple'").toString();

@@ -53,11 +53,14 @@ inline void useDemoDictionary(DataFixture& fixture)
 }
 
 // The fixture dictionary as kbase 1's dictionary book, in a pack of its own,
-// with its index; the catalogues and the dictionary are read again.
+// with its index; the catalogues and the dictionary are read again. Made
+// again with other words in another pack, the book moves to that pack.
 inline QString makeDictBook(DataFixture& fixture, int packId = 5, const QList<FixtureItem>& words = dictWords())
 {
     const QString file = fixture.makePack(packId, dictBookId(), words, 1);
     closeFixtureFile(file);
+    // Made again in another pack: the book moves there.
+    fixture.exec(fixture.booksFile(), QStringLiteral("delete from books where _id = ?"), {dictBookId()});
     fixture.addBook(dictBookId(), QStringLiteral("Fixture dictionary"), packId, 1);
     fixture.exec(fixture.coreFile(), QStringLiteral("update kbases set dict_bkid = ? where iid = 1"), {dictBookId()});
     VokKbases::instance()->kbaseList();

@@ -132,8 +132,12 @@ QSqlDatabase DataFixture::open(const QString& file)
         m_connections << name;
     }
     QSqlDatabase db = QSqlDatabase::database(name, false);
-    if (!db.isOpen())
-        db.open();
+    if (!db.isOpen() && db.open()) {
+        // What a fixture writes to set a test up need not outlive a power
+        // cut: without a disk sync for every statement a fixture is made
+        // several times faster.
+        QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous = OFF"));
+    }
     return db;
 }
 
@@ -166,6 +170,10 @@ void DataFixture::addUser(const QString& uid, const QString& notebookId)
     exec(userFile(uid), QStringLiteral("insert into users (id, _id, username, email, notebkid) "
                                        "select ifnull(max(id), 0) + 1, ?, ?, ?, ? from users"),
          {uid, QStringLiteral("user ") + uid.right(4), uid.right(4) + "@example.org", notebookId});
+    // The program writes its users rows through VokUsers, which then forgets
+    // what it kept; a row written here must be seen the same way.
+    if (VokUsers::hasInstance())
+        VokUsers::instance()->clearCache();
 }
 
 QString DataFixture::makePack(int packId, const QString& bookId, const QList<FixtureItem>& items, int kbiid,

@@ -1,0 +1,305 @@
+#include "voklearnloader.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QSet>
+#include <QTimer>
+
+#include "apppref.h"
+#include "vokbooks.h"
+#include "vokkrecords.h"
+#include "voklistcursor.h"
+#include "vokworkerregistry.h"
+
+class VokLearnLoader::Thread : public QThread
+{
+public:
+    Thread(VokLearnLoader* loader, int lane)
+        : m_loader(loader)
+        , m_lane(lane)
+    {
+        setObjectName(lane == 0 ? QStringLiteral("learn loader: ids") : QStringLiteral("learn loader: counts"));
+    }
+
+protected:
+    void run() override { m_loader->serveLane(m_lane); }
+
+private:
+    VokLearnLoader* m_loader;
+    int m_lane;
+};
+
+namespace {
+// Ids read per statement when a whole list is read in book order: between
+// two of them a request that became moot ends.
+constexpr int IdsPerRead = 20000;
+} // namespace
+
+VokLearnLoader::VokLearnLoader()
+{
+    setObjectName(QStringLiteral("learn loader: ids"));
+    m_threads[0] = this;
+    m_threads[1] = new Thread(this, 1);
+    qRegisterMetaType<QVector<int>>("QVector<int>");
+    VokKrecord::registerMetaTypes();
+}
+
+VokLearnLoader::~VokLearnLoader()
+{
+    stopAndWait();
+    delete m_threads[1];
+}
+
+int VokLearnLoader::requestIds(const QString& bkid, int kbiid, int order, int selector, int firstPage,
+                               const std::function<void(QVector<int>&)>& arrange)
+{
+    Request request;
+    request.kind = Request::Ids;
+    request.bkid = bkid;
+    request.kbiid = kbiid;
+    request.order = order;
+    request.selector = selector;
+    request.firstPage = firstPage;
+    request.arrange = arrange;
+    return enqueue(request);
+}
+
+int VokLearnLoader::requestDuePage(const QString& bkid, int kbiid, const VokSqlCondition& condition, int limit)
+{
+    Request request;
+    request.kind = Request::DuePage;
+    request.bkid = bkid;
+    request.kbiid = kbiid;
+    request.condition = condition;
+    request.firstPage = limit;
+    return enqueue(request);
+}
+
+void VokLearnLoader::requestLearnCounts(const QString& bkid, int kbiid)
+{
+    Request request;
+    request.kind = Request::LearnCounts;
+    request.bkid = bkid;
+    request.kbiid = kbiid;
+    enqueue(request);
+}
+
+void VokLearnLoader::requestItemCount(const QString& bkid)
+{
+    Request request;
+    request.kind = Request::ItemCount;
+    request.bkid = bkid;
+    enqueue(request);
+}
+
+int VokLearnLoader::enqueue(Request request)
+{
+    request.uid = AppPref::instance()->currentUserId();
+    const int lane = laneOf(request);
+    bool start = false;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_stopping)
+            return 0;
+        request.number = ++m_lastNumber;
+        if (request.kind == Request::Ids) {
+            // Older requests for ids still waiting are moot: answered empty.
+            for (auto it = m_requests[lane].begin(); it != m_requests[lane].end();) {
+                if (it->kind == Request::Ids) {
+                    emit idsRead(it->number, QVector<int>(), true);
+                    it = m_requests[lane].erase(it);
+                } else {
+                    ++it;
+                }
+            }
+            m_lastIdsNumber = request.number;
+        }
+        m_requests[lane] << request;
+        start = !m_threads[lane]->isRunning();
+        if (!m_registered) {
+            m_registered = true;
+            VokWorkerRegistry::instance()->addStopper([this] { stopAndWait(); });
+        }
+    }
+    if (start)
+        m_threads[lane]->start(QThread::LowPriority);
+    m_wake.wakeAll();
+    return request.number;
+}
+
+void VokLearnLoader::stopAndWait()
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        m_stopping = true;
+        for (QList<Request>& requests : m_requests)
+            requests.clear();
+    }
+    m_wake.wakeAll();
+    for (QThread* thread : m_threads)
+        thread->wait();
+}
+
+void VokLearnLoader::serveWaitingDuePages()
+{
+    // A due page is what a learner waits on now: it goes before the rest of
+    // a long list of ids.
+    QList<Request> pages;
+    {
+        QMutexLocker lock(&m_mutex);
+        for (auto it = m_requests[0].begin(); it != m_requests[0].end();) {
+            if (it->kind == Request::DuePage) {
+                pages << *it;
+                it = m_requests[0].erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (const Request& page : qAsConst(pages)) {
+        serve(page);
+        emit answered();
+    }
+}
+
+bool VokLearnLoader::isSuperseded(const Request& request) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_stopping || m_lastIdsNumber != request.number;
+}
+
+void VokLearnLoader::serveLane(int lane)
+{
+    for (;;) {
+        Request request;
+        {
+            QMutexLocker lock(&m_mutex);
+            while (m_requests[lane].isEmpty() && !m_stopping)
+                m_wake.wait(&m_mutex);
+            if (m_stopping)
+                return;
+            request = m_requests[lane].takeFirst();
+        }
+        serve(request);
+        emit answered();
+    }
+}
+
+void VokLearnLoader::serve(const Request& request)
+{
+    // The reads below are of the current user: a request of another user
+    // is answered with nothing.
+    const bool sameUser = request.uid == AppPref::instance()->currentUserId();
+    switch (request.kind) {
+    case Request::Ids:
+        if (sameUser)
+            readIds(request);
+        else
+            emit idsRead(request.number, QVector<int>(), true);
+        break;
+    case Request::DuePage: {
+        QVector<VokKrecord> items;
+        int found = 0;
+        if (sameUser)
+            VokKrecords::instance()->getKrecordsOfReview(request.bkid, request.kbiid, items, found, request.condition,
+                                                         0, request.firstPage);
+        emit duePageRead(request.number, items);
+        break;
+    }
+    case Request::LearnCounts:
+        if (sameUser) {
+            const QPair<int, int> counts =
+                VokKrecords::instance()->krecordsLearnCount(request.bkid, request.kbiid, -100);
+            emit learnCountsRead(request.uid, request.bkid, request.kbiid, counts.first, counts.second);
+        }
+        break;
+    case Request::ItemCount: {
+        const VokBook book = VokBooks::instance()->bookById(request.bkid);
+        emit itemCountRead(request.bkid, book._id.isEmpty() ? 0 : book.itemCount(false));
+        break;
+    }
+    }
+}
+
+void VokLearnLoader::readIds(const Request& request)
+{
+    VokKrecords* krecords = VokKrecords::instance();
+    QVector<int> first;
+    // In book order the first page is one short walk of the book's index.
+    if (request.order == 0 && request.firstPage > 0 && !request.arrange) {
+        VokListCursor cursor;
+        const int read =
+            krecords->rankIdsPage(request.bkid, request.kbiid, request.selector, cursor, request.firstPage, first);
+        if (read >= 0 && cursor.done) {
+            emit idsRead(request.number, first, true);
+            return;
+        }
+        if (read > 0) {
+            emit idsRead(request.number, first, false);
+            emit answered();
+        }
+    }
+    QVector<int> all;
+    if (request.order == 0 && !request.arrange) {
+        // In book order the list is read in long pages past a cursor, so a
+        // request that became moot does not hold the next one up for long.
+        VokListCursor cursor;
+        int read = 0;
+        while (!cursor.done && !isSuperseded(request)) {
+            read = krecords->rankIdsPage(request.bkid, request.kbiid, request.selector, cursor, IdsPerRead, all);
+            if (read <= 0)
+                break;
+            serveWaitingDuePages();
+        }
+        if (isSuperseded(request)) {
+            emit idsRead(request.number, QVector<int>(), true);
+            return;
+        }
+        if (read < 0) {
+            all.clear();
+            krecords->reviewCount(request.bkid, request.kbiid, all, request.order, request.selector, false, false);
+        }
+    } else {
+        krecords->reviewCount(request.bkid, request.kbiid, all, request.order, request.selector, false, false);
+    }
+    if (request.arrange)
+        request.arrange(all);
+    if (!first.isEmpty()) {
+        // The first page stays where it was answered; the rest follow in
+        // the list's order.
+        const QSet<int> answered(first.begin(), first.end());
+        QVector<int> ids = first;
+        for (int id : qAsConst(all)) {
+            if (!answered.contains(id))
+                ids << id;
+        }
+        all.swap(ids);
+    }
+    emit idsRead(request.number, all, true);
+}
+
+bool VokLearnLoader::waitFor(const std::function<bool()>& done, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        const qint64 left = timeoutMs - timer.elapsed();
+        if (left <= 0)
+            return false;
+        // Sleeps until the loader answers (or the time is up); every other
+        // event is served meanwhile.
+        QEventLoop loop;
+        QObject::connect(instance(), &VokLearnLoader::answered, &loop, &QEventLoop::quit);
+        // An answer that was queued before this loop began is served by it
+        // without waking it: the check is also made a few times a second.
+        QTimer check;
+        QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+            if (done() || timer.elapsed() >= timeoutMs)
+                loop.quit();
+        });
+        check.start(10);
+        loop.exec();
+    }
+    return true;
+}

@@ -1,0 +1,119 @@
+#pragma once
+
+#include <functional>
+
+#include <QList>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+#include <QThread>
+#include <QVector>
+#include <QWaitCondition>
+
+#include "vokkrecord.h"
+#include "voksingleton.h"
+#include "voksqlcondition.h"
+
+// Reads what a study of a large book needs away from the GUI thread: the new
+// and due counts the study options show, a book's item count, and the ids a
+// study of new items walks through (the first page of them first, so that
+// the first card can show while the rest are read).
+//
+// Two threads serve the requests: one the ids (what a learner waits on), one
+// the counts, each in the order they came; a request for ids makes any older
+// one moot, which then ends at its next page of ids. They open their own
+// connections and read through VokKrecords, which keeps the counts per user
+// and book as it does for any caller. Answers are signals, queued to
+// the asker's thread; each names the user it was read for, and a request
+// made for another user than the current one when its turn comes is
+// dropped. The thread is registered with the worker registry and ends
+// with the program.
+// The loader is itself the ids' thread (and holds the counts' one), so that
+// it is taken down with the other worker threads, before what it reads.
+class VokLearnLoader : public QThread, public VokSingleton<VokLearnLoader>
+{
+    Q_OBJECT
+    friend class VokSingleton<VokLearnLoader>;
+
+public:
+    // The ids of a book's items at a level selector in a study order (as
+    // VokKrecords::reviewCount() lists them); in book order the first
+    // firstPage ids are answered first. Returns the request's number, which
+    // the answers carry.
+    // arrange, when given, puts the whole list in its order on the loader's
+    // thread before it is answered (it may read rows of its own).
+    int requestIds(const QString& bkid, int kbiid, int order, int selector, int firstPage,
+                   const std::function<void(QVector<int>&)>& arrange = nullptr);
+    // A page of the book's due items (VokKrecords::getKrecordsOfReview()
+    // with the condition, from offset 0); on the ids' thread. Returns the
+    // request's number, which the answer carries.
+    int requestDuePage(const QString& bkid, int kbiid, const VokSqlCondition& condition, int limit);
+    // The (new, due) counts of every level (VokKrecords::krecordsLearnCount()
+    // with selector -100), read and kept.
+    void requestLearnCounts(const QString& bkid, int kbiid);
+    // The count of a book's items, counted and kept (VokBooks::countedItems()).
+    void requestItemCount(const QString& bkid);
+
+    // Runs the calling thread's events until done() or timeoutMs; false on
+    // the time-out. The caller waits without holding its event loop up.
+    static bool waitFor(const std::function<bool()>& done, int timeoutMs);
+
+    // Ends the thread after the request it is on; the rest are dropped.
+    void stopAndWait();
+
+protected:
+    void run() override { serveLane(0); }
+
+signals:
+    // complete: these are all the ids; otherwise the first page, the whole
+    // list follows in a second answer.
+    void idsRead(int request, const QVector<int>& ids, bool complete);
+    void duePageRead(int request, const QVector<VokKrecord>& items);
+    void learnCountsRead(const QString& uid, const QString& bkid, int kbiid, int newCount, int dueCount);
+    void itemCountRead(const QString& bkid, int count);
+    // Follows every answer: wakes those who wait for one (waitFor()).
+    void answered();
+
+private:
+    struct Request
+    {
+        enum Kind { Ids, DuePage, LearnCounts, ItemCount } kind = Ids;
+        int number = 0;
+        QString uid;
+        QString bkid;
+        int kbiid = 0;
+        int order = 0;
+        int selector = 0;
+        int firstPage = 0;
+        std::function<void(QVector<int>&)> arrange;
+        VokSqlCondition condition;
+    };
+    class Thread;
+
+    VokLearnLoader();
+    ~VokLearnLoader() override;
+    // The request's number; 0 when the loader is stopping.
+    int enqueue(Request request);
+    void serve(const Request& request);
+    void readIds(const Request& request);
+
+    // The lane of a kind of request: 0 ids, 1 counts.
+    static int laneOf(const Request& request)
+    {
+        return request.kind == Request::Ids || request.kind == Request::DuePage ? 0 : 1;
+    }
+    void serveLane(int lane);
+    // A newer request for ids came after this one.
+    bool isSuperseded(const Request& request) const;
+    // Serves the due pages waiting behind a long read of ids.
+    void serveWaitingDuePages();
+
+    QThread* m_threads[2] = {nullptr, nullptr};
+    mutable QMutex m_mutex;
+    QWaitCondition m_wake;
+    QList<Request> m_requests[2];
+    int m_lastIdsNumber = 0;
+    int m_lastNumber = 0;
+    bool m_stopping = false;
+    bool m_registered = false;
+};

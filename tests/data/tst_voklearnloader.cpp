@@ -1,0 +1,180 @@
+#include <QSignalSpy>
+#include <QtTest>
+
+#include "fakeclock.h"
+#include "fixturedata.h"
+#include "vokbooks.h"
+#include "vokkrecords.h"
+#include "voklearnloader.h"
+#include "voksingleton.h"
+#include "voktest.h"
+
+using VokTest::DataFixture;
+using VokTest::FixtureMem;
+
+namespace {
+const QString Book = QStringLiteral("5c0000000000000000000b01");
+constexpr uint Now = 1700000000;
+constexpr int Items = 250;
+
+// A book of 250 items (pack 5, stored count 0); the user learned every
+// third item, those of the first fifty due.
+void bookWithMems(DataFixture& fixture)
+{
+    fixture.makePack(5, Book, VokTest::numberedItems(Items));
+    fixture.addBook(Book, "loaded", 5);
+    for (int i = 1; i <= Items; i += 3) {
+        FixtureMem m;
+        m.uid = DataFixture::defaultUid();
+        m.krid = QStringLiteral("r%1").arg(i);
+        m.bkid = Book;
+        m.nrt = i <= 50 ? Now - 10 : Now + 1000;
+        fixture.addMemRow(m);
+    }
+}
+
+// The answers to one request for ids, in the order they came.
+struct IdAnswers
+{
+    QVector<QVector<int>> lists;
+    QVector<bool> complete;
+};
+
+IdAnswers answersTo(QSignalSpy& spy, int request)
+{
+    IdAnswers answers;
+    for (const QList<QVariant>& arguments : qAsConst(spy)) {
+        if (arguments.at(0).toInt() != request)
+            continue;
+        answers.lists << arguments.at(1).value<QVector<int>>();
+        answers.complete << arguments.at(2).toBool();
+    }
+    return answers;
+}
+} // namespace
+
+// The loader reads away from the GUI thread what the store reads on it:
+// the same ids in the same order, the same counts, kept the same way.
+class TestVokLearnLoader : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup() { VokSingletons::destroyAll(); }
+
+    // In book order the first page comes first, then the whole list with
+    // the page at its head; in any order the whole list is reviewCount()'s.
+    void idsAreTheStoresIds_data()
+    {
+        QTest::addColumn<int>("order");
+        QTest::addColumn<int>("selector");
+        QTest::addColumn<bool>("firstPageFirst");
+        QTest::newRow("new items in book order") << 0 << -101 << true;
+        QTest::newRow("learned items in book order") << 0 << -102 << true;
+        QTest::newRow("new items by text") << 1 << -101 << false;
+    }
+    void idsAreTheStoresIds()
+    {
+        QFETCH(int, order);
+        QFETCH(int, selector);
+        QFETCH(bool, firstPageFirst);
+        DataFixture fixture;
+        FakeClock clock(QDateTime::fromSecsSinceEpoch(Now, Qt::UTC));
+        bookWithMems(fixture);
+        QVector<int> expected;
+        VokKrecords::instance()->reviewCount(Book, 1, expected, order, selector, false, false);
+        QVERIFY(expected.size() > 50);
+
+        VokLearnLoader* loader = VokLearnLoader::instance();
+        QSignalSpy spy(loader, &VokLearnLoader::idsRead);
+        const int request = loader->requestIds(Book, 1, order, selector, 20);
+        QTRY_VERIFY(answersTo(spy, request).complete.contains(true));
+        const IdAnswers answers = answersTo(spy, request);
+        if (order == 0) {
+            // The store gives the rows of order 0 in whatever order its plan
+            // walks; the loader reads them in book order (the fixture's ids
+            // are in book order).
+            std::sort(expected.begin(), expected.end());
+        }
+        QCOMPARE(answers.lists.last(), expected);
+        if (firstPageFirst) {
+            QCOMPARE(answers.lists.size(), 2);
+            QCOMPARE(answers.lists.first(), expected.mid(0, 20));
+            QCOMPARE(answers.complete.first(), false);
+        } else {
+            QCOMPARE(answers.lists.size(), 1);
+        }
+    }
+
+    // A newer request makes an older one moot: every request is answered,
+    // and the newest with its whole list.
+    void everyRequestIsAnsweredTheNewestInFull()
+    {
+        DataFixture fixture;
+        FakeClock clock(QDateTime::fromSecsSinceEpoch(Now, Qt::UTC));
+        bookWithMems(fixture);
+        QVector<int> expected;
+        VokKrecords::instance()->reviewCount(Book, 1, expected, 0, -101, false, false);
+        VokLearnLoader* loader = VokLearnLoader::instance();
+        QSignalSpy spy(loader, &VokLearnLoader::idsRead);
+        QVector<int> requests;
+        for (int i = 0; i < 4; ++i)
+            requests << loader->requestIds(Book, 1, 0, -101, 10);
+        for (int request : qAsConst(requests))
+            QTRY_VERIFY(answersTo(spy, request).complete.contains(true));
+        QCOMPARE(answersTo(spy, requests.last()).lists.last(), expected);
+    }
+
+    // The counts come with their values and stay kept for the study options,
+    // until a save drops them.
+    void learnCountsAreReadAndKept()
+    {
+        DataFixture fixture;
+        FakeClock clock(QDateTime::fromSecsSinceEpoch(Now, Qt::UTC));
+        bookWithMems(fixture);
+        VokKrecords* krecords = VokKrecords::instance();
+        QPair<int, int> kept;
+        QVERIFY(!krecords->keptLearnCount(Book, 1, kept));
+        VokLearnLoader* loader = VokLearnLoader::instance();
+        QSignalSpy spy(loader, &VokLearnLoader::learnCountsRead);
+        loader->requestLearnCounts(Book, 1);
+        QTRY_COMPARE(spy.count(), 1);
+        const QList<QVariant> answer = spy.takeFirst();
+        QCOMPARE(answer.at(1).toString(), Book);
+        // 84 of the 250 items learned, 17 of them due.
+        QCOMPARE(answer.at(3).toInt(), Items - 84);
+        QCOMPARE(answer.at(4).toInt(), 17);
+        QVERIFY(krecords->keptLearnCount(Book, 1, kept));
+        QCOMPARE(kept, qMakePair(Items - 84, 17));
+        krecords->invalidateCounts(Book);
+        QVERIFY(!krecords->keptLearnCount(Book, 1, kept));
+    }
+
+    // A book whose catalogue row stores no count is counted once and the
+    // count kept for the book; a count stored in the catalogue is used.
+    void itemCountIsReadAndKept()
+    {
+        DataFixture fixture;
+        bookWithMems(fixture);
+        VokBooks* books = VokBooks::instance();
+        const VokBook book = books->bookById(Book);
+        int count = -1;
+        QVERIFY(!books->keptCountedItems(book, false, count));
+        VokLearnLoader* loader = VokLearnLoader::instance();
+        QSignalSpy spy(loader, &VokLearnLoader::itemCountRead);
+        loader->requestItemCount(Book);
+        QTRY_COMPARE(spy.count(), 1);
+        QCOMPARE(spy.first().at(1).toInt(), Items);
+        QVERIFY(books->keptCountedItems(book, false, count));
+        QCOMPARE(count, Items);
+        // Kept: an item added to the pack later is not counted again until
+        // the catalogue is read anew.
+        fixture.exec(fixture.packsDir() + "/pack_5.rdb",
+                     "insert into krecords (id, _id, ref_id, bkid, question, ord) values (999, 'x', 'rx', ?, 'x', 999)",
+                     {Book});
+        QCOMPARE(book.itemCount(false), Items);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestVokLearnLoader)
+#include "tst_voklearnloader.moc"
