@@ -71,7 +71,9 @@ void VokShareDlg::buildUi()
 
     m_textEdit = new QTextEdit(this);
     m_textEdit->setAcceptRichText(false);
-    m_textEdit->setMinimumSize(400, 120);
+    // Narrow enough for the window of a first start: the dialog takes the
+    // width the page area gives it, never more.
+    m_textEdit->setMinimumSize(200, 120);
     layout->addWidget(m_textEdit);
 
     auto* row = new QHBoxLayout;
