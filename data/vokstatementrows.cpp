@@ -126,3 +126,9 @@ QString VokStatementRows::text(int column) const
         return QString();
     return QString::fromUtf8(bytes, sqlite3_column_bytes(m_statement, column));
 }
+
+QLatin1String VokStatementRows::utf8(int column) const
+{
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
+    return bytes ? QLatin1String(bytes, sqlite3_column_bytes(m_statement, column)) : QLatin1String();
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLatin1String>
 #include <QString>
 #include <QVariantList>
 
@@ -34,6 +35,9 @@ public:
     qint64 integer(int column) const;
     // A null column reads as a null string, a number as its text.
     QString text(int column) const;
+    // The UTF-8 bytes of a column, valid until the next step; empty for a
+    // null column.
+    QLatin1String utf8(int column) const;
 
 private:
     bool bind(int index, const QVariant& value);
