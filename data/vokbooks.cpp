@@ -443,14 +443,19 @@ QString VokBooks::textByBookId(const QString& bkid, const QString& column, int p
     if (!VokDatabase::instance()->isValidField(QStringLiteral("books"), column, db)
         || VokDatabase::instance()->columns(QStringLiteral("books"), db).isEmpty())
         return QString();
-    QSqlQuery query(db);
-    query.prepare(QStringLiteral("SELECT books.%1 FROM books WHERE books._id = ?").arg(VokSqlUtil::quoted(column)));
-    query.addBindValue(bkid);
-    if (!query.exec()) {
-        logFailure("VokBooks::textByBookId", query);
+    const QString sql =
+        QStringLiteral("SELECT books.%1 FROM books WHERE books._id = ?").arg(VokSqlUtil::quoted(column));
+    QSqlQuery* query = VokStatementCache::query(db, sql);
+    if (!query) {
+        qWarning() << "VokBooks::textByBookId" << db.lastError() << "," << sql;
         return QString();
     }
-    return query.next() ? query.value(0).toString() : QString();
+    VokStatementRows rows(*query);
+    if (!rows.exec({bkid})) {
+        qWarning() << "VokBooks::textByBookId" << rows.lastError();
+        return QString();
+    }
+    return rows.next() ? rows.text(0) : QString();
 }
 
 QString VokBooks::bookToolTip(const VokBook& book)

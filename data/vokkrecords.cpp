@@ -106,7 +106,7 @@ public:
             VokKrecord item;
             readFields(rows, fields, item);
             if (memColumns)
-                readMem(rows, item.mem, named);
+                VokKrecords::readMem(rows, item.mem, named);
             normalise(item);
             records.append(item);
             ++added;
@@ -204,20 +204,6 @@ private:
         }
     }
 
-    static void readMem(const VokStatementRows& rows, VokMemRecord& mem, int first)
-    {
-        mem.id = int(rows.integer(first));
-        mem.level = int(rows.integer(first + 1));
-        mem.df = int(rows.integer(first + 2));
-        mem.memo = rows.text(first + 3);
-        mem.ts = uint(rows.integer(first + 4));
-        mem.nrt = uint(rows.integer(first + 5));
-        mem.krid = rows.text(first + 6);
-        mem.krid1 = rows.text(first + 7);
-        mem.bkid = rows.text(first + 8);
-        mem.bkid1 = rows.text(first + 9);
-    }
-
     void normalise(VokKrecord& item)
     {
         if (m_kbiid >= 1 && item.kbiid == 0)
@@ -288,6 +274,20 @@ void VokKrecords::readKrecord(const QSqlQuery& query, const QStringList& columnN
     }
     if (columnCount > columnNames.size())
         readMem(query, record.mem, columnNames.size());
+}
+
+void VokKrecords::readMem(const VokStatementRows& rows, VokMemRecord& mem, int first)
+{
+    mem.id = int(rows.integer(first));
+    mem.level = int(rows.integer(first + 1));
+    mem.df = int(rows.integer(first + 2));
+    mem.memo = rows.text(first + 3);
+    mem.ts = uint(rows.integer(first + 4));
+    mem.nrt = uint(rows.integer(first + 5));
+    mem.krid = rows.text(first + 6);
+    mem.krid1 = rows.text(first + 7);
+    mem.bkid = rows.text(first + 8);
+    mem.bkid1 = rows.text(first + 9);
 }
 
 void VokKrecords::readMem(const QSqlQuery& query, VokMemRecord& mem, int first)
@@ -585,20 +585,19 @@ void VokKrecords::readMems(QVector<VokKrecord>& records, int from)
             qWarning() << "VokKrecords::getKrecords" << db.lastError();
             continue;
         }
-        bindAll(*query, values);
-        if (!query->exec()) {
-            logFailure("VokKrecords::getKrecords", *query);
+        VokStatementRows rows(*query);
+        if (!rows.exec(values)) {
+            qWarning() << "VokKrecords::getKrecords" << rows.lastError();
             continue;
         }
-        while (query->next()) {
-            const QString krid = query->value(6).toString();
-            if (mems.contains(krid))
-                continue;
+        while (rows.next()) {
             VokMemRecord mem;
-            readMem(*query, mem, 0);
-            mems.insert(krid, mem);
+            readMem(rows, mem, 0);
+            if (!mems.contains(mem.krid))
+                mems.insert(mem.krid, mem);
         }
-        query->finish();
+        if (rows.failed())
+            qWarning() << "VokKrecords::getKrecords" << rows.lastError();
     }
     for (int i = from; i < records.size(); ++i) {
         const auto it = mems.constFind(records.at(i).ref_id);
