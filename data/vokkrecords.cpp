@@ -915,6 +915,11 @@ int VokKrecords::fetchReviewItems(const QString& bkid, int kbiid, const QStringL
     return VokKrecordsSelection(*this).fetchReviewItems(bkid, kbiid, exclude, pool);
 }
 
+int VokKrecords::krecordsOfMems(const QVector<VokMemRecord>& mems, int kbiid, QVector<VokKrecord>& items)
+{
+    return VokKrecordsSelection(*this).krecordsOfMems(mems, kbiid, items);
+}
+
 int VokKrecords::getKrecordsOfReview(const QString& bkid, int kbiid, QVector<VokKrecord>& items, int& found,
                                      const VokSqlCondition& condition, int offset, int limit)
 {

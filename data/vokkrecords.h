@@ -147,6 +147,9 @@ public:
     int fetchReviewItems(const QString& bkid, int kbiid, const QStringList& exclude, QVector<VokKrecord>& pool);
     int getKrecordsOfReview(const QString& bkid, int kbiid, QVector<VokKrecord>& items, int& found,
                             const VokSqlCondition& condition, int offset, int limit);
+    // The items of mems the caller read already (VokMem::memIdsPage()), in
+    // the mems' order.
+    int krecordsOfMems(const QVector<VokMemRecord>& mems, int kbiid, QVector<VokKrecord>& items);
     VokKrecord randomKr();
     int krecordsByOrd(const QString& bkid, int ord, bool backward, int count, QVector<VokKrecord>& records,
                       bool plainOnly);

@@ -572,21 +572,7 @@ int VokKrecordsSelection::reviewByMems(int kbiid, QVector<VokKrecord>& items, in
             if (rows.failed())
                 qWarning() << "VokKrecords::getKrecordsOfReview" << rows.lastError();
         }
-        const QHash<QString, VokKrecord> own = readOwnItems(mems);
-        for (const VokMemRecord& mem : qAsConst(mems)) {
-            VokKrecord record = own.value(ownItemKey(mem));
-            if (!record.isEmpty()) {
-                record.mem = mem;
-                items.append(record);
-                ++added;
-            } else if (findReviewKrecord(mem, kbiid, sessionLost, record)) {
-                items.append(record);
-                ++added;
-            } else {
-                missingBooks << (mem.bkid1.isEmpty() ? mem.bkid : mem.bkid1);
-                missingKrecords << (mem.krid1.isEmpty() ? mem.krid : mem.krid1);
-            }
-        }
+        added += itemsOfMems(mems, kbiid, sessionLost, items, missingBooks, missingKrecords);
         if (mems.isEmpty())
             break;
         offset += mems.size();
@@ -594,6 +580,40 @@ int VokKrecordsSelection::reviewByMems(int kbiid, QVector<VokKrecord>& items, in
         if (limit <= 0 || added >= limit)
             break;
     }
+    if (!missingBooks.isEmpty() || !missingKrecords.isEmpty())
+        VokDataHost::get().syncLinkData(missingBooks, missingKrecords);
+    return added;
+}
+
+int VokKrecordsSelection::itemsOfMems(const QVector<VokMemRecord>& mems, int kbiid, bool sessionLost,
+                                      QVector<VokKrecord>& items, QStringList& missingBooks,
+                                      QStringList& missingKrecords)
+{
+    int added = 0;
+    const QHash<QString, VokKrecord> own = readOwnItems(mems);
+    for (const VokMemRecord& mem : mems) {
+        VokKrecord record = own.value(ownItemKey(mem));
+        if (!record.isEmpty()) {
+            record.mem = mem;
+            items.append(record);
+            ++added;
+        } else if (findReviewKrecord(mem, kbiid, sessionLost, record)) {
+            items.append(record);
+            ++added;
+        } else {
+            missingBooks << (mem.bkid1.isEmpty() ? mem.bkid : mem.bkid1);
+            missingKrecords << (mem.krid1.isEmpty() ? mem.krid : mem.krid1);
+        }
+    }
+    return added;
+}
+
+int VokKrecordsSelection::krecordsOfMems(const QVector<VokMemRecord>& mems, int kbiid, QVector<VokKrecord>& items)
+{
+    QStringList missingBooks;
+    QStringList missingKrecords;
+    const int added =
+        itemsOfMems(mems, kbiid, VokDataHost::get().isSessionLost(), items, missingBooks, missingKrecords);
     if (!missingBooks.isEmpty() || !missingKrecords.isEmpty())
         VokDataHost::get().syncLinkData(missingBooks, missingKrecords);
     return added;

@@ -156,13 +156,15 @@ QString VokMem::memIdsStatement(const QString& level, bool started)
     // the whole kbase and sort it.
     QString filter = level;
     filter.replace(QLatin1String("Mem.level"), QLatin1String("+Mem.level"));
-    return QStringLiteral("select Mem.id, Mem.ts, Mem.rowid from mems as Mem where Mem.uid = ? and Mem.kbiid = ? "
-                          "and %1%2 order by Mem.ts desc, Mem.rowid desc limit ?")
-        .arg(filter, started ? QStringLiteral(" and (Mem.ts, Mem.rowid) < (?, ?)") : QString());
+    // The mem's own columns come along: the walk reads each row anyway.
+    return QStringLiteral("select Mem.id, Mem.ts, Mem.rowid, %3 from mems as Mem where Mem.uid = ? and "
+                          "Mem.kbiid = ? and %1%2 order by Mem.ts desc, Mem.rowid desc limit ?")
+        .arg(filter, started ? QStringLiteral(" and (Mem.ts, Mem.rowid) < (?, ?)") : QString(),
+             VokKrecords::memSelectList());
 }
 
-int VokMem::memIdsPage(const QString& uid, int kbiid, int selector, VokListCursor& cursor, int limit,
-                       QVector<int>& ids)
+int VokMem::memIdsPage(const QString& uid, int kbiid, int selector, VokListCursor& cursor, int limit, QVector<int>& ids,
+                       QVector<VokMemRecord>* mems)
 {
     if (cursor.done || limit < 1)
         return 0;
@@ -187,6 +189,11 @@ int VokMem::memIdsPage(const QString& uid, int kbiid, int selector, VokListCurso
         cursor.key = rows.integer(1);
         cursor.row = rows.integer(2);
         cursor.started = true;
+        if (mems) {
+            VokMemRecord mem;
+            VokKrecords::readMem(rows, mem, 3);
+            mems->append(mem);
+        }
         ++added;
     }
     if (rows.failed()) {
