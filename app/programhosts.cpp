@@ -31,8 +31,7 @@ bool isWorkingLocally()
 }
 
 // The settings' user and book questions, the sound the framework stops, the
-// kbase catalogue, the account controller, the font dialog and the update
-// window.
+// kbase catalogue, the font dialog and the update window.
 class ProgramFrameworkHost : public VokFrameworkHost
 {
 public:
@@ -59,8 +58,6 @@ public:
         return ids;
     }
 
-    QObject* accountController() override { return VokSessionController::instance(); }
-
     bool chooseFontFamily(QString* family, QWidget* /*parent*/) override
     {
         bool ok = false;
@@ -76,9 +73,9 @@ public:
     }
 };
 
-// The data store's question to the user, the session state and the queue of
-// packs waiting for installation. The pack catalogue and the sync controller
-// answer the rest once they exist; until then the store's own answers hold.
+// The data store's question to the user, the session state, the pack
+// catalogue, the queue of packs waiting for installation and the sync
+// controller's link data and md5s.
 class ProgramDataHost : public VokDataHost
 {
 public:

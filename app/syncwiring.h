@@ -1,7 +1,6 @@
 #pragma once
 
-// Connects the sync controller to the program: after a server login the
-// user information, base data and learning data are synced; the finished
-// link data reaches the item lists; the controller's notice becomes a
-// message box.
+// Connects the sync controller to the program: the controller's notice that
+// the server cannot be reached becomes a message box. (A login's sync is the
+// main window's; the pages hear the controller's outcomes themselves.)
 void connectSyncController();

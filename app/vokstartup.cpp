@@ -30,6 +30,7 @@
 #include "vokdownloadqueue.h"
 #include "vokfirstpaint.h"
 #include "vokfontfallback.h"
+#include "vokkeychainstore.h"
 #include "voklog.h"
 #include "vokmemsave.h"
 #include "vokpackdatabases.h"
@@ -96,6 +97,12 @@ bool VokStartup::prepareApplication()
     m_pref = AppPref::instance();
     m_app->setSettings(m_pref);
     installProgramHosts();
+    // Saved passwords go to the desktop's secret service when it has one;
+    // test runs keep away from the keyring of whoever runs them.
+    if (qEnvironmentVariableIsEmpty("VOK_NO_SECRET_SERVICE")) {
+        m_secrets = std::make_unique<VokKeychainStore>(QStringLiteral("vok-") + m_pref->iniAppKey());
+        VokSecretStore::install(m_secrets.get());
+    }
 
     const QString language = languageFor(m_pref->isJapaneseEdition());
     m_pref->setLanguage(language);
@@ -270,6 +277,8 @@ void VokStartup::shutdown()
     m_app->setSettings(nullptr);
     AppPref::destroyInstance();
     m_pref = nullptr;
+    VokSecretStore::install(nullptr);
+    m_secrets.reset();
     uninstallProgramHosts();
 }
 
@@ -280,9 +289,13 @@ bool VokStartup::removeProgramTempDir(const QString& path)
     const QFileInfo info(path);
     if (info.isSymLink() || !info.isDir() || info.ownerId() != ::getuid())
         return false;
-    const QString temp = QDir(QDir::tempPath()).canonicalPath();
     const QString dir = info.canonicalFilePath();
-    if (temp.isEmpty() || dir.isEmpty() || dir == temp || QFileInfo(dir).absolutePath() != temp)
+    const QString parent = QFileInfo(dir).absolutePath();
+    // The spool lies in the temporary folder, or in the private runtime
+    // folder when another user held its place there.
+    const QString temp = QDir(QDir::tempPath()).canonicalPath();
+    const QString runtime = QDir(Vok::privateRuntimeDir()).canonicalPath();
+    if (dir.isEmpty() || ((temp.isEmpty() || parent != temp) && (runtime.isEmpty() || parent != runtime)))
         return false;
     return QDir(dir).removeRecursively();
 }

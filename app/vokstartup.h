@@ -10,6 +10,7 @@
 
 class AppPref;
 class MainWindow;
+class VokKeychainStore;
 class QtSingleApplication;
 class VokSignalWatcher;
 
@@ -68,9 +69,10 @@ public:
     // Calls attempt until it succeeds, at most maxAttempts times.
     static bool retry(const std::function<bool()>& attempt, int maxAttempts);
     // Deletes the program's temporary folder with its contents, but only a
-    // real folder of this user directly inside the system temporary folder:
-    // never the temporary folder itself, a path outside it, or what a
-    // symbolic link points to.
+    // real folder of this user directly inside the system temporary folder
+    // (or inside the private runtime folder, where the spool moves when
+    // another user held its place): never those folders themselves, a path
+    // outside them, or what a symbolic link points to.
     static bool removeProgramTempDir(const QString& path);
 
 private slots:
@@ -79,6 +81,8 @@ private slots:
 private:
     QtSingleApplication* m_app = nullptr;
     AppPref* m_pref = nullptr;
+    // The desktop's secret service, where saved passwords go.
+    std::unique_ptr<VokKeychainStore> m_secrets;
     bool m_runsInstance = false;
     std::unique_ptr<MainWindow> m_window;
     QPointer<VokSignalWatcher> m_signals;

@@ -10,7 +10,7 @@
 // the same kind shown and painted. A probe names every SQL statement that
 // took more than 16 ms on the GUI thread meanwhile. Run it from the build's
 // program folder:
-//   make -C <build> vokbench_learn && <build>/bin/vokbench_learn [--items N]
+//   cmake --build <build> --target vokbench_learn && <build>/bin/vokbench_learn [--items N]
 
 #include <algorithm>
 #include <cstdio>
@@ -44,7 +44,7 @@
 #include "vokdatautils.h"
 #include "vokkrecords.h"
 #include "voklearncontroller.h"
-#include "voklearninghost.h"
+#include "vokneutrallearninghost.h"
 #include "voksingleton.h"
 #include "vokuserprefs.h"
 
@@ -56,7 +56,7 @@ constexpr int ScriptedAnswers = 300;
 const QString Uid = QStringLiteral("5a00000000000000000000be");
 
 // No server here: nothing is downloaded, a missing sound is no wait.
-struct Offline : VokLearningHost
+struct Offline : VokNeutralLearningHost
 {
     bool isOffline() override { return true; }
 };

@@ -90,6 +90,12 @@ QVector<QString> VokBookapps::getRelatedBooks(const QString& id)
     return books;
 }
 
+void VokBookapps::forgetBooks()
+{
+    QMutexLocker lock(&m_mutex);
+    m_relatedBooks.clear();
+}
+
 bool VokBookapps::update(const QVariantList& rows)
 {
     Q_UNUSED(rows)

@@ -30,6 +30,9 @@ public:
     // The apps sync hands over the server's app rows. The table comes whole
     // with the books database, so nothing is stored from them; true.
     bool update(const QVariantList& rows);
+    // A new books database (and with it a new table) was put in place: the
+    // books of the book sets are read again.
+    void forgetBooks();
 
 private:
     VokBookapps() = default;

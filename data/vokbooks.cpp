@@ -554,6 +554,21 @@ void VokBooks::removeBooks(const QVector<QString>& ids)
         m_pendingChange = true;
 }
 
+void VokBooks::booksReplaced()
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        m_cache.clear();
+    }
+    {
+        QMutexLocker shared(&g_sharedMutex);
+        g_dictionaryBookIds.clear();
+        g_bookIdsRef.clear();
+    }
+    m_pendingChange = false;
+    emit booksChanged(QString());
+}
+
 void VokBooks::flushBooksChanged()
 {
     if (!m_pendingChange)

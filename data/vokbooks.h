@@ -47,6 +47,9 @@ public:
     bool isBookUsable(const QString& bkid);
     void removeBooks(const QVector<QString>& ids);
     void flushBooksChanged();
+    // A new books database was put in place: every record read so far is
+    // forgotten and booksChanged() with an empty id tells the lists.
+    void booksReplaced();
 
     static bool isDictionaryBook(const QString& id);
     static QSet<QString> dictionaryBookIds();

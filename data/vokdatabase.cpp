@@ -75,10 +75,23 @@ bool VokDatabase::isOwnerThread() const
     return QThread::currentThread() == thread();
 }
 
+VokDatabase::PinnedUser::PinnedUser(const QString& uid)
+{
+    VokThreadConnections::setPinnedUser(uid);
+}
 
+VokDatabase::PinnedUser::~PinnedUser()
+{
+    VokThreadConnections::setPinnedUser(QString());
+}
 
 QSqlDatabase VokDatabase::connection(const QString& name)
 {
+    if (name.isEmpty()) {
+        const QString pinned = VokThreadConnections::pinnedUser();
+        if (!pinned.isEmpty())
+            return userFileConnection(pinned);
+    }
     if (!isOwnerThread())
         return m_threads.connection(name, m_threads.fileOf(name));
     if (name.isEmpty())
@@ -306,6 +319,26 @@ void VokDatabase::installBooksPack()
         qWarning() << "VokDatabase::installBooksPack: cannot replace" << books;
 }
 
+bool VokDatabase::installDownloadedBooks()
+{
+    AppPref* pref = AppPref::instance();
+    const QString pack =
+        pref->dataDir() + QStringLiteral("/pack_%1_books_v%2.rdb").arg(pref->appKey()).arg(pref->dataVersion());
+    if (!QFileInfo::exists(pack))
+        return false;
+    const bool wasOpen = m_books.isOpen();
+    VokStatementCache::forget(m_books.connectionName());
+    if (wasOpen)
+        m_books.close();
+    installBooksPack();
+    m_threads.reopened(QStringLiteral("books"));
+    // The packs read from the books database.
+    VokPackCatalog::reset();
+    if (!wasOpen)
+        return true;
+    return openConnection(m_books, databaseFile(QStringLiteral("books"), QString()));
+}
+
 void VokDatabase::upgradeDataVersion()
 {
     AppPref* pref = AppPref::instance();
@@ -512,10 +545,24 @@ QStringList VokDatabase::columns(const QString& table, const QSqlDatabase& db)
         if (it != m_columns.constEnd())
             return it.value();
     }
-    const QSqlRecord record = db.record(table);
     QStringList names;
-    for (int i = 0; i < record.count(); ++i)
-        names << record.fieldName(i);
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    // A table of an attached database ("pack_notebook.krecords") is asked
+    // of that database.
+    const int dot = table.indexOf(QLatin1Char('.'));
+    const QString schema = dot > 0 ? db.driver()->escapeIdentifier(table.left(dot), QSqlDriver::TableName) + '.'
+                                   : QString();
+    const QString name = db.driver()->escapeIdentifier(table.mid(dot + 1), QSqlDriver::TableName);
+    if (!query.exec(QStringLiteral("PRAGMA %1table_info(%2)").arg(schema, name)))
+        return QStringList();
+    while (query.next())
+        names << query.value(1).toString();
+    // A read cut short (a look-up stopped on this connection while it ran)
+    // lists only some columns: nothing of it is kept, or every later
+    // statement of the table would select those alone.
+    if (query.lastError().isValid())
+        return QStringList();
     // A table that does not exist yet is asked again next time.
     if (!names.isEmpty()) {
         QMutexLocker lock(&m_mutex);

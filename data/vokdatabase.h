@@ -49,6 +49,21 @@ public:
     QSqlDatabase userFileConnection(const QString& uid);
     bool isOwnerThread() const;
 
+    // While one lives, the calling thread's user connection (connection()
+    // and everything that takes it: the table classes, transaction()) is
+    // the connection to the file of one user, whoever is signed in
+    // meanwhile; invalid when that user has no file. A sync job pins the
+    // user it builds its request for, so that the reply lands in that
+    // user's file and nowhere else. Pins do not nest.
+    class PinnedUser
+    {
+    public:
+        explicit PinnedUser(const QString& uid);
+        ~PinnedUser();
+        PinnedUser(const PinnedUser&) = delete;
+        PinnedUser& operator=(const PinnedUser&) = delete;
+    };
+
     bool openUserDatabase(const QString& file);
     bool openConnection(QSqlDatabase& db, const QString& file);
 
@@ -111,6 +126,11 @@ public:
 
     // The file the user connection opened last through open().
     QString currentUserFile() const { return m_currentUserFile; }
+
+    // Puts the books database the book-list sync downloaded in place of the
+    // open one at once, on this thread's connection and on every worker's;
+    // false (the open one stays) when none was downloaded. GUI thread.
+    bool installDownloadedBooks();
 
 signals:
     // open() has opened the file of this user.

@@ -2,17 +2,15 @@
 
 #include <QString>
 #include <QStringList>
-#include <QVariant>
-#include <QVariantList>
 #include <QVector>
 
 #include "vokhost.h"
 
 // What the data store asks of the layers above it (the pack catalogue, the
-// sync and account controllers and the question boxes). The
-// store never includes a widget or a sync header: the program answers these,
-// and each body here is the answer given when nothing is installed. Asked on
-// worker threads too.
+// sync and account controllers and the question boxes). The store never
+// includes a widget or a sync header: the program answers every question
+// (app/programhosts.cpp), and VokNeutralDataHost holds the answers given
+// while nothing is installed. Asked on worker threads too.
 class VokDataHost : public VokHost<VokDataHost>
 {
 public:
@@ -20,30 +18,32 @@ public:
     // shows a question box with no parent: title "Error" (not translated),
     // text "The database file is wrong, Are you sure to recreate it?"
     // translated in the context "VokDatabase", buttons Yes and No, default
-    // No; true for Yes. Neutral: No.
-    virtual bool askRecreateWrongUserFile();
+    // No; true for Yes.
+    virtual bool askRecreateWrongUserFile() = 0;
 
     // Whether the pack catalogue holds a pack with this iid
-    // (VokPacks::contains). Neutral: the "packs" table of the books database.
-    virtual bool packInCatalogue(int packId);
+    // (VokPacks::contains).
+    virtual bool packInCatalogue(int packId) = 0;
 
-    // The iids of the installed packs (VokPacks::installedPacks). Neutral: the
-    // packs of that table that have a database file.
-    virtual QVector<int> installedPackIds();
+    // The iids of the installed packs (VokPacks::installedPacks).
+    virtual QVector<int> installedPackIds() = 0;
 
     // Queues the server fetch of linked content that no local place holds
-    // (VokDataSyncController::syncLinkData). Neutral: nothing is fetched.
-    virtual void syncLinkData(const QStringList& bookIds, const QStringList& krecordIds);
+    // (VokDataSyncController::syncLinkData).
+    virtual void syncLinkData(const QStringList& bookIds, const QStringList& krecordIds) = 0;
 
     // True while the server session is lost after a sync error (login state
-    // 3). Neutral: false.
-    virtual bool isSessionLost();
+    // 3).
+    virtual bool isSessionLost() = 0;
 
     // Drops a pack from the queue of packs waiting for installation
-    // (VokPackSync::removeQueuedPack). Neutral: nothing.
-    virtual void removeQueuedPack(int packId, bool secondList);
+    // (VokPackSync::removeQueuedPack).
+    virtual void removeQueuedPack(int packId, bool secondList) = 0;
 
     // Keeps the "md5s" value of the user-data reply for the sync controller
-    // (VokDataSyncController::setMd5s). Neutral: nothing.
-    virtual void setMd5s(const QString& md5s);
+    // (VokDataSyncController::setMd5s).
+    virtual void setMd5s(const QString& md5s) = 0;
+
+    // The neutral answers (VokNeutralDataHost).
+    static VokDataHost& neutral();
 };

@@ -51,30 +51,28 @@ QByteArray VokEstvocabs::dataForSync(const QString& uid)
                                    VokDatabase::instance()->connection(), {uid});
 }
 
-int VokEstvocabs::update(const QVariant& rows)
+int VokEstvocabs::update(const QVariant& rows, const QString& uid, const VokUploadedRows& sent)
 {
     const QVariantList list = rows.toList();
-    // Only a reply that brings rows can stand in for the uploaded ones.
     if (list.isEmpty())
         return 0;
     VokDatabase* database = VokDatabase::instance();
     const QSqlDatabase db = database->connection();
-    // One batch: the uploaded rows go only when every server copy is written,
-    // so a failed write leaves them for the next sync.
+    // One batch: a failed write leaves every row as it was.
     if (!database->transaction()) {
         qWarning().noquote() << "VokEstvocabs::update could not begin a transaction";
         return list.size();
     }
-    int errors = removeUnsynced() ? 0 : 1;
+    const QSet<int> keep = sent.changedSince(Table, uid, db);
+    int errors = 0;
     for (const QVariant& element : list) {
         QVariantMap row = element.toMap();
-        // A uid that is not the server's id map matches no user's row.
-        const QString uid = vokutils::variantMapToString(row.value(QStringLiteral("uid")));
-        const int kbiid = row.value(QStringLiteral("kbiid")).toInt();
+        const int kbiid =
+            VokSqlUtil::valueText(row.value(QStringLiteral("kbiid")), QStringLiteral("kbiid"), Table).toInt();
         const uint ts = VokSqlUtil::valueText(row.value(QStringLiteral("ts")), QStringLiteral("ts"), Table).toUInt();
-        row.insert(QStringLiteral("sync"), 1);
-        const VokSqlCondition condition(QStringLiteral("uid=? and kbiid=? and ts = ?"), {uid, kbiid, ts});
-        if (VokSqlUtil::updateRow(Table, row, condition, db) < 0)
+        row.insert(QStringLiteral("uid"), uid);
+        const VokSqlCondition condition(QStringLiteral("uid = ? and kbiid = ? and ts = ?"), {uid, kbiid, ts});
+        if (VokUploadedRows::mergeServerRow(Table, row, condition, keep, db) < 0)
             ++errors;
     }
     if (errors == 0 && database->commit())
@@ -83,17 +81,6 @@ int VokEstvocabs::update(const QVariant& rows)
     qWarning().noquote() << "VokEstvocabs::update errorNum = " << errors << ", total =" << list.size()
                          << "; the table is left as it was";
     return std::max(errors, 1);
-}
-
-bool VokEstvocabs::removeUnsynced()
-{
-    QSqlQuery query(VokDatabase::instance()->connection());
-    query.prepare(QStringLiteral("delete from estvocabs where uid = ? and sync = 0"));
-    query.addBindValue(currentUser());
-    if (query.exec())
-        return true;
-    logFailure("VokEstvocabs::removeUnsynced failed, ", query);
-    return false;
 }
 
 QVector<VokEstvocabs::History> VokEstvocabs::histories(int kbiid, int limit)

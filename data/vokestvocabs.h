@@ -8,6 +8,7 @@
 #include <QVector>
 
 #include "voksingleton.h"
+#include "vokuploadedrows.h"
 
 // Results of finished vocabulary-size estimates, one row per estimate, in
 // the user table "estvocabs". Rows are written here, uploaded by the user
@@ -26,12 +27,13 @@ public:
     bool saveHistory(int kbiid, int finish, int quantity, uint elapsed);
     // JSON of the user's rows not yet uploaded; empty when there are none.
     QByteArray dataForSync(const QString& uid);
-    // Applies the server's rows in place of the user's unsynced ones, all or
-    // nothing; returns how many could not be written (0 on success). An
-    // empty list, or a row that cannot be written, leaves the table as it was.
-    int update(const QVariant& rows);
-    // Deletes the current user's rows not yet uploaded; false when it failed.
-    bool removeUnsynced();
+    // Writes the server's rows of user uid as synced rows, each over the
+    // local row of the same kbase and time, all or nothing; a local row not
+    // as it was sent (changed or made after the request) stays as it is,
+    // and rows sent and not answered keep their sync value. Deletes nothing.
+    // Returns how many could not be written (0 on success); a row that
+    // cannot be written leaves the table as it was.
+    int update(const QVariant& rows, const QString& uid, const VokUploadedRows& sent);
     // The current user's results of the kbase, newest first, at most limit.
     QVector<History> histories(int kbiid, int limit);
 

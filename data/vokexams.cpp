@@ -60,32 +60,20 @@ QByteArray VokExams::dataForSync(const QString& uid)
                                    VokDatabase::instance()->connection(), {uid});
 }
 
-void VokExams::removeLocal()
+int VokExams::update(const QVariant& rows, const QString& uid, const VokUploadedRows& sent)
 {
-    QSqlQuery query(VokDatabase::instance()->connection());
-    query.prepare(QStringLiteral("delete from exams where uid = ? and sync = 0"));
-    query.addBindValue(currentUser());
-    if (!query.exec())
-        qWarning().noquote() << "VokExams::removeLocal failed, " << query.lastQuery() << query.lastError().text();
-}
-
-int VokExams::update(const QVariant& rows)
-{
-    // The server wins: local rows not yet uploaded go before its rows land.
-    removeLocal();
+    const QString table = QStringLiteral("exams");
     const QVariantList list = rows.toList();
     const QSqlDatabase db = VokDatabase::instance()->connection();
+    const QSet<int> keep = list.isEmpty() ? QSet<int>() : sent.changedSince(table, uid, db);
     int errors = 0;
     for (const QVariant& element : list) {
         QVariantMap row = element.toMap();
-        const QString uid = vokutils::variantMapToString(row.value(QStringLiteral("uid")));
-        const QString bkid = vokutils::variantMapToString(row.value(QStringLiteral("bkid")));
-        const uint ts = VokSqlUtil::valueText(row.value(QStringLiteral("ts")), QStringLiteral("ts"),
-                                              QStringLiteral("exams"))
-                            .toUInt();
-        row.insert(QStringLiteral("sync"), 1);
-        const VokSqlCondition condition(QStringLiteral("uid=? and bkid=? and ts = ?"), {uid, bkid, ts});
-        if (VokSqlUtil::updateRow(QStringLiteral("exams"), row, condition, db) < 0)
+        const QString bkid = VokSqlUtil::valueText(row.value(QStringLiteral("bkid")), QStringLiteral("bkid"), table);
+        const uint ts = VokSqlUtil::valueText(row.value(QStringLiteral("ts")), QStringLiteral("ts"), table).toUInt();
+        row.insert(QStringLiteral("uid"), uid);
+        const VokSqlCondition condition(QStringLiteral("uid = ? and bkid = ? and ts = ?"), {uid, bkid, ts});
+        if (VokUploadedRows::mergeServerRow(table, row, condition, keep, db) < 0)
             ++errors;
     }
     if (errors > 0)

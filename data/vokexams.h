@@ -8,10 +8,12 @@
 #include <QVector>
 
 #include "voksingleton.h"
+#include "vokuploadedrows.h"
 
 // Results of finished exams, one row per exam, in the user table "exams".
-// Rows are written here, uploaded by the sync job and replaced by the
-// server's copies when it answers.
+// Rows are written here, uploaded by the sync job and, when the server
+// answers, replaced by its copies: an exam is known across devices by its
+// user, book and time.
 class VokExams : public QObject, public VokSingleton<VokExams>
 {
     Q_OBJECT
@@ -26,11 +28,12 @@ public:
     QVector<History> histories(const QString& bkid, int limit);
     // JSON of the user's rows not yet uploaded; empty when there are none.
     QByteArray dataForSync(const QString& uid);
-    // Deletes the current user's rows not yet uploaded.
-    void removeLocal();
-    // Replaces the current user's unsynced rows by the server's rows; returns
-    // the number of rows that could not be written.
-    int update(const QVariant& rows);
+    // Writes the server's rows of user uid (their ids as {"$id": ...} maps)
+    // as synced rows, each over the local row of the same book and time;
+    // a local row not as it was sent (changed or made after the request)
+    // stays as it is. Rows sent and not answered keep their sync value.
+    // Deletes nothing. Returns the number of rows that could not be written.
+    int update(const QVariant& rows, const QString& uid, const VokUploadedRows& sent);
 
 private:
     VokExams() = default;

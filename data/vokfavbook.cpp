@@ -82,35 +82,21 @@ QByteArray VokFavBook::dataForSync(const QString& uid)
                                    VokDatabase::instance()->connection(), {uid});
 }
 
-void VokFavBook::removeUnsynced(const QString& uid)
+int VokFavBook::update(const QVariant& rows, const QString& uid, const VokUploadedRows& sent)
 {
-    QSqlQuery query(VokDatabase::instance()->connection());
-    query.prepare(QStringLiteral("delete from favbooks where uid = ? and sync != 1"));
-    query.addBindValue(uid);
-    query.exec();
-}
-
-int VokFavBook::update(const QVariant& rows)
-{
+    const QString table = QStringLiteral("favbooks");
     const QVariantList list = rows.toList();
     const QSqlDatabase db = VokDatabase::instance()->connection();
-    bool localRemoved = false;
+    const QSet<int> keep = list.isEmpty() ? QSet<int>() : sent.changedSince(table, uid, db);
     int errors = 0;
     for (const QVariant& element : list) {
         QVariantMap row = element.toMap();
-        const QString bkid = vokutils::variantMapToString(row.value(QStringLiteral("bkid")));
+        const QString bkid = VokSqlUtil::valueText(row.value(QStringLiteral("bkid")), QStringLiteral("bkid"), table);
         if (bkid.isEmpty() || VokBooks::isDictionaryBook(bkid))
             continue;
-        const QString uid = vokutils::variantMapToString(row.value(QStringLiteral("uid")));
-        row.insert(QStringLiteral("sync"), 1);
-        // The server's rows replace the local changes, but only once a row of
-        // the reply is going to be written.
-        if (!localRemoved) {
-            removeUnsynced(uid);
-            localRemoved = true;
-        }
-        const VokSqlCondition condition(QStringLiteral("uid=? and bkid=?"), {uid, bkid});
-        if (VokSqlUtil::updateRow(QStringLiteral("favbooks"), row, condition, db) < 0)
+        row.insert(QStringLiteral("uid"), uid);
+        const VokSqlCondition condition(QStringLiteral("uid = ? and bkid = ?"), {uid, bkid});
+        if (VokUploadedRows::mergeServerRow(table, row, condition, keep, db) < 0)
             ++errors;
     }
     if (errors > 0)

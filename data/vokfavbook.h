@@ -6,6 +6,7 @@
 #include <QVariant>
 
 #include "voksingleton.h"
+#include "vokuploadedrows.h"
 
 // The books a user marked as favourites, in the user table "favbooks": one
 // row per user and book. Removing a mark keeps the row with del 1, so the
@@ -22,10 +23,11 @@ public:
     bool remove(const QString& uid, const QString& bkid);
     bool isFav(const QString& uid, const QString& bkid);
     QByteArray dataForSync(const QString& uid);
-    void removeUnsynced(const QString& uid);
-    // Writes the server's rows over the user's local changes; returns the
-    // number of rows that could not be written.
-    int update(const QVariant& rows);
+    // Writes the server's rows of user uid as synced rows, each over the
+    // local row of the same book; a local mark not as it was sent (set,
+    // removed or changed after the request) is newer and stays as it is.
+    // Deletes nothing. Returns the number of rows that could not be written.
+    int update(const QVariant& rows, const QString& uid, const VokUploadedRows& sent);
 
 private:
     VokFavBook() = default;

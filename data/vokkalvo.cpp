@@ -94,6 +94,12 @@ QVariantMap jsonData(const QVariant& value)
 }
 } // namespace
 
+void VokKalvo::forget()
+{
+    QMutexLocker lock(&m_mutex);
+    m_record = VokKalvoApp();
+}
+
 int VokKalvo::update(const QVariant& rows)
 {
     const QSqlDatabase core = VokDatabase::instance()->connection(QStringLiteral("core"));

@@ -27,10 +27,12 @@ public:
     // "def_bkid" of the row's JSON data; empty when there is no row.
     QString defaultBookId();
     void load();
-    // Merges the server's rows by "_id". The loaded record stays as it is;
-    // the new values take effect at the next start. Returns the number of
-    // rows written.
+    // Merges the server's rows by "_id". The loaded record stays as it is
+    // until forget(): the base data sync forgets it once its transaction
+    // ended. Returns the number of rows written.
     int update(const QVariant& rows);
+    // The next reader reads the row again.
+    void forget();
 
 private:
     VokKalvo() = default;

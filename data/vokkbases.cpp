@@ -473,15 +473,18 @@ void VokKbases::parseSettings(const QByteArray& json, VokKbase& k)
 
 int VokKbases::update(const QVariantList& rows)
 {
-    // Cleared and written under one lock: a reader that loaded between the
-    // two would keep the old rows until the next update.
-    QWriteLocker lock(&m_lock);
-    m_kbases.clear();
     int failed = 0;
-    for (const QVariant& row : rows) {
-        if (saveKbase(row.toMap()) < 0)
-            ++failed;
+    {
+        // Cleared and written under one lock: a reader that loaded between
+        // the two would keep the old rows until the next update.
+        QWriteLocker lock(&m_lock);
+        m_kbases.clear();
+        for (const QVariant& row : rows) {
+            if (saveKbase(row.toMap()) < 0)
+                ++failed;
+        }
     }
+    emit catalogueChanged();
     return failed ? -failed : 0;
 }
 

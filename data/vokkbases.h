@@ -51,12 +51,18 @@ public:
     int targetView(int iid, int level);
     int defaultQuestionType(int iid, int level);
 
+    // Clears the catalogue and writes the rows; catalogueChanged() tells the
+    // menus and lists that show the kbases.
     int update(const QVariantList& rows);
     int saveKbase(const QVariantMap& row);
     static void parseSettings(const QByteArray& json, VokKbase& record);
 
     // The row of the user's review pattern: pattern - 1 for 1 and up, else 0.
     static int schemeRow(int reviewPattern);
+
+signals:
+    // The catalogue was cleared for new rows (from the sync thread too).
+    void catalogueChanged();
 
 private:
     VokKbases() = default;

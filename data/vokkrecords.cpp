@@ -677,9 +677,14 @@ void VokKrecords::resolveLinks(QVector<VokKrecord>& records)
 
 QByteArray VokKrecords::dataForSync()
 {
+    return dataForSync(VokUsers::instance()->currentNotebookId());
+}
+
+QByteArray VokKrecords::dataForSync(const QString& notebookId)
+{
     QSqlDatabase db;
     bool existed = false;
-    if (!VokDatabase::instance()->openNotebookDatabase(db, VokUsers::instance()->currentNotebookId(), existed))
+    if (!VokDatabase::instance()->openNotebookDatabase(db, notebookId, existed))
         return QByteArray();
     return VokSqlUtil::queryToJson(QStringLiteral("select * from krecords where sync != 1"), db);
 }
@@ -719,28 +724,17 @@ int VokKrecords::applyServerNotes(const QString& text, bool full, const QSqlData
     if (name.isEmpty())
         return lines.size() - 1;
     // A note changed after it was sent (or unsynced after) keeps its
-    // values and goes up with the next sync; only notes sent unchanged make
-    // way for the server's rows.
+    // values and goes up with the next sync; a note sent as it is takes the
+    // server's row in place. Nothing is deleted first: a note the reply does
+    // not answer stays as it is, unsynced.
     QSet<QString> keep;
-    QStringList sentUnchanged;
     const UploadedNotes local = uploadedNotes(
         VokSqlUtil::queryToJson(QStringLiteral("select * from %1 where sync != 1").arg(name), db));
     for (auto it = local.constBegin(); it != local.constEnd(); ++it) {
-        if (uploaded && uploaded->value(it.key()) != it.value())
+        if (!uploaded || uploaded->value(it.key()) != it.value())
             keep.insert(it.key());
-        else
-            sentUnchanged << it.key();
     }
     int errors = 0;
-    QSqlQuery remove(db);
-    remove.prepare(QStringLiteral("delete from %1 where _id = ? and sync != 1").arg(name));
-    for (const QString& id : qAsConst(sentUnchanged)) {
-        remove.addBindValue(id);
-        if (!remove.exec()) {
-            logFailure("VokKrecords::deleteUnsynced", remove);
-            ++errors;
-        }
-    }
     QSqlQuery count(db);
     const bool empty = count.exec(QStringLiteral("select 1 from %1 limit 1").arg(name)) && !count.next();
     if (full && empty) {

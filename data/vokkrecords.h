@@ -64,8 +64,10 @@ public:
     // The notes of one upload as they were sent, by _id.
     using UploadedNotes = QHash<QString, QJsonObject>;
 
-    // JSON of the notebook's rows not yet uploaded; empty when none.
+    // JSON of the notebook's rows not yet uploaded (of the current user's
+    // notebook, or of the notebook named); empty when none.
     QByteArray dataForSync();
+    QByteArray dataForSync(const QString& notebookId);
     static UploadedNotes uploadedNotes(const QByteArray& json);
     // Writes the server's notebook rows (header line + rows) in a
     // transaction of the notebook connection, then notebookChanged().

@@ -572,13 +572,13 @@ QSet<QString> VokMem::changedSinceUpload(const QString& uid, const UploadedRows&
     return changed;
 }
 
-int VokMem::update(const QString& text, bool bulk, const UploadedRows* uploaded)
+int VokMem::update(const QString& text, bool bulk, const UploadedRows* uploaded, const QString& owner)
 {
     QStringList lines = text.split('\n');
     int written = 0;
     int errors = 0;
     if (lines.size() > 1) {
-        const QString uid = currentUid();
+        const QString uid = owner.isEmpty() ? currentUid() : owner;
         const QStringList header = lines.first().split(',');
         const int kridColumn = header.indexOf(QStringLiteral("krid"));
         // A row the learner changed after it was sent stays as it is now,

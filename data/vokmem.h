@@ -109,8 +109,9 @@ public:
     // minus the number of rows that failed. With the rows of the upload the
     // reply answers, a local row that changed since it was sent (or became
     // unsynced after) keeps its values and stays unsynced; without them the
-    // server's rows replace the local ones.
-    int update(const QString& text, bool bulk, const UploadedRows* uploaded = nullptr);
+    // server's rows replace the local ones. uid: the user the rows are of
+    // (empty: the signed-in user).
+    int update(const QString& text, bool bulk, const UploadedRows* uploaded = nullptr, const QString& uid = QString());
     // Of several rows of one user and item, keeps the highest level, then the
     // smallest id.
     void removeDuplicates();

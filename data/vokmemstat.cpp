@@ -377,32 +377,21 @@ int VokMemStat::update(int kind, bool perKbase, const QString& text, bool insert
     }
     // What the learner added since the upload (all of a row that was not
     // sent) stays local: the server's row plus those increments, still
-    // unsynced, with the increments as the offsets for the next upload.
+    // unsynced, with the increments as the offsets for the next upload. A
+    // row the reply does not answer keeps its values and its sync value,
+    // so nothing is lost when a reply carries other rows.
     QHash<QString, VokStatValues> since;
-    QVector<int> sentUnchanged;
-    QHash<QString, LocalRow> changedSent;
     const QHash<QString, LocalRow> local = unsyncedRows(table, uid, perKbase);
     for (auto it = local.constBegin(); it != local.constEnd(); ++it) {
-        if (!uploaded) {
-            sentUnchanged << it.value().id;
-            continue;
-        }
-        const auto sent = uploaded->constFind(it.key());
         VokStatValues added = it.value().offsets;
-        if (sent != uploaded->constEnd()) {
+        const auto sent = uploaded ? uploaded->constFind(it.key()) : UploadedOffsets::const_iterator();
+        if (uploaded && sent != uploaded->constEnd()) {
             for (int c = 0; c < 5; ++c)
                 addTo(added, c, -valueOf(sent.value(), c));
-            if (isZero(added)) {
-                sentUnchanged << it.value().id;
-                continue;
-            }
-            changedSent.insert(it.key(), it.value());
         }
         since.insert(it.key(), added);
     }
     int failed = 0;
-    if (!deleteRows(table, sentUnchanged))
-        ++failed;
     for (int i = 1; i < lines.size(); ++i) {
         QVariantMap row = VokSqlUtil::data(lines.at(i), header);
         // A line that does not fit the header is no row: writing it would
@@ -419,55 +408,20 @@ int VokMemStat::update(int kind, bool perKbase, const QString& text, bool insert
         }
         const QString key = rowKey(row.value(QStringLiteral("ts0")), row.value(QStringLiteral("kbiid")), perKbase);
         const VokStatValues added = since.value(key);
-        changedSent.remove(key);
         for (int c = 0; c < 5; ++c) {
             const QString column = QLatin1String(ValueColumns[c]);
             row.insert(column, row.value(column).toString().toInt() + valueOf(added, c));
             row.insert(QStringLiteral("offset_") + column, valueOf(added, c));
         }
         row.insert(QStringLiteral("sync"), isZero(added) ? 1 : 0);
+        // The local row is updated in place; its id stays the program's own.
+        row.remove(QStringLiteral("id"));
         if (VokSqlUtil::updateRow(table, row, VokSqlCondition(condition, values)) < 0)
-            ++failed;
-    }
-    // A changed row the server did not echo: its sent part is on the server
-    // now, only the increments since are still to go.
-    for (auto it = changedSent.constBegin(); it != changedSent.constEnd(); ++it) {
-        if (!keepOffsets(table, it.value().id, since.value(it.key())))
             ++failed;
     }
     if (failed)
         qWarning() << "VokMemStat::update errorNum = " << failed << ", total =" << lines.size();
     return failed;
-}
-
-bool VokMemStat::deleteRows(const QString& table, const QVector<int>& ids)
-{
-    QSqlQuery query(VokDatabase::instance()->connection());
-    query.prepare(QStringLiteral("delete from %1 where id = ?").arg(table));
-    for (int id : ids) {
-        query.addBindValue(id);
-        if (!query.exec()) {
-            logFailure("VokMemStat::deleteUnsynced", query);
-            return false;
-        }
-    }
-    return true;
-}
-
-bool VokMemStat::keepOffsets(const QString& table, int id, const VokStatValues& offsets)
-{
-    QSqlQuery query(VokDatabase::instance()->connection());
-    query.prepare(QStringLiteral("update %1 set offset_time = ?, offset_new = ?, offset_rvw = ?, offset_fin = ?, "
-                                 "offset_score = ? where id = ?")
-                      .arg(table));
-    for (int c = 0; c < 5; ++c)
-        query.addBindValue(valueOf(offsets, c));
-    query.addBindValue(id);
-    if (!query.exec()) {
-        logFailure("VokMemStat::keepOffsets", query);
-        return false;
-    }
-    return true;
 }
 
 uint VokMemStat::periodTime(const QString& uid, int kind, uint time)

@@ -47,12 +47,13 @@ public:
     // The offsets a dirtyRows() text carries.
     static UploadedOffsets uploadedOffsets(const QByteArray& json, bool perKbase);
     // Writes the server's rows (header line + rows) with their offsets
-    // cleared; returns the number of rows that failed. insertOnly inserts
-    // them without looking, when the user has no row in the table yet.
-    // With the offsets of the upload the reply answers, only the unsynced
-    // rows sent unchanged are dropped first; a row the learner added to
-    // since becomes the server's row plus those additions, still unsynced;
-    // without them every unsynced row of the user is dropped first.
+    // cleared, each over the local row of its period (and kbase); returns
+    // the number of rows that failed. insertOnly inserts them without
+    // looking, when the user has no row in the table yet. A local row the
+    // learner added to since the upload (with the offsets of the upload the
+    // reply answers; without them everything unsynced counts as added)
+    // becomes the server's row plus those additions, still unsynced. A row
+    // the reply does not answer is left as it is; nothing is deleted.
     int update(int kind, bool perKbase, const QString& text, bool insertOnly,
                const UploadedOffsets* uploaded = nullptr);
     void deleteUnsynced(const QString& table, const QString& uid);
@@ -88,8 +89,6 @@ private:
     static bool isZero(const VokStatValues& values);
     bool hasRows(const QString& table, const QString& uid);
     QHash<QString, LocalRow> unsyncedRows(const QString& table, const QString& uid, bool perKbase);
-    bool deleteRows(const QString& table, const QVector<int>& ids);
-    bool keepOffsets(const QString& table, int id, const VokStatValues& offsets);
 
     QString m_kbaseUser;
     bool m_kbaseIdsLoaded = false;

@@ -40,11 +40,11 @@ VokSchedule VokSchedules::scheduleOf(int kbiid)
     return VokSchedule();
 }
 
-bool VokSchedules::removeLocal()
+bool VokSchedules::removeLocal(const QString& uid)
 {
     QSqlQuery query(VokDatabase::instance()->connection());
     query.prepare(QStringLiteral("delete from schedules where uid = ?"));
-    query.addBindValue(AppPref::instance()->currentUserId());
+    query.addBindValue(uid.isEmpty() ? AppPref::instance()->currentUserId() : uid);
     if (!query.exec()) {
         qWarning() << "VokSchedules::removeLocal failed, " << query.lastError().text();
         return false;
@@ -52,9 +52,9 @@ bool VokSchedules::removeLocal()
     return true;
 }
 
-bool VokSchedules::saveFromServer(const QVariant& rows)
+bool VokSchedules::saveFromServer(const QVariant& rows, const QString& owner)
 {
-    const QString uid = AppPref::instance()->currentUserId();
+    const QString uid = owner.isEmpty() ? AppPref::instance()->currentUserId() : owner;
     if (uid.isEmpty())
         return false;
     // Every row with the same columns, so that they go in as one statement,
@@ -79,7 +79,7 @@ bool VokSchedules::saveFromServer(const QVariant& rows)
         qWarning() << "VokSchedules::saveFromServer no transaction";
         return false;
     }
-    const bool written = removeLocal() && VokSqlUtil::insertRows(QStringLiteral("schedules"), owned) == 0;
+    const bool written = removeLocal(uid) && VokSqlUtil::insertRows(QStringLiteral("schedules"), owned) == 0;
     if (written && database->commit())
         return true;
     database->rollback();

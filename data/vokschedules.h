@@ -35,12 +35,14 @@ public:
     std::vector<VokSchedule> schedules();
     // The first plan of the kbase; a default record when there is none.
     VokSchedule scheduleOf(int kbiid);
-    // Removes the current user's plans; false when the statement failed.
-    bool removeLocal();
-    // Replaces the current user's plans with the server's rows (maps keyed by
-    // column). All or nothing: when a row cannot be written the old plans
-    // stay. An empty list leaves the user without plans.
-    bool saveFromServer(const QVariant& rows);
+    // Removes the user's plans (empty: the current user's); false when the
+    // statement failed.
+    bool removeLocal(const QString& uid = QString());
+    // Replaces the plans of user uid (empty: the current user) with the
+    // server's rows (maps keyed by column). All or nothing: when a row
+    // cannot be written the old plans stay. An empty list leaves the user
+    // without plans.
+    bool saveFromServer(const QVariant& rows, const QString& uid = QString());
 
 private:
     VokSchedules() = default;

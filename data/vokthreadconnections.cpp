@@ -50,9 +50,13 @@ struct ThreadConnections
 {
     QHash<QString, QString> connectionNames;
     QHash<QString, QString> files;
+    // The owner's opening each clone follows (VokThreadConnections::openingOf).
+    QHash<QString, int> openings;
     // The file a user connection opened, as the file system names it: a
     // file replaced or made again under the same name is opened again.
     QHash<QString, QByteArray> identities;
+    // The user whose file stands for this thread's user connection.
+    QString pinnedUid;
 
     ~ThreadConnections()
     {
@@ -124,6 +128,18 @@ void VokThreadConnections::setFile(const QString& name, const QString& file)
     m_files.insert(name, file);
 }
 
+void VokThreadConnections::reopened(const QString& name)
+{
+    QMutexLocker lock(&m_mutex);
+    ++m_openings[name];
+}
+
+int VokThreadConnections::openingOf(const QString& name) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_openings.value(name);
+}
+
 QString VokThreadConnections::fileOf(const QString& name) const
 {
     QMutexLocker lock(&m_mutex);
@@ -148,7 +164,8 @@ QSqlDatabase VokThreadConnections::connection(const QString& name, const QString
         own->connectionNames.insert(name, connectionName);
     }
     QSqlDatabase db = QSqlDatabase::database(connectionName, false);
-    if (own->files.value(name) == file && (db.isOpen() || file.isEmpty()))
+    const int opening = openingOf(name);
+    if (own->files.value(name) == file && own->openings.value(name) == opening && (db.isOpen() || file.isEmpty()))
         return db;
     // A transaction ends on the file it began on: closing the connection
     // under it would roll back what it wrote so far and send the rest, one
@@ -164,6 +181,7 @@ QSqlDatabase VokThreadConnections::connection(const QString& name, const QString
         setLevels(connectionName, {});
     }
     own->files.insert(name, file);
+    own->openings.insert(name, opening);
     if (!file.isEmpty() && QFileInfo::exists(file)) {
         db.setDatabaseName(file);
         if (db.open()) {
@@ -212,6 +230,20 @@ QSqlDatabase VokThreadConnections::userFileConnection(const QString& uid, const 
         own->identities.insert(key, identity);
     }
     return db;
+}
+
+void VokThreadConnections::setPinnedUser(const QString& uid)
+{
+    QThreadStorage<ThreadConnections*>& storage = threadConnections();
+    if (!storage.hasLocalData())
+        storage.setLocalData(new ThreadConnections);
+    storage.localData()->pinnedUid = uid;
+}
+
+QString VokThreadConnections::pinnedUser()
+{
+    QThreadStorage<ThreadConnections*>& storage = threadConnections();
+    return storage.hasLocalData() ? storage.localData()->pinnedUid : QString();
 }
 
 QVector<bool> VokThreadConnections::levelsOf(const QString& connectionName) const

@@ -37,6 +37,11 @@ public:
     // The file the owner's connection of a name has open; empty when closed.
     void setFile(const QString& name, const QString& file);
     QString fileOf(const QString& name) const;
+    // The owner opened the same file of a name again, because it was
+    // replaced (a new books database): every worker's clone opens it again
+    // too, outside its transactions.
+    void reopened(const QString& name);
+    int openingOf(const QString& name) const;
 
     // The calling worker thread's clone of a named connection, on file (the
     // one the owner's connection has open); invalid for an unknown name.
@@ -45,6 +50,10 @@ public:
     // made on first use, never moved to another file, opened again when the
     // file was replaced (outside a transaction), not opened when missing.
     QSqlDatabase userFileConnection(const QString& uid, const QString& file);
+    // The user whose file the calling thread's user connection stands for
+    // (see VokDatabase::PinnedUser); empty when it follows the owner's.
+    static void setPinnedUser(const QString& uid);
+    static QString pinnedUser();
 
     // Transaction levels of a connection, outermost first: BEGIN IMMEDIATE
     // / COMMIT / ROLLBACK outside, SAVEPOINT / RELEASE / ROLLBACK TO inside.
@@ -65,6 +74,8 @@ private:
     // Per named connection: the file the owner's connection has open (empty
     // when closed); worker clones follow it.
     QHash<QString, QString> m_files;
+    // Per named connection: how often the owner opened its file again.
+    QHash<QString, int> m_openings;
     // Per connection name: the open transaction levels.
     QHash<QString, QVector<bool>> m_transactions;
 };

@@ -102,26 +102,35 @@ QString VokUsedBook::usedBookIds(const QString& uid)
     return ids.join(',');
 }
 
-void VokUsedBook::deleteUnsynced(const QString& uid)
+int VokUsedBook::updateFromServer(const QVariant& rows, const QString& uid, const VokUploadedRows& sent)
 {
-    QSqlDatabase db = VokDatabase::instance()->connection();
-    QSqlQuery query(db);
-    query.prepare(QStringLiteral("delete from usedbooks where uid = ? and sync != 1"));
-    query.addBindValue(uid);
-    query.exec();
-}
-
-int VokUsedBook::updateFromServer(const QVariant& rows)
-{
+    const QString table = QStringLiteral("usedbooks");
     const QVariantList list = rows.toList();
-    deleteUnsynced(AppPref::instance()->currentUserId());
+    const QSqlDatabase db = VokDatabase::instance()->connection();
+    const QSet<int> keep = list.isEmpty() ? QSet<int>() : sent.changedSince(table, uid, db);
+    int errors = 0;
     for (const QVariant& element : list) {
-        const QVariantMap row = element.toMap();
-        updateBookLearned(vokutils::variantMapToString(row.value(QStringLiteral("uid"))),
-                          vokutils::variantMapToString(row.value(QStringLiteral("bkid"))),
-                          row.value(QStringLiteral("kbiid")).toInt(), row.value(QStringLiteral("reading")).toInt(),
-                          vokutils::secondsFromVariant(row.value(QStringLiteral("ts"))),
-                          row.value(QStringLiteral("del")).toInt(), 1);
+        const QVariantMap server = element.toMap();
+        const QString bkid =
+            text(VokSqlUtil::valueText(server.value(QStringLiteral("bkid")), QStringLiteral("bkid"), table));
+        if (VokBooks::isDictionaryBook(bkid))
+            continue;
+        // The columns of the table, in the forms it keeps them.
+        const QVariantMap row{
+            {QStringLiteral("uid"), uid},
+            {QStringLiteral("bkid"), bkid},
+            {QStringLiteral("kbiid"),
+             VokSqlUtil::valueText(server.value(QStringLiteral("kbiid")), QStringLiteral("kbiid"), table)},
+            {QStringLiteral("ts"),
+             VokSqlUtil::valueText(server.value(QStringLiteral("ts")), QStringLiteral("ts"), table).toUInt()},
+            {QStringLiteral("reading"), server.value(QStringLiteral("reading")).toInt()},
+            {QStringLiteral("del"),
+             VokSqlUtil::valueText(server.value(QStringLiteral("del")), QStringLiteral("del"), table).toInt()}};
+        const VokSqlCondition condition(QStringLiteral("uid = ? and bkid = ?"), {uid, bkid});
+        if (VokUploadedRows::mergeServerRow(table, row, condition, keep, db) < 0)
+            ++errors;
     }
-    return 0;
+    if (errors > 0)
+        qWarning().noquote() << "VokUsedBook::updateFromServer errorNum = " << errors << ", total =" << list.size();
+    return errors;
 }

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVariant>
 
+#include "vokuploadedrows.h"
+
 // The books a user has studied (table usedbooks of the user database): one
 // row per user and book, refreshed whenever learning results are saved for
 // the book, uploaded by the user-extension sync and merged from its reply.
@@ -24,7 +26,9 @@ public:
     static QByteArray dirtyRows(const QString& uid);
     // Comma-separated ids of the user's books missing from table books.
     static QString usedBookIds(const QString& uid);
-    static void deleteUnsynced(const QString& uid);
-    // The server's rows replace the current user's local changes; always 0.
-    static int updateFromServer(const QVariant& rows);
+    // Writes the server's rows of user uid as synced rows, each over the
+    // local row of the same book; a local row not as it was sent (used or
+    // changed after the request) stays as it is. Deletes nothing. Returns
+    // the number of rows that could not be written.
+    static int updateFromServer(const QVariant& rows, const QString& uid, const VokUploadedRows& sent);
 };

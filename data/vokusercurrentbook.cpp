@@ -32,6 +32,15 @@ QString VokUserCurrentBook::appId()
                                   QStringLiteral("vok_id"));
 }
 
+QString VokUserCurrentBook::storedBook(const QString& uid)
+{
+    QSqlQuery query(VokDatabase::instance()->connection());
+    query.prepare(QStringLiteral("select bkid from current_books where uid = ? and vokid = ?"));
+    query.addBindValue(text(uid));
+    query.addBindValue(text(appId()));
+    return query.exec() && query.next() ? query.value(0).toString() : QString();
+}
+
 QString VokUserCurrentBook::load(const QString& uid)
 {
     return QString::fromUtf8(VokSqlUtil::queryToJson(
@@ -57,24 +66,36 @@ bool VokUserCurrentBook::setCurrentBook(const QString& uid, const QString& bkid)
     return VokSqlUtil::updateRow(Table, row, rowOf(uid, vokid)) == 0;
 }
 
-bool VokUserCurrentBook::save(const QVariantMap& server)
+bool VokUserCurrentBook::save(const QVariantMap& server, const QString& uid, const VokUploadedRows& sent, bool* written)
 {
-    const QString uid = vokutils::variantMapToString(server.value(QStringLiteral("uid")));
+    if (written)
+        *written = false;
     const QString vokid = vokutils::variantMapToString(server.value(QStringLiteral("vokid")));
     const QString bkid = vokutils::variantMapToString(server.value(QStringLiteral("bkid")));
     QVariantMap row = server;
-    // The local row id stays the program's own.
-    row.remove(QStringLiteral("id"));
     row.insert(QStringLiteral("uid"), text(uid));
     row.insert(QStringLiteral("vokid"), text(vokid));
     row.insert(QStringLiteral("bkid"), text(bkid));
-    row.insert(QStringLiteral("sync"), 1);
-    if (VokSqlUtil::updateRow(Table, row, rowOf(uid, vokid)) != 0)
-        return false;
+    const QSqlDatabase db = VokDatabase::instance()->connection();
+    const int result =
+        VokUploadedRows::mergeServerRow(Table, row, rowOf(uid, vokid), sent.changedSince(Table, uid, db), db);
+    if (written)
+        *written = result > 0;
+    return result >= 0;
+}
+
+void VokUserCurrentBook::adoptServerChoice(const QString& uid, const QVariantMap& row)
+{
     // Only the signed-in user's own row may change the book shown now, and a
     // row without a book never clears it.
+    const QString bkid = vokutils::variantMapToString(row.value(QStringLiteral("bkid")));
     AppPref* pref = AppPref::instance();
-    if (uid == pref->currentUserId() && !bkid.isEmpty() && pref->currentBookId() != bkid)
-        pref->setCurrentBookId(bkid);
-    return true;
+    // The settings and those who follow the current book live on the
+    // application's thread; a sync job asks from its own.
+    // A choice the user made since the row was written stands.
+    QMetaObject::invokeMethod(pref, [pref, uid, bkid] {
+        if (uid == pref->currentUserId() && !bkid.isEmpty() && pref->currentBookId() != bkid
+            && instance()->storedBook(uid) == bkid)
+            pref->setCurrentBookId(bkid);
+    });
 }

@@ -5,6 +5,7 @@
 #include <QVariantMap>
 
 #include "voksingleton.h"
+#include "vokuploadedrows.h"
 
 // Table current_books of the user database: the book each user chose as
 // current book in this edition of the program (one row per user and
@@ -27,11 +28,19 @@ public:
     // Records a local choice. Choosing the stored book again writes nothing.
     // False when the write failed.
     bool setCurrentBook(const QString& uid, const QString& bkid);
-    // Writes the server's row (ids as {"$id": ...} maps) marked as synced.
-    // When the row is the signed-in user's and names another book than the
-    // current one, that book becomes the current book. False when the row
-    // was not written.
-    bool save(const QVariantMap& row);
+    // Writes the server's row of user uid (ids as {"$id": ...} maps) marked
+    // as synced, unless the local row is not as it was sent: a choice made
+    // after the request is newer and stays. written tells whether the row
+    // was written. False when the write failed. Switches no book: the
+    // caller makes the server's book current once its transaction is in.
+    bool save(const QVariantMap& row, const QString& uid, const VokUploadedRows& sent, bool* written = nullptr);
+    // The book the server's row names becomes the current book, when uid is
+    // the signed-in user, it names one other than the current book and the
+    // user's stored choice is still that row's (on the application's thread,
+    // soon after the call).
+    static void adoptServerChoice(const QString& uid, const QVariantMap& row);
+    // The book of the user's stored row of this edition; empty when none.
+    QString storedBook(const QString& uid);
 
 private:
     VokUserCurrentBook() = default;

@@ -168,8 +168,12 @@ void VokUserPrefs::setPause(bool known, int milliseconds, const QString& uid)
 
 void VokUserPrefs::migrateStudyOrder()
 {
+    migrateStudyOrder(AppPref::instance()->currentUserId());
+}
+
+void VokUserPrefs::migrateStudyOrder(const QString& uid)
+{
     AppPref* pref = AppPref::instance();
-    const QString uid = pref->currentUserId();
     const QString key = QStringLiteral("%1/study_order_new_item").arg(uid);
     const int value = pref->value(key, 4).toInt();
     if (value <= -1)
@@ -205,12 +209,17 @@ QByteArray VokUserPrefs::dataForSync(const QString& uid)
     return QJsonDocument(QJsonArray{object}).toJson(QJsonDocument::Compact);
 }
 
-int VokUserPrefs::saveFromServer(QVariantMap& prefs)
+int VokUserPrefs::saveFromServer(QVariantMap& prefs, const QString& uid, const QByteArray& sent)
 {
+    const QByteArray local = dataForSync(uid);
+    if (!local.isEmpty() && local != sent) {
+        qWarning() << "VokUserPrefs::saveFromServer keeps the preferences changed since the request";
+        return 0;
+    }
     prefs.insert(QStringLiteral("sync"), 1);
     if (prefs.contains(QStringLiteral("skin_id")) && prefs.value(QStringLiteral("skin_id")).toString() == "00")
         prefs.insert(QStringLiteral("skin_id"), QStringLiteral("-1"));
-    const QString uid = vokutils::variantMapToString(prefs.value(QStringLiteral("uid")));
+    prefs.insert(QStringLiteral("uid"), uid);
     const int result = VokSqlUtil::updateRow(QStringLiteral("userprefs"), prefs, VokSqlCondition("uid = ?", {uid}));
     QMap<QString, QString> values;
     VokDbPrefs* dbPrefs = VokDbPrefs::instance();

@@ -35,16 +35,22 @@ public:
     void setReviewOrder(int value, const QString& uid);
     void setReviewPattern(int value, const QString& uid);
     void setPause(bool known, int milliseconds, const QString& uid);
-    // Moves the study order of new items from the settings into the table,
-    // once per user.
+    // The same for the signed-in user.
     void migrateStudyOrder();
 
     // JSON of a list with the user's row when it (or "atoq"/"qtype") changed
     // locally; empty when nothing is to be sent.
     QByteArray dataForSync(const QString& uid);
-    // Merges the server's row (P is changed in place); the result of the
-    // row write (0 written, negative failed).
-    int saveFromServer(QVariantMap& prefs);
+    // Merges the server's row of user uid (prefs is changed in place); the
+    // result of the row write (0 written or kept, negative failed). sent is
+    // what the request carried (dataForSync() then): when the user's
+    // preferences are unsynced now and no longer what was sent (changed
+    // while the request was out), they are newer than the server's and stay
+    // as they are, unsynced.
+    int saveFromServer(QVariantMap& prefs, const QString& uid, const QByteArray& sent);
+    // Moves the study order of new items of user uid from the settings
+    // into the table, once per user.
+    void migrateStudyOrder(const QString& uid);
 
 private:
     VokUserPrefs() = default;

@@ -232,7 +232,7 @@ QString VokUsers::objectIdOf(const QVariantMap& map)
     return map.value(QStringLiteral("_id")).toMap().value(QStringLiteral("$id")).toString();
 }
 
-bool VokUsers::saveFromServer(const QVariant& reply, int requestTime)
+bool VokUsers::saveFromServer(const QVariant& reply, int requestTime, const QByteArray& sentPrefs)
 {
     const QVariantMap map = reply.toMap();
     if (map.isEmpty())
@@ -240,8 +240,7 @@ bool VokUsers::saveFromServer(const QVariant& reply, int requestTime)
     QVariantMap user = map.value(QStringLiteral("user")).toMap();
     bool result = false;
     if (!user.isEmpty()) {
-        AppPref::instance()->setCurrentUserId(objectIdOf(user));
-        if (saveUser(user) < 0) {
+        if (saveUser(user, sentPrefs) < 0) {
             qWarning() << "update user table failed.";
             VokLog::error(QStringLiteral("update user table failed."));
         } else {
@@ -260,7 +259,8 @@ bool VokUsers::saveFromServer(const QVariant& reply, int requestTime)
     // sent it as "md5smd5" only.
     const QVariant md5s = map.value(QStringLiteral("md5s"));
     VokDataHost::get().setMd5s(md5s.isValid() ? md5s.toString() : map.value(QStringLiteral("md5smd5")).toString());
-    VokUserPrefs::instance()->migrateStudyOrder();
+    if (result)
+        VokUserPrefs::instance()->migrateStudyOrder(objectIdOf(user));
     return result;
 }
 
@@ -277,22 +277,21 @@ void VokUsers::mergeGroup(QVariantMap& user, const QString& member, const QStrin
         prefs.insert(key, group.value(key).toString());
 }
 
-int VokUsers::saveUser(QVariantMap& user)
+int VokUsers::saveUser(QVariantMap& user, const QByteArray& sentPrefs)
 {
+    const QString uid = objectIdOf(user);
     QMap<QString, QString> prefs;
     mergeGroup(user, QStringLiteral("exts"), QStringLiteral("userexts"), preferenceKeys().value("exts"), prefs);
     mergeGroup(user, QStringLiteral("infos"), QStringLiteral("userinfos"), preferenceKeys().value("infos"), prefs);
     if (user.contains(QStringLiteral("schedules")))
-        VokSchedules::instance()->saveFromServer(user.value(QStringLiteral("schedules")));
+        VokSchedules::instance()->saveFromServer(user.value(QStringLiteral("schedules")), uid);
     if (user.contains(QStringLiteral("prefs"))) {
         QVariantMap userPrefs = user.value(QStringLiteral("prefs")).toMap();
-        userPrefs.insert(QStringLiteral("uid"), user.value(QStringLiteral("_id")));
-        userPrefs.insert(QStringLiteral("sync"), 1);
         const QVariantMap studyOrder = userPrefs.value(QStringLiteral("study_order")).toMap();
         const QString appKey = AppPref::instance()->appKey();
         if (studyOrder.contains(appKey))
             userPrefs.insert(QStringLiteral("skin_id"), studyOrder.value(appKey));
-        VokUserPrefs::instance()->saveFromServer(userPrefs);
+        VokUserPrefs::instance()->saveFromServer(userPrefs, uid, sentPrefs);
     }
     if (user.contains(QStringLiteral("role"))) {
         QStringList roles;

@@ -39,10 +39,13 @@ public:
     QVariantMap data() const;
     QVariantMap currentUserRow() const { return data(); }
 
-    // Applies the user-info reply; the caller holds a transaction of the user
-    // database. True when the user map was written.
-    bool saveFromServer(const QVariant& reply, int requestTime);
-    int saveUser(QVariantMap& user);
+    // Applies the user-info reply into the file of the user it names (the
+    // caller's user connection: the caller makes that user current, or pins
+    // its file, first) and holds a transaction there. True when the user map
+    // was written. sentPrefs: the preferences the request carried (see
+    // VokUserPrefs::saveFromServer).
+    bool saveFromServer(const QVariant& reply, int requestTime, const QByteArray& sentPrefs = QByteArray());
+    int saveUser(QVariantMap& user, const QByteArray& sentPrefs = QByteArray());
     static QString objectIdOf(const QVariantMap& map);
 
     // Forgets the kept record (the users table changed behind our back).

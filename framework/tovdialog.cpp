@@ -47,6 +47,7 @@ TovDialog::TovDialog(QWidget* parent, Qt::WindowFlags flags)
     windowHelper = new TovWidgetHelper(this, true, false,
                                        TovWidgetHelper::defaultWindowFlags(flags, QStringLiteral("TovDialog")));
     windowHelper->setGeometryParts(false, true, false);
+    connect(windowHelper, &TovWidgetHelper::uiStateDue, this, &TovDialog::updateUiState);
     if (TovTitleBarWidget* holder = windowHelper->titleBarWidget()) {
         holder->setTargetWindow(this);
         holder->addMovableWindow(this);

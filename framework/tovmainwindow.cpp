@@ -72,6 +72,7 @@ TovMainWindow::TovMainWindow(QWidget* parent, Qt::WindowFlags flags)
 
     m_helper = new TovWidgetHelper(this, true, true,
                                    TovWidgetHelper::defaultWindowFlags(flags, QStringLiteral("TovMainWindow")));
+    connect(m_helper, &TovWidgetHelper::uiStateDue, this, &TovMainWindow::updateUiState);
 
     QString title = QCoreApplication::applicationName();
     if (VokPref* pref = Vok::settings()) {
@@ -295,12 +296,9 @@ void TovMainWindow::createMenus()
     m_settingsMenu->addSeparator();
 
     m_helpMenu = new QMenu(tr("Help"), m_settingsMenu);
-    QAction* help = m_helpMenu->addAction(tr("Learn Help"));
-    // The program's window brings its own help page; the base has none.
-    if (metaObject()->indexOfSlot("onHelp()") >= 0)
-        connect(help, SIGNAL(triggered()), this, SLOT(onHelp()));
-    else
-        connect(help, &QAction::triggered, this, &TovMainWindow::on_helptopics);
+    // The program's window brings its own help page (its on_helptopics());
+    // the base has none.
+    connect(m_helpMenu->addAction(tr("Learn Help")), &QAction::triggered, this, &TovMainWindow::on_helptopics);
     connect(m_helpMenu->addAction(tr("Official Website")), &QAction::triggered, this,
             &TovMainWindow::on_openServer);
     connect(m_helpMenu->addAction(tr("About")), &QAction::triggered, this, &TovMainWindow::about);

@@ -22,6 +22,7 @@ TovWidget::TovWidget(QWidget* parent, Qt::WindowFlags flags, bool attachToTitleB
         TovWidgetHelper::defaultWindowFlags(flags, QStringLiteral("TovWidget"));
     setProperty("tovwidget_is_window", bool(windowFlags & Qt::Window));
     m_helper = new TovWidgetHelper(this, attachToTitleBar, sizeOuterWindow, windowFlags);
+    connect(m_helper, &TovWidgetHelper::uiStateDue, this, &TovWidget::updateUiState);
     m_movingHelper = new TovWidgetMovingHelper(this);
     m_sizingHelper = new TovWidgetSizingHelper(this, this);
     if (attachToTitleBar && m_helper->titleBarWidget()) {

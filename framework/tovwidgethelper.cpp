@@ -108,8 +108,7 @@ TovWidgetHelper::TovWidgetHelper(QWidget* widget, bool withTitleBar, bool withFr
     setSkin(TovSkinItemModel::instance()->currentSkin());
 
     m_uiStateTimer = new QTimer(this);
-    if (widget->metaObject()->indexOfSlot("updateUiState()") >= 0)
-        connect(m_uiStateTimer, SIGNAL(timeout()), widget, SLOT(updateUiState()));
+    connect(m_uiStateTimer, &QTimer::timeout, this, &TovWidgetHelper::uiStateDue);
 }
 
 TovWidgetHelper::~TovWidgetHelper()

@@ -55,6 +55,11 @@ public:
     virtual bool handleWindowEvent(QEvent* event);
     virtual bool handleWinEvent(TovWindowMessage* message, long* result);
 
+signals:
+    // While the ui-state timer runs: time for the helped window to bring its
+    // state up to date (its owner connects its updateUiState()).
+    void uiStateDue();
+
 public slots:
     void setSkin(TovSkin* skin);
 

@@ -5,7 +5,6 @@
 #include <QTimer>
 
 #include "apppref.h"
-#include "vokframeworkhost.h"
 #include "voklog.h"
 
 VokLogSheet::VokLogSheet(QWidget* parent)
@@ -29,8 +28,6 @@ VokLogSheet::VokLogSheet(QWidget* parent)
     m_refreshTimer->setInterval(RefreshIntervalMs);
     connect(m_refreshTimer, &QTimer::timeout, this, &VokLogSheet::onMoveBottom);
 
-    if (QObject* account = VokFrameworkHost::get().accountController())
-        connect(account, SIGNAL(loginSucceed()), this, SLOT(onLoginSucceed()));
     setFixedBackText(false);
 }
 

@@ -28,6 +28,8 @@ public:
 
 public slots:
     void onNewLog(const QString& message, const QString& html);
+    // A login succeeded (the main window connects the account controller):
+    // another user's login empties the view.
     void onLoginSucceed();
     void onMoveBottom();
     void onClearLog();

@@ -115,17 +115,6 @@
     </message>
 </context>
 <context>
-    <name>CurrentBookPanel</name>
-    <message>
-        <source>Learn</source>
-        <translation>学習</translation>
-    </message>
-    <message>
-        <source>Click here to choose a book</source>
-        <translation>ここをクリックしてブックを選択</translation>
-    </message>
-</context>
-<context>
     <name>CurrentBookWidget</name>
     <message>
         <source>open book krecord list</source>
@@ -884,6 +873,80 @@
     <message>
         <source>%1 estvocabs history</source>
         <translation>%1 の測定履歴</translation>
+    </message>
+    <message>
+        <source>Database version is old. Please update!</source>
+        <translation>データベースのバージョンが古いです。更新してください！</translation>
+    </message>
+    <message>
+        <source>Update Tip</source>
+        <translation>更新のお知らせ</translation>
+    </message>
+    <message>
+        <source>Check Update</source>
+        <translation>更新を確認</translation>
+    </message>
+    <message>
+        <source>Database updated.</source>
+        <translation>データベースを更新しました。</translation>
+    </message>
+    <message>
+        <source>Data Update</source>
+        <translation>データ更新</translation>
+    </message>
+    <message>
+        <source>User information</source>
+        <translation>ユーザー情報</translation>
+    </message>
+    <message>
+        <source>Base data</source>
+        <translation>基本データ</translation>
+    </message>
+    <message>
+        <source>Learning data</source>
+        <translation>学習データ</translation>
+    </message>
+    <message>
+        <source>Book list</source>
+        <translation>ブックリスト</translation>
+    </message>
+    <message>
+        <source>Book apps</source>
+        <translation>ブックアプリ</translation>
+    </message>
+    <message>
+        <source>Packs</source>
+        <translation>パック</translation>
+    </message>
+    <message>
+        <source>Pack list</source>
+        <translation>パックリスト</translation>
+    </message>
+    <message>
+        <source>Linked items</source>
+        <translation>関連項目</translation>
+    </message>
+    <message>
+        <source>no answer from the server</source>
+        <translation>サーバーから応答がありません</translation>
+    </message>
+    <message>
+        <source>the server answered with an error</source>
+        <translation>サーバーがエラーを返しました</translation>
+    </message>
+    <message>
+        <source>the server&apos;s answer could not be used</source>
+        <translation>サーバーの応答を利用できません</translation>
+    </message>
+    <message>
+        <source>Sync keeps your learning on the server and needs an account.
+Please sign in or register first.</source>
+        <translation>同期は学習記録をサーバーに保存するため、アカウントが必要です。
+先にログインまたは登録してください。</translation>
+    </message>
+    <message>
+        <source>Sync finished.</source>
+        <translation>同期が完了しました。</translation>
     </message>
 </context>
 <context>
@@ -2044,6 +2107,21 @@
     </message>
 </context>
 <context>
+    <name>VokSession</name>
+    <message>
+        <source>no data from the server for %1 seconds</source>
+        <translation>サーバーから %1 秒間データがありません</translation>
+    </message>
+    <message>
+        <source>the transfer took longer than %1 seconds</source>
+        <translation>転送が %1 秒を超えました</translation>
+    </message>
+    <message>
+        <source>the server answered %1</source>
+        <translation>サーバーの応答: %1</translation>
+    </message>
+</context>
+<context>
     <name>VokSessionController</name>
     <message>
         <source>statusCode</source>
@@ -2661,6 +2739,10 @@ Please choose to directly install or re-download the update. Clicking &quot;Canc
     <message>
         <source>Update Wizard</source>
         <translation>更新ウィザード</translation>
+    </message>
+    <message>
+        <source>The downloaded update package is damaged and was removed. Please download it again.</source>
+        <translation>ダウンロードした更新パッケージは破損していたため削除しました。もう一度ダウンロードしてください。</translation>
     </message>
 </context>
 <context>

@@ -115,17 +115,6 @@
     </message>
 </context>
 <context>
-    <name>CurrentBookPanel</name>
-    <message>
-        <source>Learn</source>
-        <translation>学习</translation>
-    </message>
-    <message>
-        <source>Click here to choose a book</source>
-        <translation>点击这里选择课本</translation>
-    </message>
-</context>
-<context>
     <name>CurrentBookWidget</name>
     <message>
         <source>open book krecord list</source>
@@ -883,6 +872,80 @@
     <message>
         <source>%1 estvocabs history</source>
         <translation>%1 测评记录</translation>
+    </message>
+    <message>
+        <source>Database version is old. Please update!</source>
+        <translation>数据库版本过旧，请更新！</translation>
+    </message>
+    <message>
+        <source>Update Tip</source>
+        <translation>更新提示</translation>
+    </message>
+    <message>
+        <source>Check Update</source>
+        <translation>检查更新</translation>
+    </message>
+    <message>
+        <source>Database updated.</source>
+        <translation>数据库已更新。</translation>
+    </message>
+    <message>
+        <source>Data Update</source>
+        <translation>数据更新</translation>
+    </message>
+    <message>
+        <source>User information</source>
+        <translation>用户信息</translation>
+    </message>
+    <message>
+        <source>Base data</source>
+        <translation>基础数据</translation>
+    </message>
+    <message>
+        <source>Learning data</source>
+        <translation>学习数据</translation>
+    </message>
+    <message>
+        <source>Book list</source>
+        <translation>课本列表</translation>
+    </message>
+    <message>
+        <source>Book apps</source>
+        <translation>课本应用</translation>
+    </message>
+    <message>
+        <source>Packs</source>
+        <translation>课本包</translation>
+    </message>
+    <message>
+        <source>Pack list</source>
+        <translation>课本包列表</translation>
+    </message>
+    <message>
+        <source>Linked items</source>
+        <translation>关联条目</translation>
+    </message>
+    <message>
+        <source>no answer from the server</source>
+        <translation>服务器没有回应</translation>
+    </message>
+    <message>
+        <source>the server answered with an error</source>
+        <translation>服务器返回了错误</translation>
+    </message>
+    <message>
+        <source>the server&apos;s answer could not be used</source>
+        <translation>无法使用服务器的回应</translation>
+    </message>
+    <message>
+        <source>Sync keeps your learning on the server and needs an account.
+Please sign in or register first.</source>
+        <translation>同步会把学习记录保存到服务器，需要账号。
+请先登录或注册。</translation>
+    </message>
+    <message>
+        <source>Sync finished.</source>
+        <translation>同步完成。</translation>
     </message>
 </context>
 <context>
@@ -2043,6 +2106,21 @@
     </message>
 </context>
 <context>
+    <name>VokSession</name>
+    <message>
+        <source>no data from the server for %1 seconds</source>
+        <translation>服务器 %1 秒没有传来数据</translation>
+    </message>
+    <message>
+        <source>the transfer took longer than %1 seconds</source>
+        <translation>传输超过了 %1 秒</translation>
+    </message>
+    <message>
+        <source>the server answered %1</source>
+        <translation>服务器返回 %1</translation>
+    </message>
+</context>
+<context>
     <name>VokSessionController</name>
     <message>
         <source>statusCode</source>
@@ -2660,6 +2738,10 @@ Please choose to directly install or re-download the update. Clicking &quot;Canc
     <message>
         <source>Update Wizard</source>
         <translation>更新向导</translation>
+    </message>
+    <message>
+        <source>The downloaded update package is damaged and was removed. Please download it again.</source>
+        <translation>下载的更新包已损坏，已被删除。请重新下载。</translation>
     </message>
 </context>
 <context>

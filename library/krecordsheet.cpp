@@ -24,6 +24,7 @@ KrecordSheet::KrecordSheet(QWidget* parent)
     connect(m_view, &VokKrecordView::learn, this, &KrecordSheet::learn);
     connect(m_view, &VokKrecordView::learnRank, this, &KrecordSheet::learnRank);
     connect(m_view, &VokKrecordView::play, this, &KrecordSheet::play);
+    connect(m_view, &VokKrecordView::commentsRequested, this, &KrecordSheet::commentsRequested);
     addCenterWidget(frame);
     setToolbarVisible(false);
 }

@@ -30,6 +30,8 @@ signals:
     void markFinished();
     void learnRank(const QString& bookId, int kbiid, int rank, int count);
     void play(const QString& bookId, int kbiid, int rank, int count);
+    // "comments" of an item's rank menu: the main window opens the dialog.
+    void commentsRequested(const VokKrecord& krecord);
 
 public slots:
     void start(const QString& bookId, int kbiid, int rank, int total);

@@ -6,54 +6,54 @@
 #include <QFrame>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "apppref.h"
-#include "learnsettingsheet.h"
-#include "settingsheetdelegate.h"
-#include "mainframe.h"
-#include "mainsheet.h"
-#include "settingsheet.h"
-#include "tovlabel.h"
-#include "vokdatabase.h"
-#include "vokdatamigrate.h"
-#include "vokdatasynccontroller.h"
-#include "vokuserbanner.h"
-#include "vokuserinfostat.h"
-#include "vokuserremind.h"
 #include "booktextsheet.h"
 #include "currentbookwidget.h"
 #include "dictsheet.h"
-#include "vokpackdetailsheet.h"
-#include "voksharedlg.h"
 #include "dictview.h"
 #include "examoptionsheet.h"
 #include "examsheet.h"
 #include "historysheet.h"
 #include "krecordcommentdialog.h"
+#include "learnsettingsheet.h"
 #include "learnsheet.h"
 #include "loginsheet.h"
+#include "mainframe.h"
+#include "mainsheet.h"
 #include "registersheet.h"
+#include "settingsheet.h"
+#include "settingsheetdelegate.h"
 #include "studyoptionsheet.h"
 #include "tovdialog.h"
+#include "tovlabel.h"
 #include "tovmessagebox.h"
 #include "vokbook.h"
 #include "vokbooklistsheet.h"
 #include "vokbooks.h"
+#include "vokdatabase.h"
+#include "vokdatamigrate.h"
+#include "vokdatasynccontroller.h"
 #include "vokdict.h"
 #include "vokexams.h"
 #include "vokkalvo.h"
 #include "vokkbases.h"
-#include "voklinkdatarelay.h"
 #include "voklog.h"
 #include "voklogsheet.h"
-#include "vokremindercontroller.h"
 #include "vokmediahelpers.h"
+#include "vokpackdetailsheet.h"
 #include "vokpref.h"
+#include "vokremindercontroller.h"
 #include "voksessioncontroller.h"
+#include "voksharedlg.h"
 #include "voksheet.h"
 #include "voksheetmanager.h"
 #include "vokstatwidget.h"
+#include "vokuserbanner.h"
+#include "vokuserinfostat.h"
+#include "vokuserremind.h"
 #include "vokutils.h"
 #include "vokwidgetutils.h"
 
@@ -197,6 +197,9 @@ void MainWindow::buildToolBar()
         m_logSheet = new VokLogSheet(centralWidget());
         m_logSheet->hide();
         connect(m_logSheet, &VokSheet::goBack, this, &MainWindow::onSheetClosed);
+        // Another user's login starts the page's view afresh.
+        connect(VokSessionController::instance(), &VokSessionController::loginSucceed, m_logSheet.data(),
+                &VokLogSheet::onLoginSucceed);
         connect(m_home->addToolbarAction(tr("Log"), QStringLiteral("log")), &QAction::triggered, this,
                 &MainWindow::onLog);
         m_home->addToolbarSpacer(false);
@@ -486,13 +489,24 @@ void MainWindow::onLearnSetting()
     showSheet(sheet);
 }
 
-namespace {
-void notBuiltYet(const char* slot)
+void MainWindow::onDataVersionChanged()
 {
-    VokLog::info(QStringLiteral("MainWindow::%1: its page is not built yet.").arg(QLatin1String(slot)));
+    // The user cannot go on with this version: the box only leads to the
+    // update check.
+    TovMessageBox box(TovMessageBox::Info, tr("Database version is old. Please update!"), tr("Update Tip"),
+                      QDialogButtonBox::Ok, QDialogButtonBox::Ok);
+    box.setObjectName(QStringLiteral("dataVersionChangedMsgBox"));
+    box.setButtonsEnabled(false);
+    box.buttonBox()->button(QDialogButtonBox::Ok)->setText(tr("Check Update"));
+    box.execResult();
+    onDoProductUpdate();
 }
-} // namespace
 
-// The data version notices the account controller does not send yet.
-void MainWindow::onDataVersionChanged() { notBuiltYet("onDataVersionChanged"); }
-void MainWindow::onDataVersionUpdated() { notBuiltYet("onDataVersionUpdated"); }
+void MainWindow::onDataVersionUpdated()
+{
+    TovMessageBox box(TovMessageBox::Info, tr("Database updated."), tr("Data Update"), QDialogButtonBox::Ok,
+                      QDialogButtonBox::Ok);
+    box.setObjectName(QStringLiteral("dataVersionUpdatedMsgBox"));
+    box.execResult();
+    loginSheet();
+}

@@ -132,6 +132,8 @@ public:
     static constexpr int SyncIntervalSecs = 60;
     // The refusal of a manual sync closes itself after this time.
     static constexpr int SelfClosingBoxMs = 5000;
+    // A manual sync that finished says so in its box for this long.
+    static constexpr int SyncDoneShownMs = 1500;
     // Seconds a manual sync must still wait at now; 0 when it may go. A last
     // sync in the future (the clock was set back) counts as long ago.
     static int syncWaitSeconds(qint64 now, qint64 lastSync, bool ignoreInterval);
@@ -224,6 +226,8 @@ public slots:
     void onMsgClicked(int button);
 
 protected:
+    // The window menu's "Learn Help" opens the help page.
+    void on_helptopics() override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -295,6 +299,8 @@ private:
     static bool queueCloseSync();
     void showSyncBeforeCloseBox();
     void showSyncBeforeCloseFailedBox();
+    // The failure box of a sync the user asked for, with what failed.
+    void reportManualSyncFailure(int type, int code);
     void offerGuestImport();
     void importGuestData();
     void downloadPackAsked(TovMessageBox* box);
@@ -308,6 +314,10 @@ private:
     QPointer<VokMigrateProgress> m_migrateProgress;
     // A close waits for the final sync.
     bool m_syncBeforeClose = false;
+    // A sync the user asked for runs: its end or its first failure is told.
+    bool m_manualSync = false;
+    // The learning data of that sync reached the server.
+    bool m_manualSyncUploaded = false;
     // A page was asked whether the program may close and answers later.
     bool m_closing = false;
     QPointer<EvaluateOptionSheet> m_evaluateOptionSheet;
@@ -340,9 +350,10 @@ private:
     SettingSheet* m_settingSheet = nullptr;
     QPointer<LearnSettingSheet> m_learnSettingSheet;
 
-    // ---- Slots the home page and the controllers are wired to whose
-    // signals do not exist yet.
+    // ---- The account controller's data version notices.
 public slots:
+    // "Database version is old": the box leads to the update check.
     void onDataVersionChanged();
+    // "Database updated": the box, then the login page is made ready.
     void onDataVersionUpdated();
 };

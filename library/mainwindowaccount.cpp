@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QPointer>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
@@ -20,6 +21,7 @@
 #include "apppref.h"
 #include "askforrecoverpasswordsheet.h"
 #include "changepasswordsheet.h"
+#include "evaluatesheet.h"
 #include "examsheet.h"
 #include "htmlviewsheet.h"
 #include "learnsheet.h"
@@ -29,9 +31,8 @@
 #include "productinfosheet.h"
 #include "recoverpasswordsheet.h"
 #include "registersheet.h"
+#include "syncmessagebox.h"
 #include "tovmessagebox.h"
-#include "vokhelpsheet.h"
-#include "voklicensesheet.h"
 #include "vokappmemstat.h"
 #include "vokbook.h"
 #include "vokbooklistsheet.h"
@@ -39,8 +40,11 @@
 #include "vokclock.h"
 #include "vokdatabase.h"
 #include "vokdatamigrate.h"
+#include "vokdatasync.h"
 #include "vokdatasyncbase.h"
 #include "vokdatasynccontroller.h"
+#include "vokhelpsheet.h"
+#include "voklicensesheet.h"
 #include "voklog.h"
 #include "vokmediahelpers.h"
 #include "vokmem.h"
@@ -48,13 +52,13 @@
 #include "vokmigrateprogress.h"
 #include "vokpacks.h"
 #include "vokremindercontroller.h"
+#include "voksession.h"
 #include "voksessioncontroller.h"
 #include "voksharedlg.h"
 #include "voksheetmanager.h"
 #include "vokuserprefs.h"
 #include "vokuserremind.h"
 #include "vokusers.h"
-#include "syncmessagebox.h"
 
 namespace {
 
@@ -76,6 +80,56 @@ VokDataSyncController* syncer()
     return VokDataSyncController::instance();
 }
 
+// A box that goes by itself; its timer is the box's, so it ends with it.
+TovMessageBox* showSelfClosingBox(const QString& text, const QString& name)
+{
+    TovMessageBox* box = TovMessageBox::information(text, QString(), true);
+    box->setObjectName(name);
+    auto* timer = new QTimer(box);
+    timer->setObjectName(QStringLiteral("selfCloseTimer"));
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, box, &QWidget::close);
+    timer->start(MainWindow::SelfClosingBoxMs);
+    return box;
+}
+
+// What a sync job brings over, as the user knows it.
+QString syncPartName(int type)
+{
+    switch (type) {
+    case VokDataSyncController::UserInfo:
+    case VokDataSyncController::ExtendedUserInfo: return MainWindow::tr("User information");
+    case VokDataSyncController::BaseData: return MainWindow::tr("Base data");
+    case VokDataSyncController::Mems: return MainWindow::tr("Learning data");
+    case VokDataSyncController::Books: return MainWindow::tr("Book list");
+    case VokDataSyncController::Apps: return MainWindow::tr("Book apps");
+    case VokDataSyncController::Packs: return MainWindow::tr("Packs");
+    case VokDataSyncController::PacksMd5: return MainWindow::tr("Pack list");
+    case VokDataSyncController::LinkData: return MainWindow::tr("Linked items");
+    default: return MainWindow::tr("Sync");
+    }
+}
+
+// Which part of a sync failed and why, in one line: the request's own
+// reason (no data for so long, a time-out, the server's status) when the
+// request failed; an answer that could not be used has none.
+QString syncFailureDetail(int type, int code)
+{
+    QString reason;
+    const bool requestFailed = code == VokDataSyncBase::NoAnswer || code == VokDataSyncBase::HttpFailure;
+    if (auto* job = qobject_cast<VokDataSync*>(syncer()->job(type)); job && requestFailed)
+        reason = job->session()->failureReason();
+    if (reason.isEmpty()) {
+        if (code == VokDataSyncBase::NoAnswer)
+            reason = MainWindow::tr("no answer from the server");
+        else if (code == VokDataSyncBase::HttpFailure)
+            reason = MainWindow::tr("the server answered with an error");
+        else
+            reason = MainWindow::tr("the server's answer could not be used");
+    }
+    return syncPartName(type) + QStringLiteral(": ") + reason + QLatin1Char('.');
+}
+
 } // namespace
 
 void MainWindow::connectAccount()
@@ -83,6 +137,8 @@ void MainWindow::connectAccount()
     VokSessionController* account = VokSessionController::instance();
     connect(account, &VokSessionController::loginFailed, this, &MainWindow::onLoginFailed);
     connect(account, &VokSessionController::loginSucceed, this, &MainWindow::onLoginSucceed, Qt::QueuedConnection);
+    connect(account, &VokSessionController::dataVersionChanged, this, &MainWindow::onDataVersionChanged);
+    connect(account, &VokSessionController::dataVersionUpdated, this, &MainWindow::onDataVersionUpdated);
     connectSync();
 }
 
@@ -328,6 +384,11 @@ void MainWindow::onHelp()
     showAccountSheet(sheet);
 }
 
+void MainWindow::on_helptopics()
+{
+    onHelp();
+}
+
 void MainWindow::on_aboutPage()
 {
     AboutDialog* dialog = AboutDialog::existing();
@@ -359,6 +420,9 @@ void MainWindow::connectSync()
     connect(controller, &VokDataSyncController::syncStarted, this, &MainWindow::onSyncStarted);
     connect(controller, &VokDataSyncController::syncEnded, this, &MainWindow::onSyncEnded);
     connect(controller, &VokDataSyncController::syncFailed, this, &MainWindow::onSyncFailed);
+    connect(controller, &VokDataSyncController::syncMemsFinished, this, [this] {
+        m_manualSyncUploaded = m_manualSync;
+    });
     connect(VokLog::instance(), &VokLog::newLog, this, &MainWindow::onNewLog, Qt::QueuedConnection);
     connect(VokDataMigrate::instance(), &VokDataMigrate::migrateFinished, this, &MainWindow::onLoginSucceed,
             Qt::QueuedConnection);
@@ -394,8 +458,13 @@ SyncMessageBox* MainWindow::syncMessageBox() const
 
 void MainWindow::onSync()
 {
-    if (VokSessionController::isVisitor())
+    // The guest's data stays on this computer: pressing Sync tells why.
+    if (VokSessionController::isVisitor()) {
+        showSelfClosingBox(tr("Sync keeps your learning on the server and needs an account.\n"
+                              "Please sign in or register first."),
+                           QStringLiteral("syncNeedsAccountMsgBox"));
         return;
+    }
     VokDataSyncController* controller = syncer();
     const qint64 now = VokClock::instance()->msecsSinceEpoch() / 1000;
     const int wait = syncWaitSeconds(now, controller->lastSyncTime(), controller->ignoreSyncInterval());
@@ -407,22 +476,12 @@ void MainWindow::onSync()
         text += tr("Please try %1 seconds later.").arg(wait);
         if (!japanese)
             text += "\n";
-        TovMessageBox* box = TovMessageBox::information(text, QString(), true);
-        box->setObjectName(QStringLiteral("syncIntervalMsgBox"));
-        // The refusal goes by itself; its timer is the box's, so it ends
-        // with the box.
-        auto* timer = new QTimer(box);
-        timer->setObjectName(QStringLiteral("selfCloseTimer"));
-        timer->setSingleShot(true);
-        connect(timer, &QTimer::timeout, box, &QWidget::close);
-        timer->start(SelfClosingBoxMs);
+        // The refusal goes by itself.
+        showSelfClosingBox(text, QStringLiteral("syncIntervalMsgBox"));
         return;
     }
-    controller->syncAll();
-    if (!qobject_cast<QAction*>(sender())) {
-        controller->syncBooks();
-        controller->syncPacksMd5();
-    }
+    // The box is up before anything is queued: showing it lets events run,
+    // and the end or failure of this sync must find it.
     if (!m_syncMsgBox) {
         m_syncMsgBox = new SyncMessageBox;
         m_syncMsgBox->setObjectName(QStringLiteral("syncMsgBox"));
@@ -430,6 +489,13 @@ void MainWindow::onSync()
     }
     m_syncMsgBox->postMessage(syncingText());
     m_syncMsgBox->releaseAndAdjust();
+    m_manualSync = true;
+    m_manualSyncUploaded = false;
+    controller->syncAll();
+    if (!qobject_cast<QAction*>(sender())) {
+        controller->syncBooks();
+        controller->syncPacksMd5();
+    }
 }
 
 void MainWindow::onSyncStarted()
@@ -462,8 +528,25 @@ void MainWindow::onSyncEnded()
 {
     syncer()->setIgnoreSyncInterval(false);
     setSyncButtonDirty(false);
-    if (m_syncMsgBox && m_syncMsgBox->isVisible())
-        m_syncMsgBox->postMessage(QString());
+    const bool manual = m_manualSync;
+    const bool finished = manual && m_manualSyncUploaded;
+    m_manualSync = false;
+    m_manualSyncUploaded = false;
+    // A sync the user asked for may end before its box is up (the login it
+    // waited for fell back at once): the box is told all the same.
+    if (m_syncMsgBox && (manual || m_syncMsgBox->isVisible())) {
+        if (finished) {
+            // The user asked for it: the box says it is done, then goes.
+            m_syncMsgBox->postMessage(tr("Sync finished."));
+            QPointer<SyncMessageBox> box = m_syncMsgBox;
+            QTimer::singleShot(SyncDoneShownMs, box, [box] {
+                if (box)
+                    box->postMessage(QString());
+            });
+        } else {
+            m_syncMsgBox->postMessage(QString());
+        }
+    }
     if (m_syncBeforeClose) {
         m_syncBeforeClose = false;
         if (m_syncBeforeCloseBox) {
@@ -484,6 +567,13 @@ void MainWindow::onSyncEnded()
 
 void MainWindow::onSyncFailed(int code)
 {
+    // The job that failed is still the head of the queue while this runs.
+    const int type = syncer()->currentType();
+    if (m_manualSync && !m_syncBeforeClose) {
+        m_manualSync = false;
+        reportManualSyncFailure(type, code);
+        return;
+    }
     if (VokSessionController::instance()->loginState() == VokSessionController::LocalData)
         return;
     if (m_syncBeforeClose) {
@@ -505,6 +595,22 @@ void MainWindow::onSyncFailed(int code)
     const bool network = code == VokDataSyncBase::HttpFailure || code == VokDataSyncBase::NoAnswer;
     const QString text = network ? syncFailedText() : tr("sync failed ,please relogin and try again.");
     m_syncFailedBox = TovMessageBox::warning(text, QString(), true);
+    m_syncFailedBox->setObjectName(QStringLiteral("syncFailedMsgBox"));
+    // Gone once answered, so the next failed sync is told again.
+    connect(m_syncFailedBox, &TovMessageBox::clicked, m_syncFailedBox, &QObject::deleteLater);
+}
+
+void MainWindow::reportManualSyncFailure(int type, int code)
+{
+    // The sync box goes; the failure box says what failed and why, whether
+    // or not the account now works on the local data.
+    if (m_syncMsgBox)
+        m_syncMsgBox->postMessage(QString());
+    if (m_syncFailedBox)
+        return;
+    const bool network = code == VokDataSyncBase::HttpFailure || code == VokDataSyncBase::NoAnswer;
+    const QString text = network ? syncFailedText() : tr("sync failed ,please relogin and try again.");
+    m_syncFailedBox = TovMessageBox::warning(text + QLatin1Char('\n') + syncFailureDetail(type, code), QString(), true);
     m_syncFailedBox->setObjectName(QStringLiteral("syncFailedMsgBox"));
     // Gone once answered, so the next failed sync is told again.
     connect(m_syncFailedBox, &TovMessageBox::clicked, m_syncFailedBox, &QObject::deleteLater);
@@ -536,7 +642,7 @@ void MainWindow::onLearnFinished(int learned, const QString& bookId, int kbiid)
         // The share dialog asks after the next count of the task panel, at
         // most once a day (once a week when the user said so).
         if (m_taskPanel && !AppPref::instance()->isJapaneseEdition())
-            VokShareDlg::instance()->proposeAfterLearning(m_taskPanel, learned);
+            VokShareDlg::instance()->proposeAfterLearning(learned);
     }
     refreshLearnInfo();
     VokReminderController* reminder = VokReminderController::instance();
@@ -551,6 +657,8 @@ void MainWindow::onLearnFinished(int learned, const QString& bookId, int kbiid)
     }
     if (bits)
         reminder->addTask(bits);
+    // The picture wall and the album show what was just learned.
+    m_home->mainFrame()->refreshPanel();
 }
 
 // ---- The guest's data ----
@@ -611,8 +719,10 @@ void MainWindow::onMsgClicked(int button)
     const QString name = box->objectName();
     if (name == QLatin1String("syncMsgBox")) {
         // The sync box is kept for the next sync.
-        if (button == QDialogButtonBox::Close)
+        if (button == QDialogButtonBox::Close) {
+            m_manualSync = false;
             syncer()->stopSync();
+        }
         return;
     }
     box->deleteLater();
@@ -696,9 +806,9 @@ bool MainWindow::canCloseAllSheets()
         VokSheet* sheet = sheets->at(i);
         if (sheet->canClose())
             continue;
-        // A learning or exam session asks the user and answers later through
-        // exitNotify; every further close waits for that answer.
-        m_closing = sheet == m_learnSheet || sheet == m_examSheet;
+        // A learning, exam or estimate session asks the user and answers
+        // later through exitNotify; every further close waits for that answer.
+        m_closing = sheet == m_learnSheet || sheet == m_examSheet || sheet == m_evaluateSheet;
         return false;
     }
     return true;

@@ -12,9 +12,9 @@
 #include <QPushButton>
 
 #include "apppref.h"
-#include "currentbookwidget.h"
 #include "bookappsheet.h"
 #include "booktextsheet.h"
+#include "currentbookwidget.h"
 #include "detailkrecordsheet.h"
 #include "krecordcommentdialog.h"
 #include "krecordsheet.h"
@@ -25,13 +25,14 @@
 #include "vokbook.h"
 #include "vokbooklistsheet.h"
 #include "vokbooks.h"
+#include "vokdatasynccontroller.h"
 #include "vokkalvo.h"
 #include "voklearncontroller.h"
-#include "voklinkdatarelay.h"
 #include "voklog.h"
 #include "vokmemstat.h"
 #include "vokpackdetailsheet.h"
 #include "vokrandom.h"
+#include "voksharedlg.h"
 #include "voksheetmanager.h"
 #include "voktrendpatternsheet.h"
 #include "vokuserinfostat.h"
@@ -50,8 +51,16 @@ void MainWindow::setHomePanels(VokUserRemind* taskPanel, VokUserinfoStat* infoPa
 {
     m_taskPanel = taskPanel;
     m_infoPanel = infoPanel;
-    if (taskPanel)
+    if (taskPanel) {
         connect(taskPanel, &VokUserRemind::reviewKbase, this, &MainWindow::onReviewKbase, Qt::UniqueConnection);
+        connect(taskPanel, &VokUserRemind::remindLearn, this, &MainWindow::onRemindLearn, Qt::UniqueConnection);
+        // A proposal to share, armed after learning, opens with the panel's
+        // next count; the dialog is made only by a session that arms it.
+        connect(taskPanel, &VokUserRemind::taskInfoRefreshed, this, [](int toLearn) {
+            if (VokShareDlg::hasInstance())
+                VokShareDlg::instance()->onTaskInfoRefreshed(toLearn);
+        });
+    }
     if (infoPanel)
         connect(infoPanel, &VokUserinfoStat::showTrendDialog, this, &MainWindow::doShowTrendDialog,
                 Qt::UniqueConnection);
@@ -109,7 +118,7 @@ LearnSheet* MainWindow::learnSheet()
     connect(m_learnSheet, &LearnSheet::readBook, this, &MainWindow::onReadBook);
     connect(m_learnSheet, &LearnSheet::setting, this, &MainWindow::onLearnSetting);
     // Cards waiting for content fetched from the server show it once it came.
-    connect(VokLinkDataRelay::instance(), &VokLinkDataRelay::syncLinkDataFinished, m_learnSheet,
+    connect(VokDataSyncController::instance(), &VokDataSyncController::syncLinkDataFinished, m_learnSheet,
             &LearnSheet::onSyncLinkDataFinished);
     connect(m_learnSheet, &LearnSheet::commentsRequested, this, &KrecordCommentDialog::openFor);
     connect(m_learnSheet, &LearnSheet::play, this, &MainWindow::onStudyPlay);
@@ -138,8 +147,7 @@ KrecordSheet* MainWindow::krecordSheet()
     connect(m_krecordSheet, &KrecordSheet::learnRank, this, &MainWindow::onLearnRank);
     connect(m_krecordSheet, &KrecordSheet::play, this,
             qOverload<const QString&, int, int, int>(&MainWindow::onPlay));
-    // KrecordSheet::play reaches the play page once the auto-play side of
-    // the window is built.
+    connect(m_krecordSheet, &KrecordSheet::commentsRequested, this, &KrecordCommentDialog::openFor);
     return m_krecordSheet;
 }
 

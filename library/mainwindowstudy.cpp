@@ -9,10 +9,10 @@
 #include "historysheet.h"
 #include "playsheet.h"
 #include "studyoptionsheet.h"
+#include "vokdatasynccontroller.h"
 #include "vokestvocabs.h"
 #include "vokkbases.h"
 #include "voklearncontroller.h"
-#include "voklinkdatarelay.h"
 #include "vokplaycontroller.h"
 
 namespace {
@@ -89,7 +89,7 @@ PlaySheet* MainWindow::playSheet()
     m_playSheet = new PlaySheet(centralWidget());
     m_playSheet->setGeometry(centralWidget()->rect());
     adoptSheet(m_playSheet);
-    connect(VokLinkDataRelay::instance(), &VokLinkDataRelay::syncLinkDataFinished, m_playSheet,
+    connect(VokDataSyncController::instance(), &VokDataSyncController::syncLinkDataFinished, m_playSheet,
             &PlaySheet::onDataArrived);
     return m_playSheet;
 }

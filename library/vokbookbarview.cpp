@@ -11,12 +11,13 @@
 
 #include "apppref.h"
 #include "tovtipwidget.h"
-#include "vokbookpackagent.h"
 #include "vokbookpackservice.h"
 #include "vokbooks.h"
 #include "vokclock.h"
 #include "vokcontent.h"
 #include "vokfavbook.h"
+#include "vokpackdownloadagent.h"
+#include "vokpacks.h"
 #include "vokunits.h"
 #include "vokusers.h"
 
@@ -31,9 +32,11 @@ qint64 currentSecond()
 }
 } // namespace
 
-VokBookBarView::VokBookBarView(QWidget* parent)
+VokBookBarView::VokBookBarView(QWidget* parent, VokPackDownloadAgent* agent)
     : QFrame(parent)
 {
+    if (agent)
+        adoptAgent(agent);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
@@ -149,13 +152,8 @@ void VokBookBarView::setBook(const QString& bookId)
         return;
     }
 
-    if (!m_agent) {
-        m_agent = VokBookPackAgent::create(this);
-        connect(m_agent, &VokBookPackAgent::packDownloadSyncStarted, this, &VokBookBarView::onSyncPackStarted);
-        connect(m_agent, &VokBookPackAgent::packDownloadSyncFinished, this, &VokBookBarView::onSyncPackFinished);
-        connect(m_agent, &VokBookPackAgent::packDownloadSyncCanceled, this, &VokBookBarView::onSyncPackCanceled);
-        connect(m_agent, &VokBookPackAgent::packDonwloadProgress, this, &VokBookBarView::onSyncPackProgress);
-    }
+    if (!m_agent)
+        adoptAgent(new VokPackDownloadAgent(this));
     m_packId = VokBookPackService::instance()->firstAvailablePack(book.pkiids);
     if (m_packId == 0)
         m_packId = book.pkiid;
@@ -165,7 +163,7 @@ void VokBookBarView::setBook(const QString& bookId)
     const int voiceState = m_agent->downloadState(true);
     setDownloadState(m_download, state, false);
     setDownloadState(m_downloadVoice, voiceState, true);
-    if (state == VokBookPackAgent::NothingToDownload && voiceState == VokBookPackAgent::NothingToDownload) {
+    if (state == VokPackDownloadAgent::NothingToDownload && voiceState == VokPackDownloadAgent::NothingToDownload) {
         m_pack->hide();
         m_packSize->hide();
     } else {
@@ -180,30 +178,40 @@ void VokBookBarView::setBook(const QString& bookId)
     updateButtonFrame();
 }
 
+void VokBookBarView::adoptAgent(VokPackDownloadAgent* agent)
+{
+    m_agent = agent;
+    m_agent->setParent(this);
+    connect(m_agent, &VokPackDownloadAgent::packDownloadSyncStarted, this, &VokBookBarView::onSyncPackStarted);
+    connect(m_agent, &VokPackDownloadAgent::packDownloadSyncFinished, this, &VokBookBarView::onSyncPackFinished);
+    connect(m_agent, &VokPackDownloadAgent::packDownloadSyncCanceled, this, &VokBookBarView::onSyncPackCanceled);
+    connect(m_agent, &VokPackDownloadAgent::packDonwloadProgress, this, &VokBookBarView::onSyncPackProgress);
+}
+
 void VokBookBarView::setDownloadState(QPushButton* button, int state, bool voice)
 {
-    if (state == VokBookPackAgent::ToDownload)
+    if (state == VokPackDownloadAgent::Missing)
         button->setText(downloadTitle(voice));
-    button->setVisible(state != VokBookPackAgent::NothingToDownload);
-    button->setChecked(state == VokBookPackAgent::Downloading);
+    button->setVisible(state != VokPackDownloadAgent::NothingToDownload);
+    button->setChecked(state == VokPackDownloadAgent::Requested);
 }
 
 void VokBookBarView::fillPackLabels()
 {
-    const VokBookPackAgent::PackFacts facts = m_agent->packFacts(m_packId);
-    if (!facts.known) {
+    const VokPack pack = VokPacks::instance()->pack(m_packId);
+    if (pack.iid == 0) {
         // Nothing to say about a pack the catalogue does not know.
         m_pack->hide();
         m_packSize->hide();
         return;
     }
     m_pack->setText(tr("This book is included in \"%1\", this package consists of %2 books,%3 sub-books.")
-                        .arg(facts.name)
-                        .arg(facts.bookCount)
-                        .arg(facts.subBookCount));
-    QStringList sizes{tr("Books Pack: %1").arg(VokUnits::fileSize(facts.size))};
-    if (facts.hasVoice)
-        sizes << tr("Voices Pack: %1").arg(VokUnits::fileSize(facts.voiceSize));
+                        .arg(pack.name)
+                        .arg(pack.books0_count)
+                        .arg(pack.books_count));
+    QStringList sizes{tr("Books Pack: %1").arg(VokUnits::fileSize(pack.dbsize))};
+    if (pack.has_voice_pack)
+        sizes << tr("Voices Pack: %1").arg(VokUnits::fileSize(pack.voicesize));
     m_packSize->setText(VokUnits::list(sizes));
     m_pack->show();
     m_packSize->show();

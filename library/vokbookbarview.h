@@ -6,13 +6,15 @@
 class QLabel;
 class QPushButton;
 class QToolButton;
-class VokBookPackAgent;
+class VokPackDownloadAgent;
 
 // The header of a book's page: the book's name and facts, the favourite
 // toggle, Learn, Play, Read Book and the downloads of the book's pack and
 // voice pack with their progress, the pack's description with its sizes and
 // the book's introduction. A checked download button means its download is
-// queued or running; a refused start or stop puts the button back.
+// queued or running; a refused start or stop puts the button back. The
+// downloads go through the pack download agent of the sync controller; a
+// test hands the bar its own.
 class VokBookBarView : public QFrame
 {
     Q_OBJECT
@@ -20,14 +22,16 @@ public:
     // Pixels kept free right of the elided title.
     static constexpr int TitleSlack = 6;
 
-    explicit VokBookBarView(QWidget* parent = nullptr);
+    // agent (taken over by the bar) drives the book's downloads; without
+    // one the bar makes the program's on first need.
+    explicit VokBookBarView(QWidget* parent = nullptr, VokPackDownloadAgent* agent = nullptr);
 
     void setBook(const QString& bookId);
     void updateInfoLine();
 
     QString bookId() const { return m_bookId; }
     int packId() const { return m_packId; }
-    VokBookPackAgent* agent() const { return m_agent; }
+    VokPackDownloadAgent* agent() const { return m_agent; }
 
 signals:
     void learn();
@@ -51,6 +55,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void adoptAgent(VokPackDownloadAgent* agent);
     QPushButton* addButton(QWidget* parent, const char* name, const QString& text, bool checkable);
     void toggleDownload(QPushButton* button, bool voice);
     void setDownloadState(QPushButton* button, int state, bool voice);
@@ -76,5 +81,5 @@ private:
     QLabel* m_introTitle = nullptr;
     QLabel* m_intro = nullptr;
     QFrame* m_buttonFrame = nullptr;
-    VokBookPackAgent* m_agent = nullptr;
+    VokPackDownloadAgent* m_agent = nullptr;
 };

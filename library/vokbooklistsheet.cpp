@@ -139,14 +139,10 @@ void VokBookListSheet::buildBookFrame()
         m_kbaseList = new QListWidget(m_bookFrame);
         m_kbaseList->setObjectName(QStringLiteral("bookGroupList"));
         m_kbaseList->setFocusPolicy(Qt::NoFocus);
-        auto* all = new QListWidgetItem(tr("All Books"), m_kbaseList);
-        all->setData(Qt::UserRole, 0);
-        for (const VokKbase& kbase : VokKbases::instance()->kbases()) {
-            auto* item = new QListWidgetItem(kbase.name, m_kbaseList);
-            item->setData(Qt::UserRole, kbase.iid);
-        }
-        m_kbaseList->setCurrentRow(0);
+        fillKbaseList();
         connect(m_kbaseList, &QListWidget::itemClicked, this, &VokBookListSheet::onKbaseChanged);
+        // Kbases that a sync brought join the list.
+        connect(VokKbases::instance(), &VokKbases::catalogueChanged, this, &VokBookListSheet::fillKbaseList);
         layout->addWidget(m_kbaseList);
     }
     m_bookList = new VokBookListView(m_parentBookId, m_bookFrame);
@@ -231,6 +227,22 @@ void VokBookListSheet::showFrame(QWidget* frame)
         m_layout->addWidget(frame);
     }
     frame->show();
+}
+
+void VokBookListSheet::fillKbaseList()
+{
+    const int chosen = currentKbase();
+    m_kbaseList->clear();
+    auto* all = new QListWidgetItem(tr("All Books"), m_kbaseList);
+    all->setData(Qt::UserRole, 0);
+    int row = 0;
+    for (const VokKbase& kbase : VokKbases::instance()->kbases()) {
+        auto* item = new QListWidgetItem(kbase.name, m_kbaseList);
+        item->setData(Qt::UserRole, kbase.iid);
+        if (kbase.iid == chosen)
+            row = m_kbaseList->count() - 1;
+    }
+    m_kbaseList->setCurrentRow(row);
 }
 
 int VokBookListSheet::currentKbase() const

@@ -93,6 +93,8 @@ private:
     void buildNotebookView();
     void forwardListSignals(VokBookListView* view);
     void showFrame(QWidget* frame);
+    // The kbase filter: all books, then each kbase of the catalogue.
+    void fillKbaseList();
     int currentKbase() const;
     static QString filterKey();
 

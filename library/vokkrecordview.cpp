@@ -21,10 +21,10 @@
 #include "tovtipwidget.h"
 #include "vokbooks.h"
 #include "vokchangekbasemenu.h"
+#include "vokdatasynccontroller.h"
 #include "vokkbases.h"
 #include "vokkrecordmodel.h"
 #include "vokkrecords.h"
-#include "voklinkdatarelay.h"
 #include "vokmem.h"
 #include "vokremindercontroller.h"
 #include "vokstatwidget.h"
@@ -92,9 +92,9 @@ VokKrecordView::VokKrecordView(QWidget* parent)
     connect(m_table, &QAbstractItemView::clicked, this, &VokKrecordView::onItemClicked);
     connect(TovSkinItemModel::instance(), &TovSkinItemModel::fontSizeChanged, m_table,
             &QTableView::resizeRowsToContents);
-    VokLinkDataRelay* relay = VokLinkDataRelay::instance();
-    connect(relay, &VokLinkDataRelay::syncLinkDataFinished, this, &VokKrecordView::onSyncLinkDataFinished);
-    connect(relay, &VokLinkDataRelay::syncLinkDataFailed, this, &VokKrecordView::onSyncLinkDataFinished);
+    VokDataSyncController* sync = VokDataSyncController::instance();
+    connect(sync, &VokDataSyncController::syncLinkDataFinished, this, &VokKrecordView::onSyncLinkDataFinished);
+    connect(sync, &VokDataSyncController::syncLinkDataFailed, this, &VokKrecordView::onSyncLinkDataFinished);
     connect(m_table->verticalScrollBar(), &QScrollBar::valueChanged, this, &VokKrecordView::updateLinkData);
 }
 
@@ -401,10 +401,10 @@ void VokKrecordView::popUpRankMenu(const QModelIndex& index)
     QMenu* menu = delegate->menu(kbiid);
     if (!menu)
         return;
-    // The kbase's one menu serves cards, this row and the batch: only the
-    // one that shows it hears its choice.
-    disconnect(menu, &QMenu::triggered, nullptr, nullptr);
-    connect(menu, &QMenu::triggered, this, &VokKrecordView::onMenuTriggered);
+    // The kbase's one menu also serves the learn page and the cards: their
+    // connections stay, each acts only while its page is shown.
+    connect(menu, &QMenu::triggered, this, &VokKrecordView::onRankMenuTriggered, Qt::UniqueConnection);
+    m_menuUse = MenuUse::Row;
     const QVariant rank = index.data(VokKrecordModel::RankRole);
     delegate->setCurrentRank(menu, rank.isValid() ? rank.toInt() : DictDelegate::UnlearnedRank);
     delegate->addDeleteActions(menu, false, isNotebook() || VokKrecords::instance()->isNoteExists(VokKrecordModel::noteKey(krecord)));
@@ -478,8 +478,16 @@ void VokKrecordView::onShowMaskAsMenu()
     DictDelegate* delegate = DictDelegate::instance();
     delegate->addDeleteActions(m_batchMenu, false, isNotebook());
     delegate->updateMenu(m_batchMenu);
-    disconnect(m_batchMenu, &QMenu::triggered, nullptr, nullptr);
-    connect(m_batchMenu, &QMenu::triggered, this, &VokKrecordView::onBatchMarkAsTriggered);
+    connect(m_batchMenu, &QMenu::triggered, this, &VokKrecordView::onRankMenuTriggered, Qt::UniqueConnection);
+    m_menuUse = MenuUse::Batch;
+}
+
+void VokKrecordView::onRankMenuTriggered(QAction* action)
+{
+    if (m_menuUse == MenuUse::Row)
+        onMenuTriggered(action);
+    else
+        onBatchMarkAsTriggered(action);
 }
 
 void VokKrecordView::onBatchMarkAsTriggered(QAction* action)

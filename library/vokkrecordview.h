@@ -88,6 +88,9 @@ public slots:
     void onLearnedCount(int count);
     void onShowMaskAsMenu();
     void onBatchMarkAsTriggered(QAction* action);
+    // A choice of the kbase's shared rank menu: for the row or the batch,
+    // whichever of this view showed it last.
+    void onRankMenuTriggered(QAction* action);
     void onKrecordChanged(const QString& bookId);
     void onLearn();
     void onPlay();
@@ -123,4 +126,7 @@ private:
     // Set while a row's rank menu pops up: the kbase's one menu then serves
     // that row, not the batch.
     bool m_rowMenuShowing = false;
+    // Which of this view's uses showed the shared menu last.
+    enum class MenuUse { Row, Batch };
+    MenuUse m_menuUse = MenuUse::Row;
 };

@@ -10,12 +10,13 @@
 #include <QVBoxLayout>
 
 #include "apppref.h"
-#include "currentbookpanel.h"
-#include "exampackagent.h"
+#include "currentbookwidget.h"
 #include "flowlayout.h"
 #include "tovmessagebox.h"
 #include "vokbooks.h"
+#include "vokpackdownloadagent.h"
 #include "vokpackfiles.h"
+#include "vokpacks.h"
 #include "vokwidgetutils.h"
 
 namespace {
@@ -32,15 +33,16 @@ QString downloadText()
 
 constexpr int ExamOptionSheet::Counts[];
 
-ExamOptionSheet::ExamOptionSheet(QWidget* parent)
+ExamOptionSheet::ExamOptionSheet(QWidget* parent, VokPackDownloadAgent* agent)
     : VokSheet(parent)
+    , m_agent(agent ? agent : new VokPackDownloadAgent)
 {
+    m_agent->setParent(this);
     setToolbarVisible(false);
     m_title = tr("Please select the examination detail");
     setTitle(m_title);
     buildForm();
     setProperty("showInfo", false);
-    m_agent = ExamPackAgent::create(this);
     wire();
     m_downloadFrame->hide();
     Vok::disableButtonFocus(this);
@@ -61,7 +63,7 @@ void ExamOptionSheet::buildForm()
     QFrame* bookFrame = Vok::namedFrame(bookRow, "examCurBookFrame");
     auto* bookFrameLayout = new QHBoxLayout(bookFrame);
     bookFrameLayout->setContentsMargins(0, 0, 0, 0);
-    m_bookPanel = CurrentBookPanel::create(bookFrame);
+    m_bookPanel = new CurrentBookWidget(bookFrame);
     bookFrameLayout->addWidget(m_bookPanel);
     m_historyButton = new QToolButton(bookRow);
     m_historyButton->setObjectName(QStringLiteral("historyButton"));
@@ -146,17 +148,17 @@ void ExamOptionSheet::wire()
     connect(m_countGroup, &QButtonGroup::idClicked, this, &ExamOptionSheet::onSetQuestionNum);
     connect(m_rangeGroup, &QButtonGroup::idClicked, this, &ExamOptionSheet::onSetExamRange);
 
-    connect(m_bookPanel, &CurrentBookPanel::showBookSheet, this, &ExamOptionSheet::showBookSheet);
+    connect(m_bookPanel, &CurrentBookWidget::showBookSheet, this, &ExamOptionSheet::showBookSheet);
     connect(AppPref::instance(), &AppPref::currentBookChanged, this, &ExamOptionSheet::onCurrentBookChanged);
     m_bookPanel->setLearnButton(tr("Select Book"), QString());
-    connect(m_bookPanel, &CurrentBookPanel::learnClicked, m_bookPanel, &CurrentBookPanel::onBookNameClicked);
-    connect(m_bookPanel, &CurrentBookPanel::showStatBar, this, &ExamOptionSheet::showStatBar);
+    connect(m_bookPanel, &CurrentBookWidget::learnClicked, m_bookPanel, &CurrentBookWidget::onBookNameClicked);
+    connect(m_bookPanel, &CurrentBookWidget::showStatBar, this, &ExamOptionSheet::showStatBar);
 
     connect(m_download, &QPushButton::clicked, this, &ExamOptionSheet::onDownload);
-    connect(m_agent, &ExamPackAgent::packDonwloadProgress, this, &ExamOptionSheet::onSyncPackProgress);
-    connect(m_agent, &ExamPackAgent::packDownloadSyncFinished, this, &ExamOptionSheet::onSyncPackFinished);
-    connect(m_agent, &ExamPackAgent::packDownloadSyncCanceled, this, &ExamOptionSheet::onSyncPackCanceled);
-    connect(m_agent, &ExamPackAgent::packDownloadSyncFailed, this, &ExamOptionSheet::onSyncPackFailed);
+    connect(m_agent, &VokPackDownloadAgent::packDonwloadProgress, this, &ExamOptionSheet::onSyncPackProgress);
+    connect(m_agent, &VokPackDownloadAgent::packDownloadSyncFinished, this, &ExamOptionSheet::onSyncPackFinished);
+    connect(m_agent, &VokPackDownloadAgent::packDownloadSyncCanceled, this, &ExamOptionSheet::onSyncPackCanceled);
+    connect(m_agent, &VokPackDownloadAgent::packDownloadSyncFailed, this, &ExamOptionSheet::onSyncPackFailed);
 
     connect(m_historyButton, &QToolButton::clicked, this, &ExamOptionSheet::onShowHistory);
 }
@@ -240,7 +242,7 @@ void ExamOptionSheet::updatePackState()
     }
     const VokBook book = VokBooks::instance()->bookById(m_bookId);
     m_downloadLabel->setText(tr("The pack %2 include the book %1 need downloaded.")
-                                 .arg(book.displayName(), m_agent->packName(m_packId)));
+                                 .arg(book.displayName(), VokPacks::instance()->pack(m_packId).name));
     m_agent->setPack(m_packId);
 }
 

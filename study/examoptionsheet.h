@@ -3,8 +3,7 @@
 #include "vokbook.h"
 #include "voksheet.h"
 
-class CurrentBookPanel;
-class ExamPackAgent;
+class CurrentBookWidget;
 class QAbstractButton;
 class QButtonGroup;
 class QFrame;
@@ -12,12 +11,14 @@ class QLabel;
 class QPushButton;
 class QRadioButton;
 class QToolButton;
+class VokPackDownloadAgent;
 
 // The page on which the user prepares an exam: the current book, the range
 // (finished and known items, learned items, all items) and the number of
 // questions, and the start. When the pack that holds the book is not
-// installed, the choices give way to a panel that downloads it. The range
-// and count the user chose stay for the next exam while the page lives.
+// installed, the choices give way to a panel that downloads it through the
+// sync controller's pack download agent, as every page does. The range and
+// count the user chose stay for the next exam while the page lives.
 class ExamOptionSheet : public VokSheet
 {
     Q_OBJECT
@@ -25,7 +26,9 @@ public:
     // The question counts offered, in order.
     static constexpr int Counts[] = {25, 50, 100, 200};
 
-    explicit ExamOptionSheet(QWidget* parent = nullptr);
+    // agent (taken over by the page) drives the pack's download; without
+    // one the page makes the program's.
+    explicit ExamOptionSheet(QWidget* parent = nullptr, VokPackDownloadAgent* agent = nullptr);
 
     // Refreshes from the current book (whose kbase then replaces kbiid) and
     // shows the page.
@@ -48,8 +51,8 @@ public:
     QFrame* optionFrame() const { return m_optionFrame; }
     QFrame* countFrame() const { return m_countFrame; }
     QLabel* downloadLabel() const { return m_downloadLabel; }
-    CurrentBookPanel* bookPanel() const { return m_bookPanel; }
-    ExamPackAgent* downloadAgent() const { return m_agent; }
+    CurrentBookWidget* bookPanel() const { return m_bookPanel; }
+    VokPackDownloadAgent* downloadAgent() const { return m_agent; }
 
 signals:
     void startExam(const QString& bookId, int kbiid, int range, int count, int questionType);
@@ -90,9 +93,9 @@ private:
     int m_questionType = 0;
     int m_packId = 0;
     int m_range = 1;
-    ExamPackAgent* m_agent = nullptr;
+    VokPackDownloadAgent* m_agent = nullptr;
 
-    CurrentBookPanel* m_bookPanel = nullptr;
+    CurrentBookWidget* m_bookPanel = nullptr;
     QToolButton* m_historyButton = nullptr;
     QFrame* m_downloadFrame = nullptr;
     QLabel* m_downloadLabel = nullptr;

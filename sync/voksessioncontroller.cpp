@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QSaveFile>
 #include <QSqlDatabase>
+#include <QTimer>
 #include <QUrl>
 
 #include "apppref.h"
@@ -17,6 +18,7 @@
 #include "vokdownloadqueue.h"
 #include "voklog.h"
 #include "voknetcheckerthread.h"
+#include "vokreplycheck.h"
 #include "voksession.h"
 #include "vokuserprefs.h"
 #include "vokusers.h"
@@ -82,20 +84,95 @@ QString VokSessionController::checkCodeImagePath() const
     return AppPref::instance()->tempDir() + QStringLiteral("/captcha.png");
 }
 
-void VokSessionController::beginAction(Action action)
+bool VokSessionController::isAccountAction(int action)
 {
-    if (m_action != NoAction)
+    return action != NoAction && action != LoginAction && action != UserInfoAction && action != LogoutAction;
+}
+
+void VokSessionController::cutAccountRequest()
+{
+    if (!isAccountAction(m_action))
+        return;
+    const Action cut = static_cast<Action>(m_action);
+    m_session->abort();
+    m_action = NoAction;
+    endWithoutAnswer(cut);
+}
+
+void VokSessionController::endWithoutAnswer(Action action)
+{
+    switch (action) {
+    case RegisterAction:
+        emit regFailed(tr("Network Error"));
+        return;
+    case CheckCodeAddressAction:
+    case CheckCodeImageAction:
+        emit getCheckCodeFailed();
+        return;
+    case CommentAction:
+        emit commentsFailed(0, QString());
+        return;
+    case AskForRecoverPasswordAction:
+    case RecoverPasswordAction:
+    case ChangePasswordAction:
+        finishPasswordForm(action, -100, tr("Network Error"));
+        return;
+    default:
+        return;
+    }
+}
+
+bool VokSessionController::startAccountRequest(Action action, const std::function<bool()>& send)
+{
+    if (m_action != NoAction && !isAccountAction(m_action)) {
+        // The login (or logout) goes on; this request follows it.
+        const Action replaced = m_waitingAction;
+        m_waitingAction = action;
+        m_waitingSend = send;
+        if (replaced != NoAction)
+            endWithoutAnswer(replaced);
+        return true;
+    }
+    const bool checkCodes =
+        (m_action == CheckCodeAddressAction || m_action == CheckCodeImageAction) && action == CheckCodeAddressAction;
+    if (m_action == action || checkCodes) {
+        // The page asked again: its new request stands for the old one.
         m_session->abort();
+        m_action = NoAction;
+    }
+    cutAccountRequest();
     m_action = action;
+    if (send())
+        return true;
+    m_action = NoAction;
+    return false;
+}
+
+void VokSessionController::startWaitingRequest()
+{
+    if (m_waitingAction == NoAction || m_action != NoAction)
+        return;
+    const Action action = m_waitingAction;
+    const std::function<bool()> send = m_waitingSend;
+    m_waitingAction = NoAction;
+    m_waitingSend = nullptr;
+    m_action = action;
+    if (send())
+        return;
+    m_action = NoAction;
+    endWithoutAnswer(action);
+}
+
+void VokSessionController::scheduleWaitingRequest()
+{
+    // After the receivers of the signal that ended the request in flight.
+    if (m_waitingAction != NoAction)
+        QTimer::singleShot(0, this, [this] { startWaitingRequest(); });
 }
 
 bool VokSessionController::startPost(Action action, const QString& path, const QMap<QString, QString>& fields)
 {
-    beginAction(action);
-    if (m_session->post(path, fields))
-        return true;
-    m_action = NoAction;
-    return false;
+    return startAccountRequest(action, [this, path, fields] { return m_session->post(path, fields); });
 }
 
 void VokSessionController::logFailure(const QString& what, int status)
@@ -111,7 +188,10 @@ bool VokSessionController::login(const QString& email, const QString& password, 
     if (m_action == LoginAction || (!isVisitor() && (state == LoggingIn || state == LoggedIn)))
         return false;
     // Another request in flight would make the session refuse this one.
-    beginAction(LoginAction);
+    cutAccountRequest();
+    if (m_action != NoAction)
+        m_session->abort();
+    m_action = LoginAction;
     m_loginState = LoggingIn;
     m_errorKind = NoError;
     m_refusedField.clear();
@@ -158,25 +238,37 @@ void VokSessionController::logout()
     if (isVisitor())
         return;
     if (m_loginState == LoggedIn) {
-        beginAction(LogoutAction);
+        cutAccountRequest();
+        if (m_action != NoAction)
+            m_session->abort();
+        m_action = LogoutAction;
         if (m_session->get(QStringLiteral("site/logout")))
             return;
         m_action = NoAction;
+    } else if (isAccountAction(m_action)) {
+        cutAccountRequest();
     } else if (m_action != NoAction) {
         m_session->abort();
         m_action = NoAction;
     }
     m_loginState = LoggedOut;
+    scheduleWaitingRequest();
 }
 
 void VokSessionController::reset()
 {
-    if (m_action != NoAction)
+    if (isAccountAction(m_action))
+        cutAccountRequest();
+    else if (m_action != NoAction)
         m_session->abort();
     m_loginState = LoggedOut;
     m_action = NoAction;
     m_errorKind = NoError;
     m_refusedField.clear();
+    const Action waiting = m_waitingAction;
+    m_waitingAction = NoAction;
+    m_waitingSend = nullptr;
+    endWithoutAnswer(waiting);
 }
 
 bool VokSessionController::registerAccount(const QString& email, const QString& userName, const QString& password,
@@ -196,24 +288,19 @@ bool VokSessionController::registerAccount(const QString& email, const QString& 
 
 bool VokSessionController::getCheckCode()
 {
-    beginAction(CheckCodeAddressAction);
-    if (m_session->get(QStringLiteral("sync3/captcha/refresh/1")))
-        return true;
-    m_action = NoAction;
-    return false;
+    return startAccountRequest(CheckCodeAddressAction,
+                               [this] { return m_session->get(QStringLiteral("sync3/captcha/refresh/1")); });
 }
 
 bool VokSessionController::postComment(const QString& fields)
 {
-    beginAction(CommentAction);
     AppPref* pref = AppPref::instance();
     const QString body = QStringLiteral("PostForm[appKey]=%1&PostForm[appPlatform]=%2&PostForm[appVersion]=%3&%4&yt0=")
                              .arg(encoded(pref->appKey()), encoded(Vok::platformName()), encoded(pref->appVersion()),
                                   fields);
-    if (m_session->post(QStringLiteral("sync3/comments"), body.toUtf8(), false))
-        return true;
-    m_action = NoAction;
-    return false;
+    return startAccountRequest(CommentAction, [this, body] {
+        return m_session->post(QStringLiteral("sync3/comments"), body.toUtf8(), false);
+    });
 }
 
 bool VokSessionController::askForRecoverPassword(const QString& email, const QString& checkCode)
@@ -311,6 +398,18 @@ VokSessionController::Reply VokSessionController::readReply(Action action)
 
 void VokSessionController::onGetDataSucceed(int status, VokSession*)
 {
+    onReply(status);
+    scheduleWaitingRequest();
+}
+
+void VokSessionController::onGetDataFailed(int code, VokSession*)
+{
+    onNoAnswer(code);
+    scheduleWaitingRequest();
+}
+
+void VokSessionController::onReply(int status)
+{
     const Action action = static_cast<Action>(m_action);
     switch (action) {
     case LoginAction:
@@ -365,7 +464,7 @@ void VokSessionController::onGetDataSucceed(int status, VokSession*)
     qWarning() << "VokSessionController::onGetDataSucceed, error action:" << m_action;
 }
 
-void VokSessionController::onGetDataFailed(int code, VokSession*)
+void VokSessionController::onNoAnswer(int code)
 {
     const Action action = static_cast<Action>(m_action);
     m_action = NoAction;
@@ -389,25 +488,13 @@ void VokSessionController::onGetDataFailed(int code, VokSession*)
         m_errorKind = NetworkError;
         emit logoutSucceed();
         return;
-    case RegisterAction:
-        emit regFailed(tr("Network Error"));
-        return;
-    case CheckCodeAddressAction:
-    case CheckCodeImageAction:
-        emit getCheckCodeFailed();
-        return;
-    case CommentAction:
-        emit commentsFailed(0, QString());
-        return;
-    case AskForRecoverPasswordAction:
-    case RecoverPasswordAction:
-    case ChangePasswordAction:
-        // The pages wait for their Finished signal: a request that never
-        // reached the server still ends it.
-        finishPasswordForm(action, -100, tr("Network Error"));
-        return;
     case NoAction:
         break;
+    default:
+        // The pages wait for their signal: a request that never reached the
+        // server still ends it.
+        endWithoutAnswer(action);
+        return;
     }
     qWarning() << "VokSessionController::onGetDataFailed, error action" << static_cast<int>(action);
 }
@@ -446,6 +533,7 @@ void VokSessionController::onLogin()
     AppPref* pref = AppPref::instance();
     const QString uid = VokUsers::instance()->idByEmail(m_email);
     const QByteArray prefs = uid.isEmpty() ? QByteArray() : VokUserPrefs::instance()->dataForSync(uid);
+    m_sentPrefs = prefs;
     const QString body = QStringLiteral("appId=%1&appPlatform=%2&appVersion=%3&data_version=%4&userpref=%5")
                              .arg(pref->clientId())
                              .arg(encoded(Vok::platformName()), encoded(pref->appVersion()))
@@ -466,13 +554,17 @@ void VokSessionController::onGetUserInfo()
         const QVariantMap reply = document.object().toVariantMap();
         const QString uid = VokUsers::objectIdOf(reply.value(QStringLiteral("user")).toMap());
         AppPref* pref = AppPref::instance();
+        // Every value is checked before any is written, or the user switched.
+        VokReplyCheck check(uid, vokutils::serverNowSecs());
+        const bool valid = vokutils::isObjectId(uid) && check.userInfo(reply);
         // The account's own database is opened before the transaction, so
         // the user rows land in its file and not in the one open before.
-        if (vokutils::isObjectId(uid) && uid != pref->currentUserId())
+        if (valid && uid != pref->currentUserId())
             pref->setCurrentUserId(uid);
         VokDatabase* database = VokDatabase::instance();
-        stored = database->transaction();
-        stored = stored && VokUsers::instance()->saveFromServer(reply, static_cast<int>(m_userInfoRequestTime));
+        stored = valid && database->transaction();
+        stored =
+            stored && VokUsers::instance()->saveFromServer(reply, static_cast<int>(m_userInfoRequestTime), m_sentPrefs);
         if (stored)
             pref->setSavedPassword(m_password);
         stored = stored && database->commit();
@@ -523,8 +615,7 @@ QString VokSessionController::findLocalUser(const QString& email) const
 void VokSessionController::onLocalLogin()
 {
     const QString uid = findLocalUser(m_email);
-    const QString saved = uid.isEmpty() ? QString()
-                                        : AppPref::instance()->decryptedValue(QStringLiteral("password_") + uid);
+    const QString saved = AppPref::instance()->savedPasswordOf(uid);
     if (saved.isEmpty()) {
         m_errorKind = NetworkError;
         emit loginFailed(tr("Network Error"));

@@ -18,6 +18,13 @@ class VokSession;
 // password forms; file downloads go through the download queue. Pages call
 // its operations and follow its signals; the sync controller follows the
 // login signals and reports a lost session back (onSyncError).
+//
+// A login, its user information and a logout are never cut by another
+// request: a registration, check code, comment or password form asked for
+// meanwhile waits and is sent once they have ended (a newer one of those
+// replaces an older waiting one). Every request that is cut or replaced
+// still ends with its failure signal ("Network Error"), so no page waits
+// for ever.
 class VokSessionController : public QObject, public VokSingleton<VokSessionController>
 {
     Q_OBJECT
@@ -63,8 +70,8 @@ public:
     static void setCredentialsProvider(CredentialsProvider provider);
 
     // Starts a login; false (nothing changes) while one runs, or for a user
-    // other than the visitor who is logged in already. A request of another
-    // kind in flight is aborted first.
+    // other than the visitor who is logged in already. An account request
+    // in flight is cut first (and ends with its failure signal).
     bool login(const QString& email, const QString& password, const QString& checkCode, bool autoLogin);
     // Logs in with the saved account when the settings allow it; emits
     // needManualLogin() when no login was started, or when the user logged
@@ -105,6 +112,11 @@ public:
     VokSession* session() const { return m_session; }
 
 signals:
+    // The server's data is newer than this version reads (changed) or the
+    // local data was brought up to date (updated). This controller never
+    // sends them; the main window answers them for whichever part does.
+    void dataVersionChanged();
+    void dataVersionUpdated();
     void needManualLogin();
     void loginFailed(const QString& message);
     void loginSucceed();
@@ -140,10 +152,23 @@ private:
     VokSessionController();
     ~VokSessionController() override;
     void connectDownloadQueue();
-    // Aborts the request in flight of another action, then takes this one.
-    void beginAction(Action action);
-    // Takes the action and posts its form; false (idle again) when refused.
+    // An account request (registration, check code, comment, password
+    // forms): sent now, or once the login, user information or logout in
+    // flight has ended. A request of another such action in flight is cut.
+    // False (idle again) when the session refused it.
+    bool startAccountRequest(Action action, const std::function<bool()>& send);
+    // Takes the action and posts its form through startAccountRequest().
     bool startPost(Action action, const QString& path, const QMap<QString, QString>& fields);
+    static bool isAccountAction(int action);
+    // Aborts the account request in flight; it ends with its failure signal.
+    void cutAccountRequest();
+    // Ends a request that never got its answer with the action's failure.
+    void endWithoutAnswer(Action action);
+    // Sends the account request that waited, once nothing is in flight.
+    void startWaitingRequest();
+    void scheduleWaitingRequest();
+    void onReply(int status);
+    void onNoAnswer(int code);
     Reply readReply(Action action);
     void onLogin();
     void onLoginReply(int status);
@@ -163,5 +188,11 @@ private:
     QString m_email;
     QString m_password;
     uint m_userInfoRequestTime = 0;
+    // The preferences the user-information request carried.
+    QByteArray m_sentPrefs;
     bool m_autoLogin = false;
+    // The account request waiting for the login, user information or
+    // logout in flight.
+    Action m_waitingAction = NoAction;
+    std::function<bool()> m_waitingSend;
 };

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QFutureWatcher>
@@ -71,6 +72,26 @@ QUrl VokUpdateDownload::digestUrl(const QUrl& packageUrl)
     return url;
 }
 
+bool VokUpdateDownload::climbsOut(const QUrl& url)
+{
+    // Decoded until nothing changes, so "%2e%2e", "..%2F" and "%252e%252e"
+    // all show as what a server may take them for.
+    QByteArray path = url.path(QUrl::FullyEncoded).toUtf8();
+    for (int round = 0;; ++round) {
+        const QByteArray decoded = QByteArray::fromPercentEncoding(path);
+        if (decoded == path)
+            break;
+        // Encoded deeper than any address needs: not taken.
+        if (round == 4)
+            return true;
+        path = decoded;
+    }
+    if (path.contains('\\'))
+        return true;
+    const QList<QByteArray> segments = path.split('/');
+    return segments.contains(QByteArrayLiteral(".."));
+}
+
 bool VokUpdateDownload::isDigestText(const QByteArray& text)
 {
     const QByteArray digest = text.trimmed();
@@ -125,6 +146,10 @@ bool VokUpdateDownload::start(const QUrl& url, const QString& folder)
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
         || !Vok::isSafeFileName(name) || folder.isEmpty()) {
+        return false;
+    }
+    if (climbsOut(url)) {
+        qWarning() << "VokUpdateDownload: the offered address climbs out of its folder:" << url.toString();
         return false;
     }
     m_packagePath = folder + QStringLiteral("/") + name;

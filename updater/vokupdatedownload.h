@@ -53,7 +53,8 @@ public:
 
     // Removes what earlier downloads of this name (and killed runs) left in
     // the folder, then fetches the package and its digest. False when the
-    // address or the folder cannot be used; nothing is requested then.
+    // address or the folder cannot be used (a path that climbs out
+    // included); nothing is requested then.
     bool start(const QUrl& url, const QString& folder);
     // Stops both transfers and removes the partial files; finished() is not
     // emitted for a cancelled download.
@@ -66,6 +67,10 @@ public:
 
     // The digest's address: the package's path with ".md5" and the same query.
     static QUrl digestUrl(const QUrl& packageUrl);
+    // Whether the address's path climbs out of its folder on the server: a
+    // ".." segment, written out or percent-encoded (once or more), or a
+    // backslash. Such an offer is refused before any request.
+    static bool climbsOut(const QUrl& url);
     // 32 lower-case hex digits once surrounding white space is trimmed.
     static bool isDigestText(const QByteArray& text);
     // True only when the digest file holds a digest and the package's MD5 is it.

@@ -7,6 +7,7 @@
 #include <QTextCodec>
 
 #include "caracrypt.h"
+#include "voksecretstore.h"
 #include "vokframeworkhost.h"
 #include "vokutils.h"
 
@@ -233,7 +234,30 @@ void AppPref::setAutoLogin(bool on)
 
 QString AppPref::savedPassword() const
 {
-    return decryptedValue("password_" + currentUserId());
+    return savedPasswordOf(currentUserId());
+}
+
+QString AppPref::savedPasswordOf(const QString& uid) const
+{
+    if (uid.isEmpty())
+        return QString();
+    const QString key = "password_" + uid;
+    VokSecretStore* store = VokSecretStore::current();
+    QString password;
+    switch (store->read(key, password)) {
+    case VokSecretStore::Result::Ok:
+        return password;
+    case VokSecretStore::Result::NotFound:
+        break;
+    case VokSecretStore::Result::Unavailable:
+        return decryptedValue(key);
+    }
+    // A password an older version scrambled into the settings moves into
+    // the secret service once, and leaves the file when it arrived there.
+    password = decryptedValue(key);
+    if (!password.isEmpty() && store->write(key, password) == VokSecretStore::Result::Ok)
+        const_cast<AppPref*>(this)->remove(key);
+    return password;
 }
 
 void AppPref::setSavedPassword(const QString& password)
@@ -241,7 +265,17 @@ void AppPref::setSavedPassword(const QString& password)
     const QString uid = currentUserId();
     if (uid.isEmpty())
         return;
-    setEncryptedValue("password_" + uid, password);
+    const QString key = "password_" + uid;
+    VokSecretStore* store = VokSecretStore::current();
+    // An empty password forgets the saved one.
+    const bool stored = password.isEmpty() ? store->remove(key) != VokSecretStore::Result::Unavailable
+                                           : store->write(key, password) == VokSecretStore::Result::Ok;
+    if (stored) {
+        // In the secret service (or gone from it): no copy stays in the file.
+        remove(key);
+        return;
+    }
+    setEncryptedValue(key, password);
 }
 
 QString AppPref::authPassword() const

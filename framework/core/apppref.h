@@ -45,7 +45,13 @@ public:
 
     bool autoLogin() const;
     void setAutoLogin(bool on);
+    // The current user's saved password: in the secret service when the
+    // desktop has one (VokSecretStore), else scrambled in the owner-only
+    // settings file. An entry the file still holds moves into the secret
+    // service at the first read.
     QString savedPassword() const;
+    // The same for any user of this computer (the offline login's check).
+    QString savedPasswordOf(const QString& uid) const;
     void setSavedPassword(const QString& password);
     QString authPassword() const;
     void setAuthPassword(const QString& password);

@@ -3,21 +3,23 @@
 #include <atomic>
 
 // How a lower layer reaches the program above it. Each layer declares one
-// interface, a class of named virtual questions whose own bodies are the
-// neutral answers; the program derives from it once, in app/, and installs
-// its answers at start-up; a test installs a fake that overrides only what
-// it needs:
+// interface of named questions, all pure virtual, so that the program's
+// answers (app/programhosts.cpp) do not compile while one is missing:
 //
 //     class VokDataHost : public VokHost<VokDataHost>
 //     {
 //     public:
-//         virtual bool isSessionLost();   // neutral: false
+//         virtual bool isSessionLost() = 0;
+//         static VokDataHost& neutral();
 //     };
 //
 //     if (VokDataHost::get().isSessionLost()) ...
 //
-// A neutral answer is never silent: the first time each question goes
-// unanswered, a warning names it.
+// Beside each interface a neutral base (VokNeutralDataHost) gives the answer
+// a layer takes while nothing is installed, and each neutral answer names
+// itself in the log the first time it is given, so a missing answer is never
+// silent. A test derives its fake from the neutral base and overrides only
+// what it needs. Interface::neutral() is the neutral base's one instance.
 template <typename Interface>
 class VokHost
 {
@@ -27,8 +29,7 @@ public:
     {
         if (Interface* host = s_installed.load(std::memory_order_acquire))
             return *host;
-        static Interface neutral;
-        return neutral;
+        return Interface::neutral();
     }
 
     // Not owned; null goes back to the neutral answers. The program installs

@@ -1,11 +1,16 @@
 #include "vokpref.h"
 
+#include <atomic>
+
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
@@ -293,10 +298,29 @@ QString VokPref::rootDir()
 
 QString VokPref::tempDir()
 {
+    // The spool holds the server's replies (the e-mail, every learned row)
+    // and the pack zips between their check and their install: a folder
+    // that only this user can enter, never one another user made.
     const QString name = safeTempName(appName());
-    QDir temp = QDir::temp();
-    temp.mkpath(name);
-    return upperDriveLetter(temp.absolutePath()) + "/" + name;
+    // Chosen once per process: replies and the zips they resume must not
+    // move between two folders when the shared one changes meanwhile.
+    static QMutex mutex;
+    static QHash<QString, QString> chosen;
+    QMutexLocker lock(&mutex);
+    QString why;
+    const QString earlier = chosen.value(name);
+    if (!earlier.isEmpty() && !Vok::makePrivateFolder(earlier, &why).isEmpty())
+        return upperDriveLetter(earlier);
+    const QString folder = Vok::privateTempDir(name, &why);
+    if (!folder.isEmpty()) {
+        chosen.insert(name, folder);
+        return upperDriveLetter(folder);
+    }
+    static std::atomic<bool> warned{false};
+    if (!warned.exchange(true))
+        qWarning() << "VokPref: no private temporary folder:" << why;
+    // Nothing that is not private: the spool's users refuse an empty one.
+    return QString();
 }
 
 QString VokPref::skinTempDir()

@@ -72,22 +72,51 @@ VokPref* settings()
     return VokPref::current();
 }
 
+QString makePrivateFolder(const QString& path, QString* error)
+{
+    QString why;
+    // Made with its mode in one step; one that already exists must be ours
+    // and closed, whoever made it.
+    if (::mkdir(QFile::encodeName(path).constData(), S_IRWXU) != 0 && errno != EEXIST)
+        why = QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+    else if (isPrivateFolder(path, &why))
+        return QDir::cleanPath(path);
+    if (error)
+        *error = why;
+    return QString();
+}
+
 QString privateRuntimeDir(QString* error)
 {
     QString why;
     const QString runtime = QFile::decodeName(qgetenv("XDG_RUNTIME_DIR"));
     if (!runtime.isEmpty() && isPrivateFolder(runtime, &why))
         return QDir::cleanPath(runtime);
-    const QString own = QDir::tempPath() + QStringLiteral("/vok-%1").arg(::geteuid());
-    // Made with its mode in one step; one that already exists must be ours
-    // and closed, whoever made it.
-    if (::mkdir(QFile::encodeName(own).constData(), S_IRWXU) != 0 && errno != EEXIST)
-        why = QStringLiteral("%1: %2").arg(own, QString::fromLocal8Bit(std::strerror(errno)));
-    else if (isPrivateFolder(own, &why))
-        return own;
-    if (error)
+    // Never the shared temporary folder: another user could make the
+    // folder there first. Under the user's own cache folder nobody else can.
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (cache.isEmpty() || !QDir().mkpath(cache)) {
+        if (error)
+            *error = QStringLiteral("no cache folder under the home folder");
+        return QString();
+    }
+    return makePrivateFolder(cache + QStringLiteral("/vok-runtime"), error);
+}
+
+QString privateTempDir(const QString& name, QString* error)
+{
+    const QString shared = QDir(QDir::tempPath()).absoluteFilePath(name);
+    QString why;
+    const QString folder = makePrivateFolder(shared, &why);
+    if (!folder.isEmpty())
+        return folder;
+    // Another user made it, or opened it: the spool moves to a folder of
+    // this user's own.
+    const QString runtime = privateRuntimeDir(&why);
+    const QString own = runtime.isEmpty() ? QString() : makePrivateFolder(runtime + "/" + name, &why);
+    if (own.isEmpty() && error)
         *error = why;
-    return QString();
+    return own;
 }
 
 QString clientsDistPath(const QString& relativePath)

@@ -21,10 +21,19 @@ VokPref* settings();
 // A folder only this user can enter, for files another local user must not
 // pre-create or redirect (the single-instance lock and socket, the debug
 // log): $XDG_RUNTIME_DIR when it is a real folder of this user's with mode
-// 0700, else "<temp>/vok-<uid>", made with mode 0700 and accepted only when
-// it is a real folder (not a link) owned by this user and closed to everyone
-// else. Empty, with the reason in error, when neither is so.
+// 0700, else "vok-runtime" in the user's cache folder (under the home
+// folder, never the shared temporary one), made with mode 0700 and accepted
+// only when it is a real folder (not a link) owned by this user and closed
+// to everyone else. Empty, with the reason in error, when neither is so.
 QString privateRuntimeDir(QString* error = nullptr);
+// path made with mode 0700, or found so: a real folder of this user's that
+// no one else may enter. Empty, with the reason in error, when it is not.
+QString makePrivateFolder(const QString& path, QString* error = nullptr);
+// The program's spool folder "name" in the temporary folder when it is this
+// user's private folder there; when another user made or opened that one,
+// "name" in the private runtime folder. Empty, with the reason in error,
+// when neither can be had.
+QString privateTempDir(const QString& name, QString* error = nullptr);
 
 QString clientsDistPath(const QString& relativePath);
 bool isCacheMode();

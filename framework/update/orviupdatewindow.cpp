@@ -8,7 +8,9 @@
 #include <QFileInfo>
 #include <QBoxLayout>
 #include <QGridLayout>
+#include <QFutureWatcher>
 #include <QTimer>
+#include <QtConcurrent>
 
 #include "olslibrary.h"
 #include "orvicheckupdate.h"
@@ -24,6 +26,7 @@
 #include "vokwebengineloader.h"
 #include "vokwebview.h"
 #include "vokupdateinfo.h"
+#include "vokupdatepackage.h"
 #include "vokupdatequery.h"
 #include "vokutils.h"
 #include "vokversionnumber.h"
@@ -421,16 +424,33 @@ void orviUpdateWindow::showNoUpdate(const VokUpdateInfo& info, bool popMessage)
 
 void orviUpdateWindow::offerLocalPackage()
 {
+    // Only a package in the updater's own folder is ever offered: a path in
+    // the settings could name any file.
     localPackagePath = setting(QStringLiteral("update_localpath"));
-    if (localPackagePath.isEmpty() || !QFileInfo(localPackagePath).isFile())
+    if (!VokUpdatePackage::isInFolder(localPackagePath, appKey)) {
+        localPackagePath.clear();
         return;
+    }
     ui->verticalStackedWidget->setCurrentWidget(ui->install_local);
     ui->pushButton_6->setFocus();
+    // The package's own version, whatever the service offers or runs now.
     ui->textBrowser_2->setPlainText(
         tr("The latest update is already downloaded on your computer: Update Package: %1, Importance: %2.\n"
            "Please choose to directly install or re-download the update. Clicking \"Cancel\" button will "
            "exit the update wizard.")
-            .arg(versionText, importanceText(importanceLevel.toInt(nullptr, 10))));
+            .arg(setting(QStringLiteral("update_version")), importanceText(importanceLevel.toInt(nullptr, 10))));
+}
+
+void orviUpdateWindow::refusePackage(const QString& path)
+{
+    qWarning() << "orviUpdateWindow: the downloaded package does not match its digest:" << path;
+    VokUpdatePackage::discard(path, Vok::settings());
+    localPackagePath.clear();
+    ui->verticalStackedWidget->setCurrentWidget(ui->verticalStackedWidgetPage1);
+    TovMessageBox* box = TovMessageBox::information(
+        tr("The downloaded update package is damaged and was removed. Please download it again."), appName);
+    if (box)
+        connect(box, &TovMessageBox::clicked, this, &orviUpdateWindow::onMsgClicked);
 }
 
 void orviUpdateWindow::applySize(const QSize& size)
@@ -521,8 +541,28 @@ void orviUpdateWindow::on_ADLinkClicked(const QUrl& url)
 
 void orviUpdateWindow::on_pushButton_6_clicked()
 {
-    Vok::openNewProcessWithNoJob(localPackagePath, QStringList(), QString());
-    hideWindow();
+    if (m_verifying)
+        return;
+    const QString path = localPackagePath;
+    if (!VokUpdatePackage::isInFolder(path, appKey)) {
+        refusePackage(path);
+        return;
+    }
+    // Checked right before it runs, off the GUI thread: the file may have
+    // changed since the updater verified it.
+    m_verifying = true;
+    auto* watcher = new QFutureWatcher<bool>(this);
+    connect(watcher, &QFutureWatcher<bool>::finished, this, [this, watcher, path] {
+        watcher->deleteLater();
+        m_verifying = false;
+        if (!watcher->result()) {
+            refusePackage(path);
+            return;
+        }
+        Vok::openNewProcessWithNoJob(path, QStringList(), QString());
+        hideWindow();
+    });
+    watcher->setFuture(QtConcurrent::run(&VokUpdatePackage::matchesDigest, path));
 }
 
 void orviUpdateWindow::on_pushButton_7_clicked()

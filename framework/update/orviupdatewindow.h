@@ -93,6 +93,9 @@ private:
     void showNoUpdate(const VokUpdateInfo& info, bool popMessage);
     void arrangeForUpdate(bool update);
     void offerLocalPackage();
+    // A package that does not match its digest: removed, no longer named
+    // in the settings, and the user told.
+    void refusePackage(const QString& path);
     void applySize(const QSize& size);
     // The description's (or the advertisement's) view, made on first use:
     // the web engine loads only when a window shows a page. Null without
@@ -127,4 +130,6 @@ private:
     VokUpdateQuery* m_query = nullptr;
     bool m_pendingPopMessage = false;
     bool m_pendingDialogWasVisible = false;
+    // The package's digest is being checked before it starts.
+    bool m_verifying = false;
 };

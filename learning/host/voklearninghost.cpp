@@ -1,23 +1,9 @@
 #include "voklearninghost.h"
 
-void VokLearningHost::downloadImages(const VokKrecord&)
-{
-    Vok::logUnanswered("VokLearningHost::downloadImages", "nothing fetched");
-}
+#include "vokneutrallearninghost.h"
 
-bool VokLearningHost::canPlay(const VokKrecord&)
+VokLearningHost& VokLearningHost::neutral()
 {
-    Vok::logUnanswered("VokLearningHost::canPlay", "true");
-    return true;
-}
-
-void VokLearningHost::downloadAudio(const VokKrecord&, bool)
-{
-    Vok::logUnanswered("VokLearningHost::downloadAudio", "nothing fetched");
-}
-
-bool VokLearningHost::isOffline()
-{
-    Vok::logUnanswered("VokLearningHost::isOffline", "false");
-    return false;
+    static VokNeutralLearningHost host;
+    return host;
 }

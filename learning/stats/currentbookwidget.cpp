@@ -13,9 +13,9 @@
 #include "tovlabel.h"
 #include "vokbooks.h"
 #include "vokdatabase.h"
+#include "vokdatasynccontroller.h"
 #include "vokremindercontroller.h"
 #include "voktextutils.h"
-#include "voksyncrelay.h"
 
 namespace {
 const char* const ShowBookProperty = "show_book";
@@ -37,7 +37,9 @@ CurrentBookWidget::CurrentBookWidget(QWidget* parent)
     // The skin styles the bar by this name.
     m_progress->setObjectName(QStringLiteral("currentBookProgress"));
     onCurrentBookChanged();
-    connect(VokSyncRelay::instance(), &VokSyncRelay::syncEnded, this, &CurrentBookWidget::onCurrentBookChanged);
+    // Learning data that a sync brought in moves the bar.
+    connect(VokDataSyncController::instance(), &VokDataSyncController::syncEnded, this,
+            &CurrentBookWidget::onCurrentBookChanged);
     connect(VokReminderController::instance(), &VokReminderController::bookRankCounts, this,
             &CurrentBookWidget::onBookRankCounts);
 }

@@ -16,6 +16,8 @@ VokChangeKbaseMenu::VokChangeKbaseMenu(QWidget* parent)
     setMenu(menu);
     connect(menu, &QMenu::aboutToShow, this, &VokChangeKbaseMenu::onBeforeMenuShow);
     connect(menu, &QMenu::triggered, this, &VokChangeKbaseMenu::onMenuTriggered);
+    // Kbases that a sync brought are listed at the next showing.
+    connect(VokKbases::instance(), &VokKbases::catalogueChanged, menu, &QMenu::clear);
 }
 
 void VokChangeKbaseMenu::showKbase(int kbiid)

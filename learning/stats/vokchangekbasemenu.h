@@ -7,7 +7,8 @@ class QAction;
 // A drop-down button that shows one kbase's name and lets the user pick
 // another from a menu of all kbases (or of one kind). Picking one emits
 // kbaseChanged(); setting one from code does not. The menu is built when it
-// is first shown and kept; setKbaseFilter() builds it again.
+// is first shown and kept until the kbase catalogue changes (a sync brought
+// new kbases); setKbaseFilter() builds it again.
 class VokChangeKbaseMenu : public TovMenuButton
 {
     Q_OBJECT

@@ -11,10 +11,10 @@
 #include "vokbooks.h"
 #include "vokcloudwidget.h"
 #include "vokcolourtext.h"
+#include "vokdatasynccontroller.h"
 #include "vokkbases.h"
 #include "vokremindercontroller.h"
 #include "vokskinfilecache.h"
-#include "voksyncrelay.h"
 
 namespace {
 
@@ -83,7 +83,7 @@ VokStatWidget::VokStatWidget(QWidget* parent, bool selectMode, bool listStyle)
     QFont font;
     font.setFamily(QStringLiteral("Tahoma"));
     setFont(font);
-    connect(VokSyncRelay::instance(), &VokSyncRelay::syncEnded, this, &VokStatWidget::onSyncEnded);
+    connect(VokDataSyncController::instance(), &VokDataSyncController::syncEnded, this, &VokStatWidget::onSyncEnded);
     VokReminderController* reminder = VokReminderController::instance();
     connect(reminder, &VokReminderController::bookRankCounts, this, &VokStatWidget::onBookRankCounts);
     connect(reminder, &VokReminderController::kbaseRankCounts, this, &VokStatWidget::onKbaseRankCounts);

@@ -6,6 +6,7 @@
 #include "tovskinitemmodel.h"
 #include "vokappmemstat.h"
 #include "vokbookapps.h"
+#include "vokdatasynccontroller.h"
 #include "vokkalvo.h"
 
 BookAppModel::BookAppModel()
@@ -13,6 +14,12 @@ BookAppModel::BookAppModel()
     buildRoot();
     loadChildrenOf(m_root.get());
     connect(AppPref::instance(), &AppPref::currentUserChanged, this, &BookAppModel::onLoginSucceed);
+    // A new book list may give the book sets other books; a new picture of
+    // an app gets its "new" mark.
+    VokDataSyncController* sync = VokDataSyncController::instance();
+    connect(sync, &VokDataSyncController::syncBookFinished, this, &BookAppModel::onGetRelatedBooks);
+    connect(sync, &VokDataSyncController::bookappImageChanged, this, &BookAppModel::onBookappImageChanged);
+    connect(sync, &VokDataSyncController::bookAppsChanged, this, &BookAppModel::reload);
     connect(VokAppMemStat::instance(), &VokAppMemStat::percentCounted, this, &BookAppModel::applyPercent,
             Qt::QueuedConnection);
 }
@@ -156,8 +163,8 @@ QVariant BookAppModel::imageAt(const QString& path) const
 
 QVariant BookAppModel::iconOf(const BookAppItem* item) const
 {
-    QString path = AppPref::findExistingFile(AppPref::instance()->appDirs(),
-                                             QStringLiteral("bookapp_%1.png").arg(item->id));
+    QString path =
+        AppPref::findExistingFile(AppPref::instance()->appDirs(), QStringLiteral("/bookapp_%1.png").arg(item->id));
     if (path.isEmpty())
         path = TovSkinItemModel::instance()->skinProperty(QStringLiteral("app_default_icon.png"));
     return imageAt(path);
@@ -251,7 +258,13 @@ void BookAppModel::onGetRelatedBooks()
 
 void BookAppModel::onBookappImageChanged(const QString& id)
 {
-    const QModelIndex index = indexForId(id);
+    QModelIndex index = indexForId(id);
+    // An app in a folder nobody opened yet gets its mark too: the folders
+    // are read, as the statistics walk reads them.
+    if (!index.isValid()) {
+        statJobs();
+        index = indexForId(id);
+    }
     if (!index.isValid())
         return;
     AppPref::instance()->setValue(newMarkKey(id), true, false);

@@ -43,8 +43,8 @@ public:
         QVector<QString> bookIds;
     };
 
-    // instance(), then a reload: the apps sync calls it after it installed
-    // new apps data.
+    // instance(), then a reload (the model also reloads by itself when the
+    // apps sync installed new apps data).
     static void reloadAll();
     // The settings key of an app's "new" mark.
     static QString newMarkKey(const QString& id);
@@ -74,7 +74,8 @@ public slots:
     void onLoginSucceed();
     // Refreshes the books of every book set (after a books sync).
     void onGetRelatedBooks();
-    // A changed app picture: its app is marked "new".
+    // A changed app picture: its app is marked "new", also one in a folder
+    // not opened yet.
     void onBookappImageChanged(const QString& id);
     // A book set's progress, counted for tree generation: applied when that
     // tree is still the current one.

@@ -10,6 +10,7 @@
 #include "tovskinitemmodel.h"
 #include "vokbookpackservice.h"
 #include "vokbooks.h"
+#include "vokdatasynccontroller.h"
 #include "vokskinfilecache.h"
 #include "vokutils.h"
 
@@ -64,11 +65,12 @@ VokAbstractBookModel::VokAbstractBookModel()
     connect(TovSkinItemModel::instance(), &TovSkinItemModel::skinChanged, this,
             [this] { m_fontSizeLevel = currentFontSizeLevel(); });
     connect(AppPref::instance(), &AppPref::currentBookChanged, this, &VokAbstractBookModel::onCurrentBookChanged);
-    VokBookPackService* packs = VokBookPackService::instance();
-    connect(packs, &VokBookPackService::packDownloadSyncStarted, this, &VokAbstractBookModel::onSyncPackStarted);
-    connect(packs, &VokBookPackService::packDownloadSyncFinished, this, &VokAbstractBookModel::onSyncPackFinished);
-    connect(packs, &VokBookPackService::packDownloadSyncCanceled, this, &VokAbstractBookModel::onSyncPackCanceled);
-    connect(packs, &VokBookPackService::packDonwloadProgress, this, &VokAbstractBookModel::onSyncPackProgress);
+    // The rows follow every download of their packs, whichever page started it.
+    VokDataSyncController* sync = VokDataSyncController::instance();
+    connect(sync, &VokDataSyncController::packDownloadSyncStarted, this, &VokAbstractBookModel::onSyncPackStarted);
+    connect(sync, &VokDataSyncController::packDownloadSyncFinished, this, &VokAbstractBookModel::onSyncPackFinished);
+    connect(sync, &VokDataSyncController::packDownloadSyncCanceled, this, &VokAbstractBookModel::onSyncPackCanceled);
+    connect(sync, &VokDataSyncController::packDonwloadProgress, this, &VokAbstractBookModel::onSyncPackProgress);
     connect(VokBooks::instance(), &VokBooks::booksChanged, this, &VokAbstractBookModel::onBookChangedInCatalogue);
 }
 

@@ -3,15 +3,11 @@
 #include <QObject>
 #include <QVector>
 
-// What the book and pack lists ask of the pack downloads: whether a pack's
-// database is installed, which installed pack of a list is up to date, and
-// the progress signals of the downloads (voice packs as negative ids).
-//
-// The sync controller owns the downloads; the program connects its pack
-// signals to the service's signals of the same names, and a subclass may
-// answer the two questions from the download layer. Without that, the
-// answers come from the pack files and the outdated-pack lists. Tests
-// install a fake for their scope.
+// What the book and pack lists ask of the packs on disk: whether a pack's
+// database is installed, and which installed pack of a list is up to date.
+// The answers come from the pack files and the outdated-pack lists; a test
+// installs a fake for its scope (FakePackService) to play the disk. The
+// progress of the downloads the lists hear from the sync controller itself.
 class VokBookPackService : public QObject
 {
     Q_OBJECT
@@ -28,10 +24,4 @@ public:
     // The first id of the list that is installed and not waiting for an
     // update; 0 when none.
     virtual int firstAvailablePack(const QVector<int>& packIds) const;
-
-signals:
-    void packDownloadSyncStarted(int packId);
-    void packDownloadSyncFinished(int packId);
-    void packDownloadSyncCanceled(int packId);
-    void packDonwloadProgress(int packId, int percent);
 };

@@ -10,7 +10,6 @@
 #include <QVBoxLayout>
 
 #include "apppref.h"
-#include "vokapplication.h"
 #include "vokkalvo.h"
 #include "vokkbases.h"
 #include "vokusers.h"
@@ -32,14 +31,6 @@ VokRemindDialog::VokRemindDialog(QWidget* parent, Qt::WindowFlags flags) : TovDi
     m_rowsLayout = new QVBoxLayout;
     m_rowsLayout->setContentsMargins(0, 0, 0, 0);
     outer->addLayout(m_rowsLayout);
-    // The main window starts what a Study or the notebook's Review asks.
-    if (VokApplication* app = VokApplication::instance()) {
-        if (QWidget* window = app->mainWindow()) {
-            if (window->metaObject()->indexOfSlot("onRemindLearn(int,int,QString,int)") >= 0)
-                connect(this, SIGNAL(learnBookByNum(int, int, QString, int)), window,
-                        SLOT(onRemindLearn(int, int, QString, int)));
-        }
-    }
 }
 
 void VokRemindDialog::hideRemind()

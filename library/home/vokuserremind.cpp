@@ -197,6 +197,7 @@ void VokUserRemind::showRemindDlg()
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &VokRemindDialog::reviewKbase, this, QOverload<int>::of(&VokUserRemind::onReviewKbase));
     connect(dialog, &VokRemindDialog::schedule, this, &VokUserRemind::schedule);
+    connect(dialog, &VokRemindDialog::learnBookByNum, this, &VokUserRemind::remindLearn);
     if (m_state != 0 && m_state != -1 && m_tasks.isEmpty())
         m_tasks = VokMem::instance()->todayTasks();
     if (m_tasks.isEmpty() && m_notebookNew == 0 && m_notebookDue == 0)

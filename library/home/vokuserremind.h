@@ -41,6 +41,9 @@ public:
 signals:
     void reviewKbase(int kbiid);
     void taskInfoRefreshed(int count);
+    // The remind dialog's Study or notebook Review (VokRemindDialog::
+    // learnBookByNum): the main window starts it.
+    void remindLearn(int mode, int count, const QString& bookId, int kbiid);
     void schedule(const QString& path, const QString& title);
 
 public slots:

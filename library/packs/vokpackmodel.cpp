@@ -43,6 +43,8 @@ VokPackModel::VokPackModel(QObject* parent)
     connect(sync, &VokDataSyncController::packDownloadSyncFinished, this, &VokPackModel::onSyncPackFinished);
     connect(sync, &VokDataSyncController::packDownloadSyncCanceled, this, &VokPackModel::onSyncPackCanceled);
     connect(sync, &VokDataSyncController::packDonwloadProgress, this, &VokPackModel::onSyncPackProgress);
+    // A new book list brings the packs the server offers now.
+    connect(sync, &VokDataSyncController::syncBookFinished, this, &VokPackModel::reload);
 }
 
 QTextCodec* VokPackModel::nameCodec()

@@ -11,7 +11,7 @@
 
 #include "apppref.h"
 #include "tovqwtplot.h"
-#include "trendkbaselabel.h"
+#include "vokchangekbasemenu.h"
 #include "vokwidgetutils.h"
 
 namespace {
@@ -49,7 +49,7 @@ VokTrendPatternSheet::VokTrendPatternSheet(QWidget* parent)
     setTitle(tr("Learn history"));
     setToolbarVisible(false);
     readChoices();
-    connect(m_kbaseMenu, &TrendKbaseLabel::kbaseChanged, this, &VokTrendPatternSheet::onKbaseChanged);
+    connect(m_kbaseMenu, &VokChangeKbaseMenu::kbaseChanged, this, &VokTrendPatternSheet::onKbaseChanged);
     for (QAbstractButton* button : m_periodGroup->buttons())
         button->installEventFilter(this);
     for (QAbstractButton* button : m_measureGroup->buttons())
@@ -71,7 +71,7 @@ QFrame* VokTrendPatternSheet::buildForm()
     layout->setContentsMargins(0, 0, 0, 0);
 
     QFrame* kbaseFrame = Vok::namedFrame(content, "kbaseFrame");
-    m_kbaseMenu = new TrendKbaseLabel(kbaseFrame);
+    m_kbaseMenu = new VokChangeKbaseMenu(kbaseFrame);
     m_kbaseMenu->setObjectName(QStringLiteral("changeKbaseMenu"));
     QHBoxLayout* kbaseLayout = rowLayout(kbaseFrame);
     kbaseLayout->addWidget(m_kbaseMenu);

@@ -7,7 +7,7 @@ class QFrame;
 class QGridLayout;
 class QPushButton;
 class TovQwtPlot;
-class TrendKbaseLabel;
+class VokChangeKbaseMenu;
 
 // The "Learn history" page: one kbase's study time, or its new, reviewed and
 // finished items, over a day, a week, a month, half a year, a year or two
@@ -62,7 +62,7 @@ private:
     QButtonGroup* m_measureGroup = nullptr;
     QButtonGroup* m_legendGroup = nullptr;
     TovQwtPlot* m_plot = nullptr;
-    TrendKbaseLabel* m_kbaseMenu = nullptr;
+    VokChangeKbaseMenu* m_kbaseMenu = nullptr;
     QFrame* m_legendFrame = nullptr;
     QFrame* m_periodFrame = nullptr;
     QGridLayout* m_periodGrid = nullptr;

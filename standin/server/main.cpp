@@ -25,7 +25,7 @@ int usage()
     std::cerr << "usage: vokserver [--port N] [--root DIR] [--data DIR] [--session-seconds S]\n"
                  "                 [--speech PROGRAM] [--cert FILE --key FILE] [--switch PATH=KIND[:ARG]]...\n"
                  "                 [--offer-update]\n"
-                 "switch kinds: redirect:URL, auth:USER:PASSWORD, 404, 500, stall:MS, slow:MS,\n"
+                 "switch kinds: redirect:URL, auth:USER:PASSWORD, 404, 500, stall:MS, slow:MS, trickle:MS,\n"
                  "              truncate, norange, malformed, miss:KIND\n";
     return 2;
 }

@@ -83,6 +83,7 @@ public:
               const std::string& contentType);
     // Waits, returning early when the server stops.
     void pause(int msecs);
+    bool isStopping();
 
     // The request's web session token; a new session (and its cookie) when
     // the request has none or an unknown one.

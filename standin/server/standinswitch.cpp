@@ -33,6 +33,8 @@ bool StandinSwitch::parse(const std::string& text, StandinSwitch& result)
         fault.kind = Stall;
     } else if (kind == "slow" && toMs(arg, fault.delayMs)) {
         fault.kind = Slow;
+    } else if (kind == "trickle" && toMs(arg, fault.delayMs) && fault.delayMs > 0) {
+        fault.kind = Trickle;
     } else if (kind == "truncate") {
         fault.kind = Truncate;
     } else if (kind == "norange") {
@@ -74,6 +76,12 @@ void StandinSwitches::clear()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_switches.clear();
+}
+
+bool StandinSwitches::contains(const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_switches.count(path) > 0;
 }
 
 std::optional<StandinSwitch> StandinSwitches::take(const std::string& path)

@@ -14,6 +14,8 @@
 //   404, 500            that status, with a short body
 //   stall:MS            waits MS milliseconds before it answers
 //   slow:MS             sends the body in small pieces, MS apart
+//   trickle:MS          sends one byte every MS milliseconds and never
+//                       ends: the body, then blanks (no announced length)
 //   truncate            closes the connection after half the body
 //   norange             answers a Range request with the whole body (200)
 //   malformed           a row line of the reply that fits no header, or a
@@ -30,6 +32,7 @@ struct StandinSwitch
         ServerError,
         Stall,
         Slow,
+        Trickle,
         Truncate,
         IgnoreRange,
         Malformed,
@@ -61,6 +64,9 @@ public:
     // The switch for a request path (an exact path before a prefix); counts
     // the use and drops a switch whose times ran out.
     std::optional<StandinSwitch> take(const std::string& path);
+    // Whether the switch set for exactly this path is still in force: one
+    // set for a number of requests goes once they have come.
+    bool contains(const std::string& path);
 
 private:
     std::mutex m_mutex;

@@ -1,15 +1,21 @@
 #include "vokdatasynccontroller.h"
 
+#include <QCoreApplication>
 #include <QDebug>
+#include <QElapsedTimer>
 
 #include "apppref.h"
 #include "vokappssync.h"
 #include "vokbasedatasync.h"
+#include "vokbookapps.h"
+#include "vokbooks.h"
 #include "vokbooksync.h"
 #include "vokclock.h"
+#include "vokdatabase.h"
 #include "voklinkdatasync.h"
 #include "voklog.h"
 #include "vokmemsync.h"
+#include "vokpacks.h"
 #include "vokpacksmd5sync.h"
 #include "vokpacksync.h"
 #include "voksessioncontroller.h"
@@ -17,6 +23,9 @@
 #include "vokworkerregistry.h"
 
 namespace {
+
+// How long each look at the ending thread waits before events run.
+constexpr int WaitSliceMs = 20;
 
 QString storedMd5s()
 {
@@ -43,11 +52,16 @@ VokDataSyncController::VokDataSyncController()
     connect(account, &VokSessionController::loginSucceed, this, &VokDataSyncController::onLoginSucceed);
     connect(this, &VokDataSyncController::sessionExpired, this, &VokDataSyncController::onReLogin);
     connect(this, &VokDataSyncController::syncFailed, account, &VokSessionController::onSyncError);
+    connect(this, &QThread::finished, this, &VokDataSyncController::onThreadFinished);
 }
 
 VokDataSyncController::~VokDataSyncController()
 {
     stopSync();
+    // The jobs go only after their last step: a step cancelled at exit has
+    // its registry's time to end.
+    if (isRunning() && !waitForThread(VokWorkerRegistry::DefaultTimeoutMs))
+        wait();
     qDeleteAll(m_jobs);
 }
 
@@ -155,6 +169,10 @@ bool VokDataSyncController::startQueued(int type, bool needsLogin)
 
 void VokDataSyncController::startThread()
 {
+    // The step of a stopped run is still ending: the thread starts again
+    // once it has.
+    if (m_stopPending)
+        return;
     if (!m_registered) {
         m_registered = true;
         VokWorkerRegistry::instance()->addThread(this, [this] { requestStop(); });
@@ -191,13 +209,19 @@ void VokDataSyncController::run()
 {
     for (;;) {
         VokDataSyncBase* current = nullptr;
+        bool failedBefore = false;
         {
             QMutexLocker lock(&m_mutex);
             if (m_stop)
                 break;
             current = m_jobs.value(m_currentType);
+            failedBefore = m_failedTypes.removeAll(m_currentType) > 0;
             m_woken = false;
         }
+        // A run that failed may have left its job at a reply step: the new
+        // run asks the server again.
+        if (current && failedBefore)
+            current->reset();
         if (current)
             current->nextStep();
         QMutexLocker lock(&m_mutex);
@@ -210,17 +234,68 @@ void VokDataSyncController::run()
 
 void VokDataSyncController::stopSync()
 {
+    // Events flow while a stop waits: a second stop they bring is this one.
+    if (m_stopping)
+        return;
+    m_stopping = true;
     requestStop();
-    wait();
-    for (VokDataSyncBase* job : qAsConst(m_jobs))
-        job->reset();
+    const bool ended = waitForThread(StopWaitMs);
+    if (ended) {
+        resetJobs();
+    } else {
+        qWarning() << "VokDataSyncController: the sync step did not end within" << StopWaitMs
+                   << "ms; it ends by itself";
+        m_stopPending = true;
+    }
     {
         QMutexLocker lock(&m_mutex);
-        m_stop = false;
+        if (ended)
+            m_stop = false;
         m_queue.clear();
+        m_failedTypes.clear();
         m_currentType = 0;
     }
     m_failureCount = 0;
+    m_stopping = false;
+}
+
+bool VokDataSyncController::waitForThread(int msecs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    // A short wait at a time, the GUI thread's events in between: the
+    // network replies a job's cancel aborts live there.
+    while (!wait(WaitSliceMs)) {
+        if (clock.elapsed() >= msecs)
+            return false;
+        if (QThread::currentThread() == thread())
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, WaitSliceMs);
+    }
+    return true;
+}
+
+void VokDataSyncController::resetJobs()
+{
+    for (VokDataSyncBase* job : qAsConst(m_jobs))
+        job->reset();
+}
+
+void VokDataSyncController::onThreadFinished()
+{
+    if (!m_stopPending || isRunning())
+        return;
+    m_stopPending = false;
+    resetJobs();
+    bool queued = false;
+    {
+        QMutexLocker lock(&m_mutex);
+        m_stop = false;
+        queued = !m_queue.isEmpty();
+        if (queued && m_currentType == 0)
+            m_currentType = m_queue.first();
+    }
+    if (queued)
+        startThread();
 }
 
 // ---- Jobs ----
@@ -280,6 +355,8 @@ VokDataSyncBase* VokDataSyncController::jobFor(int type)
         connect(packs, &VokPackSync::packDownloadSyncCanceled, this,
                 &VokDataSyncController::slotPackDownloadSyncCanceled);
     }
+    if (auto* apps = qobject_cast<VokAppsSync*>(job))
+        connect(apps, &VokAppsSync::bookAppsChanged, this, &VokDataSyncController::bookAppsChanged);
     if (auto* md5s = qobject_cast<VokPacksMd5Sync*>(job))
         connect(md5s, &VokPacksMd5Sync::bookappImageChanged, this, &VokDataSyncController::bookappImageChanged);
     QMutexLocker lock(&m_mutex);
@@ -314,8 +391,10 @@ void VokDataSyncController::onSyncFinished(int type)
     case BaseData: emit syncBaseDataFinished(); break;
     case Books: {
         auto* books = qobject_cast<VokBookSync*>(sender());
-        if (!books || books->appliedUpdate())
+        if (!books || books->appliedUpdate()) {
+            installNewBooks();
             emit syncBookFinished();
+        }
         break;
     }
     case Apps: emit syncAppsFinished(); break;
@@ -330,6 +409,18 @@ void VokDataSyncController::onSyncFinished(int type)
     default: break;
     }
     popHead(type);
+}
+
+void VokDataSyncController::installNewBooks()
+{
+    // The books and packs the server now offers are listed at once, not
+    // after a restart: the new books database replaces the open one and
+    // the catalogues read from it are read again.
+    if (!VokDatabase::instance()->installDownloadedBooks())
+        return;
+    VokPacks::instance()->clear();
+    VokBookapps::instance()->forgetBooks();
+    VokBooks::instance()->booksReplaced();
 }
 
 void VokDataSyncController::onSyncFailed(int type)
@@ -350,8 +441,14 @@ void VokDataSyncController::onSyncFailed(int type)
     default: break;
     }
     ++m_failureCount;
-    if (type == Packs && VokSessionController::isVisitor())
-        emit packDonwloadOfflineInfo();
+    // A pack that failed has told its pages so (packDownloadSyncFailed);
+    // the visitor is not offline for it. The pack job keeps its downloads'
+    // own states across failures; every other failed job is reset first.
+    if (type != Packs && m_jobs.contains(type)) {
+        QMutexLocker lock(&m_mutex);
+        if (!m_failedTypes.contains(type))
+            m_failedTypes.append(type);
+    }
     popHead(type);
 }
 
@@ -406,7 +503,9 @@ void VokDataSyncController::onLoginSucceed()
             emit syncStarted();
         return;
     }
-    if (isSyncing()) {
+    // A sync that waited for this login (its thread not started yet) is as
+    // much under way as a running one: it ends here, and says why.
+    if (isSyncing() || isWaitingForLogin()) {
         emit serverUnreachableNotice(tr("can't connect server ,please check network and try again."));
         onLoginFailed();
     }
@@ -463,6 +562,14 @@ void VokDataSyncController::slotPackDownloadSyncCanceled(int id)
 }
 
 // ---- State ----
+
+bool VokDataSyncController::isWaitingForLogin() const
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_queue.isEmpty() || isRunning())
+        return false;
+    return !(m_queue.size() == 1 && m_queue.first() == PacksMd5);
+}
 
 bool VokDataSyncController::isSyncing() const
 {

@@ -27,7 +27,9 @@ class VokDataSyncBase;
 //
 // The queue, the current type and the stop flag are shared with the sync
 // thread and kept under the controller's lock; the head of the queue is
-// popped only by the outcome signal of the job it names.
+// popped only by the outcome signal of the job it names. A job that failed
+// is reset (on the sync thread, before its next step) so that its next run
+// starts with its request, whatever step the failure left it at.
 class VokDataSyncController : public QThread, public VokSingleton<VokDataSyncController>
 {
     Q_OBJECT
@@ -67,6 +69,8 @@ public:
     int packState(int packId) const;
 
     bool isSyncing() const;
+    // Jobs are queued but wait for a login to start the thread.
+    bool isWaitingForLogin() const;
     bool isSessionValid() const { return m_sessionValid.load(); }
     void setIgnoreSyncInterval(bool ignore) { m_ignoreSyncInterval = ignore; }
     bool ignoreSyncInterval() const { return m_ignoreSyncInterval; }
@@ -82,8 +86,12 @@ public:
     int currentType() const;
     VokDataSyncBase* job(int type) const { return m_jobs.value(type); }
 
-    // Stops the thread and every job, empties the queue.
+    // Stops the thread and every job, empties the queue. Waits for the
+    // step in progress at most StopWaitMs, events flowing; a step still
+    // running then ends by itself (the jobs are cancelled) and the jobs are
+    // reset when it has.
     void stopSync();
+    static constexpr int StopWaitMs = 5000;
 
 signals:
     void syncStarted();
@@ -118,6 +126,9 @@ signals:
     void packDonwloadOfflineInfo();
     void dataSyncError(int code, const QString& message);
     void bookappImageChanged(const QString& id);
+    // The apps sync installed new apps data or pictures: the book apps are
+    // read again.
+    void bookAppsChanged();
     // An offline login while a sync was running: the program tells the
     // user that the server cannot be reached (its one message box).
     void serverUnreachableNotice(const QString& text);
@@ -148,13 +159,21 @@ private:
     bool startQueued(int type, bool needsLogin);
     void startThread();
     void popHead(int type);
+    void installNewBooks();
     void requestStop();
+    // Waits for the thread to end, at most msecs, keeping the events of the
+    // GUI thread flowing; false when it still runs.
+    bool waitForThread(int msecs);
+    void resetJobs();
+    void onThreadFinished();
 
     mutable QMutex m_mutex;
     QWaitCondition m_wake;
     bool m_woken = false;
     int m_currentType = 0;
     QVector<int> m_queue;
+    // Types whose job failed and is reset before it runs again.
+    QVector<int> m_failedTypes;
     bool m_stop = false;
     int m_lastFailureCode = 0;
     int m_failureCount = 0;
@@ -167,4 +186,8 @@ private:
     QString m_md5s;
     bool m_md5sPassDone = false;
     bool m_registered = false;
+    // A stop whose step outlived the wait: the thread ends by itself, then
+    // the jobs are reset and a queue filled meanwhile starts.
+    bool m_stopPending = false;
+    bool m_stopping = false;
 };

@@ -9,7 +9,9 @@
 // the packs it depends on, one after another, nearest dependency first and
 // the pack's own last. It passes on only the sync controller's signals that
 // concern its own requests, and reports the voice chain's progress as one
-// overall percent. GUI thread only.
+// overall percent. GUI thread only. Every page that downloads a pack (the
+// pack page, a book's bar, the exam options) drives it through one of these;
+// a page's test hands the page a fake that overrides the four requests.
 class VokPackDownloadAgent : public QObject
 {
     Q_OBJECT
@@ -26,18 +28,18 @@ public:
     explicit VokPackDownloadAgent(QObject* parent = nullptr);
 
     // Serves this pack from now on; rebuilds the voice queue.
-    void setPack(int iid);
+    virtual void setPack(int iid);
     int packIid() const { return m_packIid; }
     void buildQueue();
 
     // Whether the pack's voice data (voice true: its own, or a dependency's)
     // or book data needs a download.
     static bool needsDownload(int iid, bool voice);
-    int downloadState(bool voice) const;
+    virtual int downloadState(bool voice) const;
     // Asks the sync controller for the book data, or for the front of the
     // voice queue; false when it refuses or nothing is queued.
-    bool startDownload(bool voice);
-    bool cancelDownload(bool voice);
+    virtual bool startDownload(bool voice);
+    virtual bool cancelDownload(bool voice);
     // The chain's overall percent while its front request is at percent.
     int overallPercent(int percent) const;
 

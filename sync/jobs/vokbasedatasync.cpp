@@ -7,10 +7,12 @@
 
 #include "apppref.h"
 #include "vokdatabase.h"
+#include "vokdatautils.h"
 #include "vokestvocabbooks.h"
 #include "vokhardrank.h"
 #include "vokkalvo.h"
 #include "vokkbases.h"
+#include "vokreplycheck.h"
 #include "voksession.h"
 #include "voksqlutil.h"
 
@@ -73,12 +75,32 @@ void VokBaseDataSync::forgetCatalogues()
 {
     // A reader that loaded kbases or grades while the transaction ran holds
     // the rows from before it: committed or rolled back, they are read anew.
+    VokKalvo::instance()->forget();
     VokKbases::instance()->update(QVariantList());
     VokHardrank::instance()->update(QVariantList());
 }
 
+bool VokBaseDataSync::checkReply(const QVariantMap& reply)
+{
+    VokReplyCheck check(QString(), vokutils::serverNowSecs());
+    const QSqlDatabase core = VokDatabase::instance()->connection(QStringLiteral("core"));
+    for (auto it = reply.constBegin(); it != reply.constEnd(); ++it) {
+        const QString key = it.key().trimmed();
+        if (key == QLatin1String("error"))
+            continue;
+        // A key that names no table is skipped when the reply is applied.
+        const bool known = key == QLatin1String("kbases") || key == QLatin1String("hardranks")
+                           || key == QLatin1String("estvocabbooks") || key == QLatin1String("kalvo");
+        if ((known || !VokSqlUtil::quotedTable(key, core).isEmpty()) && !check.rows(key, it.value()))
+            return false;
+    }
+    return true;
+}
+
 bool VokBaseDataSync::applyReply(const QVariantMap& reply)
 {
+    if (!checkReply(reply))
+        return false;
     QSqlDatabase core = VokDatabase::instance()->connection(QStringLiteral("core"));
     if (!core.transaction()) {
         qWarning() << "VokBaseDataSync: no transaction on the core database";

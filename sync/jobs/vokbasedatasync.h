@@ -7,8 +7,10 @@
 // The base-data sync (type 1): the application's reference data (kbases,
 // difficulty grades, estimate books, the application list, and further
 // tables of the core database) fetched whole and written in one
-// transaction on the sync thread's core connection. A reply that cannot be
-// applied whole changes nothing and fails the job.
+// transaction on the sync thread's core connection. Every value of the
+// reply is checked first (ids, integers and their ranges, names that may
+// not be empty); a reply that is wrong anywhere or cannot be applied whole
+// changes nothing and fails the job.
 class VokBaseDataSync : public VokDataSync
 {
     Q_OBJECT
@@ -29,6 +31,7 @@ public:
     static void forgetCatalogues();
 
 private:
+    bool checkReply(const QVariantMap& reply);
     bool applyReply(const QVariantMap& reply);
 
     int m_step = 0;

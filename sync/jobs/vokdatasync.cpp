@@ -154,19 +154,39 @@ bool VokDataSync::isZipReply(VokSession* session) const
     return type.contains(QLatin1String("application/force-download")) || type.contains(QLatin1String("application/zip"));
 }
 
+QByteArray VokDataSync::deviceMd5(QIODevice& device, const std::function<bool()>& cancelled)
+{
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    QByteArray chunk;
+    // Read in slices, so a cancel is seen within a large zip.
+    while (!(chunk = device.read(HashSliceBytes)).isEmpty()) {
+        hash.addData(chunk);
+        if (cancelled && cancelled())
+            return QByteArray();
+    }
+    return device.atEnd() ? hash.result().toHex() : QByteArray();
+}
+
 bool VokDataSync::installZip(VokSession* session, QList<QByteArray>& dataEntries)
 {
     const QString zipFile = session->filePath();
     qWarning() << "tempFileName=" << zipFile;
     const QByteArray expected = md5Digits(m_replyMd5);
+    const auto cancelled = [this] { return isCancelled(); };
+    // Checked and unzipped from one handle: the bytes that matched the md5
+    // are the bytes installed, whatever happens to the name meanwhile.
+    QFile zip(zipFile);
     bool installed = false;
     if (!session->replyComplete()) {
         qWarning() << "VokDataSync: the zip arrived incomplete" << zipFile;
-    } else if (expected.isEmpty() || fileMd5(zipFile) != expected) {
+    } else if (!zip.open(QIODevice::ReadOnly)) {
+        qWarning() << "VokDataSync: cannot open the zip" << zipFile << zip.errorString();
+    } else if (expected.isEmpty() || deviceMd5(zip, cancelled) != expected) {
         qWarning() << "VokDataSync: the zip does not match its md5" << zipFile << m_replyMd5;
-    } else {
-        installed = VokUnzipRouter::unzip(zipFile, dataEntries);
+    } else if (!isCancelled() && zip.seek(0)) {
+        installed = VokUnzipRouter::unzip(&zip, dataEntries, cancelled);
     }
+    zip.close();
     // Whatever came of it, this download is done with: a partial or
     // mismatching file must never be resumed into the next version.
     QFile::remove(zipFile);

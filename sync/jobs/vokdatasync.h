@@ -1,10 +1,14 @@
 #pragma once
 
+#include <functional>
+
 #include <QByteArray>
 #include <QString>
 #include <QVariantList>
 
 #include "vokdatasyncbase.h"
+
+class QIODevice;
 
 // A sync job with an HTTP session of its own (redirects followed), and the
 // services the concrete jobs share: the form-body prefix, the server for
@@ -14,6 +18,8 @@
 // A zip reply is installed only when it arrived whole and its MD5 equals
 // the md5 text the job received for it (replyMd5()); otherwise nothing is
 // installed and the zip is deleted, so that the next run fetches it again.
+// The zip is hashed and unzipped through one open handle, and a cancel
+// stops the hash and the install between entries.
 class VokDataSync : public VokDataSyncBase
 {
     Q_OBJECT
@@ -67,6 +73,10 @@ signals:
 protected:
     // The hex MD5 of a file, empty when it cannot be read.
     static QByteArray fileMd5(const QString& path);
+    // The hex MD5 of the rest of an open device; empty when it cannot be
+    // read to its end or a cancel came.
+    static QByteArray deviceMd5(QIODevice& device, const std::function<bool()>& cancelled);
+    static constexpr qint64 HashSliceBytes = qint64(1) << 20;
     // A JSON object with an "error" member ends the run: a plain error with
     // dataSyncError(code, errmsg) and the job error; an expired session
     // (-1) without a signal, for the controller to log in again. False when

@@ -1,13 +1,17 @@
 #include "vokmemsync.h"
 
 #include <QDebug>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QtEndian>
 
 #include "apppref.h"
 #include "vokbooks.h"
 #include "vokdatabase.h"
+#include "vokdatautils.h"
 #include "vokkrecorddbguard.h"
 #include "vokpackdatabases.h"
+#include "vokreplycheck.h"
 #include "voksession.h"
 #include "voksyncreply.h"
 #include "vokusers.h"
@@ -15,6 +19,8 @@
 namespace {
 const char* const MemTs = "mem_ts";
 const char* const DynamicDataPath = "sync3/dynamicData";
+// The name the user's notebook is attached under while a reply is applied.
+const char* const NotebookAlias = "sync_notebook";
 } // namespace
 
 VokMemSync::VokMemSync(QObject* parent)
@@ -43,15 +49,31 @@ QString VokMemSync::statisticsKey(int kind, bool perKbase)
     return QStringLiteral("%1%2").arg(perKbase ? "kms" : "ms").arg(kind);
 }
 
+QString VokMemSync::tableOfKind(const QString& kind)
+{
+    if (kind == QLatin1String("mem"))
+        return QStringLiteral("mems");
+    if (kind == QLatin1String("notes"))
+        return QStringLiteral("notes");
+    const bool perKbase = kind.startsWith(QLatin1String("kms"));
+    if (!perKbase && !kind.startsWith(QLatin1String("ms")))
+        return QString();
+    bool number = false;
+    const int period = kind.mid(perKbase ? 3 : 2).toInt(&number);
+    return number ? VokMemStat::tableName(period, perKbase) : QString();
+}
+
 QByteArray VokMemSync::requestBody()
 {
     const QString uid = AppPref::instance()->currentUserId();
+    const VokUser user = VokUsers::instance()->localUser(uid);
+    m_notebookId = user.userId == uid ? user.notebkid : QString();
     const uint lastSync = VokMem::instance()->lastSyncTime(QLatin1String(MemTs), uid);
     m_upload = Upload();
     QByteArray body = bodyPrefix() + "&last_sync_time=" + QByteArray::number(lastSync);
     if (lastSync != 0) {
         // An empty notebook here asks for all of the server's notes.
-        const VokBook notebook = VokBooks::instance()->bookById(VokUsers::instance()->currentNotebookId());
+        const VokBook notebook = VokBooks::instance()->bookById(m_notebookId);
         if (notebook.itemCount(true) == 0)
             body += "&get_whole_notebook=1";
     }
@@ -65,7 +87,7 @@ QByteArray VokMemSync::requestBody()
             body += formField(QStringLiteral("%1[%2]").arg(perKbase ? "kbasememstats" : "memstats").arg(kind), rows);
         }
     }
-    const QByteArray notes = VokKrecords::instance()->dataForSync();
+    const QByteArray notes = m_notebookId.isEmpty() ? QByteArray() : VokKrecords::instance()->dataForSync(m_notebookId);
     m_upload.notes = VokKrecords::uploadedNotes(notes);
     if (!notes.isEmpty())
         body += formField(QStringLiteral("notes"), notes);
@@ -88,10 +110,21 @@ void VokMemSync::sendRequest()
 {
     emit syncStarted(SyncType);
     qWarning() << "Syncing mems...";
+    m_uid = AppPref::instance()->currentUserId();
+    if (!vokutils::isObjectId(m_uid)) {
+        qWarning() << "VokMemSync: nobody to sync for";
+        failJob();
+        return;
+    }
     m_step = 1;
     QString path;
     QByteArray wire;
-    transport(requestBody(), path, wire);
+    {
+        // The body comes from this user's file even should someone else
+        // sign in meanwhile.
+        const VokDatabase::PinnedUser pinned(m_uid);
+        transport(requestBody(), path, wire);
+    }
     if (path != QLatin1String(DynamicDataPath))
         emit postBinaryDataUrl(path, wire, session());
     else
@@ -106,6 +139,7 @@ void VokMemSync::readReply()
     const QByteArray body = session()->data();
     const QString text = QString::fromUtf8(body);
     if (text.endsWith(VokSyncReply::End)) {
+        const VokDatabase::PinnedUser pinned(m_uid);
         if (applyReply(text)) {
             emit krecordCacheInvalidated();
             emit syncFinished(SyncType);
@@ -118,32 +152,77 @@ void VokMemSync::readReply()
     failJob();
 }
 
+bool VokMemSync::checkReply(const QStringList& kinds, const QStringList& parts)
+{
+    VokReplyCheck check(m_uid, vokutils::serverNowSecs());
+    bool memSeen = false;
+    for (int i = 1; i < parts.size() && i <= kinds.size(); ++i) {
+        const QString& kind = kinds.at(i - 1);
+        memSeen = memSeen || kind == QLatin1String("mem");
+        if (kind == QLatin1String("sync_ts")) {
+            if (!check.syncStamp(parts.at(i)))
+                return false;
+            continue;
+        }
+        const QString table = tableOfKind(kind);
+        if (!table.isEmpty() && !check.textRows(table, parts.at(i)))
+            return false;
+    }
+    if (!memSeen)
+        qWarning() << "VokMemSync: the reply carries no mems";
+    return memSeen;
+}
+
+bool VokMemSync::attachNotebook()
+{
+    QSqlDatabase notebook;
+    bool existed = false;
+    if (m_notebookId.isEmpty() || !VokDatabase::instance()->openNotebookDatabase(notebook, m_notebookId, existed))
+        return false;
+    // A notebook left attached by a run that could not detach it goes first.
+    detachNotebook();
+    QSqlQuery attach(VokDatabase::instance()->connection());
+    attach.prepare(QStringLiteral("ATTACH DATABASE ? AS %1").arg(QLatin1String(NotebookAlias)));
+    attach.addBindValue(notebook.databaseName());
+    if (!attach.exec()) {
+        qWarning() << "VokMemSync: the notebook does not attach" << attach.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+void VokMemSync::detachNotebook()
+{
+    QSqlQuery detach(VokDatabase::instance()->connection());
+    detach.exec(QStringLiteral("DETACH DATABASE %1").arg(QLatin1String(NotebookAlias)));
+}
+
 bool VokMemSync::applyReply(const QString& reply)
 {
     QStringList kinds;
     QStringList parts;
     VokSyncReply::split(reply, kinds, parts);
+    if (!checkReply(kinds, parts))
+        return false;
     VokDatabase* database = VokDatabase::instance();
     // The notebook's rows are written through the user connection, so that
     // they share its one transaction.
-    QSqlDatabase notebook;
-    bool notebookExisted = false;
-    const bool attached = database->openNotebookDatabase(notebook, VokUsers::instance()->currentNotebookId(),
-                                                         notebookExisted)
-                          && VokPackDatabases::instance()->attachPack(-1);
+    const bool attached = attachNotebook();
+    if (attached)
+        VokPackDatabases::instance()->acquire(-1);
     const VokKrecordDbGuard notebookInUse(-1, attached);
     bool applied = false;
     if (database->transaction()) {
         bool memSeen = false;
         applied = applyParts(kinds, parts, memSeen) && memSeen;
-        if (!memSeen)
-            qWarning() << "VokMemSync: the reply carries no mems";
         applied = applied && database->commit();
         if (!applied)
             database->rollback();
     } else {
         qWarning() << "VokMemSync: no transaction on the user database";
     }
+    if (attached)
+        detachNotebook();
     if (applied) {
         // The server's mems may belong to any book: no kept learn count
         // stands once they are committed.
@@ -155,7 +234,7 @@ bool VokMemSync::applyReply(const QString& reply)
 
 bool VokMemSync::applyParts(const QStringList& kinds, const QStringList& parts, bool& memSeen)
 {
-    const QString uid = AppPref::instance()->currentUserId();
+    const QString& uid = m_uid;
     const bool firstSync = VokMem::instance()->lastSyncTime(QLatin1String(MemTs), uid) == 0;
     uint syncTs = 0;
     int failures = 0;
@@ -164,7 +243,7 @@ bool VokMemSync::applyParts(const QStringList& kinds, const QStringList& parts, 
         const QString& part = parts.at(i);
         if (kind == QLatin1String("mem")) {
             memSeen = true;
-            if (VokMem::instance()->update(part, firstSync, &m_upload.mems) < 0)
+            if (VokMem::instance()->update(part, firstSync, &m_upload.mems, uid) < 0)
                 ++failures;
         } else if (kind.startsWith(QLatin1String("ms")) || kind.startsWith(QLatin1String("kms"))) {
             const bool perKbase = kind.startsWith(QLatin1String("kms"));
@@ -178,9 +257,9 @@ bool VokMemSync::applyParts(const QStringList& kinds, const QStringList& parts, 
             failures += VokMemStat::instance()->update(period, perKbase, part, firstSync, &sent);
         } else if (kind == QLatin1String("notes")) {
             qWarning() << "Syncing notebooks...";
-            failures += VokKrecords::instance()->applyServerNotes(part, firstSync, VokDatabase::instance()->connection(),
-                                                                  QStringLiteral("pack_notebook.krecords"),
-                                                                  &m_upload.notes);
+            failures += VokKrecords::instance()->applyServerNotes(
+                part, firstSync, VokDatabase::instance()->connection(),
+                QStringLiteral("%1.krecords").arg(QLatin1String(NotebookAlias)), &m_upload.notes);
         } else if (kind == QLatin1String("sync_ts")) {
             syncTs = part.toUInt();
         }

@@ -11,14 +11,25 @@
 // The learning-data sync (type 7): one exchange uploads the user's changed
 // mems, the changed statistics of the five periods (overall and per kbase)
 // and the changed notebook notes, and applies the server's rows of the same
-// kinds from the reply, all in one transaction on the sync thread's user
-// connection with the notebook attached to it.
+// kinds from the reply, all in one transaction on the sync thread's
+// connection to the user's file with the user's notebook attached to it.
 //
-// A row the learner changes while its upload is in flight is not lost:
-// mems and notes keep the local row, statistics take the server's row plus
-// what was added since. A reply that cannot be applied whole (unreadable,
-// without mems, a row that cannot be written, a failed commit) changes
-// nothing: no flag, no "mem_ts"; the job fails.
+// What it promises the user's data:
+// - A run is for the user signed in when it starts: it builds the request
+//   from that user's file and notebook, and writes the reply into that
+//   user's file and notebook only, whoever is signed in by the time the
+//   reply arrives.
+// - A row the learner changes while its upload is in flight is not lost:
+//   mems and notes keep the local row, statistics take the server's row
+//   plus what was added since. Nothing is deleted before the server's rows
+//   are written; a row the reply does not answer keeps its values and its
+//   sync value, and goes up again with the next sync.
+// - Every value of the reply is checked before anything is written (types,
+//   ranges, levels -1 to 15, times, ids of the user's own rows, a plausible
+//   sync time). A reply that cannot be applied whole (unreadable, without
+//   mems, a wrong value, a row that cannot be written, a failed commit), an
+//   error status or no answer changes nothing: no row, no flag, no
+//   "mem_ts"; the job fails.
 class VokMemSync : public VokDataSync
 {
     Q_OBJECT
@@ -32,7 +43,8 @@ public:
     void reset() override;
     void nextStep() override;
 
-    // The request body of the current user's changed rows.
+    // The request body of the signed-in user's changed rows; it also notes
+    // what was sent, for the reply.
     QByteArray requestBody();
     // "sync3/dynamicData" and the body as sent: zlib without the four
     // length bytes, with "?enc=zlib", above the limit.
@@ -54,10 +66,20 @@ private:
 
     void sendRequest();
     void readReply();
+    bool checkReply(const QStringList& kinds, const QStringList& parts);
     bool applyReply(const QString& reply);
     bool applyParts(const QStringList& kinds, const QStringList& parts, bool& memSeen);
     static QString statisticsKey(int kind, bool perKbase);
+    // The table a kind of the reply fills; empty for a kind that is skipped.
+    static QString tableOfKind(const QString& kind);
+    // The user's notebook on the calling thread's user connection, as the
+    // attached database NotebookAlias; false when there is none.
+    bool attachNotebook();
+    void detachNotebook();
 
     int m_step = 0;
+    // The user of the run and that user's notebook.
+    QString m_uid;
+    QString m_notebookId;
     Upload m_upload;
 };

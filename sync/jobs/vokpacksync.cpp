@@ -163,6 +163,7 @@ void VokPackSync::reset()
 {
     for (VokPackDownload* download : qAsConst(m_downloads))
         download->reset();
+    m_packFailed = false;
     VokDataSyncBase::reset();
 }
 
@@ -183,8 +184,14 @@ bool VokPackSync::isIdle() const
 
 void VokPackSync::endWhenIdle()
 {
-    if (isIdle())
-        emit syncFinished(SyncType);
+    if (!isIdle())
+        return;
+    if (m_packFailed) {
+        m_packFailed = false;
+        failJob();
+        return;
+    }
+    emit syncFinished(SyncType);
 }
 
 void VokPackSync::onSyncFinished(int index)
@@ -207,6 +214,7 @@ void VokPackSync::onSyncFailed(int index)
     if (packId == 0) {
         // The pack failed for good (no md5, a bad zip) and left its
         // download: the next one takes it.
+        m_packFailed = true;
         onSyncFinished(index);
         return;
     }
@@ -215,6 +223,7 @@ void VokPackSync::onSyncFailed(int index)
         download->release();
         emit packDownloadSyncCanceled(packId);
         emit packDownloadSyncFailed(packId);
+        m_packFailed = true;
         onSyncFinished(index);
         return;
     }

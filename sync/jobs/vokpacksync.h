@@ -11,8 +11,9 @@ class VokPackDownload;
 // The pack job (sync type 4): a queue of signed pack ids (n the book data
 // of pack n, -n its voice data) run on two downloads, so that two packs
 // transfer at once and never more. It relays the downloads' pack signals
-// and ends with syncFinished(4) once both downloads are idle and the queue
-// is empty.
+// and ends once both downloads are idle and the queue is empty: with
+// syncFailed(4) (state -99) when a pack of the run failed for good, else
+// with syncFinished(4).
 //
 // A download that fails over HTTP is tried again after 2, 4, 8 ... (at most
 // 60) seconds on the program's clock; after MaxTries failures the pack is
@@ -86,4 +87,6 @@ private:
     QVector<int> m_tries;
     QVector<qint64> m_retryAt;
     QTimer m_retryTimer;
+    // A pack of this run failed for good: the run ends as failed.
+    bool m_packFailed = false;
 };

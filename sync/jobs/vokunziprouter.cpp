@@ -2,11 +2,13 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
+#include <quazip/quazipfileinfo.h>
 
 #include "apppref.h"
 #include "vokpackdatabases.h"
@@ -15,7 +17,49 @@
 
 namespace {
 
-constexpr qint64 ChunkSize = 4096;
+constexpr qint64 ChunkSize = 64 * 1024;
+// A cancel is looked at after this many bytes of one entry.
+constexpr qint64 CancelCheckBytes = qint64(4) << 20;
+
+bool isCancelled(const VokUnzipRouter::Cancel& cancelled)
+{
+    return cancelled && cancelled();
+}
+
+bool tooCompressed(quint64 uncompressed, quint64 compressed)
+{
+    return uncompressed > quint64(VokUnzipRouter::RatioFloorBytes)
+           && uncompressed > compressed * quint64(VokUnzipRouter::MaxRatio);
+}
+
+// The entry's declared size; -1 when it cannot be read.
+qint64 declaredSize(QuaZip& zip)
+{
+    QuaZipFileInfo64 info;
+    return zip.getCurrentFileInfo(&info) ? qint64(info.uncompressedSize) : -1;
+}
+
+// A data entry whole, but never more than it declared nor than the cap.
+bool readDataEntry(QuaZipFile& entry, qint64 declared, QByteArray& data, const VokUnzipRouter::Cancel& cancelled)
+{
+    if (declared < 0 || declared > VokUnzipRouter::MaxDataEntryBytes)
+        return false;
+    data.clear();
+    data.reserve(int(declared));
+    char buffer[ChunkSize];
+    for (;;) {
+        const qint64 read = entry.read(buffer, ChunkSize);
+        if (read < 0)
+            return false;
+        if (read == 0)
+            break;
+        if (data.size() + read > declared || isCancelled(cancelled))
+            return false;
+        data.append(buffer, int(read));
+    }
+    entry.close();
+    return entry.getZipError() == UNZ_OK && data.size() == declared;
+}
 
 // The pack id of "…pack_<n>.<ext>": the number between the first "pack_"
 // and the last "."; 0 when there is none or the pack is not installed.
@@ -46,7 +90,7 @@ void giveIndexes(const QString& path)
         qWarning() << "VokUnzipRouter: the pack is installed without the schema's indexes" << path;
 }
 
-bool writeEntry(QuaZipFile& entry, const QString& path)
+bool writeEntry(QuaZipFile& entry, const QString& path, const VokUnzipRouter::Cancel& cancelled)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
@@ -54,24 +98,8 @@ bool writeEntry(QuaZipFile& entry, const QString& path)
         qWarning() << "VokUnzipRouter: cannot write" << path << file.errorString();
         return false;
     }
-    char buffer[ChunkSize];
-    for (;;) {
-        const qint64 read = entry.read(buffer, ChunkSize);
-        if (read < 0) {
-            qWarning() << "VokUnzipRouter: cannot read the entry for" << path;
-            file.cancelWriting();
-            return false;
-        }
-        if (read == 0)
-            break;
-        if (file.write(buffer, read) != read) {
-            file.cancelWriting();
-            return false;
-        }
-    }
-    // A damaged entry fails its CRC check when it is closed.
-    entry.close();
-    if (entry.getZipError() != UNZ_OK) {
+    if (!VokUnzipRouter::copyEntry(entry, file, cancelled)) {
+        qWarning() << "VokUnzipRouter: the entry for" << path << "was not written whole";
         file.cancelWriting();
         return false;
     }
@@ -133,16 +161,102 @@ QString VokUnzipRouter::destination(const QString& name, int& packId)
     return QDir::cleanPath(path);
 }
 
-bool VokUnzipRouter::unzip(const QString& zipFile, QList<QByteArray>& dataEntries)
+bool VokUnzipRouter::isPlausibleArchive(QuaZip& zip, qint64 archiveBytes, QString* why)
 {
-    QuaZip zip(zipFile);
+    QString reason;
+    int entries = 0;
+    quint64 total = 0;
+    // Counted by walking, not from the archive's own count, and never
+    // further than one entry beyond the bound.
+    for (bool more = zip.goToFirstFile(); more && reason.isEmpty(); more = zip.goToNextFile()) {
+        QuaZipFileInfo64 info;
+        if (++entries > MaxEntries) {
+            reason = QStringLiteral("more than %1 entries").arg(MaxEntries);
+        } else if (!zip.getCurrentFileInfo(&info)) {
+            reason = QStringLiteral("an unreadable entry");
+        } else if (info.uncompressedSize > quint64(MaxTotalBytes)) {
+            reason = QStringLiteral("the entry %1 declares %2 bytes").arg(info.name).arg(info.uncompressedSize);
+        } else if (tooCompressed(info.uncompressedSize, info.compressedSize)) {
+            reason = QStringLiteral("the entry %1 is compressed beyond %2:1").arg(info.name).arg(MaxRatio);
+        } else if (isDataEntry(info.name) && info.uncompressedSize > quint64(MaxDataEntryBytes)) {
+            reason = QStringLiteral("the data entry %1 declares %2 bytes").arg(info.name).arg(info.uncompressedSize);
+        } else {
+            total += info.uncompressedSize;
+        }
+    }
+    if (reason.isEmpty() && zip.getZipError() != UNZ_OK)
+        reason = QStringLiteral("zip read error %1").arg(zip.getZipError());
+    if (reason.isEmpty() && total > quint64(MaxTotalBytes))
+        reason = QStringLiteral("%1 bytes in all").arg(total);
+    if (reason.isEmpty() && tooCompressed(total, quint64(qMax<qint64>(archiveBytes, 0))))
+        reason = QStringLiteral("%1 bytes from an archive of %2").arg(total).arg(archiveBytes);
+    if (why)
+        *why = reason;
+    return reason.isEmpty();
+}
+
+bool VokUnzipRouter::copyEntry(QuaZipFile& entry, QIODevice& out, const Cancel& cancelled)
+{
+    const qint64 declared = entry.usize();
+    if (declared < 0)
+        return false;
+    char buffer[ChunkSize];
+    qint64 written = 0;
+    qint64 sinceCheck = 0;
+    for (;;) {
+        const qint64 read = entry.read(buffer, ChunkSize);
+        if (read < 0)
+            return false;
+        if (read == 0)
+            break;
+        written += read;
+        // More than the entry declared is not the entry it claims to be.
+        if (written > declared || out.write(buffer, read) != read)
+            return false;
+        sinceCheck += read;
+        if (sinceCheck >= CancelCheckBytes) {
+            sinceCheck = 0;
+            if (isCancelled(cancelled))
+                return false;
+        }
+    }
+    // A damaged entry fails its CRC check when it is closed.
+    entry.close();
+    return entry.getZipError() == UNZ_OK && written == declared;
+}
+
+bool VokUnzipRouter::unzip(const QString& zipFile, QList<QByteArray>& dataEntries, const Cancel& cancelled)
+{
+    QFile file(zipFile);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning() << "VokUnzipRouter: cannot open" << zipFile << file.errorString();
+        return false;
+    }
+    return unzip(&file, dataEntries, cancelled);
+}
+
+bool VokUnzipRouter::unzip(QIODevice* zipDevice, QList<QByteArray>& dataEntries, const Cancel& cancelled)
+{
+    const qint64 archiveBytes = zipDevice->size();
+    QuaZip zip(zipDevice);
+    zip.setAutoClose(false);
     if (!zip.open(QuaZip::mdUnzip)) {
         qWarning("zip open error: %d", zip.getZipError());
         return false;
     }
+    QString why;
+    if (!isPlausibleArchive(zip, archiveBytes, &why)) {
+        qWarning() << "VokUnzipRouter: refused the archive:" << why;
+        return false;
+    }
     bool complete = true;
     for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
+        if (isCancelled(cancelled)) {
+            qWarning() << "VokUnzipRouter: cancelled";
+            return false;
+        }
         const QString name = zip.getCurrentFileName();
+        const qint64 declared = declaredSize(zip);
         QuaZipFile entry(&zip);
         if (!entry.open(QIODevice::ReadOnly)) {
             qWarning() << "VokUnzipRouter: cannot open the entry" << name;
@@ -151,12 +265,12 @@ bool VokUnzipRouter::unzip(const QString& zipFile, QList<QByteArray>& dataEntrie
         }
         qWarning() << "unzip file name:" << name;
         if (isDataEntry(name)) {
-            const QByteArray data = entry.readAll();
-            entry.close();
-            if (entry.getZipError() != UNZ_OK)
-                complete = false;
-            else
-                dataEntries.append(data);
+            QByteArray data;
+            if (!readDataEntry(entry, declared, data, cancelled)) {
+                qWarning() << "VokUnzipRouter: the data entry" << name << "was not read whole";
+                return false;
+            }
+            dataEntries.append(data);
             continue;
         }
         int packId = 0;
@@ -165,11 +279,17 @@ bool VokUnzipRouter::unzip(const QString& zipFile, QList<QByteArray>& dataEntrie
             qWarning() << "VokUnzipRouter: skipped the entry" << name;
             continue;
         }
-        if (!writeEntry(entry, path)) {
-            complete = false;
-            continue;
-        }
+        // An entry that broke its word, a damaged one or a cancel ends the
+        // install: the old files stay, the new one is not taken.
+        if (!writeEntry(entry, path, cancelled))
+            return false;
         giveIndexes(path);
+        if (isCancelled(cancelled)) {
+            // A new pack is complete and stays; a replacement is dropped.
+            if (packId != 0)
+                QFile::remove(path);
+            return false;
+        }
         if (packId != 0 && !VokPackDatabases::instance()->closePack(packId, path))
             complete = false;
     }

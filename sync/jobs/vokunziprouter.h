@@ -1,8 +1,14 @@
 #pragma once
 
+#include <functional>
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
+
+class QIODevice;
+class QuaZip;
+class QuaZipFile;
 
 // Places the entries of a downloaded zip: data entries (app rows, krecord
 // and book lists) are handed back in archive order, files go to the data
@@ -13,12 +19,41 @@
 // letter, a backslash or NUL) is skipped and logged. Files are written under
 // a temporary name in their folder and renamed over the old file, so a
 // failed write leaves the old file whole.
+//
+// An archive is judged before anything is written: one whose declared
+// sizes, entry count or compression ratio are beyond what a pack can be is
+// refused whole and leaves nothing behind. An entry that gives more bytes
+// than it declared stops the install, and data entries are read up to a
+// cap. A cancel asked for is seen between entries and within a large one;
+// the entry being written then goes, the old file stays.
 class VokUnzipRouter
 {
 public:
-    // False when the zip cannot be opened, or an entry could not be read or
-    // installed; what was installed before stays.
-    static bool unzip(const QString& zipFile, QList<QByteArray>& dataEntries);
+    // Asked between entries and steps: true stops the install.
+    using Cancel = std::function<bool()>;
+
+    // What an archive may hold at most.
+    static constexpr qint64 MaxTotalBytes = qint64(1) << 30;
+    static constexpr int MaxEntries = 10000;
+    // Uncompressed to compressed, judged for entries (and archives) above
+    // RatioFloorBytes: small ones compress as they like.
+    static constexpr qint64 MaxRatio = 100;
+    static constexpr qint64 RatioFloorBytes = qint64(1) << 20;
+    static constexpr qint64 MaxDataEntryBytes = qint64(128) << 20;
+
+    // False when the zip cannot be opened, is refused, was cancelled, or an
+    // entry could not be read or installed; what was installed before stays.
+    static bool unzip(const QString& zipFile, QList<QByteArray>& dataEntries, const Cancel& cancelled = Cancel());
+    // The same from an open device (the handle whose bytes were checked):
+    // the archive is read from it alone.
+    static bool unzip(QIODevice* zipDevice, QList<QByteArray>& dataEntries, const Cancel& cancelled = Cancel());
+
+    // Whether an open archive of archiveBytes bytes is what a pack can be:
+    // entry count, declared total, and ratios within the bounds above.
+    static bool isPlausibleArchive(QuaZip& zip, qint64 archiveBytes, QString* why = nullptr);
+    // Copies the open entry to out; false when the entry gives more than it
+    // declared, fails its check, cannot be written, or a cancel came.
+    static bool copyEntry(QuaZipFile& entry, QIODevice& out, const Cancel& cancelled = Cancel());
 
     // Whether the name stays below the folder it is written to.
     static bool isSafeEntryName(const QString& name);

@@ -9,10 +9,12 @@
 #include "vokbasedatasync.h"
 #include "vokclock.h"
 #include "vokdatabase.h"
+#include "vokdatautils.h"
 #include "vokestvocabs.h"
 #include "vokexams.h"
 #include "vokfavbook.h"
 #include "vokmem.h"
+#include "vokreplycheck.h"
 #include "voksession.h"
 #include "voksqlutil.h"
 #include "vokusedbook.h"
@@ -23,11 +25,29 @@
 namespace {
 
 const char* const ExtInfoTs = "ext_info_ts";
+const char* const SyncTs = "sync_ts";
+const char* const CurrentBook = "currentBook";
 
 bool isSuccess(const QJsonDocument& document)
 {
     return document.isObject() && document.object().contains(QStringLiteral("error"))
            && document.object().value(QStringLiteral("error")).toVariant().toInt() == 0;
+}
+
+bool isReferenceTable(const QString& key)
+{
+    return key == QLatin1String("estvocabbooks") || key == QLatin1String("hardranks") || key == QLatin1String("kbases");
+}
+
+// The user table of a member of the extended reply that carries the
+// user's rows; empty for any other member.
+QString userTableOf(const QString& key)
+{
+    for (const char* table : {"estvocabs", "exams", "favbooks", "usedbooks"}) {
+        if (key == QLatin1String(table))
+            return key;
+    }
+    return QString();
 }
 
 } // namespace
@@ -47,12 +67,19 @@ void VokUserInfoSync::nextStep()
 {
     switch (m_step) {
     case Start:
+        m_uid = AppPref::instance()->currentUserId();
+        if (!vokutils::isObjectId(m_uid)) {
+            qWarning() << "VokUserInfoSync: nobody to sync for";
+            failJob();
+            break;
+        }
         if (syncType() == UserInfoType) {
             emit syncStarted(UserInfoType);
             qWarning() << "getting user data ...";
             m_step = UserInfoReply;
             m_requestTime = static_cast<int>(VokClock::instance()->utcNow().toSecsSinceEpoch());
-            emit postUrl(QStringLiteral("sync3/userInfo"), userInfoBody(), session());
+            const VokDatabase::PinnedUser pinned(m_uid);
+            emit postUrl(QStringLiteral("sync3/userInfo"), userInfoBody(m_uid), session());
         } else {
             postExtendedInfo();
         }
@@ -70,17 +97,26 @@ void VokUserInfoSync::nextStep()
 
 QByteArray VokUserInfoSync::userInfoBody()
 {
+    return userInfoBody(AppPref::instance()->currentUserId());
+}
+
+QByteArray VokUserInfoSync::extendedInfoBody()
+{
+    return extendedInfoBody(AppPref::instance()->currentUserId());
+}
+
+QByteArray VokUserInfoSync::userInfoBody(const QString& uid)
+{
     AppPref* pref = AppPref::instance();
-    const QString uid = pref->currentUserId();
-    QByteArray body = bodyPrefix() + formField(QStringLiteral("userpref"), VokUserPrefs::instance()->dataForSync(uid));
+    m_sentPrefs = VokUserPrefs::instance()->dataForSync(uid);
+    QByteArray body = bodyPrefix() + formField(QStringLiteral("userpref"), m_sentPrefs);
     if (pref->value(uid + QStringLiteral("/study_order_new_item")).toInt() == -1)
         body += "&support_study_order=1";
     return body + "&data_version=" + QByteArray::number(pref->dataVersion());
 }
 
-QByteArray VokUserInfoSync::extendedInfoBody()
+QByteArray VokUserInfoSync::extendedInfoBody(const QString& uid)
 {
-    const QString uid = AppPref::instance()->currentUserId();
     const QSqlDatabase core = VokDatabase::instance()->connection(QStringLiteral("core"));
     QByteArray body = bodyPrefix() + "&last_sync_time="
                       + QByteArray::number(VokMem::instance()->lastSyncTime(QLatin1String(ExtInfoTs), uid));
@@ -88,6 +124,7 @@ QByteArray VokUserInfoSync::extendedInfoBody()
         const uint newest = VokSqlUtil::lastModified(QLatin1String(table), QStringLiteral("ts"), core);
         body += QStringLiteral("&%1[ts]=%2").arg(QLatin1String(table)).arg(newest).toUtf8();
     }
+    m_upload = Upload();
     const QList<QPair<QString, QByteArray>> rows{
         {QStringLiteral("favbooks"), VokFavBook::instance()->dataForSync(uid)},
         {QStringLiteral("usedbooks"), VokUsedBook::dirtyRows(uid)},
@@ -95,16 +132,27 @@ QByteArray VokUserInfoSync::extendedInfoBody()
         {QStringLiteral("estvocabs"), VokEstvocabs::instance()->dataForSync(uid)},
     };
     for (const auto& kind : rows) {
-        if (!kind.second.isEmpty())
-            body += formField(kind.first, kind.second);
+        if (kind.second.isEmpty())
+            continue;
+        body += formField(kind.first, kind.second);
+        m_upload.kinds << kind.first;
     }
-    return body + formField(QStringLiteral("currentbook"), VokUserCurrentBook::instance()->load(uid));
+    m_upload.favbooks = VokUploadedRows(rows.at(0).second);
+    m_upload.usedbooks = VokUploadedRows(rows.at(1).second);
+    m_upload.exams = VokUploadedRows(rows.at(2).second);
+    m_upload.estvocabs = VokUploadedRows(rows.at(3).second);
+    const QByteArray currentBook = VokUserCurrentBook::instance()->load(uid).toUtf8();
+    m_upload.currentBook = VokUploadedRows(currentBook);
+    if (!currentBook.isEmpty())
+        m_upload.kinds << QStringLiteral("currentbook");
+    return body + formField(QStringLiteral("currentbook"), currentBook);
 }
 
 void VokUserInfoSync::postExtendedInfo()
 {
     m_step = ExtendedInfoReply;
-    emit postUrl(QStringLiteral("sync3/userExtendInfo"), extendedInfoBody(), session());
+    const VokDatabase::PinnedUser pinned(m_uid);
+    emit postUrl(QStringLiteral("sync3/userExtendInfo"), extendedInfoBody(m_uid), session());
 }
 
 bool VokUserInfoSync::readReply(bool (VokUserInfoSync::*apply)(const QVariantMap&), const char* failure)
@@ -115,6 +163,7 @@ bool VokUserInfoSync::readReply(bool (VokUserInfoSync::*apply)(const QVariantMap
     const QByteArray body = session()->data();
     const QJsonDocument document = QJsonDocument::fromJson(body);
     if (isSuccess(document)) {
+        const VokDatabase::PinnedUser pinned(m_uid);
         if ((this->*apply)(document.object().toVariantMap()))
             return true;
     } else if (endOnServerError(body)) {
@@ -133,10 +182,13 @@ void VokUserInfoSync::readUserInfo()
 
 bool VokUserInfoSync::applyUserInfo(const QVariantMap& reply)
 {
+    VokReplyCheck check(m_uid, vokutils::serverNowSecs());
+    if (!check.userInfo(reply))
+        return false;
     VokDatabase* database = VokDatabase::instance();
     if (!database->transaction())
         return false;
-    const bool applied = VokUsers::instance()->saveFromServer(reply, m_requestTime) && database->commit();
+    const bool applied = VokUsers::instance()->saveFromServer(reply, m_requestTime, m_sentPrefs) && database->commit();
     if (!applied)
         database->rollback();
     return applied;
@@ -148,8 +200,41 @@ void VokUserInfoSync::readExtendedInfo()
         emit syncFinished(syncType());
 }
 
+bool VokUserInfoSync::checkExtendedInfo(const QVariantMap& reply)
+{
+    VokReplyCheck check(m_uid, vokutils::serverNowSecs());
+    // The server acknowledges the rows it took with its time, and answers
+    // each kind that was sent.
+    if (!m_upload.kinds.isEmpty() && !reply.contains(QLatin1String(SyncTs))) {
+        qWarning() << "VokUserInfoSync: the reply to the rows sent has no sync_ts";
+        return false;
+    }
+    for (const QString& kind : m_upload.kinds) {
+        if (kind != QLatin1String("currentbook") && !reply.contains(kind)) {
+            qWarning() << "VokUserInfoSync: the reply does not answer the" << kind << "sent";
+            return false;
+        }
+    }
+    for (auto it = reply.constBegin(); it != reply.constEnd(); ++it) {
+        const QString& key = it.key();
+        bool valid = true;
+        if (key == QLatin1String(SyncTs))
+            valid = check.syncStamp(it.value());
+        else if (key == QLatin1String(CurrentBook))
+            valid = (it.value().type() == QVariant::Map && it.value().toMap().isEmpty())
+                    || check.row(QStringLiteral("current_books"), it.value());
+        else if (!userTableOf(key).isEmpty() || isReferenceTable(key))
+            valid = check.rows(key, it.value());
+        if (!valid)
+            return false;
+    }
+    return true;
+}
+
 bool VokUserInfoSync::applyExtendedInfo(const QVariantMap& reply)
 {
+    if (!checkExtendedInfo(reply))
+        return false;
     VokDatabase* database = VokDatabase::instance();
     QSqlDatabase core = database->connection(QStringLiteral("core"));
     if (!database->transaction())
@@ -158,12 +243,10 @@ bool VokUserInfoSync::applyExtendedInfo(const QVariantMap& reply)
         database->rollback();
         return false;
     }
-    const QString uid = AppPref::instance()->currentUserId();
     bool applied = true;
-    // In key order: "estvocabs" and "exams" land before "sync_ts" drops the
-    // rows that were sent.
+    bool bookChosen = false;
     for (auto it = reply.constBegin(); it != reply.constEnd() && applied; ++it) {
-        applied = applyMember(it.key(), it.value(), uid);
+        applied = applyMember(it.key(), it.value(), bookChosen);
         if (!applied)
             qWarning() << "VokUserInfoSync: the rows of" << it.key() << "were not written";
     }
@@ -176,29 +259,28 @@ bool VokUserInfoSync::applyExtendedInfo(const QVariantMap& reply)
     if (!applied)
         database->rollback();
     VokBaseDataSync::forgetCatalogues();
+    if (applied && bookChosen)
+        VokUserCurrentBook::adoptServerChoice(m_uid, reply.value(QLatin1String(CurrentBook)).toMap());
     return applied;
 }
 
-bool VokUserInfoSync::applyMember(const QString& key, const QVariant& value, const QString& uid)
+bool VokUserInfoSync::applyMember(const QString& key, const QVariant& value, bool& bookChosen)
 {
-    if (key == QLatin1String("currentBook"))
-        return value.toMap().isEmpty() || VokUserCurrentBook::instance()->save(value.toMap());
+    if (key == QLatin1String(CurrentBook))
+        return value.toMap().isEmpty()
+               || VokUserCurrentBook::instance()->save(value.toMap(), m_uid, m_upload.currentBook, &bookChosen);
     if (key == QLatin1String("estvocabs"))
-        return VokEstvocabs::instance()->update(value) == 0;
+        return VokEstvocabs::instance()->update(value, m_uid, m_upload.estvocabs) == 0;
     if (key == QLatin1String("exams"))
-        return VokExams::instance()->update(value) == 0;
+        return VokExams::instance()->update(value, m_uid, m_upload.exams) == 0;
     if (key == QLatin1String("favbooks"))
-        return VokFavBook::instance()->update(value) == 0;
+        return VokFavBook::instance()->update(value, m_uid, m_upload.favbooks) == 0;
     if (key == QLatin1String("usedbooks"))
-        return VokUsedBook::updateFromServer(value) == 0;
-    if (key == QLatin1String("estvocabbooks") || key == QLatin1String("hardranks") || key == QLatin1String("kbases"))
+        return VokUsedBook::updateFromServer(value, m_uid, m_upload.usedbooks) == 0;
+    if (isReferenceTable(key))
         return VokBaseDataSync::applyBaseTable(key, value);
-    if (key == QLatin1String("sync_ts")) {
-        if (!VokMem::instance()->updateLastCommitTime(uid, value.toUInt(), QLatin1String(ExtInfoTs)))
-            return false;
-        // The server holds the rows that were sent: its copies came above.
-        VokExams::instance()->removeLocal();
-        return VokEstvocabs::instance()->removeUnsynced();
-    }
+    // The server holds the rows that were sent; what it answered came above.
+    if (key == QLatin1String(SyncTs))
+        return VokMem::instance()->updateLastCommitTime(m_uid, value.toUInt(), QLatin1String(ExtInfoTs));
     return true;
 }

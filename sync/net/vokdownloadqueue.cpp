@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "apppref.h"
 #include "voksession.h"
 
 VokDownloadQueue::VokDownloadQueue()
@@ -81,6 +82,10 @@ bool VokDownloadQueue::store(const QByteArray& body, const QString& localPath) c
     QSaveFile file(localPath);
     if (!file.open(QIODevice::WriteOnly) || file.write(body) != body.size())
         return false;
+    // What lands in the spool (a pack zip, its md5) is the user's alone.
+    const QString spool = AppPref::instance()->tempDir();
+    if (!spool.isEmpty() && QDir::cleanPath(localPath).startsWith(QDir::cleanPath(spool) + "/"))
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return file.commit();
 }
 

@@ -1,6 +1,7 @@
 #include "voksession.h"
 
 #include <atomic>
+#include <limits>
 
 #include <QAuthenticator>
 #include <QDebug>
@@ -19,6 +20,7 @@ namespace {
 
 std::atomic<int> g_sessionCount{0};
 std::atomic<int> g_defaultIdleLimit{VokSession::DefaultIdleLimitMs};
+std::atomic<int> g_defaultDeadline{VokSession::DefaultDeadlineMs};
 
 const char* const BrowserAgent = "Mozilla/5.0 (compatible; MSIE 9.0; Windows NT 6.1; WOW64; Trident/5.0)";
 const char* const UntrustedServersKey = "allow_untrusted_servers";
@@ -58,11 +60,16 @@ VokSession::VokSession(QObject* parent)
     : QObject(parent)
     , m_number(g_sessionCount++)
     , m_idleLimit(g_defaultIdleLimit)
+    , m_deadline(g_defaultDeadline)
 {
     AppPref* pref = AppPref::instance();
     m_userAgent = QStringLiteral("vok.%1/%2(%3)").arg(pref->appKey(), pref->appVersion(), Vok::osVersionName());
-    m_idleTimer.setInterval(m_idleLimit);
+    m_idleTimer.setSingleShot(true);
+    m_idleTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_idleTimer, &QTimer::timeout, this, &VokSession::onTimerOut);
+    m_deadlineTimer.setSingleShot(true);
+    m_deadlineTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_deadlineTimer, &QTimer::timeout, this, &VokSession::onDeadline);
 }
 
 VokSession::~VokSession()
@@ -75,13 +82,27 @@ VokSession::~VokSession()
 
 void VokSession::setIdleLimit(int msecs)
 {
-    m_idleLimit = msecs;
-    m_idleTimer.setInterval(msecs);
+    m_idleLimit = msecs > 0 ? msecs : DefaultIdleLimitMs;
 }
 
 void VokSession::setDefaultIdleLimit(int msecs)
 {
     g_defaultIdleLimit = msecs > 0 ? msecs : DefaultIdleLimitMs;
+}
+
+void VokSession::setDeadline(int msecs)
+{
+    m_deadline = msecs > 0 ? msecs : DefaultDeadlineMs;
+}
+
+void VokSession::setDefaultDeadline(int msecs)
+{
+    g_defaultDeadline = msecs > 0 ? msecs : DefaultDeadlineMs;
+}
+
+qint64 VokSession::allowedMs(int base, qint64 bytes)
+{
+    return qint64(base) + qMax<qint64>(bytes, 0) * 1000 / MinimumBytesPerSecond;
 }
 
 QByteArray VokSession::formBody(const QMap<QString, QString>& fields)
@@ -112,6 +133,8 @@ bool VokSession::prepareTarget(const QString& filePath, bool restart)
     m_targetPath.clear();
     m_namedTarget = false;
     const QString temp = AppPref::instance()->tempDir();
+    if (temp.isEmpty())
+        return false;
     if (filePath.isEmpty()) {
         m_targetPath = QStringLiteral("%1/session_%2.dat").arg(temp).arg(m_number);
         QFile::remove(m_targetPath);
@@ -130,6 +153,8 @@ bool VokSession::prepareTarget(const QString& filePath, bool restart)
     m_target.setFileName(m_targetPath);
     if (!m_target.open(QIODevice::ReadWrite))
         qWarning() << "VokSession::prepareTarget cannot open" << m_targetPath << m_target.errorString();
+    else
+        m_target.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     // The last byte on disk is fetched again, so a file whose last write was
     // cut short is mended by the resumed transfer.
     const qint64 size = m_target.isOpen() ? m_target.size() : 0;
@@ -173,6 +198,7 @@ bool VokSession::get(const QString& url, const QString& filePath, bool restart)
     }
     m_state = Getting;
     m_baseUrl = AppPref::instance()->serverDomain();
+    startClocks();
     const QUrl target = requestUrl(url, true);
     writeDebugLog("get: %s", qPrintable(target.toString()));
     issueGet(target);
@@ -206,9 +232,13 @@ bool VokSession::post(const QString& path, const QByteArray& body, bool binary)
         qWarning() << "error post:" << path;
         return false;
     }
-    prepareTarget(QString(), true);
+    if (!prepareTarget(QString(), true)) {
+        qWarning() << "VokSession::post has no private folder for the reply" << path;
+        return false;
+    }
     m_state = Posting;
     m_baseUrl = AppPref::instance()->serverDomain();
+    startClocks();
     QString text = joinUrl(m_baseUrl, path);
     if (!AppPref::instance()->isOnlineMode())
         text += QLatin1String("/init_mode:1");
@@ -251,9 +281,10 @@ void VokSession::watch(QNetworkReply* reply)
     m_complete = false;
     m_authUser.clear();
     m_authPassword.clear();
-    m_idleTimer.stop();
-    m_idleTimer.start();
+    // A redirect or a restarted range is a new reply of the same request:
+    // the idle clock starts again, the deadline goes on.
     m_idleClock.restart();
+    m_idleTimer.start(m_idleLimit);
     connect(reply, &QNetworkReply::readyRead, this, &VokSession::downloadReadyRead);
     connect(reply, &QNetworkReply::errorOccurred, this, &VokSession::onReplyError);
     connect(reply, &QNetworkReply::finished, this, &VokSession::onReplyFinished);
@@ -278,7 +309,7 @@ bool VokSession::abort()
     QNetworkReply* reply = m_reply;
     m_reply = nullptr;
     m_state = Idle;
-    m_idleTimer.stop();
+    stopClocks();
     disconnect(reply, nullptr, this, nullptr);
     reply->abort();
     reply->deleteLater();
@@ -362,23 +393,63 @@ void VokSession::onDownloadProgress(qint64 received, qint64 total)
     emit progress(percent);
 }
 
+void VokSession::startClocks()
+{
+    m_failureReason.clear();
+    m_requestClock.restart();
+    m_deadlineTimer.start(m_deadline);
+}
+
+void VokSession::stopClocks()
+{
+    m_idleTimer.stop();
+    m_deadlineTimer.stop();
+}
+
 void VokSession::onTimerOut()
 {
     if (!m_reply)
         return;
-    qWarning() << "elapsed:" << m_idleClock.elapsed();
-    if (m_idleClock.elapsed() > m_idleLimit) {
-        m_idleClock.restart();
-        // Reported by the reply as an error: the request fails.
-        m_reply->abort();
+    const qint64 idle = m_idleClock.elapsed();
+    if (idle < m_idleLimit) {
+        // Data came since the timer was armed: it waits for the rest.
+        m_idleTimer.start(int(m_idleLimit - idle));
+        return;
     }
+    qWarning() << "elapsed:" << idle;
+    cutOff(tr("no data from the server for %1 seconds").arg((idle + 500) / 1000));
+}
+
+void VokSession::onDeadline()
+{
+    if (!m_reply)
+        return;
+    const qint64 elapsed = m_requestClock.elapsed();
+    const qint64 allowed = allowedMs(m_deadline, qMax(m_expectedBytes, m_writtenBytes));
+    if (elapsed < allowed) {
+        // The announced length, or what arrived meanwhile, allows more.
+        m_deadlineTimer.start(int(qMin<qint64>(allowed - elapsed, std::numeric_limits<int>::max())));
+        return;
+    }
+    qWarning() << "VokSession: the request ran out of time after" << elapsed << "ms" << m_reply->url().toString();
+    cutOff(tr("the transfer took longer than %1 seconds").arg((elapsed + 500) / 1000));
+}
+
+void VokSession::cutOff(const QString& reason)
+{
+    stopClocks();
+    // The reason of the cut, not the network's "operation canceled": the
+    // failure is reported from inside abort().
+    m_failureReason = reason;
+    // Reported by the reply as an error: the request fails.
+    m_reply->abort();
 }
 
 void VokSession::finishWith(bool succeeded, int status)
 {
     release();
     m_state = Handled;
-    m_idleTimer.stop();
+    stopClocks();
     if (succeeded)
         emit getSucceed(status, this);
     else
@@ -397,7 +468,12 @@ void VokSession::onReplyError()
         QFile::remove(m_targetPath);
     const int status = statusOf(reply);
     qWarning() << "VokSession: request failed" << reply->url().toString() << status << reply->errorString();
+    if (m_failureReason.isEmpty()) {
+        m_failureReason = status >= 400 ? tr("the server answered %1").arg(status) : reply->errorString();
+    }
     m_complete = false;
+    if (status == 404)
+        m_failureReason.clear();
     finishWith(status == 404, status);
 }
 

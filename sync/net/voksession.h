@@ -18,7 +18,11 @@ class QNetworkReply;
 // One HTTP request at a time to the sync server, on the process-wide
 // manager. The body streams into a file (the session's spool file, or a
 // file named by the caller below the program's temporary folder) and is
-// read back with data(). A transfer without data for the idle limit is cut.
+// read back with data(). A transfer without data for the idle limit is cut
+// when that limit has passed since its last data, and every request has an
+// overall deadline besides: a base allowance plus the time its announced
+// length (or, without one, what arrived) takes at a minimum rate, so a
+// reply that trickles a byte now and then ends too.
 // Every request ends in exactly one of getSucceed(status) and
 // getFailed(code); a 404 counts as answered (getSucceed(404), empty body).
 // The code tells a server that answered with an error status (the status,
@@ -46,6 +50,10 @@ public:
     enum State { Idle = 0, Getting = 1, Posting = 2, Handled = 3 };
 
     static constexpr int DefaultIdleLimitMs = 70000;
+    // The overall allowance of a request before its length is counted.
+    static constexpr int DefaultDeadlineMs = 180000;
+    // The slowest average rate a transfer may keep beyond that allowance.
+    static constexpr qint64 MinimumBytesPerSecond = 8192;
 
     explicit VokSession(QObject* parent = nullptr);
     ~VokSession() override;
@@ -84,6 +92,17 @@ public:
     int idleLimit() const { return m_idleLimit; }
     // The idle limit of sessions made from now on (tests shorten it).
     static void setDefaultIdleLimit(int msecs);
+    // The base of the overall deadline of each request.
+    void setDeadline(int msecs);
+    int deadline() const { return m_deadline; }
+    // The deadline base of sessions made from now on (tests shorten it).
+    static void setDefaultDeadline(int msecs);
+    // The milliseconds a request may take in all: the base, plus what its
+    // length takes at the minimum rate.
+    static qint64 allowedMs(int base, qint64 bytes);
+    // Why the last request failed, in a few words for the log and the
+    // user; empty after a success.
+    QString failureReason() const { return m_failureReason; }
 
     // The form body of a field map, as post(path, fields) sends it.
     static QByteArray formBody(const QMap<QString, QString>& fields);
@@ -100,6 +119,7 @@ signals:
 
 private slots:
     void onTimerOut();
+    void onDeadline();
     void onReplyError();
     void onReplyFinished();
     void onMetaDataChanged();
@@ -120,6 +140,9 @@ private:
     void storeCredentials();
     QString storedUser(const QString& url) const;
     void finishWith(bool succeeded, int status);
+    void startClocks();
+    void stopClocks();
+    void cutOff(const QString& reason);
 
     QPointer<QNetworkReply> m_reply;
     QPointer<QNetworkAccessManager> m_connectedManager;
@@ -137,9 +160,15 @@ private:
     int m_number = 0;
     bool m_namedTarget = false;
     bool m_staticRedirectsOnly = true;
+    // Single shots, armed for the moment the limit would be reached and
+    // armed again for the rest when data moved it on.
     QTimer m_idleTimer;
     QElapsedTimer m_idleClock;
     int m_idleLimit = DefaultIdleLimitMs;
+    QTimer m_deadlineTimer;
+    QElapsedTimer m_requestClock;
+    int m_deadline = DefaultDeadlineMs;
+    QString m_failureReason;
     // The reply's status and whether its start was checked against the
     // resume offset.
     bool m_replyChecked = false;

@@ -20,6 +20,7 @@
 #include "tovmessagebox.h"
 #include "tovskin.h"
 #include "vokcombobox.h"
+#include "vokpackdialog.h"
 #include "vokpackfiles.h"
 #include "vokserverlist.h"
 #include "voksessioncontroller.h"
@@ -34,12 +35,6 @@ constexpr int InitFocusDelayMs = 1000;
 // The banner's page on the product web site; the Japanese edition has its own.
 const char* const BannerPage = "software";
 const char* const JapaneseBannerPage = "software/ja";
-
-LoginSheet::PackDialogFactory& packDialogFactory()
-{
-    static LoginSheet::PackDialogFactory factory;
-    return factory;
-}
 
 QString formText(const char* text)
 {
@@ -62,13 +57,19 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text)
 
 } // namespace
 
-void LoginSheet::setPackDialogFactory(PackDialogFactory factory)
+LoginSheet::PackDialog LoginSheet::makePackDialog(int packId)
 {
-    packDialogFactory() = std::move(factory);
+    Q_UNUSED(packId);
+    QPointer<VokPackDialog> dialog = new VokPackDialog;
+    return PackDialog{dialog.data(), [dialog] {
+                          if (dialog)
+                              dialog->start();
+                      }};
 }
 
-LoginSheet::LoginSheet(QWidget* parent)
+LoginSheet::LoginSheet(QWidget* parent, PackDialogFactory packDialogs)
     : WebBottomBarSheet(parent)
+    , m_packDialogs(packDialogs ? std::move(packDialogs) : &LoginSheet::makePackDialog)
 {
     setObjectName(QStringLiteral("LoginSheet"));
     setTitle(tr("Login"));
@@ -299,9 +300,7 @@ void LoginSheet::initFocus()
 void LoginSheet::downloadDictPack()
 {
     if (!m_packDialog.dialog) {
-        if (!packDialogFactory())
-            return;
-        m_packDialog = packDialogFactory()(DictPackId);
+        m_packDialog = m_packDialogs(DictPackId);
         if (!m_packDialog.dialog)
             return;
         connect(m_packDialog.dialog, &QDialog::finished, emailEdit(), qOverload<>(&QWidget::setFocus),

@@ -33,13 +33,16 @@ public:
         std::function<void()> start;
     };
     using PackDialogFactory = std::function<PackDialog(int packId)>;
-    // Distributions that ship without a dictionary download it first; the
-    // program installs what makes the dialog. Unset: nothing is offered.
-    static void setPackDialogFactory(PackDialogFactory factory);
     // The pack of the dictionary those distributions download.
     static constexpr int DictPackId = 1;
+    // The pack download dialog (VokPackDialog), kept for the next visit: its
+    // index thread may still run when it is closed.
+    static PackDialog makePackDialog(int packId);
 
-    explicit LoginSheet(QWidget* parent = nullptr);
+    // Distributions that ship without a dictionary download it first,
+    // through the dialogs packDialogs makes (makePackDialog unless a test
+    // gives its own).
+    explicit LoginSheet(QWidget* parent = nullptr, PackDialogFactory packDialogs = PackDialogFactory());
 
     // Readies the form each time the page is shown for a login: after a
     // logout (email empty) or a registration (the new account's e-mail).
@@ -103,6 +106,7 @@ private:
     QPushButton* m_helpButton = nullptr;
     QPushButton* m_visitorsButton = nullptr;
     QLabel* m_learnBannerAd = nullptr;
+    PackDialogFactory m_packDialogs;
     PackDialog m_packDialog;
     bool m_autoLoginTouched = false;
 };

@@ -1,5 +1,6 @@
 #include "sinaweibo.h"
 
+#include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QHttpMultiPart>
@@ -7,6 +8,7 @@
 #include <QJsonObject>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 
 #include "apppref.h"
 #include "networkaccessmanager.h"
@@ -111,6 +113,12 @@ QUrl SinaWeibo::authorizeUrl(const QString& redirectUri) const
                 + QLatin1String("&redirect_uri=") + redirectUri + QLatin1String("&response_type=token&display=mobile"));
 }
 
+void SinaWeibo::setTimeouts(int transferMs, int deadlineMs)
+{
+    m_transferTimeoutMs = transferMs > 0 ? transferMs : DefaultTransferTimeoutMs;
+    m_postDeadlineMs = deadlineMs > 0 ? deadlineMs : DefaultPostDeadlineMs;
+}
+
 bool SinaWeibo::send(const QString& text, const QString& picturePath)
 {
     if (!hasValidToken() || !m_apiHost.isValid() || m_apiHost.isEmpty())
@@ -120,6 +128,7 @@ bool SinaWeibo::send(const QString& text, const QString& picturePath)
         const QByteArray form = "access_token=" + QUrl::toPercentEncoding(m_token)
                                 + "&status=" + QUrl::toPercentEncoding(text);
         QNetworkRequest request(m_apiHost.resolved(QUrl(UpdatePath)));
+        request.setTransferTimeout(m_transferTimeoutMs);
         request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
         reply = NetworkAccessManager::instance()->post(request, form);
     } else {
@@ -147,10 +156,21 @@ bool SinaWeibo::send(const QString& text, const QString& picturePath)
         picture.setBodyDevice(file);
         file->setParent(parts);
         parts->append(picture);
-        reply = NetworkAccessManager::instance()->post(QNetworkRequest(m_apiHost.resolved(QUrl(UploadPath))), parts);
+        QNetworkRequest request(m_apiHost.resolved(QUrl(UploadPath)));
+        request.setTransferTimeout(m_transferTimeoutMs);
+        reply = NetworkAccessManager::instance()->post(request, parts);
         parts->setParent(reply);
     }
     connect(reply, &QNetworkReply::finished, this, [this, reply] { onReplyFinished(reply); });
+    // A service that keeps the line alive with a byte now and then still
+    // ends here: the abort finishes the reply as failed.
+    auto* deadline = new QTimer(reply);
+    deadline->setSingleShot(true);
+    connect(deadline, &QTimer::timeout, reply, [reply] {
+        qWarning() << "SinaWeibo: the post ran out of time";
+        reply->abort();
+    });
+    deadline->start(m_postDeadlineMs);
     return true;
 }
 

@@ -12,8 +12,9 @@ class QNetworkReply;
 // consumer key and secret (shipped scrambled in the settings file), keeps
 // the user's access token and its expiry per user in the settings (both
 // scrambled), and posts texts. Every post ends in sendSucceeded() or
-// sendFailed(). The service's address is "sinaweibo_api_host" of the
-// settings file.
+// sendFailed(), at the latest when it has moved no data for the transfer
+// time-out or has run for the post deadline. The service's address is
+// "sinaweibo_api_host" of the settings file.
 class SinaWeibo : public QObject, public VokSingleton<SinaWeibo>
 {
     Q_OBJECT
@@ -34,6 +35,11 @@ public:
     // picture path posts the picture with the text.
     bool send(const QString& text, const QString& picturePath);
 
+    static constexpr int DefaultTransferTimeoutMs = 30000;
+    static constexpr int DefaultPostDeadlineMs = 120000;
+    // The limits of the posts started from now on (tests shorten them).
+    void setTimeouts(int transferMs, int deadlineMs);
+
     QString consumerKey() const { return m_consumerKey; }
     QString consumerSecret() const { return m_consumerSecret; }
     QUrl apiHost() const { return m_apiHost; }
@@ -49,6 +55,8 @@ private:
     void readToken();
     void onReplyFinished(QNetworkReply* reply);
 
+    int m_transferTimeoutMs = DefaultTransferTimeoutMs;
+    int m_postDeadlineMs = DefaultPostDeadlineMs;
     bool m_tokenValid = false;
     QString m_token;
     QString m_consumerKey;

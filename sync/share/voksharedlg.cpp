@@ -22,9 +22,6 @@
 
 namespace {
 
-const char* const RemindSignal = SIGNAL(taskInfoRefreshed(int));
-const char* const StartSlot = SLOT(start(int));
-
 uint nowSeconds()
 {
     return static_cast<uint>(VokClock::instance()->msecsSinceEpoch() / 1000);
@@ -141,13 +138,20 @@ bool VokShareDlg::isProposalDue()
     return now >= shown && now - shown >= wait;
 }
 
-void VokShareDlg::proposeAfterLearning(QObject* remind, int learned)
+void VokShareDlg::proposeAfterLearning(int learned)
 {
     m_learnedCount = learned;
-    if (!remind || !isProposalDue())
+    // Several sessions before the panel refreshes still make one proposal.
+    if (isProposalDue())
+        m_proposalArmed = true;
+}
+
+void VokShareDlg::onTaskInfoRefreshed(int toLearn)
+{
+    if (!m_proposalArmed)
         return;
-    // Unique: several sessions before the panel refreshes open one proposal.
-    connect(remind, RemindSignal, this, StartSlot, Qt::UniqueConnection);
+    m_proposalArmed = false;
+    open(toLearn, true);
 }
 
 QString VokShareDlg::proposal(int toLearn) const
@@ -161,9 +165,11 @@ QString VokShareDlg::proposal(int toLearn) const
 
 void VokShareDlg::start(int toLearn)
 {
-    QObject* source = sender();
-    const bool automatic = source && source->metaObject()->indexOfSignal("taskInfoRefreshed(int)") >= 0
-                           && disconnect(source, RemindSignal, this, StartSlot);
+    open(toLearn, false);
+}
+
+void VokShareDlg::open(int toLearn, bool automatic)
+{
     m_weeklyBox->setVisible(automatic);
     if (automatic) {
         AppPref* pref = AppPref::instance();
@@ -266,6 +272,8 @@ void VokShareDlg::onMsgClicked()
 void VokShareDlg::onSendFailed()
 {
     m_errorLabel->setText(tr("send weibo failed!"));
+    // The post is over: Share tries again.
+    m_sending = false;
 }
 
 void VokShareDlg::onAuthCanceled()

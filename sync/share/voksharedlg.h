@@ -37,9 +37,9 @@ public:
     // An automatic proposal is due for the current user.
     static bool isProposalDue();
     // After a learning session: keeps the learned count and, when a
-    // proposal is due, lets the next taskInfoRefreshed(int) of remind (the
-    // home page's task panel) open the dialog once.
-    void proposeAfterLearning(QObject* remind, int learned);
+    // proposal is due, lets the next count of the home page's task panel
+    // (onTaskInfoRefreshed) open the dialog once.
+    void proposeAfterLearning(int learned);
 
     int learnedCount() const { return m_learnedCount; }
     void setLearnedCount(int count) { m_learnedCount = count; }
@@ -58,7 +58,11 @@ public:
     QString proposal(int toLearn) const;
 
 public slots:
+    // The share command: the proposal, without the weekly choice.
     void start(int toLearn);
+    // The task panel counted toLearn items (the main window connects it):
+    // opens the proposal armed after learning, with the weekly choice.
+    void onTaskInfoRefreshed(int toLearn);
     void onBtnClicked(QAbstractButton* button);
     void send2weibo();
     void showInputTip();
@@ -72,7 +76,9 @@ private:
     VokShareDlg();
     void buildUi();
     void ensureAuthDialog();
+    void open(int toLearn, bool automatic);
 
+    bool m_proposalArmed = false;
     QTextEdit* m_textEdit = nullptr;
     QLabel* m_countLabel = nullptr;
     QLabel* m_errorLabel = nullptr;

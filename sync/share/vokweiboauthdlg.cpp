@@ -76,8 +76,10 @@ bool VokWeiboAuthDlg::startAuth()
 
 void VokWeiboAuthDlg::send(const QString& text, const QString& picturePath)
 {
-    if (m_weibo && m_weibo->hasValidToken())
-        m_weibo->send(text, picturePath);
+    // A post that cannot start fails at once: the share dialog waits for
+    // one of the two answers.
+    if (!m_weibo || !m_weibo->hasValidToken() || !m_weibo->send(text, picturePath))
+        emit sendFailed();
 }
 
 void VokWeiboAuthDlg::onAuthFinished(const QUrl& url)

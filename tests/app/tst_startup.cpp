@@ -37,6 +37,7 @@
 #include "voksessioncontroller.h"
 #include "vokstartup.h"
 #include "voktest.h"
+#include "vokutils.h"
 #include "vokwebengine.h"
 #include "vokwebengineloader.h"
 #include "vokwebpagepolicy.h"
@@ -541,6 +542,8 @@ void TestStartup::onlyTheProgramsTempFolderIsRemoved_data()
     QTest::newRow("climbing out") << temp + "/Own-3/../../outside" << false;
     QTest::newRow("a deeper folder") << temp + "/Own-4/deeper" << false;
     QTest::newRow("a link to a folder outside") << temp + "/Link-1" << false;
+    QTest::newRow("the spool in the runtime folder") << Vok::privateRuntimeDir() + "/Own-5" << true;
+    QTest::newRow("the runtime folder itself") << Vok::privateRuntimeDir() << false;
 }
 
 void TestStartup::onlyTheProgramsTempFolderIsRemoved()
@@ -555,6 +558,7 @@ void TestStartup::onlyTheProgramsTempFolderIsRemoved()
     keep.close();
     for (const char* name : {"/Own-1/sub", "/Own-2", "/Own-3", "/Own-4/deeper"})
         QDir().mkpath(temp + name);
+    QDir().mkpath(Vok::privateRuntimeDir() + "/Own-5/sub");
     QFile::link(outside, temp + "/Own-2/out");
     QFile::link(outside, temp + "/Link-1");
 
@@ -625,6 +629,8 @@ void TestStartup::cleanQuitLeavesNothingBehind()
     // it: the folder goes, what the link points to stays.
     const QString ownTemp = run.tempDir() + "/Vok-" + QString::number(::getuid());
     QDir().mkpath(ownTemp + "/skin/sub");
+    // As the program makes it: for this user alone.
+    QVERIFY(QFile::setPermissions(ownTemp, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
     QDir().mkpath(run.homeDir() + "/keep");
     QFile keep(run.homeDir() + "/keep/keep.txt");
     QVERIFY(keep.open(QIODevice::WriteOnly));

@@ -7,9 +7,10 @@
 #include "apppref.h"
 #include "fixturedata.h"
 #include "vokdatabase.h"
-#include "vokdatahost.h"
 #include "vokfileutil.h"
 #include "vokkbases.h"
+#include "vokneutraldatahost.h"
+#include "vokquerywatch.h"
 #include "voktest.h"
 
 using VokTest::DataFixture;
@@ -157,6 +158,30 @@ private slots:
         QCOMPARE(VokDatabase::instance()->isValidField(table, field), valid);
     }
 
+    // A statement stopped on a connection (a look-up the user left) may cut
+    // the read of a table's columns short: the few read are not remembered
+    // as the table's columns, or every later statement would select those.
+    void aColumnReadCutShortIsNotRemembered()
+    {
+        DataFixture fixture;
+        const QSqlDatabase db = VokDatabase::instance()->connection();
+        const std::atomic<bool> stop(true);
+        {
+            VokQueryWatch watch(db, &stop, QDeadlineTimer::Forever);
+            QVERIFY(VokDatabase::instance()->columns(QStringLiteral("mems"), db).isEmpty());
+        }
+        const QStringList columns = VokDatabase::instance()->columns(QStringLiteral("mems"), db);
+        QVERIFY(columns.contains(QStringLiteral("krid")));
+        QVERIFY(columns.contains(QStringLiteral("sync")));
+        // A table of an attached database is read from that database.
+        QSqlQuery query(db);
+        QVERIFY(query.exec(QStringLiteral("ATTACH ':memory:' AS extra")));
+        QVERIFY(query.exec(QStringLiteral("CREATE TABLE extra.notes (word, meaning)")));
+        QCOMPARE(VokDatabase::instance()->columns(QStringLiteral("extra.notes"), db),
+                 (QStringList{"word", "meaning"}));
+        QVERIFY(query.exec(QStringLiteral("DETACH extra")));
+    }
+
     void missingTemplateLeavesTheOtherUsersFileAlone()
     {
         DataFixture fixture;
@@ -243,7 +268,7 @@ private slots:
         QVERIFY(VokTest::copyFile(fixture.programDir() + "/mems.rdb", fixture.userFile(uid)));
         QVERIFY(fixture.exec(fixture.userFile(uid), "insert into last_sync (id, uid) values (1, 'someone else')"));
         QSqlDatabase::database("fixture:" + fixture.userFile(uid)).close();
-        struct Question : VokDataHost
+        struct Question : VokNeutralDataHost
         {
             int answer = -1;
             int asked = 0;
@@ -285,7 +310,7 @@ private slots:
         QVERIFY(fixture.exec(file, "insert into last_sync (id, uid) values (1, ?)", {DataFixture::defaultUid()}));
         fixture.addMem(DataFixture::defaultUid(), DataFixture::newId(), 4);
         QSqlDatabase::database("fixture:" + file).close();
-        struct Question : VokDataHost
+        struct Question : VokNeutralDataHost
         {
             int asked = 0;
             bool askRecreateWrongUserFile() override

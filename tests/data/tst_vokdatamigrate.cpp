@@ -10,8 +10,8 @@
 #include "fixturedata.h"
 #include "migratefixture.h"
 #include "vokdatabase.h"
-#include "vokdatahost.h"
 #include "vokdatamigrate.h"
+#include "vokneutraldatahost.h"
 #include "voktest.h"
 
 using VokTest::DataFixture;
@@ -50,7 +50,7 @@ private slots:
         MigrateFixture f;
         f.fillEveryTable();
         f.ready();
-        struct Session : VokDataHost
+        struct Session : VokNeutralDataHost
         {
             bool lost = false;
             bool isSessionLost() override { return lost; }

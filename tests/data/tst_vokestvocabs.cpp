@@ -102,7 +102,9 @@ private slots:
         }
     }
 
-    void serverRowsReplaceTheUploadedOnes()
+    // The server's copy of an uploaded result takes its row; a result saved
+    // after the request and one the reply does not answer stay unsynced.
+    void serverRowsReplaceOnlyTheRowsSentAsTheyAre()
     {
         DataFixture fixture;
         FakeClock clock;
@@ -110,30 +112,41 @@ private slots:
         VokEstvocabs* estvocabs = VokEstvocabs::instance();
         QVERIFY(estvocabs->saveHistory(1, 20, 3000, 100));
         const uint saved = vokutils::serverNowSecs();
+        clock.advanceSecs(10);
+        QVERIFY(estvocabs->saveHistory(2, 20, 1000, 100));
         insertRow(fixture, 40, OtherUser, 1, 5, 1, 0);
-        // The reply carries the uploaded result back and one from another device.
+        const VokUploadedRows sent(estvocabs->dataForSync(uid));
+        // Saved while the request was out.
+        clock.advanceSecs(10);
+        QVERIFY(estvocabs->saveHistory(1, 20, 4000, 100));
+        const uint later = vokutils::serverNowSecs();
+        // The reply carries the first result back and one from another device.
         const QVariantList reply{serverResult(idMap(uid), 1, saved, 3000), serverResult(idMap(uid), 1, 1600000000, 2500)};
-        QCOMPARE(estvocabs->update(reply), 0);
-        QCOMPARE(estvocabs->update(reply), 0);
-        QCOMPARE(count(fixture, "uid = ?", {uid}), 2);
+        QCOMPARE(estvocabs->update(reply, uid, sent), 0);
+        QCOMPARE(estvocabs->update(reply, uid, sent), 0);
+        QCOMPARE(count(fixture, "uid = ?", {uid}), 4);
         QCOMPARE(count(fixture, "uid = ? and sync = 1", {uid}), 2);
-        // Another user's unsynced row is not this user's to drop.
+        QCOMPARE(count(fixture, "uid = ? and sync = 0 and kbiid = 2", {uid}), 1);
+        QCOMPARE(count(fixture, "uid = ? and sync = 0 and ts = ?", {uid, later}), 1);
+        // Another user's unsynced row is not this user's.
         QCOMPARE(count(fixture, "id = 40 and sync = 0"), 1);
-        QCOMPARE(estvocabs->histories(1, 10), (QVector<History>{{saved, 3000}, {1600000000, 2500}}));
+        QCOMPARE(estvocabs->histories(1, 10), (QVector<History>{{later, 4000}, {saved, 3000}, {1600000000, 2500}}));
         // A changed value for the same result updates its row.
-        estvocabs->update(QVariantList{serverResult(idMap(uid), 1, 1600000000, 2600)});
-        QCOMPARE(count(fixture, "uid = ?", {uid}), 2);
+        estvocabs->update(QVariantList{serverResult(idMap(uid), 1, 1600000000, 2600)}, uid, sent);
+        QCOMPARE(count(fixture, "uid = ?", {uid}), 4);
         QCOMPARE(estvocabs->histories(1, 10).last(), History(1600000000, 2600));
     }
 
     void anEmptyReplyKeepsTheUnsyncedRows()
     {
         DataFixture fixture;
+        const QString uid = DataFixture::defaultUid();
         VokEstvocabs* estvocabs = VokEstvocabs::instance();
         QVERIFY(estvocabs->saveHistory(1, 20, 3000, 100));
-        insertRow(fixture, 7, DataFixture::defaultUid(), 1, 1600000000, 2500, 1);
-        QCOMPARE(estvocabs->update(QVariantList()), 0);
-        QCOMPARE(estvocabs->update(QVariant()), 0);
+        insertRow(fixture, 7, uid, 1, 1600000000, 2500, 1);
+        const VokUploadedRows sent(estvocabs->dataForSync(uid));
+        QCOMPARE(estvocabs->update(QVariantList(), uid, sent), 0);
+        QCOMPARE(estvocabs->update(QVariant(), uid, sent), 0);
         QCOMPARE(count(fixture, "sync = 0"), 1);
         QCOMPARE(count(fixture), 2);
     }
@@ -145,39 +158,27 @@ private slots:
         VokEstvocabs* estvocabs = VokEstvocabs::instance();
         QVERIFY(estvocabs->saveHistory(1, 20, 3000, 100));
         insertRow(fixture, 7, uid, 1, 1600000000, 2500, 1);
+        const VokUploadedRows sent(estvocabs->dataForSync(uid));
         // The store refuses one of the server's rows, as a full disk would.
         fixture.exec(fixture.userFile(), "create trigger refuse before insert on estvocabs when new.quantity < 0 "
                                          "begin select raise(abort, 'refused'); end");
         const QVariantList reply{serverResult(idMap(uid), 1, 1600003600, 2700), serverResult(idMap(uid), 1, 1600007200, -1),
                                  serverResult(idMap(uid), 1, 1600000000, 2600)};
-        QVERIFY(estvocabs->update(reply) > 0);
+        QVERIFY(estvocabs->update(reply, uid, sent) > 0);
         // The unsynced result is still there to upload, nothing half-applied.
         QCOMPARE(count(fixture), 2);
         QCOMPARE(count(fixture, "sync = 0 and quantity = 3000"), 1);
         QCOMPARE(count(fixture, "id = 7 and quantity = 2500"), 1);
-        // The next reply the store takes is applied whole.
-        QCOMPARE(estvocabs->update(QVariantList{reply.at(0), reply.at(2)}), 0);
-        QCOMPARE(count(fixture, "sync = 0"), 0);
-        QCOMPARE(estvocabs->histories(1, 10), (QVector<History>{{1600003600, 2700}, {1600000000, 2600}}));
+        // The next reply the store takes is applied whole; the result it does
+        // not answer stays to be uploaded again.
+        QCOMPARE(estvocabs->update(QVariantList{reply.at(0), reply.at(2)}, uid, sent), 0);
+        QCOMPARE(count(fixture, "sync = 0 and quantity = 3000"), 1);
+        QCOMPARE(estvocabs->histories(1, 10).mid(1), (QVector<History>{{1600003600, 2700}, {1600000000, 2600}}));
     }
 
-    void aUidThatIsNotAnIdMapMatchesNoUsersRow()
-    {
-        DataFixture fixture;
-        const QString uid = DataFixture::defaultUid();
-        insertRow(fixture, 1, uid, 1, 1600000000, 100, 1);
-        // The plain text is looked up as an empty user id: the user's own row
-        // is left alone and the server's row is added beside it.
-        VokEstvocabs::instance()->update(QVariantList{serverResult(uid, 1, 1600000000, 200)});
-        QCOMPARE(fixture.scalar(fixture.userFile(), "select quantity from estvocabs where id = 1").toInt(), 100);
-        QCOMPARE(count(fixture), 2);
-        // A row with an empty user id is the one such a reply finds.
-        VokEstvocabs::instance()->update(QVariantList{serverResult(42, 1, 1600000000, 300)});
-        QCOMPARE(count(fixture), 3);
-        QCOMPARE(count(fixture, "uid = '42' and quantity = 300"), 1);
-    }
-
-    void quotesFromTheServerStayData()
+    // The rows are written as the given user's, whatever the server's rows
+    // name; quotes stay data.
+    void rowsAreTheGivenUsersAndQuotesStayData()
     {
         DataFixture fixture;
         const QString uid = DataFixture::defaultUid();
@@ -186,9 +187,13 @@ private slots:
         const QString hostile = "x' or '1'='1";
         QVariantMap row = serverResult(idMap(hostile), 1, 1600000000, 999);
         row.insert("kbiid", "1 or 1=1");
-        VokEstvocabs::instance()->update(QVariantList{row, serverResult(idMap("'); drop table estvocabs; --"), 1, 9, 1)});
+        QCOMPARE(VokEstvocabs::instance()->update(
+                     QVariantList{row, serverResult(idMap("'); drop table estvocabs; --"), 1, 9, 1)}, uid,
+                     VokUploadedRows()),
+                 0);
         QCOMPARE(count(fixture, "quantity = 100"), 2);
-        QCOMPARE(count(fixture, "uid = ?", {hostile}), 1);
+        QCOMPARE(count(fixture, "uid = ?", {hostile}), 0);
+        QCOMPARE(count(fixture, "uid = ?", {uid}), 3);
         QCOMPARE(count(fixture), 4);
     }
 };

@@ -98,43 +98,51 @@ private slots:
         VokExams* exams = VokExams::instance();
         const QString uid = DataFixture::defaultUid();
         const QVariantList rows{serverExam(idMap(uid), idMap(Book), 1600000100, 70),
-                                serverExam(idMap(uid), idMap(Book), 1600000200, 80)};
-        exams->update(rows);
-        exams->update(rows);
+                                serverExam(idMap(uid), Book, 1600000200, 80)};
+        QCOMPARE(exams->update(rows, uid, VokUploadedRows()), 0);
+        QCOMPARE(exams->update(rows, uid, VokUploadedRows()), 0);
         QCOMPARE(count(fixture), 2);
         QCOMPARE(count(fixture, "sync = 1"), 2);
         // A changed score for the same exam updates the row.
-        exams->update(QVariantList{serverExam(idMap(uid), idMap(Book), 1600000200, 95)});
+        exams->update(QVariantList{serverExam(idMap(uid), idMap(Book), 1600000200, 95)}, uid, VokUploadedRows());
         QCOMPARE(count(fixture), 2);
         QCOMPARE(exams->histories(Book, 10).first(), VokExams::History(1600000200, 95));
-        // Plain strings instead of id maps never match a row: inserted.
-        exams->update(QVariantList{serverExam(uid, Book, 1600000200, 95)});
-        QCOMPARE(count(fixture), 3);
-        QCOMPARE(count(fixture, "ts = 1600000200 and score = 95"), 2);
     }
 
-    void serverRowsReplaceOnlyTheCurrentUsersUnsyncedRows_data()
+    // Only the user's rows still as they were sent make way for the server's
+    // copies: an exam taken after the request and one the reply does not
+    // answer stay unsynced, and nothing is deleted.
+    void serverRowsReplaceOnlyTheRowsSentAsTheyAre_data()
     {
         QTest::addColumn<bool>("withServerRows");
         QTest::newRow("empty reply") << false;
-        QTest::newRow("reply with a row") << true;
+        QTest::newRow("reply with the sent row") << true;
     }
-    void serverRowsReplaceOnlyTheCurrentUsersUnsyncedRows()
+    void serverRowsReplaceOnlyTheRowsSentAsTheyAre()
     {
         QFETCH(bool, withServerRows);
         DataFixture fixture;
+        FakeClock clock;
         const QString uid = DataFixture::defaultUid();
         VokExams* exams = VokExams::instance();
         QCOMPARE(exams->saveHistory(1, Book, 10, 50, 30), 0);
+        const uint sentTs = uint(clock.utcNow().toSecsSinceEpoch());
         fixture.exec(fixture.userFile(), "insert into exams (id, uid, bkid, ts, sync) values (50, ?, ?, 5, 1)",
                      {uid, Book});
         fixture.exec(fixture.userFile(), "insert into exams (id, uid, bkid, ts, sync) values (51, ?, ?, 6, 0)",
                      {OtherUser, Book});
-        exams->update(withServerRows ? QVariantList{serverExam(idMap(uid), idMap(Book), 7, 1)} : QVariantList());
-        QCOMPARE(count(fixture, "uid = ? and sync = 0", {uid}), 0);
-        QCOMPARE(count(fixture, "id = 50"), 1);
-        QCOMPARE(count(fixture, "id = 51"), 1);
+        const VokUploadedRows sent(exams->dataForSync(uid));
+        clock.advanceSecs(30);
+        QCOMPARE(exams->saveHistory(1, Book, 10, 60, 30), 0);
+        const QVariantList reply =
+            withServerRows ? QVariantList{serverExam(idMap(uid), idMap(Book), sentTs, 50)} : QVariantList();
+        QCOMPARE(exams->update(reply, uid, sent), 0);
+        QCOMPARE(count(fixture, "uid = ? and sync = 0", {uid}), withServerRows ? 1 : 2);
+        QCOMPARE(count(fixture, "uid = ? and sync = 0 and score = 60", {uid}), 1);
         QCOMPARE(count(fixture, "uid = ? and sync = 1", {uid}), withServerRows ? 2 : 1);
+        QCOMPARE(count(fixture, "id = 50"), 1);
+        QCOMPARE(count(fixture, "id = 51 and sync = 0"), 1);
+        QCOMPARE(count(fixture), 4);
     }
 
     void quotesInABookIdStayData()
@@ -144,8 +152,9 @@ private slots:
         VokExams* exams = VokExams::instance();
         QCOMPARE(exams->saveHistory(1, hostile, 10, 50, 30), 0);
         QCOMPARE(exams->histories(hostile, 10).size(), 1);
-        exams->update(QVariantList{serverExam(idMap(DataFixture::defaultUid()), idMap(hostile), 9, 1)});
-        QCOMPARE(count(fixture, "bkid = ?", {hostile}), 1);
+        exams->update(QVariantList{serverExam(idMap(DataFixture::defaultUid()), idMap(hostile), 9, 1)},
+                      DataFixture::defaultUid(), VokUploadedRows());
+        QCOMPARE(count(fixture, "bkid = ?", {hostile}), 2);
     }
 };
 

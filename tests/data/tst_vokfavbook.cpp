@@ -125,26 +125,39 @@ private slots:
         QCOMPARE(fixture.scalar(fixture.userFile(), "select count(*) from favbooks").toInt(), 0);
     }
 
-    void serverRowsReplaceLocalChanges()
+    // The server's rows replace the marks sent as they are; a mark set or
+    // removed after the request is newer and stays, and a mark the reply
+    // does not answer is kept unsynced.
+    void serverRowsReplaceOnlyMarksSentAsTheyAre()
     {
         DataFixture fixture;
+        FakeClock clock;
         const QString uid = DataFixture::defaultUid();
+        const QString third = QStringLiteral("5b00000000000000000000f3");
         fixture.addBook(Book, "fav", 1, 1);
         fixture.addBook(Other, "other", 1, 1);
+        fixture.addBook(third, "third", 1, 1);
         VokFavBook* fav = VokFavBook::instance();
         QVERIFY(fav->add(uid, Other));
         QVERIFY(fav->add(uid, Book));
-        QCOMPARE(QJsonDocument::fromJson(fav->dataForSync(uid)).toVariant().toList().size(), 2);
-        // The server removed Book and never saw Other.
-        fav->update(QVariantList{serverFav(uid, Book, 1)});
-        QCOMPARE(favRow(fixture, Other).rows, 0);
+        QVERIFY(fav->add(uid, third));
+        const VokUploadedRows sent(fav->dataForSync(uid));
+        QCOMPARE(QJsonDocument::fromJson(fav->dataForSync(uid)).toVariant().toList().size(), 3);
+        // The user takes the mark of the third book off while the request is out.
+        clock.advanceSecs(5);
+        QVERIFY(fav->remove(uid, third));
+        // The server removed Book, keeps the third marked and never saw Other.
+        QCOMPARE(fav->update(QVariantList{serverFav(uid, Book, 1), serverFav(uid, third, 0)}, uid, sent), 0);
+        QCOMPARE(favRow(fixture, Other).rows, 1);
+        QCOMPARE(favRow(fixture, Other).sync, 0);
         const FavRow row = favRow(fixture, Book);
         QCOMPARE(row.rows, 1);
         QCOMPARE(row.del, 1);
         QCOMPARE(row.sync, 1);
-        QVERIFY(fav->dataForSync(uid).isEmpty());
-        // The same reply again merges into the same row.
-        fav->update(QVariantList{serverFav(uid, Book, 0)});
+        QCOMPARE(favRow(fixture, third).del, 1);
+        QCOMPARE(favRow(fixture, third).sync, 0);
+        // The same book again merges into the same row.
+        fav->update(QVariantList{serverFav(uid, Book, 0)}, uid, sent);
         QCOMPARE(favRow(fixture, Book).rows, 1);
         QVERIFY(fav->isFav(uid, Book));
     }
@@ -152,10 +165,7 @@ private slots:
     void replyOfDictionaryBooksOnlyKeepsLocalRows_data()
     {
         QTest::addColumn<QVariantList>("rows");
-        QTest::newRow("dictionary book")
-            << QVariantList{serverFav(DataFixture::defaultUid(), DictBook, 0)};
-        QTest::newRow("book id not a server map")
-            << QVariantList{QVariantMap{{"uid", DataFixture::defaultUid()}, {"bkid", Book}, {"del", 0}}};
+        QTest::newRow("dictionary book") << QVariantList{serverFav(DataFixture::defaultUid(), DictBook, 0)};
         QTest::newRow("empty reply") << QVariantList();
     }
     void replyOfDictionaryBooksOnlyKeepsLocalRows()
@@ -166,7 +176,7 @@ private slots:
         fixture.addBook(Book, "fav", 1, 1);
         VokFavBook* fav = VokFavBook::instance();
         QVERIFY(fav->add(DataFixture::defaultUid(), Book));
-        fav->update(rows);
+        fav->update(rows, DataFixture::defaultUid(), VokUploadedRows());
         QCOMPARE(fixture.scalar(fixture.userFile(), "select count(*) from favbooks").toInt(), 1);
         QCOMPARE(favRow(fixture, Book).sync, 0);
     }

@@ -284,16 +284,26 @@ private slots:
         krecords->update("_id,kbiid,question,ts\n5c0000000000000000000e01,1,a&dot;b,9\n"
                          "5c0000000000000000000e02,1,it's,3\n",
                          false);
-        QCOMPARE(fixture.scalar(notebookFile(fixture, notebook), "select count(*) from krecords").toInt(), 2);
+        // The server's notes come in beside the note it did not answer, which
+        // stays unsynced to go up again.
+        QCOMPARE(fixture.scalar(notebookFile(fixture, notebook), "select count(*) from krecords").toInt(), 3);
         QCOMPARE(fixture.scalar(notebookFile(fixture, notebook),
                                 "select question from krecords where _id = '5c0000000000000000000e01'").toString(),
                  QString("a,b"));
-        QCOMPARE(fixture.scalar(notebookFile(fixture, notebook), "select min(sync) from krecords").toInt(), 1);
-        QVERIFY(krecords->dataForSync().isEmpty());
+        QCOMPARE(
+            fixture.scalar(notebookFile(fixture, notebook), "select min(sync) from krecords where ts != 5").toInt(), 1);
+        QCOMPARE(
+            fixture.scalar(notebookFile(fixture, notebook), "select sync from krecords where _id = 'local'").toInt(),
+            0);
+        QVERIFY(krecords->dataForSync().contains("unsent"));
 
         QVector<VokKrecord> page;
-        QCOMPARE(krecords->getKrecords(notebook, page, 0, 0, false, false, VokSqlCondition(), " order by question desc"), 2);
-        QCOMPARE(page.first().ts, 9u);
+        QCOMPARE(
+            krecords->getKrecords(notebook, page, 0, 0, false, false, VokSqlCondition(), " order by question desc"), 3);
+        QSet<uint> times;
+        for (const VokKrecord& record : page)
+            times << record.ts;
+        QCOMPARE(times, (QSet<uint>{9, 3, 5}));
     }
 };
 

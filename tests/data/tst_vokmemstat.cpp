@@ -176,25 +176,51 @@ private slots:
         QCOMPARE(stats->kbaseStat(Uid, 2, 1700100000, 2).rvw, 1);
     }
 
-    void serverRowsReplaceLocalChanges()
+    // The server's row takes the place of a row sent as it is, in place;
+    // a row added to since keeps those additions unsynced; a row the reply
+    // does not answer is left as it was, unsynced, never deleted.
+    void serverRowsAgainstTheUpload_data()
     {
+        QTest::addColumn<bool>("echoed");
+        QTest::addColumn<int>("addedSince");
+        QTest::addColumn<int>("time");
+        QTest::addColumn<int>("offsetTime");
+        QTest::addColumn<int>("sync");
+        QTest::newRow("sent, answered") << true << 0 << 99 << 0 << 1;
+        QTest::newRow("sent, answered, added to since") << true << 5 << 104 << 5 << 0;
+        QTest::newRow("sent, not answered") << false << 0 << 10 << 10 << 0;
+        QTest::newRow("sent, not answered, added to since") << false << 5 << 15 << 15 << 0;
+    }
+    void serverRowsAgainstTheUpload()
+    {
+        QFETCH(bool, echoed);
+        QFETCH(int, addedSince);
+        QFETCH(int, time);
+        QFETCH(int, offsetTime);
+        QFETCH(int, sync);
         DataFixture fixture;
         const uint t = utc("2020-05-05T10:00:00Z");
         VokMemStat* stats = VokMemStat::instance();
         stats->addLearnResults({entry(1, 0, 2, 10, t)}, Uid);
-        QVERIFY(stats->dirtyRows(Uid, 2, true).contains("\"offset_time\":10"));
+        const QByteArray upload = stats->dirtyRows(Uid, 2, true);
+        QVERIFY(upload.contains("\"offset_time\":10"));
+        const VokMemStat::UploadedOffsets sent = VokMemStat::uploadedOffsets(upload, true);
+        if (addedSince > 0)
+            stats->addLearnResults({entry(1, 0, 2, addedSince, t + 60)}, Uid);
         // A part with only its header changes nothing.
-        stats->update(2, false, "_id,uid,ts0,time", false);
-        QCOMPARE(value(fixture, "select count(*) from dailymemstats where sync = 0"), 1);
+        QCOMPARE(stats->update(2, true, "_id,uid,ts0,time", false, &sent), 0);
+        QCOMPARE(value(fixture, "select count(*) from dailykbasememstats where sync = 0"), 1);
         const uint day = VokMemStat::periodStart(2, t);
+        // Another day's row, or the day of the upload.
         const QString text = QStringLiteral("_id,uid,ts0,time,new,kbiid\n5c0000000000000000000d01,%1,%2,99,4,1\n")
                                  .arg(Uid)
-                                 .arg(day);
-        stats->update(2, true, text, false);
-        QCOMPARE(value(fixture, "select count(*) from dailykbasememstats"), 1);
-        QCOMPARE(value(fixture, "select time from dailykbasememstats"), 99);
-        QCOMPARE(value(fixture, "select offset_time + sync * 1000 from dailykbasememstats"), 1000);
-        QVERIFY(stats->dirtyRows(Uid, 2, true).isEmpty());
+                                 .arg(echoed ? day : day - 86400);
+        QCOMPARE(stats->update(2, true, text, false, &sent), 0);
+        QCOMPARE(value(fixture, "select count(*) from dailykbasememstats"), echoed ? 1 : 2);
+        QCOMPARE(value(fixture, "select time from dailykbasememstats where ts0 = ?", {day}), time);
+        QCOMPARE(value(fixture, "select offset_time from dailykbasememstats where ts0 = ?", {day}), offsetTime);
+        QCOMPARE(value(fixture, "select sync from dailykbasememstats where ts0 = ?", {day}), sync);
+        QCOMPARE(stats->dirtyRows(Uid, 2, true).isEmpty(), sync == 1);
     }
 
     void temperature_data()

@@ -9,8 +9,8 @@
 #include "apppref.h"
 #include "fixturedata.h"
 #include "vokdatabase.h"
-#include "vokdatahost.h"
 #include "vokkrecorddbguard.h"
+#include "vokneutraldatahost.h"
 #include "vokpackdatabases.h"
 #include "voktest.h"
 
@@ -155,7 +155,7 @@ private slots:
     {
         DataFixture fixture;
         const QString path = fixture.makePack(6, bookOf(6), items(4));
-        struct PackQueue : VokDataHost
+        struct PackQueue : VokNeutralDataHost
         {
             QList<QPair<int, bool>> dequeued;
             void removeQueuedPack(int id, bool second) override { dequeued << qMakePair(id, second); }
@@ -239,7 +239,7 @@ private slots:
         DataFixture fixture;
         const QString path = fixture.makePack(9, bookOf(9), items(3));
         VokPackDatabases* packs = VokPackDatabases::instance();
-        struct PackQueue : VokDataHost
+        struct PackQueue : VokNeutralDataHost
         {
             QVector<int> dequeued;
             void removeQueuedPack(int id, bool) override { dequeued << id; }

@@ -56,21 +56,26 @@ private slots:
         QCOMPARE(value(fixture, "select count(*) from usedbooks"), 0);
     }
 
-    void serverRowsReplaceLocalChanges()
+    // The server's row takes the place of a row sent as it is; a book used
+    // after the request stays unsynced, and nothing is deleted.
+    void serverRowsReplaceOnlyRowsSentAsTheyAre()
     {
         DataFixture fixture;
+        FakeClock clock(QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC));
+        const QString later = DataFixture::newId();
         VokUsedBook::markUsed(Uid, Book, 0);
+        const VokUploadedRows sent(VokUsedBook::dirtyRows(Uid));
+        clock.advanceSecs(10);
+        VokUsedBook::markUsed(Uid, later, 0);
         const QVariantList rows{serverRow(QVariantMap{{"$id", Uid}}, QVariantMap{{"$id", Book}}, 0),
-                                serverRow("plain text", "plain text", 1)};
-        QCOMPARE(VokUsedBook::updateFromServer(rows), 0);
-        QCOMPARE(value(fixture, "select count(*) from usedbooks where uid = ?", {Uid}), 1);
-        QCOMPARE(value(fixture, "select sync from usedbooks where uid = ?", {Uid}), 1);
-        QCOMPARE(value(fixture, "select ts from usedbooks where uid = ?", {Uid}), 1500000000);
-        // Ids not given as id maps are written empty.
-        QCOMPARE(value(fixture, "select count(*) from usedbooks where uid = '' and bkid = ''"), 1);
-        VokUsedBook::markUsed(Uid, DataFixture::newId(), 0);
-        VokUsedBook::updateFromServer(QVariantList());
-        QCOMPARE(value(fixture, "select count(*) from usedbooks where sync = 0"), 0);
+                                serverRow(QVariantMap{{"$id", Uid}}, QVariantMap{{"$id", later}}, 1)};
+        QCOMPARE(VokUsedBook::updateFromServer(rows, Uid, sent), 0);
+        QCOMPARE(value(fixture, "select count(*) from usedbooks where uid = ?", {Uid}), 2);
+        QCOMPARE(value(fixture, "select sync from usedbooks where bkid = ?", {Book}), 1);
+        QCOMPARE(value(fixture, "select ts from usedbooks where bkid = ?", {Book}), 1500000000);
+        QCOMPARE(value(fixture, "select sync + del from usedbooks where bkid = ?", {later}), 0);
+        VokUsedBook::updateFromServer(QVariantList(), Uid, sent);
+        QCOMPARE(value(fixture, "select count(*) from usedbooks where sync = 0"), 1);
     }
 
     void missingBookIds()

@@ -17,6 +17,7 @@ const QString Uid = DataFixture::defaultUid();
 const QString Other = QStringLiteral("5a0000000000000000000002");
 const QString BookA = QStringLiteral("5b00000000000000000000a1");
 const QString BookB = QStringLiteral("5b00000000000000000000b2");
+const QString BookC = QStringLiteral("5b00000000000000000000c3");
 constexpr uint Start = 1700000000;
 
 QVariantMap idMap(const QString& id)
@@ -136,20 +137,32 @@ private slots:
     {
         QTest::addColumn<QString>("uid");
         QTest::addColumn<QVariant>("bkid");
+        QTest::addColumn<bool>("choiceAfterTheRequest");
         QTest::addColumn<QString>("current");
         QTest::addColumn<QString>("storedBook");
-        QTest::newRow("another book switches the current book") << Uid << QVariant(idMap(BookB)) << BookB << BookB;
-        QTest::newRow("the same book stays") << Uid << QVariant(idMap(BookA)) << BookA << BookA;
-        QTest::newRow("another user's row switches nothing") << Other << QVariant(idMap(BookB)) << BookA << BookB;
-        QTest::newRow("a book id as plain text is no book") << Uid << QVariant(BookB) << BookA << QString("");
-        QTest::newRow("a quote in the server's id") << Uid << QVariant(idMap("x'y")) << "x'y" << "x'y";
+        QTest::addColumn<int>("sync");
+        QTest::newRow("another book switches the current book")
+            << Uid << QVariant(idMap(BookB)) << false << BookB << BookB << 1;
+        QTest::newRow("the same book stays") << Uid << QVariant(idMap(BookA)) << false << BookA << BookA << 1;
+        QTest::newRow("another user's row switches nothing")
+            << Other << QVariant(idMap(BookB)) << false << BookA << BookB << 1;
+        QTest::newRow("a book id as plain text is no book")
+            << Uid << QVariant(BookB) << false << BookA << QString("") << 1;
+        QTest::newRow("a quote in the server's id") << Uid << QVariant(idMap("x'y")) << false << "x'y"
+                                                    << "x'y" << 1;
+        // The user chose book C after the request left: the older choice the
+        // server sends neither replaces it nor switches the book.
+        QTest::newRow("a choice made after the request stays")
+            << Uid << QVariant(idMap(BookB)) << true << BookC << BookC << 0;
     }
     void serverRows()
     {
         QFETCH(QString, uid);
         QFETCH(QVariant, bkid);
+        QFETCH(bool, choiceAfterTheRequest);
         QFETCH(QString, current);
         QFETCH(QString, storedBook);
+        QFETCH(int, sync);
         DataFixture fixture;
         VokTest::answerSettingsFromTables();
         FakeClock clock(QDateTime::fromSecsSinceEpoch(Start, Qt::UTC));
@@ -157,21 +170,29 @@ private slots:
         pref->setCurrentBookId(BookA);
         VokUserCurrentBook* books = VokUserCurrentBook::instance();
         const QString appId = books->appId();
+        const VokUploadedRows sent(books->load(uid).toUtf8());
         QSignalSpy changed(pref, &AppPref::currentBookChanged);
+        if (choiceAfterTheRequest) {
+            clock.advanceSecs(5);
+            pref->setCurrentBookId(BookC);
+        }
         const QVariantMap server{{"uid", idMap(uid)}, {"vokid", idMap(appId)}, {"bkid", bkid}, {"id", 50}, {"ts", 1}};
-        QVERIFY(books->save(server));
+        bool written = false;
+        QVERIFY(books->save(server, uid, sent, &written));
+        QCOMPARE(written, !choiceAfterTheRequest);
+        if (written)
+            VokUserCurrentBook::adoptServerChoice(uid, server);
         QCOMPARE(pref->currentBookId(), current);
         QCOMPARE(changed.count(), current == BookA ? 0 : 1);
-        // One row of the user and edition, in step with the server: nothing
-        // is left to upload.
+        // One row of the user and edition.
         const QString file = fixture.userFile();
         QCOMPARE(fixture.scalar(file, "select count(*) from current_books where uid = ? and vokid = ?", {uid, appId})
                      .toInt(),
                  1);
         QCOMPARE(fixture.scalar(file, "select bkid from current_books where uid = ?", {uid}).toString(), storedBook);
-        QCOMPARE(fixture.scalar(file, "select sync from current_books where uid = ?", {uid}).toInt(), 1);
+        QCOMPARE(fixture.scalar(file, "select sync from current_books where uid = ?", {uid}).toInt(), sync);
         QVERIFY(fixture.scalar(file, "select max(id) from current_books").toInt() < 50);
-        QVERIFY(books->load(uid).isEmpty());
+        QCOMPARE(books->load(uid).isEmpty(), sync == 1);
     }
 };
 

@@ -5,17 +5,17 @@
 #include <QtTest>
 
 #include "apppref.h"
-#include "vokbookapps.h"
 #include "fakeclock.h"
 #include "fixturedata.h"
+#include "vokbookapps.h"
 #include "vokdatabase.h"
-#include "vokdatahost.h"
 #include "vokdbprefs.h"
+#include "vokneutraldatahost.h"
+#include "vokschedules.h"
+#include "voktest.h"
 #include "vokuserinfos.h"
 #include "vokuserprefs.h"
-#include "vokschedules.h"
 #include "vokusers.h"
-#include "voktest.h"
 
 using VokTest::DataFixture;
 
@@ -158,7 +158,7 @@ private slots:
         DataFixture fixture;
         FakeClock clock(QDateTime::fromSecsSinceEpoch(1010, Qt::UTC));
         AppPref::instance()->setTimeOffset(7);
-        struct SyncController : VokDataHost
+        struct SyncController : VokNeutralDataHost
         {
             QString md5s = "unset";
             void setMd5s(const QString& value) override { md5s = value; }
@@ -185,7 +185,7 @@ private slots:
         QFETCH(QVariantMap, reply);
         QFETCH(QString, md5s);
         DataFixture fixture;
-        struct SyncController : VokDataHost
+        struct SyncController : VokNeutralDataHost
         {
             QString taken = "unset";
             void setMd5s(const QString& value) override { taken = value; }
@@ -316,12 +316,49 @@ private slots:
         DataFixture fixture;
         VokDbPrefs::instance()->setValue("atoq", "2", 0);
         QVariantMap prefs{{"uid", idMap(Other)}, {"skin_id", skin}, {"atoq", "1"}, {"qtype", "3"}};
-        QCOMPARE(VokUserPrefs::instance()->saveFromServer(prefs), 0);
+        QCOMPARE(VokUserPrefs::instance()->saveFromServer(prefs, Other, QByteArray()), 0);
         QCOMPARE(scalarInt(fixture, "select skin_id from userprefs where uid = ?", {Other}), stored);
         QCOMPARE(scalarInt(fixture, "select sync from userprefs where uid = ?", {Other}), 1);
         // The local "atoq" stays; the server's "qtype" always wins.
         QCOMPARE(VokDbPrefs::instance()->value("atoq"), QString("2"));
         QCOMPARE(VokDbPrefs::instance()->value("qtype"), QString("3"));
+    }
+
+    // The server's preferences take the row only while it is as the request
+    // sent it: a change made while the request was out stays, unsynced.
+    void preferencesChangedDuringTheRequestStay_data()
+    {
+        QTest::addColumn<bool>("changedBefore");
+        QTest::addColumn<bool>("changedDuring");
+        QTest::addColumn<int>("reviewOrder");
+        QTest::addColumn<int>("sync");
+        QTest::newRow("nothing local") << false << false << 3 << 1;
+        QTest::newRow("sent and unchanged") << true << false << 3 << 1;
+        QTest::newRow("changed while the request was out") << true << true << 2 << 0;
+        QTest::newRow("first changed while the request was out") << false << true << 2 << 0;
+    }
+    void preferencesChangedDuringTheRequestStay()
+    {
+        QFETCH(bool, changedBefore);
+        QFETCH(bool, changedDuring);
+        QFETCH(int, reviewOrder);
+        QFETCH(int, sync);
+        DataFixture fixture;
+        FakeClock clock(QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC));
+        const QString uid = DataFixture::defaultUid();
+        VokUserPrefs* prefs = VokUserPrefs::instance();
+        prefs->setReviewOrder(1, uid);
+        fixture.exec(fixture.userFile(), "update userprefs set sync = 1");
+        if (changedBefore)
+            prefs->setReviewOrder(0, uid);
+        const QByteArray sent = prefs->dataForSync(uid);
+        clock.advanceSecs(5);
+        if (changedDuring)
+            prefs->setReviewOrder(2, uid);
+        QVariantMap server{{"review_order", 3}, {"ts", 1699999000}};
+        QCOMPARE(prefs->saveFromServer(server, uid, sent), 0);
+        QCOMPARE(scalarInt(fixture, "select review_order from userprefs where uid = ?", {uid}), reviewOrder);
+        QCOMPARE(scalarInt(fixture, "select sync from userprefs where uid = ?", {uid}), sync);
     }
 
     void studyOrderMovesToTheTableOnce()

@@ -1,9 +1,53 @@
 #include <QSignalSpy>
 
 #include "apppref.h"
-#include "vokframeworkhost.h"
+#include "vokkeychainstore.h"
+#include "vokneutralframeworkhost.h"
+#include "voksecretstore.h"
 #include "voktest.h"
 #include "vokutils.h"
+
+namespace {
+
+// A secret service in memory: its entries, what it was asked, and whether
+// it runs or refuses writes.
+class FakeSecretStore : public VokSecretStore
+{
+public:
+    QMap<QString, QString> entries;
+    bool running = true;
+    bool refuseWrites = false;
+    int reads = 0;
+
+    Result read(const QString& key, QString& value) override
+    {
+        ++reads;
+        if (!running)
+            return Result::Unavailable;
+        if (!entries.contains(key))
+            return Result::NotFound;
+        value = entries.value(key);
+        return Result::Ok;
+    }
+    Result write(const QString& key, const QString& value) override
+    {
+        if (!running || refuseWrites)
+            return Result::Unavailable;
+        entries.insert(key, value);
+        return Result::Ok;
+    }
+    Result remove(const QString& key) override
+    {
+        if (!running)
+            return Result::Unavailable;
+        return entries.remove(key) ? Result::Ok : Result::NotFound;
+    }
+};
+
+const QString User = QStringLiteral("5a0000000000000000000001");
+const QString PasswordKey = QStringLiteral("password_5a0000000000000000000001");
+
+} // namespace
 
 class TestAppPref : public QObject
 {
@@ -95,7 +139,7 @@ private slots:
         const QString a = "5a0000000000000000000001";
         const QString b = "5a0000000000000000000002";
         // The user and book tables, as the program answers for them.
-        struct BookTables : VokFrameworkHost
+        struct BookTables : VokNeutralFrameworkHost
         {
             QString recorded;
             QString defaultBookId() override { return QStringLiteral("default-book"); }
@@ -160,6 +204,82 @@ private slots:
         pref()->setValue("toolong", QString(2048, 'a'));
         QVERIFY(pref()->decryptedValue("toolong").isEmpty());
         QVERIFY(pref()->decryptedValue("absent").isEmpty());
+    }
+
+    // With a secret service the password lives there, and the settings
+    // file keeps no copy, scrambled or not.
+    void savedPasswordGoesToTheSecretService()
+    {
+        FakeSecretStore store;
+        VokSecretStore::install(&store);
+        auto uninstall = qScopeGuard([] { VokSecretStore::install(nullptr); });
+        pref()->setCurrentUserId(User);
+        pref()->setSavedPassword(QString::fromUtf8("p\xc3\xa4ss"));
+        QCOMPARE(store.entries.value(PasswordKey), QString::fromUtf8("p\xc3\xa4ss"));
+        QVERIFY(!pref()->value(PasswordKey).isValid());
+        QCOMPARE(pref()->savedPassword(), QString::fromUtf8("p\xc3\xa4ss"));
+        // An empty password forgets it everywhere.
+        pref()->setSavedPassword(QString());
+        QVERIFY(store.entries.isEmpty());
+        QVERIFY(pref()->savedPassword().isEmpty());
+    }
+
+    // A password an older version scrambled into the settings is read once
+    // from there, moved into the secret service, and leaves the file; a
+    // service that refuses the write leaves it where it was.
+    void scrambledPasswordMovesIntoTheSecretServiceOnce_data()
+    {
+        QTest::addColumn<bool>("refuseWrites");
+        QTest::newRow("moved") << false;
+        QTest::newRow("the service refuses it") << true;
+    }
+    void scrambledPasswordMovesIntoTheSecretServiceOnce()
+    {
+        QFETCH(bool, refuseWrites);
+        pref()->setCurrentUserId(User);
+        pref()->setEncryptedValue(PasswordKey, "old secret");
+        FakeSecretStore store;
+        store.refuseWrites = refuseWrites;
+        VokSecretStore::install(&store);
+        auto uninstall = qScopeGuard([] { VokSecretStore::install(nullptr); });
+        QCOMPARE(pref()->savedPassword(), QStringLiteral("old secret"));
+        QCOMPARE(store.entries.contains(PasswordKey), !refuseWrites);
+        QCOMPARE(pref()->value(PasswordKey).isValid(), refuseWrites);
+        // Read again: the same password, from wherever it now is.
+        QCOMPARE(pref()->savedPassword(), QStringLiteral("old secret"));
+        QCOMPARE(store.reads, 2);
+    }
+
+    // Without a secret service the password stays in the owner-only file,
+    // scrambled as before.
+    void withoutASecretServiceTheFileKeepsIt()
+    {
+        FakeSecretStore store;
+        store.running = false;
+        VokSecretStore::install(&store);
+        auto uninstall = qScopeGuard([] { VokSecretStore::install(nullptr); });
+        pref()->setCurrentUserId(User);
+        pref()->setSavedPassword("secret");
+        QCOMPARE(pref()->value(PasswordKey).toString(), AppPref::scramble("secret"));
+        QCOMPARE(pref()->savedPassword(), QStringLiteral("secret"));
+        QVERIFY(store.entries.isEmpty());
+    }
+
+    // The desktop's store where no secret service can be reached: it says
+    // so within its wait, and the next request does not wait again.
+    void keychainWithoutAServiceSaysSoInTime()
+    {
+        const QByteArray saved = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/vok-test-bus");
+        auto restore = qScopeGuard([&] { qputenv("DBUS_SESSION_BUS_ADDRESS", saved); });
+        VokKeychainStore store(QStringLiteral("vok-test"), 2000);
+        QElapsedTimer clock;
+        clock.start();
+        QString value;
+        QCOMPARE(store.read(PasswordKey, value), VokSecretStore::Result::Unavailable);
+        QVERIFY(clock.elapsed() < 4000);
+        QCOMPARE(store.write(PasswordKey, "x"), VokSecretStore::Result::Unavailable);
+        QVERIFY(value.isEmpty());
     }
 
     void passwordsNeedAUser()

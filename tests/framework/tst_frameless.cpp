@@ -40,6 +40,17 @@ void release(TovWidgetSizingHelper* helper, const QPoint& at)
     helper->filterMouseEvent(&up);
 }
 
+// A window that counts how often it was asked to bring its state up to date.
+class Counting : public TovWidget
+{
+public:
+    Counting()
+        : TovWidget(nullptr, Qt::Window)
+    { }
+    void updateUiState() override { ++updates; }
+    int updates = 0;
+};
+
 // A content widget that keeps its window open.
 class Stubborn : public QWidget
 {
@@ -85,6 +96,7 @@ private slots:
     void systemCommandsReachTheFrame();
     void frameLeavesClosingToItsContent();
     void shadowWidthsWidenTheMaximisedArea();
+    void theUiStateTimerReachesTheWindowsOwnUpdate();
 
 private:
     VokTest::ProgramDir* m_program = nullptr;
@@ -581,6 +593,17 @@ void TestFrameless::shadowWidthsWidenTheMaximisedArea()
     // A skin without the widths keeps them.
     positions->setSkin(TovSkin(m_skins->root() + "/default"));
     QCOMPARE(positions->expandedWorkArea(), area.adjusted(-4, -1, 2, 3));
+}
+
+// While the ui-state timer runs, the window's own (overridden) update runs
+// with it; stopped, it stops.
+void TestFrameless::theUiStateTimerReachesTheWindowsOwnUpdate()
+{
+    Counting window;
+    window.setUiStateTimerEnabled(true);
+    QTRY_VERIFY(window.updates >= 2);
+    window.setUiStateTimerEnabled(false);
+    QVERIFY(!window.helper()->isUiStateTimerActive());
 }
 
 FW_TEST_MAIN(TestFrameless)

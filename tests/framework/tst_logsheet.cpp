@@ -7,27 +7,10 @@
 
 #include "apppref.h"
 #include "fwtest.h"
-#include "vokframeworkhost.h"
 #include "voklog.h"
 #include "voklogsheet.h"
 
 namespace {
-
-// An object with the account controller's login signal.
-class FakeAccount : public QObject
-{
-    Q_OBJECT
-signals:
-    void loginSucceed();
-};
-
-// The program's account controller, as the log page asks for it.
-class AccountHost : public VokFrameworkHost
-{
-public:
-    QObject* account = nullptr;
-    QObject* accountController() override { return account; }
-};
 
 QString line(int n, int width = 0)
 {
@@ -58,17 +41,11 @@ private slots:
 
 private:
     VokLogSheet* m_sheet = nullptr;
-    FakeAccount* m_account = nullptr;
-    AccountHost m_host;
-    std::unique_ptr<VokFrameworkHost::ScopedInstall> m_installed;
 };
 
 void TestLogSheet::init()
 {
     VokLog::instance()->setLevel(2);
-    m_account = new FakeAccount;
-    m_host.account = m_account;
-    m_installed.reset(new VokFrameworkHost::ScopedInstall(&m_host));
     AppPref::instance()->setCurrentUserId(QStringLiteral("user-a"));
     m_sheet = new VokLogSheet;
     m_sheet->resize(400, 300);
@@ -79,9 +56,6 @@ void TestLogSheet::cleanup()
 {
     delete m_sheet;
     m_sheet = nullptr;
-    delete m_account;
-    m_account = nullptr;
-    m_installed.reset();
     const QString store = AppPref::instance()->storeFileName();
     AppPref::destroyInstance();
     QFile::remove(store);
@@ -157,13 +131,13 @@ void TestLogSheet::anotherUsersLoginEmptiesTheViewOnly()
     QFETCH(QString, nextUser);
     QFETCH(bool, emptied);
     // The page starts without a user: the first login always counts as new.
-    emit m_account->loginSucceed();
+    m_sheet->onLoginSucceed();
     m_sheet->onNewLog(QString(), QStringLiteral("before the login<br>"));
     m_sheet->onMoveBottom();
     QVERIFY(!m_sheet->logView()->toPlainText().isEmpty());
 
     AppPref::instance()->setCurrentUserId(nextUser);
-    emit m_account->loginSucceed();
+    m_sheet->onLoginSucceed();
     QCOMPARE(m_sheet->logView()->toPlainText().isEmpty(), emptied);
     // The buffer stays: the next refresh shows the earlier lines again.
     m_sheet->onNewLog(QString(), QStringLiteral("after the login<br>"));

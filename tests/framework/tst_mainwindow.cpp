@@ -14,7 +14,7 @@
 #include "tovtitlebar.h"
 #include "tovtitlebarwidget.h"
 #include "tovwidgethelper.h"
-#include "vokframeworkhost.h"
+#include "vokneutralframeworkhost.h"
 #include "vokpref.h"
 #include "voksheetmanager.h"
 
@@ -36,7 +36,7 @@ public:
 
 // The update window and the font dialog, as the program answers for them:
 // checks are recorded, the dialog picks its family.
-class WindowHost : public VokFrameworkHost
+class WindowHost : public VokNeutralFrameworkHost
 {
 public:
     QList<VokUpdateRequest> checks;

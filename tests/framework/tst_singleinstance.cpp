@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include "qtlocalpeer.h"
@@ -221,40 +222,50 @@ void TestSingleInstance::aLockThatCannotBeOpenedIsAnErrorNotAnotherInstance()
 void TestSingleInstance::privateFolderIsARealFolderOfThisUserOnly_data()
 {
     QTest::addColumn<QString>("runtimeMode");
-    QTest::addColumn<QString>("fallbackMode");
+    QTest::addColumn<QString>("sharedMode");
+    QTest::addColumn<QString>("homeMode");
     QTest::addColumn<QString>("expected");
     // runtimeMode: "private", "open" (0755), "link" (to a private folder),
-    // "unset"; fallbackMode: "none" (made here), "private", "open", "link",
-    // "foreign" (another owner); expected: "runtime", "fallback" or "".
-    QTest::newRow("runtime folder") << "private" << "none" << "runtime";
-    QTest::newRow("runtime folder open to others") << "open" << "none" << "fallback";
-    QTest::newRow("runtime folder is a link") << "link" << "none" << "fallback";
-    QTest::newRow("no runtime folder") << "unset" << "none" << "fallback";
-    QTest::newRow("own fallback already there") << "unset" << "private" << "fallback";
-    QTest::newRow("fallback open to others") << "unset" << "open" << "";
-    QTest::newRow("fallback is a link") << "unset" << "link" << "";
-    QTest::newRow("fallback of another user") << "unset" << "foreign" << "";
+    // "unset"; sharedMode: what lies at "<temp>/vok-<uid>" ("none",
+    // "foreign" another owner's, "link"); homeMode: the fallback in the
+    // user's cache folder ("none" made here, "private", "open", "link");
+    // expected: "runtime", "home" or "".
+    QTest::newRow("runtime folder") << "private" << "none" << "none" << "runtime";
+    QTest::newRow("runtime folder open to others") << "open" << "none" << "none" << "home";
+    QTest::newRow("runtime folder is a link") << "link" << "none" << "none" << "home";
+    QTest::newRow("no runtime folder") << "unset" << "none" << "none" << "home";
+    QTest::newRow("own fallback already there") << "unset" << "none" << "private" << "home";
+    // Whatever another user put into the shared temporary folder.
+    QTest::newRow("another user's folder in the temp folder") << "unset" << "foreign" << "none" << "home";
+    QTest::newRow("a link in the temp folder") << "unset" << "link" << "none" << "home";
+    QTest::newRow("fallback open to others") << "unset" << "none" << "open" << "";
+    QTest::newRow("fallback is a link") << "unset" << "none" << "link" << "";
 }
 
 void TestSingleInstance::privateFolderIsARealFolderOfThisUserOnly()
 {
     QFETCH(QString, runtimeMode);
-    QFETCH(QString, fallbackMode);
+    QFETCH(QString, sharedMode);
+    QFETCH(QString, homeMode);
     QFETCH(QString, expected);
-    if (fallbackMode == QLatin1String("foreign") && ::geteuid() != 0)
+    if (sharedMode == QLatin1String("foreign") && ::geteuid() != 0)
         QSKIP("giving a folder to another user needs root");
     const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
     const QByteArray savedTemp = qgetenv("TMPDIR");
+    const QByteArray savedCache = qgetenv("XDG_CACHE_HOME");
     auto restore = qScopeGuard([&] {
         qputenv("XDG_RUNTIME_DIR", savedRuntime);
         qputenv("TMPDIR", savedTemp);
+        qputenv("XDG_CACHE_HOME", savedCache);
     });
     QTemporaryDir root;
     const QString runtime = root.filePath("runtime");
     const QString target = root.filePath("target");
     const QString temp = root.filePath("tmp");
+    const QString cache = root.filePath("cache");
     QVERIFY(QDir().mkpath(temp));
     QVERIFY(QDir().mkpath(target));
+    QVERIFY(QDir().mkpath(cache));
     ::chmod(QFile::encodeName(target).constData(), 0700);
     if (runtimeMode == QLatin1String("link")) {
         QVERIFY(QFile::link(target, runtime));
@@ -262,14 +273,22 @@ void TestSingleInstance::privateFolderIsARealFolderOfThisUserOnly()
         QVERIFY(QDir().mkpath(runtime));
         ::chmod(QFile::encodeName(runtime).constData(), runtimeMode == QLatin1String("open") ? 0755 : 0700);
     }
-    const QString fallback = temp + QStringLiteral("/vok-%1").arg(::geteuid());
-    if (fallbackMode == QLatin1String("link")) {
-        QVERIFY(QFile::link(target, fallback));
-    } else if (fallbackMode != QLatin1String("none")) {
-        QVERIFY(QDir().mkpath(fallback));
-        ::chmod(QFile::encodeName(fallback).constData(), fallbackMode == QLatin1String("open") ? 0777 : 0700);
-        if (fallbackMode == QLatin1String("foreign"))
-            QCOMPARE(::chown(QFile::encodeName(fallback).constData(), 65534, 65534), 0);
+    const QString shared = temp + QStringLiteral("/vok-%1").arg(::geteuid());
+    if (sharedMode == QLatin1String("link")) {
+        QVERIFY(QFile::link(target, shared));
+    } else if (sharedMode == QLatin1String("foreign")) {
+        QVERIFY(QDir().mkpath(shared));
+        ::chmod(QFile::encodeName(shared).constData(), 0700);
+        QCOMPARE(::chown(QFile::encodeName(shared).constData(), 65534, 65534), 0);
+    }
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache));
+    const QString home = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + "/vok-runtime";
+    if (homeMode == QLatin1String("link")) {
+        QVERIFY(QDir().mkpath(QFileInfo(home).absolutePath()));
+        QVERIFY(QFile::link(target, home));
+    } else if (homeMode != QLatin1String("none")) {
+        QVERIFY(QDir().mkpath(home));
+        ::chmod(QFile::encodeName(home).constData(), homeMode == QLatin1String("open") ? 0777 : 0700);
     }
     if (runtimeMode == QLatin1String("unset"))
         qunsetenv("XDG_RUNTIME_DIR");
@@ -281,10 +300,12 @@ void TestSingleInstance::privateFolderIsARealFolderOfThisUserOnly()
     const QString folder = Vok::privateRuntimeDir(&error);
     if (expected == QLatin1String("runtime"))
         QCOMPARE(folder, runtime);
-    else if (expected == QLatin1String("fallback"))
-        QCOMPARE(folder, fallback);
+    else if (expected == QLatin1String("home"))
+        QCOMPARE(folder, QDir::cleanPath(home));
     else
         QVERIFY2(folder.isEmpty() && !error.isEmpty(), qPrintable(folder));
+    // Never anything in the shared temporary folder.
+    QVERIFY(!folder.startsWith(temp));
     if (!folder.isEmpty()) {
         struct stat info = {};
         QCOMPARE(::lstat(QFile::encodeName(folder).constData(), &info), 0);

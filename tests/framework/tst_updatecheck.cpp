@@ -1,3 +1,4 @@
+#include <QCryptographicHash>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -14,8 +15,9 @@
 #include "tovmainwindow.h"
 #include "tovmessagebox.h"
 #include "tovwidgethelper.h"
-#include "vokframeworkhost.h"
+#include "vokneutralframeworkhost.h"
 #include "vokupdatechecker.h"
+#include "vokupdatepackage.h"
 #include "webfixture.h"
 
 namespace {
@@ -29,6 +31,11 @@ struct StartedProcess
 };
 QList<StartedProcess> g_started;
 
+QByteArray md5Hex(const QByteArray& bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex();
+}
+
 bool captureProcess(const QString& program, const QStringList& arguments, const QString& workingDir)
 {
     g_started.append({program, arguments, workingDir});
@@ -36,7 +43,7 @@ bool captureProcess(const QString& program, const QStringList& arguments, const 
 }
 
 // The program's answer to a main window's update check.
-class UpdateWindowHost : public VokFrameworkHost
+class UpdateWindowHost : public VokNeutralFrameworkHost
 {
 public:
     QWidget* checkForUpdates(QWidget* window, const VokUpdateRequest& request) override
@@ -96,6 +103,9 @@ private slots:
     void downloadedPackageIsOfferedOnlyWhenNewer_data();
     void downloadedPackageIsOfferedOnlyWhenNewer();
     void installRunsThePackageAndKeepsTheSettings();
+    void packageThatNoLongerMatchesItsDigestIsRefused_data();
+    void packageThatNoLongerMatchesItsDigestIsRefused();
+    void packageOutsideTheUpdateFolderIsNotOffered();
     void handOffStartsTheUpdaterWithSevenArguments_data();
     void handOffStartsTheUpdaterWithSevenArguments();
     void namedUpdaterBesideTheProgramIsPreferred();
@@ -109,6 +119,8 @@ private slots:
 private:
     void writeDistribution(const QByteArray& version = "1.0.1", const QByteArray& extra = QByteArray());
     void writeReply(const QByteArray& group);
+    // A package as the updater leaves it: in its folder, its digest beside.
+    QString downloadedPackage(const QByteArray& bytes);
     orviUpdateWindow* makeWindow();
     bool runRequestedCheck();
     bool runSilentCheck();
@@ -185,6 +197,14 @@ void TestUpdateCheck::writeDistribution(const QByteArray& version, const QByteAr
     m_pref->setProductSiteUrl(QStringLiteral("http://127.0.0.1:9/product"));
     delete m_skins;
     m_skins = new FwTest::FixtureSkins;
+}
+
+QString TestUpdateCheck::downloadedPackage(const QByteArray& bytes)
+{
+    const QString package = VokUpdatePackage::folder(m_pref->iniAppKey()) + "/setup.exe";
+    FwTest::writeFile(package, bytes);
+    FwTest::writeFile(package + ".md5", md5Hex(bytes));
+    return package;
 }
 
 void TestUpdateCheck::writeReply(const QByteArray& group)
@@ -276,17 +296,18 @@ QProcess* TestUpdateCheck::startHelper(const QStringList& args)
 // own socket.
 QString TestUpdateCheck::waitForLine(QProcess* process, const QString& prefix)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 10000) {
-        while (process->canReadLine()) {
-            const QString line = QString::fromUtf8(process->readLine()).trimmed();
-            if (line.startsWith(prefix))
-                return line;
-        }
-        QTest::qWait(50);
-    }
-    return QString();
+    QString found;
+    const bool seen = QTest::qWaitFor(
+        [&] {
+            while (found.isEmpty() && process->canReadLine()) {
+                const QString line = QString::fromUtf8(process->readLine()).trimmed();
+                if (line.startsWith(prefix))
+                    found = line;
+            }
+            return !found.isEmpty();
+        },
+        10000);
+    return seen ? found : QString();
 }
 
 void TestUpdateCheck::requestedCheckWaitsForTheDialogThenShowsTheLatestVersion()
@@ -545,8 +566,7 @@ void TestUpdateCheck::downloadedPackageIsOfferedOnlyWhenNewer()
     QFETCH(QString, running);
     QFETCH(bool, offered);
     writeDistribution(running.toUtf8());
-    const QString package = m_program->path() + "/downloads/setup.exe";
-    FwTest::writeFile(package, "installer");
+    const QString package = downloadedPackage("installer");
     m_pref->setValue("update_version", stored);
     m_pref->setValue("update_localpath", package);
     writeReply(updateOnOffer ? "number=9\nimportance=1\nversion=" + stored.toUtf8() + "\n"
@@ -558,17 +578,16 @@ void TestUpdateCheck::downloadedPackageIsOfferedOnlyWhenNewer()
     QCOMPARE(currentPage(), offered ? QStringLiteral("install_local") : QStringLiteral("verticalStackedWidgetPage1"));
     if (offered) {
         auto* text = m_window->findChild<QTextBrowser*>(QStringLiteral("textBrowser_2"));
+        // The package's own version, not the running one.
         QVERIFY(text->toPlainText().startsWith(
-            "The latest update is already downloaded on your computer: Update Package: "
-            + (updateOnOffer ? stored : running)));
+            "The latest update is already downloaded on your computer: Update Package: " + stored + ","));
         QVERIFY(button("Install") && button("Install")->isVisible());
     }
 }
 
 void TestUpdateCheck::installRunsThePackageAndKeepsTheSettings()
 {
-    const QString package = m_program->path() + "/downloads/setup.exe";
-    FwTest::writeFile(package, "installer");
+    const QString package = downloadedPackage("installer");
     m_pref->setValue("update_version", "2.0");
     m_pref->setValue("update_localpath", package);
 
@@ -584,13 +603,65 @@ void TestUpdateCheck::installRunsThePackageAndKeepsTheSettings()
     QVERIFY(runRequestedCheck());
     QCOMPARE(currentPage(), QStringLiteral("install_local"));
     button("Install")->click();
-    QCOMPARE(g_started.size(), 1);
+    QTRY_COMPARE(g_started.size(), 1);
     QCOMPARE(g_started.first().program, package);
     QVERIFY(g_started.first().arguments.isEmpty());
     QVERIFY(g_started.first().workingDir.isEmpty());
     QVERIFY(!isShown());
     QCOMPARE(m_pref->value("update_version").toString(), QStringLiteral("2.0"));
     QCOMPARE(m_pref->value("update_localpath").toString(), package);
+}
+
+void TestUpdateCheck::packageThatNoLongerMatchesItsDigestIsRefused_data()
+{
+    QTest::addColumn<QByteArray>("digest");
+    QTest::newRow("another package's digest") << md5Hex("another installer");
+    QTest::newRow("no digest") << QByteArray();
+    QTest::newRow("upper case") << md5Hex("installer").toUpper();
+}
+
+// The package changed after the updater verified it (or its digest went):
+// Install starts nothing, removes it, and the settings name it no more.
+void TestUpdateCheck::packageThatNoLongerMatchesItsDigestIsRefused()
+{
+    QFETCH(QByteArray, digest);
+    const QString package = downloadedPackage("installer");
+    if (digest.isEmpty())
+        QFile::remove(package + ".md5");
+    else
+        FwTest::writeFile(package + ".md5", digest);
+    m_pref->setValue("update_version", "2.0");
+    m_pref->setValue("update_localpath", package);
+    writeReply("number=9\nversion=2.0\n");
+    makeWindow();
+    QVERIFY(runRequestedCheck());
+    QCOMPARE(currentPage(), QStringLiteral("install_local"));
+    button("Install")->click();
+    QTRY_VERIFY(!QFile::exists(package));
+    QVERIFY(!QFile::exists(package + ".md5"));
+    QTest::qWait(100);
+    QVERIFY(g_started.isEmpty());
+    QCOMPARE(m_pref->value("update_version").toString(), QString());
+    QCOMPARE(m_pref->value("update_localpath").toString(), QString());
+    QVERIFY(isShown());
+    QCOMPARE(currentPage(), QStringLiteral("verticalStackedWidgetPage1"));
+    QCOMPARE(visibleBoxes().size(), 1);
+}
+
+// A path in the settings that leads outside the updater's folder is no
+// downloaded update, however newer its version.
+void TestUpdateCheck::packageOutsideTheUpdateFolderIsNotOffered()
+{
+    const QString package = m_program->path() + "/downloads/setup.exe";
+    FwTest::writeFile(package, "installer");
+    FwTest::writeFile(package + ".md5", md5Hex("installer"));
+    m_pref->setValue("update_version", "2.0");
+    m_pref->setValue("update_localpath", package);
+    writeReply("number=9\nversion=2.0\n");
+    makeWindow();
+    QVERIFY(runRequestedCheck());
+    QCOMPARE(currentPage(), QStringLiteral("verticalStackedWidgetPage1"));
+    QVERIFY(QFile::exists(package));
 }
 
 void TestUpdateCheck::handOffStartsTheUpdaterWithSevenArguments_data()
@@ -700,7 +771,8 @@ void TestUpdateCheck::linksInTheDescriptionOpenOutside()
     QVERIFY(surface);
     for (int attempt = 0; attempt < 20 && m_opened.isEmpty(); ++attempt) {
         QTest::mouseClick(surface, Qt::LeftButton, {}, surface->rect().center());
-        QTest::qWait(250);
+        if (QTest::qWaitFor([this] { return !m_opened.isEmpty(); }, 250))
+            break;
     }
     QVERIFY2(!m_opened.isEmpty(), "the clicked link reached nobody");
     QCOMPARE(m_opened.first(), QUrl("http://127.0.0.1:9/notes"));

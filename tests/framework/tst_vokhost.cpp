@@ -1,6 +1,8 @@
+#include <type_traits>
+
 #include <QStringList>
 
-#include "vokframeworkhost.h"
+#include "vokneutralframeworkhost.h"
 #include "voktest.h"
 
 namespace {
@@ -13,11 +15,15 @@ void collectWarnings(QtMsgType type, const QMessageLogContext&, const QString& m
         g_warnings << message;
 }
 
-class BookTables : public VokFrameworkHost
+class BookTables : public VokNeutralFrameworkHost
 {
 public:
     QString defaultBookId() override { return QStringLiteral("installed-book"); }
 };
+
+// The program's answers must cover every question: an interface with a
+// question left unanswered cannot be made.
+static_assert(std::is_abstract<VokFrameworkHost>::value, "VokFrameworkHost has neutral answers of its own");
 
 } // namespace
 

@@ -1,5 +1,7 @@
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <QScopeGuard>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -192,6 +194,57 @@ private slots:
         const QString dir = QDir(pref.tempDir()).canonicalPath();
         QVERIFY2(dir.startsWith(temp + "/") && QFileInfo(dir).dir().canonicalPath() == temp, qPrintable(dir));
         QVERIFY(QFileInfo(pref.skinTempDir()).isDir());
+    }
+
+    // The spool holds the server's replies: a folder that another user made
+    // first, or that is open to others, or a link, is never used; the spool
+    // is then a private folder of this user's elsewhere.
+    void spoolIsAFolderOfThisUserAlone_data()
+    {
+        QTest::addColumn<QString>("premade");
+        QTest::addColumn<bool>("used");
+        QTest::newRow("none yet") << "none" << true;
+        QTest::newRow("this user's, private") << "private" << true;
+        QTest::newRow("open to others") << "open" << false;
+        QTest::newRow("a link to a private folder") << "link" << false;
+        QTest::newRow("another user's") << "foreign" << false;
+    }
+    void spoolIsAFolderOfThisUserAlone()
+    {
+        QFETCH(QString, premade);
+        QFETCH(bool, used);
+        if (premade == QLatin1String("foreign") && ::geteuid() != 0)
+            QSKIP("giving a folder to another user needs root");
+        QScopedPointer<VokTest::ProgramDir> program(programWith("app_key=t\napp_name=Vok\n"));
+        const QString shared = QDir::tempPath() + QStringLiteral("/Vok-%1").arg(::getuid());
+        QFile::remove(shared);
+        QDir(shared).removeRecursively();
+        QTemporaryDir elsewhere;
+        auto cleanUp = qScopeGuard([&] {
+            QFile::remove(shared);
+            QDir(shared).removeRecursively();
+        });
+        if (premade == QLatin1String("link")) {
+            ::chmod(QFile::encodeName(elsewhere.path()).constData(), 0700);
+            QVERIFY(QFile::link(elsewhere.path(), shared));
+        } else if (premade != QLatin1String("none")) {
+            QVERIFY(QDir().mkpath(shared));
+            ::chmod(QFile::encodeName(shared).constData(), premade == QLatin1String("open") ? 0755 : 0700);
+            if (premade == QLatin1String("foreign"))
+                QCOMPARE(::chown(QFile::encodeName(shared).constData(), 65534, 65534), 0);
+        }
+        VokPref pref;
+        const QString dir = pref.tempDir();
+        QVERIFY(!dir.isEmpty());
+        if (used)
+            QCOMPARE(dir, shared);
+        else
+            QVERIFY2(!dir.startsWith(shared) && !dir.startsWith(elsewhere.path()), qPrintable(dir));
+        struct stat info = {};
+        QCOMPARE(::lstat(QFile::encodeName(dir).constData(), &info), 0);
+        QVERIFY(S_ISDIR(info.st_mode));
+        QCOMPARE(info.st_uid, ::geteuid());
+        QCOMPARE(int(info.st_mode & 0777), 0700);
     }
 
     void removeDirKeepsLinkedFolders()

@@ -7,9 +7,9 @@
 #include "fwtest.h"
 #include "nofocusdelegate.h"
 #include "vokmediahelpers.h"
+#include "vokneutralframeworkhost.h"
 #include "vokpainting.h"
 #include "vokskinfilecache.h"
-#include "vokframeworkhost.h"
 
 namespace {
 
@@ -224,7 +224,7 @@ void TestWidgetHelpers::voiceFoldersMoveToTheirNewNames()
         writePicture(oldPath + "/word.dat", 2);
     if (newExists)
         writePicture(newPath + "/other.dat", 2);
-    struct Catalogue : VokFrameworkHost
+    struct Catalogue : VokNeutralFrameworkHost
     {
         QPair<QString, int> kbase;
         int asked = 0;

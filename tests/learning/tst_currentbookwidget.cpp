@@ -3,18 +3,18 @@
 #include <QtTest>
 
 #include "apppref.h"
-#include "vokdatabase.h"
 #include "currentbookwidget.h"
 #include "figurefixture.h"
 #include "fixturedata.h"
 #include "learnprogressbar.h"
 #include "tovlabel.h"
 #include "vokbooks.h"
+#include "vokdatabase.h"
+#include "vokdatasynccontroller.h"
 #include "vokkalvo.h"
 #include "vokremindercontroller.h"
-#include "voksyncrelay.h"
-#include "vokworkerregistry.h"
 #include "voktest.h"
+#include "vokworkerregistry.h"
 
 using VokTest::DataFixture;
 using VokTest::FixtureItem;
@@ -117,7 +117,7 @@ private slots:
         QVERIFY(!reminder()->isIdle());
         // After a sync the panel reads its book again and asks once more.
         VokReminderController::destroyInstance();
-        emit VokSyncRelay::instance()->syncEnded();
+        emit VokDataSyncController::instance()->syncEnded();
         QVERIFY(!reminder()->isIdle());
     }
 

@@ -5,11 +5,11 @@
 #include "figurefixture.h"
 #include "fixturedata.h"
 #include "vokcloudwidget.h"
+#include "vokdatasynccontroller.h"
 #include "vokremindercontroller.h"
 #include "vokstatwidget.h"
-#include "voksyncrelay.h"
-#include "vokworkerregistry.h"
 #include "voktest.h"
+#include "vokworkerregistry.h"
 
 using VokTest::DataFixture;
 using VokTest::FixtureItem;
@@ -334,7 +334,7 @@ private slots:
         // A controller with nothing queued; the chart asks it after a sync.
         VokReminderController::destroyInstance();
         QVERIFY(reminder()->isIdle());
-        emit VokSyncRelay::instance()->syncEnded();
+        emit VokDataSyncController::instance()->syncEnded();
         QVERIFY(!reminder()->isIdle());
     }
 

@@ -1,4 +1,6 @@
 #include <QAbstractItemModelTester>
+#include <QDir>
+#include <QImage>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -124,16 +126,37 @@ private slots:
         model->onBookappImageChanged("nobody");
         QCOMPARE(changed.count(), 1);
         QVERIFY(!AppPref::instance()->value(BookAppModel::newMarkKey("nobody")).isValid());
+        // An app in a folder nobody opened yet is marked as well.
+        AppPref::instance()->remove(BookAppModel::newMarkKey("setc"));
+        model->onBookappImageChanged("setc");
+        QVERIFY(model->indexForId("setc").data(BookAppModel::NewMarkRole).toBool());
+        QCOMPARE(changed.count(), 2);
+        changed.clear();
         // The mark lives in the settings: a reloaded tree still shows it.
         QVERIFY(!model->setData(alpha, false, BookAppModel::NewMarkRole));
-        QCOMPARE(changed.count(), 2);
+        QCOMPARE(changed.count(), 1);
         BookAppModel::reloadAll();
         QCOMPARE(childNamed(QModelIndex(), "Alpha").data(BookAppModel::NewMarkRole), QVariant(false));
         // The painted rectangles are kept without a signal.
         const QModelIndex again = childNamed(QModelIndex(), "Alpha");
         model->setData(again, QRect(1, 2, 3, 4), BookAppModel::IconRectRole);
         QCOMPARE(again.data(BookAppModel::IconRectRole).toRect(), QRect(1, 2, 3, 4));
-        QCOMPARE(changed.count(), 2);
+        QCOMPARE(changed.count(), 1);
+    }
+
+    // The picture the sync put into the apps folder is the app's icon.
+    void aDownloadedPictureIsTheIcon()
+    {
+        DataFixture fixture;
+        appTree(fixture);
+        freshModel();
+        QImage picture(24, 12, QImage::Format_ARGB32);
+        picture.fill(Qt::red);
+        const QString dir = AppPref::instance()->appDirs().first();
+        QVERIFY(QDir().mkpath(dir));
+        QVERIFY(picture.save(dir + "/bookapp_seta.png"));
+        const QImage icon = childNamed(QModelIndex(), "Alpha").data(Qt::DecorationRole).value<QImage>();
+        QCOMPARE(icon.size(), QSize(24, 12));
     }
 
     void percentFromRankCounts_data()

@@ -16,18 +16,19 @@
 
 #include "apppref.h"
 #include "cardfixture.h"
-#include "learnfixture.h"
 #include "fakeclock.h"
 #include "fakepackservice.h"
 #include "fixturedata.h"
+#include "learnfixture.h"
 #include "shotfixture.h"
 #include "vokbookbarview.h"
 #include "vokbooklistsheet.h"
 #include "vokbooklistview.h"
 #include "vokbookmodel.h"
-#include "vokbookpackagent.h"
+#include "vokdatasynccontroller.h"
 #include "vokfavbook.h"
 #include "vokkrecords.h"
+#include "vokpackdownloadagent.h"
 #include "vokremindercontroller.h"
 #include "vokstatwidget.h"
 #include "vokworkerregistry.h"
@@ -40,28 +41,6 @@ constexpr uint Now = 1700000000;
 const QString Collection = QStringLiteral("5e0be10064656d6f030000c0");
 const QString Current = QStringLiteral("5e0be10064656d6f030000c1");
 
-// A download that is still to be made, with the pack's facts.
-class ShotAgent : public VokBookPackAgent
-{
-public:
-    using VokBookPackAgent::VokBookPackAgent;
-    void setPack(int) override {}
-    int downloadState(bool voice) const override { return voice ? ToDownload : Downloading; }
-    bool startDownload(bool) override { return true; }
-    bool cancelDownload(bool) override { return true; }
-    PackFacts packFacts(int) const override
-    {
-        PackFacts facts;
-        facts.known = true;
-        facts.name = QStringLiteral("English Core Pack");
-        facts.bookCount = 4;
-        facts.subBookCount = 12;
-        facts.size = 3 * 1024 * 1024;
-        facts.hasVoice = true;
-        facts.voiceSize = 48 * 1024 * 1024;
-        return facts;
-    }
-};
 } // namespace
 
 class TestBookListShots : public QObject
@@ -118,11 +97,15 @@ private slots:
         m_fixture->addKbase(Words, 1, 1);
         for (int packId = 3; packId <= 6; ++packId)
             m_fixture->addCatalogPack(packId);
+        // The pack a book's page tells about.
+        m_fixture->exec(m_fixture->booksFile(),
+                        "update packs set name = 'English Core Pack', has_voice_pack = 1, books0_count = 4, "
+                        "books_count = 12, dbsize = ?, voicesize = ? where iid = 3",
+                        {3 * 1024 * 1024, 48 * 1024 * 1024});
         m_fixture->exec(m_fixture->booksFile(), "insert into authors (_id, nick) values ('a1', 'Vok Editors')");
         m_packs = std::make_unique<FakePackService>();
         m_packs->installed = {3, 5};
         m_packs->outdated = {5};
-        VokBookPackAgent::setFactory([](QObject* parent) { return new ShotAgent(parent); });
 
         // The current book, learned in part: its pack is installed.
         QList<VokTest::CardItem> items;
@@ -177,7 +160,6 @@ private slots:
         m_sheet.reset();
         VokWorkerRegistry::instance()->stopAll(10000);
         VokReminderController::destroyInstance();
-        VokBookPackAgent::setFactory({});
         m_packs.reset();
         m_fixture.reset();
         m_clock.reset();
@@ -188,7 +170,7 @@ private slots:
         m_sheet->onChangeView(VokBookListSheet::AllBooksView);
         VokBookListView* list = m_sheet->bookListView();
         QVERIFY(list->model()->rowCount() >= 6);
-        emit m_packs->packDonwloadProgress(4, 42);
+        emit VokDataSyncController::instance()->packDonwloadProgress(4, 42);
         QCOMPARE(list->model()->indexOfBook("5e0be10064656d6f030000c2").data(VokAbstractModel::PackStateRole).toInt(), 42);
         shot(m_sheet.get(), "all_books");
     }

@@ -28,6 +28,8 @@
 #include "vokdatasynccontroller.h"
 #include "voklearnfinishingdialog.h"
 #include "vokmem.h"
+#include "vokdatasyncbase.h"
+#include "voksession.h"
 #include "voksessioncontroller.h"
 #include "voksheetmanager.h"
 #include "vokapplication.h"
@@ -177,6 +179,8 @@ private slots:
 
     void cleanup()
     {
+        VokSession::setDefaultIdleLimit(VokSession::DefaultIdleLimitMs);
+        VokSession::setDefaultDeadline(VokSession::DefaultDeadlineMs);
         StudyOptionSheet::destroyInstance();
         if (m_window)
             VokTest::closeMainWindow(m_window);
@@ -407,17 +411,89 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!controller()->isSyncing(), 20000);
     }
 
-    // A manual sync that gets no answer (the server is down) blames the
-    // network, not the session.
-    void manualSyncWithoutAnAnswerBlamesTheNetwork()
+    // A manual sync that gets no answer (the server is down, or it keeps
+    // the line open and sends a byte now and then) blames the network, not
+    // the session, says which part failed and why, within the time limit
+    // of that part's request; the sync box goes.
+    void manualSyncWithoutAnAnswerFailsInTimeAndSaysWhat_data()
     {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("server down") << "down" << "User information: ";
+        QTest::newRow("server silent") << "stall:30000" << "User information: no data from the server for 2 seconds.";
+        QTest::newRow("server trickling") << "trickle:200" << "User information: the transfer took longer than";
+    }
+    void manualSyncWithoutAnAnswerFailsInTimeAndSaysWhat()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, why);
+        VokSession::setDefaultIdleLimit(2000);
+        VokSession::setDefaultDeadline(3000);
         signedInWithAnAnswer();
-        m_standin->server().stop();
+        if (fault == "down")
+            m_standin->server().stop();
+        else
+            QVERIFY(m_standin->setSwitch("/sync3/*", fault));
+        QElapsedTimer clock;
+        clock.start();
         m_window->onSync();
         QTRY_VERIFY_WITH_TIMEOUT(shownBox(QStringLiteral("syncFailedMsgBox")), 20000);
-        QCOMPARE(shownBox(QStringLiteral("syncFailedMsgBox"))->textLabel()->text(),
-                 QStringLiteral("sync failed ,please check network and try again."));
+        const qint64 told = clock.elapsed();
+        qInfo("a failed manual sync (%s) said so after %lld ms", qPrintable(fault), told);
+        // Within the request's limit: the idle limit, or the deadline.
+        QVERIFY2(told < 3000 + 2500, qPrintable(QString::number(told)));
+        const QString text = shownBox(QStringLiteral("syncFailedMsgBox"))->textLabel()->text();
+        QVERIFY2(text.startsWith(QStringLiteral("sync failed ,please check network and try again.\n") + why),
+                 qPrintable(text));
+        QTRY_VERIFY(!m_window->syncMessageBox()->isVisible());
         QCOMPARE(unsyncedMems(uid()), 1);
+    }
+
+    // A manual sync while the program works on the local data (the server
+    // was gone at the login) logs in first; when that login falls back to
+    // the local data again, the sync ends and says why instead of waiting
+    // for ever.
+    void manualSyncWaitingForALoginThatFailsEnds()
+    {
+        signedInWithAnAnswer();
+        VokSessionController::instance()->onSyncError(VokDataSyncBase::HttpFailure);
+        QCOMPARE(VokSessionController::instance()->loginState(), int(VokSessionController::LocalData));
+        m_standin->server().stop();
+        QSignalSpy notice(controller(), &VokDataSyncController::serverUnreachableNotice);
+        m_window->onSync();
+        QTRY_COMPARE_WITH_TIMEOUT(notice.count(), 1, 20000);
+        QTRY_VERIFY(!m_window->syncMessageBox()->isVisible());
+        QVERIFY(controller()->queue().isEmpty());
+        QCOMPARE(unsyncedMems(uid()), 1);
+    }
+
+    // A manual sync that went through says so briefly, then its box goes.
+    void finishedManualSyncSaysSo()
+    {
+        signedInWithAnAnswer();
+        m_window->onSync();
+        QTRY_COMPARE_WITH_TIMEOUT(m_window->syncMessageBox()->textLabel()->text(), QStringLiteral("Sync finished."),
+                                  20000);
+        QVERIFY(m_window->syncMessageBox()->isVisible());
+        QVERIFY(memOnServer(uid()));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->syncMessageBox()->isVisible(), MainWindow::SyncDoneShownMs + 3000);
+        QVERIFY(!shownBox(QStringLiteral("syncFailedMsgBox")));
+    }
+
+    // The guest pressing Sync is told that it needs an account; nothing is
+    // queued.
+    void guestIsToldSyncNeedsAnAccount()
+    {
+        m_fixture.reset(new DataFixture(AppPref::visitorUserId()));
+        QVERIFY(VokSessionController::isVisitor());
+        openWindow();
+        m_window->onSync();
+        TovMessageBox* box = shownBox(QStringLiteral("syncNeedsAccountMsgBox"));
+        QVERIFY(box);
+        QVERIFY(box->textLabel()->text().contains(QStringLiteral("needs an account")));
+        QVERIFY(controller()->queue().isEmpty());
+        auto* timer = box->findChild<QTimer*>(QStringLiteral("selfCloseTimer"));
+        QVERIFY(timer && timer->isActive());
     }
 
     // Logging out while a sync runs asks first: No keeps the user signed in,

@@ -9,19 +9,21 @@
 #include "bookappview.h"
 #include "currentbookwidget.h"
 #include "fixturedata.h"
+#include "learnfixture.h"
 #include "mainframe.h"
 #include "mainsheet.h"
+#include "mainwindow.h"
 #include "messageboxanswer.h"
 #include "pictureswallview.h"
+#include "vokapplication.h"
 #include "vokbooklistview.h"
 #include "vokbooks.h"
 #include "vokdatasynccontroller.h"
 #include "vokkalvo.h"
 #include "vokkrecords.h"
 #include "voksessioncontroller.h"
-#include "vokuserbanner.h"
-#include "vokapplication.h"
 #include "voktest.h"
+#include "vokuserbanner.h"
 #include "vokutils.h"
 
 using VokTest::DataFixture;
@@ -72,6 +74,7 @@ private slots:
     void lowerPanelWaitsForTheFirstLogin_data();
     void lowerPanelWaitsForTheFirstLogin();
     void currentBookPanelFollowsTheBook();
+    void learningRefreshesTheAlbum();
     void noteLimitNamesTheLimit();
     void dataAndSyncNotices();
     void dailyCheck_data();
@@ -132,6 +135,25 @@ void TestHomePage::lowerPanelByEditionAndAppRecord()
         QVERIFY(qobject_cast<BookAppView*>(panel));
         QVERIFY(!panel->parentWidget()->property("pictutesWall").toBool());
     }
+}
+
+// The album edition: the window brings the home page's album an item of
+// the book after a session, not only at the login.
+void TestHomePage::learningRefreshesTheAlbum()
+{
+    DataFixture fixture(DataFixture::defaultUid(), true, QString(), edition(MainFrame::musicEditionKey()));
+    fixture.addUser(DataFixture::defaultUid());
+    fixture.addKbase(1, 1, 1);
+    const QString book = QStringLiteral("5b00000000000000000000e1");
+    VokTest::makeLearnBook(fixture, book, 4);
+    AppPref::instance()->setCurrentBookId(book);
+    MainWindow window(true);
+    auto* album = qobject_cast<AlbumView*>(window.mainSheet()->mainFrame()->lowerPanel());
+    QVERIFY(album);
+    QVERIFY(album->item()._id.isEmpty());
+    window.onLearnFinished(2, book, 1);
+    QVERIFY2(!album->item()._id.isEmpty(), "the album still shows nothing after the session");
+    QCOMPARE(album->item().bkid, book);
 }
 
 void TestHomePage::lowerPanelWaitsForTheFirstLogin_data()

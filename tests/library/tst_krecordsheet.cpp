@@ -170,6 +170,48 @@ private slots:
         menu->hide();
     }
 
+    // The kbase's one rank menu also serves the learn page and the cards:
+    // showing it for a row or for the batch keeps their connections, and a
+    // choice reaches the row or the batch, whichever showed the menu last.
+    void theSharedRankMenuKeepsItsOtherListeners()
+    {
+        open(Book);
+        QMenu* menu = DictDelegate::instance()->menu(Words);
+        QVERIFY(menu);
+        menu->hide();
+        int heardElsewhere = 0;
+        const QMetaObject::Connection other =
+            connect(menu, &QMenu::triggered, this, [&heardElsewhere] { ++heardElsewhere; });
+        const auto disconnectOther = qScopeGuard([&] { disconnect(other); });
+        QAction* unselect = nullptr;
+        QAction* secondRank = nullptr;
+        for (QAction* entry : menu->actions()) {
+            if (entry->data().toInt() == -6)
+                unselect = entry;
+            else if (!entry->isSeparator() && entry->data().toInt() >= 1 && !secondRank)
+                secondRank = entry;
+        }
+        QVERIFY(unselect && secondRank);
+
+        // The batch: Unselect All clears the checks.
+        click(checkBoxAt(0), checkBoxAt(0));
+        QCOMPARE(model()->checkedCount(), 1);
+        emit menu->aboutToShow();
+        unselect->trigger();
+        QCOMPARE(model()->checkedCount(), 0);
+        QCOMPARE(heardElsewhere, 1);
+
+        // A row: the rank icon's menu marks that row.
+        const QRect cell = table()->visualRect(model()->index(1, 2));
+        QTest::mouseClick(table()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          KrecordSheetDelegate::rankIconRect(cell, table()).center());
+        QVERIFY(menu->isVisible());
+        menu->hide();
+        secondRank->trigger();
+        QCOMPARE(heardElsewhere, 2);
+        QVERIFY(view()->property("rankChanged").toBool());
+    }
+
     // A check flips only when the press and the release are both on the
     // check box; a press on the box released elsewhere keeps the check.
     void checkBoxPressAndRelease_data()

@@ -11,12 +11,12 @@
 #include "mainsheet.h"
 #include "mainwindow.h"
 #include "vokapplication.h"
-#include "vokframeworkhost.h"
 #include "voklogsheet.h"
+#include "vokneutralframeworkhost.h"
 #include "vokremindercontroller.h"
-#include "vokuserinfostat.h"
 #include "voksheetmanager.h"
 #include "voktest.h"
+#include "vokuserinfostat.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ private:
 
 // The sound and the kbase catalogue, as the program answers for them: what
 // was stopped and how often the kbases were asked for.
-class SoundAndKbases : public VokFrameworkHost
+class SoundAndKbases : public VokNeutralFrameworkHost
 {
 public:
     QStringList stopped;

@@ -14,9 +14,9 @@
 #include "settingsheet.h"
 #include "settingsheetdelegate.h"
 #include "sinaweibo.h"
-#include "vokdbprefs.h"
-#include "vokframeworkhost.h"
 #include "vokapplication.h"
+#include "vokdbprefs.h"
+#include "vokneutralframeworkhost.h"
 #include "voktest.h"
 #include "vokutils.h"
 
@@ -47,7 +47,7 @@ public slots:
 };
 
 // The program's answer for the signed-in user's name.
-class UserName : public VokFrameworkHost
+class UserName : public VokNeutralFrameworkHost
 {
 public:
     QString userName(const QString&) override { return QStringLiteral("A&B #1"); }

@@ -5,10 +5,12 @@
 #include <ctime>
 #include <memory>
 
+#include <QAction>
 #include <QFrame>
 #include <QLabel>
-#include <QToolBar>
+#include <QMenu>
 #include <QPushButton>
+#include <QToolBar>
 #include <QtTest>
 
 #include <qwt_plot_curve.h>
@@ -20,9 +22,10 @@
 #include "fixturedata.h"
 #include "tovdatescaledraw.h"
 #include "tovqwtplot.h"
+#include "vokchangekbasemenu.h"
 #include "vokkbases.h"
 #include "vokmemstat.h"
-#include "vokframeworkhost.h"
+#include "vokneutralframeworkhost.h"
 #include "voksheetmanager.h"
 #include "voktest.h"
 #include "voktrendpatternsheet.h"
@@ -62,7 +65,7 @@ class TestTrendPage : public QObject
     std::unique_ptr<FakeClock> m_clock;
     std::unique_ptr<DataFixture> m_fixture;
     // The name the user table gives the current user.
-    struct UserName : VokFrameworkHost
+    struct UserName : VokNeutralFrameworkHost
     {
         QString name;
         QString userName(const QString&) override { return name; }
@@ -193,18 +196,21 @@ private slots:
         QCOMPARE(page.plot()->kbaseIid(), 1);
         page.onKbaseChanged(-3);
         QCOMPARE(page.kbaseId(), 1);
-        page.onKbaseChanged(2);
+        // The user picks the other kbase from the menu at the top.
+        auto* chooser = page.findChild<VokChangeKbaseMenu*>("changeKbaseMenu");
+        QVERIFY(chooser);
+        emit chooser->menu()->aboutToShow();
+        QAction* second = nullptr;
+        for (QAction* action : chooser->menu()->actions()) {
+            if (action->data().toInt() == 2)
+                second = action;
+        }
+        QVERIFY2(second, "the menu offers no other kbase");
+        second->trigger();
         QCOMPARE(page.kbaseId(), 2);
         QCOMPARE(page.plot()->kbaseIid(), 2);
         QCOMPARE(yValues(page.plot()->curve(TovQwtPlot::LearnedCurve)).value(6), 9.0);
-        // The kbase's name at the top: a label, or the title of a menu button.
-        QWidget* chooser = page.findChild<QWidget*>("changeKbaseMenu");
-        QVERIFY(chooser);
-        auto* name = qobject_cast<QLabel*>(chooser);
-        if (!name)
-            name = chooser->findChild<QLabel*>("menuTitle");
-        QVERIFY(name);
-        QCOMPARE(name->text(), QStringLiteral("kbase 2"));
+        QCOMPARE(chooser->findChild<QLabel*>("menuTitle")->text(), QStringLiteral("kbase 2"));
     }
 
     void anArrowKeyAppliesTheFocusedButton()

@@ -8,19 +8,18 @@
 #include "fakeclock.h"
 #include "fixturedata.h"
 #include "vokbookbarview.h"
-#include "vokbookpackagent.h"
 #include "vokfavbook.h"
+#include "vokpackdownloadagent.h"
+#include "vokpacks.h"
 #include "voktest.h"
 
 using VokTest::DataFixture;
 
 namespace {
 // The states the test sets; start and cancel answer as told.
-class FakeAgent : public VokBookPackAgent
+class FakeAgent : public VokPackDownloadAgent
 {
 public:
-    using VokBookPackAgent::VokBookPackAgent;
-
     void setPack(int packId) override { pack = packId; }
     int downloadState(bool voice) const override { return voice ? voiceState : state; }
     bool startDownload(bool voice) override
@@ -33,32 +32,32 @@ public:
         cancels << voice;
         return accept;
     }
-    PackFacts packFacts(int packId) const override
-    {
-        PackFacts facts;
-        facts.known = true;
-        facts.name = QStringLiteral("Pack %1").arg(packId);
-        facts.bookCount = 2;
-        facts.subBookCount = 3;
-        facts.size = 2048;
-        facts.hasVoice = true;
-        facts.voiceSize = 4096;
-        return facts;
-    }
 
-    static inline int state = 0;
-    static inline int voiceState = 1;
-    static inline bool accept = true;
+    int state = 0;
+    int voiceState = 1;
+    bool accept = true;
     int pack = 0;
     QList<bool> starts;
     QList<bool> cancels;
 };
 
-struct AgentInstall
+FakeAgent* agentWith(int state, int voiceState, bool accept = true)
 {
-    AgentInstall() { VokBookPackAgent::setFactory([](QObject* parent) { return new FakeAgent(parent); }); }
-    ~AgentInstall() { VokBookPackAgent::setFactory({}); }
-};
+    auto* agent = new FakeAgent;
+    agent->state = state;
+    agent->voiceState = voiceState;
+    agent->accept = accept;
+    return agent;
+}
+
+// Pack 3 of the catalogue, with voice data, as the bar's labels tell it.
+void addPackThree(DataFixture& fixture)
+{
+    fixture.addCatalogPack(3);
+    fixture.exec(fixture.booksFile(),
+                 "update packs set name = 'Pack 3', has_voice_pack = 1, books0_count = 2, books_count = 3, "
+                 "dbsize = 2048, voicesize = 4096 where iid = 3");
+}
 
 template <typename T>
 T* child(QWidget* bar, const char* name)
@@ -103,15 +102,13 @@ private slots:
         QFETCH(int, voiceState);
         QFETCH(QString, visible);
         DataFixture fixture;
-        AgentInstall install;
-        FakeAgent::state = state;
-        FakeAgent::voiceState = voiceState;
+        addPackThree(fixture);
         QString id = QStringLiteral("book1");
         if (notebook)
             id = fixture.addNotebookUser();
         else
             fixture.addBook(id, "A book", 3, 1, "3", type);
-        VokBookBarView bar;
+        VokBookBarView bar(nullptr, agentWith(state, voiceState));
         bar.setBook(id);
         QString seen;
         for (const char* name : {"fav", "learn", "play", "download", "downloadVoice", "pack", "bookBarButtonsFrame"})
@@ -127,10 +124,9 @@ private slots:
     void twoFavoriteClicksInOneSecondChangeItOnce()
     {
         DataFixture fixture;
-        AgentInstall install;
         FakeClock clock;
         fixture.addBook("book1", "A book", 3, 1, "3", 0);
-        VokBookBarView bar;
+        VokBookBarView bar(nullptr, agentWith(0, 1));
         bar.setBook("book1");
         QSignalSpy changed(&bar, &VokBookBarView::favoriteChanged);
         auto* fav = child<QToolButton>(&bar, "fav");
@@ -168,12 +164,8 @@ private slots:
         QFETCH(bool, accept);
         QFETCH(bool, checked);
         DataFixture fixture;
-        AgentInstall install;
-        FakeAgent::state = state;
-        FakeAgent::voiceState = 1;
-        FakeAgent::accept = accept;
         fixture.addBook("book1", "A book", 3, 1, "3", 0);
-        VokBookBarView bar;
+        VokBookBarView bar(nullptr, agentWith(state, 1, accept));
         bar.setBook("book1");
         auto* download = child<QPushButton>(&bar, "download");
         download->click();
@@ -181,17 +173,14 @@ private slots:
         QVERIFY(!download->isHidden());
         auto* agent = static_cast<FakeAgent*>(bar.agent());
         QCOMPARE(agent->starts.size() + agent->cancels.size(), 1);
-        FakeAgent::accept = true;
     }
 
     void progressReachesOnlyItsButton()
     {
         DataFixture fixture;
-        AgentInstall install;
-        FakeAgent::state = 2;
-        FakeAgent::voiceState = 2;
+        addPackThree(fixture);
         fixture.addBook("book1", "A book", 3, 1, "3", 0);
-        VokBookBarView bar;
+        VokBookBarView bar(nullptr, agentWith(2, 2));
         bar.setBook("book1");
         QCOMPARE(bar.packId(), 3);
         auto* download = child<QPushButton>(&bar, "download");
@@ -227,9 +216,8 @@ private slots:
     void learnMakesTheBookCurrent()
     {
         DataFixture fixture;
-        AgentInstall install;
         fixture.addBook("book1", "A book", 3, 1, "3", 0);
-        VokBookBarView bar;
+        VokBookBarView bar(nullptr, agentWith(0, 1));
         bar.setBook("book1");
         QSignalSpy learn(&bar, &VokBookBarView::learn);
         child<QPushButton>(&bar, "learn")->click();

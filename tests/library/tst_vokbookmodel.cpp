@@ -7,6 +7,7 @@
 #include "fakepackservice.h"
 #include "fixturedata.h"
 #include "vokbookmodel.h"
+#include "vokdatasynccontroller.h"
 #include "voktest.h"
 
 using VokTest::DataFixture;
@@ -112,11 +113,11 @@ private slots:
             const QStringList parts = event.mid(1).split(':');
             const int pack = parts.at(0).toInt();
             if (event.startsWith('p'))
-                emit packs.packDonwloadProgress(pack, parts.at(1).toInt());
+                emit VokDataSyncController::instance()->packDonwloadProgress(pack, parts.at(1).toInt());
             else if (event.startsWith('f'))
-                emit packs.packDownloadSyncFinished(pack);
+                emit VokDataSyncController::instance()->packDownloadSyncFinished(pack);
             else
-                emit packs.packDownloadSyncCanceled(pack);
+                emit VokDataSyncController::instance()->packDownloadSyncCanceled(pack);
         }
         const QModelIndex row = model.indexOfBook("b");
         QCOMPARE(row.data(VokAbstractModel::BookProgressRole).toInt(), progress);
@@ -174,10 +175,10 @@ private slots:
         VokBookModel model;
         model.setBooks({book("b", 0, 3, {3})});
         QCOMPARE(model.index(0, 0).data(VokAbstractModel::PackStateRole).toInt(), -1);
-        emit packs.packDonwloadProgress(3, 50);
+        emit VokDataSyncController::instance()->packDonwloadProgress(3, 50);
         QCOMPARE(model.index(0, 0).data(VokAbstractModel::PackStateRole).toInt(), 50);
         packs.installed.insert(3);
-        emit packs.packDownloadSyncFinished(3);
+        emit VokDataSyncController::instance()->packDownloadSyncFinished(3);
         QVERIFY(!model.index(0, 0).data(VokAbstractModel::PackStateRole).isValid());
     }
 

@@ -1,5 +1,7 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QCloseEvent>
+#include <QDialogButtonBox>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -113,6 +115,29 @@ private slots:
         tip->findChild<QPushButton*>(QStringLiteral("dialog_yes"))->click();
         QVERIFY(!tip->isVisible());
         QVERIFY(page->isEnabled());
+        page->closeSheet();
+    }
+
+    // The estimate's question "end assessment?" holds the close: a second
+    // close while it waits for the answer is refused, and No keeps the page.
+    void aSecondCloseWaitsForTheEstimatesAnswer()
+    {
+        clickEstimate();
+        options()->sampleButtons()->button(0)->click();
+        EvaluateSheet* page = m_window->evaluateSheet();
+        page->tipDialog()->findChild<QPushButton*>(QStringLiteral("dialog_yes"))->click();
+        const auto requestClose = [this] {
+            QCloseEvent event;
+            QCoreApplication::sendEvent(m_window, &event);
+            return event.isAccepted();
+        };
+        QVERIFY(!requestClose());
+        QVERIFY(VokTest::shownBox());
+        QCOMPARE(VokTest::shownBox()->objectName(), QStringLiteral("finishEvaluate"));
+        QVERIFY2(!requestClose(), "a second close went past the page's question");
+        QVERIFY(m_window->outerWidget()->isVisible());
+        VokTest::shownBox()->buttonBox()->button(QDialogButtonBox::No)->click();
+        QVERIFY(page->isVisible());
         page->closeSheet();
     }
 

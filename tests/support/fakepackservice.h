@@ -5,9 +5,8 @@
 
 #include "vokbookpackservice.h"
 
-// Answers the lists' pack questions from sets the test fills, counts the
-// questions, and is installed for its lifetime. Its signals stand for the
-// sync controller's pack signals.
+// Answers the lists' questions about the packs on disk from sets the test
+// fills, counts the questions, and is installed for its lifetime.
 class FakePackService : public VokBookPackService
 {
 public:

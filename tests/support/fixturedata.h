@@ -8,8 +8,8 @@
 #include <QStringList>
 #include <QVariantList>
 
-#include "vokdatahost.h"
-#include "vokframeworkhost.h"
+#include "vokneutraldatahost.h"
+#include "vokneutralframeworkhost.h"
 #include "voktest.h"
 
 namespace VokTest {
@@ -115,7 +115,7 @@ bool runSqlScript(QSqlDatabase& db, const QString& path);
 // The sync controller's fetch of linked content that no local place holds,
 // recorded: the ids the store asked for. Install it with
 // VokDataHost::ScopedInstall.
-struct LinkFetch : VokDataHost
+struct LinkFetch : VokNeutralDataHost
 {
     QStringList books;
     QStringList krecords;
@@ -129,7 +129,7 @@ struct LinkFetch : VokDataHost
 // The settings' questions about users and books answered from the user
 // and distribution tables, as the program answers them. Install it with
 // VokFrameworkHost::ScopedInstall.
-struct UserTables : VokFrameworkHost
+struct UserTables : VokNeutralFrameworkHost
 {
     QString userName(const QString& uid) override;
     QString userEmail(const QString& uid) override;

@@ -7,7 +7,7 @@
 #include "mediaobjectmanager.h"
 #include "speaker.h"
 #include "vokdownloadqueue.h"
-#include "voklearninghost.h"
+#include "vokneutrallearninghost.h"
 
 // ---- Helpers for the sound tests ----
 // Header only: the sound tests link the media layer these helpers touch.
@@ -15,7 +15,7 @@ namespace VokTest {
 
 // The program as the speaker and the learn controller see it in tests: no
 // server, so a missing sound is reported at once and nothing is downloaded.
-struct OfflineLearning : VokLearningHost
+struct OfflineLearning : VokNeutralLearningHost
 {
     bool offline = true;
     bool isOffline() override { return offline; }

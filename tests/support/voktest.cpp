@@ -55,6 +55,9 @@ void initEnvironment()
     setEnv("XDG_CACHE_HOME", home + "/cache");
     setEnv("XDG_RUNTIME_DIR", home + "/runtime");
     setEnv("TMPDIR", home + "/tmp");
+    // The program's saved passwords stay out of the keyring of whoever runs
+    // the tests.
+    setEnv("VOK_NO_SECRET_SERVICE", "1");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     std::atexit([] {

@@ -486,16 +486,12 @@ private slots:
         QList<int> asked;
         int started = 0;
         QPointer<TovDialog> dialog;
-        LoginSheet::setPackDialogFactory([&](int packId) {
+        const auto unset = qScopeGuard([&] { delete dialog; });
+        LoginSheet sheet(nullptr, [&](int packId) {
             asked << packId;
             dialog = new TovDialog;
             return LoginSheet::PackDialog{dialog, [&] { ++started; }};
         });
-        const auto unset = qScopeGuard([&] {
-            LoginSheet::setPackDialogFactory(nullptr);
-            delete dialog;
-        });
-        LoginSheet sheet;
         sheet.show();
         sheet.reset(QString(), false);
         if (!installed) {

@@ -25,14 +25,6 @@ namespace {
 const QString User = DataFixture::defaultUid();
 constexpr uint Start = 1700000000;
 
-// The home page's task panel as the share dialog sees it.
-class FakeRemind : public QObject
-{
-    Q_OBJECT
-signals:
-    void taskInfoRefreshed(int count);
-};
-
 } // namespace
 
 // The share dialog: its proposal, the length check and count, the
@@ -151,11 +143,10 @@ private slots:
     {
         AppPref* pref = AppPref::instance();
         pref->setValue(VokShareDlg::weeklyKey(User), true);
-        FakeRemind remind;
-        dialog()->proposeAfterLearning(&remind, 6);
+        dialog()->proposeAfterLearning(6);
         // Two sessions before the panel refreshes still make one proposal.
-        dialog()->proposeAfterLearning(&remind, 7);
-        emit remind.taskInfoRefreshed(9);
+        dialog()->proposeAfterLearning(7);
+        dialog()->onTaskInfoRefreshed(9);
         QVERIFY(dialog()->isVisible());
         QVERIFY(!dialog()->weeklyBox()->isHidden());
         QVERIFY(dialog()->weeklyBox()->isChecked());
@@ -163,7 +154,7 @@ private slots:
         QCOMPARE(pref->value(VokShareDlg::shownKey(User)).toUInt(), Start);
         dialog()->closeDialogButton()->click();
         QVERIFY(!dialog()->isVisible());
-        emit remind.taskInfoRefreshed(8);
+        dialog()->onTaskInfoRefreshed(8);
         QVERIFY(!dialog()->isVisible());
         // The box writes the user's choice.
         dialog()->weeklyBox()->click();
@@ -191,9 +182,8 @@ private slots:
         pref->setValue(VokShareDlg::weeklyKey(User), weekly);
         pref->setValue(VokShareDlg::shownKey(User), Start - secondsAgo);
         QCOMPARE(VokShareDlg::isProposalDue(), due);
-        FakeRemind remind;
-        dialog()->proposeAfterLearning(&remind, 1);
-        emit remind.taskInfoRefreshed(2);
+        dialog()->proposeAfterLearning(1);
+        dialog()->onTaskInfoRefreshed(2);
         QCOMPARE(dialog()->isVisible(), due);
         QCOMPARE(dialog()->learnedCount(), 1);
     }
@@ -218,9 +208,9 @@ private slots:
         QVERIFY(!dialog()->successBox());
     }
 
-    // A refused post leaves the dialog open with its message; Share does
-    // nothing more until the dialog is started again.
-    void refusedPostShowsFailure()
+    // A refused post leaves the dialog open with its message, and Share
+    // posts again.
+    void refusedPostShowsFailureAndShareTriesAgain()
     {
         allowOnService();
         storeToken();
@@ -231,13 +221,27 @@ private slots:
         dialog()->shareButton()->click();
         QTRY_COMPARE_WITH_TIMEOUT(dialog()->errorLabel()->text(), QString("send weibo failed!"), 10000);
         QVERIFY(dialog()->isVisible());
+        QVERIFY(!dialog()->isSending());
         m_standin->server().weibo().setSwitches(StandinWeiboSwitches());
         dialog()->shareButton()->click();
-        QTest::qWait(300);
-        QVERIFY(m_standin->server().weibo().posts().empty());
+        QTRY_COMPARE_WITH_TIMEOUT(m_standin->server().weibo().posts().size(), size_t(1), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog()->successBox(), 10000);
+    }
+
+    // A post the service never answers fails within its limit, and Share
+    // works again.
+    void unansweredPostFailsAndShareTriesAgain()
+    {
+        allowOnService();
+        storeToken();
+        SinaWeibo::instance()->setTimeouts(500, 1500);
+        QVERIFY(m_standin->setSwitch("/weibo/2/statuses/update.json", "stall:8000", 1));
         dialog()->start(2);
         dialog()->shareButton()->click();
-        QTRY_COMPARE_WITH_TIMEOUT(m_standin->server().weibo().posts().size(), size_t(1), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(dialog()->errorLabel()->text(), QString("send weibo failed!"), 4000);
+        QVERIFY(!dialog()->isSending());
+        dialog()->shareButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(dialog()->successBox(), 10000);
     }
 
     // Without a token Share opens the authorisation; closing it lets the

@@ -235,6 +235,51 @@ private slots:
         }
     }
 
+    // A run that failed on its request leaves its job ready for the next
+    // run, which asks the server again instead of failing at once.
+    void aSecondRunAfterAFailedOneAsksTheServerAgain_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("learning data, 500") << "/sync3/dynamicData"
+                                            << "500";
+        QTest::newRow("learning data, malformed") << "/sync3/dynamicData"
+                                                  << "malformed";
+        QTest::newRow("user information, 500") << "/sync3/userInfo"
+                                               << "500";
+        QTest::newRow("extended information, 500") << "/sync3/userExtendInfo"
+                                                   << "500";
+        QTest::newRow("base data, 500") << "/sync3/baseData"
+                                        << "500";
+    }
+    void aSecondRunAfterAFailedOneAsksTheServerAgain()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, fault);
+        std::unique_ptr<DataFixture> fixture;
+        std::unique_ptr<StandinFixture> standin;
+        QVERIFY(VokTest::startDemoSession(fixture, standin));
+        standin->recordRequests();
+        QVERIFY(standin->setSwitch(path, fault, 1));
+        SignalLog log(controller());
+        const auto queue = [&] {
+            return path == "/sync3/dynamicData" ? controller()->syncMems()
+                   : path == "/sync3/baseData"  ? controller()->syncBaseData()
+                                                : controller()->syncUserInfo();
+        };
+        QVERIFY(queue());
+        QVERIFY(QTest::qWaitFor([&] { return log.events.count("ended") == 1; }, 20000));
+        QVERIFY(log.events.join(',').contains("failed"));
+        // The session may have been taken for lost; the account is back.
+        QTRY_COMPARE_WITH_TIMEOUT(VokSessionController::instance()->loginState(), int(VokSessionController::LoggedIn),
+                                  10000);
+        log.events.clear();
+        QVERIFY(queue());
+        QVERIFY(QTest::qWaitFor([&] { return log.events.count("ended") == 1; }, 20000));
+        QVERIFY2(!log.events.join(',').contains("failed"), qPrintable(log.events.join(',')));
+        QCOMPARE(standin->paths().count(path), 2);
+    }
+
     void anExpiredSessionLogsInAgain()
     {
         std::unique_ptr<DataFixture> fixture;

@@ -215,6 +215,50 @@ private slots:
         QCOMPARE(VokDatabase::instance()->transactionDepth(), 0);
     }
 
+    // A reply that answers other rows than the ones sent (another item,
+    // another day, another note) leaves the sent rows as they are,
+    // unsynced, to go up again: nothing is dropped before the server's rows
+    // are written.
+    void rowsTheReplyDoesNotAnswerStayUnsynced()
+    {
+        const QString notebook = m_fixture->addNotebookUser();
+        addMem(Krid1, 2);
+        const uint day = VokMemStat::periodStart(2, 1700000000);
+        VokStatValues values;
+        values.newCount = 3;
+        values.time = 60;
+        QVERIFY(VokMemStat::instance()->updateStatRecord(uid(), 2, day, 0, values));
+        QSqlDatabase notes;
+        bool existed = false;
+        QVERIFY(VokDatabase::instance()->openNotebookDatabase(notes, notebook, existed));
+        const QString notebookFile = notes.databaseName();
+        const QString note = "5c0000000000000000000e01";
+        QVERIFY(m_fixture->exec(notebookFile,
+                                "insert into krecords (id, _id, ref_id, kbiid, del, ts, sync, question) "
+                                "values (1, ?, ?, 1, 0, 1700000000, 0, 'mine')",
+                                {note, QString(Krid1)}));
+        CannedReplyServer server;
+        const QString reply =
+            "mem,ms2,notes,sync_ts&|" + QString(MemHeader) + "\n" + memLine(Krid2, 7, 1700000000)
+            + QStringLiteral("&|_id,uid,ts0,time,new\n5c0000000000000000000d01,%1,%2,600,9").arg(uid()).arg(day - 86400)
+            + "&|_id,ref_id,kbiid,question,del,ts\n5c0000000000000000000e02," + Krid2
+            + ",1,theirs,0,1700000050&|1700000100{error:0}";
+        server.answer("/sync3/dynamicData", reply.toUtf8());
+        VokMemSync job;
+        QCOMPARE(syncOnce(job).last(), QStringLiteral("finished 7"));
+        QCOMPARE(memTs(), 1700000100u);
+        QCOMPARE(scalar("select level from mems where krid = ?", {Krid2}).toInt(), 7);
+        QCOMPARE(scalar("select sync from mems where krid = ?", {Krid1}).toInt(), 0);
+        QCOMPARE(scalar("select new || ',' || sync from dailymemstats where ts0 = ?", {day}).toString(),
+                 QString("3,0"));
+        QCOMPARE(scalar("select new || ',' || sync from dailymemstats where ts0 = ?", {day - 86400}).toString(),
+                 QString("9,1"));
+        QCOMPARE(m_fixture->scalar(notebookFile, "select question || ',' || sync from krecords where _id = ?", {note})
+                     .toString(),
+                 QString("mine,0"));
+        QCOMPARE(m_fixture->scalar(notebookFile, "select sync from krecords where question = 'theirs'").toInt(), 1);
+    }
+
     // An expired session is the controller's: no outcome, and the next run
     // starts from the request again.
     void anExpiredSessionLeavesTheRunToTheController()
@@ -308,7 +352,7 @@ private slots:
         driver.start();
         // The body is built and posted; the server sits on it.
         QVERIFY(QTest::qWaitFor([&] { return driver.events().contains("started 7"); }, 5000));
-        QTest::qWait(300);
+        QVERIFY(QTest::qWaitFor([&] { return !m_standin->server().switches().contains("/sync3/dynamicData"); }, 5000));
         exec("update mems set level = 6, ts = ts + 10, sync = 0 where krid = ?", {Krid1});
         addStudy(2);
         QVERIFY(QTest::qWaitFor([&] { return driver.isFinished(); }, 20000));

@@ -7,6 +7,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+
 #include "apppref.h"
 #include "fakeclock.h"
 #include "fixturedata.h"
@@ -26,6 +29,10 @@ using VokTest::readFile;
 using VokTest::zipOf;
 
 namespace {
+
+// A pack whose install takes much longer than a stop may wait.
+constexpr int LongInstallEntries = 9000;
+constexpr int LongInstallEntryBytes = 4 * 1024;
 
 QString installedQuestion(int packId)
 {
@@ -218,6 +225,7 @@ private slots:
         QSignalSpy finished(controller(), &VokDataSyncController::packDownloadSyncFinished);
         QSignalSpy failed(controller(), &VokDataSyncController::packDownloadSyncFailed);
         QSignalSpy ended(controller(), &VokDataSyncController::syncPackFinished);
+        QSignalSpy runFailed(controller(), &VokDataSyncController::syncPackFailed);
         for (int id : {1, 2, 3})
             QVERIFY(controller()->downloadPack(id, false));
         QVERIFY(waitForOutcomes(finished, failed, 3));
@@ -228,8 +236,10 @@ private slots:
         QVERIFY(!VokPackFiles::hasDatabasePath(2));
         QVERIFY(VokDataSync::storedMd5("pack_2.md5").isEmpty());
         QVERIFY(!QFile::exists(AppPref::instance()->tempDir() + "/pack_2.zip"));
-        // The job ends once both downloads are idle.
-        QVERIFY(QTest::qWaitFor([&] { return ended.count() == 1; }, 5000));
+        // The job ends once both downloads are idle: failed, for pack 2.
+        QVERIFY(QTest::qWaitFor([&] { return runFailed.count() == 1; }, 5000));
+        QCOMPARE(ended.count(), 0);
+        QCOMPARE(packJob()->state(), int(VokDataSyncBase::JobFailure));
         QVERIFY(controller()->queue().isEmpty());
     }
 
@@ -239,7 +249,7 @@ private slots:
         servePack(5, "five");
         m_standin->setSwitch(zipPath(5), "500");
         QSignalSpy failed(controller(), &VokDataSyncController::packDownloadSyncFailed);
-        QSignalSpy ended(controller(), &VokDataSyncController::syncPackFinished);
+        QSignalSpy ended(controller(), &VokDataSyncController::syncPackFailed);
         QVERIFY(controller()->downloadPack(5, false));
         QVERIFY(QTest::qWaitFor([&] { return requestsOf(zipPath(5)) == 1; }, 10000));
         // No retry before its time: the first waits 2 seconds.
@@ -255,6 +265,53 @@ private slots:
         QCOMPARE(ids(failed), QList<int>{5});
         QVERIFY(QTest::qWaitFor([&] { return ended.count() == 1; }, 5000));
         QVERIFY(!VokPackFiles::hasDatabasePath(5));
+    }
+
+    // Logging out, signing in, the sync box's Close and the program's exit
+    // all stop the sync. A large pack being installed stops between its
+    // entries, so the stop returns within seconds, not after the install;
+    // the pack is not taken and its md5 is not stored.
+    void aStopDuringALongInstallEndsInSeconds()
+    {
+        const QString zipFile = packsFolder() + "/pack_8.zip";
+        QVERIFY(QDir().mkpath(packsFolder()));
+        {
+            QuaZip zip(zipFile);
+            QVERIFY(zip.open(QuaZip::mdCreate));
+            QByteArray sound(LongInstallEntryBytes, '\0');
+            for (int i = 0; i < LongInstallEntries; ++i) {
+                for (int at = 0; at < sound.size(); at += 64)
+                    sound[at] = char(i + at);
+                QuaZipFile entry(&zip);
+                // Stored: the test makes its archive quickly.
+                QVERIFY(entry.open(QIODevice::WriteOnly, QuaZipNewInfo(QStringLiteral("voices8/w%1.mp3").arg(i)),
+                                   nullptr, 0, 0, 0));
+                QCOMPARE(entry.write(sound), qint64(sound.size()));
+                entry.close();
+            }
+            QuaZipFile pack(&zip);
+            QVERIFY(pack.open(QIODevice::WriteOnly, QuaZipNewInfo("pack_8.rdb")));
+            pack.write(VokTest::packDatabase("eight"));
+            pack.close();
+            zip.close();
+        }
+        QVERIFY(VokTest::writeFile(packsFolder() + "/pack_8.md5", VokTest::md5Of(readFile(zipFile))));
+        QVERIFY(controller()->downloadPack(8, false));
+        const QDir sounds(AppPref::instance()->booksPath() + "/voices8");
+        // The install is under way.
+        QTRY_VERIFY_WITH_TIMEOUT(sounds.entryList(QDir::Files).size() > 20, 60000);
+        QElapsedTimer clock;
+        clock.start();
+        controller()->stopSync();
+        const qint64 took = clock.elapsed();
+        const int written = sounds.entryList(QDir::Files).size();
+        qInfo("the stop took %lld ms; %d of %d entries were written", took, written, LongInstallEntries);
+        QVERIFY2(took < 3000, qPrintable(QString::number(took)));
+        QVERIFY(!controller()->isRunning());
+        QVERIFY(controller()->queue().isEmpty());
+        QVERIFY(written < LongInstallEntries);
+        QVERIFY(!VokPackFiles::hasDatabasePath(8));
+        QVERIFY(VokDataSync::storedMd5("pack_8.md5").isEmpty());
     }
 
     void anInterruptedTransferResumes_data()

@@ -143,10 +143,24 @@ private slots:
         m_standin->server().http().Post("/echo", [](const httplib::Request& request, httplib::Response& response) {
             response.set_content(request.body, "text/plain");
         });
+        // A little data after 400 ms, then nothing for five seconds.
+        StandinServer* server = &m_standin->server();
+        m_standin->server().http().Get("/stall-after-data", [server](const httplib::Request&,
+                                                                     httplib::Response& response) {
+            const auto provider = [server](size_t, httplib::DataSink& sink) {
+                server->pause(400);
+                sink.write("first part", 10);
+                server->pause(5000);
+                sink.done();
+                return true;
+            };
+            response.set_chunked_content_provider("application/octet-stream", provider);
+        });
     }
     void cleanup()
     {
         VokSession::setDefaultIdleLimit(VokSession::DefaultIdleLimitMs);
+        VokSession::setDefaultDeadline(VokSession::DefaultDeadlineMs);
         VokNetCheckerThread::destroyInstance();
         m_standin.reset();
         m_root.reset();
@@ -187,6 +201,25 @@ private slots:
         QCOMPARE(readFile(temp("dl/file.bin")), m_content);
         QCOMPARE(session.filePath(), QDir::cleanPath(temp("dl/file.bin")));
         QVERIFY(session.replyComplete());
+    }
+
+    // What the server answered (the e-mail, every learned row, a pack zip)
+    // is written for this user alone, in a folder only this user enters.
+    void repliesAreTheUsersAlone()
+    {
+        const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup
+                                                | QFileDevice::ReadOther | QFileDevice::WriteOther;
+        VokSession session;
+        QCOMPARE(run(session, [&] { return session.post(QStringLiteral("echo"), "email=a%40b", false); }),
+                 qMakePair(true, 200));
+        QCOMPARE(QFile::permissions(session.filePath()) & (ownerOnly | others), ownerOnly);
+        QCOMPARE(run(session, [&] { return session.download(url("/books/file.bin"), "dl/pack.zip", false); }),
+                 qMakePair(true, 200));
+        QCOMPARE(QFile::permissions(session.filePath()) & (ownerOnly | others), ownerOnly);
+        const QString spool = AppPref::instance()->tempDir();
+        QCOMPARE(QFile::permissions(spool) & (ownerOnly | others | QFileDevice::ExeGroup | QFileDevice::ExeOther),
+                 ownerOnly);
     }
 
     void namedTargetsStayInTheTemporaryFolder()
@@ -274,6 +307,91 @@ private slots:
         QVERIFY(clock.elapsed() < 2000);
         // What arrived before the stall is kept for a resume.
         QVERIFY(m_content.startsWith(readFile(temp("dl/stalled.bin"))));
+    }
+
+    // The idle limit counts from the last data, not from a fixed tick: a
+    // transfer that went quiet is cut once the limit has passed since then.
+    void idleLimitCountsFromTheLastData()
+    {
+        VokSession::setDefaultIdleLimit(1000);
+        VokSession session;
+        QSignalSpy failed(&session, &VokSession::getFailed);
+        QElapsedTimer clock;
+        clock.start();
+        qint64 lastGrowth = -1;
+        qint64 size = 0;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            const qint64 now = QFileInfo(temp("dl/quiet.bin")).size();
+            if (now != size) {
+                size = now;
+                lastGrowth = clock.elapsed();
+            }
+        });
+        watch.start(5);
+        QVERIFY(session.get(url("/stall-after-data"), "dl/quiet.bin", true));
+        QVERIFY(QTest::qWaitFor([&] { return failed.count() > 0; }, 5000));
+        const qint64 cutAt = clock.elapsed();
+        QCOMPARE(failed.first().first().toInt(), 0);
+        QVERIFY2(lastGrowth > 0, "some data arrived first");
+        // A repeating tick of the limit's length would cut only at its
+        // second tick, 1600 ms after the data.
+        QVERIFY2(cutAt - lastGrowth >= 950 && cutAt - lastGrowth < 1400,
+                 qPrintable(QStringLiteral("cut %1 ms after the last data").arg(cutAt - lastGrowth)));
+        QVERIFY(session.failureReason().contains(QLatin1String("no data")));
+    }
+
+    // A reply that trickles a byte now and then never trips the idle
+    // limit; the request's overall deadline ends it.
+    void aTricklingReplyIsCutByTheDeadline()
+    {
+        QVERIFY(m_standin->setSwitch("/books/file.bin", "trickle:50"));
+        VokSession::setDefaultIdleLimit(1000);
+        VokSession::setDefaultDeadline(1500);
+        VokSession session;
+        QCOMPARE(session.deadline(), 1500);
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(run(session, [&] { return session.get(url("/books/file.bin"), "dl/trickle.bin", true); }),
+                 qMakePair(false, 0));
+        // The base, plus what the trickled bytes allow at the minimum rate.
+        QVERIFY2(clock.elapsed() >= 1500 && clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(session.failureReason().contains(QLatin1String("longer than")));
+        QVERIFY(!session.isBusy());
+    }
+
+    // A download's deadline grows with its announced length: the rate
+    // below which a transfer counts as stuck, not a fixed time.
+    void theDeadlineGrowsWithTheLength_data()
+    {
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<qint64>("allowed");
+        QTest::newRow("nothing announced") << qint64(-1) << qint64(180000);
+        const qint64 rate = VokSession::MinimumBytesPerSecond;
+        QTest::newRow("a small reply") << qint64(1000) << qint64(180000 + 1000 * 1000 / rate);
+        const qint64 large = qint64(100) * 1024 * 1024;
+        QTest::newRow("100 MB") << large << qint64(180000) + large * 1000 / rate;
+    }
+    void theDeadlineGrowsWithTheLength()
+    {
+        QFETCH(qint64, bytes);
+        QFETCH(qint64, allowed);
+        QCOMPARE(VokSession::allowedMs(VokSession::DefaultDeadlineMs, bytes), allowed);
+    }
+
+    // A steady download of an announced length longer than the base
+    // deadline is not cut: its length buys it the time.
+    void aSteadyDownloadOutlivesTheBaseDeadline()
+    {
+        const QByteArray large = makeContent(64 * 1024);
+        QVERIFY(VokTest::writeFile(m_root->path() + "/books/large.bin", large));
+        // 512 bytes every 10 ms: above the minimum rate, about 1.3 s in all.
+        QVERIFY(m_standin->setSwitch("/books/large.bin", "slow:10"));
+        VokSession::setDefaultDeadline(300);
+        VokSession session;
+        QCOMPARE(run(session, [&] { return session.get(url("/books/large.bin"), "dl/steady.bin", true); }),
+                 qMakePair(true, 200));
+        QCOMPARE(readFile(temp("dl/steady.bin")), large);
     }
 
     void redirectsFollowThePolicy_data()

@@ -121,16 +121,58 @@ private slots:
         QCOMPARE(paths().count("/sync3/login"), 1);
     }
 
-    void loginAbortsTheRequestInFlight()
+    // A login cuts an account request in flight, which still ends, with
+    // its failure signal: its page waits for no answer that never comes.
+    void loginCutsTheRequestInFlight()
     {
         QVERIFY(m_standin->setSwitch("/sync3/captcha/refresh/1", "stall:2000"));
         QSignalSpy codeFailed(controller(), &VokSessionController::getCheckCodeFailed);
         QSignalSpy codeSucceeded(controller(), &VokSessionController::getCheckCodeSucceed);
         QVERIFY(controller()->getCheckCode());
         QVERIFY(controller()->login("demo@example.com", "demo1234", QString(), false));
+        QCOMPARE(codeFailed.count(), 1);
         QTRY_COMPARE(controller()->loginState(), int(VokSessionController::LoggedIn));
-        QVERIFY(codeFailed.isEmpty());
+        QCOMPARE(codeFailed.count(), 1);
         QVERIFY(codeSucceeded.isEmpty());
+    }
+
+    // An account request asked for while a login (or its user information)
+    // runs never cuts it: the login ends with loginSucceed, and the request
+    // is sent after it and ends with its own signal.
+    void anAccountRequestWaitsForTheLogin_data()
+    {
+        QTest::addColumn<QString>("stalled");
+        QTest::addColumn<QString>("request");
+        for (const QString stalled : {"/sync3/login", "/sync3/userInfo"}) {
+            for (const QString request : {"check code", "comment", "password recovery"})
+                QTest::newRow(qPrintable(request + " during " + stalled)) << stalled << request;
+        }
+    }
+    void anAccountRequestWaitsForTheLogin()
+    {
+        QFETCH(QString, stalled);
+        QFETCH(QString, request);
+        QVERIFY(m_standin->setSwitch(stalled, "stall:800", 1));
+        QSignalSpy succeeded(controller(), &VokSessionController::loginSucceed);
+        QSignalSpy failed(controller(), &VokSessionController::loginFailed);
+        QSignalSpy codeEnded(controller(), &VokSessionController::getCheckCodeSucceed);
+        QSignalSpy commentEnded(controller(), &VokSessionController::commentsFailed);
+        QSignalSpy commentSent(controller(), &VokSessionController::commentsSucceed);
+        QSignalSpy recoveryEnded(controller(), &VokSessionController::askForRecoverPasswordFinished);
+        QVERIFY(controller()->login("demo@example.com", "demo1234", QString(), false));
+        if (stalled == "/sync3/userInfo")
+            QTRY_COMPARE(controller()->action(), int(VokSessionController::UserInfoAction));
+        if (request == "check code")
+            QVERIFY(controller()->getCheckCode());
+        else if (request == "comment")
+            QVERIFY(controller()->postComment("PostForm%5Bkrid%5D=1&PostForm%5Bcontent%5D=hi"));
+        else
+            QVERIFY(controller()->askForRecoverPassword("demo@example.com", "x"));
+        QTRY_COMPARE(succeeded.count(), 1);
+        QCOMPARE(failed.count(), 0);
+        QCOMPARE(controller()->loginState(), int(VokSessionController::LoggedIn));
+        QTRY_COMPARE(codeEnded.count() + commentEnded.count() + commentSent.count() + recoveryEnded.count(), 1);
+        QCOMPARE(paths().count(stalled), 1);
     }
 
     void unusableLoginRepliesFallBackToTheLocalData_data()

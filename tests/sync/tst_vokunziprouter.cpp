@@ -16,6 +16,111 @@ using VokTest::DataFixture;
 using VokTest::readFile;
 using VokTest::writeZip;
 
+namespace {
+
+quint32 readLe32(const QByteArray& bytes, int at)
+{
+    quint32 value = 0;
+    for (int i = 3; i >= 0; --i)
+        value = (value << 8) | quint8(bytes.at(at + i));
+    return value;
+}
+
+void writeLe32(QByteArray& bytes, int at, quint32 value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = char((value >> (8 * i)) & 0xff);
+}
+
+// The zip at path with the uncompressed size of its entries declared as
+// size, in the local and the central headers alike: an archive that lies.
+bool declareSize(const QString& path, quint32 size)
+{
+    QByteArray bytes = readFile(path);
+    int patched = 0;
+    for (int at = 0; at + 30 <= bytes.size(); ++at) {
+        const quint32 signature = readLe32(bytes, at);
+        if (signature == 0x04034b50 && readLe32(bytes, at + 22) != 0) {
+            writeLe32(bytes, at + 22, size);
+            ++patched;
+        } else if (signature == 0x02014b50 && at + 46 <= bytes.size()) {
+            writeLe32(bytes, at + 24, size);
+            ++patched;
+        }
+    }
+    QFile file(path);
+    return patched >= 2 && file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+void appendLe(QByteArray& bytes, quint32 value, int size)
+{
+    for (int i = 0; i < size; ++i)
+        bytes.append(char((value >> (8 * i)) & 0xff));
+}
+
+// A zip of count empty stored entries, written byte by byte: a zip tool
+// takes far longer over that many.
+QByteArray emptyEntriesZip(int count)
+{
+    QByteArray local;
+    QByteArray central;
+    for (int i = 0; i < count; ++i) {
+        const QByteArray name = "voices/w" + QByteArray::number(i) + ".mp3";
+        const quint32 offset = quint32(local.size());
+        appendLe(local, 0x04034b50, 4);
+        appendLe(local, 10, 2); // version needed
+        appendLe(local, 0, 2); // flags
+        appendLe(local, 0, 2); // stored
+        appendLe(local, 0, 4); // time and date
+        appendLe(local, 0, 4); // crc of nothing
+        appendLe(local, 0, 4);
+        appendLe(local, 0, 4);
+        appendLe(local, quint32(name.size()), 2);
+        appendLe(local, 0, 2);
+        local += name;
+        appendLe(central, 0x02014b50, 4);
+        appendLe(central, 20, 2); // version made by
+        appendLe(central, 10, 2);
+        appendLe(central, 0, 2);
+        appendLe(central, 0, 2);
+        appendLe(central, 0, 4);
+        appendLe(central, 0, 4);
+        appendLe(central, 0, 4);
+        appendLe(central, 0, 4);
+        appendLe(central, quint32(name.size()), 2);
+        appendLe(central, 0, 2); // extra
+        appendLe(central, 0, 2); // comment
+        appendLe(central, 0, 2); // disk
+        appendLe(central, 0, 2); // internal attributes
+        appendLe(central, 0, 4); // external attributes
+        appendLe(central, offset, 4);
+        central += name;
+    }
+    QByteArray zip = local + central;
+    appendLe(zip, 0x06054b50, 4);
+    appendLe(zip, 0, 2);
+    appendLe(zip, 0, 2);
+    appendLe(zip, quint32(count), 2);
+    appendLe(zip, quint32(count), 2);
+    appendLe(zip, quint32(central.size()), 4);
+    appendLe(zip, quint32(local.size()), 4);
+    appendLe(zip, 0, 2);
+    return zip;
+}
+
+// Every file below the folder, relative to it.
+QStringList filesBelow(const QString& folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(folder).relativeFilePath(it.next());
+    files.sort();
+    return files;
+}
+
+} // namespace
+
 // The unzip router: where each kind of entry lands, which entries are data
 // handed back, that hostile names never write outside their folder, and
 // that an installed pack database is swapped through ".bak" and the pack
@@ -199,6 +304,68 @@ private slots:
         QCOMPARE(indexes, (QStringList{"krecords__id", "krecords_bkid_decoration_ord", "krecords_bkid_ord",
                                        "krecords_id", "krecords_ref_id"}));
         QCOMPARE(rows, 2);
+    }
+
+    // Archives no pack can be, refused before a byte is written: nothing of
+    // them is left anywhere in the program's folders.
+    void bombsAreRefusedAndLeaveNothing_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("a declared size beyond any pack") << "huge";
+        QTest::newRow("too many entries") << "entries";
+        QTest::newRow("compressed beyond 100:1") << "ratio";
+        QTest::newRow("a data entry beyond its cap") << "data";
+        QTest::newRow("an entry giving more than it declared") << "liar";
+    }
+    void bombsAreRefusedAndLeaveNothing()
+    {
+        QFETCH(QString, kind);
+        const QString zipPath = m_temp.filePath(kind + ".zip");
+        QFile::remove(zipPath);
+        QByteArray text;
+        for (int i = 0; i < 2000; ++i)
+            text += QByteArray::number(i * 7919) + ' ';
+        if (kind == "huge") {
+            QVERIFY(writeZip(zipPath, {{"pack_9.rdb", text}}));
+            QVERIFY(declareSize(zipPath, 0xC0000000u));
+        } else if (kind == "entries") {
+            QVERIFY(VokTest::writeFile(zipPath, emptyEntriesZip(VokUnzipRouter::MaxEntries + 1)));
+        } else if (kind == "ratio") {
+            QVERIFY(writeZip(zipPath, {{"pack_9.rdb", QByteArray(20 << 20, '\0')}}));
+        } else if (kind == "data") {
+            QVERIFY(writeZip(zipPath, {{"krecord_1.json", "[1]"}}));
+            QVERIFY(declareSize(zipPath, quint32(VokUnzipRouter::MaxDataEntryBytes + 1)));
+        } else {
+            QVERIFY(writeZip(zipPath, {{"pack_9.rdb", text}}));
+            QVERIFY(declareSize(zipPath, 100));
+        }
+        AppPref* pref = AppPref::instance();
+        const QStringList folders{m_fixture->programDir() + "/..", pref->dataDir(), pref->cachePath(),
+                                  pref->booksPath(), pref->packsPath(), pref->appsPath()};
+        QList<QStringList> before;
+        for (const QString& folder : folders)
+            before << filesBelow(folder);
+        QList<QByteArray> data;
+        QVERIFY(!VokUnzipRouter::unzip(zipPath, data));
+        QVERIFY(data.isEmpty());
+        for (int i = 0; i < folders.size(); ++i)
+            QCOMPARE(filesBelow(folders.at(i)), before.at(i));
+        QVERIFY(!VokPackFiles::hasDatabasePath(9));
+    }
+
+    // A cancel is seen between entries: what was written stays, nothing
+    // after it is.
+    void aCancelStopsBetweenEntries()
+    {
+        const QString zipPath = m_temp.filePath("three.zip");
+        QVERIFY(writeZip(zipPath, {{"one.mp3", "1"}, {"two.mp3", "2"}, {"three.mp3", "3"}}));
+        int asked = 0;
+        QList<QByteArray> data;
+        QVERIFY(!VokUnzipRouter::unzip(zipPath, data, [&asked] { return ++asked > 2; }));
+        const QString books = AppPref::instance()->booksPath();
+        QVERIFY(QFile::exists(books + "/one.mp3"));
+        QVERIFY(!QFile::exists(books + "/two.mp3"));
+        QVERIFY(!QFile::exists(books + "/three.mp3"));
     }
 
     void unreadableZipInstallsNothing()

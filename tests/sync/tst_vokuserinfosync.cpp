@@ -21,6 +21,10 @@ using VokTest::StandinFixture;
 using VokTest::SyncJobDriver;
 using VokTest::formOf;
 
+namespace {
+// One difficulty grade as the server sends it.
+const QByteArray Grade = R"({"_id":{"$id":"5e0be10064656d6f08000001"},"id":1,"hours":24,"ord":1,"ts":1600000000})";
+} // namespace
 
 // The base data and user information jobs: which replies count as success,
 // that server keys name only real tables, the extended information's
@@ -54,16 +58,14 @@ private slots:
         QTest::addColumn<QString>("outcome");
         QTest::addColumn<int>("hardranks");
         QTest::newRow("only error 0") << QByteArray(R"({"error":0})") << "finished 1" << 0;
-        QTest::newRow("rows of a table")
-            << QByteArray(R"({"error":0,"hardranks":[{"_id":"h1","hours":24,"ord":1,"ts":5}]})") << "finished 1" << 1;
+        QTest::newRow("rows of a table") << QByteArray(R"({"error":0,"hardranks":[)" + Grade + "]}") << "finished 1"
+                                         << 1;
         // A key that names no table of the core database is skipped.
-        QTest::newRow("an unknown key")
-            << QByteArray(R"({"error":0,"foo":[{"a":1}],"hardranks":[{"_id":"h1","hours":24,"ord":1,"ts":5}]})")
-            << "finished 1" << 1;
+        QTest::newRow("an unknown key") << QByteArray(R"({"error":0,"foo":[{"a":1}],"hardranks":[)" + Grade + "]}")
+                                        << "finished 1" << 1;
         QTest::newRow("a key that is no name")
             << QByteArray(R"({"error":0,"kalvo; drop table kbases":[{"a":1}]})") << "finished 1" << 0;
-        QTest::newRow("no error member")
-            << QByteArray(R"({"hardranks":[{"_id":"h1","hours":24,"ord":1,"ts":5}]})") << "failed 1" << 0;
+        QTest::newRow("no error member") << QByteArray(R"({"hardranks":[)" + Grade + "]}") << "failed 1" << 0;
         QTest::newRow("error 3") << QByteArray(R"({"error":3,"errmsg":"no"})") << "failed 1" << 0;
         QTest::newRow("not JSON") << QByteArray("<html>") << "failed 1" << 0;
     }
@@ -82,6 +84,41 @@ private slots:
         QCOMPARE(driver.events().last(), outcome);
         QCOMPARE(coreScalar("select count(*) from hardranks").toInt(), before + hardranks);
         QCOMPARE(server.requests(), QStringList{"/sync3/baseData"});
+    }
+
+    // One wrong value anywhere in the base data fails the whole reply: the
+    // good rows beside it are not written either.
+    void baseDataValuesAreChecked_data()
+    {
+        QTest::addColumn<QByteArray>("kbase");
+        QTest::addColumn<bool>("accepted");
+        const QByteArray good =
+            R"({"_id":{"$id":"5e0be10064656d6f01000009"},"iid":9,"name":"Ninth","type":1,"ts":1600000000})";
+        QTest::newRow("a good kbase") << good << true;
+        QTest::newRow("a negative id") << QByteArray(good).replace(R"("iid":9)", R"("iid":-9)") << false;
+        QTest::newRow("a huge id") << QByteArray(good).replace(R"("iid":9)", R"("iid":1e+23)") << false;
+        QTest::newRow("an id as text") << QByteArray(good).replace(R"("iid":9)", R"("iid":"9x")") << false;
+        QTest::newRow("no name") << QByteArray(good).replace(R"("name":"Ninth")", R"("name":"")") << false;
+        QTest::newRow("an object id of no form")
+            << QByteArray(good).replace("5e0be10064656d6f01000009", "../../x") << false;
+        QTest::newRow("a time far ahead") << QByteArray(good).replace("1600000000", "4000000000") << false;
+        QTest::newRow("a row that is no object") << QByteArray("7") << false;
+    }
+    void baseDataValuesAreChecked()
+    {
+        QFETCH(QByteArray, kbase);
+        QFETCH(bool, accepted);
+        const int grades = coreScalar("select count(*) from hardranks").toInt();
+        const int kbases = coreScalar("select count(*) from kbases").toInt();
+        CannedReplyServer server;
+        server.answer("/sync3/baseData", R"({"error":0,"hardranks":[)" + Grade + R"(],"kbases":[)" + kbase + "]}",
+                      "application/json");
+        VokBaseDataSync job;
+        SyncJobDriver driver(&job);
+        QVERIFY(driver.runToEnd());
+        QCOMPARE(driver.events().last(), QString(accepted ? "finished 1" : "failed 1"));
+        QCOMPARE(coreScalar("select count(*) from hardranks").toInt(), grades + (accepted ? 1 : 0));
+        QCOMPARE(coreScalar("select count(*) from kbases").toInt(), kbases + (accepted ? 1 : 0));
     }
 
     // Type 9 goes straight to the extended information, without
@@ -150,30 +187,41 @@ private slots:
         QVERIFY(form.hasQueryItem("userpref"));
     }
 
-    // Against the stand-in: an exam taken here goes up, comes back as the
-    // server's row, and the local copy goes once sync_ts arrives; the
-    // values of the body arrive unchanged however odd they are.
+    // Against the stand-in: an exam taken here goes up and comes back as
+    // the server's row; the values of the body arrive unchanged however
+    // odd they are, and a reply naming a book by no id is refused whole.
     void examsComeBackAsTheServersRows()
     {
         QVERIFY(VokTest::startDemoSession(m_fixture, m_standin));
-
-        const QString odd = "a+b%c&d=\"e\"";
+        const QString book = DataFixture::demoBookId();
         QVERIFY(m_fixture->exec(m_fixture->userFile(uid()),
                                 "insert into exams (id, uid, kbiid, bkid, count, score, elapsed, ts, sync) "
                                 "values (1, ?, 1, ?, 20, 17, 300, 1700000000, 0)",
-                                {uid(), odd}));
+                                {uid(), book}));
         VokUserInfoSync job(VokUserInfoSync::ExtendedInfoType);
-        const QUrlQuery form = formOf(job.extendedInfoBody());
-        QVERIFY2(form.queryItemValue("exams", QUrl::FullyDecoded).contains("a+b%c&d=\\\"e\\\""),
-                 qPrintable(form.queryItemValue("exams", QUrl::FullyDecoded)));
         SyncJobDriver driver(&job);
         QVERIFY(driver.runToEnd());
         QCOMPARE(driver.events().last(), QStringLiteral("finished 9"));
         QCOMPARE(userScalar("select count(*) from exams where uid = ?", {uid()}).toInt(), 1);
         QCOMPARE(userScalar("select sync from exams where uid = ?", {uid()}).toInt(), 1);
-        QCOMPARE(userScalar("select bkid from exams where uid = ?", {uid()}).toString(), odd);
+        QCOMPARE(userScalar("select bkid from exams where uid = ?", {uid()}).toString(), book);
         QCOMPARE(userScalar("select score from exams where uid = ?", {uid()}).toInt(), 17);
-        QVERIFY(VokMem::instance()->lastSyncTime("ext_info_ts", uid()) > 0);
+        const uint extTs = VokMem::instance()->lastSyncTime("ext_info_ts", uid());
+        QVERIFY(extTs > 0);
+
+        const QString odd = "a+b%c&d=\"e\"";
+        QVERIFY(m_fixture->exec(m_fixture->userFile(uid()),
+                                "insert into exams (id, uid, kbiid, bkid, count, score, elapsed, ts, sync) "
+                                "values (2, ?, 1, ?, 20, 18, 300, 1700000100, 0)",
+                                {uid(), odd}));
+        const QUrlQuery form = formOf(job.extendedInfoBody());
+        QVERIFY2(form.queryItemValue("exams", QUrl::FullyDecoded).contains("a+b%c&d=\\\"e\\\""),
+                 qPrintable(form.queryItemValue("exams", QUrl::FullyDecoded)));
+        SyncJobDriver again(&job);
+        QVERIFY(again.runToEnd());
+        QCOMPARE(again.events().last(), QStringLiteral("failed 9"));
+        QCOMPARE(userScalar("select sync from exams where id = 2").toInt(), 0);
+        QCOMPARE(VokMem::instance()->lastSyncTime("ext_info_ts", uid()), extTs);
     }
 };
 

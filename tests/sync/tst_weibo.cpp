@@ -381,13 +381,29 @@ private slots:
         QCOMPARE(posts.front().token, m_standin->server().weibo().issuedTokens().back());
     }
 
+    // A service that is down, or that takes the post and never answers,
+    // fails the post within the client's limit, not at the service's whim.
+    void serviceDownFailsThePost_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("500") << "500";
+        QTest::newRow("no answer") << "stall:8000";
+    }
     void serviceDownFailsThePost()
     {
-        SinaWeibo::instance()->setToken("2.00gone", "3600");
-        QSignalSpy failed(SinaWeibo::instance(), &SinaWeibo::sendFailed);
-        m_standin->setSwitch("/weibo/2/statuses/update.json", "500");
-        QVERIFY(SinaWeibo::instance()->send("hello", QString()));
-        QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 10000);
+        QFETCH(QString, fault);
+        SinaWeibo* weibo = SinaWeibo::instance();
+        weibo->setTimeouts(500, 1500);
+        weibo->setToken("2.00gone", "3600");
+        QSignalSpy sent(weibo, &SinaWeibo::sendSucceeded);
+        QSignalSpy failed(weibo, &SinaWeibo::sendFailed);
+        QVERIFY(m_standin->setSwitch("/weibo/2/statuses/update.json", fault));
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(weibo->send("hello", QString()));
+        QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 4000);
+        QVERIFY2(clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(sent.count(), 0);
     }
 };
 

@@ -1,4 +1,5 @@
 #include <memory>
+#include <mutex>
 
 #include <QLabel>
 #include <QNetworkAccessManager>
@@ -7,6 +8,8 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTextBrowser>
+
+#include <httplib.h>
 
 #include "../framework/fwtest.h"
 #include "standinserver.h"
@@ -84,6 +87,10 @@ private slots:
     void versionThatIsNotNewerIsNeverDownloaded();
     void unreachableServiceEndsWithItsMessage();
     void addressWithoutAFileNameRequestsNothing();
+    void climbingAddresses_data();
+    void climbingAddresses();
+    void climbingOfferRequestsNothing_data();
+    void climbingOfferRequestsNothing();
     void failedStartKeepsTheInstallPage();
     void packageChangedAfterTheDownloadIsNotStarted();
     void saveAsStartsWhereTheLastCopyWent();
@@ -218,18 +225,19 @@ QPushButton* TestUpdateWizard::visibleButton(const QString& text) const
 
 TovMessageBox* TestUpdateWizard::waitForBox()
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 15000) {
-        // Boxes stand alone, or over the window once it shows.
-        const QList<QWidget*> widgets = QApplication::allWidgets();
-        for (QWidget* widget : widgets) {
-            if (auto* box = qobject_cast<TovMessageBox*>(widget); box && box->isVisible())
-                return box;
-        }
-        QTest::qWait(20);
-    }
-    return nullptr;
+    TovMessageBox* shown = nullptr;
+    QTest::qWaitFor(
+        [&] {
+            // Boxes stand alone, or over the window once it shows.
+            const QList<QWidget*> widgets = QApplication::allWidgets();
+            for (QWidget* widget : widgets) {
+                if (auto* box = qobject_cast<TovMessageBox*>(widget); box && box->isVisible())
+                    shown = box;
+            }
+            return shown != nullptr;
+        },
+        15000);
+    return shown;
 }
 
 QStringList TestUpdateWizard::dataFiles() const
@@ -532,6 +540,70 @@ void TestUpdateWizard::addressWithoutAFileNameRequestsNothing()
     QCOMPARE(currentPage(), QStringLiteral("downloading"));
     QVERIFY(m_server->updates().requests().empty());
     QVERIFY(dataFiles().isEmpty());
+}
+
+void TestUpdateWizard::climbingAddresses_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("climbs");
+    QTest::newRow("plain") << "http://h/updates/vok.sh" << false;
+    QTest::newRow("dots inside a name") << "http://h/updates/a..b/vok..sh" << false;
+    QTest::newRow("a version folder") << "http://h/updates/v1.2/vok.sh" << false;
+    QTest::newRow("dots in the query only") << "http://h/updates/vok.sh?from=../x" << false;
+    QTest::newRow("encoded blank") << "http://h/updates/vok%20setup.sh" << false;
+    QTest::newRow("parent") << "http://h/updates/../secret/vok.sh" << true;
+    QTest::newRow("parent, encoded slash") << "http://h/updates/..%2Fsecret%2Fvok.sh" << true;
+    QTest::newRow("parent, encoded backslash") << "http://h/updates/..%5Csecret%5Cvok.sh" << true;
+    QTest::newRow("encoded dots") << "http://h/updates/%2e%2e/secret/vok.sh" << true;
+    QTest::newRow("upper-case encoded dots") << "http://h/updates/%2E%2E/vok.sh" << true;
+    QTest::newRow("encoded twice") << "http://h/updates/%252e%252e/vok.sh" << true;
+    QTest::newRow("backslash") << "http://h/updates\\..\\vok.sh" << true;
+    QTest::newRow("a lone backslash") << "http://h/updates/a%5Cb.sh" << true;
+}
+
+void TestUpdateWizard::climbingAddresses()
+{
+    QFETCH(QString, url);
+    QFETCH(bool, climbs);
+    QCOMPARE(VokUpdateDownload::climbsOut(QUrl(url)), climbs);
+}
+
+void TestUpdateWizard::climbingOfferRequestsNothing_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("..") << "/updates/../secret/" + PackageName;
+    QTest::newRow("..%2F") << "/updates/..%2Fsecret%2F" + PackageName;
+    QTest::newRow("..%5C") << "/updates/..%5Csecret%5C" + PackageName;
+    QTest::newRow("%2e%2e") << "/updates/%2e%2e/" + PackageName;
+}
+
+// An offer whose address climbs out of the update folder is refused before
+// anything is asked of any server.
+void TestUpdateWizard::climbingOfferRequestsNothing()
+{
+    QFETCH(QString, path);
+    servePackage(150000);
+    QVERIFY(VokTest::writeFile(m_root->path() + "/secret/" + PackageName, packageBytes(150000)));
+    std::mutex mutex;
+    QStringList seen;
+    m_server->http().set_logger([&](const httplib::Request& request, const httplib::Response&) {
+        std::lock_guard<std::mutex> lock(mutex);
+        seen << QString::fromStdString(request.path);
+    });
+    auto forget = qScopeGuard([this] { m_server->http().set_logger(httplib::Logger()); });
+    writeOffer("1.0.2", QStringLiteral("http://127.0.0.1:%1%2").arg(m_server->port()).arg(path));
+    makeWindow()->checkUpdate();
+    auto* status = m_window->findChild<QLabel*>(QStringLiteral("download_status"));
+    QTRY_COMPARE(status->text(), QStringLiteral("Download failed!"));
+    QTest::qWait(200);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        // The online service's own question is the only request.
+        for (const QString& request : qAsConst(seen))
+            QVERIFY2(!request.contains(PackageName), qPrintable(request));
+    }
+    QVERIFY(dataFiles().isEmpty());
+    QCOMPARE(m_pref->value(QStringLiteral("update_localpath")).toString(), QString());
 }
 
 void TestUpdateWizard::failedStartKeepsTheInstallPage()

@@ -285,25 +285,46 @@ bool StandinContent::makeBooksZip()
             const qint64 size = QFileInfo(path(QStringLiteral("books/packs/pack_%1.zip").arg(pack.iid))).size();
             const qint64 voiceSize
                 = QFileInfo(path(QStringLiteral("books/packs/pack_%1_voices.zip").arg(pack.iid))).size();
+            // Each pack holds one plain book (no chapters): its page offers
+            // Learn and Play.
             const QJsonArray books{QJsonObject{{QStringLiteral("_id"), idValue(book)},
                                                {QStringLiteral("name"), pack.name},
                                                {QStringLiteral("count"), pack.items.size()}}};
             ok = insert(db, QStringLiteral("books"),
-                        {{"id", id++}, {"_id", book}, {"name", pack.name}, {"full_name", pack.name},
-                         {"author_id", DemoIds::id(DemoIds::Author, 1)}, {"item_count", pack.items.size()},
-                         {"count", pack.items.size()}, {"ts", DemoIds::createdAt}, {"kbiid", pack.kbiid},
-                         {"type", 1}, {"pkiid", pack.iid}, {"kbiids", QString::number(pack.kbiid)},
-                         {"pkiids", QString::number(pack.iid)}, {"visible", 1}, {"del", 0}},
+                        {{"id", id++},
+                         {"_id", book},
+                         {"name", pack.name},
+                         {"full_name", pack.name},
+                         {"author_id", DemoIds::id(DemoIds::Author, 1)},
+                         {"item_count", pack.items.size()},
+                         {"count", pack.items.size()},
+                         {"ts", DemoIds::createdAt},
+                         {"kbiid", pack.kbiid},
+                         {"type", 0},
+                         {"pkiid", pack.iid},
+                         {"kbiids", QString::number(pack.kbiid)},
+                         {"pkiids", QString::number(pack.iid)},
+                         {"visible", 1},
+                         {"del", 0}},
                         m_error)
                  && insert(db, QStringLiteral("packs"),
-                           {{"iid", pack.iid}, {"_id", DemoIds::id(DemoIds::Pack, pack.iid)}, {"name", pack.name},
-                            {"kbiid", pack.kbiid}, {"has_voice_pack", 1}, {"dep_voice_pkiid", pack.dependsOn},
-                            {"desc", pack.description}, {"books0_count", 1}, {"books_count", 0},
-                            {"size", size + voiceSize}, {"dbsize", size}, {"voicesize", voiceSize},
+                           {{"iid", pack.iid},
+                            {"_id", DemoIds::id(DemoIds::Pack, pack.iid)},
+                            {"name", pack.name},
+                            {"kbiid", pack.kbiid},
+                            {"has_voice_pack", 1},
+                            {"dep_voice_pkiid", pack.dependsOn},
+                            {"desc", pack.description},
+                            {"books0_count", 1},
+                            {"books_count", 0},
+                            {"size", size + voiceSize},
+                            {"dbsize", size},
+                            {"voicesize", voiceSize},
                             {"ts", DemoIds::createdAt},
                             {"books", QString::fromUtf8(QJsonDocument(books).toJson(QJsonDocument::Compact))}},
                            m_error);
         }
+        ok = ok && addGermanApp(db);
         ok = ok && db.commit();
         if (!ok && m_error.isEmpty())
             m_error = db.lastError().text();
@@ -317,6 +338,33 @@ bool StandinContent::makeBooksZip()
     if (!readAll(file, bytes))
         return fail(QStringLiteral("cannot read %1").arg(file));
     return zip(path("books/packs/" + name + ".zip"), {{name + ".rdb", bytes}}, name + ".md5");
+}
+
+bool StandinContent::addGermanApp(QSqlDatabase& db)
+{
+    // The German books join the demo's "More words" folder of book apps, as
+    // the server's app row and picture name them (makeApps).
+    const QString books = DemoIds::id(DemoIds::Book, 2) + "," + DemoIds::id(DemoIds::Book, 3);
+    if (!insert(db, QStringLiteral("bookapps"),
+                {{"_id", bookAppId()},
+                 {"name", QStringLiteral("German")},
+                 {"type", 0},
+                 {"session_items", 20},
+                 {"shortcut", 0},
+                 {"children", QString()},
+                 {"bkid", DemoIds::id(DemoIds::Book, 2)},
+                 {"books", books}},
+                m_error))
+        return false;
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("update bookapps set children = children || ',' || ? where _id = ?"));
+    query.addBindValue(bookAppId());
+    query.addBindValue(DemoIds::id(DemoIds::App, 4));
+    if (!query.exec() || query.numRowsAffected() != 1) {
+        m_error = QStringLiteral("the folder of the German app: %1").arg(query.lastError().text());
+        return false;
+    }
+    return true;
 }
 
 bool StandinContent::makeApps()
@@ -436,8 +484,18 @@ bool StandinContent::makeBaseData()
                                   {QStringLiteral("has_notes1"), 0},
                                   {QStringLiteral("ts"), static_cast<qint64>(DemoIds::createdAt)}});
     }
+    // The edition the server describes shows every kbase it offers packs of.
+    QStringList kbiids;
+    for (const QJsonValue& kbase : qAsConst(kbases))
+        kbiids << QString::number(kbase.toObject().value(QStringLiteral("iid")).toInt());
+    QJsonArray apps = tableRows(core, QStringLiteral("kalvo"));
+    for (int i = 0; i < apps.size(); ++i) {
+        QJsonObject app = apps.at(i).toObject();
+        app.insert(QStringLiteral("kbiids"), kbiids.join(QLatin1Char(',')));
+        apps.replace(i, app);
+    }
     const QJsonObject base{{QStringLiteral("kbases"), kbases},
-                           {QStringLiteral("kalvo"), tableRows(core, QStringLiteral("kalvo"))},
+                           {QStringLiteral("kalvo"), apps},
                            {QStringLiteral("hardranks"), tableRows(core, QStringLiteral("hardranks"))},
                            {QStringLiteral("estvocabbooks"), tableRows(core, QStringLiteral("estvocabbooks"))}};
     if (!writeAll(path("sync/basedata.json"), QJsonDocument(base).toJson(QJsonDocument::Indented)))

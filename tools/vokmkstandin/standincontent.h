@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVector>
 
+class QSqlDatabase;
+
 // What the stand-in server serves beside the demo book, written at build
 // time into its folder:
 //   books/packs/  pack 1 as shipped, pack 2 (German words, with voice data)
@@ -56,6 +58,7 @@ private:
     bool makePack(const Pack& pack);
     bool makeVoicePack(const Pack& pack);
     bool makeBooksZip();
+    bool addGermanApp(QSqlDatabase& db);
     bool makeApps();
     bool makeMd5List();
     bool makeBaseData();

@@ -1,3 +1,0 @@
-#include "voklinkdatarelay.h"
-
-VokLinkDataRelay::VokLinkDataRelay() = default;

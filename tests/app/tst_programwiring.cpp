@@ -1,0 +1,527 @@
+#include <algorithm>
+#include <memory>
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+
+#include "apppref.h"
+#include "bookappmodel.h"
+#include "currentbookwidget.h"
+#include "dictdelegate.h"
+#include "evaluateoptionsheet.h"
+#include "evaluatesheet.h"
+#include "examoptionsheet.h"
+#include "krecordcommentdialog.h"
+#include "krecordsheet.h"
+#include "krecordsheetdelegate.h"
+#include "learnsheet.h"
+#include "loginsheet.h"
+#include "mainframe.h"
+#include "mainsheet.h"
+#include "mainwindow.h"
+#include "messageboxanswer.h"
+#include "qtsingleapplication.h"
+#include "questionbase.h"
+#include "standinfixture.h"
+#include "studyoptionsheet.h"
+#include "tovmessagebox.h"
+#include "vokabstractmodel.h"
+#include "vokbookbarview.h"
+#include "vokbooklistsheet.h"
+#include "vokbooklistview.h"
+#include "vokbookmodel.h"
+#include "vokbooks.h"
+#include "vokchangekbasemenu.h"
+#include "vokdatabase.h"
+#include "vokdatasynccontroller.h"
+#include "vokhelpsheet.h"
+#include "vokkbases.h"
+#include "vokkrecordmodel.h"
+#include "vokkrecordview.h"
+#include "voklearninghost.h"
+#include "voklog.h"
+#include "vokpackfiles.h"
+#include "vokpackmodel.h"
+#include "vokpacks.h"
+#include "vokpackview.h"
+#include "vokreminddialog.h"
+#include "vokremindercontroller.h"
+#include "voksessioncontroller.h"
+#include "voksheetmanager.h"
+#include "vokstartup.h"
+#include "vokstatwidget.h"
+#include "voktest.h"
+#include "voktrendpatternsheet.h"
+#include "vokuserinfostat.h"
+#include "vokuserremind.h"
+
+namespace {
+
+// The stand-in's demo content (tools/vokmkstandin): the English book the
+// program ships with, and the German packs the server offers.
+const QString CoreEnglish = QStringLiteral("5e0be10064656d6f03000001");
+const QString GermanBasics = QStringLiteral("5e0be10064656d6f03000002");
+const QString GermanPhrases = QStringLiteral("5e0be10064656d6f03000003");
+constexpr int GermanBasicsPack = 2;
+constexpr int GermanPhrasesPack = 3;
+constexpr int GermanKbase = 2;
+constexpr int EnglishKbase = 1;
+// The "comments" entry of a kbase's rank menu.
+constexpr int CommentsCode = -5;
+const char* const DemoEmail = "demo@example.com";
+const char* const DemoPassword = "demo1234";
+
+// Every warning that a layer's question went unanswered, from the start of
+// the run; the rest go on to the previous handler.
+QStringList g_unanswered;
+QtMessageHandler g_previous = nullptr;
+void collectUnanswered(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (message.contains(QLatin1String("the program installed no answer")))
+        g_unanswered << message;
+    if (g_previous)
+        g_previous(type, context, message);
+}
+
+QStringList actionTexts(QMenu* menu)
+{
+    QStringList texts;
+    for (QAction* action : menu->actions()) {
+        if (!action->isSeparator())
+            texts << action->text();
+    }
+    return texts;
+}
+
+QStringList itemTexts(QListWidget* list)
+{
+    QStringList texts;
+    for (int row = 0; row < list->count(); ++row)
+        texts << list->item(row)->text();
+    return texts;
+}
+
+// The pack states one book list row shows, in order, while the recorder
+// lives.
+class RowStates
+{
+public:
+    RowStates(QAbstractItemModel* model, const QModelIndex& row)
+        : m_row(row)
+    {
+        m_connection = QObject::connect(model, &QAbstractItemModel::dataChanged,
+                                        [this](const QModelIndex& from, const QModelIndex& to) {
+                                            if (m_row.row() >= from.row() && m_row.row() <= to.row())
+                                                m_states << m_row.data(VokAbstractModel::PackStateRole);
+                                        });
+    }
+    ~RowStates() { QObject::disconnect(m_connection); }
+
+    // The row ended with its pack ready (nothing drawn).
+    bool endedReady() const { return !m_states.isEmpty() && !m_states.last().isValid(); }
+    bool showedAPercent() const
+    {
+        return std::any_of(m_states.cbegin(), m_states.cend(),
+                           [](const QVariant& state) { return state.isValid() && state.toInt() > 0 && state.toInt() <= 100; });
+    }
+
+private:
+    QPersistentModelIndex m_row;
+    QList<QVariant> m_states;
+    QMetaObject::Connection m_connection;
+};
+
+} // namespace
+
+// The program as start-up puts it together (its answers to the layers'
+// questions, the sync controller's connections, the main window and the
+// real controllers), signed in to the in-process stand-in server as the
+// demo user. Each join between a page and what it hears is followed from
+// the user's action to its receiver: downloads started on a book's page and
+// on the exam options reach the book list, a finished sync reaches the
+// panel and the charts, comments from an item list open the dialog, the
+// packs and kbases the sign-in sync brings are there without a restart, and
+// no layer's question goes unanswered on the way.
+class TestProgramWiring : public QObject
+{
+    Q_OBJECT
+
+    VokTest::ProgramDir m_program;
+    std::unique_ptr<VokTest::StandinFixture> m_standin;
+    std::unique_ptr<VokStartup> m_startup;
+    MainWindow* m_window = nullptr;
+
+    VokDataSyncController* sync() { return VokDataSyncController::instance(); }
+    MainFrame* home() { return m_window->mainSheet()->mainFrame(); }
+    VokBookListSheet* mainBookList()
+    {
+        m_window->findChild<QToolButton*>(QStringLiteral("bookList"))->click();
+        return m_window->mainBookListSheet();
+    }
+    // The kbases the menu offers, built as it is when it shows.
+    static QStringList menuKbases(VokChangeKbaseMenu* chooser)
+    {
+        emit chooser->menu()->aboutToShow();
+        return actionTexts(chooser->menu());
+    }
+    // Every queued sync job ran, the pack md5 list too.
+    bool waitForSyncToEnd()
+    {
+        return QTest::qWaitFor([this] { return sync()->queue().isEmpty(); }, 30000);
+    }
+    // The reminder thread has counted what was asked, and its answers,
+    // queued to this thread, have been handed out.
+    bool waitForCounts()
+    {
+        if (!QTest::qWaitFor([] { return VokReminderController::instance()->isIdle(); }, 15000))
+            return false;
+        QCoreApplication::sendPostedEvents();
+        return true;
+    }
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void packsOfTheSignInSyncAreListed();
+    void theGermanKbaseIsInTheMenus();
+    void aBookBarDownloadMovesItsBookListRow();
+    void theExamOptionsDownloadThroughTheSameInstaller();
+    void aDownloadedVoicePackSpeaksGermanCards();
+    void aFinishedSyncRefreshesThePanelAndTheCharts();
+    void commentsFromAnItemListOpenTheDialog();
+    void theRemindDialogStartsLearning();
+    void theHelpMenuOpensTheHelpPage();
+    void dataVersionNoticesShowTheirBoxes();
+    // Last: everything above asked the layers' questions too.
+    void aWalkThroughThePagesLeavesNoQuestionUnanswered();
+};
+
+void TestProgramWiring::initTestCase()
+{
+    for (const char* folder : {"skin", "lang"})
+        QFile::link(VokTest::binDir() + "/" + folder, m_program.path() + "/" + folder);
+    g_previous = qInstallMessageHandler(collectUnanswered);
+    m_standin.reset(new VokTest::StandinFixture);
+    QVERIFY(m_standin->started());
+    // The login page offers this run's stand-in as the program's server.
+    m_program.writeFile(QStringLiteral("servers_local.txt"), "standin=" + m_standin->baseUrl().toUtf8() + "\n");
+    // Start-up's steps as run() takes them, with the database opened as a
+    // start without arguments does.
+    m_startup.reset(new VokStartup(qobject_cast<QtSingleApplication*>(QCoreApplication::instance())));
+    QVERIFY(m_startup->prepareApplication());
+    // The settings the program read name the distribution's server: this
+    // run's stand-in takes its place.
+    AppPref::instance()->setServerDomain(m_standin->baseUrl());
+    m_startup->addPluginPath();
+    m_startup->createDatabase();
+    m_startup->setFontsAndStyle();
+    // Nobody signed in yet: only the shared files open.
+    VokDatabase::instance()->open();
+    m_window = m_startup->createMainWindow();
+    m_window->outerWidget()->resize(900, 720);
+    QSignalSpy manual(VokSessionController::instance(), &VokSessionController::needManualLogin);
+    m_startup->handOverToLogin();
+    QCOMPARE(manual.count(), 1);
+
+    // The demo user signs in on the login page; the sign-in's sync follows.
+    LoginSheet* login = m_window->loginSheet();
+    QVERIFY(login->isVisible());
+    login->emailEdit()->setText(QString::fromLatin1(DemoEmail));
+    login->passwordEdit()->setText(QString::fromLatin1(DemoPassword));
+    QSignalSpy succeeded(VokSessionController::instance(), &VokSessionController::loginSucceed);
+    QSignalSpy booksSynced(sync(), &VokDataSyncController::syncBookFinished);
+    login->findChild<QPushButton*>(QStringLiteral("login"))->click();
+    QTRY_COMPARE_WITH_TIMEOUT(succeeded.count(), 1, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(booksSynced.count() == 1, 30000);
+    QVERIFY(waitForSyncToEnd());
+}
+
+void TestProgramWiring::cleanupTestCase()
+{
+    for (TovMessageBox* box : m_window->findChildren<TovMessageBox*>())
+        box->deleteLater();
+    StudyOptionSheet::instance()->hide();
+    m_startup->shutdown();
+    m_startup.reset();
+    VokSingletons::destroyAll();
+    m_standin.reset();
+    qInstallMessageHandler(g_previous);
+}
+
+void TestProgramWiring::packsOfTheSignInSyncAreListed()
+{
+    QVERIFY2(VokPacks::instance()->contains(GermanBasicsPack),
+             "the catalogue still holds the books database of the start");
+    VokBookListSheet* list = mainBookList();
+    QVERIFY(list->isVisible());
+    list->onChangeView(VokBookListSheet::PacksView);
+    QListWidget* groups = list->packGroupList();
+    QVERIFY(groups);
+    // The packs still to download: the two German packs.
+    groups->setCurrentRow(1);
+    emit groups->itemClicked(groups->item(1));
+    QAbstractItemModel* packs = list->findChild<VokPackView*>(QStringLiteral("packView"))->model();
+    QStringList names;
+    for (int row = 0; row < packs->rowCount(); ++row)
+        names << packs->index(row, 0).data().toString();
+    QCOMPARE(names, (QStringList{"German Basics", "German Phrases"}));
+    // The new books are in the lists, and the home page's book apps hold
+    // the German book set the new list names.
+    list->onChangeView(VokBookListSheet::AllBooksView);
+    QVERIFY(list->bookListView()->model()->indexOfBook(GermanBasics).isValid());
+    BookAppModel* apps = BookAppModel::instance();
+    const QModelIndex moreWords = apps->indexForId(QStringLiteral("5e0be10064656d6f07000004"));
+    QVERIFY(moreWords.isValid());
+    apps->loadChildren(moreWords);
+    const QString german = QStringLiteral("5e0be10064656d6f07000065");
+    QVERIFY(apps->indexForId(german).isValid());
+    // Its picture came with the sign-in's md5 list: the app is marked new.
+    QVERIFY(apps->indexForId(german).data(BookAppModel::NewMarkRole).toBool());
+    list->closeSheet();
+}
+
+void TestProgramWiring::theGermanKbaseIsInTheMenus()
+{
+    QVERIFY(VokKbases::instance()->contains(GermanKbase));
+    VokChangeKbaseMenu* figures = home()->userinfoStat()->findChild<VokChangeKbaseMenu*>();
+    QVERIFY(figures);
+    QVERIFY2(menuKbases(figures).contains("German"), qPrintable(menuKbases(figures).join(", ")));
+    VokBookListSheet* list = mainBookList();
+    list->onChangeView(VokBookListSheet::AllBooksView);
+    QVERIFY(list->kbaseList());
+    QVERIFY2(itemTexts(list->kbaseList()).contains("German"), qPrintable(itemTexts(list->kbaseList()).join(", ")));
+    list->closeSheet();
+}
+
+void TestProgramWiring::aBookBarDownloadMovesItsBookListRow()
+{
+    // The zip comes in pieces, so the row has something to show meanwhile.
+    QVERIFY(m_standin->setSwitch(QStringLiteral("/books/packs/pack_2.zip"), QStringLiteral("slow:40")));
+    VokBookListSheet* list = mainBookList();
+    list->onChangeView(VokBookListSheet::AllBooksView);
+    QAbstractItemModel* rows = list->bookListView()->model();
+    const QModelIndex row = list->bookListView()->model()->indexOfBook(GermanBasics);
+    QCOMPARE(row.data(VokAbstractModel::PackStateRole).toInt(), -1);
+    RowStates states(rows, row);
+
+    // The book's own page, opened from the list, downloads its pack.
+    m_window->onShowChildBook(GermanBasics);
+    auto* page = qobject_cast<VokBookListSheet*>(VokSheetManager::instance()->at(0));
+    QVERIFY(page && page != list);
+    VokBookBarView* bar = page->bookListView()->bar();
+    QVERIFY(bar);
+    auto* download = bar->findChild<QPushButton*>(QStringLiteral("download"));
+    QVERIFY(download && download->isVisible());
+    download->click();
+    QVERIFY2(download->isChecked(), "the sync controller did not take the download");
+    QTRY_VERIFY_WITH_TIMEOUT(VokPackFiles::hasDatabasePath(GermanBasicsPack), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(states.endedReady(), 10000);
+    QVERIFY2(states.showedAPercent(), "the row never showed the download's percent");
+    QVERIFY(!row.data(VokAbstractModel::PackStateRole).isValid());
+    QVERIFY(download->isHidden());
+    page->closeSheet();
+    list->closeSheet();
+}
+
+void TestProgramWiring::theExamOptionsDownloadThroughTheSameInstaller()
+{
+    // The book list hears this download as it hears a book bar's.
+    QVERIFY(m_standin->setSwitch(QStringLiteral("/books/packs/pack_3.zip"), QStringLiteral("slow:40")));
+    VokBookListSheet* list = mainBookList();
+    list->onChangeView(VokBookListSheet::AllBooksView);
+    const QModelIndex row = list->bookListView()->model()->indexOfBook(GermanPhrases);
+    QCOMPARE(row.data(VokAbstractModel::PackStateRole).toInt(), -1);
+    RowStates states(list->bookListView()->model(), row);
+    list->closeSheet();
+
+    AppPref::instance()->setCurrentBookId(GermanPhrases);
+    m_window->findChild<QToolButton*>(QStringLiteral("exam"))->click();
+    ExamOptionSheet* options = m_window->examOptionSheet();
+    QVERIFY(options->isVisible());
+    QVERIFY(qobject_cast<CurrentBookWidget*>(options->bookPanel()));
+    QVERIFY(options->downloadFrame()->isVisible());
+    QCOMPARE(options->packId(), GermanPhrasesPack);
+    options->downloadButton()->click();
+    QVERIFY(options->downloadButton()->isChecked());
+    QTRY_VERIFY_WITH_TIMEOUT(options->optionFrame()->isVisible(), 30000);
+    QVERIFY(!options->downloadFrame()->isVisible());
+    QVERIFY(VokPackFiles::hasDatabasePath(GermanPhrasesPack));
+    QTRY_VERIFY(states.endedReady());
+    QVERIFY2(states.showedAPercent(), "the book list never showed the download's percent");
+    options->closeSheet();
+}
+
+void TestProgramWiring::aDownloadedVoicePackSpeaksGermanCards()
+{
+    m_window->onShowChildBook(GermanBasics);
+    auto* page = qobject_cast<VokBookListSheet*>(VokSheetManager::instance()->at(0));
+    QVERIFY(page);
+    auto* voice = page->bookListView()->bar()->findChild<QPushButton*>(QStringLiteral("downloadVoice"));
+    QVERIFY(voice && voice->isVisible());
+    voice->click();
+    QTRY_VERIFY_WITH_TIMEOUT(VokPacks::instance()->isInstalled(GermanBasicsPack), 30000);
+    QTRY_VERIFY(voice->isHidden());
+    page->closeSheet();
+
+    // A German card shows its speaker, and its sound plays from the pack.
+    AppPref::instance()->setCurrentBookId(GermanBasics);
+    m_window->onLearn();
+    QVERIFY(StudyOptionSheet::instance()->isVisible());
+    StudyOptionSheet::instance()->button(StudyOptionSheet::LearnNew)->click();
+    LearnSheet* learn = m_window->learnSheet();
+    QTRY_VERIFY(learn->isVisible() && learn->currentCard());
+    QuestionBase* card = learn->currentCard();
+    QCOMPARE(card->krecord.kbiid, GermanKbase);
+    QVERIFY(card->speakable);
+    QVERIFY(VokLearningHost::get().canPlay(card->krecord));
+    learn->closeSheet();
+}
+
+void TestProgramWiring::aFinishedSyncRefreshesThePanelAndTheCharts()
+{
+    // The charts show another book than the panel: each asks for its own.
+    AppPref::instance()->setCurrentBookId(GermanBasics);
+    m_window->onShowKrecord(CoreEnglish);
+    KrecordSheet* items = m_window->krecordSheet();
+    QVERIFY(items->isVisible());
+    QSignalSpy itemChart(items->view()->statWidget(), &VokStatWidget::learnedCountChanged);
+    m_window->onShowChildBook(CoreEnglish);
+    auto* collection = qobject_cast<VokBookListSheet*>(VokSheetManager::instance()->at(0));
+    QVERIFY(collection && collection->bookListView()->statWidget());
+    QSignalSpy collectionChart(collection->bookListView()->statWidget(), &VokStatWidget::learnedCountChanged);
+    QSignalSpy bookCounts(VokReminderController::instance(), &VokReminderController::bookRankCounts);
+    // The counts of the opening come first.
+    QTRY_VERIFY_WITH_TIMEOUT(!itemChart.isEmpty() && !collectionChart.isEmpty(), 15000);
+    QVERIFY(waitForCounts());
+    itemChart.clear();
+    collectionChart.clear();
+    bookCounts.clear();
+
+    // A sync that changes no learning data (a fetch of linked content):
+    // nothing else of it asks for counts, the end of the sync does.
+    QSignalSpy ended(sync(), &VokDataSyncController::syncEnded);
+    QVERIFY(sync()->syncLinkData({CoreEnglish}, {}));
+    QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!itemChart.isEmpty(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(!collectionChart.isEmpty(), 15000);
+    // The current-book panel asked for its book's counts again.
+    QTRY_VERIFY_WITH_TIMEOUT(std::any_of(bookCounts.cbegin(), bookCounts.cend(),
+                                         [](const QList<QVariant>& args) { return args.first() == GermanBasics; }),
+                             15000);
+    collection->closeSheet();
+    items->closeSheet();
+}
+
+void TestProgramWiring::commentsFromAnItemListOpenTheDialog()
+{
+    m_window->onShowKrecord(CoreEnglish);
+    KrecordSheet* items = m_window->krecordSheet();
+    VokKrecordView* view = items->view();
+    QTableView* table = view->findChild<QTableView*>(QStringLiteral("krecordView"));
+    QTRY_VERIFY_WITH_TIMEOUT(table->model() && table->model()->rowCount() > 0, 15000);
+    // The rank icon of the first row opens the kbase's rank menu.
+    const QRect cell(table->columnViewportPosition(VokKrecordModel::RankColumn), table->rowViewportPosition(0),
+                     table->columnWidth(VokKrecordModel::RankColumn), table->rowHeight(0));
+    const QPoint icon = KrecordSheetDelegate::rankIconRect(cell, table).center();
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, icon);
+    QMenu* menu = DictDelegate::instance()->menu(EnglishKbase);
+    QTRY_VERIFY(menu && menu->isVisible());
+    QAction* comments = nullptr;
+    for (QAction* action : menu->actions()) {
+        if (action->data().toInt() == CommentsCode && action->isVisible())
+            comments = action;
+    }
+    QVERIFY(comments);
+    menu->hide();
+    comments->trigger();
+    QTRY_VERIFY(KrecordCommentDialog::existing() && KrecordCommentDialog::existing()->isVisible());
+    KrecordCommentDialog::existing()->hide();
+    items->closeSheet();
+}
+
+void TestProgramWiring::theRemindDialogStartsLearning()
+{
+    AppPref::instance()->setCurrentBookId(CoreEnglish);
+    VokUserRemind* tasks = home()->userRemind();
+    tasks->showRemindDlg();
+    VokRemindDialog* dialog = nullptr;
+    for (QWidget* widget : QApplication::allWidgets()) {
+        if (auto* found = qobject_cast<VokRemindDialog*>(widget))
+            dialog = found;
+    }
+    QVERIFY(dialog);
+    // The dialog's Study of a book: the study option's choice starts learning.
+    emit dialog->learnBookByNum(StudyOptionSheet::LearnNew, 5, CoreEnglish, 1);
+    QTRY_VERIFY(m_window->learnSheet()->isVisible());
+    dialog->close();
+    m_window->learnSheet()->closeSheet();
+}
+
+void TestProgramWiring::theHelpMenuOpensTheHelpPage()
+{
+    QMenu* help = m_window->helpMenu();
+    QVERIFY(help);
+    help->actions().first()->trigger();
+    QTRY_VERIFY(m_window->helpSheet()->isVisible());
+    m_window->helpSheet()->closeSheet();
+}
+
+void TestProgramWiring::dataVersionNoticesShowTheirBoxes()
+{
+    // The sync's message box of the sign-in goes first: the answer is for
+    // the notice's box.
+    for (TovMessageBox* box : m_window->findChildren<TovMessageBox*>())
+        box->hide();
+    VokTest::AnsweredBox seen;
+    VokTest::answerNextMessageBox(QDialogButtonBox::Ok, &seen);
+    emit VokSessionController::instance()->dataVersionUpdated();
+    QCOMPARE(seen.title, QCoreApplication::translate("MainWindow", "Data Update"));
+    QCOMPARE(seen.text, QCoreApplication::translate("MainWindow", "Database updated."));
+    QVERIFY(m_window->loginSheet());
+}
+
+void TestProgramWiring::aWalkThroughThePagesLeavesNoQuestionUnanswered()
+{
+    // The main window, a book list, a book's bar, the exam options, the
+    // estimate and the trend page.
+    VokBookListSheet* list = mainBookList();
+    list->onChangeView(VokBookListSheet::AllBooksView);
+    m_window->onShowChildBook(CoreEnglish);
+    VokSheetManager::instance()->at(0)->closeSheet();
+    list->closeSheet();
+    m_window->findChild<QToolButton*>(QStringLiteral("exam"))->click();
+    m_window->examOptionSheet()->closeSheet();
+    m_window->findChild<QToolButton*>(QStringLiteral("evaluate"))->click();
+    QVERIFY(m_window->evaluateOptionSheet()->isVisible());
+    m_window->evaluateOptionSheet()->closeSheet();
+    m_window->doShowTrendDialog();
+    VokTrendPatternSheet* trend = m_window->trendSheet();
+    QVERIFY(trend->isVisible());
+    QVERIFY(menuKbases(trend->findChild<VokChangeKbaseMenu*>()).contains("German"));
+    trend->closeSheet();
+    QVERIFY2(g_unanswered.isEmpty(), qPrintable(g_unanswered.join('\n')));
+}
+
+int main(int argc, char** argv)
+{
+    VokTest::initEnvironment();
+    VokLog::instance()->setLevel(2);
+    VokStartup::setApplicationAttributes();
+    QtSingleApplication app(QString(), argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestProgramWiring tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
+
+#include "tst_programwiring.moc"
