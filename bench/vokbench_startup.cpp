@@ -84,10 +84,29 @@ qint64 residentKb(qint64 pid)
     return -1;
 }
 
+// The processor time all threads of a running process have spent, in
+// nanoseconds (the scheduler's own count, which a busy machine disturbs far
+// less than the wall clock); -1 when unknown.
+qint64 cpuNs(qint64 pid)
+{
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    const QStringList ids = tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    if (ids.isEmpty())
+        return -1;
+    qint64 total = 0;
+    for (const QString& id : ids) {
+        QFile stat(tasks.filePath(id + QStringLiteral("/schedstat")));
+        if (stat.open(QIODevice::ReadOnly))
+            total += stat.readAll().split(' ').value(0).toLongLong();
+    }
+    return total;
+}
+
 // Nanoseconds from the start of the process to its mark; -1 when it never
-// printed one. rssKb gets its resident set at the mark.
+// printed one. rssKb gets its resident set at the mark, cpu its processor
+// time.
 qint64 timeToMark(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment,
-                  qint64* rssKb = nullptr)
+                  qint64* rssKb = nullptr, qint64* cpu = nullptr)
 {
     QProcess process;
     process.setProcessEnvironment(environment);
@@ -105,6 +124,8 @@ qint64 timeToMark(const QString& program, const QStringList& arguments, const QP
             elapsed = timer.nsecsElapsed();
             if (rssKb)
                 *rssKb = residentKb(process.processId());
+            if (cpu)
+                *cpu = cpuNs(process.processId());
             break;
         }
     }
@@ -143,11 +164,14 @@ int main(int argc, char** argv)
     QVector<qint64> rasterTimes;
     QVector<qint64> programMemory;
     QVector<qint64> rasterMemory;
+    QVector<qint64> programCpu;
+    QVector<qint64> rasterCpu;
     // Round -1 warms the disk cache and is not counted.
     for (int round = -1; round < rounds; ++round) {
         const qint64 bare = timeToMark(self, {QStringLiteral("--bare")}, base);
         qint64 rasterKb = -1;
-        const qint64 raster = timeToMark(self, {QStringLiteral("--bare-raster")}, base, &rasterKb);
+        qint64 rasterNs = -1;
+        const qint64 raster = timeToMark(self, {QStringLiteral("--bare-raster")}, base, &rasterKb, &rasterNs);
         QTemporaryDir home;
         QProcessEnvironment fresh = base;
         fresh.insert(QStringLiteral("HOME"), home.path());
@@ -163,7 +187,8 @@ int main(int argc, char** argv)
         fresh.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
         fresh.insert(QStringLiteral("VOK_FIRST_PAINT_MARK"), QStringLiteral("1"));
         qint64 programKb = -1;
-        const qint64 started = timeToMark(program, {}, fresh, &programKb);
+        qint64 programNs = -1;
+        const qint64 started = timeToMark(program, {}, fresh, &programKb, &programNs);
         if (bare < 0 || raster < 0 || started < 0) {
             fprintf(stderr, "round %d: no first paint (%s)\n", round, started < 0 ? "program" : "bare window");
             return 1;
@@ -174,6 +199,8 @@ int main(int argc, char** argv)
             programTimes << started;
             programMemory << programKb;
             rasterMemory << rasterKb;
+            programCpu << programNs;
+            rasterCpu << rasterNs;
         }
     }
     const double programMs = medianOf(programTimes) / 1e6;
@@ -186,6 +213,12 @@ int main(int argc, char** argv)
     printf("  ratio: %.2f x the bare window (goal: within 1.5 x)\n", bareMs > 0 ? programMs / bareMs : 0.0);
     printf("  ratio: %.2f x the bare window without GL (goal: within 1.3 x)\n",
            rasterMs > 0 ? programMs / rasterMs : 0.0);
+    const double programCpuMs = medianOf(programCpu) / 1e6;
+    const double rasterCpuMs = medianOf(rasterCpu) / 1e6;
+    printf("Processor time to the first paint (all threads), median\n");
+    printf("  program, home page:                    %8.1f ms\n", programCpuMs);
+    printf("  bare QMainWindow without GL:           %8.1f ms\n", rasterCpuMs);
+    printf("  ratio: %.2f x the bare window without GL\n", rasterCpuMs > 0 ? programCpuMs / rasterCpuMs : 0.0);
     const double programMb = medianOf(programMemory) / 1024.0;
     const double rasterMb = medianOf(rasterMemory) / 1024.0;
     printf("Resident memory at the first paint, median\n");

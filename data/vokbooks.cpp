@@ -24,6 +24,7 @@
 #include "vokpackconnection.h"
 #include "voksqlutil.h"
 #include "vokstatementcache.h"
+#include "vokstatementrows.h"
 #include "vokunits.h"
 #include "vokusers.h"
 
@@ -41,18 +42,71 @@ void logFailure(const char* what, const QSqlQuery& query)
     qWarning() << what << query.lastError() << "," << query.lastQuery();
 }
 
-QVector<int> intList(const QString& text)
+// The numbers of a comma-separated list ("3,12"); a part that is no
+// number counts as 0, as QString::toInt() has it.
+QVector<int> intList(QLatin1String text)
 {
     QVector<int> values;
-    for (const QString& part : text.split(','))
-        values << part.toInt();
+    int from = 0;
+    for (int i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text.at(i) != QLatin1Char(','))
+            continue;
+        values << QByteArray::fromRawData(text.data() + from, i - from).toInt();
+        from = i + 1;
+    }
     return values;
 }
 
-void bindAll(QSqlQuery& query, const QVariantList& values)
+// A row of Qt's driver read as VokStatementRows reads one.
+struct QueryRow
 {
-    for (const QVariant& value : values)
-        query.addBindValue(value);
+    const QSqlQuery& query;
+    QString text(int column) const { return query.value(column).toString(); }
+    qint64 integer(int column) const { return query.value(column).toLongLong(); }
+    QLatin1String utf8(int column) const
+    {
+        held << query.value(column).toString().toUtf8();
+        return QLatin1String(held.last());
+    }
+    mutable QList<QByteArray> held;
+};
+
+// Whether the catalogue lists a pack, asked once a pack for a list of rows.
+bool inCatalogue(int packId, QHash<int, bool>& known)
+{
+    auto it = known.constFind(packId);
+    if (it == known.constEnd())
+        it = known.insert(packId, VokPackCatalog::contains(packId));
+    return it.value();
+}
+
+// The record of a row over the column list, from either reader.
+template <typename Row>
+VokBook bookFrom(const Row& row, QHash<int, bool>& catalogue)
+{
+    VokBook book;
+    book._id = row.text(0);
+    book.name = row.text(1);
+    book.authorNick = row.text(2);
+    book.itemCountValue = int(row.integer(3));
+    book.ts = uint(row.integer(4));
+    book.kbiid = int(row.integer(5));
+    book.distinctItemCount = int(row.integer(6));
+    book.type = int(row.integer(7));
+    book.fullName = row.text(8);
+    book.pkiid = int(row.integer(9));
+    const QLatin1String kbiids = row.utf8(10);
+    book.kbiids = kbiids.isEmpty() ? QVector<int>{book.kbiid} : intList(kbiids);
+    const QLatin1String pkiids = row.utf8(11);
+    if (!pkiids.isEmpty()) {
+        for (int packId : intList(pkiids)) {
+            if (inCatalogue(packId, catalogue))
+                book.pkiids << packId;
+        }
+    }
+    if (!book.pkiids.isEmpty() && (book.pkiid == 0 || !inCatalogue(book.pkiid, catalogue)))
+        book.pkiid = book.pkiids.first();
+    return book;
 }
 
 // The GBK bytes of a name; ASCII is the same in GBK, so it is not converted.
@@ -98,29 +152,8 @@ QString VokBooks::selectStatement()
 
 VokBook VokBooks::readBook(const QSqlQuery& query)
 {
-    VokBook book;
-    book._id = query.value(0).toString();
-    book.name = query.value(1).toString();
-    book.authorNick = query.value(2).toString();
-    book.itemCountValue = query.value(3).toInt();
-    book.ts = query.value(4).toUInt();
-    book.kbiid = query.value(5).toInt();
-    book.distinctItemCount = query.value(6).toInt();
-    book.type = query.value(7).toInt();
-    book.fullName = query.value(8).toString();
-    book.pkiid = query.value(9).toInt();
-    const QString kbiids = query.value(10).toString();
-    book.kbiids = kbiids.isEmpty() ? QVector<int>{book.kbiid} : intList(kbiids);
-    const QString pkiids = query.value(11).toString();
-    if (!pkiids.isEmpty()) {
-        for (int packId : intList(pkiids)) {
-            if (VokPackCatalog::contains(packId))
-                book.pkiids << packId;
-        }
-    }
-    if (!book.pkiids.isEmpty() && (book.pkiid == 0 || !VokPackCatalog::contains(book.pkiid)))
-        book.pkiid = book.pkiids.first();
-    return book;
+    QHash<int, bool> catalogue;
+    return bookFrom(QueryRow{query, {}}, catalogue);
 }
 
 bool VokBooks::readFrom(const QString& connectionName, const QString& id, VokBook& book)
@@ -228,18 +261,23 @@ int VokBooks::bookList(QVector<VokBook>& out, int kbiid, int mode)
         qWarning() << "VokBooks::bookList" << db.lastError() << "," << selectStatement() + condition.text();
         return -1;
     }
-    bindAll(*query, condition.values());
-    if (!query->exec()) {
-        logFailure("VokBooks::bookList", *query);
+    VokStatementRows rows(*query);
+    if (!rows.exec(condition.values())) {
+        qWarning() << "VokBooks::bookList" << rows.lastError();
         return -1;
     }
-    while (query->next()) {
-        VokBook book = readBook(*query);
+    QHash<int, bool> catalogue;
+    while (rows.next()) {
+        VokBook book = bookFrom(rows, catalogue);
         if (!ids.isEmpty())
             book.listOrder = ids.indexOf(book._id);
         out.append(book);
     }
-    query->finish();
+    if (rows.failed()) {
+        qWarning() << "VokBooks::bookList" << rows.lastError();
+        out.clear();
+        return -1;
+    }
     if (!ids.isEmpty()) {
         std::stable_sort(out.begin(), out.end(),
                          [](const VokBook& a, const VokBook& b) { return a.listOrder < b.listOrder; });
@@ -405,14 +443,19 @@ QString VokBooks::textByBookId(const QString& bkid, const QString& column, int p
     if (!VokDatabase::instance()->isValidField(QStringLiteral("books"), column, db)
         || VokDatabase::instance()->columns(QStringLiteral("books"), db).isEmpty())
         return QString();
-    QSqlQuery query(db);
-    query.prepare(QStringLiteral("SELECT books.%1 FROM books WHERE books._id = ?").arg(VokSqlUtil::quoted(column)));
-    query.addBindValue(bkid);
-    if (!query.exec()) {
-        logFailure("VokBooks::textByBookId", query);
+    const QString sql =
+        QStringLiteral("SELECT books.%1 FROM books WHERE books._id = ?").arg(VokSqlUtil::quoted(column));
+    QSqlQuery* query = VokStatementCache::query(db, sql);
+    if (!query) {
+        qWarning() << "VokBooks::textByBookId" << db.lastError() << "," << sql;
         return QString();
     }
-    return query.next() ? query.value(0).toString() : QString();
+    VokStatementRows rows(*query);
+    if (!rows.exec({bkid})) {
+        qWarning() << "VokBooks::textByBookId" << rows.lastError();
+        return QString();
+    }
+    return rows.next() ? rows.text(0) : QString();
 }
 
 QString VokBooks::bookToolTip(const VokBook& book)

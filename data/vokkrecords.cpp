@@ -25,6 +25,7 @@
 #include "vokpackconnection.h"
 #include "voksqlutil.h"
 #include "vokstatementcache.h"
+#include "vokstatementrows.h"
 #include "vokusers.h"
 
 namespace {
@@ -91,7 +92,118 @@ public:
         return added;
     }
 
+    // The same from SQLite's own rows: each column's field found once.
+    int read(VokStatementRows& rows, bool memColumns, QVector<VokKrecord>& records)
+    {
+        const int count = rows.columnCount();
+        const int named = memColumns ? count - MemColumnCount : count;
+        QVector<Field> fields;
+        fields.reserve(named);
+        for (int i = 0; i < named; ++i)
+            fields << fieldNamed(rows.columnName(i));
+        int added = 0;
+        while (rows.next()) {
+            VokKrecord item;
+            readFields(rows, fields, item);
+            if (memColumns)
+                VokKrecords::readMem(rows, item.mem, named);
+            normalise(item);
+            records.append(item);
+            ++added;
+        }
+        return added;
+    }
+
 private:
+    enum class Field {
+        Other,
+        Id,
+        UId,
+        RefId,
+        Qtype,
+        Ord,
+        Kbiid,
+        Question,
+        Answer,
+        Notes,
+        Notes1,
+        LinkId,
+        LinkBkid,
+        Bkid,
+        Ts
+    };
+
+    static Field fieldNamed(const QString& name)
+    {
+        static const QHash<QString, Field> fields{{QStringLiteral("id"), Field::Id},
+                                                  {QStringLiteral("_id"), Field::UId},
+                                                  {QStringLiteral("ref_id"), Field::RefId},
+                                                  {QStringLiteral("qtype"), Field::Qtype},
+                                                  {QStringLiteral("ord"), Field::Ord},
+                                                  {QStringLiteral("kbiid"), Field::Kbiid},
+                                                  {QStringLiteral("question"), Field::Question},
+                                                  {QStringLiteral("answer"), Field::Answer},
+                                                  {QStringLiteral("notes"), Field::Notes},
+                                                  {QStringLiteral("notes1"), Field::Notes1},
+                                                  {QStringLiteral("link_id"), Field::LinkId},
+                                                  {QStringLiteral("link_bkid"), Field::LinkBkid},
+                                                  {QStringLiteral("bkid"), Field::Bkid},
+                                                  {QStringLiteral("ts"), Field::Ts}};
+        return fields.value(name, Field::Other);
+    }
+
+    static void readFields(const VokStatementRows& rows, const QVector<Field>& fields, VokKrecord& record)
+    {
+        for (int i = 0; i < fields.size(); ++i) {
+            switch (fields.at(i)) {
+            case Field::Id:
+                record.id = int(rows.integer(i));
+                break;
+            case Field::UId:
+                record._id = rows.text(i);
+                break;
+            case Field::RefId:
+                record.ref_id = rows.text(i);
+                break;
+            case Field::Qtype:
+                record.qtype = int(rows.integer(i));
+                break;
+            case Field::Ord:
+                record.ord = int(rows.integer(i));
+                break;
+            case Field::Kbiid:
+                record.kbiid = int(rows.integer(i));
+                break;
+            case Field::Question:
+                record.question = rows.text(i);
+                break;
+            case Field::Answer:
+                record.answer = rows.text(i);
+                break;
+            case Field::Notes:
+                record.notes = rows.text(i);
+                break;
+            case Field::Notes1:
+                record.notes1 = rows.text(i);
+                break;
+            case Field::LinkId:
+                record.link_id = rows.text(i);
+                break;
+            case Field::LinkBkid:
+                record.link_bkid = rows.text(i);
+                break;
+            case Field::Bkid:
+                record.bkid = rows.text(i);
+                break;
+            case Field::Ts:
+                record.ts = uint(rows.integer(i));
+                break;
+            case Field::Other:
+                break;
+            }
+        }
+    }
+
     void normalise(VokKrecord& item)
     {
         if (m_kbiid >= 1 && item.kbiid == 0)
@@ -164,6 +276,20 @@ void VokKrecords::readKrecord(const QSqlQuery& query, const QStringList& columnN
         readMem(query, record.mem, columnNames.size());
 }
 
+void VokKrecords::readMem(const VokStatementRows& rows, VokMemRecord& mem, int first)
+{
+    mem.id = int(rows.integer(first));
+    mem.level = int(rows.integer(first + 1));
+    mem.df = int(rows.integer(first + 2));
+    mem.memo = rows.text(first + 3);
+    mem.ts = uint(rows.integer(first + 4));
+    mem.nrt = uint(rows.integer(first + 5));
+    mem.krid = rows.text(first + 6);
+    mem.krid1 = rows.text(first + 7);
+    mem.bkid = rows.text(first + 8);
+    mem.bkid1 = rows.text(first + 9);
+}
+
 void VokKrecords::readMem(const QSqlQuery& query, VokMemRecord& mem, int first)
 {
     mem.id = query.value(first).toInt();
@@ -187,16 +313,19 @@ int VokKrecords::getKrecordsBySql(const QSqlDatabase& connection, const QString&
         qWarning() << "VokKrecords::getKrecordsBySql" << db.lastError() << "," << sql;
         return 0;
     }
-    bindAll(*query, values);
-    if (!query->exec()) {
-        logFailure("VokKrecords::getKrecordsBySql", *query);
-        return 0;
-    }
     const int before = records.size();
     const bool memColumns = sql.contains(QLatin1String("Mem.bkid1"));
-    const int added = RowReader(kbiid, bkid).read(*query, memColumns, records);
-    // A statement left open would hold the connection on an old snapshot.
-    query->finish();
+    int added = 0;
+    {
+        VokStatementRows rows(*query);
+        if (!rows.exec(values)) {
+            qWarning() << "VokKrecords::getKrecordsBySql" << rows.lastError() << "," << sql;
+            return 0;
+        }
+        added = RowReader(kbiid, bkid).read(rows, memColumns, records);
+        if (rows.failed())
+            qWarning() << "VokKrecords::getKrecordsBySql" << rows.lastError() << "," << sql;
+    }
     if (m_linkFlag && added > 0) {
         QVector<VokKrecord> fresh = records.mid(before);
         resolveLinks(fresh);
@@ -456,20 +585,19 @@ void VokKrecords::readMems(QVector<VokKrecord>& records, int from)
             qWarning() << "VokKrecords::getKrecords" << db.lastError();
             continue;
         }
-        bindAll(*query, values);
-        if (!query->exec()) {
-            logFailure("VokKrecords::getKrecords", *query);
+        VokStatementRows rows(*query);
+        if (!rows.exec(values)) {
+            qWarning() << "VokKrecords::getKrecords" << rows.lastError();
             continue;
         }
-        while (query->next()) {
-            const QString krid = query->value(6).toString();
-            if (mems.contains(krid))
-                continue;
+        while (rows.next()) {
             VokMemRecord mem;
-            readMem(*query, mem, 0);
-            mems.insert(krid, mem);
+            readMem(rows, mem, 0);
+            if (!mems.contains(mem.krid))
+                mems.insert(mem.krid, mem);
         }
-        query->finish();
+        if (rows.failed())
+            qWarning() << "VokKrecords::getKrecords" << rows.lastError();
     }
     for (int i = from; i < records.size(); ++i) {
         const auto it = mems.constFind(records.at(i).ref_id);
@@ -779,6 +907,11 @@ int VokKrecords::fetchReviewItems(const QString& bkid, int kbiid, const QStringL
                                   QVector<VokKrecord>& pool)
 {
     return VokKrecordsSelection(*this).fetchReviewItems(bkid, kbiid, exclude, pool);
+}
+
+int VokKrecords::krecordsOfMems(const QVector<VokMemRecord>& mems, int kbiid, QVector<VokKrecord>& items)
+{
+    return VokKrecordsSelection(*this).krecordsOfMems(mems, kbiid, items);
 }
 
 int VokKrecords::getKrecordsOfReview(const QString& bkid, int kbiid, QVector<VokKrecord>& items, int& found,

@@ -19,6 +19,7 @@
 
 class QSqlQuery;
 class VokAttachedBookPack;
+class VokStatementRows;
 
 // The one access point to table krecords wherever it lives: a book's pack
 // (through the pack pool), the user's notebook and the cache database. Turns
@@ -41,6 +42,7 @@ public:
     static void readKrecord(const QSqlQuery& query, const QStringList& columnNames, VokKrecord& record,
                             int columnCount);
     static void readMem(const QSqlQuery& query, VokMemRecord& mem, int first);
+    static void readMem(const VokStatementRows& rows, VokMemRecord& mem, int first);
 
     int getKrecordsBySql(const QSqlDatabase& connection, const QString& sql, const QVariantList& values,
                          QVector<VokKrecord>& records, int kbiid, const QString& bkid);
@@ -147,6 +149,9 @@ public:
     int fetchReviewItems(const QString& bkid, int kbiid, const QStringList& exclude, QVector<VokKrecord>& pool);
     int getKrecordsOfReview(const QString& bkid, int kbiid, QVector<VokKrecord>& items, int& found,
                             const VokSqlCondition& condition, int offset, int limit);
+    // The items of mems the caller read already (VokMem::memIdsPage()), in
+    // the mems' order.
+    int krecordsOfMems(const QVector<VokMemRecord>& mems, int kbiid, QVector<VokKrecord>& items);
     VokKrecord randomKr();
     int krecordsByOrd(const QString& bkid, int ord, bool backward, int count, QVector<VokKrecord>& records,
                       bool plainOnly);

@@ -19,6 +19,7 @@
 #include "vokpackdatabases.h"
 #include "vokrandom.h"
 #include "vokstatementcache.h"
+#include "vokstatementrows.h"
 #include "vokusers.h"
 
 namespace {
@@ -223,27 +224,30 @@ int VokKrecordsSelection::rankIdsPage(const QString& bkid, int kbiid, int select
         qWarning() << "VokKrecords::rankIdsPage:" << sql << "," << db.lastError();
         return 0;
     }
-    query->addBindValue(currentUid());
-    bindAll(*query, where.values());
-    if (cursor.started) {
-        query->addBindValue(cursor.key);
-        query->addBindValue(cursor.row);
-    }
-    query->addBindValue(limit);
-    if (!query->exec()) {
-        qWarning() << "VokKrecords::rankIdsPage:" << sql << "," << query->lastError();
+    QVariantList values = QVariantList{currentUid()} + where.values();
+    if (cursor.started)
+        values << cursor.key << cursor.row;
+    values << limit;
+    VokStatementRows rows(*query);
+    if (!rows.exec(values)) {
+        qWarning() << "VokKrecords::rankIdsPage:" << sql << "," << rows.lastError();
         return 0;
     }
     int added = 0;
-    while (query->next()) {
-        const int id = query->value(0).toInt();
+    while (rows.next()) {
+        const int id = int(rows.integer(0));
         ids << id;
-        cursor.key = query->value(1).toLongLong();
+        cursor.key = rows.integer(1);
         cursor.row = id;
         cursor.started = true;
         ++added;
     }
-    query->finish();
+    if (rows.failed()) {
+        qWarning() << "VokKrecords::rankIdsPage:" << sql << "," << rows.lastError();
+        // A failed read ends the list rather than asking again forever.
+        cursor.done = true;
+        return added;
+    }
     cursor.done = added < limit;
     return added;
 }
@@ -547,37 +551,28 @@ int VokKrecordsSelection::reviewByMems(int kbiid, QVector<VokKrecord>& items, in
             sql += QLatin1String(" limit ?, ?");
             bound << offset << limit - added;
         }
-        QSqlQuery query(db);
-        query.setForwardOnly(true);
-        query.prepare(sql);
-        bindAll(query, bound);
-        if (!query.exec()) {
-            qWarning() << "VokKrecords::getKrecordsOfReview" << query.lastError();
+        QSqlQuery* statement = VokStatementCache::query(db, sql);
+        if (!statement) {
+            qWarning() << "VokKrecords::getKrecordsOfReview" << db.lastError() << "," << sql;
             break;
         }
         // The mem rows are read first: the look-ups use other connections.
         QVector<VokMemRecord> mems;
-        while (query.next()) {
-            VokMemRecord mem;
-            VokKrecords::readMem(query, mem, 0);
-            mems << mem;
-        }
-        query.finish();
-        const QHash<QString, VokKrecord> own = readOwnItems(mems);
-        for (const VokMemRecord& mem : qAsConst(mems)) {
-            VokKrecord record = own.value(ownItemKey(mem));
-            if (!record.isEmpty()) {
-                record.mem = mem;
-                items.append(record);
-                ++added;
-            } else if (findReviewKrecord(mem, kbiid, sessionLost, record)) {
-                items.append(record);
-                ++added;
-            } else {
-                missingBooks << (mem.bkid1.isEmpty() ? mem.bkid : mem.bkid1);
-                missingKrecords << (mem.krid1.isEmpty() ? mem.krid : mem.krid1);
+        {
+            VokStatementRows rows(*statement);
+            if (!rows.exec(bound)) {
+                qWarning() << "VokKrecords::getKrecordsOfReview" << rows.lastError();
+                break;
             }
+            while (rows.next()) {
+                VokMemRecord mem;
+                VokKrecords::readMem(rows, mem, 0);
+                mems << mem;
+            }
+            if (rows.failed())
+                qWarning() << "VokKrecords::getKrecordsOfReview" << rows.lastError();
         }
+        added += itemsOfMems(mems, kbiid, sessionLost, items, missingBooks, missingKrecords);
         if (mems.isEmpty())
             break;
         offset += mems.size();
@@ -585,6 +580,40 @@ int VokKrecordsSelection::reviewByMems(int kbiid, QVector<VokKrecord>& items, in
         if (limit <= 0 || added >= limit)
             break;
     }
+    if (!missingBooks.isEmpty() || !missingKrecords.isEmpty())
+        VokDataHost::get().syncLinkData(missingBooks, missingKrecords);
+    return added;
+}
+
+int VokKrecordsSelection::itemsOfMems(const QVector<VokMemRecord>& mems, int kbiid, bool sessionLost,
+                                      QVector<VokKrecord>& items, QStringList& missingBooks,
+                                      QStringList& missingKrecords)
+{
+    int added = 0;
+    const QHash<QString, VokKrecord> own = readOwnItems(mems);
+    for (const VokMemRecord& mem : mems) {
+        VokKrecord record = own.value(ownItemKey(mem));
+        if (!record.isEmpty()) {
+            record.mem = mem;
+            items.append(record);
+            ++added;
+        } else if (findReviewKrecord(mem, kbiid, sessionLost, record)) {
+            items.append(record);
+            ++added;
+        } else {
+            missingBooks << (mem.bkid1.isEmpty() ? mem.bkid : mem.bkid1);
+            missingKrecords << (mem.krid1.isEmpty() ? mem.krid : mem.krid1);
+        }
+    }
+    return added;
+}
+
+int VokKrecordsSelection::krecordsOfMems(const QVector<VokMemRecord>& mems, int kbiid, QVector<VokKrecord>& items)
+{
+    QStringList missingBooks;
+    QStringList missingKrecords;
+    const int added =
+        itemsOfMems(mems, kbiid, VokDataHost::get().isSessionLost(), items, missingBooks, missingKrecords);
     if (!missingBooks.isEmpty() || !missingKrecords.isEmpty())
         VokDataHost::get().syncLinkData(missingBooks, missingKrecords);
     return added;
@@ -603,9 +632,10 @@ QHash<QString, VokKrecord> VokKrecordsSelection::readOwnItems(const QVector<VokM
     // once: each book's items by their ids in one statement.
     QHash<QString, QVariantList> idsByBook;
     for (const VokMemRecord& mem : mems) {
-        const QString key = ownItemKey(mem);
-        if (!key.isEmpty())
-            idsByBook[key.section(QLatin1Char('\n'), 0, 0)] << key.section(QLatin1Char('\n'), 1);
+        const QString& book = mem.bkid1.isEmpty() ? mem.bkid : mem.bkid1;
+        const QString& id = mem.krid1.isEmpty() ? mem.krid : mem.krid1;
+        if (!book.isEmpty() && !id.isEmpty())
+            idsByBook[book] << id;
     }
     QHash<QString, VokKrecord> items;
     for (auto it = idsByBook.constBegin(); it != idsByBook.constEnd(); ++it) {

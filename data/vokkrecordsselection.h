@@ -59,6 +59,10 @@ public:
     int krecordsByOrd(const QString& bkid, int ord, bool backward, int count, QVector<VokKrecord>& records,
                       bool plainOnly);
 
+    // The items of the user's mems already read (a kbase list's page), in
+    // the mems' order; what is found nowhere is asked of the server.
+    int krecordsOfMems(const QVector<VokMemRecord>& mems, int kbiid, QVector<VokKrecord>& items);
+
 private:
     // indexedOrder: orderText is one of the orders a mems index gives.
     int reviewPage(const QString& bkid, int kbiid, QVector<VokKrecord>& items, const VokSqlCondition& condition,
@@ -81,6 +85,10 @@ private:
     // The user's due items in every book.
     int userDueCount(uint now);
     bool findReviewKrecord(const VokMemRecord& mem, int kbiid, bool sessionLost, VokKrecord& record);
+    // The items of mems already read, in their order; a mem whose item is
+    // found nowhere is named in the missing lists.
+    int itemsOfMems(const QVector<VokMemRecord>& mems, int kbiid, bool sessionLost, QVector<VokKrecord>& items,
+                    QStringList& missingBooks, QStringList& missingKrecords);
     // The items of the mems in the books they were learned in, read one
     // statement per book; by ownItemKey().
     QHash<QString, VokKrecord> readOwnItems(const QVector<VokMemRecord>& mems);

@@ -20,6 +20,7 @@
 #include "vokschedules.h"
 #include "voksqlutil.h"
 #include "vokstatementcache.h"
+#include "vokstatementrows.h"
 
 namespace {
 const char* const UploadHeader = "_id,uid,kbiid,krid,level,ts,df,bkid,krid1,bkid1,nrt,failed,memo";
@@ -155,13 +156,15 @@ QString VokMem::memIdsStatement(const QString& level, bool started)
     // the whole kbase and sort it.
     QString filter = level;
     filter.replace(QLatin1String("Mem.level"), QLatin1String("+Mem.level"));
-    return QStringLiteral("select Mem.id, Mem.ts, Mem.rowid from mems as Mem where Mem.uid = ? and Mem.kbiid = ? "
-                          "and %1%2 order by Mem.ts desc, Mem.rowid desc limit ?")
-        .arg(filter, started ? QStringLiteral(" and (Mem.ts, Mem.rowid) < (?, ?)") : QString());
+    // The mem's own columns come along: the walk reads each row anyway.
+    return QStringLiteral("select Mem.id, Mem.ts, Mem.rowid, %3 from mems as Mem where Mem.uid = ? and "
+                          "Mem.kbiid = ? and %1%2 order by Mem.ts desc, Mem.rowid desc limit ?")
+        .arg(filter, started ? QStringLiteral(" and (Mem.ts, Mem.rowid) < (?, ?)") : QString(),
+             VokKrecords::memSelectList());
 }
 
-int VokMem::memIdsPage(const QString& uid, int kbiid, int selector, VokListCursor& cursor, int limit,
-                       QVector<int>& ids)
+int VokMem::memIdsPage(const QString& uid, int kbiid, int selector, VokListCursor& cursor, int limit, QVector<int>& ids,
+                       QVector<VokMemRecord>* mems)
 {
     if (cursor.done || limit < 1)
         return 0;
@@ -171,26 +174,34 @@ int VokMem::memIdsPage(const QString& uid, int kbiid, int selector, VokListCurso
         qWarning() << "VokMem::memIdsPage" << db.lastError();
         return 0;
     }
-    query->addBindValue(uid);
-    query->addBindValue(kbiid);
-    if (cursor.started) {
-        query->addBindValue(cursor.key);
-        query->addBindValue(cursor.row);
-    }
-    query->addBindValue(limit);
-    if (!query->exec()) {
-        logFailure("VokMem::memIdsPage", *query);
+    QVariantList values{uid, kbiid};
+    if (cursor.started)
+        values << cursor.key << cursor.row;
+    values << limit;
+    VokStatementRows rows(*query);
+    if (!rows.exec(values)) {
+        qWarning() << "VokMem::memIdsPage" << rows.lastError();
         return 0;
     }
     int added = 0;
-    while (query->next()) {
-        ids << query->value(0).toInt();
-        cursor.key = query->value(1).toLongLong();
-        cursor.row = query->value(2).toLongLong();
+    while (rows.next()) {
+        ids << int(rows.integer(0));
+        cursor.key = rows.integer(1);
+        cursor.row = rows.integer(2);
         cursor.started = true;
+        if (mems) {
+            VokMemRecord mem;
+            VokKrecords::readMem(rows, mem, 3);
+            mems->append(mem);
+        }
         ++added;
     }
-    query->finish();
+    if (rows.failed()) {
+        qWarning() << "VokMem::memIdsPage" << rows.lastError();
+        // A failed read ends the list rather than asking again forever.
+        cursor.done = true;
+        return added;
+    }
     cursor.done = added < limit;
     return added;
 }

@@ -11,6 +11,8 @@
 #include <QVariantList>
 #include <QVector>
 
+#include "vokmemrecord.h"
+
 #include "vokkrecord.h"
 #include "voklearnentry.h"
 #include "voklistcursor.h"
@@ -60,10 +62,13 @@ public:
     int dueCount(int kbiid, int selector);
     QVector<int> memIds(const VokSqlCondition& condition);
     // The next at most limit ids of uid's mems in a kbase at a level
-    // selector, newest answer first, past the cursor (which moves on).
-    int memIdsPage(const QString& uid, int kbiid, int selector, VokListCursor& cursor, int limit, QVector<int>& ids);
+    // selector, newest answer first, past the cursor (which moves on);
+    // with rows, the mems themselves too, in the same order.
+    int memIdsPage(const QString& uid, int kbiid, int selector, VokListCursor& cursor, int limit, QVector<int>& ids,
+                   QVector<VokMemRecord>* rows = nullptr);
     // The statement memIdsPage() runs for a level condition; "?" for the
-    // user, the kbase, the cursor (when started) and the limit.
+    // user, the kbase, the cursor (when started) and the limit. It reads
+    // the id, the cursor's columns, then VokKrecords::memSelectList().
     static QString memIdsStatement(const QString& level, bool started);
     QMap<int, int> kbaseLevelCount(const QString& uid, int kbiid);
     int difficultyLevelCountOfKbase(const QString& uid, int kbiid, int df);

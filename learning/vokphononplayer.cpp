@@ -3,29 +3,22 @@
 #include <QDebug>
 #include <QFileInfo>
 #include <QUrl>
-#include <phonon/AudioOutput>
-#include <phonon/MediaObject>
-#include <phonon/MediaSource>
-#include <phonon/Path>
+
+#include "voksoundlibraryloader.h"
 
 namespace {
 constexpr int DefaultStartTimeout = 4000;
-constexpr int TickInterval = 200;
 
-VokSoundPlayer::State fromPhonon(Phonon::State state)
+VokSoundPlayer::State fromOutput(int state)
 {
     switch (state) {
-    case Phonon::LoadingState:
-        return VokSoundPlayer::LoadingState;
-    case Phonon::StoppedState:
-        return VokSoundPlayer::StoppedState;
-    case Phonon::PlayingState:
-        return VokSoundPlayer::PlayingState;
-    case Phonon::BufferingState:
-        return VokSoundPlayer::BufferingState;
-    case Phonon::PausedState:
-        return VokSoundPlayer::PausedState;
-    case Phonon::ErrorState:
+    case VokSoundPlayer::LoadingState:
+    case VokSoundPlayer::StoppedState:
+    case VokSoundPlayer::PlayingState:
+    case VokSoundPlayer::BufferingState:
+    case VokSoundPlayer::PausedState:
+        return static_cast<VokSoundPlayer::State>(state);
+    default:
         break;
     }
     return VokSoundPlayer::ErrorState;
@@ -34,29 +27,30 @@ VokSoundPlayer::State fromPhonon(Phonon::State state)
 
 VokPhononPlayer::VokPhononPlayer(QObject* parent)
     : VokSoundPlayer(parent)
-    , m_media(new Phonon::MediaObject(this))
-    , m_output(new Phonon::AudioOutput(Phonon::MusicCategory, this))
     , m_startTimeout(DefaultStartTimeout)
 {
-    Phonon::createPath(m_media, m_output);
-    m_media->setTickInterval(TickInterval);
     m_startWatch.setSingleShot(true);
     connect(&m_startWatch, &QTimer::timeout, this, &VokPhononPlayer::onStartTimedOut);
-    connect(m_media, &Phonon::MediaObject::stateChanged, this,
-            [this](Phonon::State newState, Phonon::State oldState) { onMediaStateChanged(newState, oldState); });
-    connect(m_media, &Phonon::MediaObject::finished, this, &VokPhononPlayer::finished);
-    connect(m_media, &Phonon::MediaObject::tick, this, &VokPhononPlayer::tick);
-    connect(m_media, &Phonon::MediaObject::totalTimeChanged, this, [this](qint64 msecs) {
-        // The backend reports -1 when a source ends; that is no length.
-        if (msecs >= 0)
-            emit totalTimeChanged(msecs);
-    });
 }
 
 VokPhononPlayer::~VokPhononPlayer()
 {
     m_startWatch.stop();
-    m_media->stop();
+    // The output stops as it goes and reports nothing more.
+    m_output.reset();
+}
+
+VokSoundOutput* VokPhononPlayer::output()
+{
+    if (!m_outputTried) {
+        m_outputTried = true;
+        if (VokSoundLibrary* library = VokSoundLibraryLoader::library()) {
+            m_output.reset(library->createOutput(this));
+            m_output->setVolume(volume());
+            m_output->setMuted(isMuted());
+        }
+    }
+    return m_output.get();
 }
 
 void VokPhononPlayer::resetError()
@@ -70,25 +64,32 @@ void VokPhononPlayer::setSource(const QString& file)
 {
     resetError();
     m_missing = !QFileInfo(file).isFile();
-    m_media->setCurrentSource(Phonon::MediaSource(QUrl::fromLocalFile(file)));
+    if (VokSoundOutput* out = output())
+        out->setSource(QUrl::fromLocalFile(file));
 }
 
 void VokPhononPlayer::setSourceData(const QByteArray& data)
 {
     resetError();
-    m_media->stop();
-    m_media->setCurrentSource(Phonon::MediaSource());
+    VokSoundOutput* out = output();
+    if (out) {
+        out->stop();
+        out->clearSource();
+    }
     m_buffer.close();
     m_buffer.setData(data);
     m_buffer.open(QIODevice::ReadOnly);
-    m_media->setCurrentSource(Phonon::MediaSource(&m_buffer));
+    if (out)
+        out->setSourceDevice(&m_buffer);
 }
 
 void VokPhononPlayer::clearSource()
 {
     resetError();
-    m_media->stop();
-    m_media->setCurrentSource(Phonon::MediaSource());
+    if (m_output) {
+        m_output->stop();
+        m_output->clearSource();
+    }
     m_buffer.close();
 }
 
@@ -96,55 +97,80 @@ void VokPhononPlayer::play()
 {
     if (m_failed)
         return;
-    if (m_missing) {
+    VokSoundOutput* out = output();
+    if (m_missing || !out) {
         failLater();
         return;
     }
-    m_media->play();
-    if (m_media->state() != Phonon::PlayingState)
+    out->play();
+    if (out->state() != PlayingState)
         m_startWatch.start(m_startTimeout);
 }
 
 void VokPhononPlayer::pause()
 {
     m_startWatch.stop();
-    m_media->pause();
+    if (m_output)
+        m_output->pause();
 }
 
 void VokPhononPlayer::stop()
 {
     m_startWatch.stop();
-    m_media->stop();
+    if (m_output)
+        m_output->stop();
 }
 
 void VokPhononPlayer::seek(qint64 msecs)
 {
-    m_media->seek(msecs);
+    if (m_output)
+        m_output->seek(msecs);
 }
 
+// Before its first use a player is what a new media object is: stopped,
+// of unknown length, at its start.
 VokSoundPlayer::State VokPhononPlayer::state() const
 {
-    return m_failed ? ErrorState : fromPhonon(m_media->state());
+    if (m_failed)
+        return ErrorState;
+    return m_output ? fromOutput(m_output->state()) : StoppedState;
 }
 
 qint64 VokPhononPlayer::totalTime() const
 {
-    return m_media->totalTime();
+    return m_output ? m_output->totalTime() : -1;
 }
 
 qint64 VokPhononPlayer::currentTime() const
 {
-    return m_media->currentTime();
+    return m_output ? m_output->currentTime() : 0;
 }
 
-void VokPhononPlayer::onMediaStateChanged(int newState, int oldState)
+void VokPhononPlayer::outputStateChanged(int newState, int oldState)
 {
-    const State next = fromPhonon(static_cast<Phonon::State>(newState));
+    const State next = fromOutput(newState);
     if (next == PlayingState || next == ErrorState)
         m_startWatch.stop();
     if (m_failed)
         return;
-    emit stateChanged(next, fromPhonon(static_cast<Phonon::State>(oldState)));
+    emit stateChanged(next, fromOutput(oldState));
+}
+
+void VokPhononPlayer::outputFinished()
+{
+    emit finished();
+}
+
+void VokPhononPlayer::outputTick(qint64 msecs)
+{
+    emit tick(msecs);
+}
+
+void VokPhononPlayer::outputTotalTimeChanged(qint64 msecs)
+{
+    // The backend reports -1 when a source ends; that is no length.
+    if (msecs >= 0)
+        emit totalTimeChanged(msecs);
 }
 
 void VokPhononPlayer::failLater()
@@ -159,8 +185,10 @@ void VokPhononPlayer::onStartTimedOut()
     if (m_failed)
         return;
     const State before = state();
-    qWarning() << "VokPhononPlayer: the sound did not start:" << m_media->currentSource().url();
-    m_media->stop();
+    qWarning() << "VokPhononPlayer: the sound did not start:" << (m_output ? m_output->sourceUrl() : QUrl())
+               << VokSoundLibraryLoader::errorString();
+    if (m_output)
+        m_output->stop();
     m_failed = true;
     emit stateChanged(ErrorState, before);
 }
@@ -168,11 +196,13 @@ void VokPhononPlayer::onStartTimedOut()
 void VokPhononPlayer::setVolume(qreal volume)
 {
     VokSoundPlayer::setVolume(volume);
-    m_output->setVolume(VokSoundPlayer::volume());
+    if (m_output)
+        m_output->setVolume(VokSoundPlayer::volume());
 }
 
 void VokPhononPlayer::setMuted(bool muted)
 {
     VokSoundPlayer::setMuted(muted);
-    m_output->setMuted(muted);
+    if (m_output)
+        m_output->setMuted(muted);
 }

@@ -1,20 +1,20 @@
 #pragma once
 
+#include <memory>
+
 #include <QBuffer>
 #include <QTimer>
 
+#include "voksoundlibrary.h"
 #include "voksoundplayer.h"
 
-namespace Phonon {
-class AudioOutput;
-class MediaObject;
-}
-
 // The program's sound player: a Phonon media object joined to its own audio
-// output (music category). The GStreamer backend says nothing about a
-// missing or broken file, so a play that has not started within a time-out
-// ends in the error state.
-class VokPhononPlayer : public VokSoundPlayer
+// output (music category), made by the sound library when the player is
+// first used, so a player made early (a page's, at start) loads nothing yet.
+// The GStreamer backend says nothing about a missing or broken file, so a
+// play that has not started within a time-out ends in the error state, as
+// does every play when the sound library cannot be loaded.
+class VokPhononPlayer : public VokSoundPlayer, private VokSoundOutput::Listener
 {
     Q_OBJECT
 public:
@@ -36,17 +36,21 @@ public:
 
     // Milliseconds a play may take to start before it counts as failed.
     void setStartTimeout(int msecs) { m_startTimeout = msecs; }
-    Phonon::MediaObject* mediaObject() const { return m_media; }
-    Phonon::AudioOutput* audioOutput() const { return m_output; }
 
 private:
-    void onMediaStateChanged(int newState, int oldState);
+    void outputStateChanged(int newState, int oldState) override;
+    void outputFinished() override;
+    void outputTick(qint64 msecs) override;
+    void outputTotalTimeChanged(qint64 msecs) override;
+
+    // The output, made on first use; null without a sound library.
+    VokSoundOutput* output();
     void onStartTimedOut();
     void failLater();
     void resetError();
 
-    Phonon::MediaObject* m_media = nullptr;
-    Phonon::AudioOutput* m_output = nullptr;
+    std::unique_ptr<VokSoundOutput> m_output;
+    bool m_outputTried = false;
     QBuffer m_buffer;
     QTimer m_startWatch;
     int m_startTimeout;

@@ -184,7 +184,11 @@ bool VokPref::setValue(const QString& key, const QVariant& value, bool sync)
     QMutexLocker lock(&m_storeMutex);
     if (!m_store)
         return false;
-    m_store->setValue(SettingsGroup + key, value);
+    const QString storeKey = SettingsGroup + key;
+    // A start sets values it mostly finds stored already (the skin, the
+    // data version): set again, each would rewrite and flush the whole file.
+    if (!m_store->contains(storeKey) || m_store->value(storeKey) != value)
+        m_store->setValue(storeKey, value);
     if (!sync)
         return true;
     m_store->sync();

@@ -461,6 +461,7 @@ bool VokKrecordModel::listsByIds() const
 void VokKrecordModel::collectIds()
 {
     m_ids.clear();
+    m_idMems.clear();
     m_idCursor = VokListCursor();
     // A whole book is read by offsets and needs no ids.
     m_idCursor.done = !listsByIds();
@@ -474,8 +475,11 @@ void VokKrecordModel::readIds(int wanted)
         int read = 0;
         if (m_bookId.isEmpty()) {
             // Only the current user's mems, newest first.
+            QVector<VokMemRecord> mems;
             read = VokMem::instance()->memIdsPage(AppPref::instance()->currentUserId(), m_kbiid, m_rankSelector,
-                                                  m_idCursor, limit, m_ids);
+                                                  m_idCursor, limit, m_ids, &mems);
+            for (const VokMemRecord& mem : qAsConst(mems))
+                m_idMems.insert(mem.id, mem);
         } else {
             read = VokKrecords::instance()->rankIdsPage(m_bookId, m_kbiid, m_rankSelector, m_idCursor, limit, m_ids);
             if (read < 0) {
@@ -508,6 +512,9 @@ bool VokKrecordModel::holds(const VokKrecord& row)
 const QVector<int>& VokKrecordModel::idList()
 {
     readIds(INT_MAX);
+    // Mems read this far ahead may change before their page is shown: the
+    // page reads them again.
+    m_idMems.clear();
     return m_ids;
 }
 
@@ -579,9 +586,24 @@ int VokKrecordModel::fetchKbasePage()
     for (int i = m_loadedCount; i < m_loadedCount + count; ++i)
         ids << m_ids.at(i);
     const int before = m_rows.size();
-    int found = 0;
-    VokKrecords::instance()->getKrecordsOfReview(QString(), m_kbiid, m_rows, found,
-                                                 VokSqlCondition::in(QStringLiteral("Mem.id"), ids), 0, 0);
+    // The page's mems came with their ids; without them (a list changed
+    // since) they are read again.
+    QVector<VokMemRecord> mems;
+    for (const QVariant& id : qAsConst(ids)) {
+        const auto it = m_idMems.constFind(id.toInt());
+        if (it == m_idMems.constEnd())
+            break;
+        mems << it.value();
+    }
+    if (mems.size() == ids.size()) {
+        VokKrecords::instance()->krecordsOfMems(mems, m_kbiid, m_rows);
+    } else {
+        int found = 0;
+        VokKrecords::instance()->getKrecordsOfReview(QString(), m_kbiid, m_rows, found,
+                                                     VokSqlCondition::in(QStringLiteral("Mem.id"), ids), 0, 0);
+    }
+    for (const QVariant& id : qAsConst(ids))
+        m_idMems.remove(id.toInt());
     sortByKeys(before, m_loadedCount, count, true);
     return count - dropMissing(before, count, true);
 }

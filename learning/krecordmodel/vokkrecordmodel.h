@@ -194,6 +194,9 @@ private:
     int m_kbiid = 0;
     QVector<int> m_ids;
     VokListCursor m_idCursor;
+    // A kbase list's mems read with their ids and not shown yet, by id: a
+    // page then reads only their items.
+    QHash<int, VokMemRecord> m_idMems;
     QVector<int> m_checked;
     // Thumbnails asked of the trimmer and not answered yet, and those it
     // could not make: neither is asked for again at every paint.

@@ -13,6 +13,11 @@ class NetworkAccessManager : public QNetworkAccessManager, public VokSingleton<N
     Q_OBJECT
     friend class VokSingleton<NetworkAccessManager>;
 
+protected:
+    // A request with a body leaves without Nagle's delay on a kept-alive
+    // connection (VokLowDelaySockets).
+    QNetworkReply* createRequest(Operation operation, const QNetworkRequest& request, QIODevice* outgoingData) override;
+
 private:
     NetworkAccessManager() = default;
     ~NetworkAccessManager() override;

@@ -75,6 +75,11 @@ private slots:
         DataFixture fixture;
         fixture.addBook(bookId(1), "k", 1, 4, QString(), 1, QString(), text);
         QCOMPARE(VokBooks::instance()->bookById(bookId(1)).kbiids, kbiids);
+        // The list reads its rows its own way, to the same record.
+        QVector<VokBook> listed;
+        QCOMPARE(VokBooks::instance()->bookList(listed, 4, 1), 0);
+        QCOMPARE(listed.size(), 1);
+        QCOMPARE(listed.first().kbiids, kbiids);
     }
 
     void packIdsAreRepairedFromTheCatalogue()
@@ -88,6 +93,13 @@ private slots:
         QCOMPARE(book.pkiids, (QVector<int>{5, 9}));
         QVERIFY(book.hasPack(9));
         QVERIFY(!book.hasPack(6));
+        QVector<VokBook> listed;
+        QCOMPARE(VokBooks::instance()->bookList(listed, 1, 1), 0);
+        const auto it =
+            std::find_if(listed.cbegin(), listed.cend(), [](const VokBook& b) { return b._id == bookId(1); });
+        QVERIFY(it != listed.cend());
+        QCOMPARE(it->pkiid, 5);
+        QCOMPARE(it->pkiids, (QVector<int>{5, 9}));
     }
 
     void usable_data()

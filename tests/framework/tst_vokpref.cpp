@@ -129,6 +129,28 @@ private slots:
         QCOMPARE(raw.value("Settings/plain").toInt(), 42);
     }
 
+    // The file is written anew only when a value changes: a value set to
+    // what it already is leaves the very same file in place.
+    void unchangedValueLeavesTheFile()
+    {
+        QScopedPointer<VokTest::ProgramDir> program(programWith("app_key=unchanged\n"));
+        VokPref pref;
+        QVERIFY(pref.setValue("last_skin", "blue"));
+        QVERIFY(pref.setValue("plain", 42, true));
+        const auto inode = [&pref] {
+            struct stat info;
+            return ::stat(QFile::encodeName(pref.storeFileName()).constData(), &info) == 0 ? info.st_ino : ino_t(0);
+        };
+        const ino_t written = inode();
+        QVERIFY(written != 0);
+        QVERIFY(pref.setValue("last_skin", "blue", true));
+        QVERIFY(pref.setValue("plain", "42", true));
+        QCOMPARE(inode(), written);
+        QVERIFY(pref.setValue("last_skin", "green", true));
+        QVERIFY(inode() != written);
+        QCOMPARE(VokPref().value("last_skin").toString(), QStringLiteral("green"));
+    }
+
     // Settings an installer recorded under a former organisation name are
     // read once into the one store; later starts read the one store only.
     void formerStoreIsReadOnce()

@@ -3,11 +3,22 @@
 
 #include "fixturedata.h"
 #include "vokphononplayer.h"
+#include "voksoundlibraryloader.h"
 #include "voktest.h"
 
+namespace {
+// Whether this process has the media framework's library mapped.
+bool phononMapped()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libphonon4qt5");
+}
+} // namespace
+
 // The program's sound player on the real Phonon backend (GStreamer, set by
-// the test environment): a short sound plays to its end and says so, and a
-// missing or broken file ends in the error state instead of silence.
+// the test environment): the media framework is loaded with the first sound,
+// not with the first player; a short sound plays to its end and says so, and
+// a missing or broken file ends in the error state instead of silence.
 class TestVokPhononPlayer : public QObject
 {
     Q_OBJECT
@@ -35,6 +46,29 @@ private slots:
     {
         QCoreApplication::setApplicationName(QStringLiteral("voktest"));
         QVERIFY(m_dir.isValid());
+    }
+
+    // First in this process: nothing has loaded the sound library yet.
+    void theFirstSoundLoadsTheMediaFramework()
+    {
+        QVERIFY(!phononMapped());
+        VokPhononPlayer player;
+        player.setVolume(0.5);
+        player.setMuted(true);
+        QCOMPARE(player.state(), VokSoundPlayer::StoppedState);
+        QCOMPARE(player.totalTime(), -1);
+        player.stop();
+        QVERIFY(!VokSoundLibraryLoader::isLoaded());
+        QVERIFY(!phononMapped());
+
+        player.setSource(writeFile("first.wav", VokTest::makeWav(200)));
+        QVERIFY2(VokSoundLibraryLoader::isLoaded(), qPrintable(VokSoundLibraryLoader::errorString()));
+        QVERIFY(phononMapped());
+        QSignalSpy finished(&player, &VokSoundPlayer::finished);
+        player.play();
+        QVERIFY2(finished.wait(5000), "the first sound never reported its end");
+        QCOMPARE(player.volume(), 0.5);
+        QVERIFY(player.isMuted());
     }
 
     void shortSoundPlaysToItsEnd_data()

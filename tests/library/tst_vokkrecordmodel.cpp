@@ -229,6 +229,31 @@ private slots:
         QCOMPARE(got, expected);
     }
 
+    // Each page of a kbase list shows its mems as they are: the pages read
+    // with their ids come with their mems, and a page whose ids were read
+    // ahead (the whole id list asked for) reads its mems again.
+    void kbaseListPagesCarryTheirMems()
+    {
+        constexpr int Count = 230;
+        makeBook(*m_fixture, Book, Count, 3);
+        for (int i = 1; i <= Count; ++i)
+            learn(*m_fixture, Book, i, 1 + i % 14, 1600000000 + i);
+        VokKrecordModel model;
+        model.setSource(QString(), Words, -102, 0);
+        model.fetchMore(QModelIndex());
+        QCOMPARE(model.rowCount(), 200);
+        QCOMPARE(model.idList().size(), Count);
+        m_fixture->exec(m_fixture->userFile(), "update mems set level = 15 where krid = ?", {refId(Book, 30)});
+        model.fetchMore(QModelIndex());
+        QCOMPARE(model.rowCount(), Count);
+        for (int row = 0; row < Count; ++row) {
+            const int n = Count - row;
+            QCOMPARE(model.rows().at(row).question, QStringLiteral("word%1").arg(n));
+            QCOMPARE(model.rows().at(row).mem.level, n == 30 ? 15 : 1 + n % 14);
+            QCOMPARE(model.rows().at(row).mem.ts, uint(1600000000 + n));
+        }
+    }
+
     // A rank list of a book pages through the ids of the rank.
     void rankListOfABook_data()
     {

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QEventLoop>
 #include <QMutex>
 #include <QStringList>
 #include <QThread>
+#include <QTimer>
 #include <QVector>
 #include <QWaitCondition>
 #include <QtTest>
@@ -77,7 +79,16 @@ public:
             m_stop = false;
         }
         start();
-        const bool done = QTest::qWaitFor([this] { return isFinished(); }, timeoutMs);
+        // The event loop turns as the program's does, woken by each event: a
+        // wait that polls between sleeps would add a sleep to every hop a
+        // request makes through this thread (the request, its body, the
+        // reply), which is most of a short sync's time.
+        QEventLoop loop;
+        QObject::connect(this, &QThread::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+        if (!isFinished())
+            loop.exec();
+        const bool done = isFinished();
         if (!done)
             stopAndWait();
         QMutexLocker lock(&m_mutex);

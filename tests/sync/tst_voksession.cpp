@@ -1,3 +1,7 @@
+#include <dirent.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <atomic>
 #include <mutex>
 
@@ -9,6 +13,7 @@
 #include "apppref.h"
 #include "fixturedata.h"
 #include "standinfixture.h"
+#include "voklowdelaysockets.h"
 #include "voknetcheckerthread.h"
 #include "voksession.h"
 #include "voktest.h"
@@ -71,6 +76,22 @@ class TestVokSession : public QObject
         if (!start())
             return {false, -997};
         return ending(succeeded, failed);
+    }
+    // This process's connected sockets to a local port: the test's client
+    // ends (the server's ends are connected to other ports).
+    static QVector<int> socketsTo(quint16 port)
+    {
+        QVector<int> fds;
+        QDir folder(QStringLiteral("/proc/self/fd"));
+        for (const QString& name : folder.entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot)) {
+            const int fd = name.toInt();
+            sockaddr_in peer{};
+            socklen_t length = sizeof(peer);
+            if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) == 0 && peer.sin_family == AF_INET
+                && ntohs(peer.sin_port) == port)
+                fds << fd;
+        }
+        return fds;
     }
     void writeServers(const QString& staticServer)
     {
@@ -473,6 +494,21 @@ private slots:
         // A binary body goes as it is.
         QCOMPARE(run(session, [&] { return session.post(QStringLiteral("echo"), "[raw]", true); }), qMakePair(true, 200));
         QCOMPARE(session.data(), QByteArray("[raw]"));
+    }
+
+    // A body posted on a kept-alive connection leaves without Nagle's delay,
+    // which held it back until the server acknowledged the headers.
+    void postsGoWithoutNaglesDelay()
+    {
+        VokSession session;
+        QCOMPARE(run(session, [&] { return session.post(QStringLiteral("echo"), "first", true); }),
+                 qMakePair(true, 200));
+        QCOMPARE(run(session, [&] { return session.post(QStringLiteral("echo"), "second", true); }),
+                 qMakePair(true, 200));
+        const QVector<int> clients = socketsTo(static_cast<quint16>(QUrl(m_standin->baseUrl()).port()));
+        QVERIFY(!clients.isEmpty());
+        for (int fd : clients)
+            QVERIFY(VokLowDelaySockets::isLowDelay(fd));
     }
 
     void offlineModeMarksRequestPaths()

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QLatin1String>
+#include <QString>
+#include <QVariantList>
+
+class QSqlQuery;
+struct sqlite3_stmt;
+
+// Runs a statement prepared by Qt (one of VokStatementCache's) through
+// SQLite itself and reads its rows as SQLite holds them: a text column is
+// decoded from UTF-8 once, with no value cache and no variant per column.
+// The hot pages read thousands of columns a call, and Qt's driver converts
+// each one to UTF-16 inside SQLite and copies it into a variant first.
+// The statement stays owned by the query; it is reset when this goes.
+class VokStatementRows
+{
+public:
+    explicit VokStatementRows(QSqlQuery& query);
+    ~VokStatementRows();
+    VokStatementRows(const VokStatementRows&) = delete;
+    VokStatementRows& operator=(const VokStatementRows&) = delete;
+
+    // Binds values in order (as QSqlQuery::addBindValue() would) and runs
+    // the statement; false when it is not a SQLite statement or a value
+    // does not bind. lastError() says why.
+    bool exec(const QVariantList& values);
+    // Steps to the next row; false at the end or on an error.
+    bool next();
+    bool failed() const { return !m_error.isEmpty(); }
+    QString lastError() const { return m_error; }
+
+    int columnCount() const;
+    QString columnName(int column) const;
+    qint64 integer(int column) const;
+    // A null column reads as a null string, a number as its text.
+    QString text(int column) const;
+    // The UTF-8 bytes of a column, valid until the next step; empty for a
+    // null column.
+    QLatin1String utf8(int column) const;
+
+private:
+    bool bind(int index, const QVariant& value);
+    void fail(const char* what);
+
+    sqlite3_stmt* m_statement = nullptr;
+    QString m_error;
+};
