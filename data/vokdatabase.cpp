@@ -548,7 +548,13 @@ QStringList VokDatabase::columns(const QString& table, const QSqlDatabase& db)
     QStringList names;
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral("PRAGMA table_info(%1)").arg(db.driver()->escapeIdentifier(table, QSqlDriver::TableName))))
+    // A table of an attached database ("pack_notebook.krecords") is asked of
+    // its own schema: the pragma takes the schema before its name.
+    const int dot = table.indexOf('.');
+    const QString schema =
+        dot > 0 ? db.driver()->escapeIdentifier(table.left(dot), QSqlDriver::TableName) + '.' : QString();
+    const QString name = db.driver()->escapeIdentifier(dot > 0 ? table.mid(dot + 1) : table, QSqlDriver::TableName);
+    if (!query.exec(QStringLiteral("PRAGMA %1table_info(%2)").arg(schema, name)))
         return QStringList();
     while (query.next())
         names << query.value(1).toString();

@@ -175,6 +175,22 @@ private slots:
         QVERIFY(columns.contains(QStringLiteral("sync")));
     }
 
+    // A table of an attached file is named with its schema; its columns are
+    // those of that file's table.
+    void anAttachedTablesColumnsAreRead()
+    {
+        DataFixture fixture;
+        QSqlDatabase db = VokDatabase::instance()->connection();
+        QSqlQuery query(db);
+        const QString file = fixture.programDir() + QStringLiteral("/attached.db");
+        QVERIFY(query.exec(QStringLiteral("attach database '%1' as extra").arg(file)));
+        QVERIFY(query.exec(QStringLiteral("create table extra.sheet (word text, level integer)")));
+        QCOMPARE(VokDatabase::instance()->columns(QStringLiteral("extra.sheet"), db),
+                 QStringList({QStringLiteral("word"), QStringLiteral("level")}));
+        QVERIFY(VokDatabase::instance()->columns(QStringLiteral("extra.none"), db).isEmpty());
+        QVERIFY(query.exec(QStringLiteral("detach database extra")));
+    }
+
     void missingTemplateLeavesTheOtherUsersFileAlone()
     {
         DataFixture fixture;
