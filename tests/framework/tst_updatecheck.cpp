@@ -355,8 +355,15 @@ void TestUpdateCheck::closingTheDialogEarlyCallsTheCheckOff()
     m_window->checkForUpdates(true);
     QWidget* dialog = visibleCheckDialog();
     QVERIFY(dialog);
+    // The check waits for the dialog's three seconds on the window's timer;
+    // closing the dialog stops that wait, so no check can follow.
+    auto* wait = m_window->findChild<QTimer*>(QStringLiteral("checkTimer"));
+    QVERIFY(wait && wait->isActive());
+    QCOMPARE(wait->interval(), 3000);
     dialog->close();
-    QVERIFY2(!ended.wait(4000), "a check ran after its dialog was closed");
+    QVERIFY2(!wait->isActive(), "the check still waits after its dialog was closed");
+    QCoreApplication::processEvents();
+    QCOMPARE(ended.count(), 0);
     QVERIFY(!isShown());
     QVERIFY2(labelText("label_name").isEmpty(), "the window was reset for a check that should not run");
 }
