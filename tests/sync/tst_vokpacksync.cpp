@@ -13,11 +13,12 @@
 #include "apppref.h"
 #include "fakeclock.h"
 #include "fixturedata.h"
+#include "holdingproxy.h"
 #include "standinfixture.h"
 #include "synctestdata.h"
 #include "vokdatasynccontroller.h"
-#include "vokpackdownload.h"
 #include "vokkrecords.h"
+#include "vokpackdownload.h"
 #include "vokpackfiles.h"
 #include "vokpacksmd5sync.h"
 #include "vokpacksync.h"
@@ -206,8 +207,11 @@ private slots:
     void failuresFreeTheirDownload()
     {
         QFETCH(QString, fault);
+        // Pack 1 keeps one download busy: its zip is held until the others
+        // have ended.
+        VokTest::HoldingProxy proxy(m_standin->baseUrl());
+        proxy.hold(zipPath(1));
         servePack(1, "one");
-        m_standin->setSwitch(zipPath(1), "stall:1500");
         const QByteArray zip = servePack(2, "two");
         servePack(3, "three");
         if (fault == "md5 404")
@@ -228,11 +232,16 @@ private slots:
         QSignalSpy runFailed(controller(), &VokDataSyncController::syncPackFailed);
         for (int id : {1, 2, 3})
             QVERIFY(controller()->downloadPack(id, false));
+        QVERIFY(proxy.waitForHeld());
+        // Pack 2's failure frees its download: pack 3 gets it while pack 1
+        // still holds the other.
+        QVERIFY(waitForOutcomes(finished, failed, 2));
+        QCOMPARE(ids(failed), QList<int>{2});
+        QCOMPARE(ids(finished), QList<int>{3});
+        proxy.release();
         QVERIFY(waitForOutcomes(finished, failed, 3));
         QCOMPARE(ids(failed), QList<int>{2});
-        QCOMPARE(ids(finished).size(), 2);
-        QVERIFY(ids(finished).contains(1));
-        QVERIFY(ids(finished).contains(3));
+        QCOMPARE(ids(finished), QList<int>({3, 1}));
         QVERIFY(!VokPackFiles::hasDatabasePath(2));
         QVERIFY(VokDataSync::storedMd5("pack_2.md5").isEmpty());
         QVERIFY(!QFile::exists(AppPref::instance()->tempDir() + "/pack_2.zip"));
