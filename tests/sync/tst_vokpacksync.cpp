@@ -136,8 +136,10 @@ private slots:
     {
         for (int id : {1, 2, 3})
             servePack(id, QStringLiteral("pack %1").arg(id));
-        m_standin->setSwitch(zipPath(1), "stall:800");
-        m_standin->setSwitch(zipPath(2), "stall:800");
+        // The first two zips are held until pack 3 has been seen waiting.
+        VokTest::HoldingProxy proxy(m_standin->baseUrl());
+        proxy.hold(zipPath(1));
+        proxy.hold(zipPath(2));
         QSignalSpy started(controller(), &VokDataSyncController::packDownloadSyncStarted);
         QSignalSpy finished(controller(), &VokDataSyncController::packDownloadSyncFinished);
         for (int id : {1, 2, 3})
@@ -145,6 +147,16 @@ private slots:
         QCOMPARE(packJob()->queued(), QVector<int>{3});
         QCOMPARE(controller()->packDownloadState(3), 0);
         QCOMPARE(controller()->packDownloadState(9), -1);
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                const QStringList asked = proxy.requests();
+                return asked.contains(zipPath(1)) && asked.contains(zipPath(2));
+            },
+            10000));
+        QVERIFY(proxy.waitForHeld());
+        QVERIFY(!ids(started).contains(3));
+        QCOMPARE(packJob()->queued(), QVector<int>{3});
+        proxy.release();
         QVERIFY(QTest::qWaitFor([&] { return finished.count() == 3; }, 20000));
         // Pack 3 started only once one of the first two had finished.
         QCOMPARE(ids(started).last(), 3);
