@@ -548,12 +548,12 @@ QStringList VokDatabase::columns(const QString& table, const QSqlDatabase& db)
     QStringList names;
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    // A table of an attached database ("pack_notebook.krecords") is asked of
-    // its own schema: the pragma takes the schema before its name.
-    const int dot = table.indexOf('.');
-    const QString schema =
-        dot > 0 ? db.driver()->escapeIdentifier(table.left(dot), QSqlDriver::TableName) + '.' : QString();
-    const QString name = db.driver()->escapeIdentifier(dot > 0 ? table.mid(dot + 1) : table, QSqlDriver::TableName);
+    // A table of an attached database ("pack_notebook.krecords") is asked
+    // of that database.
+    const int dot = table.indexOf(QLatin1Char('.'));
+    const QString schema = dot > 0 ? db.driver()->escapeIdentifier(table.left(dot), QSqlDriver::TableName) + '.'
+                                   : QString();
+    const QString name = db.driver()->escapeIdentifier(table.mid(dot + 1), QSqlDriver::TableName);
     if (!query.exec(QStringLiteral("PRAGMA %1table_info(%2)").arg(schema, name)))
         return QStringList();
     while (query.next())

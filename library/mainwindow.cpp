@@ -51,6 +51,7 @@
 #include "voksheet.h"
 #include "voksheetmanager.h"
 #include "vokstatwidget.h"
+#include "vokupdatehandover.h"
 #include "vokuserbanner.h"
 #include "vokuserinfostat.h"
 #include "vokuserremind.h"
@@ -259,6 +260,10 @@ void MainWindow::showSheet(VokSheet* sheet)
     // On top before it shows: a dialog the page opens as it shows lies
     // over the page, not under it.
     sheet->raise();
+    // A message a page left as it closed (a password reset that went
+    // through) stays over the page that follows, not hidden under it.
+    if (QFrame* frame = dialogFrame(); frame && frame->isVisible())
+        frame->raise();
     sheet->show();
 }
 
@@ -296,6 +301,13 @@ void MainWindow::onMessageReceived(const QString& message)
     // Another start of the program handed its command line over: the user
     // wants to see the running one.
     VokLog::info(QStringLiteral("MainWindow::onMessageReceived %1").arg(message));
+    const VokPref* pref = Vok::settings();
+    if (pref && message == VokUpdateHandOver::closeRequest(pref->iniAppKey())) {
+        // The updater installs over this program: it ends as its Exit ends
+        // it, without questions nobody may be there to answer.
+        quitWithoutAsking();
+        return;
+    }
     QWidget* outer = outerWidget();
     outer->show();
     outer->setWindowState(outer->windowState() & ~Qt::WindowMinimized);

@@ -647,13 +647,13 @@ void MainWindow::onLearnFinished(int learned, const QString& bookId, int kbiid)
                      .arg(learned)
                      .arg(bookId)
                      .arg(kbiid));
-    if (!VokSessionController::isVisitor()) {
-        VokShareDlg::instance()->setLearnedCount(learned);
-        // The share dialog asks after the next count of the task panel, at
-        // most once a day (once a week when the user said so).
-        if (m_taskPanel && !AppPref::instance()->isJapaneseEdition())
-            VokShareDlg::instance()->proposeAfterLearning(learned);
-    }
+    // The share note tells what was just learned whoever shares it; the
+    // proposal itself is for accounts.
+    VokShareDlg::instance()->setLearnedCount(learned);
+    // The share dialog asks after the next count of the task panel, at most
+    // once a day (once a week when the user said so).
+    if (!VokSessionController::isVisitor() && m_taskPanel && !AppPref::instance()->isJapaneseEdition())
+        VokShareDlg::instance()->proposeAfterLearning(learned);
     refreshLearnInfo();
     VokReminderController* reminder = VokReminderController::instance();
     int bits = 0;
@@ -698,6 +698,9 @@ void MainWindow::importGuestData()
         TovMessageBox::warning(tr("The visitor's data could not be imported."), QString(), true);
         return;
     }
+    // The visitor's data went to this account; the next account to sign in
+    // here is not offered it again.
+    VokDatabase::instance()->setHasVisitorData(false);
     refreshLearnInfo();
     if (m_taskPanel)
         m_taskPanel->initPanel();

@@ -330,10 +330,16 @@ void MainWindow::onReviewKbase(int kbiid)
     LearnSheet* sheet = learnSheet();
     makeRoom(LearnWidth, LearnHeight);
     showSheet(sheet);
+    // The simplified edition has one book: its review is that book's.
+    QString bookId;
+    if (AppPref::instance()->isSimplifiedApp()) {
+        bookId = AppPref::instance()->currentBookId();
+        kbiid = VokBooks::instance()->bookById(bookId).kbiid;
+    }
     if (kbiid == 0)
         sheet->controller()->setKbaseIds(reviewKbaseOrder());
     const int due = m_taskPanel ? m_taskPanel->dueCount(kbiid) : 0;
-    sheet->start(1, QString(), kbiid, -100, 0, due);
+    sheet->start(1, bookId, kbiid, -100, 0, due);
 }
 
 // ---- Books and items ----

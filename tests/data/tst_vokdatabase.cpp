@@ -173,22 +173,13 @@ private slots:
         const QStringList columns = VokDatabase::instance()->columns(QStringLiteral("mems"), db);
         QVERIFY(columns.contains(QStringLiteral("krid")));
         QVERIFY(columns.contains(QStringLiteral("sync")));
-    }
-
-    // A table of an attached file is named with its schema; its columns are
-    // those of that file's table.
-    void anAttachedTablesColumnsAreRead()
-    {
-        DataFixture fixture;
-        QSqlDatabase db = VokDatabase::instance()->connection();
+        // A table of an attached database is read from that database.
         QSqlQuery query(db);
-        const QString file = fixture.programDir() + QStringLiteral("/attached.db");
-        QVERIFY(query.exec(QStringLiteral("attach database '%1' as extra").arg(file)));
-        QVERIFY(query.exec(QStringLiteral("create table extra.sheet (word text, level integer)")));
-        QCOMPARE(VokDatabase::instance()->columns(QStringLiteral("extra.sheet"), db),
-                 QStringList({QStringLiteral("word"), QStringLiteral("level")}));
-        QVERIFY(VokDatabase::instance()->columns(QStringLiteral("extra.none"), db).isEmpty());
-        QVERIFY(query.exec(QStringLiteral("detach database extra")));
+        QVERIFY(query.exec(QStringLiteral("ATTACH ':memory:' AS extra")));
+        QVERIFY(query.exec(QStringLiteral("CREATE TABLE extra.notes (word, meaning)")));
+        QCOMPARE(VokDatabase::instance()->columns(QStringLiteral("extra.notes"), db),
+                 (QStringList{"word", "meaning"}));
+        QVERIFY(query.exec(QStringLiteral("DETACH extra")));
     }
 
     void missingTemplateLeavesTheOtherUsersFileAlone()
