@@ -80,6 +80,20 @@ VokDataSyncController* syncer()
     return VokDataSyncController::instance();
 }
 
+// The sync box's one timer that takes "Sync finished." away again; it is the
+// box's, so it ends with it.
+QTimer* syncDoneTimer(SyncMessageBox* box)
+{
+    auto* timer = box->findChild<QTimer*>(QStringLiteral("syncDoneTimer"), Qt::FindDirectChildrenOnly);
+    if (timer)
+        return timer;
+    timer = new QTimer(box);
+    timer->setObjectName(QStringLiteral("syncDoneTimer"));
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, box, [box] { box->postMessage(QString()); });
+    return timer;
+}
+
 // A box that goes by itself; its timer is the box's, so it ends with it.
 TovMessageBox* showSelfClosingBox(const QString& text, const QString& name)
 {
@@ -538,11 +552,7 @@ void MainWindow::onSyncEnded()
         if (finished) {
             // The user asked for it: the box says it is done, then goes.
             m_syncMsgBox->postMessage(tr("Sync finished."));
-            QPointer<SyncMessageBox> box = m_syncMsgBox;
-            QTimer::singleShot(SyncDoneShownMs, box, [box] {
-                if (box)
-                    box->postMessage(QString());
-            });
+            syncDoneTimer(m_syncMsgBox)->start(SyncDoneShownMs);
         } else {
             m_syncMsgBox->postMessage(QString());
         }

@@ -89,6 +89,8 @@ orviUpdateWindow::orviUpdateWindow(QWidget* parent, Qt::WindowFlags flags)
     connect(m_adPolicy, &VokLinkDelegatingPage::linkClicked, this, &orviUpdateWindow::on_ADLinkClicked);
 
     checkTimer = new QTimer(this);
+    // Named so that a check's wait for its dialog can be seen from outside.
+    checkTimer->setObjectName(QStringLiteral("checkTimer"));
     connect(checkTimer, &QTimer::timeout, this, qOverload<>(&orviUpdateWindow::checkUpate222));
 
     m_query = new VokUpdateQuery(this);

@@ -253,12 +253,17 @@ void VokShareDlg::onSendSucceeded()
     if (!m_successBox)
         return;
     connect(m_successBox, &TovMessageBox::clicked, this, &VokShareDlg::onMsgClicked);
-    // Only this box: a later success keeps its own five seconds.
+    // Only this box: a later success keeps its own five seconds. The timer
+    // goes with its box.
     const QPointer<TovMessageBox> box = m_successBox;
-    QTimer::singleShot(SuccessBoxMs, this, [this, box] {
+    auto* timer = new QTimer(m_successBox);
+    timer->setObjectName(QStringLiteral("selfCloseTimer"));
+    timer->setSingleShot(true);
+    connect(timer, &QTimer::timeout, this, [this, box] {
         if (box && box == m_successBox)
             onMsgClicked();
     });
+    timer->start(SuccessBoxMs);
 }
 
 void VokShareDlg::onMsgClicked()

@@ -314,8 +314,6 @@ void TestUpdateCheck::requestedCheckWaitsForTheDialogThenShowsTheLatestVersion()
 {
     makeWindow();
     QSignalSpy ended(m_window, &orviUpdateWindow::checkEnded);
-    QElapsedTimer clock;
-    clock.start();
     m_window->checkForUpdates(true);
 
     QWidget* dialog = visibleCheckDialog();
@@ -327,9 +325,15 @@ void TestUpdateCheck::requestedCheckWaitsForTheDialogThenShowsTheLatestVersion()
     QVERIFY(!dialog->findChild<QWidget*>(QStringLiteral("pushButton_close"))->isVisible());
     QVERIFY(!isShown());
 
+    // The check waits for the dialog's three seconds on the window's timer,
+    // which the test fires at once.
+    auto* wait = m_window->findChild<QTimer*>(QStringLiteral("checkTimer"));
+    QVERIFY(wait && wait->isActive());
+    QCOMPARE(wait->interval(), 3000);
+    QCoreApplication::processEvents();
+    QCOMPARE(ended.count(), 0);
+    wait->start(0);
     QVERIFY(ended.wait(10000));
-    // The timer is a coarse one: it may fire up to 5 % early.
-    QVERIFY2(clock.elapsed() >= 2800, "the check ran before the dialog's three seconds");
     QVERIFY(!dialog->isVisible());
     QVERIFY(isShown());
     QCOMPARE(currentPage(), QStringLiteral("verticalStackedWidgetPage1"));
@@ -355,8 +359,15 @@ void TestUpdateCheck::closingTheDialogEarlyCallsTheCheckOff()
     m_window->checkForUpdates(true);
     QWidget* dialog = visibleCheckDialog();
     QVERIFY(dialog);
+    // The check waits for the dialog's three seconds on the window's timer;
+    // closing the dialog stops that wait, so no check can follow.
+    auto* wait = m_window->findChild<QTimer*>(QStringLiteral("checkTimer"));
+    QVERIFY(wait && wait->isActive());
+    QCOMPARE(wait->interval(), 3000);
     dialog->close();
-    QVERIFY2(!ended.wait(4000), "a check ran after its dialog was closed");
+    QVERIFY2(!wait->isActive(), "the check still waits after its dialog was closed");
+    QCoreApplication::processEvents();
+    QCOMPARE(ended.count(), 0);
     QVERIFY(!isShown());
     QVERIFY2(labelText("label_name").isEmpty(), "the window was reset for a check that should not run");
 }

@@ -476,7 +476,12 @@ private slots:
                                   20000);
         QVERIFY(m_window->syncMessageBox()->isVisible());
         QVERIFY(memOnServer(uid()));
-        QTRY_VERIFY_WITH_TIMEOUT(!m_window->syncMessageBox()->isVisible(), MainWindow::SyncDoneShownMs + 3000);
+        // The box stays a moment on its timer, then goes.
+        auto* timer = m_window->syncMessageBox()->findChild<QTimer*>(QStringLiteral("syncDoneTimer"));
+        QVERIFY(timer && timer->isActive());
+        QCOMPARE(timer->interval(), MainWindow::SyncDoneShownMs);
+        timer->start(0);
+        QTRY_VERIFY(!m_window->syncMessageBox()->isVisible());
         QVERIFY(!shownBox(QStringLiteral("syncFailedMsgBox")));
     }
 

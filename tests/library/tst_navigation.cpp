@@ -235,7 +235,7 @@ private slots:
         // Each page as the user first reaches it, for a person to look at.
         QString name = QString::fromLatin1(QTest::currentDataTag());
         name.replace(QRegularExpression(QStringLiteral("[^a-z0-9]+")), QStringLiteral("_"));
-        VokTest::settleWidgets(8);
+        VokTest::settleUntilIdle();
         const QString saved =
             VokTest::saveShot(m_window->outerWidget(), VokTest::shotDir(QStringLiteral("navigation")), name);
         QVERIFY2(saved.isEmpty(), qPrintable(saved));

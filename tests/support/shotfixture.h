@@ -4,8 +4,10 @@
 #include <set>
 
 #include <QAbstractButton>
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QFrame>
@@ -58,6 +60,21 @@ inline void settleWidgets(int rounds = 5)
     for (int i = 0; i < rounds; ++i) {
         QCoreApplication::processEvents();
         QTest::qWait(30);
+    }
+}
+
+// Lets the widgets finish what they have posted (layouts, style sheets,
+// paints, zero-time timers) until two rounds in a row find nothing left to
+// do, for at most limitMs: a grab after it shows the page as it stands,
+// without a fixed wait.
+inline void settleUntilIdle(int limitMs = 2000)
+{
+    QDeadlineTimer limit(limitMs);
+    for (int quiet = 0; quiet < 2 && !limit.hasExpired();) {
+        QCoreApplication::sendPostedEvents();
+        QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+        const bool worked = dispatcher && dispatcher->processEvents(QEventLoop::AllEvents);
+        quiet = worked || (dispatcher && dispatcher->hasPendingEvents()) ? 0 : quiet + 1;
     }
 }
 

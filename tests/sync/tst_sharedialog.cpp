@@ -228,8 +228,13 @@ private slots:
         QCOMPARE(posts.size(), size_t(1));
         QCOMPARE(QString::fromStdString(posts.front().status), QString::fromUtf8("今天学了 12 个词"));
         QPointer<TovMessageBox> box = dialog()->successBox();
-        QTest::qWait(4000);
-        QVERIFY(box && box->isVisible());
+        // The box stays five seconds, then goes by itself.
+        auto* timer = box->findChild<QTimer*>(QStringLiteral("selfCloseTimer"));
+        QVERIFY(timer && timer->isActive() && timer->isSingleShot());
+        QCOMPARE(timer->interval(), VokShareDlg::SuccessBoxMs);
+        QCOMPARE(VokShareDlg::SuccessBoxMs, 5000);
+        QVERIFY(box->isVisible());
+        timer->start(0);
         QTRY_VERIFY_WITH_TIMEOUT(!box, 3000);
         QVERIFY(!dialog()->successBox());
     }

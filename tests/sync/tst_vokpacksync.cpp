@@ -13,11 +13,12 @@
 #include "apppref.h"
 #include "fakeclock.h"
 #include "fixturedata.h"
+#include "holdingproxy.h"
 #include "standinfixture.h"
 #include "synctestdata.h"
 #include "vokdatasynccontroller.h"
-#include "vokpackdownload.h"
 #include "vokkrecords.h"
+#include "vokpackdownload.h"
 #include "vokpackfiles.h"
 #include "vokpacksmd5sync.h"
 #include "vokpacksync.h"
@@ -135,8 +136,10 @@ private slots:
     {
         for (int id : {1, 2, 3})
             servePack(id, QStringLiteral("pack %1").arg(id));
-        m_standin->setSwitch(zipPath(1), "stall:800");
-        m_standin->setSwitch(zipPath(2), "stall:800");
+        // The first two zips are held until pack 3 has been seen waiting.
+        VokTest::HoldingProxy proxy(m_standin->baseUrl());
+        proxy.hold(zipPath(1));
+        proxy.hold(zipPath(2));
         QSignalSpy started(controller(), &VokDataSyncController::packDownloadSyncStarted);
         QSignalSpy finished(controller(), &VokDataSyncController::packDownloadSyncFinished);
         for (int id : {1, 2, 3})
@@ -144,6 +147,16 @@ private slots:
         QCOMPARE(packJob()->queued(), QVector<int>{3});
         QCOMPARE(controller()->packDownloadState(3), 0);
         QCOMPARE(controller()->packDownloadState(9), -1);
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                const QStringList asked = proxy.requests();
+                return asked.contains(zipPath(1)) && asked.contains(zipPath(2));
+            },
+            10000));
+        QVERIFY(proxy.waitForHeld());
+        QVERIFY(!ids(started).contains(3));
+        QCOMPARE(packJob()->queued(), QVector<int>{3});
+        proxy.release();
         QVERIFY(QTest::qWaitFor([&] { return finished.count() == 3; }, 20000));
         // Pack 3 started only once one of the first two had finished.
         QCOMPARE(ids(started).last(), 3);
@@ -206,8 +219,11 @@ private slots:
     void failuresFreeTheirDownload()
     {
         QFETCH(QString, fault);
+        // Pack 1 keeps one download busy: its zip is held until the others
+        // have ended.
+        VokTest::HoldingProxy proxy(m_standin->baseUrl());
+        proxy.hold(zipPath(1));
         servePack(1, "one");
-        m_standin->setSwitch(zipPath(1), "stall:1500");
         const QByteArray zip = servePack(2, "two");
         servePack(3, "three");
         if (fault == "md5 404")
@@ -228,11 +244,16 @@ private slots:
         QSignalSpy runFailed(controller(), &VokDataSyncController::syncPackFailed);
         for (int id : {1, 2, 3})
             QVERIFY(controller()->downloadPack(id, false));
+        QVERIFY(proxy.waitForHeld());
+        // Pack 2's failure frees its download: pack 3 gets it while pack 1
+        // still holds the other.
+        QVERIFY(waitForOutcomes(finished, failed, 2));
+        QCOMPARE(ids(failed), QList<int>{2});
+        QCOMPARE(ids(finished), QList<int>{3});
+        proxy.release();
         QVERIFY(waitForOutcomes(finished, failed, 3));
         QCOMPARE(ids(failed), QList<int>{2});
-        QCOMPARE(ids(finished).size(), 2);
-        QVERIFY(ids(finished).contains(1));
-        QVERIFY(ids(finished).contains(3));
+        QCOMPARE(ids(finished), QList<int>({3, 1}));
         QVERIFY(!VokPackFiles::hasDatabasePath(2));
         QVERIFY(VokDataSync::storedMd5("pack_2.md5").isEmpty());
         QVERIFY(!QFile::exists(AppPref::instance()->tempDir() + "/pack_2.zip"));

@@ -8,6 +8,7 @@
 
 #include "apppref.h"
 #include "fixturedata.h"
+#include "holdingproxy.h"
 #include "standinfixture.h"
 #include "vokdatabase.h"
 #include "vokdownloadqueue.h"
@@ -152,7 +153,10 @@ private slots:
     {
         QFETCH(QString, stalled);
         QFETCH(QString, request);
-        QVERIFY(m_standin->setSwitch(stalled, "stall:800", 1));
+        // The login's reply of that step is held back until the request has
+        // been asked for.
+        VokTest::HoldingProxy proxy(m_standin->baseUrl());
+        proxy.hold(stalled);
         QSignalSpy succeeded(controller(), &VokSessionController::loginSucceed);
         QSignalSpy failed(controller(), &VokSessionController::loginFailed);
         QSignalSpy codeEnded(controller(), &VokSessionController::getCheckCodeSucceed);
@@ -160,14 +164,18 @@ private slots:
         QSignalSpy commentSent(controller(), &VokSessionController::commentsSucceed);
         QSignalSpy recoveryEnded(controller(), &VokSessionController::askForRecoverPasswordFinished);
         QVERIFY(controller()->login("demo@example.com", "demo1234", QString(), false));
+        QVERIFY(proxy.waitForHeld());
         if (stalled == "/sync3/userInfo")
-            QTRY_COMPARE(controller()->action(), int(VokSessionController::UserInfoAction));
+            QCOMPARE(controller()->action(), int(VokSessionController::UserInfoAction));
         if (request == "check code")
             QVERIFY(controller()->getCheckCode());
         else if (request == "comment")
             QVERIFY(controller()->postComment("PostForm%5Bkrid%5D=1&PostForm%5Bcontent%5D=hi"));
         else
             QVERIFY(controller()->askForRecoverPassword("demo@example.com", "x"));
+        QCoreApplication::processEvents();
+        QCOMPARE(succeeded.count(), 0);
+        proxy.release();
         QTRY_COMPARE(succeeded.count(), 1);
         QCOMPARE(failed.count(), 0);
         QCOMPARE(controller()->loginState(), int(VokSessionController::LoggedIn));
