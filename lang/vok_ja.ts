@@ -2824,6 +2824,14 @@ Please choose to directly install or re-download the update. Clicking &quot;Canc
         <source>Download Voice Pack</source>
         <translation>音声パックをダウンロード</translation>
     </message>
+    <message>
+        <source>Pack Downloaded</source>
+        <translation>パックはダウンロード済み</translation>
+    </message>
+    <message>
+        <source>Voice Pack Downloaded</source>
+        <translation>音声パックはダウンロード済み</translation>
+    </message>
 </context>
 <context>
     <name>registersheet</name>

@@ -2823,6 +2823,14 @@ Please choose to directly install or re-download the update. Clicking &quot;Canc
         <source>Download Voice Pack</source>
         <translation>下载语音包</translation>
     </message>
+    <message>
+        <source>Pack Downloaded</source>
+        <translation>课本包已下载</translation>
+    </message>
+    <message>
+        <source>Voice Pack Downloaded</source>
+        <translation>语音包已下载</translation>
+    </message>
 </context>
 <context>
     <name>registersheet</name>

@@ -12,6 +12,7 @@ public:
     explicit VokBookTreeView(bool fitRows, QWidget* parent = nullptr);
 
     QSize sizeHint() const override;
+    void setModel(QAbstractItemModel* model) override;
     bool fitsRows() const { return m_fitRows; }
 
 protected:

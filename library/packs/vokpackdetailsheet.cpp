@@ -35,6 +35,11 @@ QPushButton* toggleButton(const char* name, const char* text, QWidget* parent)
     return button;
 }
 
+const char* const PackText = QT_TRANSLATE_NOOP("packdetail", "Download Pack");
+const char* const VoiceText = QT_TRANSLATE_NOOP("packdetail", "Download Voice Pack");
+const char* const PackDoneText = QT_TRANSLATE_NOOP("packdetail", "Pack Downloaded");
+const char* const VoiceDoneText = QT_TRANSLATE_NOOP("packdetail", "Voice Pack Downloaded");
+
 QSpacerItem* verticalSpacer()
 {
     return new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding);
@@ -80,10 +85,10 @@ void VokPackDetailSheet::buildForm()
     actions->setObjectName(QStringLiteral("packActionFrame"));
     auto* grid = new QGridLayout(actions);
     grid->setObjectName(QStringLiteral("gridLayout"));
-    m_download = toggleButton("download", QT_TRANSLATE_NOOP("packdetail", "Download Pack"), actions);
+    m_download = toggleButton("download", PackText, actions);
     m_packSize = namedLabel("pack_size", QStringLiteral("pack size"), actions);
     m_progress = namedLabel("progress", QStringLiteral("progress"), actions);
-    m_downloadVoice = toggleButton("downloadVoice", QT_TRANSLATE_NOOP("packdetail", "Download Voice Pack"), actions);
+    m_downloadVoice = toggleButton("downloadVoice", VoiceText, actions);
     m_voiceSize = namedLabel("voice_pack_size", QStringLiteral("voice size"), actions);
     m_voiceProgress = namedLabel("voice_progress", QStringLiteral("voice progress"), actions);
     grid->addItem(verticalSpacer(), 1, 1);
@@ -117,6 +122,7 @@ void VokPackDetailSheet::setPack(int iid)
 {
     m_packIid = iid;
     const VokPack pack = VokPacks::instance()->pack(iid);
+    m_hasVoicePack = pack.has_voice_pack;
     setTitle(pack.name);
     m_name->setText(pack.name);
     m_booksCount->setText(tr("This book package consists of %1 books,%2 sub-books.")
@@ -158,8 +164,20 @@ void VokPackDetailSheet::setPack(int iid)
 
 void VokPackDetailSheet::showState(QPushButton* button, int state)
 {
-    button->setVisible(state != VokPackDownloadAgent::NothingToDownload);
+    const bool voice = button == m_downloadVoice;
+    // A pack without voices has no voice button; a pack here says so in its
+    // button, which keeps its place so the labels beside it stay where they are.
+    button->setVisible(!voice || m_hasVoicePack);
+    const bool done = state == VokPackDownloadAgent::NothingToDownload;
+    button->setEnabled(!done);
     button->setChecked(state == VokPackDownloadAgent::Requested);
+    const QString text = QCoreApplication::translate("packdetail", voice ? VoiceText : PackText);
+    const QString doneText = QCoreApplication::translate("packdetail", voice ? VoiceDoneText : PackDoneText);
+    button->setText(done ? doneText : text);
+    // As wide as the wider of its two texts, so the labels beside it stay put.
+    const QFontMetrics metrics = button->fontMetrics();
+    const int around = button->sizeHint().width() - metrics.horizontalAdvance(button->text());
+    button->setMinimumWidth(around + qMax(metrics.horizontalAdvance(text), metrics.horizontalAdvance(doneText)));
 }
 
 void VokPackDetailSheet::toggle(QPushButton* button, bool voice)
@@ -169,8 +187,6 @@ void VokPackDetailSheet::toggle(QPushButton* button, bool voice)
     bool done = false;
     if (m_agent)
         done = start ? m_agent->startDownload(voice) : m_agent->cancelDownload(voice);
-    if (done)
-        button->show();
     button->setChecked(done ? start : !start);
 }
 
@@ -200,34 +216,28 @@ QLabel* VokPackDetailSheet::progressFor(int id) const
 
 void VokPackDetailSheet::onSyncPackStarted(int id)
 {
-    if (QPushButton* button = buttonFor(id)) {
-        button->show();
-        button->setChecked(true);
-    }
+    if (QPushButton* button = buttonFor(id))
+        showState(button, VokPackDownloadAgent::Requested);
 }
 
 void VokPackDetailSheet::onSyncPackFinished(int id)
 {
     if (QPushButton* button = buttonFor(id)) {
-        button->hide();
-        button->setChecked(false);
+        showState(button, VokPackDownloadAgent::NothingToDownload);
         progressFor(id)->clear();
     }
 }
 
 void VokPackDetailSheet::onSyncPackCanceled(int id)
 {
-    if (QPushButton* button = buttonFor(id)) {
-        button->show();
-        button->setChecked(false);
-    }
+    if (QPushButton* button = buttonFor(id))
+        showState(button, VokPackDownloadAgent::Missing);
 }
 
 void VokPackDetailSheet::onSyncPackFailed(int id)
 {
     if (QPushButton* button = buttonFor(id)) {
-        button->show();
-        button->setChecked(false);
+        showState(button, VokPackDownloadAgent::Missing);
         progressFor(id)->setText(tr("Download failed, please try again."));
     }
 }

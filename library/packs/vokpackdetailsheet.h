@@ -53,7 +53,7 @@ private:
     QLabel* progressFor(int id) const;
     // Applies a click of a toggle button; a refused request undoes it.
     void toggle(QPushButton* button, bool voice);
-    static void showState(QPushButton* button, int state);
+    void showState(QPushButton* button, int state);
 
     QLabel* m_name = nullptr;
     QLabel* m_icon = nullptr;
@@ -68,5 +68,6 @@ private:
     QTextEdit* m_bookList = nullptr;
 
     int m_packIid = 0;
+    bool m_hasVoicePack = false;
     VokPackDownloadAgent* m_agent = nullptr;
 };

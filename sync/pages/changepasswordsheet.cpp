@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "passwordsheetform.h"
+#include "tovformfitter.h"
 #include "tovlineedit.h"
 #include "voksessioncontroller.h"
 #include "vokwidgetutils.h"
@@ -31,6 +32,7 @@ ChangePasswordSheet::ChangePasswordSheet(QWidget* parent)
     homeButton->hide();
     setToolbarVisible(false);
 
+    m_fitter = new TovFormFitter(this);
     QVBoxLayout* layout = PasswordSheetForm::addCentreFrame(this, false);
     auto* frame = new QFrame(layout->parentWidget());
     frame->setObjectName(QStringLiteral("changePasswordFrame"));
@@ -50,6 +52,7 @@ ChangePasswordSheet::ChangePasswordSheet(QWidget* parent)
     for (QLineEdit* edit : inputs()) {
         edit->setEchoMode(QLineEdit::Password);
         edit->setMaxLength(MaxPasswordLength);
+        m_fitter->addPasswordField(edit, MaxPasswordLength);
         edit->installEventFilter(this);
         connect(edit, &QLineEdit::textChanged, this, &ChangePasswordSheet::updateUI);
         connect(edit, &QLineEdit::returnPressed, this, &ChangePasswordSheet::onEntered);
@@ -67,7 +70,8 @@ QLineEdit* ChangePasswordSheet::addRow(QWidget* frame, const char* rowName, cons
     rowLayout->setContentsMargins(0, 0, 0, 0);
     auto* label = new QLabel(text, row);
     label->setObjectName(QLatin1String(labelName));
-    label->setAlignment(Qt::AlignCenter);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_fitter->addLabel(label);
     auto* edit = new TovLineEdit(row);
     edit->setObjectName(QLatin1String(editName));
     rowLayout->addWidget(label);

@@ -4,6 +4,7 @@
 
 class QLineEdit;
 class QPushButton;
+class TovFormFitter;
 
 // Changing the password of the signed-in account: the current password and
 // the new one twice. A changed password goes to the main window, which
@@ -43,6 +44,7 @@ private:
                       const char* editName);
     QList<QLineEdit*> inputs() const;
 
+    TovFormFitter* m_fitter = nullptr;
     QLineEdit* m_lineEditCurrentPassword = nullptr;
     QLineEdit* m_lineEditPassword = nullptr;
     QLineEdit* m_lineEditConfirmPassword = nullptr;

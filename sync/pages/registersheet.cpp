@@ -14,6 +14,7 @@
 
 #include "apppref.h"
 #include "checkcodewidget.h"
+#include "tovformfitter.h"
 #include "tovlineedit.h"
 #include "tovmessagebox.h"
 #include "voksessioncontroller.h"
@@ -23,6 +24,9 @@
 namespace {
 
 constexpr int CheckCodeDelayMs = 50;
+// The gap between a row's label and its field; the check code's label has it
+// from the skin.
+constexpr int LabelGap = 6;
 // Reply-error kinds of a refused registration that name a field; any other
 // kind puts the focus on the e-mail.
 constexpr int PasswordRefused = 6;
@@ -71,9 +75,13 @@ TovLineEdit* RegisterSheet::addInputRow(QLayout* layout, const char* frameName, 
     row->setObjectName(QLatin1String(frameName));
     auto* rowLayout = new QHBoxLayout(row);
     rowLayout->setContentsMargins(0, 0, 0, 0);
-    rowLayout->setSpacing(6);
+    // The gap after the label lies inside it, as in the check code's row, so
+    // that labels of one width start every field at one edge.
+    rowLayout->setSpacing(0);
     auto* label = new QLabel(text, row);
     label->setObjectName(QLatin1String(labelName));
+    label->setContentsMargins(0, 0, LabelGap, 0);
+    m_fitter->addLabel(label);
     auto* edit = new TovLineEdit(row);
     edit->setObjectName(QLatin1String(editName));
     rowLayout->addWidget(label);
@@ -84,6 +92,7 @@ TovLineEdit* RegisterSheet::addInputRow(QLayout* layout, const char* frameName, 
 
 void RegisterSheet::buildForm()
 {
+    m_fitter = new TovFormFitter(this);
     auto* form = new QFrame(this);
     form->setObjectName(QStringLiteral("registerForm"));
     auto* formLayout = new QVBoxLayout(form);
@@ -110,9 +119,12 @@ void RegisterSheet::buildForm()
     for (QLineEdit* edit : {passwordEdit(), confirmEdit()}) {
         edit->setEchoMode(QLineEdit::Password);
         edit->setMaxLength(MaxPasswordLength);
+        m_fitter->addPasswordField(edit, MaxPasswordLength);
     }
     m_checkCodeFrame = new CheckCodeWidget(inner);
     m_checkCodeFrame->setObjectName(QStringLiteral("checkCodeFrame"));
+    m_checkCodeFrame->titleLabel()->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_fitter->addLabel(m_checkCodeFrame->titleLabel());
     layout->addWidget(m_checkCodeFrame);
 
     auto* tipFrame = new QFrame(inner);

@@ -7,6 +7,7 @@ class QCheckBox;
 class QFrame;
 class QLineEdit;
 class QPushButton;
+class TovFormFitter;
 class TovLineEdit;
 
 // The registration page: e-mail, nickname, password twice, a check code and
@@ -62,6 +63,7 @@ private:
     QList<QLineEdit*> inputs() const;
     void showMessage(const QString& text, QLineEdit* focus);
 
+    TovFormFitter* m_fitter = nullptr;
     TovLineEdit* m_registerEmailLineEdit = nullptr;
     TovLineEdit* m_registerNickNameLineEdit = nullptr;
     TovLineEdit* m_registerPasswordLineEdit = nullptr;

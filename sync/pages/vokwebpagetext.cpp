@@ -17,7 +17,28 @@ QString htmlsDir()
     return root + QStringLiteral("/htmls");
 }
 
+static QString readPlainHtmlsFile(const QString& file);
+
+// The edition's own version of a page ("study.html" read as "study.ja.html"
+// in the Japanese edition, "study.zh.html" in the Chinese one), when the
+// htmls folder holds one.
+static QString editionFile(const QString& file)
+{
+    const VokPref* pref = Vok::settings();
+    const QString edition = pref && pref->isJapaneseEdition() ? QStringLiteral("ja") : QStringLiteral("zh");
+    const int dot = file.lastIndexOf(QLatin1Char('.'));
+    if (dot <= file.lastIndexOf(QLatin1Char('/')))
+        return QString();
+    return file.left(dot) + QLatin1Char('.') + edition + file.mid(dot);
+}
+
 QString readHtmlsFile(const QString& file)
+{
+    const QString local = file.isEmpty() ? QString() : readPlainHtmlsFile(editionFile(file));
+    return local.isEmpty() ? readPlainHtmlsFile(file) : local;
+}
+
+static QString readPlainHtmlsFile(const QString& file)
 {
     const QString folder = QDir::cleanPath(htmlsDir());
     const QString path = QDir::cleanPath(folder + QLatin1Char('/') + file);

@@ -12,8 +12,9 @@ namespace VokWebPageText {
 
 // "<program root>/htmls", where the program's own pages are.
 QString htmlsDir();
-// A file of the htmls folder, whole, decoded as UTF-8; empty when it cannot
-// be read or when the name would lead out of the folder.
+// A file of the htmls folder, whole, decoded as UTF-8, the edition's own
+// version ("name.zh.html", "name.ja.html") first where there is one; empty
+// when it cannot be read or when the name would lead out of the folder.
 QString readHtmlsFile(const QString& file);
 // Every src="img/ of the text points into the img folder below folder
 // instead, as a file address, so that a page shown from memory still finds

@@ -16,9 +16,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QStackedWidget>
 #include <QPainter>
 #include <QPushButton>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTextEdit>
 #include <QWebEngineView>
 
@@ -108,6 +110,30 @@ class TestAccountShots : public QObject
         }
     }
     // A fresh login page: the page reads the server list when it is made.
+    // The fields of a form start at one left edge, and each is tall enough
+    // for its text: a typed password's dots are not cut at the largest font.
+    static QString fieldsFault(QWidget* page, const QList<QLineEdit*>& edits)
+    {
+        // The field of a clearable edit is named on its frame.
+        const auto name = [](QLineEdit* edit) {
+            return edit->objectName().isEmpty() ? edit->parentWidget()->objectName() : edit->objectName();
+        };
+        const int left = edits.first()->mapTo(page, QPoint(0, 0)).x();
+        for (QLineEdit* edit : edits) {
+            if (edit->mapTo(page, QPoint(0, 0)).x() != left)
+                return name(edit) + " does not line up with " + name(edits.first());
+            const QStyleOptionFrame option = [edit] {
+                QStyleOptionFrame o;
+                o.initFrom(edit);
+                return o;
+            }();
+            const QRect text = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+            if (text.height() < edit->fontMetrics().height() || !edit->rect().contains(text)
+                || edit->fontMetrics().horizontalAdvance(edit->displayText()) > text.width())
+                return name(edit) + " cuts its text";
+        }
+        return QString();
+    }
     LoginSheet* freshLoginSheet()
     {
         delete m_window->loginSheet();
@@ -222,7 +248,15 @@ private slots:
         m_window->onRegister();
         RegisterSheet* page = m_window->registerSheet();
         QTRY_VERIFY(!page->checkCodeFrame()->imageLabel()->pixmap(Qt::ReturnByValue).isNull());
+        // A password of the most characters the page takes.
+        page->passwordEdit()->setText(QString(RegisterSheet::MaxPasswordLength, QLatin1Char('s')));
+        page->confirmEdit()->setText(page->passwordEdit()->text());
         shot("registration", page);
+        const QString fields = fieldsFault(page, {page->emailEdit(), page->nickNameEdit(), page->passwordEdit(),
+                                                  page->confirmEdit(), page->checkCodeEdit(), page->invitationEdit()});
+        page->passwordEdit()->clear();
+        page->confirmEdit()->clear();
+        QVERIFY2(fields.isEmpty(), qPrintable(fields));
         page->userHide();
     }
 
@@ -246,7 +280,14 @@ private slots:
         m_window->onChangePassword();
         ChangePasswordSheet* page = m_window->changePasswordSheet();
         QVERIFY(page->isVisible());
+        const QList<QLineEdit*> edits = {page->currentEdit(), page->passwordEdit(), page->confirmEdit()};
+        for (QLineEdit* edit : edits)
+            edit->setText(QString(ChangePasswordSheet::MaxPasswordLength, QLatin1Char('s')));
         shot("password_change", page);
+        const QString fields = fieldsFault(page, edits);
+        for (QLineEdit* edit : edits)
+            edit->clear();
+        QVERIFY2(fields.isEmpty(), qPrintable(fields));
     }
 
     void about()

@@ -25,6 +25,7 @@
 #include "vokbooklistsheet.h"
 #include "vokbooklistview.h"
 #include "vokbookmodel.h"
+#include "vokbooktreeview.h"
 #include "vokdatasynccontroller.h"
 #include "vokfavbook.h"
 #include "vokkrecords.h"
@@ -198,6 +199,15 @@ private slots:
         QCOMPARE(page.bookListView()->model()->rowCount(), 3);
         waitForCounts(page);
         shot(&page, "collection_page");
+
+        // In a window taller than the page needs, the sub-book list keeps
+        // the height of its rows: no empty block below them.
+        page.resize(900, 1600);
+        VokTest::settleWidgets();
+        VokBookTreeView* tree = page.bookListView()->tree();
+        const int rows = tree->model()->rowCount();
+        QCOMPARE(tree->visualRect(tree->model()->index(rows - 1, 0)).bottom() + 1, tree->viewport()->height());
+        shot(&page, "collection_page_tall");
     }
 
     void bookPage()

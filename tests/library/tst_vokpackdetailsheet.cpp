@@ -113,19 +113,19 @@ private slots:
         QTest::addColumn<int>("iid");
         QTest::addColumn<bool>("installed");
         QTest::addColumn<bool>("outdated");
-        QTest::addColumn<bool>("downloadShown");
+        QTest::addColumn<bool>("downloadDone");
         QTest::addColumn<bool>("voiceShown");
-        QTest::newRow("installed") << WithoutVoice << true << false << false << false;
-        QTest::newRow("installed, outdated") << WithoutVoice << true << true << true << false;
-        QTest::newRow("not installed") << WithoutVoice << false << false << true << false;
-        QTest::newRow("voices missing") << WithVoice << true << false << false << true;
+        QTest::newRow("installed") << WithoutVoice << true << false << true << false;
+        QTest::newRow("installed, outdated") << WithoutVoice << true << true << false << false;
+        QTest::newRow("not installed") << WithoutVoice << false << false << false << false;
+        QTest::newRow("voices missing") << WithVoice << true << false << true << true;
     }
     void buttonsByWhatThePackNeeds()
     {
         QFETCH(int, iid);
         QFETCH(bool, installed);
         QFETCH(bool, outdated);
-        QFETCH(bool, downloadShown);
+        QFETCH(bool, downloadDone);
         QFETCH(bool, voiceShown);
         if (installed)
             m_service->installed.insert(iid);
@@ -134,7 +134,10 @@ private slots:
         VokPackDetailSheet page;
         page.show();
         page.setPack(iid);
-        QCOMPARE(page.downloadButton()->isVisible(), downloadShown);
+        // A pack here keeps its button, which says so and takes no click.
+        QVERIFY(page.downloadButton()->isVisible());
+        QCOMPARE(page.downloadButton()->isEnabled(), !downloadDone);
+        QCOMPARE(page.downloadButton()->text(), downloadDone ? QString("Pack Downloaded") : QString("Download Pack"));
         QCOMPARE(page.voiceButton()->isVisible(), voiceShown);
         // Nothing is queued in the sync controller.
         QVERIFY(!page.downloadButton()->isChecked());
@@ -197,10 +200,19 @@ private slots:
         QVERIFY(download->isVisible());
         QVERIFY(!download->isChecked());
         emit sync()->packDownloadSyncStarted(WithVoice);
+        QVERIFY(download->isEnabled());
+        const QPoint sizeAt = page.packSizeLabel()->mapTo(&page, QPoint(0, 0));
         emit sync()->packDownloadSyncFinished(WithVoice);
-        QVERIFY(!download->isVisible());
+        // The finished download says so in its place; the labels beside it stay.
+        QVERIFY(download->isVisible());
+        QVERIFY(!download->isEnabled());
         QVERIFY(!download->isChecked());
+        QCOMPARE(download->text(), QString("Pack Downloaded"));
         QVERIFY(page.progressLabel()->text().isEmpty());
+        // The layout the change asked for is done before the label is looked at.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCOMPARE(page.packSizeLabel()->mapTo(&page, QPoint(0, 0)), sizeAt);
+        QVERIFY(page.packSizeLabel()->geometry().left() >= download->geometry().right());
 
         // The voice widgets take the chain's front (this pack's own voices).
         QPushButton* voice = page.voiceButton();

@@ -119,6 +119,13 @@ private slots:
         QCOMPARE(VokWebPageText::readHtmlsFile("../outside.html"), QString());
         QCOMPARE(VokWebPageText::readHtmlsFile(m_fixture->programDir() + "/outside.html"), QString());
         QCOMPARE(VokWebPageText::readHtmlsFile("missing.html"), QString());
+
+        // The edition's own page comes first; the other edition's is not read.
+        QVERIFY(VokTest::writeFile(htmls() + "/quick_help/quick.zh.html", "quick zh"));
+        QVERIFY(VokTest::writeFile(htmls() + "/quick_help/quick.ja.html", "quick ja"));
+        QCOMPARE(VokWebPageText::readHtmlsFile("quick_help/quick.html"), QString("quick zh"));
+        QVERIFY(VokTest::writeFile(m_fixture->programDir() + "/outside.zh.html", "outside zh"));
+        QCOMPARE(VokWebPageText::readHtmlsFile("../outside.html"), QString());
     }
 
     void templateIsKeptUnlessTheCacheIsOff_data()
