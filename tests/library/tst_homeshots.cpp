@@ -136,7 +136,6 @@ private slots:
     void cleanupTestCase()
     {
         freshPanels();
-        PicturesCreator::destroyInstance();
         m_fixture.reset();
     }
 
