@@ -1,7 +1,7 @@
 // Times the data store against the plain SQLite statement that reads the
 // same rows (the floor, through SQLite's C interface) and prints the ratios
 // with their goal. Run it from the build's program folder:
-//   make -C <build> vokbench_data && <build>/bin/vokbench_data [--items N]
+//   cmake --build <build> --target vokbench_data && <build>/bin/vokbench_data [--items N]
 
 #include <cstdio>
 

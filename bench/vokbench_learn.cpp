@@ -10,7 +10,7 @@
 // the same kind shown and painted. A probe names every SQL statement that
 // took more than 16 ms on the GUI thread meanwhile. Run it from the build's
 // program folder:
-//   make -C <build> vokbench_learn && <build>/bin/vokbench_learn [--items N]
+//   cmake --build <build> --target vokbench_learn && <build>/bin/vokbench_learn [--items N]
 
 #include <algorithm>
 #include <cstdio>

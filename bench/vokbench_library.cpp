@@ -5,7 +5,7 @@
 // SQLite statement, C interface, that reads the same 100 rows with their
 // mems), and prints the query plans of the statements the lists run. Run it
 // from the build's program folder:
-//   make -C <build> vokbench_library && <build>/bin/vokbench_library [--items N]
+//   cmake --build <build> --target vokbench_library && <build>/bin/vokbench_library [--items N]
 //
 // Then the book list: 1,000 books of one kbase loaded into the library's
 // list and scrolled through page by page, every page painted, beside the

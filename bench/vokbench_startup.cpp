@@ -9,7 +9,7 @@
 // a second floor, --bare-raster, is the bare window with the same attribute,
 // so the ratio against it shows what the program's own start costs. It
 // needs a display:
-//   make -C <build> vok vokbench_startup
+//   cmake --build <build> --target vok vokbench_startup
 //   xvfb-run -a -s "-screen 0 1280x800x24" <build>/bin/vokbench_startup [rounds]
 #include <cstdio>
 

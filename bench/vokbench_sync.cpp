@@ -8,7 +8,7 @@
 // them all back from the server, beside the floor of the same round trip
 // and a plain insert of the rows; each round is checked to end with every
 // mem synced. Prints the medians, their ratio and its goal.
-//   make -C <build> vokbench_sync && <build>/bin/vokbench_sync
+//   cmake --build <build> --target vokbench_sync && <build>/bin/vokbench_sync
 
 #include <cstdio>
 

@@ -545,10 +545,24 @@ QStringList VokDatabase::columns(const QString& table, const QSqlDatabase& db)
         if (it != m_columns.constEnd())
             return it.value();
     }
-    const QSqlRecord record = db.record(table);
     QStringList names;
-    for (int i = 0; i < record.count(); ++i)
-        names << record.fieldName(i);
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    // A table of an attached database ("pack_notebook.krecords") is asked
+    // of that database.
+    const int dot = table.indexOf(QLatin1Char('.'));
+    const QString schema = dot > 0 ? db.driver()->escapeIdentifier(table.left(dot), QSqlDriver::TableName) + '.'
+                                   : QString();
+    const QString name = db.driver()->escapeIdentifier(table.mid(dot + 1), QSqlDriver::TableName);
+    if (!query.exec(QStringLiteral("PRAGMA %1table_info(%2)").arg(schema, name)))
+        return QStringList();
+    while (query.next())
+        names << query.value(1).toString();
+    // A read cut short (a look-up stopped on this connection while it ran)
+    // lists only some columns: nothing of it is kept, or every later
+    // statement of the table would select those alone.
+    if (query.lastError().isValid())
+        return QStringList();
     // A table that does not exist yet is asked again next time.
     if (!names.isEmpty()) {
         QMutexLocker lock(&m_mutex);

@@ -8,7 +8,7 @@
 struct sqlite3;
 
 // Keeps a long statement on one connection stoppable: while the watch
-// lives, SQLite asks it every few thousand steps whether to go on, and the
+// lives, SQLite asks it every few virtual-machine steps whether to go on, and the
 // statement on the connection is interrupted once the stop flag is raised
 // or the deadline has passed. An interrupted statement fails; the rows it
 // stepped through before stay read. The watch belongs to the thread that

@@ -2,7 +2,12 @@
 
 #include <chrono>
 #include <ctime>
+#include <filesystem>
 #include <optional>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <httplib.h>
 
@@ -36,6 +41,29 @@ std::string cookieValue(const httplib::Request& request, const std::string& name
         at = end + 1;
     }
     return std::string();
+}
+
+// A client that holds a connection open without a whole request on it (the
+// web engine opens connections ahead of its requests) keeps a worker in its
+// read, and a stop would wait out the read time, five seconds, for it. The
+// stop ends at once every connection accepted on the port: a socket of this
+// process whose own end is the port and that has a peer (the listening
+// socket has none).
+void endConnectionsOnPort(int port)
+{
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+        const int fd = std::atoi(entry.path().filename().c_str());
+        sockaddr_in local{};
+        socklen_t length = sizeof(local);
+        if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) != 0 || local.sin_family != AF_INET
+            || ntohs(local.sin_port) != port)
+            continue;
+        sockaddr_in peer{};
+        length = sizeof(peer);
+        if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) == 0)
+            shutdown(fd, SHUT_RDWR);
+    }
 }
 
 bool hasCredentials(const httplib::Request& request, const StandinSwitch& fault)
@@ -311,6 +339,8 @@ void StandinServer::stop()
     m_stopped.notify_all();
     if (m_server->is_running())
         m_server->stop();
+    if (m_port > 0)
+        endConnectionsOnPort(m_port);
     if (m_thread.joinable())
         m_thread.join();
 }

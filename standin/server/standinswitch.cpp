@@ -78,6 +78,12 @@ void StandinSwitches::clear()
     m_switches.clear();
 }
 
+bool StandinSwitches::contains(const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_switches.count(path) > 0;
+}
+
 std::optional<StandinSwitch> StandinSwitches::take(const std::string& path)
 {
     std::lock_guard<std::mutex> lock(m_mutex);

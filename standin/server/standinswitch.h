@@ -64,6 +64,9 @@ public:
     // The switch for a request path (an exact path before a prefix); counts
     // the use and drops a switch whose times ran out.
     std::optional<StandinSwitch> take(const std::string& path);
+    // Whether the switch set for exactly this path is still in force: one
+    // set for a number of requests goes once they have come.
+    bool contains(const std::string& path);
 
 private:
     std::mutex m_mutex;

@@ -10,6 +10,7 @@
 #include "vokfileutil.h"
 #include "vokkbases.h"
 #include "vokneutraldatahost.h"
+#include "vokquerywatch.h"
 #include "voktest.h"
 
 using VokTest::DataFixture;
@@ -155,6 +156,30 @@ private slots:
         QFETCH(bool, valid);
         DataFixture fixture;
         QCOMPARE(VokDatabase::instance()->isValidField(table, field), valid);
+    }
+
+    // A statement stopped on a connection (a look-up the user left) may cut
+    // the read of a table's columns short: the few read are not remembered
+    // as the table's columns, or every later statement would select those.
+    void aColumnReadCutShortIsNotRemembered()
+    {
+        DataFixture fixture;
+        const QSqlDatabase db = VokDatabase::instance()->connection();
+        const std::atomic<bool> stop(true);
+        {
+            VokQueryWatch watch(db, &stop, QDeadlineTimer::Forever);
+            QVERIFY(VokDatabase::instance()->columns(QStringLiteral("mems"), db).isEmpty());
+        }
+        const QStringList columns = VokDatabase::instance()->columns(QStringLiteral("mems"), db);
+        QVERIFY(columns.contains(QStringLiteral("krid")));
+        QVERIFY(columns.contains(QStringLiteral("sync")));
+        // A table of an attached database is read from that database.
+        QSqlQuery query(db);
+        QVERIFY(query.exec(QStringLiteral("ATTACH ':memory:' AS extra")));
+        QVERIFY(query.exec(QStringLiteral("CREATE TABLE extra.notes (word, meaning)")));
+        QCOMPARE(VokDatabase::instance()->columns(QStringLiteral("extra.notes"), db),
+                 (QStringList{"word", "meaning"}));
+        QVERIFY(query.exec(QStringLiteral("DETACH extra")));
     }
 
     void missingTemplateLeavesTheOtherUsersFileAlone()

@@ -296,17 +296,18 @@ QProcess* TestUpdateCheck::startHelper(const QStringList& args)
 // own socket.
 QString TestUpdateCheck::waitForLine(QProcess* process, const QString& prefix)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 10000) {
-        while (process->canReadLine()) {
-            const QString line = QString::fromUtf8(process->readLine()).trimmed();
-            if (line.startsWith(prefix))
-                return line;
-        }
-        QTest::qWait(50);
-    }
-    return QString();
+    QString found;
+    const bool seen = QTest::qWaitFor(
+        [&] {
+            while (found.isEmpty() && process->canReadLine()) {
+                const QString line = QString::fromUtf8(process->readLine()).trimmed();
+                if (line.startsWith(prefix))
+                    found = line;
+            }
+            return !found.isEmpty();
+        },
+        10000);
+    return seen ? found : QString();
 }
 
 void TestUpdateCheck::requestedCheckWaitsForTheDialogThenShowsTheLatestVersion()
@@ -770,7 +771,8 @@ void TestUpdateCheck::linksInTheDescriptionOpenOutside()
     QVERIFY(surface);
     for (int attempt = 0; attempt < 20 && m_opened.isEmpty(); ++attempt) {
         QTest::mouseClick(surface, Qt::LeftButton, {}, surface->rect().center());
-        QTest::qWait(250);
+        if (QTest::qWaitFor([this] { return !m_opened.isEmpty(); }, 250))
+            break;
     }
     QVERIFY2(!m_opened.isEmpty(), "the clicked link reached nobody");
     QCOMPARE(m_opened.first(), QUrl("http://127.0.0.1:9/notes"));

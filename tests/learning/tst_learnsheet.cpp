@@ -77,9 +77,7 @@ class TestLearnSheet : public QObject
     // Waits for the move to the next item after an answer.
     bool movedOnFrom(const QString& before)
     {
-        for (int waited = 0; waited < 3000 && page()->isWaitingNext(); waited += 10)
-            QTest::qWait(10);
-        return !page()->isWaitingNext() && question() != before;
+        return QTest::qWaitFor([this] { return !page()->isWaitingNext(); }, 3000) && question() != before;
     }
     void startNewItems()
     {

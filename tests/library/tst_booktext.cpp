@@ -26,14 +26,7 @@ const QString EmptyBook = QStringLiteral("5b00000000000000000000a3");
 // Waits until the view has shown a document holding the text.
 bool showsText(QWebEngineView* view, const QString& text)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 20000) {
-        if (VokTest::pageText(view).contains(text))
-            return true;
-        QTest::qWait(100);
-    }
-    return false;
+    return QTest::qWaitFor([&] { return VokTest::pageText(view).contains(text); }, 20000);
 }
 } // namespace
 
@@ -214,17 +207,22 @@ private slots:
         // The engine hands out only the first part of so long a page as
         // text; its search looks through the whole page.
         bool found = false;
-        for (int attempt = 0; attempt < 50 && !found; ++attempt) {
-            bool answered = false;
-            view->page()->findText(QStringLiteral("the very end"), {}, [&](bool result) {
-                found = result;
-                answered = true;
-            });
-            QTRY_VERIFY_WITH_TIMEOUT(answered, 10000);
-            if (!found)
-                QTest::qWait(200);
-        }
-        QVERIFY(found);
+        bool answered = true;
+        const bool seen = QTest::qWaitFor(
+            [&] {
+                if (answered && !found) {
+                    answered = false;
+                    view->page()->findText(QStringLiteral("the very end"), {}, [&](bool result) {
+                        found = result;
+                        answered = true;
+                    });
+                }
+                return found;
+            },
+            20000);
+        // A search still under way answers before its flags go.
+        QTRY_VERIFY_WITH_TIMEOUT(answered, 10000);
+        QVERIFY(seen && found);
     }
 };
 

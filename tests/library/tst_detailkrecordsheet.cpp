@@ -2,6 +2,7 @@
 // keys, one card per card type swapped in at its place, the position in the
 // page's colour, and items leaving the followed notebook while it is shown.
 
+#include <algorithm>
 #include <memory>
 
 #include <QLabel>
@@ -200,11 +201,16 @@ private slots:
             {QKeySequence(Qt::Key_Left), 0},
         };
         QSignalSpy played(m_sheet.get(), &DetailKrecordSheet::play);
+        const QList<QToolButton*> buttons = m_sheet->findChildren<QToolButton*>();
+        const auto released = [&buttons] {
+            return std::none_of(buttons.begin(), buttons.end(), [](QToolButton* button) { return button->isDown(); });
+        };
         for (const auto& step : steps) {
             QTest::keySequence(m_sheet.get(), step.first);
-            // A button's shortcut presses it visibly: the click follows.
+            // A button's shortcut presses it visibly: the click follows
+            // when the button is let go.
             QTRY_COMPARE(m_sheet->currentIndex(), step.second);
-            QTest::qWait(150);
+            QTRY_VERIFY(released());
         }
         QTest::keyClick(m_sheet.get(), Qt::Key_Space);
         QTRY_COMPARE(played.count(), 1);

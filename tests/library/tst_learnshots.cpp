@@ -176,8 +176,7 @@ private slots:
         m_clock->advanceSecs(10);
         for (int i = 0; i < 12 && !LearnSheet::finishedDialog(); ++i) {
             click(LearnSheet::Known);
-            for (int w = 0; w < 100 && page()->isWaitingNext(); ++w)
-                QTest::qWait(10);
+            static_cast<void>(QTest::qWaitFor([this] { return !page()->isWaitingNext(); }, 1000));
         }
         QVERIFY(LearnSheet::finishedDialog() && LearnSheet::finishedDialog()->isVisible());
         shot(QStringLiteral("06_finished_dialog"));

@@ -3,10 +3,13 @@
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QHostAddress>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTcpSocket>
 #include <QUrl>
 
 #include <httplib.h>
@@ -661,6 +664,25 @@ private slots:
         QCOMPARE(second.store().rowsSince(uid, "mem", 0).size(), size_t(1));
         // The demo account is seeded once, not again on every start.
         QVERIFY(second.store().accountByEmail(StandinStore::DemoEmail));
+    }
+
+    // A client that keeps a connection open with a request not yet whole
+    // does not hold a stop for the server's read time (five seconds).
+    void aStopEndsConnectionsKeptOpen()
+    {
+        QTcpSocket client;
+        client.connectToHost(QHostAddress::LocalHost, quint16(m_server->port()));
+        QVERIFY(client.waitForConnected(5000));
+        // A whole request answered: a worker of the server holds the connection.
+        client.write("GET /nothing HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        QByteArray reply;
+        QVERIFY(QTest::qWaitFor([&] { return (reply += client.readAll()).contains("\r\n\r\n"); }, 5000));
+        client.write("GET /nothing HTTP/1.1\r\n");
+        QVERIFY(client.waitForBytesWritten(5000));
+        QElapsedTimer clock;
+        clock.start();
+        m_server->stop();
+        QVERIFY2(clock.elapsed() < 2500, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
     }
 
     void speechRunsTheProgramWithoutAShell()

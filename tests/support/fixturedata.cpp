@@ -132,8 +132,12 @@ QSqlDatabase DataFixture::open(const QString& file)
         m_connections << name;
     }
     QSqlDatabase db = QSqlDatabase::database(name, false);
-    if (!db.isOpen())
-        db.open();
+    if (!db.isOpen() && db.open()) {
+        // What a fixture writes to set a test up need not outlive a power
+        // cut: without a disk sync for every statement a fixture is made
+        // several times faster.
+        QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous = OFF"));
+    }
     return db;
 }
 

@@ -25,11 +25,7 @@ inline QString pageText(QWebEngineView* view)
         text = result;
         done = true;
     });
-    QElapsedTimer clock;
-    clock.start();
-    while (!done && clock.elapsed() < 10000)
-        QTest::qWait(20);
-    return text;
+    return QTest::qWaitFor([&] { return done; }, 10000) ? text : QString();
 }
 
 } // namespace VokTest

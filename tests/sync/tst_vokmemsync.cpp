@@ -352,7 +352,7 @@ private slots:
         driver.start();
         // The body is built and posted; the server sits on it.
         QVERIFY(QTest::qWaitFor([&] { return driver.events().contains("started 7"); }, 5000));
-        QTest::qWait(300);
+        QVERIFY(QTest::qWaitFor([&] { return !m_standin->server().switches().contains("/sync3/dynamicData"); }, 5000));
         exec("update mems set level = 6, ts = ts + 10, sync = 0 where krid = ?", {Krid1});
         addStudy(2);
         QVERIFY(QTest::qWaitFor([&] { return driver.isFinished(); }, 20000));

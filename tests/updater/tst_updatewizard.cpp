@@ -225,18 +225,19 @@ QPushButton* TestUpdateWizard::visibleButton(const QString& text) const
 
 TovMessageBox* TestUpdateWizard::waitForBox()
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 15000) {
-        // Boxes stand alone, or over the window once it shows.
-        const QList<QWidget*> widgets = QApplication::allWidgets();
-        for (QWidget* widget : widgets) {
-            if (auto* box = qobject_cast<TovMessageBox*>(widget); box && box->isVisible())
-                return box;
-        }
-        QTest::qWait(20);
-    }
-    return nullptr;
+    TovMessageBox* shown = nullptr;
+    QTest::qWaitFor(
+        [&] {
+            // Boxes stand alone, or over the window once it shows.
+            const QList<QWidget*> widgets = QApplication::allWidgets();
+            for (QWidget* widget : widgets) {
+                if (auto* box = qobject_cast<TovMessageBox*>(widget); box && box->isVisible())
+                    shown = box;
+            }
+            return shown != nullptr;
+        },
+        15000);
+    return shown;
 }
 
 QStringList TestUpdateWizard::dataFiles() const
