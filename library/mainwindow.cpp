@@ -71,6 +71,7 @@ MainWindow::MainWindow(bool autoLogin, QWidget* parent)
     : TovMainWindow(parent)
     , m_autoLogin(autoLogin)
 {
+    m_flow = new VokAccountFlow(this);
     // The home page reads the reference tables (knowledge bases, group and
     // grade names) while it is built, before anyone has signed in.
     VokDatabase::instance()->ensureCoreFile();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tovmainwindow.h"
+#include "vokaccountflow.h"
 #include "voklogsheet.h"
 
 class BookTextSheet;
@@ -129,7 +130,7 @@ public:
 
     // ---- Account, sync and closing (mainwindowaccount.cpp) ----
     // A manual sync waits this long after the last one.
-    static constexpr int SyncIntervalSecs = 60;
+    static constexpr int SyncIntervalSecs = VokAccountFlow::SyncIntervalSecs;
     // The refusal of a manual sync closes itself after this time.
     static constexpr int SelfClosingBoxMs = 5000;
     // A manual sync that finished says so in its box for this long.
@@ -138,7 +139,9 @@ public:
     // sync in the future (the clock was set back) counts as long ago.
     static int syncWaitSeconds(qint64 now, qint64 lastSync, bool ignoreInterval);
     SyncMessageBox* syncMessageBox() const;
-    bool isSyncingBeforeClose() const { return m_syncBeforeClose; }
+    bool isSyncingBeforeClose() const;
+    // The account and closing rules the window shows the boxes of.
+    VokAccountFlow* accountFlow() const { return m_flow; }
 
 signals:
     void signalSheetClosed(VokSheet* sheet);
@@ -292,12 +295,12 @@ private:
     void connectSync();
     // The "syncing" question; true when nothing syncs or the user stopped it.
     bool stopSyncingAsked(const QString& question);
-    // The user whose unsynchronised rows a close uploads.
-    static QString closingUserId();
-    static bool hasUnsyncedData();
-    // Queues the learning data and the user info for upload.
-    static bool queueCloseSync();
+    // The flow's signals, each to the box it asks for.
+    void connectFlow();
+    void showSyncEnded(bool manual, bool finished);
+    void reportSyncFailure(bool network);
     void showSyncBeforeCloseBox();
+    void hideSyncBeforeCloseBox();
     void showSyncBeforeCloseFailedBox();
     // The failure box of a sync the user asked for, with what failed.
     void reportManualSyncFailure(int type, int code);
@@ -312,12 +315,7 @@ private:
     QPointer<TovMessageBox> m_syncBeforeCloseBox;
     QPointer<TovMessageBox> m_syncFailedBox;
     QPointer<VokMigrateProgress> m_migrateProgress;
-    // A close waits for the final sync.
-    bool m_syncBeforeClose = false;
-    // A sync the user asked for runs: its end or its first failure is told.
-    bool m_manualSync = false;
-    // The learning data of that sync reached the server.
-    bool m_manualSyncUploaded = false;
+    VokAccountFlow* m_flow = nullptr;
     // A page was asked whether the program may close and answers later.
     bool m_closing = false;
     QPointer<EvaluateOptionSheet> m_evaluateOptionSheet;

@@ -62,9 +62,6 @@
 
 namespace {
 
-// The notebook the guest's data is kept under on every computer.
-const QString GuestNotebookId = QStringLiteral("8ebe039bf8c5df3252f914c0");
-
 QString syncingText()
 {
     return MainWindow::tr("Syncing user info, please wait...");
@@ -262,17 +259,13 @@ void MainWindow::onLogout()
 {
     if (!stopSyncingAsked(tr("It's syncing with server, Are you sure to logout?")))
         return;
-    // The home page's counts of the user leaving stop here: none of them
-    // reaches the page after the next user signed in.
-    if (VokReminderController::hasInstance())
-        VokReminderController::instance()->cancelAndWait();
+    m_flow->logout();
     LoginSheet* sheet = loginSheet();
     sheet->reset(QString(), false);
     if (!outerWidget()->isVisible())
         showWindow(true);
     showAccountSheet(sheet);
-    // The next start waits for a login instead of signing in by itself.
-    AppPref::instance()->setValue(QStringLiteral("logout"), 1);
+    m_flow->rememberLogout();
 }
 
 void MainWindow::onLoginFailed(const QString& message)
@@ -287,7 +280,7 @@ void MainWindow::onLoginFailed(const QString& message)
 void MainWindow::onLoginSucceed()
 {
     // The close waits for its own sync; a login on the way changes nothing.
-    if (m_syncBeforeClose)
+    if (m_flow->isSyncingBeforeClose())
         return;
     const bool fromMigration = sender() == VokDataMigrate::instance();
     if (m_loginSheet)
@@ -304,14 +297,8 @@ void MainWindow::onLoginSucceed()
         m_migrateProgress->startMigrate();
         return;
     }
-    VokDataSyncController* controller = syncer();
-    controller->setIgnoreSyncInterval(true);
-    if (VokSessionController::isVisitor()) {
-        controller->syncBooks();
-        controller->syncPacksMd5();
-    } else if (VokSessionController::instance()->loginState() != VokSessionController::LocalData) {
+    if (m_flow->afterLogin())
         onSync();
-    }
 }
 
 void MainWindow::onRegister()
@@ -420,18 +407,32 @@ void MainWindow::connectSync()
     connect(controller, &VokDataSyncController::syncStarted, this, &MainWindow::onSyncStarted);
     connect(controller, &VokDataSyncController::syncEnded, this, &MainWindow::onSyncEnded);
     connect(controller, &VokDataSyncController::syncFailed, this, &MainWindow::onSyncFailed);
-    connect(controller, &VokDataSyncController::syncMemsFinished, this, [this] {
-        m_manualSyncUploaded = m_manualSync;
-    });
+    connect(controller, &VokDataSyncController::syncMemsFinished, m_flow, &VokAccountFlow::onMemsSynced);
     connect(VokLog::instance(), &VokLog::newLog, this, &MainWindow::onNewLog, Qt::QueuedConnection);
     connect(VokDataMigrate::instance(), &VokDataMigrate::migrateFinished, this, &MainWindow::onLoginSucceed,
             Qt::QueuedConnection);
+    connectFlow();
+}
+
+void MainWindow::connectFlow()
+{
+    connect(m_flow, &VokAccountFlow::syncEnded, this, &MainWindow::showSyncEnded);
+    connect(m_flow, &VokAccountFlow::manualSyncFailed, this, &MainWindow::reportManualSyncFailure);
+    connect(m_flow, &VokAccountFlow::backgroundSyncFailed, this, &MainWindow::reportSyncFailure);
+    connect(m_flow, &VokAccountFlow::closeSyncFailed, this, [this] {
+        hideSyncBeforeCloseBox();
+        showSyncBeforeCloseFailedBox();
+    });
+    connect(m_flow, &VokAccountFlow::closeNow, this, [this] {
+        hideSyncBeforeCloseBox();
+        closeProgram();
+    });
+    connect(m_flow, &VokAccountFlow::guestImportOffered, this, &MainWindow::offerGuestImport);
 }
 
 bool MainWindow::stopSyncingAsked(const QString& question)
 {
-    VokDataSyncController* controller = syncer();
-    if (!controller->isSyncing())
+    if (!m_flow->isSyncing())
         return true;
     auto* box = new TovMessageBox(TovMessageBox::Question, question, QString(),
                                   QDialogButtonBox::Yes | QDialogButtonBox::No, QDialogButtonBox::No);
@@ -440,15 +441,18 @@ bool MainWindow::stopSyncingAsked(const QString& question)
     box->deleteLater();
     if (answer != QDialogButtonBox::Yes)
         return false;
-    controller->onLoginFailed();
+    m_flow->stopSyncingForAccount();
     return true;
 }
 
 int MainWindow::syncWaitSeconds(qint64 now, qint64 lastSync, bool ignoreInterval)
 {
-    if (ignoreInterval || now < lastSync || now > lastSync + SyncIntervalSecs)
-        return 0;
-    return int(lastSync + SyncIntervalSecs - now);
+    return VokAccountFlow::syncWaitSeconds(now, lastSync, ignoreInterval);
+}
+
+bool MainWindow::isSyncingBeforeClose() const
+{
+    return m_flow->isSyncingBeforeClose();
 }
 
 SyncMessageBox* MainWindow::syncMessageBox() const
@@ -458,17 +462,16 @@ SyncMessageBox* MainWindow::syncMessageBox() const
 
 void MainWindow::onSync()
 {
+    int wait = 0;
+    const VokAccountFlow::ManualSync asked = m_flow->manualSyncAsked(wait);
     // The guest's data stays on this computer: pressing Sync tells why.
-    if (VokSessionController::isVisitor()) {
+    if (asked == VokAccountFlow::ManualSync::NeedsAccount) {
         showSelfClosingBox(tr("Sync keeps your learning on the server and needs an account.\n"
                               "Please sign in or register first."),
                            QStringLiteral("syncNeedsAccountMsgBox"));
         return;
     }
-    VokDataSyncController* controller = syncer();
-    const qint64 now = VokClock::instance()->msecsSinceEpoch() / 1000;
-    const int wait = syncWaitSeconds(now, controller->lastSyncTime(), controller->ignoreSyncInterval());
-    if (wait > 0) {
+    if (asked == VokAccountFlow::ManualSync::TooSoon) {
         QString text;
         const bool japanese = AppPref::instance()->isJapaneseEdition();
         if (!japanese)
@@ -489,13 +492,7 @@ void MainWindow::onSync()
     }
     m_syncMsgBox->postMessage(syncingText());
     m_syncMsgBox->releaseAndAdjust();
-    m_manualSync = true;
-    m_manualSyncUploaded = false;
-    controller->syncAll();
-    if (!qobject_cast<QAction*>(sender())) {
-        controller->syncBooks();
-        controller->syncPacksMd5();
-    }
+    m_flow->startManualSync(qobject_cast<QAction*>(sender()) != nullptr);
 }
 
 void MainWindow::onSyncStarted()
@@ -516,22 +513,19 @@ void MainWindow::refreshLearnInfo()
 {
     // The home page's figures, tasks and current book all read the answers.
     m_home->mainFrame()->onUserLearnInfoChanged();
-    VokDataSyncController* controller = syncer();
-    if (controller->isSyncing())
-        return;
     // Fresh answers may go up at once, whatever the last sync was.
-    controller->setIgnoreSyncInterval(true);
-    setSyncButtonDirty(true);
+    if (m_flow->answersChanged())
+        setSyncButtonDirty(true);
 }
 
 void MainWindow::onSyncEnded()
 {
-    syncer()->setIgnoreSyncInterval(false);
+    m_flow->onSyncEnded();
+}
+
+void MainWindow::showSyncEnded(bool manual, bool finished)
+{
     setSyncButtonDirty(false);
-    const bool manual = m_manualSync;
-    const bool finished = manual && m_manualSyncUploaded;
-    m_manualSync = false;
-    m_manualSyncUploaded = false;
     // A sync the user asked for may end before its box is up (the login it
     // waited for fell back at once): the box is told all the same.
     if (m_syncMsgBox && (manual || m_syncMsgBox->isVisible())) {
@@ -547,52 +541,27 @@ void MainWindow::onSyncEnded()
             m_syncMsgBox->postMessage(QString());
         }
     }
-    if (m_syncBeforeClose) {
-        m_syncBeforeClose = false;
-        if (m_syncBeforeCloseBox) {
-            m_syncBeforeCloseBox->hide();
-            m_syncBeforeCloseBox->deleteLater();
-        }
-        // A job may have failed quietly (the login did not come back): what
-        // is still not on the server is not left behind without asking.
-        if (hasUnsyncedData()) {
-            showSyncBeforeCloseFailedBox();
-            return;
-        }
-        closeProgram();
-        return;
+}
+
+void MainWindow::hideSyncBeforeCloseBox()
+{
+    if (m_syncBeforeCloseBox) {
+        m_syncBeforeCloseBox->hide();
+        m_syncBeforeCloseBox->deleteLater();
     }
-    offerGuestImport();
 }
 
 void MainWindow::onSyncFailed(int code)
 {
-    // The job that failed is still the head of the queue while this runs.
-    const int type = syncer()->currentType();
-    if (m_manualSync && !m_syncBeforeClose) {
-        m_manualSync = false;
-        reportManualSyncFailure(type, code);
-        return;
-    }
-    if (VokSessionController::instance()->loginState() == VokSessionController::LocalData)
-        return;
-    if (m_syncBeforeClose) {
-        m_syncBeforeClose = false;
-        if (m_syncBeforeCloseBox) {
-            m_syncBeforeCloseBox->hide();
-            m_syncBeforeCloseBox->deleteLater();
-        }
-        showSyncBeforeCloseFailedBox();
-        return;
-    }
+    m_flow->onSyncFailed(code);
+}
+
+void MainWindow::reportSyncFailure(bool network)
+{
     // A failure is told once, and only for a sync the user asked for: the
     // background jobs fail again and again while the network is down.
     if (m_syncFailedBox || !m_syncMsgBox || !m_syncMsgBox->isVisible())
         return;
-    // No answer at all (the server is down, or a portal redirected the
-    // request) is the network's fault as much as a failed answer is; only
-    // an answer the program could not use points at the session.
-    const bool network = code == VokDataSyncBase::HttpFailure || code == VokDataSyncBase::NoAnswer;
     const QString text = network ? syncFailedText() : tr("sync failed ,please relogin and try again.");
     m_syncFailedBox = TovMessageBox::warning(text, QString(), true);
     m_syncFailedBox->setObjectName(QStringLiteral("syncFailedMsgBox"));
@@ -665,14 +634,7 @@ void MainWindow::onLearnFinished(int learned, const QString& bookId, int kbiid)
 
 void MainWindow::offerGuestImport()
 {
-    VokDatabase* database = VokDatabase::instance();
-    const QString uid = AppPref::instance()->currentUserId();
-    if (uid.isEmpty() || uid == AppPref::visitorUserId() || findChild<TovMessageBox*>(QStringLiteral("importMsgBox")))
-        return;
-    if (!database->hasVisitorData() || database->firstLoginUserId() != uid || VokMem::instance()->hasMems(uid))
-        return;
-    const QString notebook = VokUsers::instance()->currentNotebookId();
-    if (!notebook.isEmpty() && VokBooks::instance()->bookById(notebook).itemCount(false) > 0)
+    if (findChild<TovMessageBox*>(QStringLiteral("importMsgBox")))
         return;
     auto* box = new TovMessageBox(TovMessageBox::Question, tr("import user data from visitor?"), QString(),
                                   QDialogButtonBox::Yes | QDialogButtonBox::No, QDialogButtonBox::No);
@@ -683,8 +645,7 @@ void MainWindow::offerGuestImport()
 
 void MainWindow::importGuestData()
 {
-    const QString uid = AppPref::instance()->currentUserId();
-    if (!VokDatabase::instance()->copyUserData(AppPref::visitorUserId(), GuestNotebookId, uid)) {
+    if (!m_flow->importGuestData()) {
         TovMessageBox::warning(tr("The visitor's data could not be imported."), QString(), true);
         return;
     }
@@ -719,25 +680,19 @@ void MainWindow::onMsgClicked(int button)
     const QString name = box->objectName();
     if (name == QLatin1String("syncMsgBox")) {
         // The sync box is kept for the next sync.
-        if (button == QDialogButtonBox::Close) {
-            m_manualSync = false;
-            syncer()->stopSync();
-        }
+        if (button == QDialogButtonBox::Close)
+            m_flow->stopManualSync();
         return;
     }
     box->deleteLater();
     if (name == QLatin1String("syncBeforeCloseMsgBox")) {
         if (button == QDialogButtonBox::Close) {
-            m_syncBeforeClose = false;
+            m_flow->giveUpCloseSync();
             closeProgram();
         }
     } else if (name == QLatin1String("syncBeforeCloseFailedMsgBox")) {
         if (button == QDialogButtonBox::Yes || button == QDialogButtonBox::Ok) {
-            // The retry starts from fresh jobs: a job that failed keeps its
-            // failed state until the controller resets it.
-            if (!syncer()->isSyncing())
-                syncer()->stopSync();
-            if (queueCloseSync())
+            if (m_flow->retryCloseSync())
                 showSyncBeforeCloseBox();
             else
                 closeProgram();
@@ -755,33 +710,8 @@ void MainWindow::onMsgClicked(int button)
 
 // ---- Closing ----
 
-QString MainWindow::closingUserId()
-{
-    // After a logout the program works for the guest.
-    if (AppPref::instance()->value(QStringLiteral("logout")).toInt() != 0)
-        return AppPref::visitorUserId();
-    return AppPref::instance()->currentUserId();
-}
-
-bool MainWindow::hasUnsyncedData()
-{
-    const QString uid = closingUserId();
-    if (uid.isEmpty() || !VokDatabase::hasInstance())
-        return false;
-    return !VokUserPrefs::instance()->dataForSync(uid).isEmpty() || !VokMem::instance()->dataForSync(uid).isEmpty();
-}
-
-bool MainWindow::queueCloseSync()
-{
-    VokDataSyncController* controller = syncer();
-    const bool mems = controller->syncMems();
-    const bool userInfo = controller->syncUserInfo();
-    return mems && userInfo;
-}
-
 void MainWindow::showSyncBeforeCloseBox()
 {
-    m_syncBeforeClose = true;
     m_syncBeforeCloseBox = new TovMessageBox(TovMessageBox::Alert, syncingText(), QString(),
                                              QDialogButtonBox::Close);
     m_syncBeforeCloseBox->setObjectName(QStringLiteral("syncBeforeCloseMsgBox"));
@@ -823,11 +753,11 @@ void MainWindow::closeEvent(QCloseEvent* event)
         TovMainWindow::closeEvent(event);
         return;
     }
-    if (m_closing || m_syncBeforeClose) {
+    if (m_closing || m_flow->isSyncingBeforeClose()) {
         event->ignore();
         return;
     }
-    const bool syncing = syncer()->isSyncing();
+    const bool syncing = m_flow->isSyncing();
     if (!canCloseAllSheets()) {
         event->ignore();
         return;
@@ -844,7 +774,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
         }
     } else {
         Vok::stopAllSound();
-        if (hasUnsyncedData() && queueCloseSync()) {
+        if (!m_flow->closeAsked()) {
             showSyncBeforeCloseBox();
             event->ignore();
             return;
@@ -861,11 +791,8 @@ void MainWindow::closeProgram()
 
 void MainWindow::finishClose(QCloseEvent* event)
 {
-    syncer()->stopSync();
-    VokSessionController::instance()->reset();
+    m_flow->finishClose();
     event->accept();
-    if (VokAppMemStat::hasInstance())
-        VokAppMemStat::instance()->stop();
     TovMainWindow::closeEvent(event);
 }
 
