@@ -48,6 +48,7 @@ class VokTrendPatternSheet;
 class VokUserinfoStat;
 class VokUserRemind;
 class VokMigrateProgress;
+class VokPageNavigator;
 class QModelIndex;
 
 // The program's one top-level window: the skinned main window frame with the
@@ -58,6 +59,10 @@ class QModelIndex;
 class MainWindow : public TovMainWindow
 {
     Q_OBJECT
+    // The navigator connects the pages to the window's slots and reads the
+    // window's home page, size and boxes.
+    friend class VokPageNavigator;
+
 public:
     // The size the window takes at least for the learn page.
     static constexpr int LearnWidth = 760;
@@ -124,7 +129,10 @@ public:
     VokTrendPatternSheet* trendSheet();
     // Whether "Learn" goes on from the book list to the study options once a
     // book was chosen there.
-    bool selectsBookForLearn() const { return m_selectBookForLearn; }
+    bool selectsBookForLearn() const;
+    // The object whose signal the window's slot now runs for: the navigator
+    // asks where a road was taken from (the tool bar, the learn page).
+    QObject* signalSender() const { return sender(); }
     // The kbases "review all" runs through, in order.
     std::vector<int> reviewKbaseOrder() const;
 
@@ -244,12 +252,7 @@ private:
     // The account controller's answers and the sync the window follows.
     void connectAccount();
     // Parents a new page to the page area, hidden, reporting its closing.
-    void adoptSheet(VokSheet* sheet);
     // Shows an account or web page with room for its form.
-    void showAccountSheet(VokSheet* sheet);
-    void ensureExamPages();
-    void ensureEvaluatePages();
-    HistorySheet* historySheet();
     // The entries of the current-book panel that open the estimate and
     // auto-play, until the home page comes.
 
@@ -257,39 +260,12 @@ private:
     // Set by quitWithoutAsking(): a close that follows asks no page.
     bool m_quitting = false;
     QPointer<VokLogSheet> m_logSheet;
-    QPointer<LearnSheet> m_learnSheet;
-    QPointer<DictSheet> m_dictSheet;
-    QPointer<VokPackDetailSheet> m_packDetailSheet;
-    QPointer<BookTextSheet> m_bookTextSheet;
-    QPointer<LoginSheet> m_loginSheet;
-    QPointer<RegisterSheet> m_registerSheet;
-    QPointer<AskForRecoverPasswordSheet> m_askForRecoverPasswordSheet;
-    QPointer<RecoverPasswordSheet> m_recoverPasswordSheet;
-    QPointer<ChangePasswordSheet> m_changePasswordSheet;
-    QPointer<HtmlViewSheet> m_htmlViewSheet;
-    QPointer<VokHelpSheet> m_helpSheet;
-    QPointer<ProductInfoSheet> m_productInfoSheet;
-    QPointer<VokLicenseSheet> m_licenseSheet;
-    QPointer<ExamOptionSheet> m_examOptionSheet;
-    QPointer<ExamSheet> m_examSheet;
-    QPointer<HistorySheet> m_historySheet;
 
     // ---- Navigation (mainwindownavigation.cpp) ----
     // The study option dialog's choices show the learn or the play page;
     // made once, before either page exists.
-    void connectStudyOptions();
     // The kbase whose figures the home page shows.
     int statKbaseId() const;
-    void adoptFullSheet(VokSheet* sheet);
-    QPointer<KrecordSheet> m_krecordSheet;
-    QPointer<DetailKrecordSheet> m_detailKrecordSheet;
-    QPointer<BookAppSheet> m_bookAppSheet;
-    QPointer<VokBookListSheet> m_bookListSheet;
-    QPointer<VokTrendPatternSheet> m_trendSheet;
-    QPointer<VokUserRemind> m_taskPanel;
-    QPointer<VokUserinfoStat> m_infoPanel;
-    bool m_studyOptionsConnected = false;
-    bool m_selectBookForLearn = false;
 
     // ---- Account, sync and closing (mainwindowaccount.cpp) ----
     void connectSync();
@@ -306,7 +282,6 @@ private:
     void reportManualSyncFailure(int type, int code);
     void offerGuestImport();
     void importGuestData();
-    void downloadPackAsked(TovMessageBox* box);
     // Stops syncing, signs off and lets the framework close the window.
     void closeProgram();
     void finishClose(QCloseEvent* event);
@@ -316,11 +291,9 @@ private:
     QPointer<TovMessageBox> m_syncFailedBox;
     QPointer<VokMigrateProgress> m_migrateProgress;
     VokAccountFlow* m_flow = nullptr;
+    VokPageNavigator* m_pages = nullptr;
     // A page was asked whether the program may close and answers later.
     bool m_closing = false;
-    QPointer<EvaluateOptionSheet> m_evaluateOptionSheet;
-    QPointer<EvaluateSheet> m_evaluateSheet;
-    QPointer<PlaySheet> m_playSheet;
 
     // ---- Construction and wiring: the home page, the settings pages and
     // the tool bar of the edition.
@@ -341,12 +314,9 @@ public slots:
 
 private:
     void connectHomePage();
-    void createSettingSheet();
     void buildToolBar();
 
     MainSheet* m_home = nullptr;
-    SettingSheet* m_settingSheet = nullptr;
-    QPointer<LearnSettingSheet> m_learnSettingSheet;
 
     // ---- The account controller's data version notices.
 public slots:

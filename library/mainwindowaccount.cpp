@@ -51,6 +51,7 @@
 #include "vokmemsave.h"
 #include "vokmigrateprogress.h"
 #include "vokpacks.h"
+#include "vokpagenavigator.h"
 #include "vokremindercontroller.h"
 #include "voksession.h"
 #include "voksessioncontroller.h"
@@ -139,110 +140,6 @@ void MainWindow::connectAccount()
     connectSync();
 }
 
-void MainWindow::adoptSheet(VokSheet* sheet)
-{
-    sheet->hide();
-    connect(sheet, &VokSheet::goBack, this, &MainWindow::onSheetClosed);
-}
-
-void MainWindow::showAccountSheet(VokSheet* sheet)
-{
-    makeRoom(AccountWidth, AccountHeight);
-    showSheet(sheet);
-}
-
-LoginSheet* MainWindow::loginSheet()
-{
-    if (m_loginSheet)
-        return m_loginSheet;
-    m_loginSheet = new LoginSheet(centralWidget());
-    adoptSheet(m_loginSheet);
-    connect(m_loginSheet, &LoginSheet::registerClicked, this, &MainWindow::onRegister);
-    connect(m_loginSheet, &LoginSheet::getBackPassword, this, &MainWindow::onAskForRecoverPassword);
-    connect(m_loginSheet, &LoginSheet::loadHtmlFile, this, &MainWindow::onLoadHtmlFile);
-    return m_loginSheet;
-}
-
-RegisterSheet* MainWindow::registerSheet()
-{
-    if (m_registerSheet)
-        return m_registerSheet;
-    m_registerSheet = new RegisterSheet(centralWidget());
-    adoptSheet(m_registerSheet);
-    connect(m_registerSheet, &RegisterSheet::regSucceed, this, &MainWindow::onRegSucceed);
-    connect(m_registerSheet, &RegisterSheet::viewLicense, this, &MainWindow::onViewLicense);
-    return m_registerSheet;
-}
-
-AskForRecoverPasswordSheet* MainWindow::askForRecoverPasswordSheet()
-{
-    if (m_askForRecoverPasswordSheet)
-        return m_askForRecoverPasswordSheet;
-    m_askForRecoverPasswordSheet = new AskForRecoverPasswordSheet(centralWidget());
-    adoptSheet(m_askForRecoverPasswordSheet);
-    connect(m_askForRecoverPasswordSheet, &AskForRecoverPasswordSheet::askForRecoverPasswordSucceed, this,
-            &MainWindow::onRecoverPassword);
-    return m_askForRecoverPasswordSheet;
-}
-
-RecoverPasswordSheet* MainWindow::recoverPasswordSheet()
-{
-    if (m_recoverPasswordSheet)
-        return m_recoverPasswordSheet;
-    m_recoverPasswordSheet = new RecoverPasswordSheet(centralWidget());
-    adoptSheet(m_recoverPasswordSheet);
-    connect(m_recoverPasswordSheet, &RecoverPasswordSheet::recoverPasswordSucceed, this, &MainWindow::onRegSucceed);
-    return m_recoverPasswordSheet;
-}
-
-ChangePasswordSheet* MainWindow::changePasswordSheet()
-{
-    if (m_changePasswordSheet)
-        return m_changePasswordSheet;
-    m_changePasswordSheet = new ChangePasswordSheet(centralWidget());
-    adoptSheet(m_changePasswordSheet);
-    connect(m_changePasswordSheet, &ChangePasswordSheet::changePasswordSucceed, this,
-            &MainWindow::onChangePasswordSucceed);
-    return m_changePasswordSheet;
-}
-
-HtmlViewSheet* MainWindow::htmlViewSheet()
-{
-    if (m_htmlViewSheet)
-        return m_htmlViewSheet;
-    m_htmlViewSheet = new HtmlViewSheet(centralWidget());
-    adoptSheet(m_htmlViewSheet);
-    connect(m_htmlViewSheet, &HtmlViewSheet::startReg, this, &MainWindow::onRegister);
-    return m_htmlViewSheet;
-}
-
-VokHelpSheet* MainWindow::helpSheet()
-{
-    if (!m_helpSheet) {
-        m_helpSheet = new VokHelpSheet(centralWidget());
-        adoptSheet(m_helpSheet);
-    }
-    return m_helpSheet;
-}
-
-ProductInfoSheet* MainWindow::productInfoSheet()
-{
-    if (!m_productInfoSheet) {
-        m_productInfoSheet = new ProductInfoSheet(centralWidget());
-        adoptSheet(m_productInfoSheet);
-    }
-    return m_productInfoSheet;
-}
-
-VokLicenseSheet* MainWindow::licenseSheet()
-{
-    if (!m_licenseSheet) {
-        m_licenseSheet = new VokLicenseSheet(centralWidget());
-        adoptSheet(m_licenseSheet);
-    }
-    return m_licenseSheet;
-}
-
 void MainWindow::onLogin()
 {
     if (AppPref::instance()->isOnlineMode() && !stopSyncingAsked(tr("It's syncing with server, Are you sure to logout?")))
@@ -251,7 +148,7 @@ void MainWindow::onLogin()
     LoginSheet* sheet = loginSheet();
     if (!outerWidget()->isVisible())
         showWindow(true);
-    showAccountSheet(sheet);
+    m_pages->showAccountSheet(sheet);
     sheet->reset(QString(), false);
 }
 
@@ -264,17 +161,17 @@ void MainWindow::onLogout()
     sheet->reset(QString(), false);
     if (!outerWidget()->isVisible())
         showWindow(true);
-    showAccountSheet(sheet);
+    m_pages->showAccountSheet(sheet);
     m_flow->rememberLogout();
 }
 
 void MainWindow::onLoginFailed(const QString& message)
 {
-    if (m_loginSheet && m_loginSheet->isVisible())
+    if (m_pages->m_loginSheet && m_pages->m_loginSheet->isVisible())
         return;
     onLogin();
     TovMessageBox* box = TovMessageBox::information(message + tr("please login again."), QString());
-    connect(box, &TovMessageBox::clicked, m_loginSheet.data(), &VokSheet::onMsgClicked);
+    connect(box, &TovMessageBox::clicked, m_pages->m_loginSheet.data(), &VokSheet::onMsgClicked);
 }
 
 void MainWindow::onLoginSucceed()
@@ -283,10 +180,10 @@ void MainWindow::onLoginSucceed()
     if (m_flow->isSyncingBeforeClose())
         return;
     const bool fromMigration = sender() == VokDataMigrate::instance();
-    if (m_loginSheet)
-        m_loginSheet->onLoginSucceed();
-    if (m_registerSheet)
-        m_registerSheet->clearInputs();
+    if (m_pages->m_loginSheet)
+        m_pages->m_loginSheet->onLoginSucceed();
+    if (m_pages->m_registerSheet)
+        m_pages->m_registerSheet->clearInputs();
     const QString uid = AppPref::instance()->currentUserId();
     const QString oldFile = VokDatabase::instance()->oldDatabaseFile(uid, 1);
     if (!fromMigration && !oldFile.isEmpty() && QFile::exists(oldFile)) {
@@ -299,104 +196,6 @@ void MainWindow::onLoginSucceed()
     }
     if (m_flow->afterLogin())
         onSync();
-}
-
-void MainWindow::onRegister()
-{
-    RegisterSheet* sheet = registerSheet();
-    sheet->showSheet();
-    showAccountSheet(sheet);
-}
-
-void MainWindow::onRegSucceed(const QString& account)
-{
-    const bool fromRegistration = sender() == m_registerSheet;
-    if (!stopSyncingAsked(tr("It's syncing with server, Are you sure to logout?")))
-        return;
-    LoginSheet* sheet = loginSheet();
-    sheet->reset(account, fromRegistration);
-    AppPref::instance()->setAutoLogin(true);
-    if (!outerWidget()->isVisible())
-        showWindow(true);
-    showAccountSheet(sheet);
-}
-
-void MainWindow::onAskForRecoverPassword()
-{
-    AskForRecoverPasswordSheet* sheet = askForRecoverPasswordSheet();
-    sheet->requestCheckCodeLater();
-    showAccountSheet(sheet);
-}
-
-void MainWindow::onRecoverPassword(const QString& account)
-{
-    RecoverPasswordSheet* sheet = recoverPasswordSheet();
-    sheet->showFor(account);
-    showAccountSheet(sheet);
-}
-
-void MainWindow::onChangePassword()
-{
-    if (VokSessionController::isVisitor())
-        return;
-    ChangePasswordSheet* sheet = changePasswordSheet();
-    sheet->showSheet();
-    showAccountSheet(sheet);
-}
-
-void MainWindow::onChangePasswordSucceed(const QString& password)
-{
-    VokSessionController::instance()->setPassword(password);
-    AppPref::instance()->setSavedPassword(password);
-}
-
-void MainWindow::onLoadUrl(const QString& url, const QString& title)
-{
-    HtmlViewSheet* sheet = htmlViewSheet();
-    sheet->loadUrl(url, title);
-    showAccountSheet(sheet);
-}
-
-void MainWindow::onLoadHtmlFile(const QString& file, const QString& title)
-{
-    HtmlViewSheet* sheet = htmlViewSheet();
-    sheet->loadHtmlFile(file, title);
-    showAccountSheet(sheet);
-}
-
-void MainWindow::onHelp()
-{
-    VokHelpSheet* sheet = helpSheet();
-    sheet->loadHelp();
-    showAccountSheet(sheet);
-}
-
-void MainWindow::on_helptopics()
-{
-    onHelp();
-}
-
-void MainWindow::on_aboutPage()
-{
-    AboutDialog* dialog = AboutDialog::existing();
-    if (!dialog) {
-        dialog = AboutDialog::instance();
-        connect(dialog, &AboutDialog::feedback, this, &MainWindow::onLoadUrl);
-    }
-    if (!dialog->isVisible())
-        dialog->releaseAndAdjust();
-}
-
-void MainWindow::onProductInfo()
-{
-    ProductInfoSheet* sheet = productInfoSheet();
-    sheet->loadPage();
-    showAccountSheet(sheet);
-}
-
-void MainWindow::onViewLicense()
-{
-    showAccountSheet(licenseSheet());
 }
 
 // ---- Sync ----
@@ -610,7 +409,7 @@ void MainWindow::onLearnFinished(int learned, const QString& bookId, int kbiid)
         VokShareDlg::instance()->setLearnedCount(learned);
         // The share dialog asks after the next count of the task panel, at
         // most once a day (once a week when the user said so).
-        if (m_taskPanel && !AppPref::instance()->isJapaneseEdition())
+        if (m_pages->m_taskPanel && !AppPref::instance()->isJapaneseEdition())
             VokShareDlg::instance()->proposeAfterLearning(learned);
     }
     refreshLearnInfo();
@@ -650,26 +449,13 @@ void MainWindow::importGuestData()
         return;
     }
     refreshLearnInfo();
-    if (m_taskPanel)
-        m_taskPanel->initPanel();
-    if (m_bookListSheet)
-        m_bookListSheet->refreshNotebook();
+    if (m_pages->m_taskPanel)
+        m_pages->m_taskPanel->initPanel();
+    if (m_pages->m_bookListSheet)
+        m_pages->m_bookListSheet->refreshNotebook();
 }
 
 // ---- Boxes ----
-
-void MainWindow::downloadPackAsked(TovMessageBox* box)
-{
-    const int packId = box->property("packId").toInt();
-    VokDataSyncController* controller = syncer();
-    controller->downloadPack(packId, false);
-    if (box->property("checkVoice").toBool() && VokPacks::instance()->packFlag(packId)
-        && !VokPacks::instance()->isInstalled(packId))
-        controller->downloadPack(packId, true);
-    VokSheetManager* stack = VokSheetManager::instance();
-    if (stack->count() == 0 || !qobject_cast<VokBookListSheet*>(stack->at(0)))
-        onEnterPack(packId);
-}
 
 void MainWindow::onMsgClicked(int button)
 {
@@ -704,7 +490,7 @@ void MainWindow::onMsgClicked(int button)
             importGuestData();
     } else if (name == QLatin1String("downloadPackDialog")) {
         if (button == QDialogButtonBox::Yes)
-            downloadPackAsked(box);
+            m_pages->downloadPackAsked(box);
     }
 }
 
@@ -738,7 +524,8 @@ bool MainWindow::canCloseAllSheets()
             continue;
         // A learning, exam or estimate session asks the user and answers
         // later through exitNotify; every further close waits for that answer.
-        m_closing = sheet == m_learnSheet || sheet == m_examSheet || sheet == m_evaluateSheet;
+        m_closing =
+            sheet == m_pages->m_learnSheet || sheet == m_pages->m_examSheet || sheet == m_pages->m_evaluateSheet;
         return false;
     }
     return true;
