@@ -23,6 +23,7 @@
 #include "loginsheet.h"
 #include "mainframe.h"
 #include "mainsheet.h"
+#include "mainwindowaccount.h"
 #include "registersheet.h"
 #include "settingsheet.h"
 #include "settingsheetdelegate.h"
@@ -74,6 +75,7 @@ MainWindow::MainWindow(bool autoLogin, QWidget* parent)
 {
     m_flow = new VokAccountFlow(this);
     m_pages = new VokPageNavigator(*this);
+    m_account = new MainWindowAccount(*this);
     // The home page reads the reference tables (knowledge bases, group and
     // grade names) while it is built, before anyone has signed in.
     VokDatabase::instance()->ensureCoreFile();
@@ -91,7 +93,7 @@ MainWindow::MainWindow(bool autoLogin, QWidget* parent)
     setWindowTitle(QStringLiteral("Kalvo"));
     restoreLayout();
     // The window's menu exists from here on.
-    connectAccount();
+    m_account->connectAccount();
     setTitleBarMode(1);
     // After the framework's own restore, so the geometry this window saved
     // last has the final word.
@@ -698,4 +700,96 @@ void MainWindow::onStudyPlay(int index)
 bool MainWindow::selectsBookForLearn() const
 {
     return m_pages->m_selectBookForLearn;
+}
+
+int MainWindow::syncWaitSeconds(qint64 now, qint64 lastSync, bool ignoreInterval)
+{
+    return VokAccountFlow::syncWaitSeconds(now, lastSync, ignoreInterval);
+}
+
+// ---- The account side, done by MainWindowAccount ----
+
+void MainWindow::onLogin()
+{
+    m_account->onLogin();
+}
+
+void MainWindow::onLogout()
+{
+    m_account->onLogout();
+}
+
+void MainWindow::onLoginFailed(const QString& message)
+{
+    m_account->onLoginFailed(message);
+}
+
+void MainWindow::onLoginSucceed()
+{
+    m_account->onLoginSucceed();
+}
+
+bool MainWindow::isSyncingBeforeClose() const
+{
+    return m_account->isSyncingBeforeClose();
+}
+
+SyncMessageBox* MainWindow::syncMessageBox() const
+{
+    return m_account->syncMessageBox();
+}
+
+void MainWindow::onSync()
+{
+    m_account->onSync();
+}
+
+void MainWindow::onSyncStarted()
+{
+    m_account->onSyncStarted();
+}
+
+void MainWindow::refreshLearnInfo()
+{
+    m_account->refreshLearnInfo();
+}
+
+void MainWindow::onSyncEnded()
+{
+    m_account->onSyncEnded();
+}
+
+void MainWindow::onSyncFailed(int code)
+{
+    m_account->onSyncFailed(code);
+}
+
+void MainWindow::onNewLog(const QString& line)
+{
+    m_account->onNewLog(line);
+}
+
+void MainWindow::onLearnFinished(int learned, const QString& bookId, int kbiid)
+{
+    m_account->onLearnFinished(learned, bookId, kbiid);
+}
+
+void MainWindow::onMsgClicked(int button)
+{
+    m_account->onMsgClicked(button);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    m_account->closeEvent(event);
+}
+
+void MainWindow::quitWithoutAsking()
+{
+    m_account->quitWithoutAsking();
+}
+
+void MainWindow::onExitNofity(bool exit)
+{
+    m_account->onExitNofity(exit);
 }

@@ -49,6 +49,7 @@ class VokUserinfoStat;
 class VokUserRemind;
 class VokMigrateProgress;
 class VokPageNavigator;
+class MainWindowAccount;
 class QModelIndex;
 
 // The program's one top-level window: the skinned main window frame with the
@@ -62,6 +63,7 @@ class MainWindow : public TovMainWindow
     // The navigator connects the pages to the window's slots and reads the
     // window's home page, size and boxes.
     friend class VokPageNavigator;
+    friend class MainWindowAccount;
 
 public:
     // The size the window takes at least for the learn page.
@@ -136,7 +138,7 @@ public:
     // The kbases "review all" runs through, in order.
     std::vector<int> reviewKbaseOrder() const;
 
-    // ---- Account, sync and closing (mainwindowaccount.cpp) ----
+    // ---- Account, sync and closing (MainWindowAccount, VokAccountFlow) ----
     // A manual sync waits this long after the last one.
     static constexpr int SyncIntervalSecs = VokAccountFlow::SyncIntervalSecs;
     // The refusal of a manual sync closes itself after this time.
@@ -208,7 +210,7 @@ public slots:
     // choice by itself.
     void onPlayOption();
 
-    // ---- Navigation slots (mainwindownavigation.cpp) ----
+    // ---- Navigation slots (VokPageNavigator) ----
     void onLearn();
     void onStudyOption();
     void onLearnAppBook(const QString& bookId, int count);
@@ -226,7 +228,7 @@ public slots:
     void onDoProductUpdate();
     void onReviewKbase(int kbiid);
 
-    // ---- Account, sync and closing slots (mainwindowaccount.cpp) ----
+    // ---- Account, sync and closing slots (MainWindowAccount) ----
     void onSync();
     void onSyncStarted();
     void onSyncFailed(int code);
@@ -248,52 +250,15 @@ private:
     // Enlarges the window to at least that size, centred again.
     void makeRoom(int width, int height);
     void saveWindowGeometry();
-    bool canCloseAllSheets();
-    // The account controller's answers and the sync the window follows.
-    void connectAccount();
-    // Parents a new page to the page area, hidden, reporting its closing.
-    // Shows an account or web page with room for its form.
-    // The entries of the current-book panel that open the estimate and
-    // auto-play, until the home page comes.
 
     bool m_autoLogin = true;
-    // Set by quitWithoutAsking(): a close that follows asks no page.
-    bool m_quitting = false;
     QPointer<VokLogSheet> m_logSheet;
 
-    // ---- Navigation (mainwindownavigation.cpp) ----
-    // The study option dialog's choices show the learn or the play page;
-    // made once, before either page exists.
-    // The kbase whose figures the home page shows.
-    int statKbaseId() const;
-
-    // ---- Account, sync and closing (mainwindowaccount.cpp) ----
-    void connectSync();
-    // The "syncing" question; true when nothing syncs or the user stopped it.
-    bool stopSyncingAsked(const QString& question);
-    // The flow's signals, each to the box it asks for.
-    void connectFlow();
-    void showSyncEnded(bool manual, bool finished);
-    void reportSyncFailure(bool network);
-    void showSyncBeforeCloseBox();
-    void hideSyncBeforeCloseBox();
-    void showSyncBeforeCloseFailedBox();
-    // The failure box of a sync the user asked for, with what failed.
-    void reportManualSyncFailure(int type, int code);
-    void offerGuestImport();
-    void importGuestData();
-    // Stops syncing, signs off and lets the framework close the window.
-    void closeProgram();
-    void finishClose(QCloseEvent* event);
-    void setSyncButtonDirty(bool dirty);
-    QPointer<SyncMessageBox> m_syncMsgBox;
-    QPointer<TovMessageBox> m_syncBeforeCloseBox;
-    QPointer<TovMessageBox> m_syncFailedBox;
-    QPointer<VokMigrateProgress> m_migrateProgress;
+    // The account and closing rules, the pages with the roads between them,
+    // and the account side that shows the rules' boxes.
     VokAccountFlow* m_flow = nullptr;
     VokPageNavigator* m_pages = nullptr;
-    // A page was asked whether the program may close and answers later.
-    bool m_closing = false;
+    MainWindowAccount* m_account = nullptr;
 
     // ---- Construction and wiring: the home page, the settings pages and
     // the tool bar of the edition.

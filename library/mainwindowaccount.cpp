@@ -3,6 +3,8 @@
 // about dialog, the answers of the account controller it follows, the
 // manual sync, and the closing road that first uploads what the user
 // learned and never drops it without asking.
+#include "mainwindowaccount.h"
+
 #include "mainwindow.h"
 
 #include <QAction>
@@ -130,108 +132,112 @@ QString syncFailureDetail(int type, int code)
 
 } // namespace
 
-void MainWindow::connectAccount()
+MainWindowAccount::MainWindowAccount(MainWindow& window)
+    : QObject(&window)
+    , m_window(window)
+{ }
+
+void MainWindowAccount::connectAccount()
 {
     VokSessionController* account = VokSessionController::instance();
-    connect(account, &VokSessionController::loginFailed, this, &MainWindow::onLoginFailed);
-    connect(account, &VokSessionController::loginSucceed, this, &MainWindow::onLoginSucceed, Qt::QueuedConnection);
-    connect(account, &VokSessionController::dataVersionChanged, this, &MainWindow::onDataVersionChanged);
-    connect(account, &VokSessionController::dataVersionUpdated, this, &MainWindow::onDataVersionUpdated);
+    connect(account, &VokSessionController::loginFailed, &m_window, &MainWindow::onLoginFailed);
+    connect(account, &VokSessionController::loginSucceed, &m_window, &MainWindow::onLoginSucceed, Qt::QueuedConnection);
+    connect(account, &VokSessionController::dataVersionChanged, &m_window, &MainWindow::onDataVersionChanged);
+    connect(account, &VokSessionController::dataVersionUpdated, &m_window, &MainWindow::onDataVersionUpdated);
     connectSync();
 }
 
-void MainWindow::onLogin()
+void MainWindowAccount::onLogin()
 {
-    if (AppPref::instance()->isOnlineMode() && !stopSyncingAsked(tr("It's syncing with server, Are you sure to logout?")))
+    if (AppPref::instance()->isOnlineMode()
+        && !stopSyncingAsked(MainWindow::tr("It's syncing with server, Are you sure to logout?")))
         return;
     VokLog::info(QStringLiteral("MainWindow::onLogin showing the login page."));
-    LoginSheet* sheet = loginSheet();
-    if (!outerWidget()->isVisible())
-        showWindow(true);
-    m_pages->showAccountSheet(sheet);
+    LoginSheet* sheet = m_window.loginSheet();
+    if (!m_window.outerWidget()->isVisible())
+        m_window.showWindow(true);
+    m_window.m_pages->showAccountSheet(sheet);
     sheet->reset(QString(), false);
 }
 
-void MainWindow::onLogout()
+void MainWindowAccount::onLogout()
 {
-    if (!stopSyncingAsked(tr("It's syncing with server, Are you sure to logout?")))
+    if (!stopSyncingAsked(MainWindow::tr("It's syncing with server, Are you sure to logout?")))
         return;
-    m_flow->logout();
-    LoginSheet* sheet = loginSheet();
+    m_window.m_flow->logout();
+    LoginSheet* sheet = m_window.loginSheet();
     sheet->reset(QString(), false);
-    if (!outerWidget()->isVisible())
-        showWindow(true);
-    m_pages->showAccountSheet(sheet);
-    m_flow->rememberLogout();
+    if (!m_window.outerWidget()->isVisible())
+        m_window.showWindow(true);
+    m_window.m_pages->showAccountSheet(sheet);
+    m_window.m_flow->rememberLogout();
 }
 
-void MainWindow::onLoginFailed(const QString& message)
+void MainWindowAccount::onLoginFailed(const QString& message)
 {
-    if (m_pages->m_loginSheet && m_pages->m_loginSheet->isVisible())
+    if (m_window.m_pages->m_loginSheet && m_window.m_pages->m_loginSheet->isVisible())
         return;
     onLogin();
-    TovMessageBox* box = TovMessageBox::information(message + tr("please login again."), QString());
-    connect(box, &TovMessageBox::clicked, m_pages->m_loginSheet.data(), &VokSheet::onMsgClicked);
+    TovMessageBox* box = TovMessageBox::information(message + MainWindow::tr("please login again."), QString());
+    connect(box, &TovMessageBox::clicked, m_window.m_pages->m_loginSheet.data(), &VokSheet::onMsgClicked);
 }
 
-void MainWindow::onLoginSucceed()
+void MainWindowAccount::onLoginSucceed()
 {
     // The close waits for its own sync; a login on the way changes nothing.
-    if (m_flow->isSyncingBeforeClose())
+    if (m_window.m_flow->isSyncingBeforeClose())
         return;
-    const bool fromMigration = sender() == VokDataMigrate::instance();
-    if (m_pages->m_loginSheet)
-        m_pages->m_loginSheet->onLoginSucceed();
-    if (m_pages->m_registerSheet)
-        m_pages->m_registerSheet->clearInputs();
+    const bool fromMigration = m_window.signalSender() == VokDataMigrate::instance();
+    if (m_window.m_pages->m_loginSheet)
+        m_window.m_pages->m_loginSheet->onLoginSucceed();
+    if (m_window.m_pages->m_registerSheet)
+        m_window.m_pages->m_registerSheet->clearInputs();
     const QString uid = AppPref::instance()->currentUserId();
     const QString oldFile = VokDatabase::instance()->oldDatabaseFile(uid, 1);
     if (!fromMigration && !oldFile.isEmpty() && QFile::exists(oldFile)) {
         // The data of the previous version comes over first; the copy calls
         // this again when it has finished.
         if (!m_migrateProgress)
-            m_migrateProgress = new VokMigrateProgress(VokDataMigrate::instance(), this);
+            m_migrateProgress = new VokMigrateProgress(VokDataMigrate::instance(), &m_window);
         m_migrateProgress->startMigrate();
         return;
     }
-    if (m_flow->afterLogin())
+    if (m_window.m_flow->afterLogin())
         onSync();
 }
 
-// ---- Sync ----
-
-void MainWindow::connectSync()
+void MainWindowAccount::connectSync()
 {
     VokDataSyncController* controller = syncer();
-    connect(controller, &VokDataSyncController::syncStarted, this, &MainWindow::onSyncStarted);
-    connect(controller, &VokDataSyncController::syncEnded, this, &MainWindow::onSyncEnded);
-    connect(controller, &VokDataSyncController::syncFailed, this, &MainWindow::onSyncFailed);
-    connect(controller, &VokDataSyncController::syncMemsFinished, m_flow, &VokAccountFlow::onMemsSynced);
-    connect(VokLog::instance(), &VokLog::newLog, this, &MainWindow::onNewLog, Qt::QueuedConnection);
-    connect(VokDataMigrate::instance(), &VokDataMigrate::migrateFinished, this, &MainWindow::onLoginSucceed,
+    connect(controller, &VokDataSyncController::syncStarted, &m_window, &MainWindow::onSyncStarted);
+    connect(controller, &VokDataSyncController::syncEnded, &m_window, &MainWindow::onSyncEnded);
+    connect(controller, &VokDataSyncController::syncFailed, &m_window, &MainWindow::onSyncFailed);
+    connect(controller, &VokDataSyncController::syncMemsFinished, m_window.m_flow, &VokAccountFlow::onMemsSynced);
+    connect(VokLog::instance(), &VokLog::newLog, &m_window, &MainWindow::onNewLog, Qt::QueuedConnection);
+    connect(VokDataMigrate::instance(), &VokDataMigrate::migrateFinished, &m_window, &MainWindow::onLoginSucceed,
             Qt::QueuedConnection);
     connectFlow();
 }
 
-void MainWindow::connectFlow()
+void MainWindowAccount::connectFlow()
 {
-    connect(m_flow, &VokAccountFlow::syncEnded, this, &MainWindow::showSyncEnded);
-    connect(m_flow, &VokAccountFlow::manualSyncFailed, this, &MainWindow::reportManualSyncFailure);
-    connect(m_flow, &VokAccountFlow::backgroundSyncFailed, this, &MainWindow::reportSyncFailure);
-    connect(m_flow, &VokAccountFlow::closeSyncFailed, this, [this] {
+    connect(m_window.m_flow, &VokAccountFlow::syncEnded, this, &MainWindowAccount::showSyncEnded);
+    connect(m_window.m_flow, &VokAccountFlow::manualSyncFailed, this, &MainWindowAccount::reportManualSyncFailure);
+    connect(m_window.m_flow, &VokAccountFlow::backgroundSyncFailed, this, &MainWindowAccount::reportSyncFailure);
+    connect(m_window.m_flow, &VokAccountFlow::closeSyncFailed, this, [this] {
         hideSyncBeforeCloseBox();
         showSyncBeforeCloseFailedBox();
     });
-    connect(m_flow, &VokAccountFlow::closeNow, this, [this] {
+    connect(m_window.m_flow, &VokAccountFlow::closeNow, this, [this] {
         hideSyncBeforeCloseBox();
         closeProgram();
     });
-    connect(m_flow, &VokAccountFlow::guestImportOffered, this, &MainWindow::offerGuestImport);
+    connect(m_window.m_flow, &VokAccountFlow::guestImportOffered, this, &MainWindowAccount::offerGuestImport);
 }
 
-bool MainWindow::stopSyncingAsked(const QString& question)
+bool MainWindowAccount::stopSyncingAsked(const QString& question)
 {
-    if (!m_flow->isSyncing())
+    if (!m_window.m_flow->isSyncing())
         return true;
     auto* box = new TovMessageBox(TovMessageBox::Question, question, QString(),
                                   QDialogButtonBox::Yes | QDialogButtonBox::No, QDialogButtonBox::No);
@@ -240,33 +246,28 @@ bool MainWindow::stopSyncingAsked(const QString& question)
     box->deleteLater();
     if (answer != QDialogButtonBox::Yes)
         return false;
-    m_flow->stopSyncingForAccount();
+    m_window.m_flow->stopSyncingForAccount();
     return true;
 }
 
-int MainWindow::syncWaitSeconds(qint64 now, qint64 lastSync, bool ignoreInterval)
+bool MainWindowAccount::isSyncingBeforeClose() const
 {
-    return VokAccountFlow::syncWaitSeconds(now, lastSync, ignoreInterval);
+    return m_window.m_flow->isSyncingBeforeClose();
 }
 
-bool MainWindow::isSyncingBeforeClose() const
-{
-    return m_flow->isSyncingBeforeClose();
-}
-
-SyncMessageBox* MainWindow::syncMessageBox() const
+SyncMessageBox* MainWindowAccount::syncMessageBox() const
 {
     return m_syncMsgBox;
 }
 
-void MainWindow::onSync()
+void MainWindowAccount::onSync()
 {
     int wait = 0;
-    const VokAccountFlow::ManualSync asked = m_flow->manualSyncAsked(wait);
+    const VokAccountFlow::ManualSync asked = m_window.m_flow->manualSyncAsked(wait);
     // The guest's data stays on this computer: pressing Sync tells why.
     if (asked == VokAccountFlow::ManualSync::NeedsAccount) {
-        showSelfClosingBox(tr("Sync keeps your learning on the server and needs an account.\n"
-                              "Please sign in or register first."),
+        showSelfClosingBox(MainWindow::tr("Sync keeps your learning on the server and needs an account.\n"
+                                          "Please sign in or register first."),
                            QStringLiteral("syncNeedsAccountMsgBox"));
         return;
     }
@@ -274,8 +275,8 @@ void MainWindow::onSync()
         QString text;
         const bool japanese = AppPref::instance()->isJapaneseEdition();
         if (!japanese)
-            text = tr("Please does not sync.") + "\n\n";
-        text += tr("Please try %1 seconds later.").arg(wait);
+            text = MainWindow::tr("Please does not sync.") + "\n\n";
+        text += MainWindow::tr("Please try %1 seconds later.").arg(wait);
         if (!japanese)
             text += "\n";
         // The refusal goes by itself.
@@ -287,20 +288,20 @@ void MainWindow::onSync()
     if (!m_syncMsgBox) {
         m_syncMsgBox = new SyncMessageBox;
         m_syncMsgBox->setObjectName(QStringLiteral("syncMsgBox"));
-        connect(m_syncMsgBox, &TovMessageBox::clicked, this, &MainWindow::onMsgClicked);
+        connect(m_syncMsgBox, &TovMessageBox::clicked, &m_window, &MainWindow::onMsgClicked);
     }
     m_syncMsgBox->postMessage(syncingText());
     m_syncMsgBox->releaseAndAdjust();
-    m_flow->startManualSync(qobject_cast<QAction*>(sender()) != nullptr);
+    m_window.m_flow->startManualSync(qobject_cast<QAction*>(m_window.signalSender()) != nullptr);
 }
 
-void MainWindow::onSyncStarted()
+void MainWindowAccount::onSyncStarted()
 {
 }
 
-void MainWindow::setSyncButtonDirty(bool dirty)
+void MainWindowAccount::setSyncButtonDirty(bool dirty)
 {
-    auto* button = centralWidget()->findChild<QToolButton*>(QStringLiteral("sync"));
+    auto* button = m_window.centralWidget()->findChild<QToolButton*>(QStringLiteral("sync"));
     if (!button)
         return;
     button->setProperty("dirty", dirty);
@@ -308,21 +309,21 @@ void MainWindow::setSyncButtonDirty(bool dirty)
     button->style()->polish(button);
 }
 
-void MainWindow::refreshLearnInfo()
+void MainWindowAccount::refreshLearnInfo()
 {
     // The home page's figures, tasks and current book all read the answers.
-    m_home->mainFrame()->onUserLearnInfoChanged();
+    m_window.m_home->mainFrame()->onUserLearnInfoChanged();
     // Fresh answers may go up at once, whatever the last sync was.
-    if (m_flow->answersChanged())
+    if (m_window.m_flow->answersChanged())
         setSyncButtonDirty(true);
 }
 
-void MainWindow::onSyncEnded()
+void MainWindowAccount::onSyncEnded()
 {
-    m_flow->onSyncEnded();
+    m_window.m_flow->onSyncEnded();
 }
 
-void MainWindow::showSyncEnded(bool manual, bool finished)
+void MainWindowAccount::showSyncEnded(bool manual, bool finished)
 {
     setSyncButtonDirty(false);
     // A sync the user asked for may end before its box is up (the login it
@@ -330,9 +331,9 @@ void MainWindow::showSyncEnded(bool manual, bool finished)
     if (m_syncMsgBox && (manual || m_syncMsgBox->isVisible())) {
         if (finished) {
             // The user asked for it: the box says it is done, then goes.
-            m_syncMsgBox->postMessage(tr("Sync finished."));
+            m_syncMsgBox->postMessage(MainWindow::tr("Sync finished."));
             QPointer<SyncMessageBox> box = m_syncMsgBox;
-            QTimer::singleShot(SyncDoneShownMs, box, [box] {
+            QTimer::singleShot(MainWindow::SyncDoneShownMs, box, [box] {
                 if (box)
                     box->postMessage(QString());
             });
@@ -342,7 +343,7 @@ void MainWindow::showSyncEnded(bool manual, bool finished)
     }
 }
 
-void MainWindow::hideSyncBeforeCloseBox()
+void MainWindowAccount::hideSyncBeforeCloseBox()
 {
     if (m_syncBeforeCloseBox) {
         m_syncBeforeCloseBox->hide();
@@ -350,25 +351,25 @@ void MainWindow::hideSyncBeforeCloseBox()
     }
 }
 
-void MainWindow::onSyncFailed(int code)
+void MainWindowAccount::onSyncFailed(int code)
 {
-    m_flow->onSyncFailed(code);
+    m_window.m_flow->onSyncFailed(code);
 }
 
-void MainWindow::reportSyncFailure(bool network)
+void MainWindowAccount::reportSyncFailure(bool network)
 {
     // A failure is told once, and only for a sync the user asked for: the
     // background jobs fail again and again while the network is down.
     if (m_syncFailedBox || !m_syncMsgBox || !m_syncMsgBox->isVisible())
         return;
-    const QString text = network ? syncFailedText() : tr("sync failed ,please relogin and try again.");
+    const QString text = network ? syncFailedText() : MainWindow::tr("sync failed ,please relogin and try again.");
     m_syncFailedBox = TovMessageBox::warning(text, QString(), true);
     m_syncFailedBox->setObjectName(QStringLiteral("syncFailedMsgBox"));
     // Gone once answered, so the next failed sync is told again.
     connect(m_syncFailedBox, &TovMessageBox::clicked, m_syncFailedBox, &QObject::deleteLater);
 }
 
-void MainWindow::reportManualSyncFailure(int type, int code)
+void MainWindowAccount::reportManualSyncFailure(int type, int code)
 {
     // The sync box goes; the failure box says what failed and why, whether
     // or not the account now works on the local data.
@@ -377,14 +378,14 @@ void MainWindow::reportManualSyncFailure(int type, int code)
     if (m_syncFailedBox)
         return;
     const bool network = code == VokDataSyncBase::HttpFailure || code == VokDataSyncBase::NoAnswer;
-    const QString text = network ? syncFailedText() : tr("sync failed ,please relogin and try again.");
+    const QString text = network ? syncFailedText() : MainWindow::tr("sync failed ,please relogin and try again.");
     m_syncFailedBox = TovMessageBox::warning(text + QLatin1Char('\n') + syncFailureDetail(type, code), QString(), true);
     m_syncFailedBox->setObjectName(QStringLiteral("syncFailedMsgBox"));
     // Gone once answered, so the next failed sync is told again.
     connect(m_syncFailedBox, &TovMessageBox::clicked, m_syncFailedBox, &QObject::deleteLater);
 }
 
-void MainWindow::onNewLog(const QString& line)
+void MainWindowAccount::onNewLog(const QString& line)
 {
     QWidget* box = m_syncMsgBox ? static_cast<QWidget*>(m_syncMsgBox) : m_syncBeforeCloseBox.data();
     QFont font = QApplication::font();
@@ -399,7 +400,7 @@ void MainWindow::onNewLog(const QString& line)
         m_syncBeforeCloseBox->setInformativeText(shown);
 }
 
-void MainWindow::onLearnFinished(int learned, const QString& bookId, int kbiid)
+void MainWindowAccount::onLearnFinished(int learned, const QString& bookId, int kbiid)
 {
     VokLog::info(QStringLiteral("MainWindow::onLearnFinished %1 items of book %2, kbase %3.")
                      .arg(learned)
@@ -409,7 +410,7 @@ void MainWindow::onLearnFinished(int learned, const QString& bookId, int kbiid)
         VokShareDlg::instance()->setLearnedCount(learned);
         // The share dialog asks after the next count of the task panel, at
         // most once a day (once a week when the user said so).
-        if (m_pages->m_taskPanel && !AppPref::instance()->isJapaneseEdition())
+        if (m_window.m_pages->m_taskPanel && !AppPref::instance()->isJapaneseEdition())
             VokShareDlg::instance()->proposeAfterLearning(learned);
     }
     refreshLearnInfo();
@@ -426,40 +427,36 @@ void MainWindow::onLearnFinished(int learned, const QString& bookId, int kbiid)
     if (bits)
         reminder->addTask(bits);
     // The picture wall and the album show what was just learned.
-    m_home->mainFrame()->refreshPanel();
+    m_window.m_home->mainFrame()->refreshPanel();
 }
 
-// ---- The guest's data ----
-
-void MainWindow::offerGuestImport()
+void MainWindowAccount::offerGuestImport()
 {
-    if (findChild<TovMessageBox*>(QStringLiteral("importMsgBox")))
+    if (m_window.findChild<TovMessageBox*>(QStringLiteral("importMsgBox")))
         return;
-    auto* box = new TovMessageBox(TovMessageBox::Question, tr("import user data from visitor?"), QString(),
+    auto* box = new TovMessageBox(TovMessageBox::Question, MainWindow::tr("import user data from visitor?"), QString(),
                                   QDialogButtonBox::Yes | QDialogButtonBox::No, QDialogButtonBox::No);
     box->setObjectName(QStringLiteral("importMsgBox"));
-    connect(box, &TovMessageBox::clicked, this, &MainWindow::onMsgClicked);
+    connect(box, &TovMessageBox::clicked, &m_window, &MainWindow::onMsgClicked);
     box->releaseAndAdjust();
 }
 
-void MainWindow::importGuestData()
+void MainWindowAccount::importGuestData()
 {
-    if (!m_flow->importGuestData()) {
-        TovMessageBox::warning(tr("The visitor's data could not be imported."), QString(), true);
+    if (!m_window.m_flow->importGuestData()) {
+        TovMessageBox::warning(MainWindow::tr("The visitor's data could not be imported."), QString(), true);
         return;
     }
     refreshLearnInfo();
-    if (m_pages->m_taskPanel)
-        m_pages->m_taskPanel->initPanel();
-    if (m_pages->m_bookListSheet)
-        m_pages->m_bookListSheet->refreshNotebook();
+    if (m_window.m_pages->m_taskPanel)
+        m_window.m_pages->m_taskPanel->initPanel();
+    if (m_window.m_pages->m_bookListSheet)
+        m_window.m_pages->m_bookListSheet->refreshNotebook();
 }
 
-// ---- Boxes ----
-
-void MainWindow::onMsgClicked(int button)
+void MainWindowAccount::onMsgClicked(int button)
 {
-    auto* box = qobject_cast<TovMessageBox*>(sender());
+    auto* box = qobject_cast<TovMessageBox*>(m_window.signalSender());
     if (!box)
         return;
     box->hide();
@@ -467,18 +464,18 @@ void MainWindow::onMsgClicked(int button)
     if (name == QLatin1String("syncMsgBox")) {
         // The sync box is kept for the next sync.
         if (button == QDialogButtonBox::Close)
-            m_flow->stopManualSync();
+            m_window.m_flow->stopManualSync();
         return;
     }
     box->deleteLater();
     if (name == QLatin1String("syncBeforeCloseMsgBox")) {
         if (button == QDialogButtonBox::Close) {
-            m_flow->giveUpCloseSync();
+            m_window.m_flow->giveUpCloseSync();
             closeProgram();
         }
     } else if (name == QLatin1String("syncBeforeCloseFailedMsgBox")) {
         if (button == QDialogButtonBox::Yes || button == QDialogButtonBox::Ok) {
-            if (m_flow->retryCloseSync())
+            if (m_window.m_flow->retryCloseSync())
                 showSyncBeforeCloseBox();
             else
                 closeProgram();
@@ -490,32 +487,30 @@ void MainWindow::onMsgClicked(int button)
             importGuestData();
     } else if (name == QLatin1String("downloadPackDialog")) {
         if (button == QDialogButtonBox::Yes)
-            m_pages->downloadPackAsked(box);
+            m_window.m_pages->downloadPackAsked(box);
     }
 }
 
-// ---- Closing ----
-
-void MainWindow::showSyncBeforeCloseBox()
+void MainWindowAccount::showSyncBeforeCloseBox()
 {
     m_syncBeforeCloseBox = new TovMessageBox(TovMessageBox::Alert, syncingText(), QString(),
                                              QDialogButtonBox::Close);
     m_syncBeforeCloseBox->setObjectName(QStringLiteral("syncBeforeCloseMsgBox"));
-    connect(m_syncBeforeCloseBox, &TovMessageBox::clicked, this, &MainWindow::onMsgClicked);
+    connect(m_syncBeforeCloseBox, &TovMessageBox::clicked, &m_window, &MainWindow::onMsgClicked);
     m_syncBeforeCloseBox->releaseAndAdjust();
 }
 
-void MainWindow::showSyncBeforeCloseFailedBox()
+void MainWindowAccount::showSyncBeforeCloseFailedBox()
 {
     // Yes tries again, No leaves; the rows stay for the next start.
     auto* box = new TovMessageBox(TovMessageBox::Question, syncFailedText(), QString(),
                                   QDialogButtonBox::Yes | QDialogButtonBox::No, QDialogButtonBox::No);
     box->setObjectName(QStringLiteral("syncBeforeCloseFailedMsgBox"));
-    connect(box, &TovMessageBox::clicked, this, &MainWindow::onMsgClicked);
+    connect(box, &TovMessageBox::clicked, &m_window, &MainWindow::onMsgClicked);
     box->releaseAndAdjust();
 }
 
-bool MainWindow::canCloseAllSheets()
+bool MainWindowAccount::canCloseAllSheets()
 {
     VokSheetManager* sheets = VokSheetManager::instance();
     for (int i = 0; i < sheets->count(); ++i) {
@@ -524,34 +519,35 @@ bool MainWindow::canCloseAllSheets()
             continue;
         // A learning, exam or estimate session asks the user and answers
         // later through exitNotify; every further close waits for that answer.
-        m_closing =
-            sheet == m_pages->m_learnSheet || sheet == m_pages->m_examSheet || sheet == m_pages->m_evaluateSheet;
+        m_closing = sheet == m_window.m_pages->m_learnSheet || sheet == m_window.m_pages->m_examSheet
+                    || sheet == m_window.m_pages->m_evaluateSheet;
         return false;
     }
     return true;
 }
 
-void MainWindow::closeEvent(QCloseEvent* event)
+void MainWindowAccount::closeEvent(QCloseEvent* event)
 {
     if (m_quitting) {
         // Nobody is there to answer: the answers are saved on the way out
         // and go up at the next start.
         Vok::stopAllSound();
-        TovMainWindow::closeEvent(event);
+        m_window.TovMainWindow::closeEvent(event);
         return;
     }
-    if (m_closing || m_flow->isSyncingBeforeClose()) {
+    if (m_closing || m_window.m_flow->isSyncingBeforeClose()) {
         event->ignore();
         return;
     }
-    const bool syncing = m_flow->isSyncing();
+    const bool syncing = m_window.m_flow->isSyncing();
     if (!canCloseAllSheets()) {
         event->ignore();
         return;
     }
     if (syncing) {
-        auto* box = new TovMessageBox(TovMessageBox::Question, tr("It's syncing with server, Are you sure to exit?"),
-                                      QString(), QDialogButtonBox::Yes | QDialogButtonBox::No, QDialogButtonBox::No);
+        auto* box = new TovMessageBox(TovMessageBox::Question,
+                                      MainWindow::tr("It's syncing with server, Are you sure to exit?"), QString(),
+                                      QDialogButtonBox::Yes | QDialogButtonBox::No, QDialogButtonBox::No);
         box->setObjectName(QStringLiteral("exitWhileSyncingMsgBox"));
         const int answer = box->execResult();
         box->deleteLater();
@@ -561,7 +557,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
         }
     } else {
         Vok::stopAllSound();
-        if (!m_flow->closeAsked()) {
+        if (!m_window.m_flow->closeAsked()) {
             showSyncBeforeCloseBox();
             event->ignore();
             return;
@@ -570,20 +566,20 @@ void MainWindow::closeEvent(QCloseEvent* event)
     finishClose(event);
 }
 
-void MainWindow::closeProgram()
+void MainWindowAccount::closeProgram()
 {
     QCloseEvent event;
     finishClose(&event);
 }
 
-void MainWindow::finishClose(QCloseEvent* event)
+void MainWindowAccount::finishClose(QCloseEvent* event)
 {
-    m_flow->finishClose();
+    m_window.m_flow->finishClose();
     event->accept();
-    TovMainWindow::closeEvent(event);
+    m_window.TovMainWindow::closeEvent(event);
 }
 
-void MainWindow::quitWithoutAsking()
+void MainWindowAccount::quitWithoutAsking()
 {
     m_quitting = true;
     QCloseEvent event;
@@ -592,7 +588,7 @@ void MainWindow::quitWithoutAsking()
     QCoreApplication::quit();
 }
 
-void MainWindow::onExitNofity(bool exit)
+void MainWindowAccount::onExitNofity(bool exit)
 {
     m_closing = false;
     if (!exit)
@@ -607,5 +603,5 @@ void MainWindow::onExitNofity(bool exit)
     }
     // Then the close goes on as the user asked it: what is not on the server
     // yet goes up first.
-    onExit();
+    m_window.onExit();
 }

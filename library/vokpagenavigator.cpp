@@ -43,6 +43,7 @@
 #include "mainframe.h"
 #include "mainsheet.h"
 #include "mainwindow.h"
+#include "mainwindowaccount.h"
 #include "playsheet.h"
 #include "productinfosheet.h"
 #include "recoverpasswordsheet.h"
@@ -451,7 +452,7 @@ void VokPageNavigator::onRegister()
 void VokPageNavigator::onRegSucceed(const QString& account)
 {
     const bool fromRegistration = m_window.signalSender() == m_registerSheet;
-    if (!m_window.stopSyncingAsked(MainWindow::tr("It's syncing with server, Are you sure to logout?")))
+    if (!m_window.m_account->stopSyncingAsked(MainWindow::tr("It's syncing with server, Are you sure to logout?")))
         return;
     LoginSheet* sheet = loginSheet();
     sheet->reset(account, fromRegistration);

@@ -54,6 +54,7 @@ class VokPageNavigator : public QObject
     Q_OBJECT
     // The window reads the pages it asks (closing, the account boxes).
     friend class MainWindow;
+    friend class MainWindowAccount;
 
 public:
     explicit VokPageNavigator(MainWindow& window);
