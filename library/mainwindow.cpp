@@ -280,24 +280,12 @@ void MainWindow::makeRoom(int width, int height)
 
 void MainWindow::onDataVersionChanged()
 {
-    // The user cannot go on with this version: the box only leads to the
-    // update check.
-    TovMessageBox box(TovMessageBox::Info, tr("Database version is old. Please update!"), tr("Update Tip"),
-                      QDialogButtonBox::Ok, QDialogButtonBox::Ok);
-    box.setObjectName(QStringLiteral("dataVersionChangedMsgBox"));
-    box.setButtonsEnabled(false);
-    box.buttonBox()->button(QDialogButtonBox::Ok)->setText(tr("Check Update"));
-    box.execResult();
-    onDoProductUpdate();
+    m_account->onDataVersionChanged();
 }
 
 void MainWindow::onDataVersionUpdated()
 {
-    TovMessageBox box(TovMessageBox::Info, tr("Database updated."), tr("Data Update"), QDialogButtonBox::Ok,
-                      QDialogButtonBox::Ok);
-    box.setObjectName(QStringLiteral("dataVersionUpdatedMsgBox"));
-    box.execResult();
-    loginSheet();
+    m_account->onDataVersionUpdated();
 }
 
 // ---- The pages and the roads between them, done by VokPageNavigator ----

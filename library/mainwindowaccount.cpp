@@ -15,6 +15,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
@@ -604,4 +605,26 @@ void MainWindowAccount::onExitNofity(bool exit)
     // Then the close goes on as the user asked it: what is not on the server
     // yet goes up first.
     m_window.onExit();
+}
+
+void MainWindowAccount::onDataVersionChanged()
+{
+    // The user cannot go on with this version: the box only leads to the
+    // update check.
+    TovMessageBox box(TovMessageBox::Info, MainWindow::tr("Database version is old. Please update!"),
+                      MainWindow::tr("Update Tip"), QDialogButtonBox::Ok, QDialogButtonBox::Ok);
+    box.setObjectName(QStringLiteral("dataVersionChangedMsgBox"));
+    box.setButtonsEnabled(false);
+    box.buttonBox()->button(QDialogButtonBox::Ok)->setText(MainWindow::tr("Check Update"));
+    box.execResult();
+    m_window.onDoProductUpdate();
+}
+
+void MainWindowAccount::onDataVersionUpdated()
+{
+    TovMessageBox box(TovMessageBox::Info, MainWindow::tr("Database updated."), MainWindow::tr("Data Update"),
+                      QDialogButtonBox::Ok, QDialogButtonBox::Ok);
+    box.setObjectName(QStringLiteral("dataVersionUpdatedMsgBox"));
+    box.execResult();
+    m_window.loginSheet();
 }

@@ -59,6 +59,10 @@ public:
     void finishClose(QCloseEvent* event);
     void quitWithoutAsking();
     void onExitNofity(bool exit);
+    // "Database version is old": the box leads to the update check.
+    void onDataVersionChanged();
+    // "Database updated": the box, then the login page is made ready.
+    void onDataVersionUpdated();
 
 private:
     MainWindow& m_window;
