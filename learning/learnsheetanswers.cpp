@@ -134,7 +134,7 @@ void LearnSheetAnswers::answerItems(int result)
     const bool noReveal = (m_sheet.m_answerShown && dictationFinish) || result == VokLearnAlgorithm::Removed;
     bool pause = false;
     if (result == VokLearnAlgorithm::Forgotten) {
-        const VokUserPref pref = VokUserPrefs::instance()->userPrefById(AppPref::instance()->currentUserId());
+        const VokUserPref pref = VokUserPrefs::instance()->userPrefById(m_sheet.m_controller->pageUid());
         pause = pref.pause_no == -1 || dictationFinish;
     }
     if (!noReveal && m_sheet.m_currentCard && !m_sheet.m_answerShown)
@@ -168,7 +168,7 @@ void LearnSheetAnswers::answerItems(int result)
         m_sheet.m_nextTimer->setSingleShot(true);
         QObject::connect(m_sheet.m_nextTimer, &QTimer::timeout, &m_sheet, &LearnSheet::moveNext);
     }
-    const VokUserPref pref = VokUserPrefs::instance()->userPrefById(AppPref::instance()->currentUserId());
+    const VokUserPref pref = VokUserPrefs::instance()->userPrefById(m_sheet.m_controller->pageUid());
     const int delay = result == 0 ? pref.pause_no : pref.pause_yes;
     m_sheet.m_nextTimer->start(delay > 0 ? delay : DefaultPauseMs);
 }

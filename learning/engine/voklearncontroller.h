@@ -61,6 +61,8 @@ public:
     int pageSerial() const { return m_pageSerial; }
     // The journal of the page on screen (see VokMemSave::keepAnswer).
     QString pageId() const { return m_pageId; }
+    // The user the page on screen is learned by, taken when it was loaded.
+    QString pageUid() const { return m_pageUid; }
     // Item i's entry as finishing the page now would write it.
     VokLearnEntry entryIfFinishedNow(int i) const;
 

@@ -63,11 +63,6 @@ QString VokMemSync::tableOfKind(const QString& kind)
     return number ? VokMemStat::tableName(period, perKbase) : QString();
 }
 
-QByteArray VokMemSync::requestBody()
-{
-    return requestBody(AppPref::instance()->currentUserId());
-}
-
 QByteArray VokMemSync::requestBody(const QString& uid)
 {
     const VokUser user = VokUsers::instance()->localUser(uid);
