@@ -1,4 +1,5 @@
 #include "qtsingleapplication.h"
+#include "vokdebuglog.h"
 #include "voklog.h"
 #include "vokstartup.h"
 
@@ -8,6 +9,8 @@ int main(int argc, char** argv)
     VokLog::instance()->setLevel(2);
     VokStartup::setApplicationAttributes();
     QtSingleApplication app(QString(), argc, argv);
+    // Debug lines go to the debug log, not to the terminal.
+    installDebugLineHandler();
     VokStartup startup(&app);
     return startup.run();
 }

@@ -128,7 +128,7 @@ int VokKbases::loadLocked()
     while (query.next()) {
         VokKbase k;
         k._id = query.value(0).toString();
-        k.name = query.value(1).toString();
+        k.name = ownKbaseName(query.value(1).toString());
         k.type = query.value(2).toInt();
         k.has_guide = query.value(3).toBool();
         k.pronounced = query.value(4).toInt();
@@ -237,12 +237,35 @@ int VokKbases::kbaseIdByLanguage(const QString& languageCode, int subType)
     return 0;
 }
 
+QString VokKbases::ownRankName(const QString& name)
+{
+    // The program's own kbases name their ranks with the program's words:
+    // those read in the edition's language like every other text.
+    if (name == QLatin1String("Learning"))
+        return tr("Learning");
+    if (name == QLatin1String("Almost"))
+        return tr("Almost");
+    if (name == QLatin1String("Finished"))
+        return tr("Finished");
+    if (name == QLatin1String("Known"))
+        return tr("Known");
+    return name;
+}
+
+QString VokKbases::ownKbaseName(const QString& name)
+{
+    // The program's own word stock, named in the edition's language.
+    if (name == QLatin1String("English"))
+        return tr("English");
+    return name;
+}
+
 QMap<int, QString> VokKbases::levelNames(int iid)
 {
     QMap<int, QString> names;
     const VokKbase k = kbase(iid);
     for (const VokRank& rank : k.ranks)
-        names.insert(rank.rank, rank.name);
+        names.insert(rank.rank, ownRankName(rank.name));
     if (k.ranks.isEmpty()) {
         names.insert(1, tr("Learning"));
         names.insert(3, tr("Almost"));

@@ -34,6 +34,10 @@ public:
     QStringList visibleKbaseIds();
 
     QMap<int, QString> levelNames(int iid);
+    // A rank name of the program's own words in the edition's language;
+    // any other name as it stands.
+    static QString ownRankName(const QString& name);
+    static QString ownKbaseName(const QString& name);
     QString levelName(int iid, int rank);
     int rankOfLevel(int iid, int level);
     QPair<int, int> levelRange(int iid, int rank);

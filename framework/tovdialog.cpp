@@ -55,6 +55,10 @@ TovDialog::TovDialog(QWidget* parent, Qt::WindowFlags flags)
     sizingHelper_ = new TovWidgetSizingHelper(this, this);
     setSizingEnabled(false);
     connect(VokSheetManager::instance(), &VokSheetManager::resized, this, &TovDialog::onMainWindowResized);
+    // Hidden until shown: a dialog made ahead of its use lies in the
+    // window's dialog frame and would come up, empty and unsized, with the
+    // next dialog that shows the frame.
+    hide();
 }
 
 TovDialog::~TovDialog()

@@ -34,6 +34,7 @@
 #include "vokpref.h"
 #include "voksheetmanager.h"
 #include "vokutils.h"
+#include "vokwidgetutils.h"
 
 namespace {
 
@@ -233,7 +234,7 @@ bool TovMainWindow::event(QEvent* event)
         break;
     case QEvent::Resize:
         updateDlgFrame();
-        if (centralWidget())
+        if (centralWidget() && holdsThePages())
             VokSheetManager::instance()->resizeSheets(centralWidget()->size());
         break;
     case QEvent::MouseButtonPress:
@@ -252,6 +253,15 @@ bool TovMainWindow::event(QEvent* event)
         break;
     }
     return QMainWindow::event(event);
+}
+
+bool TovMainWindow::holdsThePages() const
+{
+    // The pages live in the program's main window; another window of the
+    // program (the update wizard) resizing must not squeeze them to its
+    // size. Before a main window is registered every window counts.
+    const QWidget* main = Vok::applicationMainWindow();
+    return !main || main == this;
 }
 
 void TovMainWindow::keyPressEvent(QKeyEvent* event)
@@ -462,7 +472,9 @@ int TovMainWindow::chooseAndApplySkin()
     if (isJapaneseEdition())
         return applySkinAt(0) ? 0 : FailedSkin;
     TovSkinItemModel* skins = TovSkinItemModel::instance();
-    const bool randomized = setting(QStringLiteral("skin_randomized"), true).toBool();
+    // A random look is the user's choice, never the first start's: a new
+    // user keeps the default skin from one start to the next.
+    const bool randomized = setting(QStringLiteral("skin_randomized"), false).toBool();
     QString path;
     if (setting(QStringLiteral("skin_version"), 0).toInt() < 3)
         writeSetting(QStringLiteral("skin_version"), 3);
@@ -575,7 +587,7 @@ void TovMainWindow::changeSkin(const QString& path)
 
 int TovMainWindow::currentSkinMenuIndex() const
 {
-    if (setting(QStringLiteral("skin_randomized"), true).toBool())
+    if (setting(QStringLiteral("skin_randomized"), false).toBool())
         return 0;
     const TovSkinItemModel* skins = TovSkinItemModel::instance();
     const int row = skins->rowOf(skins->currentSkin());

@@ -103,6 +103,8 @@ protected:
     void initSkinMenu();
     void createFontMenu();
     bool event(QEvent* event) override;
+    // Whether this window is the one whose resizing resizes the page stack.
+    bool holdsThePages() const;
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -196,21 +197,36 @@ void TovMessageBox::on_btnbox_clicked(QAbstractButton* button)
         result = QDialogButtonBox::Yes;
     accept();
     setProperty("notified", true);
+    const QPointer<TovMessageBox> self(this);
     emit clicked(result);
+    if (self)
+        freeIfAnswered();
 }
 
 void TovMessageBox::closeEvent(QCloseEvent* event)
 {
+    const QPointer<TovMessageBox> self(this);
     if (!property("notified").toBool()) {
         setProperty("notified", true);
         result = QDialogButtonBox::Close;
         emit clicked(QDialogButtonBox::Close);
     }
+    if (!self)
+        return;
     TovDialog::closeEvent(event);
+    freeIfAnswered();
+}
+
+void TovMessageBox::freeIfAnswered()
+{
+    // Nobody keeps a notice: fifty sync errors answered leave no box.
+    if (m_freeWhenAnswered && property("notified").toBool())
+        deleteLater();
 }
 
 TovMessageBox* TovMessageBox::showHeapBox(TovMessageBox* box)
 {
+    box->m_freeWhenAnswered = true;
     box->setProperty("notified", false);
     box->showDialog();
     return box;

@@ -62,8 +62,12 @@ private:
     void buildForm();
     void setIcon(int kind);
     static TovMessageBox* showHeapBox(TovMessageBox* box);
+    // A box of the static helpers frees itself once it has answered; a
+    // receiver that deletes it too does no harm.
+    void freeIfAnswered();
 
     int result = 0;
+    bool m_freeWhenAnswered = false;
     QVBoxLayout* m_outerLayout = nullptr;
     QLabel* m_iconLabel = nullptr;
     QLabel* m_textLabel = nullptr;

@@ -705,8 +705,12 @@ bool TovSkin::apply()
 void TovSkin::applyLinkColour(QApplication* app) const
 {
     // Links in rich text take the palette's link colour, which no style
-    // sheet reaches; Qt's dark blue is unreadable on a dark skin.
-    const QColor accent(property(QStringLiteral("COLOR_ACCENT")));
+    // sheet reaches; Qt's dark blue is unreadable on a dark skin. The skin's
+    // link colour is made to read on its backgrounds.
+    QString link = property(QStringLiteral("COLOR_LINK"));
+    if (link.isEmpty())
+        link = property(QStringLiteral("COLOR_ACCENT"));
+    const QColor accent(link);
     if (!accent.isValid())
         return;
     QPalette palette = app->palette();

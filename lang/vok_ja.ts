@@ -559,6 +559,10 @@
         <source>Comment Successfully!</source>
         <translation>送信しました。</translation>
     </message>
+    <message>
+        <source>Comments need an account: please sign in or register first.</source>
+        <translation>コメントにはアカウントが必要です。先にログインまたは登録してください。</translation>
+    </message>
 </context>
 <context>
     <name>KrecordSheet</name>
@@ -1267,7 +1271,7 @@ Please sign in or register first.</source>
     </message>
     <message>
         <source>Ticket Code:</source>
-        <translation>認証コード：</translation>
+        <translation>メールのリセットコード：</translation>
     </message>
     <message>
         <source>Please input check code.</source>
@@ -1745,6 +1749,10 @@ Please sign in or register first.</source>
         <source>UnDownloaded packs</source>
         <translation>未ダウンロードのパック</translation>
     </message>
+    <message>
+        <source>Notebook (for accounts only)</source>
+        <translation>単語帳（アカウント専用）</translation>
+    </message>
 </context>
 <context>
     <name>VokBookListView</name>
@@ -1909,6 +1917,10 @@ Please sign in or register first.</source>
     <message>
         <source>Unknown</source>
         <translation>不明</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>英語</translation>
     </message>
 </context>
 <context>
@@ -2399,6 +2411,14 @@ Please check your network connection.</source>
     <message>
         <source>Are you sure to quit update wizard?</source>
         <translation>更新ウィザードを終了しますか？</translation>
+    </message>
+    <message>
+        <source>%1 %2 is installed.</source>
+        <translation>%1 %2 をインストールしました。</translation>
+    </message>
+    <message>
+        <source>%1 is still running. Close it, then click &quot;Install&quot; again.</source>
+        <translation>%1 はまだ実行中です。終了してから、もう一度「インストール」をクリックしてください。</translation>
     </message>
 </context>
 <context>

@@ -559,6 +559,10 @@
         <source>Comment Successfully!</source>
         <translation>提交成功！</translation>
     </message>
+    <message>
+        <source>Comments need an account: please sign in or register first.</source>
+        <translation>评论需要账号：请先登录或注册。</translation>
+    </message>
 </context>
 <context>
     <name>KrecordSheet</name>
@@ -1266,7 +1270,7 @@ Please sign in or register first.</source>
     </message>
     <message>
         <source>Ticket Code:</source>
-        <translation>验证码：</translation>
+        <translation>邮件中的重置码：</translation>
     </message>
     <message>
         <source>Please input check code.</source>
@@ -1744,6 +1748,10 @@ Please sign in or register first.</source>
         <source>UnDownloaded packs</source>
         <translation>未下载的课本包</translation>
     </message>
+    <message>
+        <source>Notebook (for accounts only)</source>
+        <translation>生词本（仅限账号用户）</translation>
+    </message>
 </context>
 <context>
     <name>VokBookListView</name>
@@ -1908,6 +1916,10 @@ Please sign in or register first.</source>
     <message>
         <source>Unknown</source>
         <translation>未知</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>英语</translation>
     </message>
 </context>
 <context>
@@ -2398,6 +2410,14 @@ Please check your network connection.</source>
     <message>
         <source>Are you sure to quit update wizard?</source>
         <translation>确定要退出更新向导吗？</translation>
+    </message>
+    <message>
+        <source>%1 %2 is installed.</source>
+        <translation>%1 %2 已安装。</translation>
+    </message>
+    <message>
+        <source>%1 is still running. Close it, then click &quot;Install&quot; again.</source>
+        <translation>%1 仍在运行。请关闭它，然后再次点击“安装”。</translation>
     </message>
 </context>
 <context>

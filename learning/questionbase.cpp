@@ -1,6 +1,7 @@
 #include "questionbase.h"
 
 #include <QAction>
+#include <QColor>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QHBoxLayout>
@@ -384,6 +385,8 @@ void QuestionBase::appendReferenceNotes(QString& text)
 
 QString QuestionBase::notesHtml(bool withDictAnswer)
 {
+    // The skin's colours of the page come with the style sheet's polish.
+    ensurePolished();
     const bool reload = AppPref::instance()->value(QStringLiteral("disable_css_cache"), false).toBool();
     const QString page =
         QuestionNotes::pageTemplate(AppPref::instance()->rootDir() + "/htmls/search_result.html", reload);
@@ -393,8 +396,25 @@ QString QuestionBase::notesHtml(bool withDictAnswer)
     const QString body = QuestionNotes::fullNotes(kind, krecord.notes, found, reference.answer, reference.notes,
                                                   withDictAnswer);
     QString result = page;
+    // The page's colours are the skin's, set on the card.
+    result.replace(QLatin1String("$NOTES_TITLE_BACKGROUND"), m_notesColors.at(0));
+    result.replace(QLatin1String("$NOTES_TITLE"), m_notesColors.at(1));
+    result.replace(QLatin1String("$NOTES_GRAY"), m_notesColors.at(2));
     result.replace(QLatin1String("ACTUAL_RESULTS"), body);
     return result;
+}
+
+void QuestionBase::setNotesColors(const QString& colors)
+{
+    const QStringList parts = colors.split(QLatin1Char(','));
+    if (parts.size() != m_notesColors.size())
+        return;
+    for (const QString& part : parts) {
+        if (!QColor::isValidColor(part.trimmed()))
+            return;
+    }
+    for (int i = 0; i < parts.size(); ++i)
+        m_notesColors[i] = parts.at(i).trimmed();
 }
 
 // ---- Hot keys ----

@@ -2,6 +2,7 @@
 
 #include <QFrame>
 #include <QList>
+#include <QStringList>
 #include <QVector>
 
 #include "vokkrecord.h"
@@ -21,6 +22,10 @@ class QToolButton;
 class QuestionBase : public QFrame
 {
     Q_OBJECT
+    // The colours of the notes page: the section titles' background, their
+    // text, and the grey lines, as "a,b,c"; the skin sets them so the page
+    // reads on its background.
+    Q_PROPERTY(QString notesColors READ notesColors WRITE setNotesColors)
 public:
     // How a card shows its krecord.
     enum DisplayMode {
@@ -49,6 +54,9 @@ public:
     bool speakable = false;
     int rightAnswer = -1;
     int userAnswer = -1;
+
+    QString notesColors() const { return m_notesColors.join(QLatin1Char(',')); }
+    void setNotesColors(const QString& colors);
 
     virtual void setHotKeyEnabled(bool enabled);
     virtual void setOptions(const QVector<QuestionBase*>& options);
@@ -146,6 +154,7 @@ protected:
     bool m_inNotebook = false;
 
 private:
+    QStringList m_notesColors{QStringLiteral("#e7effd"), QStringLiteral("#2563d6"), QStringLiteral("#5f6877")};
     void buildShortcuts();
     void clearShortcuts();
     QShortcut* addShortcut(const QString& key, const QString& objectName);

@@ -188,8 +188,20 @@ void DetailKrecordSheet::showItem(int index)
 {
     if (index < 0 || index == m_currentIndex)
         return;
-    const VokKrecord record = m_source->krecordAt(index, false);
+    VokKrecord record = m_source->krecordAt(index, false);
+    // Items that are not here leave the list as they are reached: the end
+    // may have come closer.
+    const int total = m_source->count();
+    if (total == 0) {
+        closeSheet();
+        return;
+    }
+    if (index >= total) {
+        index = total - 1;
+        record = m_source->krecordAt(index, false);
+    }
     m_currentIndex = index;
+    m_shown = record;
     if (record.id != 0 && record.bkid != m_shownBookId) {
         m_shownBookId = record.bkid;
         setTitle(VokBooks::instance()->bookById(record.bkid).displayName());
@@ -306,7 +318,10 @@ void DetailKrecordSheet::onCurrentChanged(int id)
 
 void DetailKrecordSheet::onKrecordChanged(const QString&)
 {
-    // The list this page follows lost an item: the one shown.
+    // The list was read again (a sync) or lost items: the item on show
+    // stays while the list still holds it.
+    if (m_currentIndex >= 0 && m_model && m_model->holds(m_shown))
+        return;
     if (m_currentIndex >= 0)
         m_source->removeAt(m_currentIndex);
     const int total = m_source->count();

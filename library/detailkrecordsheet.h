@@ -87,6 +87,7 @@ private:
 
     bool m_progress = true;
     int m_currentIndex = -1;
+    VokKrecord m_shown;
     QString m_shownBookId;
     QFrame* m_detailFrame = nullptr;
     QVBoxLayout* m_detailLayout = nullptr;

@@ -53,6 +53,7 @@
 #include "voksheet.h"
 #include "voksheetmanager.h"
 #include "vokstatwidget.h"
+#include "vokupdatehandover.h"
 #include "vokuserbanner.h"
 #include "vokuserinfostat.h"
 #include "vokuserremind.h"
@@ -256,6 +257,13 @@ void MainWindow::onMessageReceived(const QString& message)
     // Another start of the program handed its command line over: the user
     // wants to see the running one.
     VokLog::info(QStringLiteral("MainWindow::onMessageReceived %1").arg(message));
+    const VokPref* pref = Vok::settings();
+    if (pref && message == VokUpdateHandOver::closeRequest(pref->iniAppKey())) {
+        // The updater installs over this program: it ends as its Exit ends
+        // it, without questions nobody may be there to answer.
+        quitWithoutAsking();
+        return;
+    }
     QWidget* outer = outerWidget();
     outer->show();
     outer->setWindowState(outer->windowState() & ~Qt::WindowMinimized);

@@ -407,13 +407,14 @@ void MainWindowAccount::onLearnFinished(int learned, const QString& bookId, int 
                      .arg(learned)
                      .arg(bookId)
                      .arg(kbiid));
-    if (!VokSessionController::isVisitor()) {
-        VokShareDlg::instance()->setLearnedCount(learned);
-        // The share dialog asks after the next count of the task panel, at
-        // most once a day (once a week when the user said so).
-        if (m_window.m_pages->m_taskPanel && !AppPref::instance()->isJapaneseEdition())
-            VokShareDlg::instance()->proposeAfterLearning(learned);
-    }
+    // The share note tells what was just learned whoever shares it; the
+    // proposal itself is for accounts.
+    VokShareDlg::instance()->setLearnedCount(learned);
+    // The share dialog asks after the next count of the task panel, at most
+    // once a day (once a week when the user said so).
+    if (!VokSessionController::isVisitor() && m_window.m_pages->m_taskPanel
+        && !AppPref::instance()->isJapaneseEdition())
+        VokShareDlg::instance()->proposeAfterLearning(learned);
     refreshLearnInfo();
     VokReminderController* reminder = VokReminderController::instance();
     int bits = 0;

@@ -174,7 +174,12 @@ bool VokAccountFlow::guestImportWanted() const
 bool VokAccountFlow::importGuestData()
 {
     const QString uid = AppPref::instance()->currentUserId();
-    return VokDatabase::instance()->copyUserData(AppPref::visitorUserId(), GuestNotebookId, uid);
+    if (!VokDatabase::instance()->copyUserData(AppPref::visitorUserId(), GuestNotebookId, uid))
+        return false;
+    // The visitor's data went to this account; the next account to sign in
+    // here is not offered it again.
+    VokDatabase::instance()->setHasVisitorData(false);
+    return true;
 }
 
 QString VokAccountFlow::closingUserId()

@@ -251,8 +251,28 @@ int VokBookListSheet::currentKbase() const
     return item ? item->data(Qt::UserRole).toInt() : 0;
 }
 
+bool VokBookListSheet::hasNotebook()
+{
+    return !VokUsers::instance()->currentNotebookId().isEmpty();
+}
+
+void VokBookListSheet::updateNotebookButton()
+{
+    QAbstractButton* button = m_buttons ? m_buttons->button(NotebookView) : nullptr;
+    if (!button)
+        return;
+    // The visitor has no notebook: nothing to list, nothing to choose.
+    const bool has = hasNotebook();
+    button->setEnabled(has);
+    button->setToolTip(has ? tr(ViewButtons[NotebookView].title) : tr("Notebook (for accounts only)"));
+}
+
 void VokBookListSheet::onChangeView(int view)
 {
+    // Without a notebook the view would list the library's root and the
+    // choice would empty the current book.
+    if (view == NotebookView && !hasNotebook())
+        return;
     if (view < BareView) {
         m_view = view;
         AppPref::instance()->setValue(filterKey(), view);
@@ -301,10 +321,11 @@ void VokBookListSheet::restoreView()
             m_bookList->load(1, 0);
         return;
     }
+    updateNotebookButton();
     int view = AppPref::instance()->value(filterKey(), 0).toInt();
     if (view < BookAppsView || view > PacksView)
         view = BookAppsView;
-    if (!g_browseMode && view == NotebookView)
+    if ((!g_browseMode || !hasNotebook()) && view == NotebookView)
         view = BookAppsView;
     m_view = view;
     onChangeView(view);
@@ -326,6 +347,7 @@ void VokBookListSheet::setBookIds(const QVector<QString>& ids, const QString& ti
 
 void VokBookListSheet::refreshNotebook()
 {
+    updateNotebookButton();
     if (m_notebookList)
         m_notebookList->setParentBook(VokUsers::instance()->currentNotebookId());
 }

@@ -97,6 +97,9 @@ private:
     void fillKbaseList();
     int currentKbase() const;
     static QString filterKey();
+    // Whether the current user has a notebook (the visitor has none).
+    static bool hasNotebook();
+    void updateNotebookButton();
 
     QFrame* m_bookFrame = nullptr;
     VokBookListView* m_bookList = nullptr;

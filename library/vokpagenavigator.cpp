@@ -147,6 +147,10 @@ void VokPageNavigator::showSheet(VokSheet* sheet)
     // On top before it shows: a dialog the page opens as it shows lies
     // over the page, not under it.
     sheet->raise();
+    // A message a page left as it closed (a password reset that went
+    // through) stays over the page that follows, not hidden under it.
+    if (QFrame* frame = m_window.dialogFrame(); frame && frame->isVisible())
+        frame->raise();
     sheet->show();
 }
 
@@ -831,10 +835,16 @@ void VokPageNavigator::onReviewKbase(int kbiid)
     LearnSheet* sheet = learnSheet();
     m_window.makeRoom(MainWindow::LearnWidth, MainWindow::LearnHeight);
     showSheet(sheet);
+    // The simplified edition has one book: its review is that book's.
+    QString bookId;
+    if (AppPref::instance()->isSimplifiedApp()) {
+        bookId = AppPref::instance()->currentBookId();
+        kbiid = VokBooks::instance()->bookById(bookId).kbiid;
+    }
     if (kbiid == 0)
         sheet->controller()->setKbaseIds(reviewKbaseOrder());
     const int due = m_taskPanel ? m_taskPanel->dueCount(kbiid) : 0;
-    sheet->start(1, QString(), kbiid, -100, 0, due);
+    sheet->start(1, bookId, kbiid, -100, 0, due);
 }
 
 void VokPageNavigator::onShowKrecord(const QString& bookId)

@@ -160,16 +160,32 @@ VokKrecord VokPlayController::krecordAt(int position, bool useOrder)
 
 void VokPlayController::load(int position, bool useOrder)
 {
-    if (position < 0 || position >= m_total || (useOrder && position >= m_order.size()))
-        return;
-    const int key = keyOf(position, useOrder);
-    if (m_cache.contains(key))
-        return;
-    // Keys are ids while there are ids to key by; past them, positions.
-    const bool keyIsId = useOrder ? !m_ids.isEmpty() : position < m_ids.size();
-    VokKrecord record;
-    if (readOne(key, keyIsId, record))
-        m_cache.insert(key, record);
+    while (position >= 0 && position < m_total && !(useOrder && position >= m_order.size())) {
+        const int key = keyOf(position, useOrder);
+        if (m_cache.contains(key))
+            return;
+        // Keys are ids while there are ids to key by; past them, positions.
+        const bool keyIsId = useOrder ? !m_ids.isEmpty() : position < m_ids.size();
+        VokKrecord record;
+        if (readOne(key, keyIsId, record)) {
+            m_cache.insert(key, record);
+            return;
+        }
+        if (!keyIsId)
+            return;
+        // An id whose item is not here (a mem synced from another computer,
+        // its book not installed) leaves the list; the next takes its place.
+        dropKey(key);
+    }
+}
+
+void VokPlayController::dropKey(int key)
+{
+    m_ids.removeAll(key);
+    m_order.removeAll(key);
+    m_total = qMax(0, m_total - 1);
+    if (m_current >= m_total)
+        m_current = m_total - 1;
 }
 
 bool VokPlayController::readOne(int key, bool keyIsId, VokKrecord& record)

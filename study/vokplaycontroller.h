@@ -70,6 +70,7 @@ private:
     void applyOrder();
     int keyOfRow(const VokKrecord& row) const;
     void load(int position, bool useOrder);
+    void dropKey(int key);
     bool readOne(int key, bool keyIsId, VokKrecord& record);
     void completeLinked(VokKrecord& record);
     bool validForLookUp(int position, bool useOrder) const;

@@ -11,6 +11,7 @@
 #include "tovskin.h"
 #include "tovskinitemmodel.h"
 #include "tovwidgetposmanager.h"
+#include "vokdebuglog.h"
 #include "vokpref.h"
 #include "voksingleton.h"
 #include "vokupdatewindow.h"
@@ -57,6 +58,8 @@ int main(int argc, char** argv)
         return 0;
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QtSingleApplication app(QString(), argc, argv);
+    // Debug lines go to the debug log, not to the terminal.
+    installDebugLineHandler();
     // Skin style sheets name their pictures relative to the program's folder.
     QDir::setCurrent(Vok::applicationDir());
     VokPref pref;

@@ -16,6 +16,7 @@
 #include "tovtaskbarshowproaction.h"
 #include "tovwidgetframe.h"
 #include "tovwidgethelper.h"
+#include "vokinstallerrun.h"
 #include "ui_vokupdatewindow.h"
 #include "vokapplication.h"
 #include "vokpref.h"
@@ -412,13 +413,38 @@ void VokUpdateWindow::install()
 
 void VokUpdateWindow::startInstaller()
 {
-    // The package is an installer that runs by itself.
+    // The package is an installer that runs by itself; the program it
+    // replaces closes first, as the page says.
     QFile::setPermissions(m_localPackagePath, QFile::permissions(m_localPackagePath) | QFileDevice::ExeOwner);
-    if (Vok::openNewProcessWithNoJob(m_localPackagePath, QStringList(), QString())) {
-        quit();
+    m_busy = true;
+    auto* run = new VokInstallerRun(m_appKey, m_localPackagePath, this);
+    connect(run, &VokInstallerRun::finished, this, [this, run](VokInstallerRun::Outcome outcome) {
+        run->deleteLater();
+        m_busy = false;
+        onInstallerFinished(outcome);
+    });
+    run->start();
+}
+
+void VokUpdateWindow::onInstallerFinished(VokInstallerRun::Outcome outcome)
+{
+    switch (outcome) {
+    case VokInstallerRun::Outcome::Installed:
+        // The package has done its work: nothing offers it again.
+        writeUpdateSettings(QString(), QString());
+        connect(inform(tr("%1 %2 is installed.").arg(m_displayName, m_versionText)), &TovMessageBox::clicked, this,
+                &VokUpdateWindow::quit);
+        return;
+    case VokInstallerRun::Outcome::ProgramStillRunning:
+        inform(tr("%1 is still running. Close it, then click \"Install\" again.").arg(m_displayName));
+        return;
+    case VokInstallerRun::Outcome::CannotStart:
+        inform(tr("Unable to start the installation package."));
+        return;
+    case VokInstallerRun::Outcome::Failed:
+        informAndQuit(tr("Update failed."));
         return;
     }
-    inform(tr("Unable to start the installation package."));
 }
 
 void VokUpdateWindow::on_pushButton_2_clicked()

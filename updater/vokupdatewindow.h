@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "tovmainwindow.h"
+#include "vokinstallerrun.h"
 #include "vokupdatedownload.h"
 
 class OlsLibrary;
@@ -103,6 +104,7 @@ private:
     void showFinishedPage();
     void install();
     void startInstaller();
+    void onInstallerFinished(VokInstallerRun::Outcome outcome);
     void saveCopy(const QString& target);
     void cancelAndQuit();
     void askToQuit(const std::function<void()>& onYes);

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QTextStream>
 
 #include "vokutils.h"
@@ -44,6 +45,87 @@ void writeDebugFailure(const char* source, int line, const char* function, unsig
                   qPrintable(QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd hh:mm:ss"))), code);
 }
 
+namespace {
+
+QString secondLogPath(const QString& path)
+{
+    QString second = path;
+    second.replace(path.lastIndexOf('1'), 1, '2');
+    return second;
+}
+
+// Appends one line to the log; its size afterwards, -1 when it could not
+// be written.
+qint64 appendLine(const QString& path, const QString& line)
+{
+    // A link at the log's name is never followed.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC,
+                          0600);
+    if (fd < 0)
+        return -1;
+    QFile file;
+    if (!file.open(fd, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return -1;
+    }
+    qint64 size = 0;
+    {
+        QTextStream out(&file);
+        out << line << "\n";
+        out.flush();
+        size = file.size();
+    }
+    file.close();
+    return size;
+}
+
+// A log past its bound becomes the second file and starts anew.
+bool startOverWhenFull(const QString& path, qint64 size)
+{
+    if (size < MaxDebugLogSize)
+        return false;
+    const QString second = secondLogPath(path);
+    QFile::remove(second);
+    QFile::rename(path, second);
+    return true;
+}
+
+QMutex& lineMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+QtMessageHandler& previousHandler()
+{
+    static QtMessageHandler previous = nullptr;
+    return previous;
+}
+
+void debugLineHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg) {
+        if (QtMessageHandler previous = previousHandler())
+            previous(type, context, message);
+        return;
+    }
+    const QString path = debugLogFilePath();
+    if (path.isEmpty())
+        return;
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd hh:mm:ss"));
+    QMutexLocker lock(&lineMutex());
+    startOverWhenFull(path, appendLine(path, stamp + QLatin1Char(' ') + message));
+}
+
+} // namespace
+
+void installDebugLineHandler()
+{
+    const QtMessageHandler previous = qInstallMessageHandler(debugLineHandler);
+    if (previous != debugLineHandler)
+        previousHandler() = previous;
+}
+
 bool writeDebugLog(const char* format, ...)
 {
     char buffer[1024] = {0};
@@ -55,25 +137,10 @@ bool writeDebugLog(const char* format, ...)
     const QString path = debugLogFilePath();
     if (path.isEmpty())
         return true;
-
-    // A link at the log's name is never followed.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC,
-                          0600);
-    if (fd < 0)
+    QMutexLocker lock(&lineMutex());
+    const qint64 size = appendLine(path, QString::fromUtf8(buffer));
+    if (size < 0 || startOverWhenFull(path, size))
         return true;
-    QFile file;
-    if (!file.open(fd, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return true;
-    }
-    qint64 size = 0;
-    {
-        QTextStream out(&file);
-        out << QString::fromUtf8(buffer) << "\n";
-        out.flush();
-        size = file.size();
-    }
-    file.close();
 
     if (size >= RotateSize) {
         // The copy is refreshed on every write past the limit; the log itself

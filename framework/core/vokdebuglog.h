@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 // Appends one printf-style line to the debug log file in the user's private
 // folder (Vok::privateRuntimeDir, "<program>.1.log"; a link at that name is
@@ -22,3 +23,10 @@ void writeDebugFailure(const char* source, int line, const char* function, unsig
 
 // The debug log file of this process (for tests and the log page).
 QString debugLogFilePath();
+
+// Sends the program's debug and information lines (qDebug, qInfo, the
+// in-program log's echo) to the debug log file instead of the standard
+// error; warnings and worse still go where they went. The file is kept
+// below MaxDebugLogSize: past it, it becomes the ".2.log" and starts anew.
+void installDebugLineHandler();
+constexpr qint64 MaxDebugLogSize = 256 * 1024;

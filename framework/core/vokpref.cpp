@@ -45,15 +45,17 @@ QString safeTempName(const QString& appName)
 
 VokPref::VokPref(QObject* parent)
     : QObject(parent)
-    , m_vendor(QStringLiteral("Quillon"))
+    , m_vendor(QLatin1String(Vok::OrganisationName))
     , m_updateUrl(QString::fromLatin1(DefaultUpdateUrl))
 {
     if (!g_current)
         g_current = this;
     readDistributionFile();
-    const QString organisation = isJapaneseEdition() ? QStringLiteral("kalvo") : QStringLiteral("pelmo");
-    QCoreApplication::setOrganizationDomain(organisation);
-    QCoreApplication::setOrganizationName(organisation);
+    // One name for every file of the program: its settings, its data and
+    // cache (Qt's standard places follow the organisation and application
+    // names) and the updater's downloads.
+    QCoreApplication::setOrganizationDomain(m_vendor);
+    QCoreApplication::setOrganizationName(m_vendor);
     openStore(m_iniAppKey);
 }
 
@@ -105,10 +107,13 @@ void VokPref::readDistributionFile()
         m_appKey = m_iniAppKey;
     m_clientId = file.value("client_id").toInt();
     const QString name = file.value("app_name").toString();
-    if (!name.isEmpty()) {
-        QCoreApplication::setApplicationName(name);
+    if (!name.isEmpty())
         m_appName = name;
-    }
+    // The folders of the standard places are named by the key, as the
+    // updater's folder is; the display name is for the eye only.
+    const QString folderName = m_iniAppKey.isEmpty() ? name : m_iniAppKey;
+    if (!folderName.isEmpty())
+        QCoreApplication::setApplicationName(folderName);
     const QString url = file.value("update_url").toString();
     if (!url.isEmpty())
         m_updateUrl = url;
@@ -129,21 +134,28 @@ void VokPref::openStore(const QString& applicationName)
         protectStoreFile();
         return;
     }
-    QString organisation = QCoreApplication::organizationName();
-    if (organisation.isEmpty())
-        organisation = QCoreApplication::organizationDomain();
-    if (organisation.isEmpty())
-        organisation = QStringLiteral("pelmo");
     const QString application = applicationName.isEmpty() ? appName() : applicationName;
-    m_store = new QSettings(QSettings::IniFormat, QSettings::UserScope, organisation, application);
-
-    // The organisation's store is used only when the installer recorded a data
-    // directory in it; otherwise the vendor's store holds the settings.
-    if (value("appdatadir").toString().isEmpty()) {
-        delete m_store;
-        m_store = new QSettings(QSettings::IniFormat, QSettings::UserScope, m_vendor, applicationName);
-    }
+    m_store = new QSettings(QSettings::IniFormat, QSettings::UserScope, m_vendor, application);
+    adoptFormerStore(application);
     protectStoreFile();
+}
+
+void VokPref::adoptFormerStore(const QString& application)
+{
+    // Settings an installer once recorded under a former organisation name
+    // are read once into the one store; the former file stays as it was.
+    if (QFileInfo::exists(m_store->fileName()))
+        return;
+    for (const QString& former : Vok::formerOrganisationNames()) {
+        QSettings old(QSettings::IniFormat, QSettings::UserScope, former, application);
+        if (!QFileInfo::exists(old.fileName()))
+            continue;
+        const QStringList keys = old.allKeys();
+        for (const QString& key : keys)
+            m_store->setValue(key, old.value(key));
+        m_store->sync();
+        return;
+    }
 }
 
 void VokPref::protectStoreFile() const
@@ -269,8 +281,39 @@ QString VokPref::dataDir()
         // The program folder of a Linux installation is not writable, so the
         // per-user data folder takes its place.
         dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        adoptFormerDataDir(dir);
     }
     return dir;
+}
+
+void VokPref::adoptFormerDataDir(const QString& dir)
+{
+    // Once a run: the user's files from the folder a former organisation
+    // name kept them in move to the one folder, unless it has databases of
+    // its own already (the updater's downloads may be there before).
+    if (m_formerDataRead)
+        return;
+    m_formerDataRead = true;
+    if (!QDir(dir).entryList({QStringLiteral("*.rdb")}, QDir::Files).isEmpty())
+        return;
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    QStringList names{m_appName, QCoreApplication::applicationName()};
+    names.removeAll(QString());
+    for (const QString& former : Vok::formerOrganisationNames()) {
+        for (const QString& name : qAsConst(names)) {
+            const QString old = base + QLatin1Char('/') + former + QLatin1Char('/') + name;
+            if (!QFileInfo(old).isDir() || QDir(old).isEmpty())
+                continue;
+            QDir().mkpath(dir);
+            const QStringList entries = QDir(old).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+            for (const QString& entry : entries) {
+                if (!QFileInfo::exists(dir + QLatin1Char('/') + entry))
+                    QFile::rename(old + QLatin1Char('/') + entry, dir + QLatin1Char('/') + entry);
+            }
+            QDir(old).rmdir(old);
+            return;
+        }
+    }
 }
 
 QString VokPref::rootDir()

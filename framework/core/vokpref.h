@@ -71,6 +71,8 @@ public:
 private:
     void readDistributionFile();
     void openStore(const QString& applicationName);
+    void adoptFormerStore(const QString& application);
+    void adoptFormerDataDir(const QString& dir);
     void protectStoreFile() const;
 
     QSettings* m_store = nullptr;
@@ -78,6 +80,7 @@ private:
     // the sync threads read settings too); it is not thread-safe by itself.
     mutable QMutex m_storeMutex;
     QString m_vendor;
+    bool m_formerDataRead = false;
     QString m_productSiteUrl;
     QString m_appName;
     QString m_programBaseName;

@@ -192,6 +192,13 @@ QString urlFileName(const QString& url)
     return name.mid(name.lastIndexOf(QLatin1Char('\\')) + 1);
 }
 
+const char* const OrganisationName = "Quillon";
+
+QStringList formerOrganisationNames()
+{
+    return {QStringLiteral("pelmo"), QStringLiteral("kalvo")};
+}
+
 QString userAppDataDir(const QString& appKey)
 {
     if (!isSafeFileName(appKey))
@@ -200,7 +207,7 @@ QString userAppDataDir(const QString& appKey)
     if (base.isEmpty())
         base = QDir::homePath() + QStringLiteral("/.local/share");
     QDir().mkpath(base);
-    const QString vendor = base + QStringLiteral("/Quillon");
+    const QString vendor = base + QLatin1Char('/') + QLatin1String(OrganisationName);
     const QString dir = vendor + QStringLiteral("/") + appKey;
     const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                                | QFileDevice::ExeOwner;

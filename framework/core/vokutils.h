@@ -49,9 +49,15 @@ bool isSafeFileName(const QString& name);
 // "/" and, when that holds a "\", after the last "\". A query or fragment is
 // not part of it.
 QString urlFileName(const QString& url);
+// The one organisation name the program's files are kept under: settings,
+// data, cache and the updater's downloads.
+extern const char* const OrganisationName;
+// The organisation names the settings and data were kept under before,
+// read once for files already there.
+QStringList formerOrganisationNames();
 // The per-user folder of an application's downloads: the user's data folder,
-// "/Quillon/" and the application key. It is made when missing, readable by
-// its owner only; empty when the key could leave the data folder.
+// the organisation name and the application key. It is made when missing,
+// readable by its owner only; empty when the key could leave the data folder.
 QString userAppDataDir(const QString& appKey);
 bool openNewProcessWithNoJob(const QString& program, const QStringList& arguments,
                              const QString& workingDir);

@@ -463,6 +463,9 @@ void orviUpdateWindow::applySize(const QSize& size)
 void orviUpdateWindow::showAndTitle()
 {
     showWindow(true);
+    // Asked for from a page of the main window, the answer comes in front
+    // of it, not behind.
+    Vok::bringToTop(outerWidget());
     QString title = appName;
     const VokPref* pref = Vok::settings();
     if (!pref || !pref->isJapaneseEdition())

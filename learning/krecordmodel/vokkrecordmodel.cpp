@@ -11,6 +11,7 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QHash>
+#include <QSet>
 #include <QSize>
 #include <QSqlDatabase>
 
@@ -79,6 +80,34 @@ QString learnText(const char* text)
     return QCoreApplication::translate("LearnSheet", text);
 }
 
+// The key a row is listed under in the id list: its mem id in a kbase
+// list, else its krecord id (the note's own id in a list of links).
+int keyOfRow(const VokKrecord& row, bool byMemId, bool linked)
+{
+    if (byMemId)
+        return row.mem.id;
+    return linked && row.linkerId != 0 ? row.linkerId : row.id;
+}
+
+// Takes out of the window [first, first + count) of the id list the ids
+// whose rows did not come back (a mem of an item not installed here), so
+// that row i of the list stays the item of id i. Returns how many went.
+int dropMissingIds(QVector<int>& ids, int first, int count, const QVector<VokKrecord>& rows, int from, bool byMemId,
+                   bool linked)
+{
+    QSet<int> found;
+    for (int i = from; i < rows.size(); ++i)
+        found.insert(keyOfRow(rows.at(i), byMemId, linked));
+    int dropped = 0;
+    for (int i = qMin(first + count, int(ids.size())) - 1; i >= first; --i) {
+        if (!found.contains(ids.at(i))) {
+            ids.remove(i);
+            ++dropped;
+        }
+    }
+    return dropped;
+}
+
 // Position of every key of a window of the id list.
 QHash<int, int> positions(const QVector<int>& ids, int first, int count)
 {
@@ -94,9 +123,7 @@ void sortRows(QVector<VokKrecord>& rows, int from, const QVector<int>& ids, int 
 {
     const QHash<int, int> at = positions(ids, first, count);
     const auto keyOf = [&at, byMemId, linked](const VokKrecord& row) {
-        if (byMemId)
-            return at.value(row.mem.id, INT_MAX);
-        return at.value(linked && row.linkerId != 0 ? row.linkerId : row.id, INT_MAX);
+        return at.value(keyOfRow(row, byMemId, linked), INT_MAX);
     };
     std::stable_sort(rows.begin() + from, rows.end(),
                      [&keyOf](const VokKrecord& a, const VokKrecord& b) { return keyOf(a) < keyOf(b); });
@@ -463,6 +490,21 @@ void VokKrecordModel::readIds(int wanted)
     }
 }
 
+bool VokKrecordModel::holds(const VokKrecord& row)
+{
+    if (row._id.isEmpty())
+        return false;
+    if (listsByIds())
+        return idList().contains(keyOfRow(row, m_bookId.isEmpty(), m_hasLink));
+    if (rowOfId(row._id) >= 0)
+        return true;
+    // Past the rows read so far: the book itself is asked.
+    return m_canFetchMore
+           && VokKrecords::instance()->krecordsCount(m_bookId, false, true,
+                                                     VokSqlCondition(QStringLiteral("krecords._id = ?"), {row._id}))
+                  > 0;
+}
+
 const QVector<int>& VokKrecordModel::idList()
 {
     readIds(INT_MAX);
@@ -541,9 +583,7 @@ int VokKrecordModel::fetchKbasePage()
     VokKrecords::instance()->getKrecordsOfReview(QString(), m_kbiid, m_rows, found,
                                                  VokSqlCondition::in(QStringLiteral("Mem.id"), ids), 0, 0);
     sortByKeys(before, m_loadedCount, count, true);
-    // The ids asked for are done with, whether their items were found or
-    // not.
-    return count;
+    return count - dropMissing(before, count, true);
 }
 
 int VokKrecordModel::fetchBookPage()
@@ -560,10 +600,17 @@ int VokKrecordModel::fetchRankPage()
     const int before = m_rows.size();
     VokKrecords::instance()->idInClause(m_bookId, m_ids, m_kbiid, m_rows, m_loadedCount, count, 0);
     sortByKeys(before, m_loadedCount, count, false);
-    // Counted by the ids asked for, as in a kbase list: an id whose item is
-    // gone must not be asked for again with the next page, nor hold the
-    // list at a page that never grows.
-    return count;
+    return count - dropMissing(before, count, false);
+}
+
+int VokKrecordModel::dropMissing(int from, int count, bool byMemId)
+{
+    // An id whose item did not come back leaves the list: it is not asked
+    // for again with the next page, and rows and ids stay in step, so that
+    // a click on a row opens its own item and a removal takes its own id.
+    const int dropped = dropMissingIds(m_ids, m_loadedCount, count, m_rows, from, byMemId, m_hasLink);
+    m_totalCount = qMax(0, m_totalCount - dropped);
+    return dropped;
 }
 
 void VokKrecordModel::sortByKeys(int from, int first, int count, bool byMemId)
@@ -625,11 +672,15 @@ void VokKrecordModel::appendFetched(const QVector<VokKrecord>& rows, const QStri
 {
     if (bookId != m_bookId || loadedBefore != m_loadedCount || !m_canFetchMore)
         return;
+    const int from = m_rows.size();
     if (!rows.isEmpty()) {
         beginInsertRows(QModelIndex(), m_rows.size(), m_rows.size() + rows.size() - 1);
         m_rows += rows;
         endInsertRows();
     }
+    if (listsByIds())
+        loadedAfter -= dropMissingIds(m_ids, loadedBefore, loadedAfter - loadedBefore, m_rows, from, m_bookId.isEmpty(),
+                                      m_hasLink);
     m_loadedCount = loadedAfter;
     m_canFetchMore = false;
     m_totalCount = m_rows.size();
@@ -754,13 +805,13 @@ bool VokKrecordModel::removeRows(int row, int count, const QModelIndex& parent)
         return false;
     beginRemoveRows(QModelIndex(), row, row + count - 1);
     m_rows.remove(row, count);
-    if (listsByIds()) {
-        // Ids past the loaded rows are not on screen: only the loaded part
-        // lines up with the rows.
-        if (row < m_ids.size())
-            m_ids.remove(row, qMin(count, m_ids.size() - row));
-        m_loadedCount = qMax(0, m_loadedCount - count);
-    }
+    // Ids past the loaded rows are not on screen: only the loaded part
+    // lines up with the rows.
+    if (listsByIds() && row < m_ids.size())
+        m_ids.remove(row, qMin(count, m_ids.size() - row));
+    // The next page starts that much earlier: by ids, the ids moved up; by
+    // offset, the rows after them in the book did.
+    m_loadedCount = qMax(0, m_loadedCount - count);
     dropCheckedRows(row, count);
     m_totalCount -= count;
     endRemoveRows();
@@ -887,10 +938,6 @@ void VokKrecordModel::removeCheckedRows()
         removeRows(checked.at(first), last - first + 1);
         last = first - 1;
     }
-    // A list read by offset moves its offset back; one read by ids had its
-    // ids removed with the rows.
-    if (!listsByIds())
-        m_loadedCount = qMax(0, m_loadedCount - checked.size());
     if (m_canFetchMore)
         fetchMore(QModelIndex());
 }

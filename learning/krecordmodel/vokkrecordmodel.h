@@ -94,6 +94,8 @@ public:
     // The ids of the whole list (a rank of a book, or a kbase), read to
     // its end on the first call; empty for a whole book, read by offsets.
     const QVector<int>& idList();
+    // Whether the list (read again or not) still holds the item of a row.
+    bool holds(const VokKrecord& row);
     const QVector<VokKrecord>& rows() const { return m_rows; }
     QString bookId() const { return m_bookId; }
     int kbaseId() const { return m_kbiid; }
@@ -167,6 +169,9 @@ private:
     // Puts the rows read from position from on into the order of the id
     // list's window [first, first + count).
     void sortByKeys(int from, int first, int count, bool byMemId);
+    // Drops the ids of the page just read (rows from from on) whose items
+    // did not come back; returns how many.
+    int dropMissing(int from, int count, bool byMemId);
     void fillDisplayTexts(int from);
     // Whether the rows come by ids (a rank, a kbase) rather than by offsets
     // into the whole book.

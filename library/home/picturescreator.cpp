@@ -68,17 +68,52 @@ void PicturesCreator::requestQuit()
     m_wake.wakeAll();
 }
 
-QImage PicturesCreator::pictureOf(const WallPicture& picture)
+int PicturesCreator::cachedPictureCount() const
 {
-    auto it = m_imageCache.find(picture.id);
-    if (it != m_imageCache.end())
-        return it->second;
+    QMutexLocker lock(&m_mutex);
+    return int(m_imageCache.size());
+}
+
+QSize PicturesCreator::cachedPictureSize(const QString& id) const
+{
+    QMutexLocker lock(&m_mutex);
+    const auto it = m_imageCache.find(id);
+    return it == m_imageCache.end() ? QSize() : it->second.image.size();
+}
+
+QImage PicturesCreator::pictureOf(const WallPicture& picture, const QSize& viewSize)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        const auto it = m_imageCache.find(picture.id);
+        // Kept small enough for this view, or as large as the picture is.
+        if (it != m_imageCache.end()) {
+            const QImage& image = it->second.image;
+            if (image.isNull() || image.size() == it->second.fullSize
+                || (image.width() >= viewSize.width() && image.height() >= viewSize.height()))
+                return image;
+        }
+    }
     // A picture that does not load is kept as a null image: not read again.
-    QImage image(picture.path);
-    m_imageCache.emplace(picture.id, image);
+    const QImage full(picture.path);
+    QImage kept = full;
+    if (!full.isNull() && (full.width() > viewSize.width() && full.height() > viewSize.height()))
+        kept = full.scaled(viewSize, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    keep(picture.id, kept, full.size());
+    return kept;
+}
+
+void PicturesCreator::keep(const QString& id, const QImage& image, const QSize& fullSize)
+{
     QMutexLocker lock(&m_mutex);
     ++m_diskReads;
-    return image;
+    if (m_imageCache.find(id) == m_imageCache.end())
+        m_cacheOrder.push_back(id);
+    m_imageCache[id] = Kept{image, fullSize};
+    while (int(m_cacheOrder.size()) > CacheSize) {
+        m_imageCache.erase(m_cacheOrder.front());
+        m_cacheOrder.pop_front();
+    }
 }
 
 QImage PicturesCreator::compose(const QSize& gridSize, QSize viewSize, const std::vector<QRect>& cells,
@@ -98,7 +133,7 @@ QImage PicturesCreator::compose(const QSize& gridSize, QSize viewSize, const std
         if (interrupted())
             break;
         const QRect target = PicturesLayout::cellToPixels(cells[i], gridSize, viewSize, scale);
-        const QImage picture = pictureOf(pictures[i]);
+        const QImage picture = pictureOf(pictures[i], viewSize);
         if (!picture.isNull()) {
             const QRect crop = PicturesLayout::cropRect(target.size(), picture.size());
             Vok::drawScaledImage(&painter, target, picture.copy(crop));

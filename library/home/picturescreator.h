@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <vector>
@@ -25,8 +26,9 @@ struct WallPicture
 // Paints the picture wall's mosaic on a thread of its own, so the GUI thread
 // only blits it. The view hands over the layout, the pictures and its size
 // under the lock and wakes the thread; a new request interrupts a
-// composition between two pictures. Pictures are read from disk once per
-// item and kept for the process.
+// composition between two pictures. A picture is read from disk once and
+// kept at the size the wall can use (no cell is larger than the view), for
+// the latest CacheSize items only: the wall never holds full-size pictures.
 class PicturesCreator : public QThread, public VokSingleton<PicturesCreator>
 {
     Q_OBJECT
@@ -40,8 +42,14 @@ public:
     void setRetina(bool retina);
     // The painted rectangle of each picture (view pixels) of the last image.
     std::vector<QRect> hitRects() const;
+    // How many pictures are kept at most.
+    static constexpr int CacheSize = 64;
+
     // Pictures read from disk so far.
     int diskReads() const;
+    // The pictures kept, and the size kept of one (empty when not kept).
+    int cachedPictureCount() const;
+    QSize cachedPictureSize(const QString& id) const;
     // Ends the loop; the caller waits for the thread.
     void requestQuit();
 
@@ -60,7 +68,17 @@ protected:
 private:
     PicturesCreator() = default;
     ~PicturesCreator() override;
-    QImage pictureOf(const WallPicture& picture);
+    // The picture at a size that covers the view (no larger), from the
+    // cache or read now.
+    QImage pictureOf(const WallPicture& picture, const QSize& viewSize);
+    void keep(const QString& id, const QImage& image, const QSize& fullSize);
+
+    struct Kept
+    {
+        QImage image;
+        // The picture's own size: a larger view may need it read again.
+        QSize fullSize;
+    };
 
     mutable QMutex m_mutex;
     QWaitCondition m_wake;
@@ -69,8 +87,10 @@ private:
     std::vector<QRect> m_cells;
     std::vector<QRect> m_hitRects;
     std::vector<WallPicture> m_pictures;
-    // Worker thread only.
-    std::map<QString, QImage> m_imageCache;
+    // Written by the worker thread, under the lock.
+    std::map<QString, Kept> m_imageCache;
+    // The kept ids, oldest first.
+    std::deque<QString> m_cacheOrder;
     int m_diskReads = 0;
     QImage m_image;
     bool m_pending = false;

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "apppref.h"
@@ -67,6 +68,7 @@ void VokRemindDialog::setTasks(const VokTaskMap& tasks, int notebookNew, int not
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* content = new QWidget(scroll);
+    content->setObjectName(QStringLiteral("remindRows"));
     auto* contentLayout = new QVBoxLayout(content);
     contentLayout->setContentsMargins(0, 0, 0, 0);
     for (const VokRemindPlan::Row& row :
@@ -74,6 +76,9 @@ void VokRemindDialog::setTasks(const VokTaskMap& tasks, int notebookNew, int not
         addRow(contentLayout, row);
     contentLayout->addStretch();
     scroll->setWidget(content);
+    // Scrolled up and down only: the rows keep their whole width, also with
+    // the largest font, and the dialog grows to it.
+    scroll->setMinimumWidth(content->minimumSizeHint().width() + scroll->verticalScrollBar()->sizeHint().width());
     frameLayout->addWidget(scroll);
     m_rowsLayout->addWidget(frame);
 

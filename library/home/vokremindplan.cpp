@@ -17,6 +17,8 @@ namespace VokRemindPlan {
 namespace {
 constexpr int CandidateBooks = 5;
 constexpr int NeverStudied = -101;
+// VokBooks::bookList()'s list of every book of the kbase.
+constexpr int AllBooksOfKbase = 1;
 
 // The texts belong to the VokRemindDialog context at run time; each call names it
 // through QT_TRANSLATE_NOOP so lupdate files them there as well.
@@ -111,11 +113,15 @@ QString bookWithNewItems(int kbiid, int& newCount)
             return id;
     }
     QVector<VokBook> list;
-    books->bookList(list, kbiid, 0);
+    books->bookList(list, kbiid, AllBooksOfKbase);
+    // The kbase's dictionary is looked things up in, not studied.
+    const QString dictionary = VokKbases::instance()->dictBookId(kbiid);
     QStringList usable;
-    for (int i = 0; i < list.size() && i < CandidateBooks; ++i) {
-        if (books->isBookUsable(list.at(i)._id))
-            usable << list.at(i)._id;
+    for (const VokBook& book : qAsConst(list)) {
+        if (usable.size() == CandidateBooks)
+            break;
+        if (book._id != dictionary && books->isBookUsable(book._id))
+            usable << book._id;
     }
     QString id = firstWithNew(usable, kbiid, newCount);
     if (!id.isEmpty())

@@ -6,6 +6,8 @@ void addStandinRoutes(StandinServer& server)
     // widest.
     addAccountRoutes(server);
     addSyncRoutes(server);
+    // Before the site pages, whose pattern takes any path below /site.
+    addPlanRoutes(server);
     addSiteRoutes(server);
     addSpeechRoutes(server);
     addContentRoutes(server);

@@ -9,6 +9,7 @@ class StandinServer;
 void addAccountRoutes(StandinServer& server);
 void addSyncRoutes(StandinServer& server);
 void addSiteRoutes(StandinServer& server);
+void addPlanRoutes(StandinServer& server);
 void addSpeechRoutes(StandinServer& server);
 void addContentRoutes(StandinServer& server);
 

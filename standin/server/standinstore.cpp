@@ -369,6 +369,18 @@ bool StandinStore::putRow(const std::string& uid, const std::string& kind, const
     return insert.bind(uid).bind(kind).bind(row.key).bind(row.json).bind(row.changed).run();
 }
 
+std::vector<StandinStore::Leader> StandinStore::leaderboard(int limit)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    std::vector<Leader> result;
+    Statement query(m_db, "SELECT a.uid, a.username, (SELECT count(*) FROM rows r WHERE r.uid = a.uid AND "
+                          "r.kind = 'mem') AS studied FROM accounts a ORDER BY studied DESC, a.username LIMIT ?");
+    query.bind(static_cast<long long>(limit));
+    while (query.step())
+        result.push_back({query.text(0), query.text(1), query.integer(2)});
+    return result;
+}
+
 std::vector<StandinStore::Row> StandinStore::rowsSince(const std::string& uid, const std::string& kind,
                                                        long long since)
 {

@@ -36,6 +36,14 @@ public:
         std::string body;
         long long ts = 0;
     };
+    // One line of the leaderboard: an account and how many items it has
+    // studied (its memory rows).
+    struct Leader
+    {
+        std::string uid;
+        std::string username;
+        long long studied = 0;
+    };
     // One synced row: its key within its kind, the row as JSON, and the
     // server time of its last change.
     struct Row
@@ -90,6 +98,10 @@ public:
     bool putRow(const std::string& uid, const std::string& kind, const Row& row);
     // Rows of a kind changed at or after a time, in key order.
     std::vector<Row> rowsSince(const std::string& uid, const std::string& kind, long long since);
+
+    // The accounts with most studied items first (ties by name), at most
+    // limit of them.
+    std::vector<Leader> leaderboard(int limit);
 
     // Runs work between BEGIN and COMMIT; rolls back when it returns false.
     template <typename Work>

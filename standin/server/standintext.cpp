@@ -198,4 +198,14 @@ std::string htmlEscaped(const std::string& text)
     return QString::fromStdString(text).toHtmlEscaped().toStdString();
 }
 
+std::string htmlPage(const std::string& title, const std::string& body)
+{
+    return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + htmlEscaped(title)
+           + "</title><style>body{font-family:sans-serif;margin:2em;color:#223}h1{font-size:1.4em}"
+             "pre{background:#f3f5f9;padding:.8em}table{border-collapse:collapse}"
+             "td,th{padding:.3em .8em;border-bottom:1px solid #dde;text-align:left}"
+             "tr.me{background:#eef3ff}</style></head><body><h1>"
+           + htmlEscaped(title) + "</h1>" + body + "</body></html>";
+}
+
 } // namespace standintext

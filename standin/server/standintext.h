@@ -47,5 +47,8 @@ std::string withoutPart(const std::string& body, const std::string& kind);
 std::string ticketMail(const std::string& ticket);
 std::string ticketOf(const std::string& mailBody);
 std::string htmlEscaped(const std::string& text);
+// A page of the product web site: the title as heading, then the body
+// (already HTML).
+std::string htmlPage(const std::string& title, const std::string& body);
 
 } // namespace standintext

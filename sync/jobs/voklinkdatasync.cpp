@@ -6,7 +6,9 @@
 #include <QSqlDatabase>
 
 #include "vokdatabase.h"
+#include "vokdatautils.h"
 #include "voksession.h"
+#include "vokreplycheck.h"
 #include "voksqlutil.h"
 #include "voksyncreply.h"
 
@@ -123,6 +125,14 @@ bool VokLinkDataSync::insertRows(const QString& reply)
     QStringList tables;
     QStringList parts;
     VokSyncReply::split(reply, tables, parts);
+    // One wrong value fails the reply before anything of it is written.
+    VokReplyCheck check(QString(), vokutils::serverNowSecs());
+    for (int i = 1; i < parts.size() && i <= tables.size(); ++i) {
+        if (!check.textRows(tables.at(i - 1), parts.at(i))) {
+            qWarning() << "VokLinkDataSync: a wrong reply:" << check.failure();
+            return false;
+        }
+    }
     QSqlDatabase cache;
     bool existed = false;
     if (!VokDatabase::instance()->openCacheDatabase(cache, existed)) {

@@ -186,6 +186,16 @@ const QHash<QString, VokReplyCheck::Rules>& VokReplyCheck::tableRules()
                                                 {QStringLiteral("answer"), text},
                                                 {QStringLiteral("notes"), text},
                                                 {QStringLiteral("notes1"), text}});
+        // Items and books of other books, kept in the cache for links: an
+        // item as a note is, a book by its id and kbase.
+        Rules linked = tables.value(QStringLiteral("notes"));
+        linked.insert(QStringLiteral("ts"), optionalStamp);
+        tables.insert(QStringLiteral("krecords"), linked);
+        tables.insert(QStringLiteral("books"), {{QStringLiteral("_id"), id()},
+                                                {QStringLiteral("kbiid"), integer(0, MaxInt, true)},
+                                                {QStringLiteral("item_count"), integer(0, MaxInt, true)},
+                                                {QStringLiteral("name"), text},
+                                                {QStringLiteral("ts"), optionalStamp}});
         tables.insert(QStringLiteral("exams"), {{QStringLiteral("_id"), id(true)},
                                                 {QStringLiteral("uid"), own},
                                                 {QStringLiteral("kbiid"), count},
@@ -308,7 +318,8 @@ const QHash<QString, VokReplyCheck::Rules>& VokReplyCheck::tableRules()
         for (const QString& table :
              {QStringLiteral("mems"), QStringLiteral("statistics"), QStringLiteral("notes"), QStringLiteral("exams"),
               QStringLiteral("estvocabs"), QStringLiteral("favbooks"), QStringLiteral("usedbooks"),
-              QStringLiteral("current_books"), QStringLiteral("userprefs"), QStringLiteral("schedules")}) {
+              QStringLiteral("current_books"), QStringLiteral("userprefs"), QStringLiteral("schedules"),
+              QStringLiteral("krecords"), QStringLiteral("books")}) {
             for (auto it = local.constBegin(); it != local.constEnd(); ++it) {
                 if (!tables[table].contains(it.key()))
                     tables[table].insert(it.key(), it.value());
@@ -326,6 +337,8 @@ const QHash<QString, QStringList>& VokReplyCheck::requiredColumns()
         {QStringLiteral("mems"), {QStringLiteral("uid"), QStringLiteral("krid"), QStringLiteral("level")}},
         {QStringLiteral("statistics"), {QStringLiteral("uid"), QStringLiteral("ts0")}},
         {QStringLiteral("notes"), {QStringLiteral("_id")}},
+        {QStringLiteral("krecords"), {QStringLiteral("_id")}},
+        {QStringLiteral("books"), {QStringLiteral("_id")}},
         {QStringLiteral("exams"), {QStringLiteral("uid"), QStringLiteral("bkid"), QStringLiteral("ts")}},
         {QStringLiteral("estvocabs"), {QStringLiteral("uid"), QStringLiteral("kbiid"), QStringLiteral("ts")}},
         {QStringLiteral("favbooks"), {QStringLiteral("uid"), QStringLiteral("bkid")}},

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
 #include <QTextEdit>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -130,7 +131,30 @@ void KrecordCommentDialog::resetInputs()
     m_checkCodeFrame->checkCodeWidget()->clear();
     m_textEdit->clear();
     m_errorLabel->clear();
+    markError(false);
+    // The server takes comments of accounts only: a visitor learns so here,
+    // before writing anything, rather than from a refusal about a session
+    // it never had.
+    const bool visitor = VokSessionController::isVisitor();
+    m_commitButton->setEnabled(!visitor);
+    if (visitor) {
+        m_errorLabel->setText(visitorText());
+        return;
+    }
     m_checkCodeFrame->onGetCheckCodeClicked();
+}
+
+void KrecordCommentDialog::markError(bool error)
+{
+    // Red as the skin makes it: one red does not read on every background.
+    m_errorLabel->setProperty("error", error);
+    m_errorLabel->style()->unpolish(m_errorLabel);
+    m_errorLabel->style()->polish(m_errorLabel);
+}
+
+QString KrecordCommentDialog::visitorText()
+{
+    return tr("Comments need an account: please sign in or register first.");
 }
 
 void KrecordCommentDialog::setCorrectShowType(int index)
@@ -160,6 +184,10 @@ void KrecordCommentDialog::showError(const QString& text, QWidget* focus)
 
 void KrecordCommentDialog::onEntered()
 {
+    if (VokSessionController::isVisitor()) {
+        showError(visitorText(), m_textEdit);
+        return;
+    }
     const qint64 now = nowSeconds();
     if (now <= lastSubmission() + ThrottleSeconds)
         return;
@@ -197,7 +225,7 @@ void KrecordCommentDialog::onCommentsSucceed()
 
 void KrecordCommentDialog::onCommentsFailed(int /*code*/, const QString& message)
 {
-    m_errorLabel->setStyleSheet(QStringLiteral("QLabel {text-align: left; color: #FF0000;}"));
+    markError(true);
     m_errorLabel->setText(message);
     QLineEdit* codeEdit = m_checkCodeFrame->checkCodeWidget();
     codeEdit->clear();

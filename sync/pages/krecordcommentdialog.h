@@ -26,6 +26,8 @@ public:
     static KrecordCommentDialog* existing();
     // The comment form the server expects, every value percent-encoded as
     // UTF-8 so that "&", "=" and "%" in it reach the server unchanged.
+    // What a visitor is told: comments are sent for accounts only.
+    static QString visitorText();
     static QString commentBody(const QString& bookId, const QString& krecordId, const QString& checkCode,
                                const QString& text);
 
@@ -47,6 +49,7 @@ private:
     void buildForm();
     void resetInputs();
     void showError(const QString& text, QWidget* focus);
+    void markError(bool error);
 
     VokKrecord m_krecord;
     QString m_typePrefix;

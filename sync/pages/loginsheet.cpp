@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QColor>
 #include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -39,6 +40,16 @@ const char* const JapaneseBannerPage = "software/ja";
 QString formText(const char* text)
 {
     return QCoreApplication::translate("loginsheet", text);
+}
+
+// The "Register" link in a colour of the skin's (empty: its own).
+QString registerText(const QString& color)
+{
+    static const QLatin1String OwnColor("#d05f26");
+    QString text = formText(QT_TRANSLATE_NOOP("loginsheet", "<a href=\"#\" style=\"color:#d05f26\">Register<a/>"));
+    if (!color.isEmpty() && QColor::isValidColor(color))
+        text.replace(OwnColor, color, Qt::CaseInsensitive);
+    return text;
 }
 
 QLabel* label(QWidget* parent, const char* name, const QString& text = QString())
@@ -139,9 +150,7 @@ void LoginSheet::buildForm()
     header->layout()->addWidget(m_logoLabel);
     header->layout()->addWidget(m_nameLabel);
     static_cast<QHBoxLayout*>(header->layout())->addStretch();
-    m_registerNow =
-        label(header, "registerNow",
-              formText(QT_TRANSLATE_NOOP("loginsheet", "<a href=\"#\" style=\"color:#d05f26\">Register<a/>")));
+    m_registerNow = label(header, "registerNow", registerText(m_registerColor));
     m_registerNow->setTextFormat(Qt::RichText);
     header->layout()->addWidget(m_registerNow);
 
@@ -477,4 +486,11 @@ bool LoginSheet::eventFilter(QObject* watched, QEvent* event)
         onEntered();
     }
     return WebBottomBarSheet::eventFilter(watched, event);
+}
+
+void LoginSheet::setRegisterColor(const QString& color)
+{
+    m_registerColor = color;
+    if (m_registerNow)
+        m_registerNow->setText(registerText(color));
 }

@@ -24,6 +24,9 @@ class VokComboBox;
 class LoginSheet : public WebBottomBarSheet
 {
     Q_OBJECT
+    // The colour of the "Register" link, set by the skin so it reads on the
+    // skin's background; the link's text names its own colour otherwise.
+    Q_PROPERTY(QString registerColor READ registerColor WRITE setRegisterColor)
 public:
     // The download dialog of a pack, which the pack pages provide: the
     // dialog to show and what starts its download.
@@ -82,6 +85,9 @@ public slots:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+    QString registerColor() const { return m_registerColor; }
+    void setRegisterColor(const QString& color);
+
 private:
     void buildForm();
     void buildServerList();
@@ -92,6 +98,7 @@ private:
     QLabel* m_logoLabel = nullptr;
     QLabel* m_nameLabel = nullptr;
     QLabel* m_registerNow = nullptr;
+    QString m_registerColor;
     QFrame* m_serversFrame = nullptr;
     VokComboBox* m_servers = nullptr;
     QFrame* m_loginEmailFrame = nullptr;

@@ -71,7 +71,9 @@ void VokShareDlg::buildUi()
 
     m_textEdit = new QTextEdit(this);
     m_textEdit->setAcceptRichText(false);
-    m_textEdit->setMinimumSize(400, 120);
+    // Narrow enough for the window of a first start: the dialog takes the
+    // width the page area gives it, never more.
+    m_textEdit->setMinimumSize(200, 120);
     layout->addWidget(m_textEdit);
 
     auto* row = new QHBoxLayout;
@@ -99,7 +101,8 @@ void VokShareDlg::buildUi()
 
     m_errorLabel = new QLabel(this);
     m_errorLabel->setObjectName(QStringLiteral("share_error_lbl"));
-    m_errorLabel->setStyleSheet(QStringLiteral("QLabel {text-align: left; color: #FF0000;}"));
+    // Red as the skin makes it: one red does not read on every background.
+    m_errorLabel->setProperty("error", true);
     m_errorLabel->setWordWrap(true);
     layout->addWidget(m_errorLabel);
 

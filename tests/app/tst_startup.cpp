@@ -37,6 +37,7 @@
 #include "voksessioncontroller.h"
 #include "vokstartup.h"
 #include "voktest.h"
+#include "vokupdatehandover.h"
 #include "vokutils.h"
 #include "vokwebengine.h"
 #include "vokwebengineloader.h"
@@ -175,6 +176,18 @@ public:
 
     // The program's private folder (its runtime folder).
     QString runtimeDir() const { return m_home + "/runtime"; }
+    // The program's debug log, where its debug lines go.
+    QByteArray debugLog() const
+    {
+        QFile log(runtimeDir() + "/vok.1.log");
+        return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+    }
+    // The folders directly below a place of the user's files ("config",
+    // "data", "cache").
+    QStringList foldersIn(const QString& place) const
+    {
+        return QDir(m_home + "/" + place).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    }
     // The single-instance socket of the program, in its private folder.
     QString socketPath() const
     {
@@ -297,6 +310,7 @@ private slots:
 
     void createIndexBuildsTheIndexAndEnds();
     void secondStartHandsOverItsMessageAndEnds();
+    void theUpdaterClosesTheProgramBeforeItInstalls();
     void cleanQuitLeavesNothingBehind();
     void workSetGoingAtQuitIsWaitedForWithEventsFlowing();
     void aBusyReminderThreadEndsWithTheProgram();
@@ -611,15 +625,36 @@ void TestStartup::secondStartHandsOverItsMessageAndEnds()
     QCOMPARE(second->exitStatus(), QProcess::NormalExit);
     QCOMPARE(second->exitCode(), 0);
 
-    QByteArray output;
     const QByteArray expected = "MainWindow::onMessageReceived vok---" + QFile::encodeName(run.programFile())
                                 + ",--from-test";
-    QTRY_VERIFY_WITH_TIMEOUT((output += first->readAllStandardError()).contains(expected), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(run.debugLog().contains(expected), 10000);
     QCOMPARE(first->state(), QProcess::Running);
 
     first->terminate();
     QVERIFY(first->waitForFinished(30000));
     QCOMPARE(first->exitCode(), 0);
+}
+
+// Before it installs, the updater asks the running program to close through
+// its single-instance channel: the program ends as its Exit ends it.
+void TestStartup::theUpdaterClosesTheProgramBeforeItInstalls()
+{
+    ProgramRun run;
+    QProcess* process = run.start();
+    QTRY_VERIFY_WITH_TIMEOUT(run.isListening(), 30000);
+    // The updater's side, in the program's private folder.
+    const QByteArray ownRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(run.runtimeDir()));
+    {
+        QtLocalPeer program(nullptr, QStringLiteral("vok"));
+        QVERIFY(program.isClient());
+        QVERIFY(program.sendMessage(VokUpdateHandOver::closeRequest(QStringLiteral("vok")), 5000));
+    }
+    qputenv("XDG_RUNTIME_DIR", ownRuntime);
+    QVERIFY2(process->waitForFinished(30000), "the program did not close for the update");
+    QCOMPARE(process->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process->exitCode(), 0);
+    QVERIFY(run.lockIsFree());
 }
 
 void TestStartup::cleanQuitLeavesNothingBehind()
@@ -639,9 +674,12 @@ void TestStartup::cleanQuitLeavesNothingBehind()
 
     QProcess* process = run.start();
     QTRY_VERIFY_WITH_TIMEOUT(run.isListening(), 30000);
-    // A first start waits on the login page, nobody signed in.
+    // A first start waits on the login page, nobody signed in; its debug
+    // lines are in the debug log, none on the terminal.
     QByteArray errors;
-    QTRY_VERIFY_WITH_TIMEOUT((errors += process->readAllStandardError()).contains("MainWindow::onLogin"), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(run.debugLog().contains("MainWindow::onLogin"), 30000);
+    errors += process->readAllStandardError();
+    QVERIFY2(!errors.contains("MainWindow::onLogin") && !errors.contains("enphonetic"), errors.constData());
     QVERIFY(run.filesNamed(visitorFilePattern()).isEmpty());
     QVERIFY(!run.lockIsFree());
 
@@ -659,6 +697,13 @@ void TestStartup::cleanQuitLeavesNothingBehind()
     QVERIFY2(run.lockIsFree(), "the single-instance lock is still held");
     QVERIFY2(!QFileInfo::exists(run.socketPath()), "the single-instance socket is still there");
     QVERIFY(!run.filesNamed("*.ini").isEmpty());
+    // Settings, data and cache under one organisation name, the updater's.
+    for (const char* place : {"config", "data", "cache"}) {
+        const QStringList folders = run.foldersIn(QLatin1String(place));
+        QVERIFY2(folders.isEmpty() || folders == QStringList{QStringLiteral("Quillon")},
+                 qPrintable(QLatin1String(place) + ": " + folders.join(", ")));
+    }
+    QVERIFY(QFileInfo::exists(run.homeDir() + "/data/Quillon/vok"));
 }
 
 void TestStartup::workSetGoingAtQuitIsWaitedForWithEventsFlowing()

@@ -203,6 +203,31 @@ private slots:
         QCOMPARE(!faultOf(message).isEmpty(), fault);
     }
 
+    // Two fields of one page that ask for different codes never read alike:
+    // the reset page's code from the mail and the picture's check code.
+    void fieldsOfOnePageReadDifferently_data()
+    {
+        QTest::addColumn<QString>("language");
+        for (const QString& language : Languages)
+            QTest::newRow(qPrintable(language)) << language;
+    }
+    void fieldsOfOnePageReadDifferently()
+    {
+        QFETCH(QString, language);
+        QTranslator translator;
+        QVERIFY(translator.load(VokTest::binDir() + "/lang/vok_" + language + ".qm"));
+        const auto bare = [](QString text) {
+            text.remove(QRegularExpression(QStringLiteral("[:：。.]")));
+            return text.trimmed();
+        };
+        const QString ticket = bare(translator.translate("RecoverPasswordSheet", "Ticket Code:"));
+        const QString checkCode = bare(translator.translate("CheckCodeWidget", "Check Code"));
+        const QString checkTip = translator.translate("RecoverPasswordSheet", "Please input check code.");
+        QVERIFY(!ticket.isEmpty() && !checkCode.isEmpty());
+        QVERIFY2(!ticket.contains(checkCode) && !checkCode.contains(ticket) && !checkTip.contains(ticket),
+                 qPrintable(ticket + " / " + checkCode + " / " + checkTip));
+    }
+
     void unitsInTheEditionsLanguage_data()
     {
         QTest::addColumn<QString>("language");

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QSqlQuery>
 #include <QThread>
+#include <QTranslator>
 #include <QtTest>
 
 #include "fixturedata.h"
@@ -125,6 +126,44 @@ private slots:
         QCOMPARE(kbases->levelRange(4, 2), qMakePair(1, 2));
         QCOMPARE(kbases->rankOfLevel(4, 2), 2);
         QCOMPARE(kbases->rankOfLevel(4, 9), 3);
+    }
+
+    // The rank and kbase names the program's own content defines read in
+    // the edition's language beside the program's other names; a name of
+    // another kbase stays as its maker wrote it.
+    void ownRankNamesReadInTheEditionsLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("zh") << "zh";
+        QTest::newRow("ja") << "ja";
+    }
+    void ownRankNamesReadInTheEditionsLanguage()
+    {
+        QFETCH(QString, language);
+        DataFixture fixture;
+        addKbase(fixture, 4,
+                 R"({"ranks":[{"rank":1,"name":"Learning","levels":[1,7]},{"rank":3,"name":"Almost","levels":[8,9]},)"
+                 R"({"rank":4,"name":"Finished","levels":[10,14]},{"rank":5,"name":"Known","levels":[15]},)"
+                 R"({"rank":6,"name":"x","levels":[16]}]})");
+        // The program's own kbase is named in its words too.
+        fixture.exec(fixture.coreFile(), "update kbases set name = 'English' where iid = 4");
+        QTranslator translator;
+        QVERIFY(translator.load(VokTest::binDir() + "/lang/vok_" + language + ".qm"));
+        QCoreApplication::installTranslator(&translator);
+        const QMap<int, QString> names = VokKbases::instance()->levelNames(4);
+        const QString kbaseName = VokKbases::instance()->kbase(4).name;
+        QCoreApplication::removeTranslator(&translator);
+        const QString english = translator.translate("VokKbases", "English");
+        QVERIFY(!english.isEmpty() && english != QLatin1String("English"));
+        QCOMPARE(kbaseName, english);
+        const QStringList own{"Learning", "Almost", "Finished", "Known"};
+        const QList<int> ranks{1, 3, 4, 5};
+        for (int i = 0; i < own.size(); ++i) {
+            const QString wanted = translator.translate("VokKbases", qPrintable(own.at(i)));
+            QVERIFY(!wanted.isEmpty() && wanted != own.at(i));
+            QCOMPARE(names.value(ranks.at(i)), wanted);
+        }
+        QCOMPARE(names.value(6), QStringLiteral("x"));
     }
 
     void rankOfLevel_data()

@@ -1,4 +1,5 @@
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -51,6 +52,9 @@ private slots:
     void twoDialogsKeepTheFrameUpUntilBothClose();
     void waitingDialogDoesNotTakeTheFrameFromAnother();
     void topPageIsDisabledWhileADialogShows();
+    void aDialogNotShownStaysHiddenUnderOthers();
+    void answeredNoticesAreFreed_data();
+    void answeredNoticesAreFreed();
     void contentMarginOfADialog();
     void dialogPaintsItsBackgroundUnderEverySkin();
     void boxAnswersOnceForKeys_data();
@@ -188,6 +192,45 @@ void TestDialogs::waitingDialogDoesNotTakeTheFrameFromAnother()
     QVERIFY(frame->isVisible());
     open.close();
     QVERIFY(!frame->isVisible());
+}
+
+// A dialog made ahead of its use (the share dialog, ready for the next
+// session) stays out of sight when another dialog brings up the frame.
+void TestDialogs::aDialogNotShownStaysHiddenUnderOthers()
+{
+    WideDialog waiting(300);
+    TovMessageBox* box = TovMessageBox::information(QStringLiteral("Saved."));
+    QVERIFY(m_window->dialogFrame()->isVisible());
+    QVERIFY(box->isVisible());
+    QVERIFY(!waiting.isVisible());
+    box->close();
+}
+
+// Notices nobody keeps free themselves once answered, by a button or by
+// closing; fifty answered notices leave no box behind.
+void TestDialogs::answeredNoticesAreFreed_data()
+{
+    QTest::addColumn<bool>("byButton");
+    QTest::newRow("by the button") << true;
+    QTest::newRow("closed") << false;
+}
+void TestDialogs::answeredNoticesAreFreed()
+{
+    QFETCH(bool, byButton);
+    QList<QPointer<TovMessageBox>> boxes;
+    for (int i = 0; i < 50; ++i) {
+        TovMessageBox* box = i % 2 ? TovMessageBox::warning(QStringLiteral("sync failed"))
+                                   : TovMessageBox::information(QStringLiteral("sync failed"));
+        boxes << box;
+        if (byButton)
+            box->buttonBox()->button(QDialogButtonBox::Ok)->click();
+        else
+            box->close();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (const QPointer<TovMessageBox>& box : qAsConst(boxes))
+        QVERIFY(box.isNull());
+    QCOMPARE(TovDialog::dialogRefCount(), 0);
 }
 
 void TestDialogs::topPageIsDisabledWhileADialogShows()

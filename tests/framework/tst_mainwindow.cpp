@@ -14,8 +14,11 @@
 #include "tovtitlebar.h"
 #include "tovtitlebarwidget.h"
 #include "tovwidgethelper.h"
+#include "vokapplication.h"
+#include "vokframeworkhost.h"
 #include "vokneutralframeworkhost.h"
 #include "vokpref.h"
+#include "voksheet.h"
 #include "voksheetmanager.h"
 
 namespace {
@@ -81,9 +84,11 @@ private slots:
     void closingBeforeTheLayoutIsRestoredOnlyHides();
     void closingSavesGeometryAndLayout();
     void resizingResizesThePagesAndTellsTheDialogs();
+    void anotherWindowLeavesThePagesAlone();
     void menusOfTheSettingsButton();
     void japaneseEditionHasNoSkinMenuAndFewerSizes();
     void firstStartAfterUpgradeTakesTheFirstSkin();
+    void aFirstStartKeepsTheDefaultSkin();
     void randomSkinWithASingleSkinTakesIt();
     void skinChosenBeforeTheWindowIsItsSkin();
     void fontSizeAndRestoreDefault();
@@ -199,6 +204,33 @@ void TestMainWindow::resizingResizesThePagesAndTellsTheDialogs()
     QCOMPARE(frame->geometry(), QRect(0, 0, window.width(), window.height()));
 }
 
+// A second window of the program (the update wizard) is no holder of the
+// pages: its size leaves the main window's pages as they are.
+void TestMainWindow::anotherWindowLeavesThePagesAlone()
+{
+    start();
+    Window main;
+    VokApplication::instance()->setMainWindow(&main);
+    main.createDialogFrame();
+    main.showWindow(true);
+    main.outerWidget()->resize(600, 700);
+    QVERIFY(QTest::qWaitForWindowExposed(main.outerWidget()));
+    auto* page = new VokSheet(main.centralWidget());
+    page->setGeometry(main.centralWidget()->rect());
+    page->show();
+    QTRY_COMPARE(VokSheetManager::instance()->at(0), page);
+    const QSize pageSize = page->size();
+
+    Window wizard;
+    wizard.showWindow(true);
+    wizard.outerWidget()->resize(440, 300);
+    QVERIFY(QTest::qWaitForWindowExposed(wizard.outerWidget()));
+    QCoreApplication::processEvents();
+    QCOMPARE(page->size(), pageSize);
+    VokApplication::instance()->setMainWindow(nullptr);
+    delete page;
+}
+
 void TestMainWindow::menusOfTheSettingsButton()
 {
     start();
@@ -253,11 +285,27 @@ void TestMainWindow::firstStartAfterUpgradeTakesTheFirstSkin()
     QCOMPARE(third.currentSkinMenuIndex(), 2);
 }
 
+// A first start takes the first skin and checks it in the menu, not the
+// random choice: the next starts keep the same look until the user picks
+// another.
+void TestMainWindow::aFirstStartKeepsTheDefaultSkin()
+{
+    start();
+    makeSkins({"default", "blue", "green", "red", "native"});
+    for (int start = 0; start < 8; ++start) {
+        Window window;
+        window.restoreLayout();
+        QCOMPARE(TovSkinItemModel::instance()->currentSkin()->dirName(), QStringLiteral("default"));
+        QCOMPARE(window.currentSkinMenuIndex(), 1);
+    }
+}
+
 void TestMainWindow::randomSkinWithASingleSkinTakesIt()
 {
     start();
     makeSkins({"default"});
     m_pref->setValue(QStringLiteral("skin_version"), 3);
+    m_pref->setValue(QStringLiteral("skin_randomized"), true);
     m_pref->setValue(QStringLiteral("last_skin"), QStringLiteral("default"));
     Window window;
     window.restoreLayout();

@@ -121,10 +121,10 @@ void TestShippedSkins::everySkinBuildsCompletely()
         QVERIFY2(g_messages.isEmpty(), qPrintable(g_messages.join('\n')));
         QVERIFY(css.contains(skin->fontSizeSubLevel(level).at(2)));
         // Links in rich text (the login page's footer) are drawn in the
-        // skin's accent, readable on its background.
-        const QColor accent(skin->property(QStringLiteral("COLOR_ACCENT")));
-        QVERIFY(accent.isValid());
-        QCOMPARE(QApplication::palette().color(QPalette::Link), accent);
+        // skin's link colour, made to read on its backgrounds.
+        const QColor link(skin->property(QStringLiteral("COLOR_LINK")));
+        QVERIFY(link.isValid());
+        QCOMPARE(QApplication::palette().color(QPalette::Link), link);
     }
     QVERIFY(!skin->displayName().isEmpty());
 }

@@ -379,7 +379,15 @@ void TestUpdateCheck::updateShowsVersionImportanceAndDescription()
     writeReply("number=12\nversion=2.0.1\nimportance=" + importance
                + "\ndescription=\"<p>Faster <b>lists</b></p>\"\n");
     makeWindow();
+    // The program's window, in front when the user asks.
+    QWidget main;
+    main.resize(300, 200);
+    main.show();
+    main.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
     QVERIFY(runRequestedCheck());
+    // The wizard opens in front of it, not behind.
+    QTRY_COMPARE(QApplication::activeWindow(), m_window->outerWidget());
 
     QVERIFY(isShown());
     QCOMPARE(currentPage(), QStringLiteral("verticalStackedWidgetPage1"));

@@ -62,7 +62,8 @@ private slots:
         QCOMPARE(pref.updateUrl(), QStringLiteral("http://127.0.0.1:1/u"));
         QCOMPARE(pref.customizeCode(), QStringLiteral("abc"));
         QVERIFY(pref.isJapaneseEdition());
-        QCOMPARE(QCoreApplication::organizationName(), QStringLiteral("kalvo"));
+        // One organisation for every edition, every file of the program.
+        QCOMPARE(QCoreApplication::organizationName(), QStringLiteral("Quillon"));
         QCOMPARE(pref.displayVersion(), QStringLiteral("2.1.4"));
     }
 
@@ -72,7 +73,7 @@ private slots:
         VokPref pref;
         QVERIFY(pref.appKey().isEmpty());
         QVERIFY(!pref.isJapaneseEdition());
-        QCOMPARE(QCoreApplication::organizationName(), QStringLiteral("pelmo"));
+        QCOMPARE(QCoreApplication::organizationName(), QStringLiteral("Quillon"));
         QVERIFY(!pref.updateUrl().isEmpty());
         // The display name falls back to the program's own name.
         QCOMPARE(pref.appName(), pref.programBaseName());
@@ -128,21 +129,54 @@ private slots:
         QCOMPARE(raw.value("Settings/plain").toInt(), 42);
     }
 
-    void organisationStoreOnlyWithDataDirectory()
+    // Settings an installer recorded under a former organisation name are
+    // read once into the one store; later starts read the one store only.
+    void formerStoreIsReadOnce()
     {
         QScopedPointer<VokTest::ProgramDir> program(programWith("app_key=orgstore\n"));
         {
             QSettings organisation(QSettings::IniFormat, QSettings::UserScope, "pelmo", "orgstore");
             organisation.setValue("Settings/appdatadir", VokTest::homeDir() + "/installed");
         }
+        {
+            VokPref pref;
+            QVERIFY2(pref.storeFileName().contains("/Quillon/"), qPrintable(pref.storeFileName()));
+            QCOMPARE(pref.value("appdatadir").toString(), VokTest::homeDir() + "/installed");
+            // With an install record for this folder the program is not in
+            // cache mode, and the recorded data directory is used.
+            pref.setValue("install_path", program->path());
+            QVERIFY(!Vok::isCacheMode());
+            QCOMPARE(pref.dataDir(), VokTest::homeDir() + "/installed");
+            pref.setValue("appdatadir", VokTest::homeDir() + "/moved", true);
+        }
+        VokPref again;
+        QCOMPARE(again.value("appdatadir").toString(), VokTest::homeDir() + "/moved");
+        QFile::remove(again.storeFileName());
+    }
+
+    // The user's files and the updater's downloads lie under one name; the
+    // data a former organisation name kept moves there once.
+    void oneFolderForDataAndDownloads()
+    {
+        QScopedPointer<VokTest::ProgramDir> program(
+            programWith("app_key=onefolder\napp_name=One Folder\nupdate_url=http://127.0.0.1:1/u\n"));
+        const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+        const QString former = data + "/pelmo/One Folder";
+        QVERIFY(VokTest::writeFile(former + "/mems.rdb", "user data"));
+        QVERIFY(VokTest::writeFile(former + "/books/b.rdb", "book"));
         VokPref pref;
-        QVERIFY2(pref.storeFileName().contains("/pelmo/"), qPrintable(pref.storeFileName()));
-        QCOMPARE(pref.value("appdatadir").toString(), VokTest::homeDir() + "/installed");
-        // With an install record for this folder the program is not in cache
-        // mode, and the recorded data directory is used.
-        pref.setValue("install_path", program->path());
-        QVERIFY(!Vok::isCacheMode());
-        QCOMPARE(pref.dataDir(), VokTest::homeDir() + "/installed");
+        pref.setValue("install_path", QString());
+        const QString dir = pref.dataDir();
+        QCOMPARE(dir, data + "/Quillon/onefolder");
+        QCOMPARE(Vok::userAppDataDir(pref.appKey()), dir);
+        QCOMPARE(QStandardPaths::writableLocation(QStandardPaths::CacheLocation),
+                 QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + "/Quillon/onefolder");
+        QVERIFY(QFileInfo::exists(dir + "/mems.rdb"));
+        QVERIFY(QFileInfo::exists(dir + "/books/b.rdb"));
+        QVERIFY(!QFileInfo::exists(former));
+        // The display name stays the distribution's.
+        QCOMPARE(pref.appName(), QStringLiteral("One Folder"));
+        QDir(dir).removeRecursively();
     }
 
     void dataDirInCacheMode()

@@ -598,6 +598,9 @@ private slots:
         level.addBindValue(Krid);
         QVERIFY(level.exec() && level.next());
         QCOMPARE(level.value(0).toInt(), 6);
+        // The guest's data went to this account: the next account that signs
+        // in here first is not offered it again.
+        QVERIFY(!VokDatabase::instance()->hasVisitorData());
     }
 };
 

@@ -45,6 +45,27 @@ void makeBook(DataFixture& fixture, int count, const QList<int>& recite = {})
     fixture.addBook(Book, QStringLiteral("Detail book"), 3, Words);
 }
 
+// The current user's mem of item n of the book ("word<n>"), answered at ts.
+void learn(DataFixture& fixture, int n, uint ts)
+{
+    VokTest::FixtureMem mem;
+    mem.uid = DataFixture::defaultUid();
+    mem.krid = QStringLiteral("5c00000000000000000e%1").arg(n, 4, 10, QLatin1Char('0'));
+    const QString pack = fixture.packsDir() + QStringLiteral("/pack_3.rdb");
+    const QString krid1 = fixture
+                              .scalar(pack, QStringLiteral("select _id from krecords where question = ?"),
+                                      {QStringLiteral("word%1").arg(n)})
+                              .toString();
+    VokTest::closeFixtureFile(pack);
+    // An item of no installed book keeps an id nothing answers to.
+    mem.krid1 = krid1.isEmpty() ? mem.krid : krid1;
+    mem.bkid = Book;
+    mem.kbiid = Words;
+    mem.level = 4;
+    mem.ts = ts;
+    fixture.addMemRow(mem);
+}
+
 using Enabled = QVector<bool>;
 
 // The most opaque pixel of the icon's picture in that mode, and its alpha.
@@ -263,6 +284,47 @@ private slots:
             QCOMPARE(comments.count(), i + 1);
             QCOMPARE(comments.last().first().value<VokKrecord>().question, shown.at(i));
         }
+    }
+
+    // A kbase-wide list whose mems name an item not installed here (synced
+    // from another computer): a click on a row opens that row's item, and the
+    // count leaves the missing one out.
+    void kbaseListWithAnItemNotHere()
+    {
+        makeBook(*m_fixture, 3);
+        learn(*m_fixture, 1, 1600000100);
+        learn(*m_fixture, 99, 1600000250);
+        learn(*m_fixture, 3, 1600000200);
+        learn(*m_fixture, 2, 1600000300);
+        m_model->setSource(QString(), Words, -102, 0);
+        QCOMPARE(m_model->rowCount(), 3);
+        QCOMPARE(m_model->index(1, 1).data().toString(), QStringLiteral("word3"));
+        m_sheet->showForModel(QString(), Words, -102, m_model->index(1, 1));
+        QCOMPARE(shown(), QStringLiteral("word3"));
+        QVERIFY2(m_sheet->progressLabel()->text().endsWith(QStringLiteral(">2</span><span> / 3</span>")),
+                 qPrintable(m_sheet->progressLabel()->text()));
+        m_sheet->onCurrentChanged(DetailKrecordSheet::Last);
+        QCOMPARE(shown(), QStringLiteral("word1"));
+        QCOMPARE(m_sheet->currentIndex(), 2);
+    }
+
+    // The followed list read again (a notebook sync) keeps the item on show
+    // while the list still holds it.
+    void aReloadKeepsTheItemOnShow()
+    {
+        makeBook(*m_fixture, 3);
+        const QString notebook = m_fixture->addNotebookUser();
+        m_model->setSource(Book, Words, VokKrecordModel::AllItems, 0);
+        for (const VokKrecord& item : m_model->rows())
+            QVERIFY(VokKrecords::instance()->addNote(item));
+        openAt(notebook, 1);
+        const QString before = shown();
+        QSignalSpy back(m_sheet.get(), &VokSheet::goBack);
+        m_model->onKrecordChanged(notebook);
+        QCOMPARE(m_sheet->currentIndex(), 1);
+        QCOMPARE(m_sheet->source()->count(), 3);
+        QCOMPARE(shown(), before);
+        QCOMPARE(back.count(), 0);
     }
 
     // A note removed from the followed notebook leaves the page: the item

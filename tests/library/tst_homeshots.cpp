@@ -91,9 +91,7 @@ void freshPanels()
 
 std::unique_ptr<QFrame> host(const QSize& size)
 {
-    std::unique_ptr<QFrame> frame(new QFrame);
-    frame->setObjectName(QStringLiteral("homeHost"));
-    frame->setStyleSheet(QStringLiteral("QFrame#homeHost { background: #f4f6f9; }"));
+    std::unique_ptr<QFrame> frame = VokTest::pageHost(QStringLiteral("homeHost"));
     auto* layout = new QVBoxLayout(frame.get());
     layout->setContentsMargins(16, 16, 16, 16);
     frame->resize(size);
@@ -167,8 +165,8 @@ private slots:
         dialog.resize(420, 320);
         dialog.showDialog();
         VokTest::settleWidgets();
-        QCOMPARE(VokTest::layoutFault(&dialog, {"kbaseName"}), QString());
         QCOMPARE(VokTest::saveShot(&dialog, m_dir, "reminddialog"), QString());
+        QCOMPARE(VokTest::layoutFault(&dialog, {"kbaseName", "remindRows"}), QString());
     }
 
     void banners()
@@ -181,7 +179,6 @@ private slots:
                 (QDir().mkpath(QFileInfo(AppPref::instance()->avatarPath()).path()) &&
                  fixturePicture(4).scaled(65, 65).save(AppPref::instance()->avatarPath())));
         auto* user = new VokUserBanner(frame.get());
-        user->setStyleSheet("QFrame#userbasicfm { background: #4f7fa8; color: white; }");
         frame->layout()->addWidget(user);
         frame->show();
         VokTest::settleWidgets();

@@ -6,10 +6,12 @@
 #include <QToolButton>
 
 #include "apppref.h"
+#include "cardfixture.h"
 #include "loginsheet.h"
 #include "mainframe.h"
 #include "mainsheet.h"
 #include "mainwindow.h"
+#include "tovmessagebox.h"
 #include "vokapplication.h"
 #include "voklogsheet.h"
 #include "vokneutralframeworkhost.h"
@@ -106,6 +108,7 @@ private slots:
     void secondStartBringsTheWindowBack();
     void logoutStopsTheCountsOfTheUserLeaving();
     void changedAnswersRefreshTheHomePagesFigures();
+    void aMessageStaysOverTheNextPage();
     // Last: an accepted close quits the application, which ends every event
     // loop started afterwards in this process.
     void closeAsksEveryPageThenStopsTheSound();
@@ -186,6 +189,27 @@ void TestMainWindow::pagesCoverThePageArea()
     window->outerWidget()->resize(640, 800);
     QTRY_COMPARE(page->geometry(), window->centralWidget()->rect());
     QCOMPARE(page->size(), window->centralWidget()->size());
+}
+
+// A page that closes with a message (a password reset that went through)
+// and hands over to another page: the message stays over the new page.
+void TestMainWindow::aMessageStaysOverTheNextPage()
+{
+    AppPref::instance()->setValue("show_log", true);
+    // Skinned, a box lies in the window's dialog frame.
+    QVERIFY(VokTest::selectShippedSkin());
+    MainWindow* window = makeWindow();
+    QVERIFY(VokTest::selectShippedSkin());
+    TovMessageBox* box = TovMessageBox::information(QStringLiteral("Recover Password successfully."));
+    QVERIFY(box->isVisible());
+    window->onLog();
+    QVERIFY(window->logSheet()->isVisible());
+    QWidget* central = window->centralWidget();
+    const QPoint middle = box->mapTo(central, box->rect().center());
+    QWidget* hit = central->childAt(middle);
+    QVERIFY(hit);
+    QVERIFY2(hit == box || box->isAncestorOf(hit), qPrintable(hit->objectName()));
+    box->close();
 }
 
 void TestMainWindow::closeAsksEveryPageThenStopsTheSound()

@@ -11,6 +11,7 @@
 #include "cardfixture.h"
 #include "currentbookwidget.h"
 #include "detailkrecordsheet.h"
+#include "figurefixture.h"
 #include "krecordsheet.h"
 #include "learnfixture.h"
 #include "learnsheet.h"
@@ -19,15 +20,16 @@
 #include "shotfixture.h"
 #include "studyoptionsheet.h"
 #include "tovmessagebox.h"
+#include "vokapplication.h"
 #include "vokbooklistsheet.h"
 #include "vokdatasynccontroller.h"
 #include "vokkalvo.h"
+#include "voklearncontroller.h"
 #include "vokmem.h"
 #include "vokpackdetailsheet.h"
 #include "vokrandom.h"
 #include "voksheetmanager.h"
 #include "vokuserremind.h"
-#include "vokapplication.h"
 #include "windowfixture.h"
 
 using VokTest::DataFixture;
@@ -104,11 +106,13 @@ class TestNavigation : public QObject
         return nullptr;
     }
 
-private slots:
-    void init()
+private:
+    // The library of every walk: two ordinary books (kbases 1 and 3), a
+    // collection, a chapter book and a book whose pack is not here.
+    void makeLibrary(const DataFixture::ProgramSetup& edition = DataFixture::ProgramSetup())
     {
-        VokTest::workOffline();
-        m_fixture.reset(new DataFixture);
+        m_fixture.reset();
+        m_fixture.reset(new DataFixture(DataFixture::defaultUid(), true, QString(), edition));
         QVERIFY(VokTest::selectShippedSkin());
         VokTest::quietLearnSettings();
         m_fixture->addKbase(1, 0, 0);
@@ -121,6 +125,13 @@ private slots:
         m_fixture->addBook(Folder, QStringLiteral("Folder"), 0, 1, QString(), 10);
         m_fixture->addBook(Chapters, QStringLiteral("Chapters"), 0, 1, QString(), 1);
         m_fixture->addBook(Missing, QStringLiteral("Missing"), MissingPack, 1, QString(), 0);
+    }
+
+private slots:
+    void init()
+    {
+        VokTest::workOffline();
+        makeLibrary();
         AppPref::instance()->setCurrentBookId(BookA);
         VokBookListSheet::setBrowseMode(true);
         m_window = VokTest::openMainWindow(QRect(0, 0, 820, 680));
@@ -343,6 +354,22 @@ private slots:
         // The dialog is set up only when it asks.
         QCOMPARE(StudyOptionSheet::instance()->bookId() == BookB, dialog);
         QCOMPARE(m_window->learnSheet()->isVisible(), !dialog);
+    }
+
+    // The simplified edition reviews its one book, the current one, not
+    // every kbase that has items due.
+    void simplifiedEditionReviewsTheCurrentBook()
+    {
+        VokTest::closeMainWindow(m_window);
+        makeLibrary(&VokTest::simplifiedEdition);
+        QVERIFY(AppPref::instance()->isSimplifiedApp());
+        AppPref::instance()->setCurrentBookId(BookB);
+        m_window = VokTest::openMainWindow(QRect(0, 0, 820, 680));
+        m_window->onReviewKbase(0);
+        VokLearnController* controller = m_window->learnSheet()->controller();
+        QCOMPARE(controller->mode(), int(VokLearnController::Review));
+        QCOMPARE(controller->bookId(), BookB);
+        QCOMPARE(controller->kbiid(), 3);
     }
 
     // Reviewing everything: the current book's kbase first, the others

@@ -179,6 +179,41 @@ private slots:
         QCOMPARE(int(hits.size()), 3);
     }
 
+    // The wall keeps its pictures at the size the view can use, and only
+    // the latest ones: a large picture is not held at full size, and a long
+    // run does not hold every picture it ever showed.
+    void picturesAreKeptSmallAndBounded()
+    {
+        QTemporaryDir dir;
+        PicturesLayout layout;
+        layout.generate(21);
+        PicturesCreator* creator = PicturesCreator::instance();
+        std::vector<QRect> hits;
+        std::vector<WallPicture> pictures;
+        const QString large = dir.filePath(QStringLiteral("large.png"));
+        QImage big(1600, 1200, QImage::Format_RGB32);
+        big.fill(Qt::darkCyan);
+        QVERIFY(big.save(large));
+        for (int i = 0; i < 21; ++i)
+            pictures.push_back({QStringLiteral("large%1").arg(i), large});
+        creator->compose(layout.gridSize(), QSize(270, 80), layout.cells(), pictures, false, hits, never());
+        const QSize kept = creator->cachedPictureSize(QStringLiteral("large0"));
+        QCOMPARE(kept, QSize(270, 202));
+        // A view twice as large reads the picture again, at its size.
+        const int reads = creator->diskReads();
+        creator->compose(layout.gridSize(), QSize(270, 80), layout.cells(), pictures, true, hits, never());
+        QCOMPARE(creator->cachedPictureSize(QStringLiteral("large0")), QSize(540, 405));
+        QCOMPARE(creator->diskReads() - reads, 21);
+
+        for (int round = 0; round < 4; ++round) {
+            std::vector<WallPicture> more = pictureFiles(dir, 21);
+            for (WallPicture& picture : more)
+                picture.id += QStringLiteral("-%1").arg(round);
+            creator->compose(layout.gridSize(), QSize(270, 80), layout.cells(), more, false, hits, never());
+        }
+        QCOMPARE(creator->cachedPictureCount(), int(PicturesCreator::CacheSize));
+    }
+
     void aResizeRestartsTheComposition()
     {
         QTemporaryDir dir;

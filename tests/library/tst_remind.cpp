@@ -219,10 +219,13 @@ private slots:
         QTest::addColumn<QString>("bookId");
         QTest::addColumn<int>("count");
         QTest::addColumn<int>("mode");
-        QTest::newRow("the plan's book, capped by the quota") << Planned << 20 << Planned << 20 << 0;
-        QTest::newRow("without a quota, ten") << Planned << 0 << Planned << 10 << 0;
-        QTest::newRow("the dictionary is skipped for the kbase's books") << Dict << 5 << Second << 3 << 0;
-        QTest::newRow("no plan: the first book with new items") << QString() << 0 << Second << 3 << 0;
+        QTest::addColumn<bool>("estimateBooks");
+        QTest::newRow("the plan's book, capped by the quota") << Planned << 20 << Planned << 20 << 0 << false;
+        QTest::newRow("without a quota, ten") << Planned << 0 << Planned << 10 << 0 << false;
+        QTest::newRow("the dictionary is skipped for the kbase's books") << Dict << 5 << Planned << 5 << 0 << false;
+        QTest::newRow("no plan: the first book with new items") << QString() << 0 << Second << 3 << 0 << false;
+        QTest::newRow("estimate books without new items: the kbase's own books")
+            << QString() << 0 << Second << 3 << 0 << true;
     }
     void studyRule()
     {
@@ -231,8 +234,15 @@ private slots:
         QFETCH(QString, bookId);
         QFETCH(int, count);
         QFETCH(int, mode);
+        QFETCH(bool, estimateBooks);
         DataFixture fixture;
         kbaseBooks(fixture);
+        if (estimateBooks) {
+            QVERIFY(fixture.exec(fixture.coreFile(),
+                                 "insert into estvocabbooks (id, kbiid, book1_id, book2_id, book3_id, book4_id) "
+                                 "values (1, ?, ?, '', '', '')",
+                                 {Kbase, First}));
+        }
         if (!plannedBook.isEmpty())
             plan(fixture, plannedBook);
         else

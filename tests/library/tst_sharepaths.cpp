@@ -94,6 +94,21 @@ private slots:
         QVERIFY(dialog()->weeklyBox()->isHidden());
     }
 
+    // A visitor who learned and then shares is told the session's count,
+    // not 0.
+    void aVisitorsShareCountsTheSession()
+    {
+        open(false);
+        AppPref::instance()->setCurrentUserId(AppPref::visitorUserId());
+        m_window->onLearnFinished(10, QString(), 0);
+        auto* share = m_window->findChild<QToolButton*>(QStringLiteral("shareButton"));
+        QVERIFY(share);
+        share->click();
+        QVERIFY(dialog()->isVisible());
+        QVERIFY2(dialog()->textEdit()->toPlainText().contains(QStringLiteral("learned 10 item just now.")),
+                 qPrintable(dialog()->textEdit()->toPlainText()));
+    }
+
     void proposalAfterASession_data()
     {
         QTest::addColumn<bool>("guest");

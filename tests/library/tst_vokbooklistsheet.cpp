@@ -420,6 +420,7 @@ private slots:
         QFETCH(int, restored);
         DataFixture fixture;
         FakePackService packs;
+        fixture.addNotebookUser();
         const QString key = AppPref::instance()->currentUserId() + "/booklist_filter";
         if (stored >= 0)
             AppPref::instance()->setValue(key, stored);
@@ -453,6 +454,37 @@ private slots:
         sheet.onChangeView(VokBookListSheet::NotebookView);
         QVERIFY(sheet.notebookView());
         QCOMPARE(sheet.shownFrame(), sheet.notebookView());
+    }
+
+    // A user without a notebook (the visitor) cannot choose it: the tab is
+    // off and the current book stays, in both modes.
+    void withoutANotebookTheTabChangesNothing_data()
+    {
+        QTest::addColumn<bool>("browse");
+        QTest::newRow("choose mode") << false;
+        QTest::newRow("browse mode") << true;
+    }
+    void withoutANotebookTheTabChangesNothing()
+    {
+        QFETCH(bool, browse);
+        DataFixture fixture;
+        FakePackService packs;
+        fixture.addBook(DataFixture::demoBookId(), QStringLiteral("Demo"), 3, 1);
+        AppPref::instance()->setCurrentBookId(DataFixture::demoBookId());
+        AppPref::instance()->setValue(AppPref::instance()->currentUserId() + "/booklist_filter", 4);
+        VokBookListSheet::setBrowseMode(browse);
+        VokBookListSheet sheet(nullptr, QString(), VokBookListSheet::AllBooksView);
+        sheet.show();
+        sheet.restoreView();
+        QCOMPARE(sheet.view(), int(VokBookListSheet::BookAppsView));
+        QVERIFY(!sheet.viewButtons()->button(VokBookListSheet::NotebookView)->isEnabled());
+        QSignalSpy back(&sheet, &VokSheet::goBack);
+        sheet.onChangeView(VokBookListSheet::NotebookView);
+        QCOMPARE(AppPref::instance()->currentBookId(), DataFixture::demoBookId());
+        QCOMPARE(back.count(), 0);
+        QVERIFY(!sheet.notebookView());
+        QCOMPARE(sheet.view(), int(VokBookListSheet::BookAppsView));
+        QCOMPARE(VokBookListSheet::isBrowseMode(), browse);
     }
 
     void backEndsChooseModeOnlyFromTheLastList()

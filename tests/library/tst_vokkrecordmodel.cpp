@@ -146,7 +146,9 @@ private slots:
     }
 
     // A kbase-wide list holds the current user's mems of the kbase, newest
-    // first, and moves on by the ids asked for even where an item is gone.
+    // first; a mem whose item is not installed here leaves the list, so that
+    // every row keeps its own id (a removal takes the row's id, not the
+    // next one).
     void kbaseListOfTheCurrentUser()
     {
         makeBook(*m_fixture, Book, 3, 3);
@@ -159,16 +161,72 @@ private slots:
         learn(*m_fixture, Book, 2, 4, 1600000400, OtherUser);
         learn(*m_fixture, Book, 99, 4, 1600000250);
         VokKrecordModel model;
-        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        // The tester watches the loading; a removal renumbers the rows it
+        // would compare.
+        auto tester =
+            std::make_unique<QAbstractItemModelTester>(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.setSource(QString(), Words, -102, 0);
         QCOMPARE(questions(model), QStringList({"word2", "word3", "word1"}));
         QCOMPARE(model.rows().at(0).bkid, OtherBook);
-        QCOMPARE(model.idList().size(), 4);
-        QCOMPARE(model.loadedCount(), 4);
+        QCOMPARE(model.idList().size(), 3);
+        QCOMPARE(model.loadedCount(), 3);
         QVERIFY(!model.canFetchMore(QModelIndex()));
         QCOMPARE(model.totalCount(), 3);
         // The book line names each row's own book.
         QCOMPARE(model.index(0, 1).data(VokKrecordModel::BookLineRole).toString(), QStringLiteral("Book 4"));
+        tester.reset();
+        const int first = model.rows().at(0).mem.id;
+        const int last = model.rows().at(2).mem.id;
+        QVERIFY(model.removeRows(1, 1));
+        QCOMPARE(model.idList(), (QVector<int>{first, last}));
+    }
+
+    // Removing notes from a notebook longer than a page loses no other note
+    // when the rest is paged in, one at a time or in a batch.
+    void removingNotesOfALongNotebook_data()
+    {
+        QTest::addColumn<QVector<int>>("removed");
+        QTest::newRow("one row") << QVector<int>{6};
+        QTest::newRow("a batch") << QVector<int>{6, 7, 40};
+    }
+    void removingNotesOfALongNotebook()
+    {
+        QFETCH(QVector<int>, removed);
+        constexpr int Notes = 150;
+        makeBook(*m_fixture, Book, Notes, 3);
+        const QString notebook = m_fixture->addNotebookUser();
+        VokKrecordModel model;
+        model.setSource(Book, Words, VokKrecordModel::AllItems, 0);
+        while (model.canFetchMore(QModelIndex()))
+            model.fetchMore(QModelIndex());
+        for (const VokKrecord& row : model.rows())
+            QVERIFY(VokKrecords::instance()->addNote(row));
+        model.setSource(notebook, Words, VokKrecordModel::AllItems, 0);
+        QCOMPARE(model.rowCount(), int(VokKrecordModel::PageSize));
+        QStringList expected;
+        for (int n = 1; n <= Notes; ++n)
+            expected << QStringLiteral("word%1").arg(n);
+        for (int row : removed)
+            expected.removeOne(model.rows().at(row).question);
+        if (removed.size() == 1) {
+            // As the list page takes one note out: the row leaves, the
+            // notebook is not read again.
+            model.setProperty("skipKrecordChanged", true);
+            QVERIFY(VokKrecords::instance()->removeNote(VokKrecordModel::noteKey(model.rows().at(removed.first()))));
+            QVERIFY(model.removeRows(removed.first(), 1));
+            model.setProperty("skipKrecordChanged", false);
+        } else {
+            check(model, removed);
+            QCOMPARE(model.setNoteForChecked(false), removed.size());
+        }
+        while (model.canFetchMore(QModelIndex()))
+            model.fetchMore(QModelIndex());
+        QStringList got = questions(model);
+        QCOMPARE(got.size(), Notes - removed.size());
+        QCOMPARE(model.totalCount(), Notes - removed.size());
+        std::sort(got.begin(), got.end());
+        std::sort(expected.begin(), expected.end());
+        QCOMPARE(got, expected);
     }
 
     // A rank list of a book pages through the ids of the rank.

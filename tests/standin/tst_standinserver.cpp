@@ -642,6 +642,52 @@ private slots:
         QCOMPARE(get("/site/nothing/here")->status, 404);
     }
 
+    // The study plan the home page links to: a signed-in user sets a plan
+    // for a kbase there and the user information carries it; nonsense is
+    // refused and changes nothing.
+    void thePlanPageKeepsTheUsersSchedules()
+    {
+        QVERIFY(get("/mykalvo/schedule")->body.find("Sign in") != std::string::npos);
+        post("/sync3/login/dumb",
+             form({{"LoginForm[email]", "demo@example.com"}, {"LoginForm[password]", "demo1234"}, {"yt0", ""}}));
+        const httplib::Result empty = get("/mykalvo/schedule");
+        QCOMPARE(empty->status, 200);
+        QVERIFY(empty->body.find("No study plan yet") != std::string::npos);
+        const httplib::Result saved = get("/site/zh/mykalvo/schedule?kbiid=1&count=15&time=0.5&bkid=");
+        QVERIFY(saved->body.find("Saved") != std::string::npos);
+        QVERIFY(saved->body.find("English") != std::string::npos);
+        QVERIFY(get("/mykalvo/schedule?kbiid=1&count=0&time=0")->body.find("That is no plan") != std::string::npos);
+        QVERIFY(get("/mykalvo/schedule?kbiid=2&count=5&bkid=../x")->body.find("That is no plan") != std::string::npos);
+        login();
+        const QJsonArray schedules =
+            json(post("/sync3/userInfo", form({{"appId", "7"}}))).value("user").toObject().value("schedules").toArray();
+        QCOMPARE(schedules.size(), 1);
+        const QJsonObject plan = schedules.first().toObject();
+        QCOMPARE(plan.value("kbiid").toInt(), 1);
+        QCOMPARE(plan.value("count").toInt(), 15);
+        QCOMPARE(plan.value("time").toDouble(), 0.5);
+    }
+
+    // The leaderboard ranks the accounts by the items they studied and marks
+    // the signed-in one.
+    void theLeaderboardRanksTheAccounts()
+    {
+        login();
+        dynamicData({{"last_sync_time", "0"},
+                     {"raw_mems_headers", "_id,uid,kbiid,krid,level,ts,df,bkid,krid1,bkid1,nrt,failed,memo"},
+                     {"raw_mems", memUpload("k1", 3, 1000, "") + "," + memUpload("k2", 4, 1000, "")}});
+        const httplib::Result board = get("/memstat/toplist");
+        QCOMPARE(board->status, 200);
+        QVERIFY(board->body.find("Leaderboard") != std::string::npos);
+        const size_t demo = board->body.find("<td>demo</td>");
+        QVERIFY(demo != std::string::npos);
+        QVERIFY(board->body.find("<td>2</td>", demo) != std::string::npos);
+        QVERIFY(board->body.find("<tr class=\"me\">") != std::string::npos);
+        // Signed out, nobody is marked.
+        m_cookie.clear();
+        QVERIFY(get("/site/zh/memstat/toplist")->body.find("<tr class=\"me\">") == std::string::npos);
+    }
+
     void accountsAndRowsOutliveARestart()
     {
         QTemporaryDir data;

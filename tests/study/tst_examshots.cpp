@@ -100,7 +100,7 @@ private slots:
         m_window = VokTest::openMainWindow(QRect(40, 40, 820, 680));
         QVERIFY(QTest::qWaitForWindowExposed(m_window->outerWidget()));
         // The window puts on the skin of its settings when it is built.
-        TovSkinItemModel::instance()->setCurrentSkin(VokTest::binDir() + "/skin/" + skin);
+        QVERIFY(VokTest::selectShippedSkin(skin));
     }
 
     void cleanupTestCase()

@@ -15,6 +15,7 @@
 #include "tovskinitemmodel.h"
 #include "vokdatautils.h"
 #include "vokkrecords.h"
+#include "vokpref.h"
 
 // ---- Builders for the question-card tests ----
 // Header only: the card tests link the widgets these builders touch.
@@ -98,14 +99,26 @@ inline void installCardPages(DataFixture& fixture)
 }
 
 // The program's own skins, the default one current. Picture runs may ask
-// for a font size level with $VOK_SHOTS_FONT_LEVEL (1 is the largest).
+// for a font size level with $VOK_SHOTS_FONT_LEVEL (1 is the largest) and
+// for another skin in place of the default one with $VOK_SHOTS_SKIN (the
+// dark "graphite").
 inline bool selectShippedSkin(const QString& name = QStringLiteral("default"))
 {
     TovSkinItemModel* skins = TovSkinItemModel::instance();
     skins->loadSkins(binDir() + "/skin");
     const QString level = qEnvironmentVariable("VOK_SHOTS_FONT_LEVEL");
     const QString options = level.isEmpty() || name.contains('?') ? QString() : "?font_size_level=" + level;
-    return skins->setCurrentSkin(binDir() + "/skin/" + name + options);
+    const QString skin = qEnvironmentVariable("VOK_SHOTS_SKIN");
+    const QString chosen = name == QLatin1String("default") && !skin.isEmpty() ? skin : name;
+    // A main window built later puts on the skin of the settings: the same.
+    if (VokPref* pref = VokPref::current()) {
+        pref->setValue(QStringLiteral("skin_version"), 3);
+        pref->setValue(QStringLiteral("skin_randomized"), false);
+        pref->setValue(QStringLiteral("last_skin"), chosen.section(QLatin1Char('?'), 0, 0));
+        if (!level.isEmpty())
+            pref->setValue(QStringLiteral("last_font_size"), level.toInt());
+    }
+    return skins->setCurrentSkin(binDir() + "/skin/" + chosen + options);
 }
 
 // ---- Builders for the recite, listening, dictation and factory tests ----

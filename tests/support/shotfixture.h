@@ -17,6 +17,8 @@
 #include <QWidget>
 #include <QtTest>
 
+#include "contrastcheck.h"
+#include "voksheet.h"
 #include "voktest.h"
 
 // ---- Pictures for a person to look at, taken by the screenshot tests ----
@@ -71,7 +73,8 @@ inline int colourCount(const QImage& image)
 }
 
 // Grabs the widget and saves it as <folder>/<name>.png. Returns what went
-// wrong; empty when the picture was saved and shows something drawn.
+// wrong; empty when the picture was saved, shows something drawn and every
+// text in it stands out from its background (contrastcheck.h).
 inline QString saveShot(QWidget* widget, const QString& folder, const QString& name)
 {
     const QImage image = widget->grab().toImage();
@@ -79,7 +82,8 @@ inline QString saveShot(QWidget* widget, const QString& folder, const QString& n
         return name + " could not be saved in " + folder;
     if (colourCount(image) <= 20)
         return name + " looks blank";
-    return QString();
+    const QString contrast = lowContrastText(widget, image);
+    return contrast.isEmpty() ? QString() : name + ": text hard to read: " + contrast;
 }
 
 // The name of the first visible named child that reaches outside the area;
@@ -96,14 +100,24 @@ inline QString childOutside(QWidget* area)
     return QString();
 }
 
+// Whether the widget or a widget it lies in (below the area) is named in
+// names.
+inline bool withinNamed(QWidget* widget, QWidget* area, const QStringList& names)
+{
+    for (QWidget* at = widget; at && at != area; at = at->parentWidget()) {
+        if (names.contains(at->objectName()))
+            return true;
+    }
+    return false;
+}
+
 // A visible named widget that reaches outside the area, or a button too
 // narrow for its text; empty when none. Widgets named in skip are content
-// that scrolls inside an area of its own.
+// that scrolls inside an area of its own, with all they hold.
 inline QString layoutFault(QWidget* area, const QStringList& skip = QStringList())
 {
     for (QWidget* child : area->findChildren<QWidget*>()) {
-        if (!child->isVisible() || child->objectName().isEmpty() || child->isWindow()
-            || skip.contains(child->objectName()))
+        if (!child->isVisible() || child->objectName().isEmpty() || child->isWindow() || withinNamed(child, area, skip))
             continue;
         const QRect r(child->mapTo(area, QPoint(0, 0)), child->size());
         if (!area->rect().contains(r))
@@ -116,13 +130,31 @@ inline QString layoutFault(QWidget* area, const QStringList& skip = QStringList(
     return QString();
 }
 
+// The colour the current skin paints pages with, as a page draws it.
+inline QString skinWindowColour()
+{
+    VokSheet page;
+    page.setObjectName(QStringLiteral("VokSheet"));
+    page.resize(80, 200);
+    const QImage image = page.grab().toImage();
+    return QColor(image.pixel(image.width() / 2, image.height() - 4)).name();
+}
+
+// A frame that stands in for a page: the skin's window colour behind what
+// it holds, so a dark skin's texts are seen on the dark background.
+inline std::unique_ptr<QFrame> pageHost(const QString& objectName)
+{
+    std::unique_ptr<QFrame> frame(new QFrame);
+    frame->setObjectName(objectName);
+    frame->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; }").arg(objectName, skinWindowColour()));
+    return frame;
+}
+
 // A page-like host for a card: the window colour behind it and a margin
 // around it, shown at that size and settled.
 inline std::unique_ptr<QFrame> hostCard(QWidget* card, const QSize& size)
 {
-    std::unique_ptr<QFrame> frame(new QFrame);
-    frame->setObjectName(QStringLiteral("cardHost"));
-    frame->setStyleSheet(QStringLiteral("QFrame#cardHost { background: #f4f6f9; }"));
+    std::unique_ptr<QFrame> frame = pageHost(QStringLiteral("cardHost"));
     auto* layout = new QVBoxLayout(frame.get());
     layout->setContentsMargins(16, 16, 16, 16);
     card->setParent(frame.get());
@@ -166,7 +198,10 @@ inline QString dialogShotFault(QWidget* window, QWidget* dialog, const QString& 
     if (colourCount(picture) < 2 || !picture.save(folder + "/" + name + ".png"))
         return name + " could not be saved";
     const QString layout = layoutFault(dialog);
-    return layout.isEmpty() ? QString() : name + ": " + layout;
+    if (!layout.isEmpty())
+        return name + ": " + layout;
+    const QString contrast = lowContrastText(dialog, dialog->grab().toImage());
+    return contrast.isEmpty() ? QString() : name + ": text hard to read: " + contrast;
 }
 
 } // namespace VokTest

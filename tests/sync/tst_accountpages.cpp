@@ -430,6 +430,25 @@ private slots:
         QTRY_VERIFY(VokTest::visibleMessageBoxTexts().contains(KrecordCommentDialog::tr("Comment Successfully!")));
     }
 
+    // A visitor is told at once that comments need an account, not that a
+    // session it never had expired; Commit stays off.
+    void aVisitorIsToldCommentsNeedAnAccount()
+    {
+        QCOMPARE(AppPref::instance()->currentUserId(), AppPref::visitorUserId());
+        KrecordCommentDialog::openFor(VokKrecord());
+        KrecordCommentDialog* dialog = KrecordCommentDialog::existing();
+        QVERIFY(dialog);
+        const QString needsAccount = QStringLiteral("Comments need an account: please sign in or register first.");
+        QCOMPARE(dialog->errorLabel()->text(), needsAccount);
+        QVERIFY(!dialog->commitButton()->isEnabled());
+        dialog->textEdit()->setPlainText("wrong sound");
+        QSignalSpy failed(controller(), &VokSessionController::commentsFailed);
+        dialog->onEntered();
+        QCOMPARE(dialog->errorLabel()->text(), needsAccount);
+        QCOMPARE(failed.count(), 0);
+        dialog->close();
+    }
+
     void refusedCommentKeepsTheTextAndRenewsTheCode()
     {
         FakeClock clock;

@@ -10,7 +10,9 @@
 #include "sinaweibo.h"
 #include "standinfixture.h"
 #include "standinweibo.h"
+#include "tovmainwindow.h"
 #include "tovmessagebox.h"
+#include "vokapplication.h"
 #include "voksharedlg.h"
 #include "voksingleton.h"
 #include "voktest.h"
@@ -81,6 +83,30 @@ private slots:
                                      .arg(AppPref::instance()->appName());
         QCOMPARE(dialog()->textEdit()->toPlainText(), expected);
         QCOMPARE(dialog()->countLabel()->text(), QString("remain %1 char").arg(140 - (expected.trimmed().size() + 1) / 2));
+    }
+
+    // In the window of a first start (320 wide) the dialog lies whole over
+    // the page area, not cut at the window's edges.
+    void dialogFitsANarrowWindow()
+    {
+        TovMainWindow window;
+        window.setCentralWidget(new QWidget);
+        VokApplication::instance()->setMainWindow(&window);
+        window.outerWidget()->setGeometry(0, 0, 320, 520);
+        window.showWindow(true);
+        QVERIFY(QTest::qWaitForWindowExposed(window.outerWidget()));
+        window.createDialogFrame();
+        dialog()->start(4);
+        QVERIFY(dialog()->isVisible());
+        const QRect area = window.centralWidget()->rect();
+        const QRect shown(dialog()->mapTo(window.centralWidget(), QPoint(0, 0)), dialog()->size());
+        dialog()->close();
+        VokApplication::instance()->setMainWindow(nullptr);
+        VokSingletons::destroyAll();
+        QVERIFY2(area.contains(shown), qPrintable(QStringLiteral("%1,%2 %3x%4 in %5x%6")
+                                                      .arg(shown.x()).arg(shown.y())
+                                                      .arg(shown.width()).arg(shown.height())
+                                                      .arg(area.width()).arg(area.height())));
     }
 
     void countLabel_data()
@@ -270,7 +296,7 @@ int main(int argc, char** argv)
     VokTest::initEnvironment();
     // The authorisation's web engine shares its context with the widgets.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
+    VokApplication app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
     TestShareDialog test;
     QTEST_SET_MAIN_SOURCE_PATH

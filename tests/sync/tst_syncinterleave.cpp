@@ -66,8 +66,10 @@ QList<Table> tablesOf(Job job)
     const bool extended = job == ExtendedInfo;
     QList<Table> tables{{false, "exams", "exams", {"bkid", "ts"}, {"score"}, extended},
                         {false, "estvocabs", "estvocabs", {"kbiid", "ts"}, {"quantity"}, extended},
-                        {false, "favbooks", "favbooks", {"bkid"}, {"del"}, extended},
-                        {false, "usedbooks", "usedbooks", {"bkid"}, {"del"}, extended},
+                        // The time too: a row written again a second later
+                        // is a change the job keeps for the next sync.
+                        {false, "favbooks", "favbooks", {"bkid"}, {"del", "ts"}, extended},
+                        {false, "usedbooks", "usedbooks", {"bkid"}, {"del", "ts"}, extended},
                         {false, "current_books", "currentbook", {"vokid"}, {"bkid"}, extended}};
     if (job == UserInfo)
         tables << Table{false, "userprefs", "userpref", {"uid"}, {"review_order"}};

@@ -249,6 +249,19 @@ private slots:
                                                       << QStringList{"started 10", "received 10", "started 10",
                                                                      "received 10", "finished 10"}
                                                       << 0 << 1;
+        // One wrong value fails the reply: none of its rows is kept.
+        const QStringList wrong{"started 10", "received 10", "started 10", "received 10", "failed 10"};
+        QTest::newRow("an item without its id")
+            << QByteArray("krecords&|_id,question\n5e0be10064656d6f01000001,q1\n,q2{error:0}") << wrong << 0 << 1;
+        QTest::newRow("an id of no form")
+            << QByteArray("krecords&|_id,question\n5e0be10064656d6f01000001,q1\nnot-an-id,q2{error:0}") << wrong << 0
+            << 1;
+        QTest::newRow("a kbase that is no number")
+            << QByteArray("krecords&|_id,kbiid,question\n5e0be10064656d6f01000001,x,q1{error:0}") << wrong << 0 << 1;
+        QTest::newRow("a line that does not fit its header")
+            << QByteArray("krecords&|_id,question\n5e0be10064656d6f01000001,q1,more{error:0}") << wrong << 0 << 1;
+        QTest::newRow("a book without its id") << QByteArray("books&|_id,name\n,Linked book{error:0}") << wrong << 0
+                                               << 1;
         // An expired session: the run goes quiet, the request stays queued.
         QTest::newRow("expired session") << QByteArray(R"({"error":-1,"errmsg":"login"})")
                                          << QStringList{"started 10", "received 10"} << 2 << 0;

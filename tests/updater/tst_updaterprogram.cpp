@@ -5,6 +5,7 @@
 #include "standinserver.h"
 #include "standinupdates.h"
 #include "voktest.h"
+#include "vokutils.h"
 
 namespace {
 const QByteArray Offer = R"({"number": "1", "version": "1.0.2", "importance": "2",
@@ -118,11 +119,14 @@ void TestUpdaterProgram::secondStartForTheSameKeyHandsOverAndEnds()
     QProcess* second = startUpdater(appKey);
     QVERIFY(second->waitForFinished(15000));
     QCOMPARE(second->exitCode(), 0);
-    // The running updater heard of the second start (and came to the front);
-    // the second one asked nothing.
-    QByteArray output;
-    QTRY_VERIFY2_WITH_TIMEOUT((output += first->readAll()).contains(qPrintable(appKey + "_update---")),
-                              output.constData(), 10000);
+    // The running updater heard of the second start (and came to the front),
+    // as its debug log says; the second one asked nothing.
+    const auto debugLog = [] {
+        QFile log(Vok::privateRuntimeDir() + "/update.1.log");
+        return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(debugLog().contains(qPrintable(appKey + "_update---")), 10000);
+    QVERIFY(!first->readAll().contains(qPrintable(appKey + "_update---")));
     QTest::qWait(500);
     QCOMPARE(packageRequests(), 1);
     QCOMPARE(first->state(), QProcess::Running);

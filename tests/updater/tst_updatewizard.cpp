@@ -3,6 +3,7 @@
 
 #include <QLabel>
 #include <QNetworkAccessManager>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -14,9 +15,11 @@
 #include "../framework/fwtest.h"
 #include "standinserver.h"
 #include "standinupdates.h"
+#include "qtlocalpeer.h"
 #include "thread_ols.h"
 #include "tovmessagebox.h"
 #include "vokupdatedownload.h"
+#include "vokupdatehandover.h"
 #include "vokupdatewindow.h"
 
 namespace {
@@ -25,20 +28,6 @@ const QString UnreachableText =
     QStringLiteral("Unable to connect validation server.\nPlease check your network connection.");
 const QString DownloadErrorText = QStringLiteral("Download error!");
 const QString PackageName = QStringLiteral("vok-setup-1.0.2.sh");
-
-struct StartedProcess
-{
-    QString program;
-    QStringList arguments;
-};
-QList<StartedProcess> g_started;
-bool g_startSucceeds = true;
-
-bool captureProcess(const QString& program, const QStringList& arguments, const QString& /*workingDir*/)
-{
-    g_started.append({program, arguments});
-    return g_startSucceeds;
-}
 
 // A package of the given size whose bytes differ from those of other sizes.
 QByteArray packageBytes(int size, char seed = 'p')
@@ -92,6 +81,7 @@ private slots:
     void climbingOfferRequestsNothing_data();
     void climbingOfferRequestsNothing();
     void failedStartKeepsTheInstallPage();
+    void installClosesTheProgramAndSaysWhenItIsDone();
     void packageChangedAfterTheDownloadIsNotStarted();
     void saveAsStartsWhereTheLastCopyWent();
 
@@ -140,9 +130,6 @@ void TestUpdateWizard::cleanupTestCase()
 
 void TestUpdateWizard::init()
 {
-    g_started.clear();
-    g_startSucceeds = true;
-    Vok::setProcessStarter(&captureProcess);
     m_pref = new VokPref;
     VokApplication::instance()->setSettings(m_pref);
     m_skins = std::make_unique<FwTest::FixtureSkins>();
@@ -162,7 +149,6 @@ void TestUpdateWizard::cleanup()
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     VokUpdateWindow::setSaveFileChooser(nullptr);
-    Vok::setProcessStarter(nullptr);
     m_skins.reset();
     VokApplication::instance()->setSettings(nullptr);
     FwTest::dropSettings(m_pref);
@@ -377,9 +363,47 @@ void TestUpdateWizard::verifiedPackageReachesTheInstallPageAndStarts()
     QPushButton* install = visibleButton(QStringLiteral("Install"));
     QVERIFY(install);
     install->click();
-    QTRY_COMPARE(g_started.size(), 1);
-    QCOMPARE(g_started.at(0).program, path);
+    // The installer ran and the wizard says it is done; then it ends.
+    TovMessageBox* done = waitForBox();
+    QVERIFY(done);
+    QCOMPARE(done->textLabel()->text(), QStringLiteral("Vok 1.0.2 is installed."));
     QVERIFY(QFile::permissions(path) & QFileDevice::ExeOwner);
+    QCOMPARE(setting("update_localpath"), QString());
+    QCOMPARE(m_quit->count(), 0);
+    done->buttonBox()->button(QDialogButtonBox::Ok)->click();
+    QTRY_COMPARE(m_quit->count(), 1);
+}
+
+// "Install" closes the running program first, as the page says, runs the
+// installer once the program is gone, and says when it has finished.
+void TestUpdateWizard::installClosesTheProgramAndSaysWhenItIsDone()
+{
+    // The installer leaves a mark of when it ran.
+    const QString mark = m_root->path() + "/installed.txt";
+    QFile::remove(mark);
+    QByteArray installer = "#!/bin/sh\necho done > '" + QFile::encodeName(mark) + "'\nexit 0\n";
+    installer.append(QByteArray(150000, '#'));
+    QVERIFY(VokTest::writeFile(m_root->path() + "/updates/" + PackageName, installer));
+    QVERIFY(VokTest::writeFile(m_root->path() + "/updates/" + PackageName + ".md5", md5Hex(installer)));
+    writeOffer("1.0.2", packageUrl());
+    // The program, running: it hears the request and closes.
+    auto* program = new QtLocalPeer(nullptr, QStringLiteral("vok"));
+    QVERIFY(!program->isClient());
+    QStringList heard;
+    connect(program, &QtLocalPeer::messageReceived, this, [&heard, &program](const QString& message) {
+        heard << message;
+        program->deleteLater();
+    });
+
+    makeWindow()->checkUpdate();
+    QTRY_COMPARE_WITH_TIMEOUT(currentPage(), QStringLiteral("install"), 15000);
+    visibleButton(QStringLiteral("Install"))->click();
+    QTRY_COMPARE(heard, QStringList{VokUpdateHandOver::closeRequest(QStringLiteral("vok"))});
+    TovMessageBox* done = waitForBox();
+    QVERIFY(done);
+    QCOMPARE(done->textLabel()->text(), QStringLiteral("Vok 1.0.2 is installed."));
+    QVERIFY(QFileInfo::exists(mark));
+    done->buttonBox()->button(QDialogButtonBox::Ok)->click();
     QTRY_COMPARE(m_quit->count(), 1);
 }
 
@@ -444,7 +468,8 @@ void TestUpdateWizard::faultyDownloadEndsInOneMessageAndLeavesNothing()
     QCOMPARE(m_quit->count(), 0);
     box->buttonBox()->button(QDialogButtonBox::Ok)->click();
     QTRY_COMPARE(m_quit->count(), 1);
-    QVERIFY(g_started.isEmpty());
+    // No installer was run.
+    QVERIFY(m_window->findChildren<QProcess*>().isEmpty());
 }
 
 void TestUpdateWizard::leavingDuringTheDownloadLeavesNothing_data()
@@ -608,16 +633,17 @@ void TestUpdateWizard::climbingOfferRequestsNothing()
 
 void TestUpdateWizard::failedStartKeepsTheInstallPage()
 {
-    servePackage(150000);
+    // Verified, but no program the system can start.
+    const QByteArray unrunnable(150000, 'p');
+    QVERIFY(VokTest::writeFile(m_root->path() + "/updates/" + PackageName, unrunnable));
+    QVERIFY(VokTest::writeFile(m_root->path() + "/updates/" + PackageName + ".md5", md5Hex(unrunnable)));
     writeOffer("1.0.2", packageUrl());
-    g_startSucceeds = false;
     makeWindow()->checkUpdate();
     QTRY_COMPARE_WITH_TIMEOUT(currentPage(), QStringLiteral("install"), 15000);
     visibleButton(QStringLiteral("Install"))->click();
     TovMessageBox* box = waitForBox();
     QVERIFY(box);
     QCOMPARE(box->textLabel()->text(), QStringLiteral("Unable to start the installation package."));
-    QCOMPARE(g_started.size(), 1);
     box->buttonBox()->button(QDialogButtonBox::Ok)->click();
     QTest::qWait(100);
     QCOMPARE(m_quit->count(), 0);
@@ -643,7 +669,8 @@ void TestUpdateWizard::packageChangedAfterTheDownloadIsNotStarted()
     TovMessageBox* box = waitForBox();
     QVERIFY(box);
     QCOMPARE(box->textLabel()->text(), DownloadErrorText);
-    QVERIFY(g_started.isEmpty());
+    // No installer was run.
+    QVERIFY(m_window->findChildren<QProcess*>().isEmpty());
     QVERIFY(dataFiles().isEmpty());
     QCOMPARE(setting("update_localpath"), QString());
 }

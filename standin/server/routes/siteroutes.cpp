@@ -32,10 +32,7 @@ const Page Pages[] = {
 
 std::string page(const std::string& title, const std::string& body)
 {
-    return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + standintext::htmlEscaped(title)
-           + "</title><style>body{font-family:sans-serif;margin:2em;color:#223}h1{font-size:1.4em}"
-             "pre{background:#f3f5f9;padding:.8em}</style></head><body><h1>"
-           + standintext::htmlEscaped(title) + "</h1>" + body + "</body></html>";
+    return standintext::htmlPage(title, body);
 }
 
 std::string mailbox(StandinServer& server)

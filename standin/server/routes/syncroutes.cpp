@@ -16,6 +16,7 @@
 #include <httplib.h>
 
 #include "standinfiles.h"
+#include "standinplans.h"
 #include "standinreply.h"
 #include "standinroutes.h"
 #include "standinserver.h"
@@ -276,6 +277,15 @@ QJsonObject baseData(const StandinServer& server)
     return parseObject(content);
 }
 
+// The study plans set on the plan page, as the program's schedules rows.
+QJsonArray schedulesOf(StandinStore& store, const std::string& uid)
+{
+    QJsonArray rows;
+    for (const QJsonObject& plan : StandinPlans::of(store, uid))
+        rows.append(plan);
+    return rows;
+}
+
 void userInfo(StandinServer& server, const httplib::Request& request, httplib::Response& response)
 {
     Form form;
@@ -311,6 +321,7 @@ void userInfo(StandinServer& server, const httplib::Request& request, httplib::R
         {QStringLiteral("prefs"), prefs},
         {QStringLiteral("exts"), QJsonObject{{QStringLiteral("market_code"), QString()}}},
         {QStringLiteral("infos"), QJsonObject{{QStringLiteral("avatar"), QString()}}},
+        {QStringLiteral("schedules"), schedulesOf(store, uid)},
     };
     // The two spellings of the md5 list's md5 go out together until every
     // client reads the same one.
