@@ -204,11 +204,17 @@ MainWindow* VokStartup::createMainWindow()
     TovMainWindow::applyStartSkin();
     m_window.reset(new MainWindow(autoLogin, nullptr));
     m_app->setMainWindow(m_window.get());
-    if (!m_pref->value(QStringLiteral("mw_geometry")).isValid() || !m_pref->value(QStringLiteral("mw_state")).isValid()) {
-        QWidget* outer = m_window->outerWidget();
+    QWidget* outer = m_window->outerWidget();
+    const bool saved =
+        m_pref->value(QStringLiteral("mw_geometry")).isValid() && m_pref->value(QStringLiteral("mw_state")).isValid();
+    if (!saved)
         outer->resize(DefaultWidth, DefaultHeight);
+    // A size saved on a larger screen, or at a smaller scale, or the pages'
+    // smallest size at a large scale, would leave the window's edges out of
+    // reach.
+    Vok::fitIntoScreen(outer);
+    if (!saved)
         centerWidget(outer);
-    }
     m_window->showWindow(true);
     return m_window.get();
 }

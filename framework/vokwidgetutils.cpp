@@ -118,6 +118,28 @@ void keepOnScreen(QWidget* widget)
     moveIntoScreen(widget, frameRect(widget).topLeft(), false);
 }
 
+void fitIntoScreen(QWidget* widget)
+{
+    if (!isTopLevel(widget))
+        return;
+    const QRect area = workArea();
+    if (!area.isValid())
+        return;
+    const QSize decoration = frameRect(widget).size() - widget->size();
+    const QSize room = (area.size() - decoration).expandedTo(QSize(1, 1));
+    // The layout's minimum applies only once the window first shows: an
+    // explicit one smaller than the room keeps it from growing back then.
+    const QSize minimum = widget->minimumSize().expandedTo(widget->minimumSizeHint());
+    if (minimum.width() > room.width() || minimum.height() > room.height())
+        widget->setMinimumSize(minimum.boundedTo(room));
+    // The size it will show at: no smaller than its minimum, no larger than
+    // the room.
+    const QSize size = widget->size().expandedTo(minimum.boundedTo(room)).boundedTo(room);
+    if (size != widget->size())
+        widget->resize(size);
+    keepOnScreen(widget);
+}
+
 QAction* addToolBarAction(QToolBar* toolBar, const QString& text, const QString& objectName,
                           const QString& toolTip, const QVariant& data, bool checkable, bool checked)
 {

@@ -24,6 +24,11 @@ void bringToTop(QWidget* widget);
 // default screen; a window already inside is moved to pos only on moveAnyway.
 void moveIntoScreen(QWidget* widget, const QPoint& pos, bool moveAnyway);
 void keepOnScreen(QWidget* widget);
+// Shrinks a top-level window whose frame is larger than the work area of the
+// default screen to fit it (its minimum size gives way too: a large scale
+// factor on a small screen leaves less room than the pages ask for), then
+// keeps it on screen.
+void fitIntoScreen(QWidget* widget);
 QAction* addToolBarAction(QToolBar* toolBar, const QString& text, const QString& objectName,
                           const QString& toolTip = QString(), const QVariant& data = QVariant(),
                           bool checkable = false, bool checked = false);

@@ -52,6 +52,8 @@
 #include "vokpackfiles.h"
 #include "vokpackmodel.h"
 #include "vokpacks.h"
+#include "vokpacksmd5sync.h"
+#include "vokpacksync.h"
 #include "vokpackview.h"
 #include "vokreminddialog.h"
 #include "vokremindercontroller.h"
@@ -71,6 +73,7 @@ namespace {
 const QString CoreEnglish = QStringLiteral("5e0be10064656d6f03000001");
 const QString GermanBasics = QStringLiteral("5e0be10064656d6f03000002");
 const QString GermanPhrases = QStringLiteral("5e0be10064656d6f03000003");
+constexpr int CoreEnglishPack = 1;
 constexpr int GermanBasicsPack = 2;
 constexpr int GermanPhrasesPack = 3;
 constexpr int GermanKbase = 2;
@@ -193,6 +196,7 @@ private slots:
     void cleanupTestCase();
 
     void packsOfTheSignInSyncAreListed();
+    void theShippedBookIsNotMarkedOutdated();
     void theGermanKbaseIsInTheMenus();
     void aBookBarDownloadMovesItsBookListRow();
     void theExamOptionsDownloadThroughTheSameInstaller();
@@ -287,6 +291,22 @@ void TestProgramWiring::packsOfTheSignInSyncAreListed()
     QVERIFY(apps->indexForId(german).isValid());
     // Its picture came with the sign-in's md5 list: the app is marked new.
     QVERIFY(apps->indexForId(german).data(BookAppModel::NewMarkRole).toBool());
+    list->closeSheet();
+}
+
+// The sign-in's md5 list names the English pack the program ships as the
+// server has it: the book is ready, with no update mark and no download.
+void TestProgramWiring::theShippedBookIsNotMarkedOutdated()
+{
+    QVERIFY(VokPackFiles::hasDatabasePath(CoreEnglishPack));
+    QVERIFY(QFileInfo::exists(VokPacksMd5Sync::latestDir() + "/pack_1.md5"));
+    QVERIFY(!VokPackSync::isOutdated(CoreEnglishPack, false));
+    VokBookListSheet* list = mainBookList();
+    list->onChangeView(VokBookListSheet::AllBooksView);
+    const QModelIndex row = list->bookListView()->model()->indexOfBook(CoreEnglish);
+    QVERIFY(row.isValid());
+    QVERIFY2(!row.data(VokAbstractModel::PackStateRole).isValid(),
+             qPrintable(row.data(VokAbstractModel::PackStateRole).toString()));
     list->closeSheet();
 }
 

@@ -6,12 +6,13 @@
 #include <QDirIterator>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QProcess>
+#include <QPushButton>
 #include <QQuickWindow>
 #include <QRegularExpression>
-#include <QSignalSpy>
 #include <QScopeGuard>
+#include <QScreen>
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QThread>
 #include <QTimer>
@@ -300,6 +301,8 @@ private slots:
 
     void firstStartOpensTheLoginPageAndTheVisitorEnters();
     void savedGeometryIsRestored();
+    void theWindowStartsInsideTheScreen_data();
+    void theWindowStartsInsideTheScreen();
     void savedAccountLogsInOnItsLocalData_data();
     void savedAccountLogsInOnItsLocalData();
     void wrongUserFileQuestionAnswers_data();
@@ -405,9 +408,12 @@ void TestStartup::firstStartOpensTheLoginPageAndTheVisitorEnters()
     qInstallMessageHandler(previous);
     const QStringList sqlFailures = g_warnings.filter(QRegularExpression("database not open|QSqlError|no table"));
     QVERIFY2(sqlFailures.isEmpty(), qPrintable(sqlFailures.join('\n')));
-    // The first size, raised to what the home page needs at least.
+    // The first size, raised to what the home page needs at least, as far
+    // as the screen leaves room.
     QWidget* outer = window->outerWidget();
-    QCOMPARE(outer->size(), QSize(VokStartup::DefaultWidth, VokStartup::DefaultHeight).expandedTo(outer->minimumSizeHint()));
+    QCOMPARE(outer->size(), QSize(VokStartup::DefaultWidth, VokStartup::DefaultHeight)
+                                .expandedTo(outer->minimumSizeHint())
+                                .boundedTo(QGuiApplication::primaryScreen()->availableGeometry().size()));
     QVERIFY(window->centralWidget()->width() >= window->minimumSizeHint().width());
     QVERIFY(window->outerWidget()->isVisible());
     QVERIFY(window->autoLoginAtStart());
@@ -443,15 +449,17 @@ void TestStartup::firstStartOpensTheLoginPageAndTheVisitorEnters()
 
 void TestStartup::savedGeometryIsRestored()
 {
-    // Above the smallest size the home page allows.
-    const QSize size(630, 710);
+    // Above the smallest size the home page allows, as far as the screen
+    // leaves room, and inside it.
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QSize size = QSize(630, 710).boundedTo(area.size());
     QPoint position;
     {
         InProcessRun first;
         first.keepSettings();
         QVERIFY(first.prepare());
         QWidget* outer = first.startup()->createMainWindow()->outerWidget();
-        outer->setGeometry(QRect(QPoint(40, 30), size));
+        outer->setGeometry(QRect(area.topLeft() + QPoint(40, qMax(0, qMin(30, area.height() - size.height()))), size));
         position = outer->pos();
     }
     InProcessRun second;
@@ -459,6 +467,41 @@ void TestStartup::savedGeometryIsRestored()
     QWidget* outer = second.startup()->createMainWindow()->outerWidget();
     QCOMPARE(outer->size(), size);
     QCOMPARE(outer->pos(), position);
+}
+
+// A geometry saved on a larger screen (or at a smaller scale), and the
+// pages' smallest size where the screen is smaller than that, start the
+// window whole inside the work area, and it stays there once shown.
+void TestStartup::theWindowStartsInsideTheScreen_data()
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QTest::addColumn<QRect>("saved");
+    QTest::newRow("nothing saved") << QRect();
+    QTest::newRow("saved larger than the screen")
+        << QRect(area.topLeft() + QPoint(20, 10), area.size() + QSize(400, 300));
+    QTest::newRow("saved reaching past the corner") << QRect(area.bottomRight() - QPoint(200, 150), QSize(600, 560));
+}
+
+void TestStartup::theWindowStartsInsideTheScreen()
+{
+    QFETCH(QRect, saved);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    if (saved.isValid()) {
+        InProcessRun first;
+        first.keepSettings();
+        QVERIFY(first.prepare());
+        first.startup()->createMainWindow()->outerWidget()->setGeometry(saved);
+    }
+    InProcessRun second;
+    QVERIFY(second.prepare());
+    QWidget* outer = second.startup()->createMainWindow()->outerWidget();
+    QVERIFY(QTest::qWaitForWindowExposed(outer));
+    QCoreApplication::processEvents();
+    QVERIFY2(area.contains(outer->frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                   .arg(outer->frameGeometry().x())
+                                                                   .arg(outer->frameGeometry().y())
+                                                                   .arg(outer->frameGeometry().width())
+                                                                   .arg(outer->frameGeometry().height())));
 }
 
 void TestStartup::savedAccountLogsInOnItsLocalData_data()

@@ -139,10 +139,15 @@ ProgramDir::ProgramDir()
         // The namespace's writeFile: the member takes a name, not a path.
         VokTest::writeFile(m_dir.filePath(name), QString(text).replace(speech, QStringLiteral("\\1tts_url=")).toUtf8());
     }
-    QDirIterator packs(bin.filePath("packs"), QDir::Files, QDirIterator::Subdirectories);
-    while (packs.hasNext()) {
-        const QString file = packs.next();
-        copyFile(file, m_dir.filePath(bin.relativeFilePath(file)));
+    // The shipped packs, and the md5s of them as published ("<server>_md5").
+    QStringList shipped{QStringLiteral("packs")};
+    shipped += bin.entryList({"*_md5"}, QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& folder : qAsConst(shipped)) {
+        QDirIterator files(bin.filePath(folder), QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString file = files.next();
+            copyFile(file, m_dir.filePath(bin.relativeFilePath(file)));
+        }
     }
     const QString appKey = qEnvironmentVariable("VOK_SHOTS_APP_KEY");
     if (!appKey.isEmpty())

@@ -27,6 +27,8 @@ int main(int argc, char** argv)
         toolcommandline::valueOption(QStringLiteral("bin-dir"), QStringLiteral("program folder with the demo book")),
         toolcommandline::valueOption(QStringLiteral("pack-schema"), QStringLiteral("schema of a content pack")),
         toolcommandline::valueOption(QStringLiteral("out-dir"), QStringLiteral("the stand-in server's folder")),
+        toolcommandline::valueOption(QStringLiteral("shipped-md5-dir"),
+                                     QStringLiteral("the program's folder of the md5s of its shipped packs")),
         toolcommandline::valueOption(QStringLiteral("app-key"), QStringLiteral("app key of the distribution")),
         toolcommandline::valueOption(QStringLiteral("client-id"), QStringLiteral("client id of the distribution")),
         toolcommandline::valueOption(QStringLiteral("data-version"), QStringLiteral("data version of the content"))};
@@ -38,6 +40,7 @@ int main(int argc, char** argv)
     StandinContent::Inputs inputs;
     inputs.binDir = parser.value(QStringLiteral("bin-dir"));
     inputs.packSchema = parser.value(QStringLiteral("pack-schema"));
+    inputs.shippedMd5Dir = parser.value(QStringLiteral("shipped-md5-dir"));
     StandinContent::Distribution distribution;
     distribution.appKey = parser.value(QStringLiteral("app-key"));
     bool clientOk = false;

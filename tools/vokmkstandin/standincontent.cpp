@@ -165,7 +165,8 @@ bool StandinContent::write(const QString& outDir)
     QByteArray pack1;
     if (!readAll(m_inputs.binDir + "/packs/pack_1.rdb", pack1) || !writeAll(path("sync/packs/pack_1.rdb"), pack1))
         return fail(QStringLiteral("cannot copy the shipped pack 1"));
-    if (!zip(path("books/packs/pack_1.zip"), {{QStringLiteral("pack_1.rdb"), pack1}}, QStringLiteral("pack_1.md5")))
+    if (!zip(path("books/packs/pack_1.zip"), {{QStringLiteral("pack_1.rdb"), pack1}}, QStringLiteral("pack_1.md5"))
+        || !recordShippedPack())
         return false;
     for (const Pack& pack : qAsConst(m_packs)) {
         if (!makePack(pack) || !makeVoicePack(pack))
@@ -205,6 +206,18 @@ bool StandinContent::zip(const QString& zipPath, const QMap<QString, QByteArray>
     m_md5s.insert(md5Name, md5);
     if (!writeAll(QFileInfo(zipPath).absolutePath() + "/" + md5Name, md5))
         return fail(QStringLiteral("cannot write %1").arg(md5Name));
+    return true;
+}
+
+// The program compares the md5 list's entry for a pack it ships with the
+// md5 it shipped: without that record the shipped pack counts as outdated
+// for every new user although the server has nothing newer.
+bool StandinContent::recordShippedPack()
+{
+    const QString file = m_inputs.shippedMd5Dir + QStringLiteral("/pack_1.md5");
+    QDir().mkpath(m_inputs.shippedMd5Dir);
+    if (!writeAll(file, m_md5s.value(QStringLiteral("pack_1.md5"))))
+        return fail(QStringLiteral("cannot write %1").arg(file));
     return true;
 }
 

@@ -30,6 +30,9 @@ public:
     {
         QString binDir; // the program folder: packs/pack_1.rdb, books.rdb, core.rdb
         QString packSchema;
+        // The program's record of the packs it ships ("<server>_md5" beside
+        // it): pack 1's md5 as served, so the md5 list names it as current.
+        QString shippedMd5Dir;
     };
 
     StandinContent(const Inputs& inputs, const Distribution& distribution);
@@ -55,6 +58,7 @@ private:
         int dependsOn = 0;
     };
 
+    bool recordShippedPack();
     bool makePack(const Pack& pack);
     bool makeVoicePack(const Pack& pack);
     bool makeBooksZip();
