@@ -198,7 +198,7 @@ int main(int argc, char** argv)
         // Sent as the job sends it: a large body compressed.
         QString path;
         QByteArray wire;
-        VokMemSync::transport(job.requestBody(), path, wire);
+        VokMemSync::transport(job.requestBody(AppPref::instance()->currentUserId()), path, wire);
         const std::string body = wire.toStdString();
         const std::string floorPath = "/" + path.toStdString();
         timer.start();
@@ -277,8 +277,9 @@ int main(int argc, char** argv)
     writer.exec("create table if not exists bench_first as select * from mems where 0");
     QString firstPath;
     QByteArray firstWire;
-    VokMemSync::transport(job.requestBody().replace("&last_sync_time=", "&last_sync_time=0&x="), firstPath,
-                          firstWire);
+    VokMemSync::transport(
+        job.requestBody(AppPref::instance()->currentUserId()).replace("&last_sync_time=", "&last_sync_time=0&x="),
+        firstPath, firstWire);
     const std::string firstBody = firstWire.toStdString();
     const std::string firstFloorPath = "/" + firstPath.toStdString();
     for (int round = 0; round < firstRounds; ++round) {

@@ -2,25 +2,29 @@
 
 #include <algorithm>
 
+#include <QCryptographicHash>
 #include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSet>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QUrl>
 #include <QVariant>
 
 #include "apppref.h"
 #include "vokbooks.h"
 #include "vokclock.h"
+#include "vokcontent.h"
 #include "vokdatabase.h"
 #include "vokdatahost.h"
 #include "vokdatautils.h"
 #include "vokhtmltext.h"
 #include "vokkbases.h"
+#include "vokkrecordsnotes.h"
 #include "vokkrecordsselection.h"
 #include "vokpackconnection.h"
 #include "voksqlutil.h"
@@ -29,6 +33,8 @@
 #include "vokusers.h"
 
 namespace {
+
+const char* const SpeechEndpoint = "https://translate.google.com/translate_tts";
 constexpr int MemColumnCount = 10;
 // Bound values per statement when mems are read for a list of items.
 constexpr int MemChunk = 500;
@@ -934,4 +940,132 @@ int VokKrecords::krecordsByOrd(const QString& bkid, int ord, bool backward, int 
 QString VokKrecords::learnCountsStatement(const QString& alias, const QString& where, bool byKbase)
 {
     return VokKrecordsSelection::learnCountsStatement(alias, where, byKbase);
+}
+
+// ---- Notebook notes, kept by VokKrecordsNotes ----
+
+bool VokKrecords::isNoteExists(const QString& linkId)
+{
+    return VokKrecordsNotes(*this).isNoteExists(linkId);
+}
+
+bool VokKrecords::addNote(const VokKrecord& krecord)
+{
+    return VokKrecordsNotes(*this).addNote(krecord);
+}
+
+bool VokKrecords::removeNote(const QString& linkId)
+{
+    return VokKrecordsNotes(*this).removeNote(linkId);
+}
+
+// ---- What a krecord's card type, voice file and speech request are ----
+
+int VokKrecords::cardType(const VokKrecord& krecord)
+{
+    switch (krecord.qtype) {
+    case 0: {
+        const int kind = VokKbases::instance()->kbaseKind(krecord.kbiid);
+        if (kind == 0 || kind == 1)
+            return 0;
+        if (krecord.question.contains(QLatin1String("[[audio")))
+            return 17;
+        if (krecord.question.contains(QLatin1String("[[image")))
+            return -1;
+        return 0;
+    }
+    case 1:
+    case 4:
+    case 6:
+        return krecord.qtype;
+    default:
+        return -1;
+    }
+}
+
+int VokKrecords::englishKbase()
+{
+    // 0 means "not looked up yet": a look-up made while the kbase catalogue
+    // was still empty is made again once it is filled.
+    int id = m_englishKbase;
+    if (id <= 0) {
+        id = VokKbases::instance()->kbaseIdByLanguage(QStringLiteral("en"), 1);
+        m_englishKbase = id;
+    }
+    return id;
+}
+
+QString VokKrecords::voiceName(const VokKrecord& krecord)
+{
+    if (krecord.qtype == 6)
+        return krecord._id;
+    const int pronounced = VokKbases::instance()->kbase(krecord.kbiid).pronounced;
+    if (pronounced == 0) {
+        static const QRegularExpression markup(QStringLiteral("\\[\\[audio\\((.*)\\)\\]\\]"),
+                                               QRegularExpression::InvertedGreedinessOption);
+        const QRegularExpressionMatch match = markup.match(krecord.question);
+        QString name = match.hasMatch() ? match.captured(1) : QString();
+        const int mp3 = name.indexOf(QLatin1String(".mp3"));
+        if (mp3 >= 0)
+            name.truncate(mp3 + 4);
+        return name;
+    }
+    static const QRegularExpression breaks(QStringLiteral("[\\r\\n]|<br *\\/{0,1}>"));
+    static const QRegularExpression separators(QStringLiteral("[ \\-,.?!:;'\"`()\\[\\]{}*/]+"));
+    QString text = pronounced == 2 ? krecord.answer : krecord.question;
+    text.remove(breaks);
+    text.replace(separators, QStringLiteral("_"));
+    text = text.toLower();
+    if (krecord.kbiid != englishKbase())
+        text = QString::fromLatin1(QUrl::toPercentEncoding(text));
+    if (text.size() > 64)
+        text = text.left(64) + "_" + md5Hex(text);
+    return text;
+}
+
+QString VokKrecords::voicePath(const QString& name, const VokKrecord& krecord)
+{
+    if (krecord.kbiid < 1 || !Vok::isSafeFileName(name))
+        return QString();
+    if (krecord.kbiid == englishKbase())
+        return QStringLiteral("/books/voices/%1/voice/%2/%3.mp3").arg(krecord.kbiid).arg(name.at(0)).arg(name);
+    if (krecord.qtype == 6)
+        return QStringLiteral("/books/voices/krs/%1.mp3").arg(name);
+    if (VokKbases::instance()->kbase(krecord.kbiid).pronounced == 0) {
+        if (!vokutils::isObjectId(krecord.bkid))
+            return QString();
+        return QStringLiteral("/books/%1/bks/%2").arg(krecord.bkid, name);
+    }
+    return QStringLiteral("/books/voices/%1/voice/%2.mp3").arg(krecord.kbiid).arg(name);
+}
+
+QString VokKrecords::soundSource(const VokKrecord& krecord, bool online)
+{
+    if (!online)
+        return voicePath(voiceName(krecord), krecord);
+    const VokKbase kbase = VokKbases::instance()->kbase(krecord.kbiid);
+    QString text = kbase.pronounced == 2 ? krecord.answer : krecord.question;
+    text.replace(QLatin1Char('_'), QLatin1Char(' '));
+    // Every value is encoded: "&", "#" or "+" in a text must not end it.
+    QUrl url{QString::fromLatin1(SpeechEndpoint)};
+    url.setQuery(QStringLiteral("ie=UTF-8&tl=%1&q=%2")
+                     .arg(QString::fromLatin1(QUrl::toPercentEncoding(kbase.lang_code)),
+                          QString::fromLatin1(QUrl::toPercentEncoding(text))),
+                 QUrl::StrictMode);
+    return url.toString(QUrl::FullyEncoded);
+}
+
+QString VokKrecords::dictionaryNotes(const VokKrecord& krecord)
+{
+    if (!krecord.notes1.isEmpty() || VokKbases::instance()->kbaseKind(krecord.kbiid) != 0)
+        return QString();
+    const QString dictionary = VokKbases::instance()->dictBookId(krecord.kbiid);
+    if (dictionary.isEmpty())
+        return QString();
+    return krecordByUid(dictionary, krecord.ref_id).notes1;
+}
+
+QString VokKrecords::md5Hex(const QString& text)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
 }

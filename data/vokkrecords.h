@@ -157,7 +157,7 @@ public:
                       bool plainOnly);
 
     // Notebook notes (rows of the notebook database that point at the noted
-    // krecord) and content helpers.
+    // krecord), kept by VokKrecordsNotes, and content helpers.
     bool isNoteExists(const QString& linkId);
     bool addNote(const VokKrecord& krecord);
     bool removeNote(const QString& linkId);
@@ -182,8 +182,6 @@ private:
     // getKrecords(), with byIds as bookCondition() takes it.
     int readKrecords(const QString& bkid, QVector<VokKrecord>& records, int offset, int limit, bool withMems,
                      bool plainOnly, const VokSqlCondition& condition, const QString& order, bool byIds);
-    bool notebook(QSqlDatabase& db, QString& notebookId);
-    void noteChanged(const QString& notebookId);
     int englishKbase();
     // The pack of a book's items (the cache's for "cache"); 0 when the book
     // is not known.

@@ -34,11 +34,6 @@ void bindAll(QSqlQuery& query, const QVariantList& values)
         query.addBindValue(value);
 }
 
-QString currentUid()
-{
-    return AppPref::instance()->currentUserId();
-}
-
 // The due condition with now bound, so the statement text stays the same.
 VokSqlCondition dueAt(uint now)
 {
@@ -85,6 +80,11 @@ int countOf(const QSqlDatabase& db, const QString& sql, const QVariantList& valu
 }
 } // namespace
 
+VokKrecordsSelection::VokKrecordsSelection(VokKrecords& krecords)
+    : m_krecords(krecords)
+    , m_uid(AppPref::instance()->currentUserId())
+{ }
+
 bool VokKrecordsSelection::attachBookPack(const QString& bkid, int& packId, QString& alias)
 {
     packId = 0;
@@ -119,7 +119,7 @@ QString VokKrecordsSelection::levelConditions(int learnMode)
 int VokKrecordsSelection::reviewOrder(QString& order)
 {
     order.clear();
-    const int reviewOrder = VokUsers::instance()->studyOrder(currentUid());
+    const int reviewOrder = VokUsers::instance()->studyOrder(m_uid);
     const bool first = VokRandom::bounded(2) == 0;
     if (reviewOrder == 0 || reviewOrder == 2)
         order = first ? QStringLiteral(" ORDER BY `Mem`.`level` DESC, `Mem`.`df`, `Mem`.`ts` DESC")
@@ -170,7 +170,7 @@ int VokKrecordsSelection::reviewCount(const QString& bkid, int kbiid, QVector<in
                 .arg(pack.memJoin(selector == -101), where.text(), m_krecords.listOrder(listMode, bkid, kbiid));
         QSqlQuery* query = VokStatementCache::query(db, sql);
         if (query) {
-            query->addBindValue(currentUid());
+            query->addBindValue(m_uid);
             bindAll(*query, where.values());
         }
         if (!query || !query->exec()) {
@@ -224,7 +224,7 @@ int VokKrecordsSelection::rankIdsPage(const QString& bkid, int kbiid, int select
         qWarning() << "VokKrecords::rankIdsPage:" << sql << "," << db.lastError();
         return 0;
     }
-    QVariantList values = QVariantList{currentUid()} + where.values();
+    QVariantList values = QVariantList{m_uid} + where.values();
     if (cursor.started)
         values << cursor.key << cursor.row;
     values << limit;
@@ -272,7 +272,7 @@ QPair<int, int> VokKrecordsSelection::readLearnCounts(VokAttachedBookPack& pack,
     QSqlDatabase& db = pack.connection();
     const VokSqlCondition book = pack.bookCondition(true);
     const bool byKbase = kbiid != 0 && pack.columns().contains(QLatin1String("kbiid"));
-    const QVariantList user{currentUid()};
+    const QVariantList user{m_uid};
     if (selector == -100) {
         QVariantList values = byKbase ? QVariantList{kbiid} : QVariantList();
         values << now;
@@ -308,7 +308,7 @@ QPair<int, int> VokKrecordsSelection::readLearnCounts(VokAttachedBookPack& pack,
 
 QPair<int, int> VokKrecordsSelection::krecordsLearnCount(const QString& bkid, int kbiid, int selector)
 {
-    const VokLearnCountCache::Key key{currentUid(), bkid, kbiid};
+    const VokLearnCountCache::Key key{m_uid, bkid, kbiid};
     const uint now = vokutils::serverNowSecs();
     QPair<int, int> counts(0, 0);
     if (selector == -100 && m_krecords.m_learnCounts.find(key, now, counts))
@@ -331,12 +331,12 @@ int VokKrecordsSelection::userDueCount(uint now)
 {
     QSqlDatabase db = VokDatabase::instance()->connection();
     return countOf(db, QStringLiteral("select count(*) from mems as Mem where Mem.uid = ? and Mem.nrt <= ?"),
-                   {currentUid(), now});
+                   {m_uid, now});
 }
 
 bool VokKrecordsSelection::keptLearnCount(const QString& bkid, int kbiid, QPair<int, int>& counts)
 {
-    return m_krecords.m_learnCounts.find({currentUid(), bkid, kbiid}, vokutils::serverNowSecs(), counts);
+    return m_krecords.m_learnCounts.find({m_uid, bkid, kbiid}, vokutils::serverNowSecs(), counts);
 }
 
 uint VokKrecordsSelection::nextReviewTime(uint now)
@@ -346,7 +346,7 @@ uint VokKrecordsSelection::nextReviewTime(uint now)
     QSqlDatabase db = VokDatabase::instance()->connection();
     QSqlQuery* query = VokStatementCache::query(
         db, QStringLiteral("select min(Mem.nrt) from mems as Mem where Mem.uid = ? and Mem.nrt > ?"));
-    if (!query || !bindAndExec(*query, {currentUid(), now}))
+    if (!query || !bindAndExec(*query, {m_uid, now}))
         return now + 1;
     const uint next = query->next() && !query->value(0).isNull() ? query->value(0).toUInt() : 0;
     query->finish();
@@ -377,8 +377,8 @@ int VokKrecordsSelection::getKrecordsByLevel(const QString& bkid, int kbiid, int
             const QString sql = QStringLiteral("SELECT krecords.%1 %2 %3")
                                     .arg(pack.columns().join(QLatin1String(",krecords.")), pack.memJoin(false),
                                          where.text());
-            m_krecords.getKrecordsBySql(pack.connection(), sql, QVariantList{currentUid()} + where.values(), records,
-                                        kbiid, bkid);
+            m_krecords.getKrecordsBySql(pack.connection(), sql, QVariantList{m_uid} + where.values(), records, kbiid,
+                                        bkid);
         }
     }
     // Earlier records of the list are shuffled in with the new ones.
@@ -468,7 +468,7 @@ VokKrecordsSelection::DueWalk VokKrecordsSelection::dueWalk(const QString& bkid,
     // the page, which a book with due items fills soon.
     QPair<int, int> counts;
     int userDue = -1;
-    if (!m_krecords.m_learnCounts.find({currentUid(), bkid, kbiid}, vokutils::serverNowSecs(), counts, &userDue))
+    if (!m_krecords.m_learnCounts.find({m_uid, bkid, kbiid}, vokutils::serverNowSecs(), counts, &userDue))
         return DueWalk::Unknown;
     if (counts.second <= 0)
         return DueWalk::Nothing;
@@ -490,7 +490,7 @@ bool VokKrecordsSelection::holdsDueItem(VokAttachedBookPack& pack)
     const VokSqlCondition where = joined(pack.bookCondition(true), dueBound());
     const QString sql = QStringLiteral("SELECT 1 %1 %2 LIMIT 1").arg(pack.memJoin(false), where.text());
     QSqlQuery* query = VokStatementCache::query(pack.connection(), sql);
-    if (!query || !bindAndExec(*query, QVariantList{currentUid()} + where.values()))
+    if (!query || !bindAndExec(*query, QVariantList{m_uid} + where.values()))
         return true;
     const bool holds = query->next();
     query->finish();
@@ -507,7 +507,7 @@ int VokKrecordsSelection::reviewPage(const QString& bkid, int kbiid, QVector<Vok
     VokSqlCondition where = joined(pack.bookCondition(true), dueBound());
     where = joined(where, condition);
     QString text = where.text() + orderText;
-    QVariantList values = QVariantList{currentUid()} + where.values();
+    QVariantList values = QVariantList{m_uid} + where.values();
     if (limit > 0) {
         text += QLatin1String(" limit ?, ?");
         values << offset << limit;
@@ -532,7 +532,7 @@ int VokKrecordsSelection::reviewByMems(int kbiid, QVector<VokKrecord>& items, in
     if (!db.isOpen())
         return 0;
     QString text = QStringLiteral(" WHERE Mem.uid = ? AND ");
-    QVariantList values{currentUid()};
+    QVariantList values{m_uid};
     if (kbiid > 0) {
         text += QLatin1String(" Mem.kbiid = ? and ");
         values << kbiid;

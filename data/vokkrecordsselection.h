@@ -24,9 +24,9 @@ class VokKrecords;
 class VokKrecordsSelection
 {
 public:
-    explicit VokKrecordsSelection(VokKrecords& krecords)
-        : m_krecords(krecords)
-    { }
+    // The selection is for the user signed in when it is made, whoever is
+    // signed in by the time its statements run.
+    explicit VokKrecordsSelection(VokKrecords& krecords);
 
     // Attaches the book's pack to the calling thread's user connection; on
     // success the caller gives the pack back with VokKrecordDbGuard(packId, true).
@@ -97,4 +97,5 @@ private:
                    VokKrecord& record);
 
     VokKrecords& m_krecords;
+    const QString m_uid;
 };

@@ -15,6 +15,7 @@
 #include "voksqlutil.h"
 #include "vokstatementcache.h"
 #include "voksubkrecord.h"
+#include "vokuserprefs.h"
 
 namespace {
 struct MemRow
@@ -100,7 +101,7 @@ int VokMemLearn::learn(const VokKrecord& item, VokLearnEntry& entry, bool fromSa
         if (answered < row.ts || (early && row.df <= 3))
             return VokMem::NotWritten;
         result = updateMem(db, item, entry, row.id, row.df, early ? row.level : entry.newLevel, early ? row.nrt : 0,
-                           page ? page->reviewPattern : -1);
+                           page ? page->reviewPattern : VokUserPrefs::reviewPattern(uid, db));
     } else if (lookup == Lookup::Missing) {
         result = insertMem(db, item, entry, uid, page);
     }
@@ -162,7 +163,7 @@ int VokMemLearn::insertMem(const QSqlDatabase& db, const VokKrecord& item, VokLe
 {
     const int failures = entry.failCount;
     const uint nrt = VokMem::nextReviewTime(item.kbiid, entry.newLevel, entry.answeredAt, failures, entry.stage == -1,
-                                            page ? page->reviewPattern : -1);
+                                            page ? page->reviewPattern : VokUserPrefs::reviewPattern(uid, db));
     const int df = failures > 0 ? failures / 3 + 1 : 0;
     const QVariantList values{nextLocalId(db, page),
                               vokutils::newObjectId(),
@@ -197,7 +198,7 @@ QVector<VokLearnEntry> VokMemLearn::updateMemOfSubKrecord(const VokKrecord& item
         return written;
     // Rows made by one call get consecutive ids; a page counts on from its
     // own next id.
-    VokMem::PageWrite own(page ? page->reviewPattern : VokKbases::currentReviewPattern());
+    VokMem::PageWrite own(page ? page->reviewPattern : VokUserPrefs::reviewPattern(uid, db));
     VokMem::PageWrite* ids = page ? page : &own;
     for (const QString& krid : words->subRefIds(item)) {
         QSqlQuery* select = prepared(db, QStringLiteral("select id, level,kbiid from mems where uid = ? and krid = ?"));

@@ -12,11 +12,11 @@
 
 #include "apppref.h"
 #include "vokdatabase.h"
-#include "vokkbases.h"
 #include "vokkrecords.h"
 #include "vokmem.h"
 #include "vokmemstat.h"
 #include "vokusedbook.h"
+#include "vokuserprefs.h"
 
 namespace {
 // A commit that fails is tried again a few times before the page waits for
@@ -394,9 +394,10 @@ bool VokMemSave::writePage(const QSqlDatabase& db, const Task& page, Changes& ch
         return false;
     }
     VokMem* mem = VokMem::instance();
-    // The review pattern and the next local id are read once for the page,
-    // and its statistics rows are written once each, after its items.
-    VokMem::PageWrite write(VokKbases::currentReviewPattern());
+    // The review pattern (the page's user's, whoever is signed in now) and
+    // the next local id are read once for the page, and its statistics rows
+    // are written once each, after its items.
+    VokMem::PageWrite write(VokUserPrefs::reviewPattern(page.uid, db));
     QStringList newBooks;
     QStringList touchedBooks;
     // SQLite may end the transaction by itself (a full disk, an I/O error);

@@ -29,6 +29,21 @@ QMap<QString, QString> VokUserPrefs::defaults()
     return values;
 }
 
+int VokUserPrefs::reviewPattern(const QString& uid, const QSqlDatabase& db)
+{
+    VokUserPref pref;
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("select review_pattern from userprefs where uid = ?"));
+    query.addBindValue(uid);
+    if (!query.exec()) {
+        logFailure("VokUserPrefs::reviewPattern ", query);
+        return pref.review_pattern;
+    }
+    bool ok = false;
+    const int pattern = query.next() ? query.value(0).toString().trimmed().toInt(&ok) : 0;
+    return ok ? pattern : pref.review_pattern;
+}
+
 VokUserPref VokUserPrefs::userPrefById(const QString& uid)
 {
     VokUserPref pref;

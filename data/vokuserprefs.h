@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QMap>
 #include <QObject>
+#include <QSqlDatabase>
 #include <QString>
 #include <QVariantMap>
 
@@ -26,6 +27,10 @@ public:
     VokUserPref userPrefById(const QString& uid);
     VokUserPref userPref(const QString& uid) { return userPrefById(uid); }
     VokUserPref currentUserPref();
+    // The review pattern of the user uid read from db, the user's own file,
+    // whoever is signed in now: a page is written with the pattern of the
+    // user who answered it. The default when there is no row.
+    static int reviewPattern(const QString& uid, const QSqlDatabase& db);
 
     // Writes one column of the user's row (inserting a row of defaults when
     // there is none); true when the statement ran.

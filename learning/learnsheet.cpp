@@ -26,6 +26,7 @@
 #include "learnlabel.h"
 #include "learnnotespanel.h"
 #include "learnofflinetip.h"
+#include "learnsheetanswers.h"
 #include "questionbase.h"
 #include "questioncreator.h"
 #include "recitequestion.h"
@@ -71,6 +72,7 @@ bool g_firstMovableWrite = true;
 
 LearnSheet::LearnSheet(QWidget* parent)
     : VokSheet(parent, new LearnToolBar)
+    , m_answers(std::make_unique<LearnSheetAnswers>(*this))
     , m_toolBar(static_cast<LearnToolBar*>(toolBar))
     , m_controller(VokLearnController::instance())
     , m_learnTimer(VokLearnTimer::instance())
@@ -348,7 +350,7 @@ void LearnSheet::updateItem()
     if (!item.mem.krid1.isEmpty() && item.mem.krid1 != item._id && m_linkedFetchOn && !item.needsLinkedContent()
         && isOffline())
         LearnOfflineTip::offer(this, LearnOfflineTip::ApproximateKrecord);
-    hideNotes();
+    m_answers->hideNotes();
     m_notesLabel->setProperty("notes_full_html", QVariant());
     const bool automatic = autoAnswer(item, level);
     if (m_currentCard)
@@ -650,7 +652,7 @@ void LearnSheet::onLearnTimerChanged(uint seconds)
 void LearnSheet::onSkinChanged()
 {
     if (isVisible() && m_notesLabel->isVisible())
-        showNotes();
+        m_answers->showNotes();
     m_notesPanel->updateSkinIcon();
 }
 
@@ -819,4 +821,102 @@ bool LearnSheet::eventFilter(QObject* watched, QEvent* event)
         break;
     }
     return VokSheet::eventFilter(watched, event);
+}
+
+// ---- The answering, done by LearnSheetAnswers ----
+
+void LearnSheet::onLearnButtonClicked(QAction* action)
+{
+    m_answers->onLearnButtonClicked(action);
+}
+
+void LearnSheet::moveNext()
+{
+    m_answers->moveNext();
+}
+
+void LearnSheet::onManualFinished(bool right)
+{
+    m_answers->onManualFinished(right);
+}
+
+void LearnSheet::onAnswerDidAppear(bool withNotes)
+{
+    m_answers->onAnswerDidAppear(withNotes);
+}
+
+void LearnSheet::onAnswerDidDisappear()
+{
+    m_answers->onAnswerDidDisappear();
+}
+
+void LearnSheet::onKbaseIdChanged(int kbiid)
+{
+    m_answers->onKbaseIdChanged(kbiid);
+}
+
+void LearnSheet::onMarkAs(QAction* action)
+{
+    m_answers->onMarkAs(action);
+}
+
+void LearnSheet::onHotKey(int data)
+{
+    m_answers->onHotKey(data);
+}
+
+void LearnSheet::onHotCtrlKey(int n)
+{
+    m_answers->onHotCtrlKey(n);
+}
+
+void LearnSheet::onFinishBtnClicked()
+{
+    m_answers->onFinishBtnClicked();
+}
+
+bool LearnSheet::canClose()
+{
+    return m_answers->canClose();
+}
+
+void LearnSheet::onMsgClicked(int button)
+{
+    VokSheet::onMsgClicked(button);
+    m_answers->onMsgClicked(button, sender());
+}
+
+void LearnSheet::onAllLearned()
+{
+    m_answers->onAllLearned();
+}
+
+void LearnSheet::onFinish()
+{
+    m_answers->onFinish(0);
+}
+
+void LearnSheet::onFinish(int code)
+{
+    m_answers->onFinish(code);
+}
+
+void LearnSheet::closeSheet()
+{
+    m_answers->closeSheet();
+}
+
+void LearnSheet::userHide()
+{
+    m_answers->userHide();
+}
+
+void LearnSheet::onMemsSaved()
+{
+    m_answers->onMemsSaved();
+}
+
+void LearnSheet::finishBeforeQuit()
+{
+    m_answers->finishBeforeQuit();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <vector>
 
 #include <QPointer>
@@ -16,6 +17,7 @@ class LearnHeader;
 class LearnInputFilter;
 class LearnLabel;
 class LearnNotesPanel;
+class LearnSheetAnswers;
 class QAbstractButton;
 class QFrame;
 class QMenu;
@@ -38,7 +40,8 @@ class VokLearnTimer;
 // finished and finishing dialogs. One page serves one session after another.
 // The header (LearnHeader), the notes panel with the cloud (LearnNotesPanel),
 // the tool bar (LearnToolBar) and the filter of the page's events
-// (LearnInputFilter) are classes of their own; the page ties them together.
+// (LearnInputFilter) are classes of their own, and so is the answering
+// (LearnSheetAnswers); the page ties them together.
 //
 // Results are never lost on the way out: every way the page closes finishes
 // the controller's page first, and a session still running when the program
@@ -158,6 +161,9 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // The answering works on the page's widgets and session state.
+    friend class LearnSheetAnswers;
+
     // Construction.
     void setupUi();
     QFrame* buildContent();
@@ -185,24 +191,12 @@ private:
     int finishedEntries() const;
     int learnedCountShown() const;
     bool isOffline() const;
-    bool isDictationCard() const;
     // A session is on the page and has not reached its end dialogs.
     bool isSessionLive() const;
 
-    // Answers and the end of a session.
-    void answerItems(int result);
-    std::vector<int> selectedItems() const;
-    void showNotes();
-    void hideNotes();
-    void markRank(int rank, const std::vector<int>& items);
-    void markNotebook(int data, const std::vector<int>& items);
-    bool writerRunning() const;
-    void waitForWriter(int rounds);
-    void setCardShortcutsEnabled(bool enabled);
-    void hideRankMenu();
-    QMenu* currentRankMenu() const;
     void finishBeforeQuit();
 
+    std::unique_ptr<LearnSheetAnswers> m_answers;
     LearnToolBar* m_toolBar = nullptr;
     VokLearnController* m_controller = nullptr;
     VokLearnTimer* m_learnTimer = nullptr;

@@ -1,7 +1,4 @@
-// The learn page's answers, the answer and notes, rank marks and the
-// notebook, and the ways a session ends.
-
-#include "learnsheet.h"
+#include "learnsheetanswers.h"
 
 #include <algorithm>
 
@@ -23,6 +20,7 @@
 #include "dictdelegate.h"
 #include "learnheader.h"
 #include "learnlabel.h"
+#include "learnsheet.h"
 #include "questionbase.h"
 #include "tovmenubutton.h"
 #include "tovtipwidget.h"
@@ -49,44 +47,48 @@ bool g_notesShownBefore = false;
 
 } // namespace
 
+LearnSheetAnswers::LearnSheetAnswers(LearnSheet& sheet)
+    : m_sheet(sheet)
+{ }
+
 // ---- A. Answering ----
 
-void LearnSheet::onLearnButtonClicked(QAction* action)
+void LearnSheetAnswers::onLearnButtonClicked(QAction* action)
 {
     if (!action)
         return;
     switch (action->data().toInt()) {
-    case ShowAnswer: {
-        if (!m_currentCard)
+    case LearnSheet::ShowAnswer: {
+        if (!m_sheet.m_currentCard)
             break;
-        setProperty("showAnswerClicked", true);
-        m_currentCard->showAnswer(!m_answerShown, false, m_answerShown);
-        setProperty("showAnswerClicked", false);
-        if (m_answerShown)
+        m_sheet.setProperty("showAnswerClicked", true);
+        m_sheet.m_currentCard->showAnswer(!m_sheet.m_answerShown, false, m_sheet.m_answerShown);
+        m_sheet.setProperty("showAnswerClicked", false);
+        if (m_sheet.m_answerShown)
             showNotes();
         else
             hideNotes();
         // The card's signals set the button; a card that said nothing keeps it true to the page.
-        setAnswerShown(m_answerShown);
+        m_sheet.setAnswerShown(m_sheet.m_answerShown);
         break;
     }
-    case Settings:
-        emit setting();
+    case LearnSheet::Settings:
+        emit m_sheet.setting();
         break;
-    case Align:
-        m_toolBar->turn();
-        toolbarLocating();
+    case LearnSheet::Align:
+        m_sheet.m_toolBar->turn();
+        m_sheet.toolbarLocating();
         break;
-    case Play:
-        emit play(m_controller->currentIndex());
+    case LearnSheet::Play:
+        emit m_sheet.play(m_sheet.m_controller->currentIndex());
         break;
-    case Known:
+    case LearnSheet::Known:
         answerItems(VokLearnAlgorithm::Known);
         break;
-    case Forget:
+    case LearnSheet::Forget:
         answerItems(VokLearnAlgorithm::Forgotten);
         break;
-    case Skip:
+    case LearnSheet::Skip:
         answerItems(VokLearnAlgorithm::Removed);
         break;
     default:
@@ -94,55 +96,50 @@ void LearnSheet::onLearnButtonClicked(QAction* action)
     }
 }
 
-bool LearnSheet::writerRunning() const
+bool LearnSheetAnswers::writerRunning() const
 {
     // Answers wait while a page is written; an answer being kept in the
     // journal holds nobody up.
     return VokMemSave::instance()->isWritingPages();
 }
 
-std::vector<int> LearnSheet::selectedItems() const
+std::vector<int> LearnSheetAnswers::selectedItems() const
 {
-    std::vector<int> items = cloud()->selection();
+    std::vector<int> items = m_sheet.cloud()->selection();
     if (items.empty())
-        items.push_back(m_controller->currentIndex());
+        items.push_back(m_sheet.m_controller->currentIndex());
     return items;
 }
 
-bool LearnSheet::isDictationCard() const
+void LearnSheetAnswers::answerItems(int result)
 {
-    return qobject_cast<DictationQuestion*>(m_currentCard) != nullptr;
-}
-
-void LearnSheet::answerItems(int result)
-{
-    if (m_waitingNext || writerRunning()) {
+    if (m_sheet.m_waitingNext || writerRunning()) {
         // A Known or Forget button toggled by its click shows the mode again.
-        setAnswerMode(m_answerMode);
+        m_sheet.setAnswerMode(m_sheet.m_answerMode);
         return;
     }
-    if (m_answerMode == NextMode) {
-        setAnswerMode(NormalMode);
+    if (m_sheet.m_answerMode == LearnSheet::NextMode) {
+        m_sheet.setAnswerMode(LearnSheet::NormalMode);
         moveNext();
         return;
     }
-    if (m_answerMode > NextMode)
+    if (m_sheet.m_answerMode > LearnSheet::NextMode)
         return;
-    if (result == VokLearnAlgorithm::Known && m_answerMode == MarkingMode)
+    if (result == VokLearnAlgorithm::Known && m_sheet.m_answerMode == LearnSheet::MarkingMode)
         result = VokLearnAlgorithm::Mastered;
-    auto* dictation = qobject_cast<DictationQuestion*>(m_currentCard);
+    auto* dictation = qobject_cast<DictationQuestion*>(m_sheet.m_currentCard);
     if (result >= VokLearnAlgorithm::Known && dictation && dictation->prompter() && dictation->prompter()->state() == 2)
         result = VokLearnAlgorithm::Forgotten;
-    const bool dictationFinish = property("dictation_finish").toBool();
-    const bool noReveal = (m_answerShown && dictationFinish) || result == VokLearnAlgorithm::Removed;
+    const bool dictationFinish = m_sheet.property("dictation_finish").toBool();
+    const bool noReveal = (m_sheet.m_answerShown && dictationFinish) || result == VokLearnAlgorithm::Removed;
     bool pause = false;
     if (result == VokLearnAlgorithm::Forgotten) {
-        const VokUserPref pref = VokUserPrefs::instance()->userPrefById(AppPref::instance()->currentUserId());
+        const VokUserPref pref = VokUserPrefs::instance()->userPrefById(m_sheet.m_controller->pageUid());
         pause = pref.pause_no == -1 || dictationFinish;
     }
-    if (!noReveal && m_currentCard && !m_answerShown)
-        m_currentCard->showAnswer(true, !pause,
-                                  result == VokLearnAlgorithm::Known || result == VokLearnAlgorithm::Mastered);
+    if (!noReveal && m_sheet.m_currentCard && !m_sheet.m_answerShown)
+        m_sheet.m_currentCard->showAnswer(true, !pause,
+                                          result == VokLearnAlgorithm::Known || result == VokLearnAlgorithm::Mastered);
     if (pause)
         showNotes();
     else
@@ -150,119 +147,120 @@ void LearnSheet::answerItems(int result)
 
     const std::vector<int> items = selectedItems();
     for (size_t i = 0; i < items.size(); ++i) {
-        m_controller->setIndex(items.at(i));
-        const uint seconds = result != VokLearnAlgorithm::Removed ? m_learnTimer->flush() : 0;
-        m_controller->setLastOfBatch(i + 1 == items.size());
-        m_controller->answer(result, seconds);
+        m_sheet.m_controller->setIndex(items.at(i));
+        const uint seconds = result != VokLearnAlgorithm::Removed ? m_sheet.m_learnTimer->flush() : 0;
+        m_sheet.m_controller->setLastOfBatch(i + 1 == items.size());
+        m_sheet.m_controller->answer(result, seconds);
     }
-    cloud()->clearSelection();
+    m_sheet.cloud()->clearSelection();
 
     if (noReveal) {
         moveNext();
         return;
     }
     if (pause) {
-        setAnswerMode(NextMode);
+        m_sheet.setAnswerMode(LearnSheet::NextMode);
         return;
     }
-    m_waitingNext = true;
-    if (!m_nextTimer) {
-        m_nextTimer = new QTimer(this);
-        m_nextTimer->setSingleShot(true);
-        connect(m_nextTimer, &QTimer::timeout, this, &LearnSheet::moveNext);
+    m_sheet.m_waitingNext = true;
+    if (!m_sheet.m_nextTimer) {
+        m_sheet.m_nextTimer = new QTimer(&m_sheet);
+        m_sheet.m_nextTimer->setSingleShot(true);
+        QObject::connect(m_sheet.m_nextTimer, &QTimer::timeout, &m_sheet, &LearnSheet::moveNext);
     }
-    const VokUserPref pref = VokUserPrefs::instance()->userPrefById(AppPref::instance()->currentUserId());
+    const VokUserPref pref = VokUserPrefs::instance()->userPrefById(m_sheet.m_controller->pageUid());
     const int delay = result == 0 ? pref.pause_no : pref.pause_yes;
-    m_nextTimer->start(delay > 0 ? delay : DefaultPauseMs);
+    m_sheet.m_nextTimer->start(delay > 0 ? delay : DefaultPauseMs);
 }
 
-void LearnSheet::moveNext()
+void LearnSheetAnswers::moveNext()
 {
-    m_waitingNext = false;
-    VokLearnFinishedDialog* finished = finishedDialog();
+    m_sheet.m_waitingNext = false;
+    VokLearnFinishedDialog* finished = m_sheet.finishedDialog();
     if (finished && finished->isVisible())
         return;
-    if (m_controller->next())
-        updateItem();
+    if (m_sheet.m_controller->next())
+        m_sheet.updateItem();
 }
 
-void LearnSheet::onManualFinished(bool right)
+void LearnSheetAnswers::onManualFinished(bool right)
 {
-    auto* dictation = qobject_cast<DictationQuestion*>(m_currentCard);
-    if (dictation && m_answerMode == NextMode && dictation->prompter() && dictation->prompter()->rightCount() < 2)
+    auto* dictation = qobject_cast<DictationQuestion*>(m_sheet.m_currentCard);
+    if (dictation && m_sheet.m_answerMode == LearnSheet::NextMode && dictation->prompter()
+        && dictation->prompter()->rightCount() < 2)
         return;
     if (dictation)
-        setProperty("dictation_finish", true);
-    onLearnButtonClicked(actionByData(right ? Known : Forget));
-    setProperty("dictation_finish", false);
+        m_sheet.setProperty("dictation_finish", true);
+    onLearnButtonClicked(m_sheet.actionByData(right ? LearnSheet::Known : LearnSheet::Forget));
+    m_sheet.setProperty("dictation_finish", false);
 }
 
 // ---- B. The answer and the notes ----
 
-void LearnSheet::onAnswerDidAppear(bool withNotes)
+void LearnSheetAnswers::onAnswerDidAppear(bool withNotes)
 {
-    m_answerShown = true;
-    setAnswerShown(true);
-    updateCloudHighlight();
+    m_sheet.m_answerShown = true;
+    m_sheet.setAnswerShown(true);
+    m_sheet.updateCloudHighlight();
     if (withNotes)
         return;
-    if (m_answerMode != NextMode)
-        setAnswerMode(RightWrongMode);
-    if (!property("showAnswerClicked").toBool())
+    if (m_sheet.m_answerMode != LearnSheet::NextMode)
+        m_sheet.setAnswerMode(LearnSheet::RightWrongMode);
+    if (!m_sheet.property("showAnswerClicked").toBool())
         showNotes();
 }
 
-void LearnSheet::onAnswerDidDisappear()
+void LearnSheetAnswers::onAnswerDidDisappear()
 {
-    m_answerShown = false;
-    updateCloudHighlight();
+    m_sheet.m_answerShown = false;
+    m_sheet.updateCloudHighlight();
     hideNotes();
-    setAnswerShown(false);
-    if (m_answerMode != NextMode)
-        setAnswerMode(NormalMode);
+    m_sheet.setAnswerShown(false);
+    if (m_sheet.m_answerMode != LearnSheet::NextMode)
+        m_sheet.setAnswerMode(LearnSheet::NormalMode);
 }
 
-void LearnSheet::showNotes()
+void LearnSheetAnswers::showNotes()
 {
-    if (!m_notesLabel->property("notes_full_html").isValid()) {
-        m_notesLabel->hide();
-        QString html = m_currentCard ? m_currentCard->notesHtml(true) : QString();
+    if (!m_sheet.m_notesLabel->property("notes_full_html").isValid()) {
+        m_sheet.m_notesLabel->hide();
+        QString html = m_sheet.m_currentCard ? m_sheet.m_currentCard->notesHtml(true) : QString();
         // The notes page around notes that say nothing is left out.
         QTextDocument document;
         document.setHtml(html);
         if (document.toPlainText().trimmed().isEmpty())
             html.clear();
-        m_notesLabel->setText(html);
-        m_notesLabel->setProperty("notes_full_html", html);
+        m_sheet.m_notesLabel->setText(html);
+        m_sheet.m_notesLabel->setProperty("notes_full_html", html);
     }
-    m_notesLabel->setWrapEstimate(m_currentCard && m_currentCard->cardType == 1);
+    m_sheet.m_notesLabel->setWrapEstimate(m_sheet.m_currentCard && m_sheet.m_currentCard->cardType == 1);
     const int passes = g_notesShownBefore ? 1 : 2;
     g_notesShownBefore = true;
     for (int i = 0; i < passes; ++i) {
-        m_questionScroller->takeWidget();
+        m_sheet.m_questionScroller->takeWidget();
         // A card without notes leaves nothing to show.
-        m_notesLabel->setVisible(!m_notesLabel->text().isEmpty());
-        m_questionScroller->setWidget(m_midFrame);
+        m_sheet.m_notesLabel->setVisible(!m_sheet.m_notesLabel->text().isEmpty());
+        m_sheet.m_questionScroller->setWidget(m_sheet.m_midFrame);
     }
 }
 
-void LearnSheet::hideNotes()
+void LearnSheetAnswers::hideNotes()
 {
-    if (!m_notesLabel->isVisibleTo(m_midFrame))
+    if (!m_sheet.m_notesLabel->isVisibleTo(m_sheet.m_midFrame))
         return;
-    m_questionScroller->takeWidget();
-    m_notesLabel->hide();
-    m_questionScroller->setWidget(m_midFrame);
+    m_sheet.m_questionScroller->takeWidget();
+    m_sheet.m_notesLabel->hide();
+    m_sheet.m_questionScroller->setWidget(m_sheet.m_midFrame);
 }
 
 // ---- C. Rank, marks and the notebook ----
 
-QMenu* LearnSheet::currentRankMenu() const
+QMenu* LearnSheetAnswers::currentRankMenu() const
 {
-    return DictDelegate::instance()->menu(m_controller->currentItem().kbiid);
+    return DictDelegate::instance()->menu(m_sheet.m_controller->currentItem().kbiid);
 }
 
-void LearnSheet::onKbaseIdChanged(int kbiid)
+void LearnSheetAnswers::onKbaseIdChanged(int kbiid)
 {
     DictDelegate* delegate = DictDelegate::instance();
     delegate->createMenu(kbiid);
@@ -276,17 +274,17 @@ void LearnSheet::onKbaseIdChanged(int kbiid)
                 continue;
             action->setShortcut(QKeySequence(QStringLiteral("Ctrl+%1").arg(n++)));
         }
-        connect(menu, &QMenu::triggered, this, &LearnSheet::onMarkAs, Qt::UniqueConnection);
+        QObject::connect(menu, &QMenu::triggered, &m_sheet, &LearnSheet::onMarkAs, Qt::UniqueConnection);
         actions = all.size();
     }
-    rankButton()->setMenu(menu);
-    rankButton()->titleLabel()->setProperty("rank", QVariant());
+    m_sheet.rankButton()->setMenu(menu);
+    m_sheet.rankButton()->titleLabel()->setProperty("rank", QVariant());
     AppPref::instance()->setValue(QStringLiteral("combox_item_num"), menu ? actions + 1 : 1);
 }
 
-void LearnSheet::onMarkAs(QAction* action)
+void LearnSheetAnswers::onMarkAs(QAction* action)
 {
-    if (!action || m_waitingNext || !isVisible())
+    if (!action || m_sheet.m_waitingNext || !m_sheet.isVisible())
         return;
     const std::vector<int> items = selectedItems();
     const int data = action->data().toInt();
@@ -294,60 +292,60 @@ void LearnSheet::onMarkAs(QAction* action)
         markRank(data, items);
     else if (data == -3 || data == -4)
         markNotebook(data, items);
-    else if (data == -5 && m_currentCard)
-        m_currentCard->onComments();
+    else if (data == -5 && m_sheet.m_currentCard)
+        m_sheet.m_currentCard->onComments();
     else if (data == -6)
-        cloud()->clearSelection();
+        m_sheet.cloud()->clearSelection();
 }
 
-void LearnSheet::markRank(int rank, const std::vector<int>& items)
+void LearnSheetAnswers::markRank(int rank, const std::vector<int>& items)
 {
     VokKbases* kbases = VokKbases::instance();
     auto rankOf = [this, kbases](int index) {
-        const VokKrecord item = m_controller->itemAt(index);
+        const VokKrecord item = m_sheet.m_controller->itemAt(index);
         return kbases->rankOfLevel(item.kbiid, item.mem.id > 0 ? item.mem.level : 0);
     };
     if (items.size() > 1) {
-        const int former = m_controller->currentIndex();
-        const int page = m_controller->pageSerial();
+        const int former = m_sheet.m_controller->currentIndex();
+        const int page = m_sheet.m_controller->pageSerial();
         std::vector<int> changed;
         for (int index : items) {
             if (rankOf(index) != rank)
                 changed.push_back(index);
         }
         for (size_t i = 0; i < changed.size(); ++i) {
-            m_controller->setIndex(changed.at(i));
-            m_controller->setMarkedLevel(rank);
-            m_controller->setLastOfBatch(i + 1 == changed.size());
-            m_controller->answer(VokLearnAlgorithm::Mastered, 0);
+            m_sheet.m_controller->setIndex(changed.at(i));
+            m_sheet.m_controller->setMarkedLevel(rank);
+            m_sheet.m_controller->setLastOfBatch(i + 1 == changed.size());
+            m_sheet.m_controller->answer(VokLearnAlgorithm::Mastered, 0);
         }
         // The last answer may have ended the page: an index of the finished
         // page means nothing on the next one.
-        if (m_controller->pageSerial() == page)
-            m_controller->setIndex(former);
-        cloud()->clearSelection();
-        m_waitingNext = false;
-        VokLearnFinishedDialog* finished = finishedDialog();
+        if (m_sheet.m_controller->pageSerial() == page)
+            m_sheet.m_controller->setIndex(former);
+        m_sheet.cloud()->clearSelection();
+        m_sheet.m_waitingNext = false;
+        VokLearnFinishedDialog* finished = m_sheet.finishedDialog();
         if (!finished || !finished->isVisible()) {
-            if (m_controller->next())
-                updateItem();
+            if (m_sheet.m_controller->next())
+                m_sheet.updateItem();
         }
         return;
     }
     const int index = items.front();
     if (rankOf(index) == rank)
         return;
-    m_controller->setIndex(index);
-    m_controller->setMarkedLevel(rank);
-    setAnswerMode(MarkingMode);
-    onLearnButtonClicked(actionByData(Known));
+    m_sheet.m_controller->setIndex(index);
+    m_sheet.m_controller->setMarkedLevel(rank);
+    m_sheet.setAnswerMode(LearnSheet::MarkingMode);
+    onLearnButtonClicked(m_sheet.actionByData(LearnSheet::Known));
 }
 
-void LearnSheet::markNotebook(int data, const std::vector<int>& items)
+void LearnSheetAnswers::markNotebook(int data, const std::vector<int>& items)
 {
     bool done = false;
     for (int index : items) {
-        const VokKrecord item = m_controller->itemAt(index);
+        const VokKrecord item = m_sheet.m_controller->itemAt(index);
         done = data == -3 ? VokKrecords::instance()->addNote(item) : VokKrecords::instance()->removeNote(item._id);
     }
     if (!done)
@@ -358,19 +356,19 @@ void LearnSheet::markNotebook(int data, const std::vector<int>& items)
     else
         TovTipWidget::instance()->showTip(QCoreApplication::translate("VokKrecordView", "removed from notebook."),
                                           QStringLiteral("del_note"));
-    if (!m_multiSelect) {
+    if (!m_sheet.m_multiSelect) {
         if (QMenu* menu = currentRankMenu())
             DictDelegate::instance()->addDeleteActions(menu, false, data == -3);
     }
 }
 
-void LearnSheet::onHotKey(int data)
+void LearnSheetAnswers::onHotKey(int data)
 {
-    onLearnButtonClicked(actionByData(data));
+    onLearnButtonClicked(m_sheet.actionByData(data));
     hideRankMenu();
 }
 
-void LearnSheet::onHotCtrlKey(int n)
+void LearnSheetAnswers::onHotCtrlKey(int n)
 {
     QMenu* menu = currentRankMenu();
     if (!menu)
@@ -387,106 +385,100 @@ void LearnSheet::onHotCtrlKey(int n)
     hideRankMenu();
 }
 
-void LearnSheet::hideRankMenu()
+void LearnSheetAnswers::hideRankMenu()
 {
-    QMenu* menu = rankButton()->menu();
+    QMenu* menu = m_sheet.rankButton()->menu();
     if (menu && menu->isVisible())
         menu->hide();
 }
 
 // ---- D. Ending a session ----
 
-void LearnSheet::setCardShortcutsEnabled(bool enabled)
+void LearnSheetAnswers::setCardShortcutsEnabled(bool enabled)
 {
-    if (m_currentCard)
-        m_currentCard->setShortcutsEnabled(enabled);
+    if (m_sheet.m_currentCard)
+        m_sheet.m_currentCard->setShortcutsEnabled(enabled);
 }
 
-void LearnSheet::onFinishBtnClicked()
+void LearnSheetAnswers::onFinishBtnClicked()
 {
-    if (property("allLearnedMsgShown").toBool())
+    if (m_sheet.property("allLearnedMsgShown").toBool())
         return;
-    m_learnTimer->stop();
-    setProperty("allLearnedMsgShown", true);
-    setProperty("finishMsgShowing", true);
+    m_sheet.m_learnTimer->stop();
+    m_sheet.setProperty("allLearnedMsgShown", true);
+    m_sheet.setProperty("finishMsgShowing", true);
     auto* dialog = new VokLearnFinishingDialog;
-    m_finishingDialog = dialog;
-    connect(dialog, &VokLearnFinishingDialog::moreSoftware, this, &LearnSheet::onMoreSoftware);
-    connect(dialog, &VokLearnFinishingDialog::finish, this, &LearnSheet::onMsgClicked);
-    dialog->setCount(m_controller->remainingCount());
+    m_sheet.m_finishingDialog = dialog;
+    QObject::connect(dialog, &VokLearnFinishingDialog::moreSoftware, &m_sheet, &LearnSheet::onMoreSoftware);
+    QObject::connect(dialog, &VokLearnFinishingDialog::finish, &m_sheet, &LearnSheet::onMsgClicked);
+    dialog->setCount(m_sheet.m_controller->remainingCount());
     dialog->adjustSizeLater();
     dialog->showDialog();
     setCardShortcutsEnabled(false);
 }
 
-bool LearnSheet::canClose()
+bool LearnSheetAnswers::canClose()
 {
-    if (property("allLearnedMsgShown").toBool() && !property("finishMsgShowing").toBool()) {
+    if (m_sheet.property("allLearnedMsgShown").toBool() && !m_sheet.property("finishMsgShowing").toBool()) {
         // At the learn finished dialog the last page was handed over as it
         // ended; finishing it again only makes sure.
-        m_controller->finishPage();
+        m_sheet.m_controller->finishPage();
         return true;
     }
-    setProperty("closing", true);
-    if (!property("allLearnedMsgShown").toBool())
+    m_sheet.setProperty("closing", true);
+    if (!m_sheet.property("allLearnedMsgShown").toBool())
         onFinishBtnClicked();
     return false;
 }
 
-void LearnSheet::onMsgClicked(int button)
+void LearnSheetAnswers::onMsgClicked(int button, QObject* from)
 {
-    VokSheet::onMsgClicked(button);
-    QObject* from = sender();
     if (from && from->objectName() == QLatin1String("finishStudy")) {
-        setProperty("allLearnedMsgShown", false);
-        setProperty("finishMsgShowing", false);
+        m_sheet.setProperty("allLearnedMsgShown", false);
+        m_sheet.setProperty("finishMsgShowing", false);
         const bool yes = button == VokLearnFinishingDialog::Yes;
         bool notifyExit = false;
-        if (property("closing").toBool()) {
-            setProperty("closing", false);
+        if (m_sheet.property("closing").toBool()) {
+            m_sheet.setProperty("closing", false);
             notifyExit = true;
         }
         if (yes) {
-            m_controller->finishPage();
-            VokLearnFinishedDialog* finished = finishedDialog();
+            m_sheet.m_controller->finishPage();
+            VokLearnFinishedDialog* finished = m_sheet.finishedDialog();
             if (finished && finished->isVisible())
                 finished->dismiss();
-            closeSheet();
+            m_sheet.closeSheet();
         }
         from->deleteLater();
         // The window goes on closing only once the page is finished and
         // closed, so it does not ask this page a second time.
         if (notifyExit)
-            emit exitNotify(yes);
+            emit m_sheet.exitNotify(yes);
         else if (!yes)
-            m_learnTimer->start();
+            m_sheet.m_learnTimer->start();
     }
     setCardShortcutsEnabled(true);
 }
 
-void LearnSheet::onAllLearned()
+void LearnSheetAnswers::onAllLearned()
 {
-    if (property("allLearnedMsgShown").toBool())
+    if (m_sheet.property("allLearnedMsgShown").toBool())
         return;
-    m_header->setLearnedCount(learnedCountShown());
-    m_waitingNext = true;
-    setProperty("allLearnedMsgShown", true);
-    m_learnTimer->stop();
-    VokLearnFinishedDialog* dialog = ensureFinishedDialog();
-    dialog->textLabel()->setText(tr("Learn finished. Do you want to continue learn?"));
+    m_sheet.m_header->setLearnedCount(m_sheet.learnedCountShown());
+    m_sheet.m_waitingNext = true;
+    m_sheet.setProperty("allLearnedMsgShown", true);
+    m_sheet.m_learnTimer->stop();
+    VokLearnFinishedDialog* dialog = m_sheet.ensureFinishedDialog();
+    dialog->textLabel()->setText(
+        QCoreApplication::translate("LearnSheet", "Learn finished. Do you want to continue learn?"));
     dialog->titleLabel()->show();
     dialog->continueButton()->show();
-    dialog->finishButton()->setText(tr("Finish Learn"));
+    dialog->finishButton()->setText(QCoreApplication::translate("LearnSheet", "Finish Learn"));
     dialog->adjustSizeLater();
     dialog->showDialog();
 }
 
-void LearnSheet::onFinish()
-{
-    onFinish(0);
-}
-
-void LearnSheet::waitForWriter(int rounds)
+void LearnSheetAnswers::waitForWriter(int rounds)
 {
     VokMemSave* writer = VokMemSave::instance();
     for (int round = 0; round < rounds && writer->isBusy(); ++round) {
@@ -495,68 +487,68 @@ void LearnSheet::waitForWriter(int rounds)
     }
 }
 
-void LearnSheet::onFinish(int code)
+void LearnSheetAnswers::onFinish(int code)
 {
-    m_controller->finishPage();
+    m_sheet.m_controller->finishPage();
     if (code)
         waitForWriter(FinishWaitRounds);
-    VokLearnFinishedDialog* finished = finishedDialog();
+    VokLearnFinishedDialog* finished = m_sheet.finishedDialog();
     if (finished && finished->isVisible())
         finished->dismiss();
     if (!code) {
-        closeSheet();
+        m_sheet.closeSheet();
         return;
     }
-    m_linkedFetchOn = false;
-    m_controller->nextPage();
-    beginSequence();
+    m_sheet.m_linkedFetchOn = false;
+    m_sheet.m_controller->nextPage();
+    m_sheet.beginSequence();
 }
 
-void LearnSheet::closeSheet()
+void LearnSheetAnswers::closeSheet()
 {
-    m_learnTimer->stop();
-    if (m_nextTimer)
-        m_nextTimer->stop();
+    m_sheet.m_learnTimer->stop();
+    if (m_sheet.m_nextTimer)
+        m_sheet.m_nextTimer->stop();
     // Every way out saves: a page popped from the stack by another page
     // would otherwise drop the answers of its open page.
-    m_controller->finishPage();
-    if (m_controller->isDirty() && !writerRunning() && m_sessionRan) {
-        m_sessionRan = false;
-        emit learnFinished(m_header->learnedCount(), m_bookId, m_controller->kbiid());
+    m_sheet.m_controller->finishPage();
+    if (m_sheet.m_controller->isDirty() && !writerRunning() && m_sheet.m_sessionRan) {
+        m_sheet.m_sessionRan = false;
+        emit m_sheet.learnFinished(m_sheet.m_header->learnedCount(), m_sheet.m_bookId, m_sheet.m_controller->kbiid());
     }
-    VokSheetManager::instance()->popTo(this);
-    VokSheet::userHide();
+    VokSheetManager::instance()->popTo(&m_sheet);
+    m_sheet.VokSheet::userHide();
     Vok::stopAllSound();
-    m_currentCard = nullptr;
+    m_sheet.m_currentCard = nullptr;
     // A card may be the sender of the signal that closes the page.
-    for (auto& entry : m_cards) {
-        m_cardLayout->removeWidget(entry.second);
+    for (auto& entry : m_sheet.m_cards) {
+        m_sheet.m_cardLayout->removeWidget(entry.second);
         entry.second->hide();
         entry.second->deleteLater();
     }
-    m_cards.clear();
-    if (m_filteringApp) {
-        qApp->removeEventFilter(this);
-        m_filteringApp = false;
+    m_sheet.m_cards.clear();
+    if (m_sheet.m_filteringApp) {
+        qApp->removeEventFilter(&m_sheet);
+        m_sheet.m_filteringApp = false;
     }
 }
 
-void LearnSheet::userHide()
+void LearnSheetAnswers::userHide()
 {
-    m_controller->finishPage();
-    VokSheet::userHide();
+    m_sheet.m_controller->finishPage();
+    m_sheet.VokSheet::userHide();
 }
 
-void LearnSheet::onMemsSaved()
+void LearnSheetAnswers::onMemsSaved()
 {
-    if (isVisible() || !m_sessionRan || !m_controller->isDirty())
+    if (m_sheet.isVisible() || !m_sheet.m_sessionRan || !m_sheet.m_controller->isDirty())
         return;
-    m_sessionRan = false;
-    emit learnFinished(m_header->learnedCount(), m_bookId, m_controller->kbiid());
+    m_sheet.m_sessionRan = false;
+    emit m_sheet.learnFinished(m_sheet.m_header->learnedCount(), m_sheet.m_bookId, m_sheet.m_controller->kbiid());
 }
 
-void LearnSheet::finishBeforeQuit()
+void LearnSheetAnswers::finishBeforeQuit()
 {
-    if (m_filteringApp)
-        m_controller->finishPage();
+    if (m_sheet.m_filteringApp)
+        m_sheet.m_controller->finishPage();
 }

@@ -23,6 +23,7 @@
 #include "loginsheet.h"
 #include "mainframe.h"
 #include "mainsheet.h"
+#include "mainwindowaccount.h"
 #include "registersheet.h"
 #include "settingsheet.h"
 #include "settingsheetdelegate.h"
@@ -44,6 +45,7 @@
 #include "voklogsheet.h"
 #include "vokmediahelpers.h"
 #include "vokpackdetailsheet.h"
+#include "vokpagenavigator.h"
 #include "vokpref.h"
 #include "vokremindercontroller.h"
 #include "voksessioncontroller.h"
@@ -72,6 +74,9 @@ MainWindow::MainWindow(bool autoLogin, QWidget* parent)
     : TovMainWindow(parent)
     , m_autoLogin(autoLogin)
 {
+    m_flow = new VokAccountFlow(this);
+    m_pages = new VokPageNavigator(*this);
+    m_account = new MainWindowAccount(*this);
     // The home page reads the reference tables (knowledge bases, group and
     // grade names) while it is built, before anyone has signed in.
     VokDatabase::instance()->ensureCoreFile();
@@ -89,7 +94,7 @@ MainWindow::MainWindow(bool autoLogin, QWidget* parent)
     setWindowTitle(QStringLiteral("Kalvo"));
     restoreLayout();
     // The window's menu exists from here on.
-    connectAccount();
+    m_account->connectAccount();
     setTitleBarMode(1);
     // After the framework's own restore, so the geometry this window saved
     // last has the final word.
@@ -145,21 +150,6 @@ void MainWindow::connectHomePage()
     setHomePanels(frame->userRemind(), figures);
     connect(frame, &MainFrame::enterKrecord, this,
             qOverload<const QString&, int>(&MainWindow::onEnterDetailSheet));
-}
-
-void MainWindow::createSettingSheet()
-{
-    m_settingSheet = new SettingSheet(centralWidget());
-    m_settingSheet->hide();
-    connect(m_settingSheet, &VokSheet::goBack, this, &MainWindow::onSheetClosed);
-    connect(m_settingSheet, &SettingSheet::viewLicense, this, &MainWindow::onViewLicense);
-    connect(m_settingSheet, &SettingSheet::doProductUpdate, this, &MainWindow::onDoProductUpdate);
-    connect(m_settingSheet, &SettingSheet::loadHtmlFile, this, &MainWindow::onLoadHtmlFile);
-    connect(m_settingSheet, &SettingSheet::changePassword, this, &MainWindow::onChangePassword);
-    connect(m_settingSheet, &SettingSheet::feedback, this, &MainWindow::onLoadUrl);
-    connect(m_settingSheet, &SettingSheet::about, this, &MainWindow::on_aboutPage);
-    connect(m_settingSheet, &SettingSheet::learnHelp, this, &MainWindow::onHelp);
-    connect(m_settingSheet, &SettingSheet::productInfo, this, &MainWindow::onProductInfo);
 }
 
 void MainWindow::buildToolBar()
@@ -249,24 +239,6 @@ void MainWindow::saveWindowGeometry()
     pref->setValue(QStringLiteral("mw_state"), saveState());
 }
 
-void MainWindow::showSheet(VokSheet* sheet)
-{
-    if (!sheet || !centralWidget())
-        return;
-    // The album's sound belongs to the home page.
-    if (sheet != m_home)
-        m_home->mainFrame()->pauseAlbum();
-    sheet->setGeometry(0, 0, centralWidget()->width(), centralWidget()->height());
-    // On top before it shows: a dialog the page opens as it shows lies
-    // over the page, not under it.
-    sheet->raise();
-    // A message a page left as it closed (a password reset that went
-    // through) stays over the page that follows, not hidden under it.
-    if (QFrame* frame = dialogFrame(); frame && frame->isVisible())
-        frame->raise();
-    sheet->show();
-}
-
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     // Every page, shown or kept hidden for reuse, covers the page area, so a
@@ -278,22 +250,6 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
             sheet->setGeometry(centralWidget()->rect());
     }
     return TovMainWindow::eventFilter(watched, event);
-}
-
-void MainWindow::onSheetClosed(VokSheet* sheet)
-{
-    // A book's children and a shortcut's books are made anew each time.
-    if (qobject_cast<VokBookListSheet*>(sheet) && sheet != m_bookListSheet)
-        sheet->deleteLater();
-    // The login page waits disabled while the registration page is open.
-    if (sheet && sheet == m_registerSheet && m_loginSheet)
-        m_loginSheet->setEnabled(true);
-    emit signalSheetClosed(sheet);
-}
-
-void MainWindow::onLog()
-{
-    showSheet(m_logSheet);
 }
 
 void MainWindow::onMessageReceived(const QString& message)
@@ -318,29 +274,7 @@ void MainWindow::onShare()
 {
     // The items the task panel shows as waiting, so the note says what the
     // user sees on the home page.
-    VokShareDlg::instance()->start(m_taskPanel ? m_taskPanel->taskCount() : 0);
-}
-
-DictSheet* MainWindow::dictSheet()
-{
-    if (m_dictSheet)
-        return m_dictSheet;
-    m_dictSheet = new DictSheet(centralWidget());
-    m_dictSheet->hide();
-    connect(m_dictSheet, &VokSheet::goBack, this, &MainWindow::onSheetClosed);
-    // A rank changed on a card changes the learning figures.
-    connect(m_dictSheet, &DictSheet::dictFinished, this, &MainWindow::refreshLearnInfo);
-    connect(m_dictSheet->view(), &DictView::commentsRequested, this, &KrecordCommentDialog::openFor);
-    return m_dictSheet;
-}
-
-VokPackDetailSheet* MainWindow::packDetailSheet()
-{
-    if (!m_packDetailSheet) {
-        m_packDetailSheet = new VokPackDetailSheet(centralWidget());
-        adoptSheet(m_packDetailSheet);
-    }
-    return m_packDetailSheet;
+    VokShareDlg::instance()->start(m_pages->m_taskPanel ? m_pages->m_taskPanel->taskCount() : 0);
 }
 
 void MainWindow::makeRoom(int width, int height)
@@ -352,173 +286,506 @@ void MainWindow::makeRoom(int width, int height)
     }
 }
 
-void MainWindow::onOpenDict()
-{
-    // The result list and a card side by side need the room of a card page.
-    makeRoom(LearnWidth, DictHeight);
-    // The dictionary's look-ups read its index, made once off the GUI thread.
-    VokDict::instance()->createIndexesInBackground();
-    DictSheet* sheet = dictSheet();
-    sheet->resetView();
-    showSheet(sheet);
-    // The page opens ready for typing.
-    sheet->view()->setFocus();
-}
-
-void MainWindow::ensureExamPages()
-{
-    if (m_examSheet)
-        return;
-    m_examOptionSheet = new ExamOptionSheet(centralWidget());
-    m_examOptionSheet->hide();
-    m_examOptionSheet->setGeometry(centralWidget()->rect());
-    connect(m_examOptionSheet, &VokSheet::goBack, this, &MainWindow::onSheetClosed);
-    connect(m_examOptionSheet, &ExamOptionSheet::showBookSheet, this, &MainWindow::onChangeBook,
-            Qt::QueuedConnection);
-    connect(m_examOptionSheet, &ExamOptionSheet::startExam, this, &MainWindow::onStartExam);
-    connect(m_examOptionSheet, &ExamOptionSheet::showHistory, this, &MainWindow::onShowExamHistory);
-
-    m_examSheet = new ExamSheet(centralWidget());
-    m_examSheet->hide();
-    m_examSheet->setGeometry(centralWidget()->rect());
-    connect(m_examSheet, &ExamSheet::getKrecordsSucceed, this, &MainWindow::onShowExam);
-    connect(m_examSheet, &ExamSheet::showHistory, this, &MainWindow::onShowExamHistory);
-    connect(m_examSheet, &ExamSheet::commentsRequested, this, &KrecordCommentDialog::openFor);
-    connect(m_examSheet, &VokSheet::exitNotify, this, &MainWindow::onExitNofity);
-    connect(m_examSheet, &VokSheet::goBack, this, &MainWindow::onSheetClosed);
-}
-
-ExamOptionSheet* MainWindow::examOptionSheet()
-{
-    ensureExamPages();
-    return m_examOptionSheet;
-}
-
-ExamSheet* MainWindow::examSheet()
-{
-    ensureExamPages();
-    return m_examSheet;
-}
-
-void MainWindow::onExam()
-{
-    ensureExamPages();
-    m_examOptionSheet->showSheet(statKbaseId());
-    showSheet(m_examOptionSheet);
-}
-
-void MainWindow::onStartExam(const QString& bookId, int kbiid, int range, int count, int questionType)
-{
-    const VokBook book = VokBooks::instance()->bookById(bookId);
-    const int pack = book.usablePackId();
-    if (pack == 0 || pack == -2) {
-        TovMessageBox::information(tr("The book %1 need download from server").arg(book.displayName()), QString(),
-                                   true);
-        return;
-    }
-    if (book.itemCount(true) == 0) {
-        TovMessageBox::information(tr("No item in this book."), QString(), true);
-        return;
-    }
-    examSheet()->start(bookId, kbiid, range, count, questionType);
-}
-
-void MainWindow::onShowExam(bool found)
-{
-    if (found) {
-        makeRoom(LearnWidth, LearnHeight);
-        m_examOptionSheet->closeSheet();
-        showSheet(m_examSheet);
-        return;
-    }
-    if (m_examOptionSheet->property("showInfo").toBool())
-        return;
-    m_examOptionSheet->setProperty("showInfo", true);
-    QString text;
-    switch (m_examOptionSheet->range()) {
-    case 0:
-        text = tr("You have not completed entries in this books.");
-        break;
-    case 1:
-        text = tr("You do not have to learn the course entry.");
-        break;
-    default:
-        text = tr("No item in this book.");
-        break;
-    }
-    TovMessageBox* box = TovMessageBox::information(text, QString(), true);
-    box->setObjectName(QStringLiteral("finishStudy"));
-    connect(box, &TovMessageBox::clicked, m_examOptionSheet, &ExamOptionSheet::onMsgClicked);
-}
-
-void MainWindow::onShowExamHistory(const QString& bookId)
-{
-    const QString name = VokBooks::instance()->bookById(bookId).displayName();
-    HistorySheet* sheet = historySheet();
-    sheet->setTitle(tr("%1 exams history").arg(name));
-    sheet->showHistory(VokExams::instance()->histories(bookId, 10));
-    showSheet(sheet);
-}
-
-HistorySheet* MainWindow::historySheet()
-{
-    if (!m_historySheet) {
-        m_historySheet = new HistorySheet(centralWidget());
-        m_historySheet->hide();
-        m_historySheet->setGeometry(centralWidget()->rect());
-        connect(m_historySheet, &VokSheet::goBack, this, &MainWindow::onSheetClosed);
-    }
-    return m_historySheet;
-}
-
-SettingSheet* MainWindow::settingSheet()
-{
-    if (!m_settingSheet)
-        createSettingSheet();
-    return m_settingSheet;
-}
-
-void MainWindow::onOpenSettings()
-{
-    showSheet(settingSheet());
-    m_settingSheet->showFirstGroup();
-}
-
-LearnSettingSheet* MainWindow::learnSettingSheet()
-{
-    if (!m_learnSettingSheet) {
-        m_learnSettingSheet = new LearnSettingSheet(settingSheet()->listDelegate(), centralWidget());
-        adoptSheet(m_learnSettingSheet);
-        connect(m_learnSettingSheet, &LearnSettingSheet::settingChanged, this, &MainWindow::refreshLearnInfo);
-    }
-    return m_learnSettingSheet;
-}
-
-void MainWindow::onLearnSetting()
-{
-    LearnSettingSheet* sheet = learnSettingSheet();
-    sheet->refresh();
-    showSheet(sheet);
-}
-
 void MainWindow::onDataVersionChanged()
 {
-    // The user cannot go on with this version: the box only leads to the
-    // update check.
-    TovMessageBox box(TovMessageBox::Info, tr("Database version is old. Please update!"), tr("Update Tip"),
-                      QDialogButtonBox::Ok, QDialogButtonBox::Ok);
-    box.setObjectName(QStringLiteral("dataVersionChangedMsgBox"));
-    box.setButtonsEnabled(false);
-    box.buttonBox()->button(QDialogButtonBox::Ok)->setText(tr("Check Update"));
-    box.execResult();
-    onDoProductUpdate();
+    m_account->onDataVersionChanged();
 }
 
 void MainWindow::onDataVersionUpdated()
 {
-    TovMessageBox box(TovMessageBox::Info, tr("Database updated."), tr("Data Update"), QDialogButtonBox::Ok,
-                      QDialogButtonBox::Ok);
-    box.setObjectName(QStringLiteral("dataVersionUpdatedMsgBox"));
-    box.execResult();
-    loginSheet();
+    m_account->onDataVersionUpdated();
+}
+
+// ---- The pages and the roads between them, done by VokPageNavigator ----
+
+void MainWindow::showSheet(VokSheet* sheet)
+{
+    m_pages->showSheet(sheet);
+}
+
+void MainWindow::onSheetClosed(VokSheet* sheet)
+{
+    m_pages->onSheetClosed(sheet);
+}
+
+void MainWindow::onLog()
+{
+    m_pages->onLog();
+}
+
+DictSheet* MainWindow::dictSheet()
+{
+    return m_pages->dictSheet();
+}
+
+VokPackDetailSheet* MainWindow::packDetailSheet()
+{
+    return m_pages->packDetailSheet();
+}
+
+void MainWindow::onOpenDict()
+{
+    m_pages->onOpenDict();
+}
+
+ExamOptionSheet* MainWindow::examOptionSheet()
+{
+    return m_pages->examOptionSheet();
+}
+
+ExamSheet* MainWindow::examSheet()
+{
+    return m_pages->examSheet();
+}
+
+void MainWindow::onExam()
+{
+    m_pages->onExam();
+}
+
+void MainWindow::onStartExam(const QString& bookId, int kbiid, int range, int count, int questionType)
+{
+    m_pages->onStartExam(bookId, kbiid, range, count, questionType);
+}
+
+void MainWindow::onShowExam(bool found)
+{
+    m_pages->onShowExam(found);
+}
+
+void MainWindow::onShowExamHistory(const QString& bookId)
+{
+    m_pages->onShowExamHistory(bookId);
+}
+
+SettingSheet* MainWindow::settingSheet()
+{
+    return m_pages->settingSheet();
+}
+
+void MainWindow::onOpenSettings()
+{
+    m_pages->onOpenSettings();
+}
+
+LearnSettingSheet* MainWindow::learnSettingSheet()
+{
+    return m_pages->learnSettingSheet();
+}
+
+void MainWindow::onLearnSetting()
+{
+    m_pages->onLearnSetting();
+}
+
+LoginSheet* MainWindow::loginSheet()
+{
+    return m_pages->loginSheet();
+}
+
+RegisterSheet* MainWindow::registerSheet()
+{
+    return m_pages->registerSheet();
+}
+
+AskForRecoverPasswordSheet* MainWindow::askForRecoverPasswordSheet()
+{
+    return m_pages->askForRecoverPasswordSheet();
+}
+
+RecoverPasswordSheet* MainWindow::recoverPasswordSheet()
+{
+    return m_pages->recoverPasswordSheet();
+}
+
+ChangePasswordSheet* MainWindow::changePasswordSheet()
+{
+    return m_pages->changePasswordSheet();
+}
+
+HtmlViewSheet* MainWindow::htmlViewSheet()
+{
+    return m_pages->htmlViewSheet();
+}
+
+VokHelpSheet* MainWindow::helpSheet()
+{
+    return m_pages->helpSheet();
+}
+
+ProductInfoSheet* MainWindow::productInfoSheet()
+{
+    return m_pages->productInfoSheet();
+}
+
+VokLicenseSheet* MainWindow::licenseSheet()
+{
+    return m_pages->licenseSheet();
+}
+
+void MainWindow::onRegister()
+{
+    m_pages->onRegister();
+}
+
+void MainWindow::onRegSucceed(const QString& account)
+{
+    m_pages->onRegSucceed(account);
+}
+
+void MainWindow::onAskForRecoverPassword()
+{
+    m_pages->onAskForRecoverPassword();
+}
+
+void MainWindow::onRecoverPassword(const QString& account)
+{
+    m_pages->onRecoverPassword(account);
+}
+
+void MainWindow::onChangePassword()
+{
+    m_pages->onChangePassword();
+}
+
+void MainWindow::onChangePasswordSucceed(const QString& password)
+{
+    m_pages->onChangePasswordSucceed(password);
+}
+
+void MainWindow::onLoadUrl(const QString& url, const QString& title)
+{
+    m_pages->onLoadUrl(url, title);
+}
+
+void MainWindow::onLoadHtmlFile(const QString& file, const QString& title)
+{
+    m_pages->onLoadHtmlFile(file, title);
+}
+
+void MainWindow::onHelp()
+{
+    m_pages->onHelp();
+}
+
+void MainWindow::on_helptopics()
+{
+    m_pages->on_helptopics();
+}
+
+void MainWindow::on_aboutPage()
+{
+    m_pages->on_aboutPage();
+}
+
+void MainWindow::onProductInfo()
+{
+    m_pages->onProductInfo();
+}
+
+void MainWindow::onViewLicense()
+{
+    m_pages->onViewLicense();
+}
+
+void MainWindow::setHomePanels(VokUserRemind* taskPanel, VokUserinfoStat* infoPanel)
+{
+    m_pages->setHomePanels(taskPanel, infoPanel);
+}
+
+bool MainWindow::checkBookPack(const QString& bookId, int checkVoice)
+{
+    return m_pages->checkBookPack(bookId, checkVoice);
+}
+
+LearnSheet* MainWindow::learnSheet()
+{
+    return m_pages->learnSheet();
+}
+
+KrecordSheet* MainWindow::krecordSheet()
+{
+    return m_pages->krecordSheet();
+}
+
+DetailKrecordSheet* MainWindow::detailKrecordSheet()
+{
+    return m_pages->detailKrecordSheet();
+}
+
+BookAppSheet* MainWindow::bookAppSheet()
+{
+    return m_pages->bookAppSheet();
+}
+
+VokTrendPatternSheet* MainWindow::trendSheet()
+{
+    return m_pages->trendSheet();
+}
+
+VokBookListSheet* MainWindow::mainBookListSheet() const
+{
+    return m_pages->mainBookListSheet();
+}
+
+VokBookListSheet* MainWindow::createBookListSheet(const QString& bookId, int mode)
+{
+    return m_pages->createBookListSheet(bookId, mode);
+}
+
+void MainWindow::onLearn()
+{
+    m_pages->onLearn();
+}
+
+void MainWindow::onStudyOption()
+{
+    m_pages->onStudyOption();
+}
+
+void MainWindow::onRemindLearn(int mode, int count, const QString& bookId, int kbiid)
+{
+    m_pages->onRemindLearn(mode, count, bookId, kbiid);
+}
+
+void MainWindow::onLearnAppBook(const QString& bookId, int count)
+{
+    m_pages->onLearnAppBook(bookId, count);
+}
+
+void MainWindow::onLearnRank(const QString& bookId, int kbiid, int rank, int count)
+{
+    m_pages->onLearnRank(bookId, kbiid, rank, count);
+}
+
+std::vector<int> MainWindow::reviewKbaseOrder() const
+{
+    return m_pages->reviewKbaseOrder();
+}
+
+void MainWindow::onReviewKbase(int kbiid)
+{
+    m_pages->onReviewKbase(kbiid);
+}
+
+void MainWindow::onShowKrecord(const QString& bookId)
+{
+    m_pages->onShowKrecord(bookId);
+}
+
+void MainWindow::onShowStatBar(const QString& bookId)
+{
+    m_pages->onShowStatBar(bookId);
+}
+
+void MainWindow::onShowKrecord(const QString& bookId, int kbiid, int rank, int count)
+{
+    m_pages->onShowKrecord(bookId, kbiid, rank, count);
+}
+
+void MainWindow::onEnterDetailSheet(const QString& bookId, int kbiid, int rank, const QModelIndex& index)
+{
+    m_pages->onEnterDetailSheet(bookId, kbiid, rank, index);
+}
+
+void MainWindow::onEnterDetailSheet(const QString& bookId, int krecordId)
+{
+    m_pages->onEnterDetailSheet(bookId, krecordId);
+}
+
+void MainWindow::onChangeBook()
+{
+    m_pages->onChangeBook();
+}
+
+void MainWindow::onShowChildBook(const QString& bookId)
+{
+    m_pages->onShowChildBook(bookId);
+}
+
+void MainWindow::onEnterAppShortCut(const QVector<QString>& ids, const QString& name)
+{
+    m_pages->onEnterAppShortCut(ids, name);
+}
+
+void MainWindow::onEnterSubApp(const QModelIndex& index)
+{
+    m_pages->onEnterSubApp(index);
+}
+
+void MainWindow::onBookNotExist(const QString& bookId)
+{
+    m_pages->onBookNotExist(bookId);
+}
+
+void MainWindow::onReadBook(const QString& bookId)
+{
+    m_pages->onReadBook(bookId);
+}
+
+void MainWindow::onEnterPack(int packId)
+{
+    m_pages->onEnterPack(packId);
+}
+
+void MainWindow::doShowTrendDialog()
+{
+    m_pages->doShowTrendDialog();
+}
+
+void MainWindow::onMoreSoftware()
+{
+    m_pages->onMoreSoftware();
+}
+
+void MainWindow::onDoProductUpdate()
+{
+    m_pages->onDoProductUpdate();
+}
+
+EvaluateOptionSheet* MainWindow::evaluateOptionSheet()
+{
+    return m_pages->evaluateOptionSheet();
+}
+
+EvaluateSheet* MainWindow::evaluateSheet()
+{
+    return m_pages->evaluateSheet();
+}
+
+void MainWindow::onEvaluate()
+{
+    m_pages->onEvaluate();
+}
+
+void MainWindow::onEvaluateStart()
+{
+    m_pages->onEvaluateStart();
+}
+
+void MainWindow::onShowEvaluateHistory(int kbiid)
+{
+    m_pages->onShowEvaluateHistory(kbiid);
+}
+
+PlaySheet* MainWindow::playSheet()
+{
+    return m_pages->playSheet();
+}
+
+void MainWindow::onPlayOption()
+{
+    m_pages->onPlayOption();
+}
+
+void MainWindow::onPlay(const QString& bookId, int kbiid, int level, int count)
+{
+    m_pages->onPlay(bookId, kbiid, level, count);
+}
+
+void MainWindow::onPlay(int index)
+{
+    m_pages->onPlay(index);
+}
+
+void MainWindow::onStudyPlay(int index)
+{
+    m_pages->onStudyPlay(index);
+}
+
+bool MainWindow::selectsBookForLearn() const
+{
+    return m_pages->m_selectBookForLearn;
+}
+
+int MainWindow::syncWaitSeconds(qint64 now, qint64 lastSync, bool ignoreInterval)
+{
+    return VokAccountFlow::syncWaitSeconds(now, lastSync, ignoreInterval);
+}
+
+// ---- The account side, done by MainWindowAccount ----
+
+void MainWindow::onLogin()
+{
+    m_account->onLogin();
+}
+
+void MainWindow::onLogout()
+{
+    m_account->onLogout();
+}
+
+void MainWindow::onLoginFailed(const QString& message)
+{
+    m_account->onLoginFailed(message);
+}
+
+void MainWindow::onLoginSucceed()
+{
+    m_account->onLoginSucceed();
+}
+
+bool MainWindow::isSyncingBeforeClose() const
+{
+    return m_account->isSyncingBeforeClose();
+}
+
+SyncMessageBox* MainWindow::syncMessageBox() const
+{
+    return m_account->syncMessageBox();
+}
+
+void MainWindow::onSync()
+{
+    m_account->onSync();
+}
+
+void MainWindow::onSyncStarted()
+{
+    m_account->onSyncStarted();
+}
+
+void MainWindow::refreshLearnInfo()
+{
+    m_account->refreshLearnInfo();
+}
+
+void MainWindow::onSyncEnded()
+{
+    m_account->onSyncEnded();
+}
+
+void MainWindow::onSyncFailed(int code)
+{
+    m_account->onSyncFailed(code);
+}
+
+void MainWindow::onNewLog(const QString& line)
+{
+    m_account->onNewLog(line);
+}
+
+void MainWindow::onLearnFinished(int learned, const QString& bookId, int kbiid)
+{
+    m_account->onLearnFinished(learned, bookId, kbiid);
+}
+
+void MainWindow::onMsgClicked(int button)
+{
+    m_account->onMsgClicked(button);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    m_account->closeEvent(event);
+}
+
+void MainWindow::quitWithoutAsking()
+{
+    m_account->quitWithoutAsking();
+}
+
+void MainWindow::onExitNofity(bool exit)
+{
+    m_account->onExitNofity(exit);
 }

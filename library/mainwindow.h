@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tovmainwindow.h"
+#include "vokaccountflow.h"
 #include "voklogsheet.h"
 
 class BookTextSheet;
@@ -47,6 +48,8 @@ class VokTrendPatternSheet;
 class VokUserinfoStat;
 class VokUserRemind;
 class VokMigrateProgress;
+class VokPageNavigator;
+class MainWindowAccount;
 class QModelIndex;
 
 // The program's one top-level window: the skinned main window frame with the
@@ -57,6 +60,11 @@ class QModelIndex;
 class MainWindow : public TovMainWindow
 {
     Q_OBJECT
+    // The navigator connects the pages to the window's slots and reads the
+    // window's home page, size and boxes.
+    friend class VokPageNavigator;
+    friend class MainWindowAccount;
+
 public:
     // The size the window takes at least for the learn page.
     static constexpr int LearnWidth = 760;
@@ -123,13 +131,16 @@ public:
     VokTrendPatternSheet* trendSheet();
     // Whether "Learn" goes on from the book list to the study options once a
     // book was chosen there.
-    bool selectsBookForLearn() const { return m_selectBookForLearn; }
+    bool selectsBookForLearn() const;
+    // The object whose signal the window's slot now runs for: the navigator
+    // asks where a road was taken from (the tool bar, the learn page).
+    QObject* signalSender() const { return sender(); }
     // The kbases "review all" runs through, in order.
     std::vector<int> reviewKbaseOrder() const;
 
-    // ---- Account, sync and closing (mainwindowaccount.cpp) ----
+    // ---- Account, sync and closing (MainWindowAccount, VokAccountFlow) ----
     // A manual sync waits this long after the last one.
-    static constexpr int SyncIntervalSecs = 60;
+    static constexpr int SyncIntervalSecs = VokAccountFlow::SyncIntervalSecs;
     // The refusal of a manual sync closes itself after this time.
     static constexpr int SelfClosingBoxMs = 5000;
     // A manual sync that finished says so in its box for this long.
@@ -138,7 +149,9 @@ public:
     // sync in the future (the clock was set back) counts as long ago.
     static int syncWaitSeconds(qint64 now, qint64 lastSync, bool ignoreInterval);
     SyncMessageBox* syncMessageBox() const;
-    bool isSyncingBeforeClose() const { return m_syncBeforeClose; }
+    bool isSyncingBeforeClose() const;
+    // The account and closing rules the window shows the boxes of.
+    VokAccountFlow* accountFlow() const { return m_flow; }
 
 signals:
     void signalSheetClosed(VokSheet* sheet);
@@ -197,7 +210,7 @@ public slots:
     // choice by itself.
     void onPlayOption();
 
-    // ---- Navigation slots (mainwindownavigation.cpp) ----
+    // ---- Navigation slots (VokPageNavigator) ----
     void onLearn();
     void onStudyOption();
     void onLearnAppBook(const QString& bookId, int count);
@@ -215,7 +228,7 @@ public slots:
     void onDoProductUpdate();
     void onReviewKbase(int kbiid);
 
-    // ---- Account, sync and closing slots (mainwindowaccount.cpp) ----
+    // ---- Account, sync and closing slots (MainWindowAccount) ----
     void onSync();
     void onSyncStarted();
     void onSyncFailed(int code);
@@ -237,92 +250,15 @@ private:
     // Enlarges the window to at least that size, centred again.
     void makeRoom(int width, int height);
     void saveWindowGeometry();
-    bool canCloseAllSheets();
-    // The account controller's answers and the sync the window follows.
-    void connectAccount();
-    // Parents a new page to the page area, hidden, reporting its closing.
-    void adoptSheet(VokSheet* sheet);
-    // Shows an account or web page with room for its form.
-    void showAccountSheet(VokSheet* sheet);
-    void ensureExamPages();
-    void ensureEvaluatePages();
-    HistorySheet* historySheet();
-    // The entries of the current-book panel that open the estimate and
-    // auto-play, until the home page comes.
 
     bool m_autoLogin = true;
-    // Set by quitWithoutAsking(): a close that follows asks no page.
-    bool m_quitting = false;
     QPointer<VokLogSheet> m_logSheet;
-    QPointer<LearnSheet> m_learnSheet;
-    QPointer<DictSheet> m_dictSheet;
-    QPointer<VokPackDetailSheet> m_packDetailSheet;
-    QPointer<BookTextSheet> m_bookTextSheet;
-    QPointer<LoginSheet> m_loginSheet;
-    QPointer<RegisterSheet> m_registerSheet;
-    QPointer<AskForRecoverPasswordSheet> m_askForRecoverPasswordSheet;
-    QPointer<RecoverPasswordSheet> m_recoverPasswordSheet;
-    QPointer<ChangePasswordSheet> m_changePasswordSheet;
-    QPointer<HtmlViewSheet> m_htmlViewSheet;
-    QPointer<VokHelpSheet> m_helpSheet;
-    QPointer<ProductInfoSheet> m_productInfoSheet;
-    QPointer<VokLicenseSheet> m_licenseSheet;
-    QPointer<ExamOptionSheet> m_examOptionSheet;
-    QPointer<ExamSheet> m_examSheet;
-    QPointer<HistorySheet> m_historySheet;
 
-    // ---- Navigation (mainwindownavigation.cpp) ----
-    // The study option dialog's choices show the learn or the play page;
-    // made once, before either page exists.
-    void connectStudyOptions();
-    // The kbase whose figures the home page shows.
-    int statKbaseId() const;
-    void adoptFullSheet(VokSheet* sheet);
-    QPointer<KrecordSheet> m_krecordSheet;
-    QPointer<DetailKrecordSheet> m_detailKrecordSheet;
-    QPointer<BookAppSheet> m_bookAppSheet;
-    QPointer<VokBookListSheet> m_bookListSheet;
-    QPointer<VokTrendPatternSheet> m_trendSheet;
-    QPointer<VokUserRemind> m_taskPanel;
-    QPointer<VokUserinfoStat> m_infoPanel;
-    bool m_studyOptionsConnected = false;
-    bool m_selectBookForLearn = false;
-
-    // ---- Account, sync and closing (mainwindowaccount.cpp) ----
-    void connectSync();
-    // The "syncing" question; true when nothing syncs or the user stopped it.
-    bool stopSyncingAsked(const QString& question);
-    // The user whose unsynchronised rows a close uploads.
-    static QString closingUserId();
-    static bool hasUnsyncedData();
-    // Queues the learning data and the user info for upload.
-    static bool queueCloseSync();
-    void showSyncBeforeCloseBox();
-    void showSyncBeforeCloseFailedBox();
-    // The failure box of a sync the user asked for, with what failed.
-    void reportManualSyncFailure(int type, int code);
-    void offerGuestImport();
-    void importGuestData();
-    void downloadPackAsked(TovMessageBox* box);
-    // Stops syncing, signs off and lets the framework close the window.
-    void closeProgram();
-    void finishClose(QCloseEvent* event);
-    void setSyncButtonDirty(bool dirty);
-    QPointer<SyncMessageBox> m_syncMsgBox;
-    QPointer<TovMessageBox> m_syncBeforeCloseBox;
-    QPointer<TovMessageBox> m_syncFailedBox;
-    QPointer<VokMigrateProgress> m_migrateProgress;
-    // A close waits for the final sync.
-    bool m_syncBeforeClose = false;
-    // A sync the user asked for runs: its end or its first failure is told.
-    bool m_manualSync = false;
-    // The learning data of that sync reached the server.
-    bool m_manualSyncUploaded = false;
-    // A page was asked whether the program may close and answers later.
-    bool m_closing = false;
-    QPointer<EvaluateOptionSheet> m_evaluateOptionSheet;
-    QPointer<EvaluateSheet> m_evaluateSheet;
-    QPointer<PlaySheet> m_playSheet;
+    // The account and closing rules, the pages with the roads between them,
+    // and the account side that shows the rules' boxes.
+    VokAccountFlow* m_flow = nullptr;
+    VokPageNavigator* m_pages = nullptr;
+    MainWindowAccount* m_account = nullptr;
 
     // ---- Construction and wiring: the home page, the settings pages and
     // the tool bar of the edition.
@@ -343,12 +279,9 @@ public slots:
 
 private:
     void connectHomePage();
-    void createSettingSheet();
     void buildToolBar();
 
     MainSheet* m_home = nullptr;
-    SettingSheet* m_settingSheet = nullptr;
-    QPointer<LearnSettingSheet> m_learnSettingSheet;
 
     // ---- The account controller's data version notices.
 public slots:

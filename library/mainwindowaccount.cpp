@@ -3,6 +3,8 @@
 // about dialog, the answers of the account controller it follows, the
 // manual sync, and the closing road that first uploads what the user
 // learned and never drops it without asking.
+#include "mainwindowaccount.h"
+
 #include "mainwindow.h"
 
 #include <QAction>
@@ -13,6 +15,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
@@ -51,6 +54,7 @@
 #include "vokmemsave.h"
 #include "vokmigrateprogress.h"
 #include "vokpacks.h"
+#include "vokpagenavigator.h"
 #include "vokremindercontroller.h"
 #include "voksession.h"
 #include "voksessioncontroller.h"
@@ -61,9 +65,6 @@
 #include "vokusers.h"
 
 namespace {
-
-// The notebook the guest's data is kept under on every computer.
-const QString GuestNotebookId = QStringLiteral("8ebe039bf8c5df3252f914c0");
 
 QString syncingText()
 {
@@ -146,306 +147,112 @@ QString syncFailureDetail(int type, int code)
 
 } // namespace
 
-void MainWindow::connectAccount()
+MainWindowAccount::MainWindowAccount(MainWindow& window)
+    : QObject(&window)
+    , m_window(window)
+{ }
+
+void MainWindowAccount::connectAccount()
 {
     VokSessionController* account = VokSessionController::instance();
-    connect(account, &VokSessionController::loginFailed, this, &MainWindow::onLoginFailed);
-    connect(account, &VokSessionController::loginSucceed, this, &MainWindow::onLoginSucceed, Qt::QueuedConnection);
-    connect(account, &VokSessionController::dataVersionChanged, this, &MainWindow::onDataVersionChanged);
-    connect(account, &VokSessionController::dataVersionUpdated, this, &MainWindow::onDataVersionUpdated);
+    connect(account, &VokSessionController::loginFailed, &m_window, &MainWindow::onLoginFailed);
+    connect(account, &VokSessionController::loginSucceed, &m_window, &MainWindow::onLoginSucceed, Qt::QueuedConnection);
+    connect(account, &VokSessionController::dataVersionChanged, &m_window, &MainWindow::onDataVersionChanged);
+    connect(account, &VokSessionController::dataVersionUpdated, &m_window, &MainWindow::onDataVersionUpdated);
     connectSync();
 }
 
-void MainWindow::adoptSheet(VokSheet* sheet)
+void MainWindowAccount::onLogin()
 {
-    sheet->hide();
-    connect(sheet, &VokSheet::goBack, this, &MainWindow::onSheetClosed);
-}
-
-void MainWindow::showAccountSheet(VokSheet* sheet)
-{
-    makeRoom(AccountWidth, AccountHeight);
-    showSheet(sheet);
-}
-
-LoginSheet* MainWindow::loginSheet()
-{
-    if (m_loginSheet)
-        return m_loginSheet;
-    m_loginSheet = new LoginSheet(centralWidget());
-    adoptSheet(m_loginSheet);
-    connect(m_loginSheet, &LoginSheet::registerClicked, this, &MainWindow::onRegister);
-    connect(m_loginSheet, &LoginSheet::getBackPassword, this, &MainWindow::onAskForRecoverPassword);
-    connect(m_loginSheet, &LoginSheet::loadHtmlFile, this, &MainWindow::onLoadHtmlFile);
-    return m_loginSheet;
-}
-
-RegisterSheet* MainWindow::registerSheet()
-{
-    if (m_registerSheet)
-        return m_registerSheet;
-    m_registerSheet = new RegisterSheet(centralWidget());
-    adoptSheet(m_registerSheet);
-    connect(m_registerSheet, &RegisterSheet::regSucceed, this, &MainWindow::onRegSucceed);
-    connect(m_registerSheet, &RegisterSheet::viewLicense, this, &MainWindow::onViewLicense);
-    return m_registerSheet;
-}
-
-AskForRecoverPasswordSheet* MainWindow::askForRecoverPasswordSheet()
-{
-    if (m_askForRecoverPasswordSheet)
-        return m_askForRecoverPasswordSheet;
-    m_askForRecoverPasswordSheet = new AskForRecoverPasswordSheet(centralWidget());
-    adoptSheet(m_askForRecoverPasswordSheet);
-    connect(m_askForRecoverPasswordSheet, &AskForRecoverPasswordSheet::askForRecoverPasswordSucceed, this,
-            &MainWindow::onRecoverPassword);
-    return m_askForRecoverPasswordSheet;
-}
-
-RecoverPasswordSheet* MainWindow::recoverPasswordSheet()
-{
-    if (m_recoverPasswordSheet)
-        return m_recoverPasswordSheet;
-    m_recoverPasswordSheet = new RecoverPasswordSheet(centralWidget());
-    adoptSheet(m_recoverPasswordSheet);
-    connect(m_recoverPasswordSheet, &RecoverPasswordSheet::recoverPasswordSucceed, this, &MainWindow::onRegSucceed);
-    return m_recoverPasswordSheet;
-}
-
-ChangePasswordSheet* MainWindow::changePasswordSheet()
-{
-    if (m_changePasswordSheet)
-        return m_changePasswordSheet;
-    m_changePasswordSheet = new ChangePasswordSheet(centralWidget());
-    adoptSheet(m_changePasswordSheet);
-    connect(m_changePasswordSheet, &ChangePasswordSheet::changePasswordSucceed, this,
-            &MainWindow::onChangePasswordSucceed);
-    return m_changePasswordSheet;
-}
-
-HtmlViewSheet* MainWindow::htmlViewSheet()
-{
-    if (m_htmlViewSheet)
-        return m_htmlViewSheet;
-    m_htmlViewSheet = new HtmlViewSheet(centralWidget());
-    adoptSheet(m_htmlViewSheet);
-    connect(m_htmlViewSheet, &HtmlViewSheet::startReg, this, &MainWindow::onRegister);
-    return m_htmlViewSheet;
-}
-
-VokHelpSheet* MainWindow::helpSheet()
-{
-    if (!m_helpSheet) {
-        m_helpSheet = new VokHelpSheet(centralWidget());
-        adoptSheet(m_helpSheet);
-    }
-    return m_helpSheet;
-}
-
-ProductInfoSheet* MainWindow::productInfoSheet()
-{
-    if (!m_productInfoSheet) {
-        m_productInfoSheet = new ProductInfoSheet(centralWidget());
-        adoptSheet(m_productInfoSheet);
-    }
-    return m_productInfoSheet;
-}
-
-VokLicenseSheet* MainWindow::licenseSheet()
-{
-    if (!m_licenseSheet) {
-        m_licenseSheet = new VokLicenseSheet(centralWidget());
-        adoptSheet(m_licenseSheet);
-    }
-    return m_licenseSheet;
-}
-
-void MainWindow::onLogin()
-{
-    if (AppPref::instance()->isOnlineMode() && !stopSyncingAsked(tr("It's syncing with server, Are you sure to logout?")))
+    if (AppPref::instance()->isOnlineMode()
+        && !stopSyncingAsked(MainWindow::tr("It's syncing with server, Are you sure to logout?")))
         return;
     VokLog::info(QStringLiteral("MainWindow::onLogin showing the login page."));
-    LoginSheet* sheet = loginSheet();
-    if (!outerWidget()->isVisible())
-        showWindow(true);
-    showAccountSheet(sheet);
+    LoginSheet* sheet = m_window.loginSheet();
+    if (!m_window.outerWidget()->isVisible())
+        m_window.showWindow(true);
+    m_window.m_pages->showAccountSheet(sheet);
     sheet->reset(QString(), false);
 }
 
-void MainWindow::onLogout()
+void MainWindowAccount::onLogout()
 {
-    if (!stopSyncingAsked(tr("It's syncing with server, Are you sure to logout?")))
+    if (!stopSyncingAsked(MainWindow::tr("It's syncing with server, Are you sure to logout?")))
         return;
-    // The home page's counts of the user leaving stop here: none of them
-    // reaches the page after the next user signed in.
-    if (VokReminderController::hasInstance())
-        VokReminderController::instance()->cancelAndWait();
-    LoginSheet* sheet = loginSheet();
+    m_window.m_flow->logout();
+    LoginSheet* sheet = m_window.loginSheet();
     sheet->reset(QString(), false);
-    if (!outerWidget()->isVisible())
-        showWindow(true);
-    showAccountSheet(sheet);
-    // The next start waits for a login instead of signing in by itself.
-    AppPref::instance()->setValue(QStringLiteral("logout"), 1);
+    if (!m_window.outerWidget()->isVisible())
+        m_window.showWindow(true);
+    m_window.m_pages->showAccountSheet(sheet);
+    m_window.m_flow->rememberLogout();
 }
 
-void MainWindow::onLoginFailed(const QString& message)
+void MainWindowAccount::onLoginFailed(const QString& message)
 {
-    if (m_loginSheet && m_loginSheet->isVisible())
+    if (m_window.m_pages->m_loginSheet && m_window.m_pages->m_loginSheet->isVisible())
         return;
     onLogin();
-    TovMessageBox* box = TovMessageBox::information(message + tr("please login again."), QString());
-    connect(box, &TovMessageBox::clicked, m_loginSheet.data(), &VokSheet::onMsgClicked);
+    TovMessageBox* box = TovMessageBox::information(message + MainWindow::tr("please login again."), QString());
+    connect(box, &TovMessageBox::clicked, m_window.m_pages->m_loginSheet.data(), &VokSheet::onMsgClicked);
 }
 
-void MainWindow::onLoginSucceed()
+void MainWindowAccount::onLoginSucceed()
 {
     // The close waits for its own sync; a login on the way changes nothing.
-    if (m_syncBeforeClose)
+    if (m_window.m_flow->isSyncingBeforeClose())
         return;
-    const bool fromMigration = sender() == VokDataMigrate::instance();
-    if (m_loginSheet)
-        m_loginSheet->onLoginSucceed();
-    if (m_registerSheet)
-        m_registerSheet->clearInputs();
+    const bool fromMigration = m_window.signalSender() == VokDataMigrate::instance();
+    if (m_window.m_pages->m_loginSheet)
+        m_window.m_pages->m_loginSheet->onLoginSucceed();
+    if (m_window.m_pages->m_registerSheet)
+        m_window.m_pages->m_registerSheet->clearInputs();
     const QString uid = AppPref::instance()->currentUserId();
     const QString oldFile = VokDatabase::instance()->oldDatabaseFile(uid, 1);
     if (!fromMigration && !oldFile.isEmpty() && QFile::exists(oldFile)) {
         // The data of the previous version comes over first; the copy calls
         // this again when it has finished.
         if (!m_migrateProgress)
-            m_migrateProgress = new VokMigrateProgress(VokDataMigrate::instance(), this);
+            m_migrateProgress = new VokMigrateProgress(VokDataMigrate::instance(), &m_window);
         m_migrateProgress->startMigrate();
         return;
     }
-    VokDataSyncController* controller = syncer();
-    controller->setIgnoreSyncInterval(true);
-    if (VokSessionController::isVisitor()) {
-        controller->syncBooks();
-        controller->syncPacksMd5();
-    } else if (VokSessionController::instance()->loginState() != VokSessionController::LocalData) {
+    if (m_window.m_flow->afterLogin())
         onSync();
-    }
 }
 
-void MainWindow::onRegister()
-{
-    RegisterSheet* sheet = registerSheet();
-    sheet->showSheet();
-    showAccountSheet(sheet);
-}
-
-void MainWindow::onRegSucceed(const QString& account)
-{
-    const bool fromRegistration = sender() == m_registerSheet;
-    if (!stopSyncingAsked(tr("It's syncing with server, Are you sure to logout?")))
-        return;
-    LoginSheet* sheet = loginSheet();
-    sheet->reset(account, fromRegistration);
-    AppPref::instance()->setAutoLogin(true);
-    if (!outerWidget()->isVisible())
-        showWindow(true);
-    showAccountSheet(sheet);
-}
-
-void MainWindow::onAskForRecoverPassword()
-{
-    AskForRecoverPasswordSheet* sheet = askForRecoverPasswordSheet();
-    sheet->requestCheckCodeLater();
-    showAccountSheet(sheet);
-}
-
-void MainWindow::onRecoverPassword(const QString& account)
-{
-    RecoverPasswordSheet* sheet = recoverPasswordSheet();
-    sheet->showFor(account);
-    showAccountSheet(sheet);
-}
-
-void MainWindow::onChangePassword()
-{
-    if (VokSessionController::isVisitor())
-        return;
-    ChangePasswordSheet* sheet = changePasswordSheet();
-    sheet->showSheet();
-    showAccountSheet(sheet);
-}
-
-void MainWindow::onChangePasswordSucceed(const QString& password)
-{
-    VokSessionController::instance()->setPassword(password);
-    AppPref::instance()->setSavedPassword(password);
-}
-
-void MainWindow::onLoadUrl(const QString& url, const QString& title)
-{
-    HtmlViewSheet* sheet = htmlViewSheet();
-    sheet->loadUrl(url, title);
-    showAccountSheet(sheet);
-}
-
-void MainWindow::onLoadHtmlFile(const QString& file, const QString& title)
-{
-    HtmlViewSheet* sheet = htmlViewSheet();
-    sheet->loadHtmlFile(file, title);
-    showAccountSheet(sheet);
-}
-
-void MainWindow::onHelp()
-{
-    VokHelpSheet* sheet = helpSheet();
-    sheet->loadHelp();
-    showAccountSheet(sheet);
-}
-
-void MainWindow::on_helptopics()
-{
-    onHelp();
-}
-
-void MainWindow::on_aboutPage()
-{
-    AboutDialog* dialog = AboutDialog::existing();
-    if (!dialog) {
-        dialog = AboutDialog::instance();
-        connect(dialog, &AboutDialog::feedback, this, &MainWindow::onLoadUrl);
-    }
-    if (!dialog->isVisible())
-        dialog->releaseAndAdjust();
-}
-
-void MainWindow::onProductInfo()
-{
-    ProductInfoSheet* sheet = productInfoSheet();
-    sheet->loadPage();
-    showAccountSheet(sheet);
-}
-
-void MainWindow::onViewLicense()
-{
-    showAccountSheet(licenseSheet());
-}
-
-// ---- Sync ----
-
-void MainWindow::connectSync()
+void MainWindowAccount::connectSync()
 {
     VokDataSyncController* controller = syncer();
-    connect(controller, &VokDataSyncController::syncStarted, this, &MainWindow::onSyncStarted);
-    connect(controller, &VokDataSyncController::syncEnded, this, &MainWindow::onSyncEnded);
-    connect(controller, &VokDataSyncController::syncFailed, this, &MainWindow::onSyncFailed);
-    connect(controller, &VokDataSyncController::syncMemsFinished, this, [this] {
-        m_manualSyncUploaded = m_manualSync;
-    });
-    connect(VokLog::instance(), &VokLog::newLog, this, &MainWindow::onNewLog, Qt::QueuedConnection);
-    connect(VokDataMigrate::instance(), &VokDataMigrate::migrateFinished, this, &MainWindow::onLoginSucceed,
+    connect(controller, &VokDataSyncController::syncStarted, &m_window, &MainWindow::onSyncStarted);
+    connect(controller, &VokDataSyncController::syncEnded, &m_window, &MainWindow::onSyncEnded);
+    connect(controller, &VokDataSyncController::syncFailed, &m_window, &MainWindow::onSyncFailed);
+    connect(controller, &VokDataSyncController::syncMemsFinished, m_window.m_flow, &VokAccountFlow::onMemsSynced);
+    connect(VokLog::instance(), &VokLog::newLog, &m_window, &MainWindow::onNewLog, Qt::QueuedConnection);
+    connect(VokDataMigrate::instance(), &VokDataMigrate::migrateFinished, &m_window, &MainWindow::onLoginSucceed,
             Qt::QueuedConnection);
+    connectFlow();
 }
 
-bool MainWindow::stopSyncingAsked(const QString& question)
+void MainWindowAccount::connectFlow()
 {
-    VokDataSyncController* controller = syncer();
-    if (!controller->isSyncing())
+    connect(m_window.m_flow, &VokAccountFlow::syncEnded, this, &MainWindowAccount::showSyncEnded);
+    connect(m_window.m_flow, &VokAccountFlow::manualSyncFailed, this, &MainWindowAccount::reportManualSyncFailure);
+    connect(m_window.m_flow, &VokAccountFlow::backgroundSyncFailed, this, &MainWindowAccount::reportSyncFailure);
+    connect(m_window.m_flow, &VokAccountFlow::closeSyncFailed, this, [this] {
+        hideSyncBeforeCloseBox();
+        showSyncBeforeCloseFailedBox();
+    });
+    connect(m_window.m_flow, &VokAccountFlow::closeNow, this, [this] {
+        hideSyncBeforeCloseBox();
+        closeProgram();
+    });
+    connect(m_window.m_flow, &VokAccountFlow::guestImportOffered, this, &MainWindowAccount::offerGuestImport);
+}
+
+bool MainWindowAccount::stopSyncingAsked(const QString& question)
+{
+    if (!m_window.m_flow->isSyncing())
         return true;
     auto* box = new TovMessageBox(TovMessageBox::Question, question, QString(),
                                   QDialogButtonBox::Yes | QDialogButtonBox::No, QDialogButtonBox::No);
@@ -454,40 +261,37 @@ bool MainWindow::stopSyncingAsked(const QString& question)
     box->deleteLater();
     if (answer != QDialogButtonBox::Yes)
         return false;
-    controller->onLoginFailed();
+    m_window.m_flow->stopSyncingForAccount();
     return true;
 }
 
-int MainWindow::syncWaitSeconds(qint64 now, qint64 lastSync, bool ignoreInterval)
+bool MainWindowAccount::isSyncingBeforeClose() const
 {
-    if (ignoreInterval || now < lastSync || now > lastSync + SyncIntervalSecs)
-        return 0;
-    return int(lastSync + SyncIntervalSecs - now);
+    return m_window.m_flow->isSyncingBeforeClose();
 }
 
-SyncMessageBox* MainWindow::syncMessageBox() const
+SyncMessageBox* MainWindowAccount::syncMessageBox() const
 {
     return m_syncMsgBox;
 }
 
-void MainWindow::onSync()
+void MainWindowAccount::onSync()
 {
+    int wait = 0;
+    const VokAccountFlow::ManualSync asked = m_window.m_flow->manualSyncAsked(wait);
     // The guest's data stays on this computer: pressing Sync tells why.
-    if (VokSessionController::isVisitor()) {
-        showSelfClosingBox(tr("Sync keeps your learning on the server and needs an account.\n"
-                              "Please sign in or register first."),
+    if (asked == VokAccountFlow::ManualSync::NeedsAccount) {
+        showSelfClosingBox(MainWindow::tr("Sync keeps your learning on the server and needs an account.\n"
+                                          "Please sign in or register first."),
                            QStringLiteral("syncNeedsAccountMsgBox"));
         return;
     }
-    VokDataSyncController* controller = syncer();
-    const qint64 now = VokClock::instance()->msecsSinceEpoch() / 1000;
-    const int wait = syncWaitSeconds(now, controller->lastSyncTime(), controller->ignoreSyncInterval());
-    if (wait > 0) {
+    if (asked == VokAccountFlow::ManualSync::TooSoon) {
         QString text;
         const bool japanese = AppPref::instance()->isJapaneseEdition();
         if (!japanese)
-            text = tr("Please does not sync.") + "\n\n";
-        text += tr("Please try %1 seconds later.").arg(wait);
+            text = MainWindow::tr("Please does not sync.") + "\n\n";
+        text += MainWindow::tr("Please try %1 seconds later.").arg(wait);
         if (!japanese)
             text += "\n";
         // The refusal goes by itself.
@@ -499,26 +303,20 @@ void MainWindow::onSync()
     if (!m_syncMsgBox) {
         m_syncMsgBox = new SyncMessageBox;
         m_syncMsgBox->setObjectName(QStringLiteral("syncMsgBox"));
-        connect(m_syncMsgBox, &TovMessageBox::clicked, this, &MainWindow::onMsgClicked);
+        connect(m_syncMsgBox, &TovMessageBox::clicked, &m_window, &MainWindow::onMsgClicked);
     }
     m_syncMsgBox->postMessage(syncingText());
     m_syncMsgBox->releaseAndAdjust();
-    m_manualSync = true;
-    m_manualSyncUploaded = false;
-    controller->syncAll();
-    if (!qobject_cast<QAction*>(sender())) {
-        controller->syncBooks();
-        controller->syncPacksMd5();
-    }
+    m_window.m_flow->startManualSync(qobject_cast<QAction*>(m_window.signalSender()) != nullptr);
 }
 
-void MainWindow::onSyncStarted()
+void MainWindowAccount::onSyncStarted()
 {
 }
 
-void MainWindow::setSyncButtonDirty(bool dirty)
+void MainWindowAccount::setSyncButtonDirty(bool dirty)
 {
-    auto* button = centralWidget()->findChild<QToolButton*>(QStringLiteral("sync"));
+    auto* button = m_window.centralWidget()->findChild<QToolButton*>(QStringLiteral("sync"));
     if (!button)
         return;
     button->setProperty("dirty", dirty);
@@ -526,91 +324,63 @@ void MainWindow::setSyncButtonDirty(bool dirty)
     button->style()->polish(button);
 }
 
-void MainWindow::refreshLearnInfo()
+void MainWindowAccount::refreshLearnInfo()
 {
     // The home page's figures, tasks and current book all read the answers.
-    m_home->mainFrame()->onUserLearnInfoChanged();
-    VokDataSyncController* controller = syncer();
-    if (controller->isSyncing())
-        return;
+    m_window.m_home->mainFrame()->onUserLearnInfoChanged();
     // Fresh answers may go up at once, whatever the last sync was.
-    controller->setIgnoreSyncInterval(true);
-    setSyncButtonDirty(true);
+    if (m_window.m_flow->answersChanged())
+        setSyncButtonDirty(true);
 }
 
-void MainWindow::onSyncEnded()
+void MainWindowAccount::onSyncEnded()
 {
-    syncer()->setIgnoreSyncInterval(false);
+    m_window.m_flow->onSyncEnded();
+}
+
+void MainWindowAccount::showSyncEnded(bool manual, bool finished)
+{
     setSyncButtonDirty(false);
-    const bool manual = m_manualSync;
-    const bool finished = manual && m_manualSyncUploaded;
-    m_manualSync = false;
-    m_manualSyncUploaded = false;
     // A sync the user asked for may end before its box is up (the login it
     // waited for fell back at once): the box is told all the same.
     if (m_syncMsgBox && (manual || m_syncMsgBox->isVisible())) {
         if (finished) {
             // The user asked for it: the box says it is done, then goes.
-            m_syncMsgBox->postMessage(tr("Sync finished."));
-            syncDoneTimer(m_syncMsgBox)->start(SyncDoneShownMs);
+            m_syncMsgBox->postMessage(MainWindow::tr("Sync finished."));
+            syncDoneTimer(m_syncMsgBox)->start(MainWindow::SyncDoneShownMs);
         } else {
             m_syncMsgBox->postMessage(QString());
         }
     }
-    if (m_syncBeforeClose) {
-        m_syncBeforeClose = false;
-        if (m_syncBeforeCloseBox) {
-            m_syncBeforeCloseBox->hide();
-            m_syncBeforeCloseBox->deleteLater();
-        }
-        // A job may have failed quietly (the login did not come back): what
-        // is still not on the server is not left behind without asking.
-        if (hasUnsyncedData()) {
-            showSyncBeforeCloseFailedBox();
-            return;
-        }
-        closeProgram();
-        return;
-    }
-    offerGuestImport();
 }
 
-void MainWindow::onSyncFailed(int code)
+void MainWindowAccount::hideSyncBeforeCloseBox()
 {
-    // The job that failed is still the head of the queue while this runs.
-    const int type = syncer()->currentType();
-    if (m_manualSync && !m_syncBeforeClose) {
-        m_manualSync = false;
-        reportManualSyncFailure(type, code);
-        return;
+    if (m_syncBeforeCloseBox) {
+        m_syncBeforeCloseBox->hide();
+        m_syncBeforeCloseBox->deleteLater();
     }
-    if (VokSessionController::instance()->loginState() == VokSessionController::LocalData)
-        return;
-    if (m_syncBeforeClose) {
-        m_syncBeforeClose = false;
-        if (m_syncBeforeCloseBox) {
-            m_syncBeforeCloseBox->hide();
-            m_syncBeforeCloseBox->deleteLater();
-        }
-        showSyncBeforeCloseFailedBox();
-        return;
-    }
+}
+
+void MainWindowAccount::onSyncFailed(int code)
+{
+    m_window.m_flow->onSyncFailed(code);
+}
+
+void MainWindowAccount::reportSyncFailure(bool network)
+{
     // A failure is told once, and only for a sync the user asked for: the
     // background jobs fail again and again while the network is down.
     if (m_syncFailedBox || !m_syncMsgBox || !m_syncMsgBox->isVisible())
         return;
-    // No answer at all (the server is down, or a portal redirected the
-    // request) is the network's fault as much as a failed answer is; only
-    // an answer the program could not use points at the session.
-    const bool network = code == VokDataSyncBase::HttpFailure || code == VokDataSyncBase::NoAnswer;
-    const QString text = network ? syncFailedText() : tr("sync failed ,please relogin and try again.");
+    const QString text = network ? syncFailedText() : MainWindow::tr("sync failed ,please relogin and try again.");
     m_syncFailedBox = TovMessageBox::warning(text, QString(), true);
     m_syncFailedBox->setObjectName(QStringLiteral("syncFailedMsgBox"));
     // Gone once answered, so the next failed sync is told again.
     connect(m_syncFailedBox, &TovMessageBox::clicked, m_syncFailedBox, &QObject::deleteLater);
 }
 
-void MainWindow::reportManualSyncFailure(int type, int code)
+void MainWindowAccount::reportManualSyncFailure(int type, int code)
 {
     // The sync box goes; the failure box says what failed and why, whether
     // or not the account now works on the local data.
@@ -619,14 +389,14 @@ void MainWindow::reportManualSyncFailure(int type, int code)
     if (m_syncFailedBox)
         return;
     const bool network = code == VokDataSyncBase::HttpFailure || code == VokDataSyncBase::NoAnswer;
-    const QString text = network ? syncFailedText() : tr("sync failed ,please relogin and try again.");
+    const QString text = network ? syncFailedText() : MainWindow::tr("sync failed ,please relogin and try again.");
     m_syncFailedBox = TovMessageBox::warning(text + QLatin1Char('\n') + syncFailureDetail(type, code), QString(), true);
     m_syncFailedBox->setObjectName(QStringLiteral("syncFailedMsgBox"));
     // Gone once answered, so the next failed sync is told again.
     connect(m_syncFailedBox, &TovMessageBox::clicked, m_syncFailedBox, &QObject::deleteLater);
 }
 
-void MainWindow::onNewLog(const QString& line)
+void MainWindowAccount::onNewLog(const QString& line)
 {
     QWidget* box = m_syncMsgBox ? static_cast<QWidget*>(m_syncMsgBox) : m_syncBeforeCloseBox.data();
     QFont font = QApplication::font();
@@ -641,7 +411,7 @@ void MainWindow::onNewLog(const QString& line)
         m_syncBeforeCloseBox->setInformativeText(shown);
 }
 
-void MainWindow::onLearnFinished(int learned, const QString& bookId, int kbiid)
+void MainWindowAccount::onLearnFinished(int learned, const QString& bookId, int kbiid)
 {
     VokLog::info(QStringLiteral("MainWindow::onLearnFinished %1 items of book %2, kbase %3.")
                      .arg(learned)
@@ -652,7 +422,8 @@ void MainWindow::onLearnFinished(int learned, const QString& bookId, int kbiid)
     VokShareDlg::instance()->setLearnedCount(learned);
     // The share dialog asks after the next count of the task panel, at most
     // once a day (once a week when the user said so).
-    if (!VokSessionController::isVisitor() && m_taskPanel && !AppPref::instance()->isJapaneseEdition())
+    if (!VokSessionController::isVisitor() && m_window.m_pages->m_taskPanel
+        && !AppPref::instance()->isJapaneseEdition())
         VokShareDlg::instance()->proposeAfterLearning(learned);
     refreshLearnInfo();
     VokReminderController* reminder = VokReminderController::instance();
@@ -668,89 +439,55 @@ void MainWindow::onLearnFinished(int learned, const QString& bookId, int kbiid)
     if (bits)
         reminder->addTask(bits);
     // The picture wall and the album show what was just learned.
-    m_home->mainFrame()->refreshPanel();
+    m_window.m_home->mainFrame()->refreshPanel();
 }
 
-// ---- The guest's data ----
-
-void MainWindow::offerGuestImport()
+void MainWindowAccount::offerGuestImport()
 {
-    VokDatabase* database = VokDatabase::instance();
-    const QString uid = AppPref::instance()->currentUserId();
-    if (uid.isEmpty() || uid == AppPref::visitorUserId() || findChild<TovMessageBox*>(QStringLiteral("importMsgBox")))
+    if (m_window.findChild<TovMessageBox*>(QStringLiteral("importMsgBox")))
         return;
-    if (!database->hasVisitorData() || database->firstLoginUserId() != uid || VokMem::instance()->hasMems(uid))
-        return;
-    const QString notebook = VokUsers::instance()->currentNotebookId();
-    if (!notebook.isEmpty() && VokBooks::instance()->bookById(notebook).itemCount(false) > 0)
-        return;
-    auto* box = new TovMessageBox(TovMessageBox::Question, tr("import user data from visitor?"), QString(),
+    auto* box = new TovMessageBox(TovMessageBox::Question, MainWindow::tr("import user data from visitor?"), QString(),
                                   QDialogButtonBox::Yes | QDialogButtonBox::No, QDialogButtonBox::No);
     box->setObjectName(QStringLiteral("importMsgBox"));
-    connect(box, &TovMessageBox::clicked, this, &MainWindow::onMsgClicked);
+    connect(box, &TovMessageBox::clicked, &m_window, &MainWindow::onMsgClicked);
     box->releaseAndAdjust();
 }
 
-void MainWindow::importGuestData()
+void MainWindowAccount::importGuestData()
 {
-    const QString uid = AppPref::instance()->currentUserId();
-    if (!VokDatabase::instance()->copyUserData(AppPref::visitorUserId(), GuestNotebookId, uid)) {
-        TovMessageBox::warning(tr("The visitor's data could not be imported."), QString(), true);
+    if (!m_window.m_flow->importGuestData()) {
+        TovMessageBox::warning(MainWindow::tr("The visitor's data could not be imported."), QString(), true);
         return;
     }
-    // The visitor's data went to this account; the next account to sign in
-    // here is not offered it again.
-    VokDatabase::instance()->setHasVisitorData(false);
     refreshLearnInfo();
-    if (m_taskPanel)
-        m_taskPanel->initPanel();
-    if (m_bookListSheet)
-        m_bookListSheet->refreshNotebook();
+    if (m_window.m_pages->m_taskPanel)
+        m_window.m_pages->m_taskPanel->initPanel();
+    if (m_window.m_pages->m_bookListSheet)
+        m_window.m_pages->m_bookListSheet->refreshNotebook();
 }
 
-// ---- Boxes ----
-
-void MainWindow::downloadPackAsked(TovMessageBox* box)
+void MainWindowAccount::onMsgClicked(int button)
 {
-    const int packId = box->property("packId").toInt();
-    VokDataSyncController* controller = syncer();
-    controller->downloadPack(packId, false);
-    if (box->property("checkVoice").toBool() && VokPacks::instance()->packFlag(packId)
-        && !VokPacks::instance()->isInstalled(packId))
-        controller->downloadPack(packId, true);
-    VokSheetManager* stack = VokSheetManager::instance();
-    if (stack->count() == 0 || !qobject_cast<VokBookListSheet*>(stack->at(0)))
-        onEnterPack(packId);
-}
-
-void MainWindow::onMsgClicked(int button)
-{
-    auto* box = qobject_cast<TovMessageBox*>(sender());
+    auto* box = qobject_cast<TovMessageBox*>(m_window.signalSender());
     if (!box)
         return;
     box->hide();
     const QString name = box->objectName();
     if (name == QLatin1String("syncMsgBox")) {
         // The sync box is kept for the next sync.
-        if (button == QDialogButtonBox::Close) {
-            m_manualSync = false;
-            syncer()->stopSync();
-        }
+        if (button == QDialogButtonBox::Close)
+            m_window.m_flow->stopManualSync();
         return;
     }
     box->deleteLater();
     if (name == QLatin1String("syncBeforeCloseMsgBox")) {
         if (button == QDialogButtonBox::Close) {
-            m_syncBeforeClose = false;
+            m_window.m_flow->giveUpCloseSync();
             closeProgram();
         }
     } else if (name == QLatin1String("syncBeforeCloseFailedMsgBox")) {
         if (button == QDialogButtonBox::Yes || button == QDialogButtonBox::Ok) {
-            // The retry starts from fresh jobs: a job that failed keeps its
-            // failed state until the controller resets it.
-            if (!syncer()->isSyncing())
-                syncer()->stopSync();
-            if (queueCloseSync())
+            if (m_window.m_flow->retryCloseSync())
                 showSyncBeforeCloseBox();
             else
                 closeProgram();
@@ -762,57 +499,30 @@ void MainWindow::onMsgClicked(int button)
             importGuestData();
     } else if (name == QLatin1String("downloadPackDialog")) {
         if (button == QDialogButtonBox::Yes)
-            downloadPackAsked(box);
+            m_window.m_pages->downloadPackAsked(box);
     }
 }
 
-// ---- Closing ----
-
-QString MainWindow::closingUserId()
+void MainWindowAccount::showSyncBeforeCloseBox()
 {
-    // After a logout the program works for the guest.
-    if (AppPref::instance()->value(QStringLiteral("logout")).toInt() != 0)
-        return AppPref::visitorUserId();
-    return AppPref::instance()->currentUserId();
-}
-
-bool MainWindow::hasUnsyncedData()
-{
-    const QString uid = closingUserId();
-    if (uid.isEmpty() || !VokDatabase::hasInstance())
-        return false;
-    return !VokUserPrefs::instance()->dataForSync(uid).isEmpty() || !VokMem::instance()->dataForSync(uid).isEmpty();
-}
-
-bool MainWindow::queueCloseSync()
-{
-    VokDataSyncController* controller = syncer();
-    const bool mems = controller->syncMems();
-    const bool userInfo = controller->syncUserInfo();
-    return mems && userInfo;
-}
-
-void MainWindow::showSyncBeforeCloseBox()
-{
-    m_syncBeforeClose = true;
     m_syncBeforeCloseBox = new TovMessageBox(TovMessageBox::Alert, syncingText(), QString(),
                                              QDialogButtonBox::Close);
     m_syncBeforeCloseBox->setObjectName(QStringLiteral("syncBeforeCloseMsgBox"));
-    connect(m_syncBeforeCloseBox, &TovMessageBox::clicked, this, &MainWindow::onMsgClicked);
+    connect(m_syncBeforeCloseBox, &TovMessageBox::clicked, &m_window, &MainWindow::onMsgClicked);
     m_syncBeforeCloseBox->releaseAndAdjust();
 }
 
-void MainWindow::showSyncBeforeCloseFailedBox()
+void MainWindowAccount::showSyncBeforeCloseFailedBox()
 {
     // Yes tries again, No leaves; the rows stay for the next start.
     auto* box = new TovMessageBox(TovMessageBox::Question, syncFailedText(), QString(),
                                   QDialogButtonBox::Yes | QDialogButtonBox::No, QDialogButtonBox::No);
     box->setObjectName(QStringLiteral("syncBeforeCloseFailedMsgBox"));
-    connect(box, &TovMessageBox::clicked, this, &MainWindow::onMsgClicked);
+    connect(box, &TovMessageBox::clicked, &m_window, &MainWindow::onMsgClicked);
     box->releaseAndAdjust();
 }
 
-bool MainWindow::canCloseAllSheets()
+bool MainWindowAccount::canCloseAllSheets()
 {
     VokSheetManager* sheets = VokSheetManager::instance();
     for (int i = 0; i < sheets->count(); ++i) {
@@ -821,33 +531,35 @@ bool MainWindow::canCloseAllSheets()
             continue;
         // A learning, exam or estimate session asks the user and answers
         // later through exitNotify; every further close waits for that answer.
-        m_closing = sheet == m_learnSheet || sheet == m_examSheet || sheet == m_evaluateSheet;
+        m_closing = sheet == m_window.m_pages->m_learnSheet || sheet == m_window.m_pages->m_examSheet
+                    || sheet == m_window.m_pages->m_evaluateSheet;
         return false;
     }
     return true;
 }
 
-void MainWindow::closeEvent(QCloseEvent* event)
+void MainWindowAccount::closeEvent(QCloseEvent* event)
 {
     if (m_quitting) {
         // Nobody is there to answer: the answers are saved on the way out
         // and go up at the next start.
         Vok::stopAllSound();
-        TovMainWindow::closeEvent(event);
+        m_window.TovMainWindow::closeEvent(event);
         return;
     }
-    if (m_closing || m_syncBeforeClose) {
+    if (m_closing || m_window.m_flow->isSyncingBeforeClose()) {
         event->ignore();
         return;
     }
-    const bool syncing = syncer()->isSyncing();
+    const bool syncing = m_window.m_flow->isSyncing();
     if (!canCloseAllSheets()) {
         event->ignore();
         return;
     }
     if (syncing) {
-        auto* box = new TovMessageBox(TovMessageBox::Question, tr("It's syncing with server, Are you sure to exit?"),
-                                      QString(), QDialogButtonBox::Yes | QDialogButtonBox::No, QDialogButtonBox::No);
+        auto* box = new TovMessageBox(TovMessageBox::Question,
+                                      MainWindow::tr("It's syncing with server, Are you sure to exit?"), QString(),
+                                      QDialogButtonBox::Yes | QDialogButtonBox::No, QDialogButtonBox::No);
         box->setObjectName(QStringLiteral("exitWhileSyncingMsgBox"));
         const int answer = box->execResult();
         box->deleteLater();
@@ -857,7 +569,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
         }
     } else {
         Vok::stopAllSound();
-        if (hasUnsyncedData() && queueCloseSync()) {
+        if (!m_window.m_flow->closeAsked()) {
             showSyncBeforeCloseBox();
             event->ignore();
             return;
@@ -866,23 +578,20 @@ void MainWindow::closeEvent(QCloseEvent* event)
     finishClose(event);
 }
 
-void MainWindow::closeProgram()
+void MainWindowAccount::closeProgram()
 {
     QCloseEvent event;
     finishClose(&event);
 }
 
-void MainWindow::finishClose(QCloseEvent* event)
+void MainWindowAccount::finishClose(QCloseEvent* event)
 {
-    syncer()->stopSync();
-    VokSessionController::instance()->reset();
+    m_window.m_flow->finishClose();
     event->accept();
-    if (VokAppMemStat::hasInstance())
-        VokAppMemStat::instance()->stop();
-    TovMainWindow::closeEvent(event);
+    m_window.TovMainWindow::closeEvent(event);
 }
 
-void MainWindow::quitWithoutAsking()
+void MainWindowAccount::quitWithoutAsking()
 {
     m_quitting = true;
     QCloseEvent event;
@@ -891,7 +600,7 @@ void MainWindow::quitWithoutAsking()
     QCoreApplication::quit();
 }
 
-void MainWindow::onExitNofity(bool exit)
+void MainWindowAccount::onExitNofity(bool exit)
 {
     m_closing = false;
     if (!exit)
@@ -906,5 +615,27 @@ void MainWindow::onExitNofity(bool exit)
     }
     // Then the close goes on as the user asked it: what is not on the server
     // yet goes up first.
-    onExit();
+    m_window.onExit();
+}
+
+void MainWindowAccount::onDataVersionChanged()
+{
+    // The user cannot go on with this version: the box only leads to the
+    // update check.
+    TovMessageBox box(TovMessageBox::Info, MainWindow::tr("Database version is old. Please update!"),
+                      MainWindow::tr("Update Tip"), QDialogButtonBox::Ok, QDialogButtonBox::Ok);
+    box.setObjectName(QStringLiteral("dataVersionChangedMsgBox"));
+    box.setButtonsEnabled(false);
+    box.buttonBox()->button(QDialogButtonBox::Ok)->setText(MainWindow::tr("Check Update"));
+    box.execResult();
+    m_window.onDoProductUpdate();
+}
+
+void MainWindowAccount::onDataVersionUpdated()
+{
+    TovMessageBox box(TovMessageBox::Info, MainWindow::tr("Database updated."), MainWindow::tr("Data Update"),
+                      QDialogButtonBox::Ok, QDialogButtonBox::Ok);
+    box.setObjectName(QStringLiteral("dataVersionUpdatedMsgBox"));
+    box.execResult();
+    m_window.loginSheet();
 }

@@ -15,6 +15,7 @@
 #include "choiceview.h"
 #include "evaluatefinishbox.h"
 #include "examchoicequestion.h"
+#include "examsheethandin.h"
 #include "learntimeframe.h"
 #include "questionbase.h"
 #include "questioncreator.h"
@@ -50,6 +51,7 @@ bool playsSound(int type)
 
 ExamSheet::ExamSheet(QWidget* parent)
     : VokSheet(parent)
+    , m_handIn(std::make_unique<ExamSheetHandIn>(*this))
     , m_timer(VokLearnTimer::instance())
     , m_controller(VokExamController::instance())
 {
@@ -69,7 +71,6 @@ ExamSheet::ExamSheet(QWidget* parent)
 
 ExamSheet::~ExamSheet()
 {
-    delete m_scoreBox;
     for (auto& entry : m_cards)
         delete entry.second;
     m_cards.clear();
@@ -83,7 +84,7 @@ QuestionBase* ExamSheet::cachedCard(int type) const
 
 EvaluateFinishBox* ExamSheet::scoreBox() const
 {
-    return m_scoreBox;
+    return m_handIn->scoreBox();
 }
 
 QToolButton* ExamSheet::answerButton(int id) const
@@ -676,4 +677,60 @@ bool ExamSheet::eventFilter(QObject* watched, QEvent* event)
             card->createImagePanel(m_cardContainer->size());
     }
     return VokSheet::eventFilter(watched, event);
+}
+
+// ---- The hand-in, done by ExamSheetHandIn ----
+
+void ExamSheet::onFinishBtnClicked()
+{
+    m_handIn->onFinishBtnClicked();
+}
+
+void ExamSheet::onMsgClicked(int button)
+{
+    VokSheet::onMsgClicked(button);
+    m_handIn->onMsgClicked(button, sender());
+}
+
+void ExamSheet::onEndExamBtnClicked()
+{
+    m_handIn->onEndExamBtnClicked(sender());
+}
+
+void ExamSheet::onViewScoreBtnClicked()
+{
+    m_handIn->onViewScoreBtnClicked(sender());
+}
+
+void ExamSheet::onReExamBtnClicked()
+{
+    m_handIn->onReExamBtnClicked(sender());
+}
+
+void ExamSheet::onCloseBtnClicked()
+{
+    m_handIn->onCloseBtnClicked(sender());
+}
+
+void ExamSheet::onRestart()
+{
+    m_handIn->restartExam(false);
+}
+
+bool ExamSheet::canClose()
+{
+    return m_handIn->canClose();
+}
+
+void ExamSheet::onShowHistory()
+{
+    emit showHistory(m_bookId);
+}
+
+void ExamSheet::closeSheet()
+{
+    m_nextTimer->stop();
+    m_timer->stop();
+    Vok::stopAllSound();
+    userHide();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 
 #include <QPointer>
 #include <QString>
@@ -12,6 +13,7 @@
 
 class AnswerCardWidget;
 class EvaluateFinishBox;
+class ExamSheetHandIn;
 class LearnTimeFrame;
 class QButtonGroup;
 class QFrame;
@@ -28,7 +30,8 @@ class VokLearnTimer;
 // items the exam controller drew, steps back and forth or to any item
 // through the answer card, the exam time, the hand-in with its question,
 // the score box, and then saving, a new draw, or the score view, in which
-// every card shows its right and chosen answers. One card is kept per
+// every card shows its right and chosen answers. The hand-in and the score
+// box are a class of their own (ExamSheetHandIn). One card is kept per
 // question type and refilled from the controller for every item, so a
 // revisited item shows the options and the answer it had.
 //
@@ -114,6 +117,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The hand-in works on the page's cards and the exam's state.
+    friend class ExamSheetHandIn;
+
     // Construction.
     void setupUi();
     QFrame* buildTitleRow();
@@ -140,16 +146,13 @@ private:
     void afterMove();
     void setCardShortcutsEnabled(bool enabled);
 
-    // Hand-in and the score box.
-    void openScoreBox();
-    bool saveUnlessTicked();
-    void closeScoreBox();
-    void restartExam(bool missingSheetShown);
+    // The answer card area beside the cards.
     void showSheetArea(bool shown);
     void applySheetSetting(bool missingMeansShown);
     bool flag(const char* name) const { return property(name).toBool(); }
     void setFlag(const char* name, bool on) { setProperty(name, on); }
 
+    std::unique_ptr<ExamSheetHandIn> m_handIn;
     QLabel* m_titleLabel = nullptr;
     QLabel* m_positionLabel = nullptr;
     QLabel* m_totalLabel = nullptr;
@@ -159,7 +162,6 @@ private:
     QButtonGroup* m_answerButtons = nullptr;
     VokLearnTimer* m_timer = nullptr;
     VokExamController* m_controller = nullptr;
-    QPointer<EvaluateFinishBox> m_scoreBox;
     QToolButton* m_finishButton = nullptr;
     QToolButton* m_prev = nullptr;
     QToolButton* m_next = nullptr;

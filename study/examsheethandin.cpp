@@ -1,6 +1,6 @@
-// The end of an exam: the hand-in and its question, the score box with its
-// three ways on (end, view the score, a new draw) and closing the page.
-#include "examsheet.h"
+#include "examsheethandin.h"
+
+#include <QCoreApplication>
 
 #include <QLabel>
 #include <QScrollArea>
@@ -9,6 +9,7 @@
 
 #include "answercardwidget.h"
 #include "evaluatefinishbox.h"
+#include "examsheet.h"
 #include "questionbase.h"
 #include "tovmessagebox.h"
 #include "vokexamcontroller.h"
@@ -16,189 +17,186 @@
 #include "voklog.h"
 #include "vokmediahelpers.h"
 
-void ExamSheet::onFinishBtnClicked()
+ExamSheetHandIn::ExamSheetHandIn(ExamSheet& sheet)
+    : m_sheet(sheet)
+{ }
+
+ExamSheetHandIn::~ExamSheetHandIn()
 {
-    if (flag("finishedBtnClicked")) {
-        closeSheet();
+    delete m_scoreBox;
+}
+
+void ExamSheetHandIn::onFinishBtnClicked()
+{
+    if (m_sheet.flag("finishedBtnClicked")) {
+        m_sheet.closeSheet();
         return;
     }
-    m_nextTimer->stop();
-    m_timer->stop();
-    const int unanswered = m_controller->count() - m_controller->wrongCount() - m_controller->rightCount();
-    setCardShortcutsEnabled(false);
-    if (unanswered == 0 && !flag("closing")) {
+    m_sheet.m_nextTimer->stop();
+    m_sheet.m_timer->stop();
+    const int unanswered =
+        m_sheet.m_controller->count() - m_sheet.m_controller->wrongCount() - m_sheet.m_controller->rightCount();
+    m_sheet.setCardShortcutsEnabled(false);
+    if (unanswered == 0 && !m_sheet.flag("closing")) {
         openScoreBox();
         return;
     }
-    setFlag("finishedBtnClicked", true);
-    const QString text = unanswered > 0
-                             ? tr("And %1 entries didn't answer. Are you sure you hand?").arg(unanswered)
-                             : tr("Are you sure you hand?");
+    m_sheet.setFlag("finishedBtnClicked", true);
+    const QString text =
+        unanswered > 0
+            ? QCoreApplication::translate("ExamSheet", "And %1 entries didn't answer. Are you sure you hand?")
+                  .arg(unanswered)
+            : QCoreApplication::translate("ExamSheet", "Are you sure you hand?");
     TovMessageBox* box =
         TovMessageBox::question(text, QString(), QDialogButtonBox::Yes | QDialogButtonBox::No, QDialogButtonBox::No);
     box->setObjectName(QStringLiteral("finishExam"));
-    connect(box, &TovMessageBox::clicked, this, &ExamSheet::onMsgClicked);
+    QObject::connect(box, &TovMessageBox::clicked, &m_sheet, &ExamSheet::onMsgClicked);
 }
 
-void ExamSheet::onMsgClicked(int button)
+void ExamSheetHandIn::onMsgClicked(int button, QObject* box)
 {
-    VokSheet::onMsgClicked(button);
-    QObject* box = sender();
     if (box && box->objectName() == QLatin1String("finishExam")) {
         const bool handIn = button == QDialogButtonBox::Yes;
         if (handIn) {
             openScoreBox();
         } else {
-            setFlag("finishedBtnClicked", false);
-            m_timer->start();
+            m_sheet.setFlag("finishedBtnClicked", false);
+            m_sheet.m_timer->start();
         }
-        if (flag("closing")) {
-            setFlag("closing", false);
+        if (m_sheet.flag("closing")) {
+            m_sheet.setFlag("closing", false);
             // The program ends now: the result is kept as the score box
             // would keep it when ended.
             if (handIn && m_scoreBox)
                 saveUnlessTicked();
-            emit exitNotify(handIn);
+            emit m_sheet.exitNotify(handIn);
         }
     } else {
-        setFlag("firstOrLastMsgShown", false);
+        m_sheet.setFlag("firstOrLastMsgShown", false);
     }
-    setCardShortcutsEnabled(true);
+    m_sheet.setCardShortcutsEnabled(true);
 }
 
-void ExamSheet::openScoreBox()
+void ExamSheetHandIn::openScoreBox()
 {
-    const int right = m_controller->rightCount();
-    const int wrong = m_controller->wrongCount();
-    const int unanswered = m_controller->count() - wrong - right;
-    const bool all = m_controller->isAllAnswered();
-    const int score = m_controller->score();
+    const int right = m_sheet.m_controller->rightCount();
+    const int wrong = m_sheet.m_controller->wrongCount();
+    const int unanswered = m_sheet.m_controller->count() - wrong - right;
+    const bool all = m_sheet.m_controller->isAllAnswered();
+    const int score = m_sheet.m_controller->score();
     delete m_scoreBox;
-    m_scoreBox = new EvaluateFinishBox(tr("View Score"), tr("End Exam"), tr("Restart Exam"));
-    connect(m_scoreBox, &EvaluateFinishBox::viewScoreBtnClicked, this, &ExamSheet::onViewScoreBtnClicked);
-    connect(m_scoreBox, &EvaluateFinishBox::reEvaluteBtnClicked, this, &ExamSheet::onReExamBtnClicked);
-    connect(m_scoreBox, &EvaluateFinishBox::endEvaluateBtnClicked, this, &ExamSheet::onEndExamBtnClicked);
-    connect(m_scoreBox, &EvaluateFinishBox::closeBtnClicked, this, &ExamSheet::onCloseBtnClicked);
+    m_scoreBox = new EvaluateFinishBox(QCoreApplication::translate("ExamSheet", "View Score"),
+                                       QCoreApplication::translate("ExamSheet", "End Exam"),
+                                       QCoreApplication::translate("ExamSheet", "Restart Exam"));
+    QObject::connect(m_scoreBox, &EvaluateFinishBox::viewScoreBtnClicked, &m_sheet, &ExamSheet::onViewScoreBtnClicked);
+    QObject::connect(m_scoreBox, &EvaluateFinishBox::reEvaluteBtnClicked, &m_sheet, &ExamSheet::onReExamBtnClicked);
+    QObject::connect(m_scoreBox, &EvaluateFinishBox::endEvaluateBtnClicked, &m_sheet, &ExamSheet::onEndExamBtnClicked);
+    QObject::connect(m_scoreBox, &EvaluateFinishBox::closeBtnClicked, &m_sheet, &ExamSheet::onCloseBtnClicked);
     m_scoreBox->setProperty("evaluate_window", false);
     // An exam with items left is not saved unless the user unticks the box.
-    m_scoreBox->setResult(m_timeText, right, wrong, unanswered, score, !all);
+    m_scoreBox->setResult(m_sheet.m_timeText, right, wrong, unanswered, score, !all);
     m_scoreBox->showDialog();
-    setFlag("finishedBtnClicked", true);
+    m_sheet.setFlag("finishedBtnClicked", true);
 }
 
-bool ExamSheet::saveUnlessTicked()
+bool ExamSheetHandIn::saveUnlessTicked()
 {
-    if (!m_scoreBox || m_scoreBox->doNotSaveChecked() || m_controller->isHistorySaved())
+    if (!m_scoreBox || m_scoreBox->doNotSaveChecked() || m_sheet.m_controller->isHistorySaved())
         return true;
-    if (m_controller->saveHistory(m_elapsed))
+    if (m_sheet.m_controller->saveHistory(m_sheet.m_elapsed))
         return true;
-    VokLog::error(QStringLiteral("ExamSheet::saveUnlessTicked the exam of book %1 was not saved.").arg(m_bookId));
-    TovMessageBox* box = TovMessageBox::warning(tr("The result of this exam could not be saved."));
-    connect(box, &TovMessageBox::clicked, box, [box] {
+    VokLog::error(
+        QStringLiteral("ExamSheetHandIn::saveUnlessTicked the exam of book %1 was not saved.").arg(m_sheet.m_bookId));
+    TovMessageBox* box =
+        TovMessageBox::warning(QCoreApplication::translate("ExamSheet", "The result of this exam could not be saved."));
+    QObject::connect(box, &TovMessageBox::clicked, box, [box] {
         box->close();
         box->deleteLater();
     });
     return false;
 }
 
-void ExamSheet::closeScoreBox()
+void ExamSheetHandIn::closeScoreBox()
 {
     if (m_scoreBox)
         m_scoreBox->dismiss();
     m_scoreBox = nullptr;
 }
 
-void ExamSheet::onEndExamBtnClicked()
+void ExamSheetHandIn::onEndExamBtnClicked(QObject* from)
 {
-    if (!sender() || !saveUnlessTicked())
+    if (!from || !saveUnlessTicked())
         return;
     closeScoreBox();
-    setFlag("finishedBtnClicked", false);
-    setFlag("onViewScoreMode", false);
-    closeSheet();
+    m_sheet.setFlag("finishedBtnClicked", false);
+    m_sheet.setFlag("onViewScoreMode", false);
+    m_sheet.closeSheet();
 }
 
-void ExamSheet::onViewScoreBtnClicked()
+void ExamSheetHandIn::onViewScoreBtnClicked(QObject* from)
 {
-    if (!sender() || !saveUnlessTicked())
+    if (!from || !saveUnlessTicked())
         return;
     closeScoreBox();
-    setFlag("finishedBtnClicked", true);
-    setFlag("onViewScoreMode", true);
-    m_controller->setCurrent(0);
-    updateAnswerCard();
-    showSheetArea(true);
-    for (int id : {Known, Forget})
-        answerButton(id)->setEnabled(false);
-    showCurrent();
-    m_score = m_controller->score();
-    if (m_score != 0) {
-        m_scoreLabel->setText(QStringLiteral("%1").arg(m_score));
-        m_unitLabel->setText(tr("Score"));
+    m_sheet.setFlag("finishedBtnClicked", true);
+    m_sheet.setFlag("onViewScoreMode", true);
+    m_sheet.m_controller->setCurrent(0);
+    m_sheet.updateAnswerCard();
+    m_sheet.showSheetArea(true);
+    for (int id : {ExamSheet::Known, ExamSheet::Forget})
+        m_sheet.answerButton(id)->setEnabled(false);
+    m_sheet.showCurrent();
+    m_sheet.m_score = m_sheet.m_controller->score();
+    if (m_sheet.m_score != 0) {
+        m_sheet.m_scoreLabel->setText(QStringLiteral("%1").arg(m_sheet.m_score));
+        m_sheet.m_unitLabel->setText(QCoreApplication::translate("ExamSheet", "Score"));
     }
 }
 
-void ExamSheet::onReExamBtnClicked()
+void ExamSheetHandIn::onReExamBtnClicked(QObject* from)
 {
-    if (!sender() || !saveUnlessTicked())
+    if (!from || !saveUnlessTicked())
         return;
     closeScoreBox();
     restartExam(false);
 }
 
-void ExamSheet::onCloseBtnClicked()
+void ExamSheetHandIn::onCloseBtnClicked(QObject* from)
 {
-    if (!sender())
+    if (!from)
         return;
     if (m_scoreBox)
         m_scoreBox->deleteLater();
     m_scoreBox = nullptr;
-    setFlag("finishedBtnClicked", false);
-    setFlag("onViewScoreMode", false);
-    setCardShortcutsEnabled(true);
-    m_timer->start();
+    m_sheet.setFlag("finishedBtnClicked", false);
+    m_sheet.setFlag("onViewScoreMode", false);
+    m_sheet.setCardShortcutsEnabled(true);
+    m_sheet.m_timer->start();
 }
 
-void ExamSheet::onRestart()
+void ExamSheetHandIn::restartExam(bool missingSheetShown)
 {
-    restartExam(false);
-}
-
-void ExamSheet::restartExam(bool missingSheetShown)
-{
-    setFlag("finishedBtnClicked", false);
-    setFlag("onViewScoreMode", false);
-    const int count = m_controller->count();
-    m_nextTimer->stop();
-    m_linkedFetched = false;
-    m_controller->start(m_bookId, m_controller->kbiid(), m_range, count, m_questionType);
-    if (m_controller->count() == 0) {
-        emit getKrecordsSucceed(false);
+    m_sheet.setFlag("finishedBtnClicked", false);
+    m_sheet.setFlag("onViewScoreMode", false);
+    const int count = m_sheet.m_controller->count();
+    m_sheet.m_nextTimer->stop();
+    m_sheet.m_linkedFetched = false;
+    m_sheet.m_controller->start(m_sheet.m_bookId, m_sheet.m_controller->kbiid(), m_sheet.m_range, count,
+                                m_sheet.m_questionType);
+    if (m_sheet.m_controller->count() == 0) {
+        emit m_sheet.getKrecordsSucceed(false);
         return;
     }
-    resetView();
-    refreshView();
-    applySheetSetting(missingSheetShown);
+    m_sheet.resetView();
+    m_sheet.refreshView();
+    m_sheet.applySheetSetting(missingSheetShown);
 }
 
-void ExamSheet::onShowHistory()
+bool ExamSheetHandIn::canClose()
 {
-    emit showHistory(m_bookId);
-}
-
-bool ExamSheet::canClose()
-{
-    if (!isVisible() || flag("finishedBtnClicked"))
+    if (!m_sheet.isVisible() || m_sheet.flag("finishedBtnClicked"))
         return true;
-    setFlag("closing", true);
+    m_sheet.setFlag("closing", true);
     onFinishBtnClicked();
     return false;
-}
-
-void ExamSheet::closeSheet()
-{
-    m_nextTimer->stop();
-    m_timer->stop();
-    Vok::stopAllSound();
-    userHide();
 }

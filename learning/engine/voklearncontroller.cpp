@@ -61,12 +61,6 @@ bool reversedLess(const QString& a, int idA, const QString& b, int idB)
 }
 } // namespace
 
-VokLearnController* VokLearnController::instance()
-{
-    static VokLearnController controller;
-    return &controller;
-}
-
 VokLearnController::VokLearnController()
 {
     connect(&m_algorithm, &VokLearnAlgorithm::passed, this, &VokLearnController::onPassed);

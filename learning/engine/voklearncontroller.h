@@ -7,6 +7,7 @@
 #include "vokbook.h"
 #include "voklearnalgorithm.h"
 #include "voklearnitemcontroller.h"
+#include "voksingleton.h"
 #include "voksqlcondition.h"
 
 // Runs one study: loads the items a study option asks for page by page,
@@ -20,13 +21,13 @@
 // page is handed over the moment it ends, before any dialog asks how to go
 // on. The next page is loaded only after the algorithm has finished its
 // steps on the old one.
-class VokLearnController : public VokLearnItemController
+class VokLearnController : public VokLearnItemController, public VokSingleton<VokLearnController>
 {
     Q_OBJECT
+    friend class VokSingleton<VokLearnController>;
+
 public:
     enum Mode { LearnNew = 0, Review = 1, Mixed = 2, All = 3 };
-
-    static VokLearnController* instance();
 
     void start(int mode, const QString& bookId, int kbiid, int levelSelector, int wanted, int reviewCount);
     void nextPage();
@@ -60,6 +61,8 @@ public:
     int pageSerial() const { return m_pageSerial; }
     // The journal of the page on screen (see VokMemSave::keepAnswer).
     QString pageId() const { return m_pageId; }
+    // The user the page on screen is learned by, taken when it was loaded.
+    QString pageUid() const { return m_pageUid; }
     // Item i's entry as finishing the page now would write it.
     VokLearnEntry entryIfFinishedNow(int i) const;
 

@@ -4,12 +4,6 @@
 
 #include "vokclock.h"
 
-VokLearnTimer* VokLearnTimer::instance()
-{
-    static VokLearnTimer timer;
-    return &timer;
-}
-
 uint VokLearnTimer::now()
 {
     return static_cast<uint>(VokClock::instance()->utcNow().toSecsSinceEpoch());

@@ -3,17 +3,19 @@
 #include <QObject>
 #include <QString>
 
+#include "voksingleton.h"
+
 // Measures the time the user really spends learning: it runs while the user
 // is active, stops by itself after 30 seconds without activity, shows the
 // running total once a second and reports every finished stretch so that it
 // can be booked on the item on screen.
-class VokLearnTimer : public QObject
+class VokLearnTimer : public QObject, public VokSingleton<VokLearnTimer>
 {
     Q_OBJECT
+    friend class VokSingleton<VokLearnTimer>;
+
 public:
     static constexpr uint IdleSeconds = 30;
-
-    static VokLearnTimer* instance();
 
     void reset();
     void start();

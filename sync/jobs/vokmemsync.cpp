@@ -63,9 +63,8 @@ QString VokMemSync::tableOfKind(const QString& kind)
     return number ? VokMemStat::tableName(period, perKbase) : QString();
 }
 
-QByteArray VokMemSync::requestBody()
+QByteArray VokMemSync::requestBody(const QString& uid)
 {
-    const QString uid = AppPref::instance()->currentUserId();
     const VokUser user = VokUsers::instance()->localUser(uid);
     m_notebookId = user.userId == uid ? user.notebkid : QString();
     const uint lastSync = VokMem::instance()->lastSyncTime(QLatin1String(MemTs), uid);
@@ -123,7 +122,7 @@ void VokMemSync::sendRequest()
         // The body comes from this user's file even should someone else
         // sign in meanwhile.
         const VokDatabase::PinnedUser pinned(m_uid);
-        transport(requestBody(), path, wire);
+        transport(requestBody(m_uid), path, wire);
     }
     if (path != QLatin1String(DynamicDataPath))
         emit postBinaryDataUrl(path, wire, session());

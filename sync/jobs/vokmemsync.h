@@ -43,9 +43,9 @@ public:
     void reset() override;
     void nextStep() override;
 
-    // The request body of the signed-in user's changed rows; it also notes
-    // what was sent, for the reply.
-    QByteArray requestBody();
+    // The request body of the user's changed rows, for the user the job
+    // took at its start; it also notes what was sent, for the reply.
+    QByteArray requestBody(const QString& uid);
     // "sync3/dynamicData" and the body as sent: zlib without the four
     // length bytes, with "?enc=zlib", above the limit.
     static void transport(const QByteArray& body, QString& path, QByteArray& wire);

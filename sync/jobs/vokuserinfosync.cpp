@@ -95,16 +95,6 @@ void VokUserInfoSync::nextStep()
         m_step = Start;
 }
 
-QByteArray VokUserInfoSync::userInfoBody()
-{
-    return userInfoBody(AppPref::instance()->currentUserId());
-}
-
-QByteArray VokUserInfoSync::extendedInfoBody()
-{
-    return extendedInfoBody(AppPref::instance()->currentUserId());
-}
-
 QByteArray VokUserInfoSync::userInfoBody(const QString& uid)
 {
     AppPref* pref = AppPref::instance();

@@ -41,10 +41,10 @@ public:
     void reset() override;
     void nextStep() override;
 
-    // The two request bodies, for the signed-in user; they also note what
-    // was sent, for the reply.
-    QByteArray userInfoBody();
-    QByteArray extendedInfoBody();
+    // The two request bodies, for the user the job took at its start; they
+    // also note what was sent, for the reply.
+    QByteArray userInfoBody(const QString& uid);
+    QByteArray extendedInfoBody(const QString& uid);
 
 private:
     enum Step { Start = 0, UserInfoReply = 3, ExtendedInfoReply = 6 };
@@ -60,8 +60,6 @@ private:
         QStringList kinds;
     };
 
-    QByteArray userInfoBody(const QString& uid);
-    QByteArray extendedInfoBody(const QString& uid);
     void postExtendedInfo();
     // Reads a JSON reply and applies a success with apply; true when it was
     // applied. Otherwise the run has ended: with the server's error, or

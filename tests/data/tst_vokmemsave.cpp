@@ -714,6 +714,36 @@ private slots:
         QCOMPARE(count(fixture, "select new from allmemstats"), 2);
     }
 
+    // A page is written with the review pattern of the user who answered
+    // it, not of whoever is signed in when the writer gets to it (here after
+    // a failed commit, while another user is signed in).
+    void aPageIsWrittenWithItsUsersReviewPattern()
+    {
+        DataFixture fixture;
+        FakeClock clock(QDateTime::fromSecsSinceEpoch(Now, Qt::UTC));
+        // Pattern 2 waits a hundred times as long as the default pattern.
+        fixture.addKbase(3, 0, 0, 0, QString(), QStringLiteral("en"),
+                         R"({"review_schemes":[[0,1000,2000],[0,100000,200000]],
+                             "upgrade_schemes":[[2,2,2],[3,3]], "downgrade_schemes":[[1,-1,1],[4]]})");
+        fixture.exec(fixture.userFile(), "delete from userprefs");
+        fixture.exec(fixture.userFile(),
+                     "insert into userprefs (id, uid, review_pattern, def_qtype) values (1, ?, 2, 0)", {Uid});
+        fixture.exec(fixture.userFile(), "create trigger lose_page before insert on usedbooks "
+                                         "begin select raise(rollback, 'disk gone'); end");
+        VokMemSave* writer = VokMemSave::instance();
+        QSignalSpy failed(writer, &VokMemSave::saveFailed);
+        VokLearnEntry entry = answer(0, 1);
+        entry.kbiid = 3;
+        VokMemSave::saveItems({item("mine", Book, 3)}, {entry});
+        QTRY_VERIFY(failed.count() == 1 && !writer->isBusy());
+        AppPref::instance()->setCurrentUserId(QStringLiteral("5a0000000000000000000002"));
+        fixture.exec(fixture.userFile(), "drop trigger lose_page");
+        writer->retry();
+        QTRY_VERIFY(writerIdle());
+        const qint64 wait = qint64(column(fixture, "nrt", "mine").toUInt()) - Now;
+        QVERIFY2(wait >= 80000 && wait <= 120000, qPrintable(QString::number(wait)));
+    }
+
     // A page kept after a failed commit belongs to the user who learned it:
     // when that user has signed out (or another signed in), the retry and
     // the last attempt at exit write it into that user's file, never into

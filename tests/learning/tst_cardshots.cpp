@@ -85,7 +85,6 @@ private slots:
 
     void cleanup()
     {
-        ImageTrimmer::destroyInstance();
         m_fixture.reset();
         m_clock.reset();
     }

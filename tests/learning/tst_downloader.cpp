@@ -147,8 +147,6 @@ class TestDownloader : public QObject
 private slots:
     void init()
     {
-        Downloader::destroyInstance();
-        VokDownloadQueue::destroyInstance();
         m_fixture.reset(new DataFixture);
         m_clock.reset(new FakeClock);
         m_fixture->addKbase(Kbase, 1, 1, 0, QString(), QStringLiteral("de"));

@@ -138,7 +138,6 @@ private slots:
     void cleanupTestCase()
     {
         VokWorkerRegistry::instance()->stopAll(10000);
-        VokReminderController::destroyInstance();
         m_fixture.reset();
         m_clock.reset();
     }

@@ -58,11 +58,7 @@ private slots:
             VokTest::setEditionValue(dir, "supportRetina", m_retina ? "true" : "false");
         }));
     }
-    void cleanupTestCase()
-    {
-        ImageTrimmer::destroyInstance();
-        m_fixture.reset();
-    }
+    void cleanupTestCase() { m_fixture.reset(); }
 
     void smallAndTallPictures()
     {

@@ -108,7 +108,6 @@ private slots:
     void cleanup()
     {
         m_card.reset();
-        DictDelegate::destroyInstance();
         m_fixture.reset();
         m_clock.reset();
     }

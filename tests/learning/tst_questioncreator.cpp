@@ -105,7 +105,6 @@ private slots:
     void init()
     {
         FakeSoundPlayer::install();
-        QuestionCreator::destroyInstance();
         m_fixture.reset(new DataFixture);
         m_fixture->addKbase(Words, 1, 1, 0, QString(), QString(), QString::fromLatin1(WordSettings));
         m_fixture->addKbase(Sentences, 1, 2);

@@ -55,7 +55,6 @@ private slots:
     void cleanup()
     {
         closeMessageBoxes();
-        StudyOptionSheet::destroyInstance();
         m_fixture.reset();
         m_clock.reset();
     }

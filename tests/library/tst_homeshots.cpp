@@ -134,7 +134,6 @@ private slots:
     void cleanupTestCase()
     {
         freshPanels();
-        PicturesCreator::destroyInstance();
         m_fixture.reset();
     }
 

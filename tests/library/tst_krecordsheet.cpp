@@ -112,7 +112,6 @@ private slots:
         for (TovMessageBox* box : VokTest::visibleWindows<TovMessageBox>())
             box->close();
         m_sheet.reset();
-        VokReminderController::destroyInstance();
         m_fixture.reset();
     }
 

@@ -209,8 +209,6 @@ private slots:
         VokWorkerRegistry::instance()->stopAll(10000);
         VokReminderController::destroyInstance();
         VokTest::waitForMemsWriter();
-        QuestionCreator::destroyInstance();
-        DictDelegate::destroyInstance();
         m_fixture.reset();
         m_clock.reset();
     }

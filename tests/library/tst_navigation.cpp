@@ -141,8 +141,6 @@ private slots:
     {
         StudyOptionSheet::instance()->hide();
         VokTest::closeMainWindow(m_window);
-        StudyOptionSheet::destroyInstance();
-        VokDataSyncController::destroyInstance();
         m_fixture.reset();
     }
 

@@ -184,9 +184,6 @@ private slots:
     {
         VokApplication::instance()->setMainWindow(nullptr);
         delete m_window;
-        VokEstvocabs::destroyInstance();
-        VokExams::destroyInstance();
-        VokSheetManager::destroyInstance();
         m_fixture.reset();
         m_clock.reset();
     }

@@ -115,11 +115,6 @@ private slots:
         VokApplication::instance()->setMainWindow(nullptr);
         delete m_window;
         VokTest::waitForMemsWriter();
-        VokWorkerRegistry::destroyInstance();
-        QuestionCreator::destroyInstance();
-        DictDelegate::destroyInstance();
-        VokSheetManager::destroyInstance();
-        VokDict::destroyInstance();
         m_fixture.reset();
     }
 

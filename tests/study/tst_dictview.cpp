@@ -143,10 +143,6 @@ private slots:
     {
         m_sheet.reset();
         QVERIFY(VokTest::waitForMemsWriter());
-        QuestionCreator::destroyInstance();
-        DictDelegate::destroyInstance();
-        VokSheetManager::destroyInstance();
-        VokDict::destroyInstance();
         m_fixture.reset();
     }
 

@@ -51,9 +51,6 @@ private slots:
     void cleanup()
     {
         VokRandom::reseed();
-        VokEvaluateController::destroyInstance();
-        VokEstvocabBooks::destroyInstance();
-        VokBooks::destroyInstance();
         m_fixture.reset();
     }
 

@@ -74,7 +74,6 @@ private slots:
     void cleanup()
     {
         VokRandom::reseed();
-        VokPlayController::destroyInstance();
         m_fixture.reset();
     }
 

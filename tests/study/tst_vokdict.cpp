@@ -81,11 +81,7 @@ private slots:
         m_pack = VokTest::makeDictBook(*m_fixture);
     }
 
-    void cleanup()
-    {
-        VokDict::destroyInstance();
-        m_fixture.reset();
-    }
+    void cleanup() { m_fixture.reset(); }
 
     void theDictionaryBookIsTheSmallestIdOfAnyKbase()
     {

@@ -31,7 +31,6 @@ struct MigrateFixture
         VokTest::addCoreKbase(data, KbaseIid, KbaseObject);
         oldFile = VokTest::makeOldUserDatabase(data);
     }
-    ~MigrateFixture() { VokDataMigrate::destroyInstance(); }
 
     bool old(const QString& sql, const QVariantList& values = {}) { return data.exec(oldFile, sql, values); }
     int count(const QString& table, const QString& where = "1", const QVariantList& values = {})

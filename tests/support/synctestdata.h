@@ -134,7 +134,6 @@ inline bool signInDemo()
 // signed in; true when all of it is up. The test's cleanup resets both.
 inline bool startDemoSession(std::unique_ptr<DataFixture>& fixture, std::unique_ptr<StandinFixture>& standin)
 {
-    VokSessionController::destroyInstance();
     fixture.reset();
     fixture.reset(new DataFixture(AppPref::visitorUserId()));
     answerSettingsFromTables();

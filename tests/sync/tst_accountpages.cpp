@@ -90,8 +90,6 @@ class TestAccountPages : public QObject
 private slots:
     void init()
     {
-        VokSessionController::destroyInstance();
-        VokDownloadQueue::destroyInstance();
         m_fixture.reset(new DataFixture(AppPref::visitorUserId()));
         m_standin.reset(new StandinFixture);
         QVERIFY(m_standin->started());

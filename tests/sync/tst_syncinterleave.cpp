@@ -270,7 +270,6 @@ class TestSyncInterleave : public QObject
     // through the proxy, with three books to mark.
     bool start()
     {
-        VokSessionController::destroyInstance();
         m_fixture.reset(new DataFixture(AppPref::visitorUserId()));
         VokTest::answerSettingsFromTables();
         m_standin.reset(new StandinFixture);

@@ -116,7 +116,7 @@ private slots:
         QVERIFY(VokMem::instance()->updateLastCommitTime(DataFixture::defaultUid(), lastSync, "mem_ts"));
         addMem(Krid1, 3, QStringLiteral("he said \"hi\", a+b%c&d"));
         VokMemSync job;
-        const QUrlQuery form = formOf(job.requestBody());
+        const QUrlQuery form = formOf(job.requestBody(AppPref::instance()->currentUserId()));
         QCOMPARE(form.queryItemValue("last_sync_time"), QString::number(lastSync));
         QCOMPARE(form.hasQueryItem("get_whole_notebook"), wholeNotebook);
         QCOMPARE(form.queryItemValue("raw_mems_headers", QUrl::FullyDecoded), QString(MemHeader));
@@ -314,7 +314,8 @@ private slots:
             addMem(QStringLiteral("5e0be10064656d6f0200%1").arg(i, 4, 10, QChar('0')), 1);
         addStudy(3);
         VokMemSync job;
-        QCOMPARE(job.requestBody().size() > VokMemSync::PlainBodyLimit, extraMems > 0);
+        QCOMPARE(job.requestBody(AppPref::instance()->currentUserId()).size() > VokMemSync::PlainBodyLimit,
+                 extraMems > 0);
         QCOMPARE(syncOnce(job).last(), QStringLiteral("finished 7"));
         QCOMPARE(scalar("select count(*) from mems where sync != 1").toInt(), 0);
         QCOMPARE(scalar("select count(*) from allmemstats where sync != 1").toInt(), 0);

@@ -181,7 +181,7 @@ private slots:
         else
             pref->remove(key);
         VokUserInfoSync job(VokUserInfoSync::UserInfoType);
-        const QUrlQuery form = formOf(job.userInfoBody());
+        const QUrlQuery form = formOf(job.userInfoBody(AppPref::instance()->currentUserId()));
         QCOMPARE(form.hasQueryItem("support_study_order"), sent);
         QCOMPARE(form.queryItemValue("data_version"), QString::number(pref->dataVersion()));
         QVERIFY(form.hasQueryItem("userpref"));
@@ -214,7 +214,7 @@ private slots:
                                 "insert into exams (id, uid, kbiid, bkid, count, score, elapsed, ts, sync) "
                                 "values (2, ?, 1, ?, 20, 18, 300, 1700000100, 0)",
                                 {uid(), odd}));
-        const QUrlQuery form = formOf(job.extendedInfoBody());
+        const QUrlQuery form = formOf(job.extendedInfoBody(AppPref::instance()->currentUserId()));
         QVERIFY2(form.queryItemValue("exams", QUrl::FullyDecoded).contains("a+b%c&d=\\\"e\\\""),
                  qPrintable(form.queryItemValue("exams", QUrl::FullyDecoded)));
         SyncJobDriver again(&job);

@@ -87,8 +87,6 @@ class TestWebViewContainer : public QObject
 private slots:
     void init()
     {
-        VokSessionController::destroyInstance();
-        VokDownloadQueue::destroyInstance();
         m_fixture.reset(new DataFixture(AppPref::visitorUserId()));
         m_standin.reset(new StandinFixture);
         QVERIFY(m_standin->started());

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+#include "vokkrecord.h"
+
+class VokKrecords;
+
+// The signed-in user's notebook notes: rows of the notebook database that
+// point at the noted krecord. Adding a note reuses the note's removed row or
+// a removed row of another note before it adds one, and never goes past the
+// notebook's row limit; every change tells the krecords' listeners and drops
+// the notebook's kept counts.
+//
+// Holds no state of its own: VokKrecords makes one for each call, as it does
+// its selection.
+class VokKrecordsNotes
+{
+public:
+    explicit VokKrecordsNotes(VokKrecords& krecords);
+
+    bool isNoteExists(const QString& linkId);
+    bool addNote(const VokKrecord& krecord);
+    bool removeNote(const QString& linkId);
+
+private:
+    bool notebook(QSqlDatabase& db, QString& notebookId);
+    void noteChanged(const QString& notebookId);
+
+    VokKrecords& m_krecords;
+};

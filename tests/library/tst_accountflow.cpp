@@ -1,0 +1,173 @@
+#include <QSignalSpy>
+#include <QtTest>
+
+#include "apppref.h"
+#include "fakeclock.h"
+#include "fixturedata.h"
+#include "standinfixture.h"
+#include "synctestdata.h"
+#include "vokaccountflow.h"
+#include "vokdatabase.h"
+#include "vokdatasynccontroller.h"
+#include "voktest.h"
+
+using VokTest::DataFixture;
+using VokTest::FixtureMem;
+using VokTest::StandinFixture;
+
+namespace {
+const QString Krid = QStringLiteral("5e0be10064656d6f02000001");
+} // namespace
+
+// The account and closing rules without a window: when a sync the user asks
+// for may run, and a close that first uploads what the user learned, against
+// the stand-in server; the offer of the guest's data.
+class TestAccountFlow : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<DataFixture> m_fixture;
+    std::unique_ptr<StandinFixture> m_standin;
+
+    QString uid() { return AppPref::instance()->currentUserId(); }
+    void addUnsyncedMem()
+    {
+        FixtureMem mem;
+        mem.uid = uid();
+        mem.krid = Krid;
+        mem.level = 4;
+        m_fixture->addMemRow(mem);
+    }
+    int unsyncedMems()
+    {
+        return m_fixture
+            ->scalar(m_fixture->userFile(uid()), "select count(*) from mems where uid = ? and sync != 1", {uid()})
+            .toInt();
+    }
+
+private slots:
+    void cleanup()
+    {
+        VokDataSyncController::destroyInstance();
+        m_standin.reset();
+        m_fixture.reset();
+    }
+
+    void manualSyncRule_data()
+    {
+        QTest::addColumn<bool>("guest");
+        QTest::addColumn<qint64>("now");
+        QTest::addColumn<bool>("ignoreInterval");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("wait");
+        const int needsAccount = int(VokAccountFlow::ManualSync::NeedsAccount);
+        const int tooSoon = int(VokAccountFlow::ManualSync::TooSoon);
+        const int mayStart = int(VokAccountFlow::ManualSync::MayStart);
+        // A controller that never synced counts its last sync at 0.
+        QTest::newRow("guest") << true << qint64(1700000000) << false << needsAccount << 0;
+        QTest::newRow("within the interval") << false << qint64(20) << false << tooSoon << 40;
+        QTest::newRow("fresh answers") << false << qint64(20) << true << mayStart << 0;
+        QTest::newRow("long after") << false << qint64(1700000000) << false << mayStart << 0;
+    }
+
+    void manualSyncRule()
+    {
+        QFETCH(bool, guest);
+        QFETCH(qint64, now);
+        QFETCH(bool, ignoreInterval);
+        QFETCH(int, answer);
+        QFETCH(int, wait);
+        m_fixture.reset(new DataFixture(guest ? AppPref::visitorUserId() : DataFixture::defaultUid()));
+        FakeClock clock(QDateTime::fromSecsSinceEpoch(now, Qt::UTC));
+        VokDataSyncController::instance()->setIgnoreSyncInterval(ignoreInterval);
+        VokAccountFlow flow;
+        int left = -1;
+        QCOMPARE(int(flow.manualSyncAsked(left)), answer);
+        QCOMPARE(left, wait);
+    }
+
+    // A close with an answer not on the server queues the final sync and
+    // waits; once the answer went up the flow closes, and never before.
+    void closeWaitsForTheFinalSync()
+    {
+        QVERIFY(VokTest::startDemoSession(m_fixture, m_standin));
+        AppPref::instance()->setValue(QStringLiteral("logout"), 0);
+        VokAccountFlow flow;
+        connect(VokDataSyncController::instance(), &VokDataSyncController::syncEnded, &flow,
+                &VokAccountFlow::onSyncEnded);
+        connect(VokDataSyncController::instance(), &VokDataSyncController::syncFailed, &flow,
+                &VokAccountFlow::onSyncFailed);
+        QTRY_VERIFY(!VokDataSyncController::instance()->isSyncing());
+        addUnsyncedMem();
+        QSignalSpy closeNow(&flow, &VokAccountFlow::closeNow);
+        QSignalSpy failed(&flow, &VokAccountFlow::closeSyncFailed);
+        QVERIFY(!flow.closeAsked());
+        QVERIFY(flow.isSyncingBeforeClose());
+        QTRY_COMPARE_WITH_TIMEOUT(closeNow.count(), 1, 20000);
+        QCOMPARE(unsyncedMems(), 0);
+        QCOMPARE(failed.count(), 0);
+        QVERIFY(!flow.isSyncingBeforeClose());
+    }
+
+    // Nothing waits to go up: the close goes on at once, without a sync.
+    void nothingToUploadClosesAtOnce()
+    {
+        m_fixture.reset(new DataFixture);
+        AppPref::instance()->setValue(QStringLiteral("logout"), 0);
+        VokAccountFlow flow;
+        QVERIFY(flow.closeAsked());
+        QVERIFY(!flow.isSyncingBeforeClose());
+        QVERIFY(!VokDataSyncController::instance()->isSyncing());
+    }
+
+    // The final sync fails: the flow asks (closeSyncFailed) instead of
+    // closing, and a retry that goes up closes.
+    void aFailedFinalSyncAsksBeforeClosing()
+    {
+        QVERIFY(VokTest::startDemoSession(m_fixture, m_standin));
+        AppPref::instance()->setValue(QStringLiteral("logout"), 0);
+        VokAccountFlow flow;
+        connect(VokDataSyncController::instance(), &VokDataSyncController::syncEnded, &flow,
+                &VokAccountFlow::onSyncEnded);
+        connect(VokDataSyncController::instance(), &VokDataSyncController::syncFailed, &flow,
+                &VokAccountFlow::onSyncFailed);
+        QTRY_VERIFY(!VokDataSyncController::instance()->isSyncing());
+        addUnsyncedMem();
+        QVERIFY(m_standin->setSwitch(QStringLiteral("/sync3/dynamicData"), QStringLiteral("500"), 1));
+        QSignalSpy closeNow(&flow, &VokAccountFlow::closeNow);
+        QSignalSpy failed(&flow, &VokAccountFlow::closeSyncFailed);
+        QVERIFY(!flow.closeAsked());
+        QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 20000);
+        QCOMPARE(closeNow.count(), 0);
+        QCOMPARE(unsyncedMems(), 1);
+        QVERIFY(flow.retryCloseSync());
+        QTRY_COMPARE_WITH_TIMEOUT(closeNow.count(), 1, 20000);
+        QCOMPARE(unsyncedMems(), 0);
+    }
+
+    void guestImportIsOfferedOnlyToAFirstUserWithNothing_data()
+    {
+        QTest::addColumn<bool>("guestLearned");
+        QTest::addColumn<bool>("userLearned");
+        QTest::addColumn<bool>("wanted");
+        QTest::newRow("the guest learned, the user not") << true << false << true;
+        QTest::newRow("the guest learned nothing") << false << false << false;
+        QTest::newRow("the user learned too") << true << true << false;
+    }
+
+    void guestImportIsOfferedOnlyToAFirstUserWithNothing()
+    {
+        QFETCH(bool, guestLearned);
+        QFETCH(bool, userLearned);
+        QFETCH(bool, wanted);
+        m_fixture.reset(new DataFixture);
+        VokDatabase::instance()->setHasVisitorData(guestLearned);
+        VokDatabase::instance()->setProperty("firstLoginUserId", uid());
+        if (userLearned)
+            addUnsyncedMem();
+        VokAccountFlow flow;
+        QCOMPARE(flow.guestImportWanted(), wanted);
+    }
+};
+
+VOK_TEST_MAIN(TestAccountFlow)
+#include "tst_accountflow.moc"
