@@ -46,7 +46,7 @@ VokUser VokUsers::localUser(const QString& uid)
         if (!uid.isEmpty() && uid == m_cache.userId && file == m_cacheFile)
             return m_cache;
         if (!uid.isEmpty() && uid == m_absentUid && file == m_absentFile)
-            return m_cache;
+            return absentUser();
         generation = m_cacheGeneration;
     }
     if (!db.isOpen() || uid.isEmpty()) {
@@ -67,7 +67,7 @@ VokUser VokUsers::localUser(const QString& uid)
             m_absentUid = uid;
             m_absentFile = file;
         }
-        return m_cache;
+        return absentUser();
     }
     VokUser user;
     {
@@ -98,6 +98,14 @@ VokUser VokUsers::localUser(const QString& uid)
         m_cacheFile = file;
     }
     return user;
+}
+
+VokUser VokUsers::absentUser()
+{
+    // A user without a row (the visitor on a fresh installation) gets the
+    // empty record: the kept record is another user's, whose name and
+    // notebook are not this user's to show.
+    return VokUser();
 }
 
 QString VokUsers::currentNotebookId()

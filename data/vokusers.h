@@ -20,8 +20,8 @@ class VokUsers : public QObject, public VokSingleton<VokUsers>
     friend class VokSingleton<VokUsers>;
 public:
     // The user's record. The record of the last successful look-up is kept
-    // and returned again without a query; an id without a row returns that
-    // kept record unchanged (check its userId).
+    // and returned again without a query; an id without a row gives the
+    // empty record (no userId).
     VokUser localUser(const QString& uid);
     // The notebook book id of the current user; empty when nobody is signed
     // in or the user has no row or no notebook.
@@ -52,6 +52,7 @@ public:
     void clearCache();
 
 private:
+    static VokUser absentUser();
     VokUsers() = default;
     QString columnById(const char* column, const char* logName, const QString& uid) const;
     void mergeGroup(QVariantMap& user, const QString& member, const QString& table, const QString& key,

@@ -67,8 +67,8 @@ private slots:
         // store's back is not seen until the record is dropped.
         fixture.exec(fixture.userFile(), "update users set email = 'changed@example.org'");
         QVERIFY(users->localUser(DataFixture::defaultUid()).email != QString("changed@example.org"));
-        // An unknown user returns the kept record unchanged.
-        QCOMPARE(users->localUser(Other).userId, DataFixture::defaultUid());
+        // An unknown user gets the empty record, never the kept one.
+        QVERIFY(users->localUser(Other).userId.isEmpty());
         users->clearCache();
         QCOMPARE(users->localUser(DataFixture::defaultUid()).email, QString("changed@example.org"));
     }
@@ -99,6 +99,24 @@ private slots:
         fixture.exec(fixture.userFile(), "insert into users (id, _id) values (9, ?)", {Other});
         AppPref::instance()->setCurrentUserId("5a0000000000000000000003");
         QVERIFY(users->currentNotebookId().isEmpty());
+    }
+
+    // The visitor signed in after an account has no row of its own: its
+    // record is the empty one, not the account's name and notebook.
+    void aUserWithoutARowShowsNoneOfTheLastUser()
+    {
+        DataFixture fixture;
+        fixture.addNotebookUser();
+        fixture.exec(fixture.userFile(), "update users set username = 'demo' where _id = ?",
+                     {DataFixture::defaultUid()});
+        VokUsers* users = VokUsers::instance();
+        QCOMPARE(users->localUser(DataFixture::defaultUid()).username, QString("demo"));
+        for (int look = 0; look < 2; ++look) {
+            const VokUser visitor = users->localUser(Other);
+            QVERIFY(visitor.userId.isEmpty());
+            QVERIFY(visitor.username.isEmpty());
+            QVERIFY(visitor.notebkid.isEmpty());
+        }
     }
 
     void rolesAndGrades()
