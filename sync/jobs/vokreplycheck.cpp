@@ -133,7 +133,6 @@ const QHash<QString, VokReplyCheck::Rules>& VokReplyCheck::tableRules()
             return Rule{Integer, min, max, optional};
         };
         const Rule count = integer(0, MaxInt);
-        const Rule code = integer(0, MaxCode);
         const Rule flag{Flag, 0, 1, false};
         const Rule optionalFlag{Flag, 0, 1, true};
         const Rule stamp{Time, 1, 0, false};

@@ -142,7 +142,8 @@ private:
             m_wake.wakeAll();
         }
         // The job's replies arrive on this (the test's) thread.
-        QTest::qWaitFor([this] { return isFinished() || !isRunning(); }, 20000);
+        if (!QTest::qWaitFor([this] { return isFinished() || !isRunning(); }, 20000))
+            qWarning("SyncJobDriver: the job did not end within 20 s of its stop");
         wait();
     }
 
