@@ -1,68 +1,34 @@
 #include "vokwebengineloader.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QLabel>
-#include <QPluginLoader>
 
-#include "voklog.h"
+#include "vokpluginlibrary.h"
 #include "vokwebengine.h"
 
 namespace {
 
-struct LoadState
+VokPluginLibrary& library()
 {
-    bool tried = false;
-    VokWebEngine* engine = nullptr;
-    QString error;
-};
-
-LoadState& state()
-{
-    static LoadState loaded;
+    static VokPluginLibrary loaded(VokWebEngineLoader::LibraryName, QStringLiteral("web engine"));
     return loaded;
-}
-
-// Beside the program, or in a folder of Qt's library paths (QT_PLUGIN_PATH).
-QString libraryPath()
-{
-    QStringList folders{QCoreApplication::applicationDirPath()};
-    folders += QCoreApplication::libraryPaths();
-    for (const QString& folder : folders) {
-        const QString path = QDir(folder).filePath(QLatin1String(VokWebEngineLoader::LibraryName));
-        if (QFileInfo::exists(path))
-            return path;
-    }
-    return QDir(folders.first()).filePath(QLatin1String(VokWebEngineLoader::LibraryName));
 }
 
 } // namespace
 
 VokWebEngine* VokWebEngineLoader::engine()
 {
-    LoadState& loaded = state();
-    if (loaded.tried)
-        return loaded.engine;
-    loaded.tried = true;
-    QPluginLoader loader(libraryPath());
-    QObject* instance = loader.instance();
-    loaded.engine = qobject_cast<VokWebEngine*>(instance);
-    if (!loaded.engine) {
-        loaded.error = instance ? QStringLiteral("the library is not a web engine") : loader.errorString();
-        VokLog::error(QStringLiteral("VokWebEngineLoader: no web engine: ") + loaded.error);
-    }
-    return loaded.engine;
+    return library().object<VokWebEngine>();
 }
 
 QString VokWebEngineLoader::errorString()
 {
-    return state().error;
+    return library().errorString();
 }
 
 bool VokWebEngineLoader::isLoaded()
 {
-    return state().engine != nullptr;
+    return library().isLoaded();
 }
 
 QWidget* VokWebEngineLoader::createUnavailableNotice(QWidget* parent)

@@ -1,65 +1,29 @@
 #include "voksoundlibraryloader.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <QPluginLoader>
-
-#include "voklog.h"
+#include "vokpluginlibrary.h"
 #include "voksoundlibrary.h"
 
 namespace {
 
-struct LoadState
+VokPluginLibrary& loadedLibrary()
 {
-    bool tried = false;
-    VokSoundLibrary* library = nullptr;
-    QString error;
-};
-
-LoadState& state()
-{
-    static LoadState loaded;
+    static VokPluginLibrary loaded(VokSoundLibraryLoader::LibraryName, QStringLiteral("sound library"));
     return loaded;
-}
-
-// Beside the program, or in a folder of Qt's library paths (QT_PLUGIN_PATH).
-QString libraryPath()
-{
-    QStringList folders{QCoreApplication::applicationDirPath()};
-    folders += QCoreApplication::libraryPaths();
-    for (const QString& folder : folders) {
-        const QString path = QDir(folder).filePath(QLatin1String(VokSoundLibraryLoader::LibraryName));
-        if (QFileInfo::exists(path))
-            return path;
-    }
-    return QDir(folders.first()).filePath(QLatin1String(VokSoundLibraryLoader::LibraryName));
 }
 
 } // namespace
 
 VokSoundLibrary* VokSoundLibraryLoader::library()
 {
-    LoadState& loaded = state();
-    if (loaded.tried)
-        return loaded.library;
-    loaded.tried = true;
-    QPluginLoader loader(libraryPath());
-    QObject* instance = loader.instance();
-    loaded.library = qobject_cast<VokSoundLibrary*>(instance);
-    if (!loaded.library) {
-        loaded.error = instance ? QStringLiteral("the library is not a sound library") : loader.errorString();
-        VokLog::error(QStringLiteral("VokSoundLibraryLoader: no sound: ") + loaded.error);
-    }
-    return loaded.library;
+    return loadedLibrary().object<VokSoundLibrary>();
 }
 
 QString VokSoundLibraryLoader::errorString()
 {
-    return state().error;
+    return loadedLibrary().errorString();
 }
 
 bool VokSoundLibraryLoader::isLoaded()
 {
-    return state().library != nullptr;
+    return loadedLibrary().isLoaded();
 }
