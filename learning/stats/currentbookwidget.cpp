@@ -36,12 +36,14 @@ CurrentBookWidget::CurrentBookWidget(QWidget* parent)
     connect(m_learn, &QPushButton::clicked, this, &CurrentBookWidget::learnClicked);
     // The skin styles the bar by this name.
     m_progress->setObjectName(QStringLiteral("currentBookProgress"));
-    onCurrentBookChanged();
     // Learning data that a sync brought in moves the bar.
     connect(VokDataSyncController::instance(), &VokDataSyncController::syncEnded, this,
             &CurrentBookWidget::onCurrentBookChanged);
+    // Listening before the counts are asked for: the reminder thread may
+    // answer at once, and an answer sent before this connection is lost.
     connect(VokReminderController::instance(), &VokReminderController::bookRankCounts, this,
             &CurrentBookWidget::onBookRankCounts);
+    onCurrentBookChanged();
 }
 
 void CurrentBookWidget::buildForm()
