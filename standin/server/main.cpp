@@ -80,8 +80,7 @@ int main(int argc, char** argv)
     updates.offer = offerUpdate;
     server.updates().setSwitches(updates);
     if (!server.start(port)) {
-        std::cerr << "vokserver: cannot listen on 127.0.0.1:" << port << " or open the store in \""
-                  << options.dataDir << "\" (" << server.store().error() << ")\n";
+        std::cerr << "vokserver: " << server.error() << "\n";
         return 1;
     }
     std::cout << "vokserver: serving " << options.root << " on " << server.baseUrl() << std::endl;

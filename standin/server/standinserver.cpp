@@ -1,6 +1,8 @@
 #include "standinserver.h"
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <optional>
@@ -126,6 +128,13 @@ StandinServer::StandinServer(StandinOptions options)
     // the headers (about 40 ms on a kept-alive connection). Accepted sockets
     // take the option from the listening one.
     m_server->set_tcp_nodelay(true);
+    // The library's own options let a second server bind the same port
+    // (SO_REUSEPORT), which then shares the connections with the first:
+    // only a port left in TIME_WAIT may be taken again.
+    m_server->set_socket_options([](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+    });
     m_store = std::make_unique<StandinStore>(m_options.dataDir);
     installSwitchHandler();
     m_updates = std::make_unique<StandinUpdates>(*m_server, m_options.root);
@@ -307,21 +316,29 @@ std::string StandinServer::baseUrl() const
 
 bool StandinServer::start(int port)
 {
-    if (!m_store->isOpen())
+    m_error.clear();
+    if (!m_store->isOpen()) {
+        m_error = "cannot open the store in \"" + m_options.dataDir + "\" (" + m_store->error() + ")";
         return false;
+    }
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_stopping = false;
     }
-    if (port == 0) {
-        m_port = m_server->bind_to_any_port("127.0.0.1");
-        if (m_port < 0)
-            return false;
-    } else {
-        if (!m_server->bind_to_port("127.0.0.1", port))
-            return false;
-        m_port = port;
+    errno = 0;
+    const bool bound = port == 0 ? (m_port = m_server->bind_to_any_port("127.0.0.1")) >= 0
+                                 : m_server->bind_to_port("127.0.0.1", port);
+    if (!bound) {
+        const int error = errno;
+        m_port = 0;
+        const std::string address = "127.0.0.1:" + std::to_string(port);
+        m_error = error == EADDRINUSE ? address + " is already in use (is another server running there?)"
+                                      : "cannot listen on " + address
+                                            + (error != 0 ? std::string(" (") + std::strerror(error) + ")" : "");
+        return false;
     }
+    if (port != 0)
+        m_port = port;
     m_thread = std::thread([this] { m_server->listen_after_bind(); });
     // Requests that arrive before the loop runs wait in the listen backlog,
     // but callers expect a running server when start() returns.

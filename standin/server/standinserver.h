@@ -50,8 +50,10 @@ public:
     explicit StandinServer(StandinOptions options);
     ~StandinServer();
 
-    // Binds 127.0.0.1 on the port (0 picks a free one); false when it cannot.
+    // Binds 127.0.0.1 on the port (0 picks a free one); false when it cannot,
+    // a port another server listens on included, with error() saying why.
     bool start(int port);
+    const std::string& error() const { return m_error; }
     void stop();
     int port() const { return m_port; }
     // "http://127.0.0.1:<port>/" (https when it has a certificate).
@@ -104,6 +106,7 @@ private:
     StandinSwitches m_switches;
     std::thread m_thread;
     int m_port = 0;
+    std::string m_error;
     mutable std::mutex m_mutex;
     std::string m_lastCaptcha;
     std::condition_variable m_stopped;

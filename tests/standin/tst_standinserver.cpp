@@ -712,6 +712,25 @@ private slots:
         QVERIFY(second.store().accountByEmail(StandinStore::DemoEmail));
     }
 
+    // A second server on the port of a running one does not start, and says
+    // why: sharing the port, it would be handed some of the first one's
+    // connections. A port freed by a stop is taken again at once.
+    void aSecondServerCannotTakeARunningServersPort()
+    {
+        StandinOptions options;
+        options.root = m_server->root();
+        StandinServer second(options);
+        const int port = m_server->port();
+        QVERIFY(!second.start(port));
+        QVERIFY2(second.error().find("127.0.0.1:" + std::to_string(port) + " is already in use") != std::string::npos,
+                 second.error().c_str());
+        for (int i = 0; i < 4; ++i)
+            QVERIFY(get("/nothing"));
+        m_server->stop();
+        QVERIFY2(second.start(port), second.error().c_str());
+        QCOMPARE(second.port(), port);
+    }
+
     // A client that keeps a connection open with a request not yet whole
     // does not hold a stop for the server's read time (five seconds).
     void aStopEndsConnectionsKeptOpen()
