@@ -25,13 +25,24 @@ HtmlViewSheet::HtmlViewSheet(QWidget* parent)
     layout->addWidget(m_container);
     addCenterWidget(frame);
     connect(m_container, &WebViewContainer::signalScheme, this, &HtmlViewSheet::onSchemeChanged);
+    connect(m_container, &WebViewContainer::urlChanged, this, &HtmlViewSheet::onUrlChanged);
+    m_signInLimit = new QTimer(this);
+    m_signInLimit->setSingleShot(true);
+    m_signInLimit->setInterval(SignInLimitMs);
+    connect(m_signInLimit, &QTimer::timeout, this, &HtmlViewSheet::onLoadFinished);
     setToolbarVisible(false);
     homeButton->hide();
+}
+
+void HtmlViewSheet::setSignInLimit(int msecs)
+{
+    m_signInLimit->setInterval(msecs > 0 ? msecs : SignInLimitMs);
 }
 
 void HtmlViewSheet::userHide()
 {
     m_path.clear();
+    m_signInLimit->stop();
     VokSheet::userHide();
 }
 
@@ -40,14 +51,27 @@ void HtmlViewSheet::loadUrl(const QString& path, const QString& title)
     m_path = path;
     setTitle(title);
     VokSessionController* account = VokSessionController::instance();
-    // The server's reply to the sign-in post gives the web view its session.
+    // The server's reply to the sign-in post gives the web view its session:
+    // the page asked for is loaded after it (onUrlChanged()). Loaded earlier,
+    // it would cancel the post, or open without the session.
+    m_signInLimit->start();
     m_container->setHtml(VokWebPageText::signInDocument(AppPref::instance()->serverDomain(), account->email(),
                                                         account->password(), tr("Loading")));
-    QTimer::singleShot(SignInDelayMs, this, &HtmlViewSheet::onLoadFinished);
+}
+
+void HtmlViewSheet::onUrlChanged(const QUrl& url)
+{
+    // The sign-in document is shown from the program's folder; the first
+    // address of the server is the answer to its post.
+    if (!m_signInLimit->isActive()
+        || !VokWebPageText::isTrustedPage(url, QString(), AppPref::instance()->serverDomain()))
+        return;
+    onLoadFinished();
 }
 
 void HtmlViewSheet::onLoadFinished()
 {
+    m_signInLimit->stop();
     if (m_path.isEmpty())
         return;
     m_container->load(QUrl(AppPref::instance()->serverDomain() + m_path));

@@ -2,6 +2,8 @@
 
 #include "voksheet.h"
 
+class QTimer;
+class QUrl;
 class WebViewContainer;
 
 // The general web page of the main window: a page of the sync server's web
@@ -12,10 +14,15 @@ class HtmlViewSheet : public VokSheet
 {
     Q_OBJECT
 public:
-    // How long the sign-in post gets before the page itself is asked for.
-    static constexpr int SignInDelayMs = 1000;
+    // The page asked for is loaded once the web view's address moved on to
+    // the server's answer to the sign-in post; a post that gets no answer
+    // within this limit does not keep the page away.
+    static constexpr int SignInLimitMs = 15000;
 
     explicit HtmlViewSheet(QWidget* parent = nullptr);
+
+    // Another limit for the sign-in post (tests shorten it).
+    void setSignInLimit(int msecs);
 
     WebViewContainer* container() const { return m_container; }
     QString currentPath() const { return m_path; }
@@ -32,6 +39,10 @@ public slots:
     void onSchemeChanged(const QString& text);
 
 private:
+    void onUrlChanged(const QUrl& url);
+
     WebViewContainer* m_container = nullptr;
     QString m_path;
+    // Runs from the sign-in post until the server answered it.
+    QTimer* m_signInLimit = nullptr;
 };

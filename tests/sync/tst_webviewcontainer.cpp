@@ -150,6 +150,9 @@ private slots:
         QTRY_COMPARE(succeeded.count(), 1);
         const QString password = QStringLiteral("a\"b<c&d=%2");
         VokSessionController::instance()->setPassword(password);
+        // A server slow to answer the post: the page waits for the answer,
+        // which gives the web view its session.
+        QVERIFY(m_standin->setSwitch("/sync3/login/dumb", "stall:2500", 1));
         HtmlViewSheet sheet;
         sheet.show();
         sheet.loadUrl("site/feedback/app/vok_win", "Feedback");
@@ -161,9 +164,27 @@ private slots:
         // Then the page asked for.
         QTRY_COMPARE_WITH_TIMEOUT(sheet.container()->view()->url().toString(), m_standin->baseUrl() + "site/feedback/app/vok_win",
                                   20000);
+        // The server logs a request once it has answered it.
+        const QStringList paths = m_standin->paths();
+        QVERIFY2(paths.indexOf("/sync3/login/dumb") < paths.indexOf("/site/feedback/app/vok_win"),
+                 qPrintable(paths.join(' ')));
         QCOMPARE(sheet.currentPath(), QString("site/feedback/app/vok_win"));
         sheet.userHide();
         QVERIFY(sheet.currentPath().isEmpty());
+    }
+
+    // A sign-in post the server never answers keeps the page away only for
+    // the sheet's limit.
+    void webSignInWithoutAnAnswerOpensThePageAfterItsLimit()
+    {
+        QVERIFY(m_standin->setSwitch("/sync3/login/dumb", "stall:60000", 1));
+        HtmlViewSheet sheet;
+        sheet.setSignInLimit(1000);
+        sheet.show();
+        sheet.loadUrl("site/feedback/app/vok_win", "Feedback");
+        QTRY_COMPARE_WITH_TIMEOUT(sheet.container()->view()->url().toString(),
+                                  m_standin->baseUrl() + "site/feedback/app/vok_win", 20000);
+        QVERIFY(bodiesOf("/sync3/login/dumb").isEmpty());
     }
 
     void registrationRequestOfAPage_data()
