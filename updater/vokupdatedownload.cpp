@@ -13,6 +13,7 @@
 
 #include "cmd5.h"
 #include "vokdebuglog.h"
+#include "voktransferlimits.h"
 #include "vokutils.h"
 
 namespace {
@@ -56,7 +57,37 @@ bool replaceFile(const QString& from, const QString& to)
 VokUpdateDownload::VokUpdateDownload(QObject* parent)
     : QObject(parent)
     , m_network(new QNetworkAccessManager(this))
+    , m_packageLimits(new VokTransferLimits(TransferTimeoutMs, DeadlineMs, this))
+    , m_digestLimits(new VokTransferLimits(TransferTimeoutMs, DeadlineMs, this))
 {
+    const auto cutPackage = [this] {
+        // Whatever arrived, the package is not whole.
+        m_packageCut = true;
+        cut(m_packageReply, m_packageLimits);
+    };
+    connect(m_packageLimits, &VokTransferLimits::idleExceeded, this, cutPackage);
+    connect(m_packageLimits, &VokTransferLimits::deadlineExceeded, this, cutPackage);
+    const auto cutDigest = [this] { cut(m_digestReply, m_digestLimits); };
+    connect(m_digestLimits, &VokTransferLimits::idleExceeded, this, cutDigest);
+    connect(m_digestLimits, &VokTransferLimits::deadlineExceeded, this, cutDigest);
+}
+
+void VokUpdateDownload::setLimits(int idleMs, int deadlineMs)
+{
+    for (VokTransferLimits* limits : {m_packageLimits, m_digestLimits}) {
+        limits->setIdleLimit(idleMs);
+        limits->setDeadline(deadlineMs);
+    }
+}
+
+void VokUpdateDownload::cut(QPointer<QNetworkReply>& reply, VokTransferLimits* limits)
+{
+    qWarning() << "VokUpdateDownload: the transfer reached its time limit:"
+               << (reply ? reply->url().toString() : QString());
+    limits->stop();
+    // Reported by the reply as an error, through its finished().
+    if (reply)
+        reply->abort();
 }
 
 VokUpdateDownload::~VokUpdateDownload()
@@ -171,29 +202,44 @@ bool VokUpdateDownload::start(const QUrl& url, const QString& folder)
     }
     m_digest.clear();
     m_packageDone = m_digestDone = false;
-    m_packageError = m_writeError = m_digestValid = m_complete = false;
+    m_packageError = m_writeError = m_digestValid = m_complete = m_packageCut = false;
 
-    m_digestReply = get(digestUrl(url));
+    m_digestReply = get(digestUrl(url), m_digestLimits);
     connect(m_digestReply, &QNetworkReply::readyRead, this, &VokUpdateDownload::onDigestData);
     connect(m_digestReply, &QNetworkReply::finished, this, &VokUpdateDownload::onDigestFinished);
-    m_packageReply = get(url);
+    m_packageReply = get(url, m_packageLimits);
     connect(m_packageReply, &QNetworkReply::readyRead, this, &VokUpdateDownload::onPackageData);
     connect(m_packageReply, &QNetworkReply::downloadProgress, this, &VokUpdateDownload::onPackageProgress);
     connect(m_packageReply, &QNetworkReply::finished, this, &VokUpdateDownload::onPackageFinished);
     return true;
 }
 
-QNetworkReply* VokUpdateDownload::get(const QUrl& url)
+QNetworkReply* VokUpdateDownload::get(const QUrl& url, VokTransferLimits* limits)
 {
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setTransferTimeout(TransferTimeoutMs);
-    return m_network->get(request);
+    QNetworkReply* reply = m_network->get(request);
+    // Redirects are followed inside the reply: its limits hold for all of them.
+    limits->start();
+    // In this object's name: a dropped reply says nothing more to either.
+    connect(reply, &QNetworkReply::metaDataChanged, this, [reply, limits] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        limits->setExpectedBytes(length.isValid() ? length.toLongLong() : -1);
+    });
+    connect(reply, &QNetworkReply::downloadProgress, this, [limits, last = qint64(0)](qint64 received, qint64) mutable {
+        if (received > last)
+            limits->dataArrived(received - last);
+        last = received;
+    });
+    connect(reply, &QNetworkReply::finished, this, [limits] { limits->stop(); });
+    return reply;
 }
 
 void VokUpdateDownload::cancel()
 {
     m_verifying = false;
+    m_packageLimits->stop();
+    m_digestLimits->stop();
     dropReply(m_packageReply);
     dropReply(m_digestReply);
     m_packageFile.close();
@@ -233,7 +279,7 @@ void VokUpdateDownload::onPackageData()
 
 void VokUpdateDownload::onPackageProgress(qint64 received, qint64 total)
 {
-    if (received >= total)
+    if (received >= total && !m_packageCut)
         m_complete = true;
     emit progress(received, total);
 }
@@ -243,7 +289,7 @@ void VokUpdateDownload::onPackageFinished()
     if (m_packageReply->bytesAvailable() > 0)
         onPackageData();
     m_packageError = m_packageReply->error() != QNetworkReply::NoError;
-    if (m_writeError || !m_packageFile.flush())
+    if (m_writeError || m_packageCut || !m_packageFile.flush())
         m_complete = false;
     m_packageFile.close();
     m_packageReply->deleteLater();

@@ -8,7 +8,7 @@
 #include <QUrl>
 
 class QNetworkAccessManager;
-
+class VokTransferLimits;
 
 // Downloads an update package and the ".md5" file beside it, checks the one
 // against the other, and only then gives the package its final name. Both
@@ -47,6 +47,9 @@ public:
     static constexpr qint64 MinimumPackageSize = 102400;
     // A transfer that receives nothing for this long fails.
     static constexpr int TransferTimeoutMs = 60000;
+    // Each transfer's overall deadline: this, plus the time its length
+    // takes at the slowest rate allowed (VokTransferLimits).
+    static constexpr int DeadlineMs = 180000;
 
     explicit VokUpdateDownload(QObject* parent = nullptr);
     ~VokUpdateDownload() override;
@@ -60,6 +63,9 @@ public:
     // emitted for a cancelled download.
     void cancel();
     bool isRunning() const { return m_packageReply || m_digestReply || m_verifying; }
+    // Other limits for the transfers started from now on (tests shorten
+    // them).
+    void setLimits(int idleMs, int deadlineMs);
 
     // The final names (valid once start() succeeded).
     QString packagePath() const { return m_packagePath; }
@@ -83,7 +89,9 @@ signals:
     void finished(VokUpdateDownload::Outcome outcome);
 
 private:
-    QNetworkReply* get(const QUrl& url);
+    QNetworkReply* get(const QUrl& url, VokTransferLimits* limits);
+    // A transfer that reached a limit ends as one that was dropped.
+    void cut(QPointer<QNetworkReply>& reply, VokTransferLimits* limits);
     void onPackageData();
     void onPackageProgress(qint64 received, qint64 total);
     void onPackageFinished();
@@ -98,6 +106,8 @@ private:
     QNetworkAccessManager* m_network = nullptr;
     QPointer<QNetworkReply> m_packageReply;
     QPointer<QNetworkReply> m_digestReply;
+    VokTransferLimits* m_packageLimits = nullptr;
+    VokTransferLimits* m_digestLimits = nullptr;
     QString m_packagePath;
     QFile m_packageFile;
     QByteArray m_digest;
@@ -107,5 +117,6 @@ private:
     bool m_writeError = false;
     bool m_digestValid = false;
     bool m_complete = false;
+    bool m_packageCut = false;
     bool m_verifying = false;
 };

@@ -1,7 +1,6 @@
 #include "voksession.h"
 
 #include <atomic>
-#include <limits>
 
 #include <QAuthenticator>
 #include <QDebug>
@@ -59,17 +58,12 @@ int failureCode(int status)
 VokSession::VokSession(QObject* parent)
     : QObject(parent)
     , m_number(g_sessionCount++)
-    , m_idleLimit(g_defaultIdleLimit)
-    , m_deadline(g_defaultDeadline)
+    , m_limits(g_defaultIdleLimit, g_defaultDeadline, this)
 {
     AppPref* pref = AppPref::instance();
     m_userAgent = QStringLiteral("vok.%1/%2(%3)").arg(pref->appKey(), pref->appVersion(), Vok::osVersionName());
-    m_idleTimer.setSingleShot(true);
-    m_idleTimer.setTimerType(Qt::PreciseTimer);
-    connect(&m_idleTimer, &QTimer::timeout, this, &VokSession::onTimerOut);
-    m_deadlineTimer.setSingleShot(true);
-    m_deadlineTimer.setTimerType(Qt::PreciseTimer);
-    connect(&m_deadlineTimer, &QTimer::timeout, this, &VokSession::onDeadline);
+    connect(&m_limits, &VokTransferLimits::idleExceeded, this, &VokSession::onIdleExceeded);
+    connect(&m_limits, &VokTransferLimits::deadlineExceeded, this, &VokSession::onDeadlineExceeded);
 }
 
 VokSession::~VokSession()
@@ -82,7 +76,7 @@ VokSession::~VokSession()
 
 void VokSession::setIdleLimit(int msecs)
 {
-    m_idleLimit = msecs > 0 ? msecs : DefaultIdleLimitMs;
+    m_limits.setIdleLimit(msecs > 0 ? msecs : DefaultIdleLimitMs);
 }
 
 void VokSession::setDefaultIdleLimit(int msecs)
@@ -92,7 +86,7 @@ void VokSession::setDefaultIdleLimit(int msecs)
 
 void VokSession::setDeadline(int msecs)
 {
-    m_deadline = msecs > 0 ? msecs : DefaultDeadlineMs;
+    m_limits.setDeadline(msecs > 0 ? msecs : DefaultDeadlineMs);
 }
 
 void VokSession::setDefaultDeadline(int msecs)
@@ -102,7 +96,7 @@ void VokSession::setDefaultDeadline(int msecs)
 
 qint64 VokSession::allowedMs(int base, qint64 bytes)
 {
-    return qint64(base) + qMax<qint64>(bytes, 0) * 1000 / MinimumBytesPerSecond;
+    return VokTransferLimits::allowedMs(base, bytes);
 }
 
 QByteArray VokSession::formBody(const QMap<QString, QString>& fields)
@@ -283,8 +277,7 @@ void VokSession::watch(QNetworkReply* reply)
     m_authPassword.clear();
     // A redirect or a restarted range is a new reply of the same request:
     // the idle clock starts again, the deadline goes on.
-    m_idleClock.restart();
-    m_idleTimer.start(m_idleLimit);
+    m_limits.startReply();
     connect(reply, &QNetworkReply::readyRead, this, &VokSession::downloadReadyRead);
     connect(reply, &QNetworkReply::errorOccurred, this, &VokSession::onReplyError);
     connect(reply, &QNetworkReply::finished, this, &VokSession::onReplyFinished);
@@ -335,6 +328,7 @@ void VokSession::onMetaDataChanged()
         return;
     const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
     m_expectedBytes = length.isValid() ? length.toLongLong() : -1;
+    m_limits.setExpectedBytes(m_expectedBytes);
     if (!m_target.isOpen())
         return;
     if (status == 200 && m_resumeOffset > 0) {
@@ -375,7 +369,7 @@ void VokSession::downloadReadyRead()
     // A redirect's body is never part of the file.
     if (m_redirectReply || m_errorReply || !m_target.isOpen())
         return;
-    m_idleClock.restart();
+    m_limits.dataArrived(chunk.size());
     // On disk at once: a transfer cut here resumes from what was written.
     m_target.write(chunk);
     m_target.flush();
@@ -396,41 +390,26 @@ void VokSession::onDownloadProgress(qint64 received, qint64 total)
 void VokSession::startClocks()
 {
     m_failureReason.clear();
-    m_requestClock.restart();
-    m_deadlineTimer.start(m_deadline);
+    m_limits.start();
 }
 
 void VokSession::stopClocks()
 {
-    m_idleTimer.stop();
-    m_deadlineTimer.stop();
+    m_limits.stop();
 }
 
-void VokSession::onTimerOut()
+void VokSession::onIdleExceeded(qint64 idle)
 {
     if (!m_reply)
         return;
-    const qint64 idle = m_idleClock.elapsed();
-    if (idle < m_idleLimit) {
-        // Data came since the timer was armed: it waits for the rest.
-        m_idleTimer.start(int(m_idleLimit - idle));
-        return;
-    }
     qWarning() << "elapsed:" << idle;
     cutOff(tr("no data from the server for %1 seconds").arg((idle + 500) / 1000));
 }
 
-void VokSession::onDeadline()
+void VokSession::onDeadlineExceeded(qint64 elapsed)
 {
     if (!m_reply)
         return;
-    const qint64 elapsed = m_requestClock.elapsed();
-    const qint64 allowed = allowedMs(m_deadline, qMax(m_expectedBytes, m_writtenBytes));
-    if (elapsed < allowed) {
-        // The announced length, or what arrived meanwhile, allows more.
-        m_deadlineTimer.start(int(qMin<qint64>(allowed - elapsed, std::numeric_limits<int>::max())));
-        return;
-    }
     qWarning() << "VokSession: the request ran out of time after" << elapsed << "ms" << m_reply->url().toString();
     cutOff(tr("the transfer took longer than %1 seconds").arg((elapsed + 500) / 1000));
 }

@@ -2,14 +2,14 @@
 
 #include <atomic>
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QMap>
 #include <QObject>
 #include <QPointer>
 #include <QSslError>
-#include <QTimer>
 #include <QUrl>
+
+#include "voktransferlimits.h"
 
 class QAuthenticator;
 class QNetworkAccessManager;
@@ -18,11 +18,9 @@ class QNetworkReply;
 // One HTTP request at a time to the sync server, on the process-wide
 // manager. The body streams into a file (the session's spool file, or a
 // file named by the caller below the program's temporary folder) and is
-// read back with data(). A transfer without data for the idle limit is cut
-// when that limit has passed since its last data, and every request has an
-// overall deadline besides: a base allowance plus the time its announced
-// length (or, without one, what arrived) takes at a minimum rate, so a
-// reply that trickles a byte now and then ends too.
+// read back with data(). Every request has an idle limit and an overall
+// deadline (VokTransferLimits), so a reply that stalls or trickles a byte
+// now and then ends too.
 // Every request ends in exactly one of getSucceed(status) and
 // getFailed(code); a 404 counts as answered (getSucceed(404), empty body).
 // The code tells a server that answered with an error status (the status,
@@ -53,7 +51,7 @@ public:
     // The overall allowance of a request before its length is counted.
     static constexpr int DefaultDeadlineMs = 180000;
     // The slowest average rate a transfer may keep beyond that allowance.
-    static constexpr qint64 MinimumBytesPerSecond = 8192;
+    static constexpr qint64 MinimumBytesPerSecond = VokTransferLimits::MinimumBytesPerSecond;
 
     explicit VokSession(QObject* parent = nullptr);
     ~VokSession() override;
@@ -89,12 +87,12 @@ public:
     void setStaticRedirectsOnly(bool on) { m_staticRedirectsOnly = on; }
     bool staticRedirectsOnly() const { return m_staticRedirectsOnly; }
     void setIdleLimit(int msecs);
-    int idleLimit() const { return m_idleLimit; }
+    int idleLimit() const { return m_limits.idleLimit(); }
     // The idle limit of sessions made from now on (tests shorten it).
     static void setDefaultIdleLimit(int msecs);
     // The base of the overall deadline of each request.
     void setDeadline(int msecs);
-    int deadline() const { return m_deadline; }
+    int deadline() const { return m_limits.deadline(); }
     // The deadline base of sessions made from now on (tests shorten it).
     static void setDefaultDeadline(int msecs);
     // The milliseconds a request may take in all: the base, plus what its
@@ -118,8 +116,8 @@ signals:
     void authenticationRequired(QString& user, QString& password);
 
 private slots:
-    void onTimerOut();
-    void onDeadline();
+    void onIdleExceeded(qint64 idle);
+    void onDeadlineExceeded(qint64 elapsed);
     void onReplyError();
     void onReplyFinished();
     void onMetaDataChanged();
@@ -160,14 +158,7 @@ private:
     int m_number = 0;
     bool m_namedTarget = false;
     bool m_staticRedirectsOnly = true;
-    // Single shots, armed for the moment the limit would be reached and
-    // armed again for the rest when data moved it on.
-    QTimer m_idleTimer;
-    QElapsedTimer m_idleClock;
-    int m_idleLimit = DefaultIdleLimitMs;
-    QTimer m_deadlineTimer;
-    QElapsedTimer m_requestClock;
-    int m_deadline = DefaultDeadlineMs;
+    VokTransferLimits m_limits;
     QString m_failureReason;
     // The reply's status and whether its start was checked against the
     // resume offset.

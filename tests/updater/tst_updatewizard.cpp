@@ -1,6 +1,7 @@
 #include <memory>
 #include <mutex>
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QProcess>
@@ -72,6 +73,8 @@ private slots:
     void faultyDownloadEndsInOneMessageAndLeavesNothing();
     void leavingDuringTheDownloadLeavesNothing_data();
     void leavingDuringTheDownloadLeavesNothing();
+    void stuckTransfersEndAtTheirLimits_data();
+    void stuckTransfersEndAtTheirLimits();
     void versionThatIsNotNewerIsNeverDownloaded_data();
     void versionThatIsNotNewerIsNeverDownloaded();
     void unreachableServiceEndsWithItsMessage();
@@ -135,6 +138,7 @@ void TestUpdateWizard::init()
     m_skins = std::make_unique<FwTest::FixtureSkins>();
     m_server->updates().setSwitches(StandinUpdateSwitches());
     m_server->updates().clearRequests();
+    m_server->switches().clear();
 }
 
 void TestUpdateWizard::cleanup()
@@ -514,6 +518,53 @@ void TestUpdateWizard::leavingDuringTheDownloadLeavesNothing()
     QVERIFY2(dataFiles().isEmpty(), qPrintable(dataFiles().join(", ")));
     QCOMPARE(setting("update_version"), QString());
     QCOMPARE(setting("update_localpath"), QString());
+}
+
+// A server that never answers, or that trickles a byte now and then (which
+// no idle limit ever cuts), holds a transfer only until its limits: the
+// download ends and leaves nothing behind.
+void TestUpdateWizard::stuckTransfersEndAtTheirLimits_data()
+{
+    using Outcome = VokUpdateDownload::Outcome;
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("outcome");
+    QTest::newRow("package never answered") << PackageName << "stall:60000" << int(Outcome::Incomplete);
+    QTest::newRow("package trickles") << PackageName << "trickle:50" << int(Outcome::Incomplete);
+    QTest::newRow("digest never answered") << PackageName + ".md5"
+                                           << "stall:60000" << int(Outcome::BadPackage);
+    QTest::newRow("digest trickles") << PackageName + ".md5"
+                                     << "trickle:50" << int(Outcome::BadPackage);
+}
+
+void TestUpdateWizard::stuckTransfersEndAtTheirLimits()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, fault);
+    QFETCH(int, outcome);
+    const QByteArray bytes = packageBytes(150000);
+    QVERIFY(VokTest::writeFile(m_root->path() + "/download/" + PackageName, bytes));
+    QVERIFY(VokTest::writeFile(m_root->path() + "/download/" + PackageName + ".md5", md5Hex(bytes)));
+    StandinSwitch rule;
+    QVERIFY(StandinSwitch::parse(fault.toStdString(), rule));
+    m_server->switches().set("/download/" + file.toStdString(), rule);
+    QTemporaryDir folder;
+    VokUpdateDownload download;
+    download.setLimits(1000, 1500);
+    qRegisterMetaType<VokUpdateDownload::Outcome>();
+    QSignalSpy finished(&download, &VokUpdateDownload::finished);
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(
+        download.start(QUrl(QString::fromStdString(m_server->baseUrl()) + "download/" + PackageName), folder.path()));
+    QVERIFY(QTest::qWaitFor([&] { return !finished.isEmpty(); }, 30000));
+    QCOMPARE(int(finished.first().first().value<VokUpdateDownload::Outcome>()), outcome);
+    // Ended by its own limits, not by the server (a minute's stall, an
+    // endless trickle).
+    QVERIFY2(clock.elapsed() < 15000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(!download.isRunning());
+    QVERIFY2(QDir(folder.path()).entryList(QDir::Files).isEmpty(),
+             qPrintable(QDir(folder.path()).entryList(QDir::Files).join(", ")));
 }
 
 void TestUpdateWizard::versionThatIsNotNewerIsNeverDownloaded_data()

@@ -1,0 +1,75 @@
+#include "voktransferlimits.h"
+
+#include <limits>
+
+VokTransferLimits::VokTransferLimits(int idleLimitMs, int deadlineMs, QObject* parent)
+    : QObject(parent)
+    , m_idleTimer(this)
+    , m_idleLimit(idleLimitMs)
+    , m_deadlineTimer(this)
+    , m_deadline(deadlineMs)
+{
+    m_idleTimer.setSingleShot(true);
+    m_idleTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_idleTimer, &QTimer::timeout, this, &VokTransferLimits::onIdleTimer);
+    m_deadlineTimer.setSingleShot(true);
+    m_deadlineTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_deadlineTimer, &QTimer::timeout, this, &VokTransferLimits::onDeadlineTimer);
+}
+
+qint64 VokTransferLimits::allowedMs(int base, qint64 bytes)
+{
+    return qint64(base) + qMax<qint64>(bytes, 0) * 1000 / MinimumBytesPerSecond;
+}
+
+void VokTransferLimits::start()
+{
+    m_requestClock.restart();
+    m_deadlineTimer.start(m_deadline);
+    startReply();
+}
+
+void VokTransferLimits::startReply()
+{
+    m_expectedBytes = -1;
+    m_arrivedBytes = 0;
+    m_idleClock.restart();
+    m_idleTimer.start(m_idleLimit);
+}
+
+void VokTransferLimits::dataArrived(qint64 bytes)
+{
+    m_idleClock.restart();
+    m_arrivedBytes += bytes;
+}
+
+void VokTransferLimits::stop()
+{
+    m_idleTimer.stop();
+    m_deadlineTimer.stop();
+}
+
+void VokTransferLimits::onIdleTimer()
+{
+    const qint64 idle = m_idleClock.elapsed();
+    if (idle < m_idleLimit) {
+        // Data came since the timer was armed: it waits for the rest.
+        m_idleTimer.start(int(m_idleLimit - idle));
+        return;
+    }
+    stop();
+    emit idleExceeded(idle);
+}
+
+void VokTransferLimits::onDeadlineTimer()
+{
+    const qint64 elapsed = m_requestClock.elapsed();
+    const qint64 allowed = allowedMs(m_deadline, qMax(m_expectedBytes, m_arrivedBytes));
+    if (elapsed < allowed) {
+        // The announced length, or what arrived meanwhile, allows more.
+        m_deadlineTimer.start(int(qMin<qint64>(allowed - elapsed, std::numeric_limits<int>::max())));
+        return;
+    }
+    stop();
+    emit deadlineExceeded(elapsed);
+}
