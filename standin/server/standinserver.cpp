@@ -326,8 +326,13 @@ bool StandinServer::start(int port)
         m_stopping = false;
     }
     errno = 0;
-    const bool bound = port == 0 ? (m_port = m_server->bind_to_any_port("127.0.0.1")) >= 0
-                                 : m_server->bind_to_port("127.0.0.1", port);
+    bool bound = false;
+    if (port == 0) {
+        m_port = m_server->bind_to_any_port("127.0.0.1");
+        bound = m_port >= 0;
+    } else {
+        bound = m_server->bind_to_port("127.0.0.1", port);
+    }
     if (!bound) {
         const int error = errno;
         m_port = 0;
