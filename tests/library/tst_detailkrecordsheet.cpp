@@ -12,16 +12,17 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include "cardfixture.h"
 #include "detailkrecordsheet.h"
+#include "fakeclock.h"
 #include "fixturedata.h"
 #include "learnfixture.h"
 #include "mediafixture.h"
 #include "questionbase.h"
 #include "speaker.h"
 #include "vokkrecordmodel.h"
-#include "vokkrecordsource.h"
 #include "vokkrecords.h"
-#include "cardfixture.h"
+#include "vokkrecordsource.h"
 #include "voktest.h"
 
 using VokTest::DataFixture;
@@ -329,14 +330,14 @@ private slots:
 
     // A note removed from the followed notebook leaves the page: the item
     // that took its place shows, or the new last one; the last note gone
-    // closes the page.
+    // closes the page. The notebook lists the newest note first.
     void notesLeavingTheList_data()
     {
         QTest::addColumn<int>("notes");
         QTest::addColumn<int>("row");
         QTest::addColumn<int>("index");
         QTest::addColumn<QString>("question");
-        QTest::newRow("shown item: the next takes its place") << 3 << 1 << 1 << "word3";
+        QTest::newRow("shown item: the next takes its place") << 3 << 1 << 1 << "word1";
         QTest::newRow("last item: the new last") << 3 << 2 << 1 << "word2";
         QTest::newRow("only item: the page closes") << 1 << 0 << -1 << QString();
     }
@@ -349,8 +350,13 @@ private slots:
         makeBook(*m_fixture, 3);
         const QString notebook = m_fixture->addNotebookUser();
         m_model->setSource(Book, Words, VokKrecordModel::AllItems, 0);
-        for (const VokKrecord& item : m_model->rows().mid(0, notes))
+        // A second apart: notes of one second have no order of their own,
+        // and the wall clock could put a second between any two of them.
+        FakeClock clock;
+        for (const VokKrecord& item : m_model->rows().mid(0, notes)) {
             QVERIFY(VokKrecords::instance()->addNote(item));
+            clock.advanceSecs(1);
+        }
         openAt(notebook, row);
         QSignalSpy back(m_sheet.get(), &VokSheet::goBack);
         m_model->setData(m_model->index(row, 0), true, VokKrecordModel::CheckedRole);

@@ -144,7 +144,12 @@ QSqlDatabase DataFixture::open(const QString& file)
 bool DataFixture::exec(const QString& file, const QString& sql, const QVariantList& values)
 {
     QSqlQuery query(open(file));
-    query.prepare(sql);
+    // A statement that was not prepared says why, not "Parameter count
+    // mismatch" at its exec.
+    if (!query.prepare(sql)) {
+        qWarning() << "DataFixture::exec" << sql << query.lastError().text();
+        return false;
+    }
     for (const QVariant& value : values)
         query.addBindValue(value);
     if (!query.exec()) {
