@@ -4,9 +4,7 @@
 
 VokTransferLimits::VokTransferLimits(int idleLimitMs, int deadlineMs, QObject* parent)
     : QObject(parent)
-    , m_idleTimer(this)
     , m_idleLimit(idleLimitMs)
-    , m_deadlineTimer(this)
     , m_deadline(deadlineMs)
 {
     m_idleTimer.setSingleShot(true);

@@ -58,7 +58,7 @@ int failureCode(int status)
 VokSession::VokSession(QObject* parent)
     : QObject(parent)
     , m_number(g_sessionCount++)
-    , m_limits(g_defaultIdleLimit, g_defaultDeadline, this)
+    , m_limits(g_defaultIdleLimit, g_defaultDeadline)
 {
     AppPref* pref = AppPref::instance();
     m_userAgent = QStringLiteral("vok.%1/%2(%3)").arg(pref->appKey(), pref->appVersion(), Vok::osVersionName());
