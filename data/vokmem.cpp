@@ -671,15 +671,21 @@ int VokMem::mergeServerRows(const QStringList& lines, const QStringList& header,
         marks += QStringLiteral(",?");
     // Prepared once for the whole reply: a day's sync merges hundreds of
     // rows, each matched by the user's item (by its server id when it names
-    // none), then updated in place or added with the next local id.
-    QSqlQuery* byItem = VokStatementCache::query(db, QStringLiteral("select id from mems where uid = ? and krid = ?"));
-    QSqlQuery* byId = VokStatementCache::query(db, QStringLiteral("select id from mems where _id = ?"));
+    // none), then updated in place or added with the next local id. Most of
+    // them are the learner's own rows sent a moment ago and come back as
+    // they are: those only become synced, which rewrites no index.
+    const QString stored = names.mid(1, columns.size()).join(QLatin1Char(','));
+    QSqlQuery* byItem =
+        VokStatementCache::query(db, QStringLiteral("select id,%1 from mems where uid = ? and krid = ?").arg(stored));
+    QSqlQuery* byId = VokStatementCache::query(db, QStringLiteral("select id,%1 from mems where _id = ?").arg(stored));
     QSqlQuery* update = VokStatementCache::query(
         db, QStringLiteral("update mems set %1 where id = ?").arg(sets.join(QLatin1Char(','))));
+    QSqlQuery* synced =
+        VokStatementCache::query(db, QStringLiteral("update mems set \"sync\"=1,\"offset_failed\"=0 where id = ?"));
     QSqlQuery* insert = VokStatementCache::query(
         db, QStringLiteral("insert into mems (%1) select ifnull(max(id), 0) + 1%2,1,0 from mems")
                 .arg(names.join(QLatin1Char(',')), marks));
-    if (!byItem || !byId || !update || !insert) {
+    if (!byItem || !byId || !update || !synced || !insert) {
         qWarning() << "VokMem::update: the statements do not prepare" << db.lastError();
         errors += lines.size() - 1;
         return 0;
@@ -697,26 +703,37 @@ int VokMem::mergeServerRows(const QStringList& lines, const QStringList& header,
             ++errors;
             continue;
         }
-        const QString krid = kridField >= 0 ? values.at(kridField) : QString();
-        VokStatementRows lookup(krid.isEmpty() ? *byId : *byItem);
-        const QVariantList key = krid.isEmpty() ? QVariantList{idField >= 0 ? values.at(idField) : QStringLiteral("")}
-                                                : QVariantList{uid, krid};
-        const bool found = lookup.exec(key) && lookup.next();
-        const qint64 localId = found ? lookup.integer(0) : 0;
-        if (lookup.failed()) {
-            qWarning() << "VokMem::update" << lookup.lastError();
-            ++errors;
-            continue;
-        }
         QVariantList row;
         for (int c = 0; c < columns.size(); ++c) {
             // The memo travels with the field escapes, as it was sent.
             const QString& value = values.at(fields.at(c));
             row << (c == memoColumn ? vokutils::unescapeField(value) : value);
         }
-        if (found)
+        const QString krid = kridField >= 0 ? values.at(kridField) : QString();
+        bool found = false;
+        bool same = false;
+        qint64 localId = 0;
+        {
+            VokStatementRows lookup(krid.isEmpty() ? *byId : *byItem);
+            const QVariantList key = krid.isEmpty()
+                                         ? QVariantList{idField >= 0 ? values.at(idField) : QStringLiteral("")}
+                                         : QVariantList{uid, krid};
+            found = lookup.exec(key) && lookup.next();
+            if (lookup.failed()) {
+                qWarning() << "VokMem::update" << lookup.lastError();
+                ++errors;
+                continue;
+            }
+            localId = found ? lookup.integer(0) : 0;
+            same = found;
+            for (int c = 0; same && c < columns.size(); ++c)
+                same = !lookup.isNull(c + 1) && lookup.text(c + 1) == row.at(c).toString();
+        }
+        if (same)
+            row = QVariantList{localId};
+        else if (found)
             row << localId;
-        VokStatementRows write(found ? *update : *insert);
+        VokStatementRows write(same ? *synced : found ? *update : *insert);
         if (write.exec(row))
             write.next();
         if (write.failed()) {

@@ -119,6 +119,11 @@ qint64 VokStatementRows::integer(int column) const
     return sqlite3_column_int64(m_statement, column);
 }
 
+bool VokStatementRows::isNull(int column) const
+{
+    return sqlite3_column_type(m_statement, column) == SQLITE_NULL;
+}
+
 QString VokStatementRows::text(int column) const
 {
     const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));

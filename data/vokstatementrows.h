@@ -33,6 +33,7 @@ public:
     int columnCount() const;
     QString columnName(int column) const;
     qint64 integer(int column) const;
+    bool isNull(int column) const;
     // A null column reads as a null string, a number as its text.
     QString text(int column) const;
     // The UTF-8 bytes of a column, valid until the next step; empty for a
