@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
+#include <QTimer>
 
 #include "apppref.h"
 #include "downloader.h"
@@ -82,9 +83,7 @@ int VokStartup::run()
     if (qEnvironmentVariableIsSet(VokFirstPaint::MarkVariable))
         markFirstPaint();
     handOverToLogin();
-    // Installed packs made without some of the schema's indexes get them in
-    // the background, once the window is up.
-    VokPackIndexer::instance()->startOnce();
+    startBackgroundWork();
     const int code = m_app->exec();
     shutdown();
     return code;
@@ -228,6 +227,23 @@ void VokStartup::markFirstPaint()
         // Queued: the paint under way finishes first.
         QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     });
+}
+
+void VokStartup::startBackgroundWork()
+{
+    // Installed packs made without some of the schema's indexes get them in
+    // the background once the home page has drawn: begun earlier, the copies
+    // and index builds take a core and memory from the first paint. A window
+    // that never paints (started minimised) gets them after a while all the
+    // same.
+    auto* painted = new VokFirstPaint(m_window->mainSheet());
+    connect(painted, &VokFirstPaint::painted, this, &VokStartup::startPackIndexer, Qt::QueuedConnection);
+    QTimer::singleShot(BackgroundWorkDelayMs, this, &VokStartup::startPackIndexer);
+}
+
+void VokStartup::startPackIndexer()
+{
+    VokPackIndexer::instance()->startOnce();
 }
 
 void VokStartup::handOverToLogin()

@@ -17,9 +17,10 @@ class VokSignalWatcher;
 // The program from its start to its end. run() takes the steps in their
 // order: settings, language, skins and translations, the single-instance
 // decision, plug-ins, the database object, fonts and style, the command
-// line, the main window and the hand-off to the login, the event loop, and
-// the shutdown that leaves nothing behind. The steps are public so that tests
-// can take them one at a time.
+// line, the main window and the hand-off to the login, the background work
+// that waits for the first paint, the event loop, and the shutdown that
+// leaves nothing behind. The steps are public so that tests can take them
+// one at a time.
 class VokStartup : public QObject
 {
     Q_OBJECT
@@ -37,6 +38,8 @@ public:
     static constexpr int MaxIndexAttempts = 5;
     static constexpr int DefaultWidth = 320;
     static constexpr int DefaultHeight = 520;
+    // How long background work waits for a first paint that does not come.
+    static constexpr int BackgroundWorkDelayMs = 10000;
 
     // What must be chosen before the application object exists: high-DPI
     // scaling, widgets without OpenGL, the web engine's sandbox for root.
@@ -60,6 +63,8 @@ public:
     // the program (the start-up benchmark asks for it).
     void markFirstPaint();
     void handOverToLogin();
+    // Starts what the first page does not need once it has drawn.
+    void startBackgroundWork();
     void shutdown();
 
     MainWindow* mainWindow() const { return m_window.get(); }
@@ -77,6 +82,7 @@ public:
 
 private slots:
     void onQuitRequested();
+    void startPackIndexer();
 
 private:
     QtSingleApplication* m_app = nullptr;

@@ -9,7 +9,7 @@
 // a second floor, --bare-raster, is the bare window with the same attribute,
 // so the ratio against it shows what the program's own start costs. It
 // needs a display:
-//   cmake --build <build> --target vok vokbench_startup
+//   cmake --build <build> --target vokbench_startup
 //   xvfb-run -a -s "-screen 0 1280x800x24" <build>/bin/vokbench_startup [rounds]
 #include <cstdio>
 
@@ -71,17 +71,29 @@ int runBareWindow(int argc, char** argv, bool raster)
     return app.exec();
 }
 
-// The resident set of a running process in kilobytes; -1 when unknown.
-qint64 residentKb(qint64 pid)
+// A running process's resident set in kilobytes, and the part of it that is
+// pages of files (libraries, fonts), which other processes share; -1 when
+// unknown.
+struct Resident
 {
+    qint64 totalKb = -1;
+    qint64 fileKb = -1;
+};
+
+Resident residentOf(qint64 pid)
+{
+    Resident resident;
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     if (!status.open(QIODevice::ReadOnly))
-        return -1;
+        return resident;
     for (const QByteArray& line : status.readAll().split('\n')) {
+        const qint64 kb = line.mid(line.indexOf(':') + 1).trimmed().split(' ').value(0).toLongLong();
         if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+            resident.totalKb = kb;
+        else if (line.startsWith("RssFile:"))
+            resident.fileKb = kb;
     }
-    return -1;
+    return resident;
 }
 
 // The processor time all threads of a running process have spent, in
@@ -103,10 +115,10 @@ qint64 cpuNs(qint64 pid)
 }
 
 // Nanoseconds from the start of the process to its mark; -1 when it never
-// printed one. rssKb gets its resident set at the mark, cpu its processor
+// printed one. memory gets its resident set at the mark, cpu its processor
 // time.
 qint64 timeToMark(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment,
-                  qint64* rssKb = nullptr, qint64* cpu = nullptr)
+                  Resident* memory = nullptr, qint64* cpu = nullptr)
 {
     QProcess process;
     process.setProcessEnvironment(environment);
@@ -122,8 +134,8 @@ qint64 timeToMark(const QString& program, const QStringList& arguments, const QP
         out += process.readAllStandardOutput();
         if (out.contains(MarkLine)) {
             elapsed = timer.nsecsElapsed();
-            if (rssKb)
-                *rssKb = residentKb(process.processId());
+            if (memory)
+                *memory = residentOf(process.processId());
             if (cpu)
                 *cpu = cpuNs(process.processId());
             break;
@@ -164,12 +176,14 @@ int main(int argc, char** argv)
     QVector<qint64> rasterTimes;
     QVector<qint64> programMemory;
     QVector<qint64> rasterMemory;
+    QVector<qint64> programFiles;
+    QVector<qint64> rasterFiles;
     QVector<qint64> programCpu;
     QVector<qint64> rasterCpu;
     // Round -1 warms the disk cache and is not counted.
     for (int round = -1; round < rounds; ++round) {
         const qint64 bare = timeToMark(self, {QStringLiteral("--bare")}, base);
-        qint64 rasterKb = -1;
+        Resident rasterKb;
         qint64 rasterNs = -1;
         const qint64 raster = timeToMark(self, {QStringLiteral("--bare-raster")}, base, &rasterKb, &rasterNs);
         QTemporaryDir home;
@@ -186,7 +200,7 @@ int main(int argc, char** argv)
         QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         fresh.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
         fresh.insert(QStringLiteral("VOK_FIRST_PAINT_MARK"), QStringLiteral("1"));
-        qint64 programKb = -1;
+        Resident programKb;
         qint64 programNs = -1;
         const qint64 started = timeToMark(program, {}, fresh, &programKb, &programNs);
         if (bare < 0 || raster < 0 || started < 0) {
@@ -197,8 +211,10 @@ int main(int argc, char** argv)
             bareTimes << bare;
             rasterTimes << raster;
             programTimes << started;
-            programMemory << programKb;
-            rasterMemory << rasterKb;
+            programMemory << programKb.totalKb;
+            rasterMemory << rasterKb.totalKb;
+            programFiles << programKb.fileKb;
+            rasterFiles << rasterKb.fileKb;
             programCpu << programNs;
             rasterCpu << rasterNs;
         }
@@ -226,5 +242,9 @@ int main(int argc, char** argv)
     printf("  bare QMainWindow without GL:           %8.1f MB\n", rasterMb);
     printf("  ratio: %.2f x the bare window without GL (goal: within 1.3 x)\n",
            rasterMb > 0 ? programMb / rasterMb : 0.0);
+    // Pages of libraries and fonts are shared with every other process that
+    // maps them; the rest (heap, stacks, written data) is the process's own.
+    printf("  of which pages of files (libraries, fonts): program %.1f MB, bare window %.1f MB\n",
+           medianOf(programFiles) / 1024.0, medianOf(rasterFiles) / 1024.0);
     return 0;
 }

@@ -63,7 +63,9 @@ void VokBookListView::buildTree(bool fitRows)
 void VokBookListView::buildBookPage(const QString& bookId)
 {
     const VokBook book = VokBooks::instance()->bookById(bookId);
-    const bool listsSubBooks = VokAbstractModel::hasSubBooks(book.type);
+    // A book whose type may hold sub-books but holds none here shows no empty
+    // list block, just as a plain book.
+    const bool listsSubBooks = VokAbstractModel::hasSubBooks(book.type) && VokBooks::instance()->childBookCount(book) > 0;
 
     m_bar = new VokBookBarView(this);
     m_bar->setBook(bookId);

@@ -20,21 +20,22 @@
 
 #include "apppref.h"
 #include "fixturedata.h"
-#include "messageboxanswer.h"
-#include "loginsheet.h"
 #include "learnfixture.h"
 #include "learnsheet.h"
-#include "voklearncontroller.h"
+#include "loginsheet.h"
 #include "mainwindow.h"
+#include "messageboxanswer.h"
 #include "programhosts.h"
 #include "qtlocalpeer.h"
 #include "qtsingleapplication.h"
 #include "tovmessagebox.h"
 #include "vokdatabase.h"
 #include "vokdatahost.h"
+#include "voklearncontroller.h"
 #include "voklog.h"
-#include "vokreminderdata.h"
+#include "vokpackindexer.h"
 #include "vokremindercontroller.h"
+#include "vokreminderdata.h"
 #include "voksessioncontroller.h"
 #include "vokstartup.h"
 #include "voktest.h"
@@ -300,6 +301,7 @@ private slots:
     void editionChoosesLanguageAndTranslations();
 
     void firstStartOpensTheLoginPageAndTheVisitorEnters();
+    void packIndexerStartsOnceTheHomePageHasDrawn();
     void savedGeometryIsRestored();
     void theWindowStartsInsideTheScreen_data();
     void theWindowStartsInsideTheScreen();
@@ -445,6 +447,23 @@ void TestStartup::firstStartOpensTheLoginPageAndTheVisitorEnters()
     run.startup()->shutdown();
     QVERIFY2(!QFileInfo::exists(temp), "the program's temporary folder is still there");
     QVERIFY(!VokDatabase::hasInstance());
+}
+
+void TestStartup::packIndexerStartsOnceTheHomePageHasDrawn()
+{
+    InProcessRun run;
+    QVERIFY(run.prepare());
+    MainWindow* window = run.startup()->createMainWindow();
+    QSignalSpy started(VokPackIndexer::instance(), &QThread::started);
+    QSignalSpy finished(VokPackIndexer::instance(), &QThread::finished);
+    run.startup()->startBackgroundWork();
+    // Nothing runs beside the first paint.
+    QVERIFY(started.isEmpty());
+    QVERIFY(!VokPackIndexer::instance()->isRunning());
+    QVERIFY(QTest::qWaitForWindowExposed(window->outerWidget()));
+    // Well before the wait for a window that never paints ends.
+    QTRY_COMPARE_WITH_TIMEOUT(started.count(), 1, VokStartup::BackgroundWorkDelayMs / 2);
+    QTRY_COMPARE(finished.count(), 1);
 }
 
 void TestStartup::savedGeometryIsRestored()

@@ -493,6 +493,9 @@ void TstTemplates::catalogueAndAppPointToTheDemoBook()
     QCOMPARE(book.value(3).toInt(), items);
     QCOMPARE(book.value(5).toInt(), 1);
     QCOMPARE(book.value(6).toInt(), items);
+    // A plain book: a list of books chooses it as the current book instead
+    // of opening it as a folder of sub-books it does not have.
+    QCOMPARE(book.value(7).toInt(), 0);
     QCOMPARE(book.value(9).toInt(), 1);
     QCOMPARE(book.value(10).toString(), QStringLiteral("1"));
     QCOMPARE(book.value(11).toString(), QStringLiteral("1"));

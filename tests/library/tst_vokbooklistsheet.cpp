@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QLabel>
 #include <QLayout>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -311,24 +312,34 @@ private slots:
     void aCollectionPageHasItsBarChartAndList_data()
     {
         QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("withChild");
         QTest::addColumn<bool>("list");
-        QTest::newRow("plain book") << 0 << false;
-        QTest::newRow("collection") << 2 << true;
+        QTest::newRow("plain book") << 0 << false << false;
+        QTest::newRow("collection") << 2 << true << true;
+        // Nothing to list: no empty list block under the bar.
+        QTest::newRow("collection without sub-books") << 2 << false << false;
+        QTest::newRow("chapter type without chapters") << 1 << false << false;
     }
 
     void aCollectionPageHasItsBarChartAndList()
     {
         QFETCH(int, type);
+        QFETCH(bool, withChild);
         QFETCH(bool, list);
         DataFixture fixture;
         FakePackService packs;
         fixture.addBook("p", "Parent", 1, 1, "1", type);
+        if (withChild) {
+            fixture.addBook("c", "Child", 1, 1, "1", 0);
+            fixture.exec(fixture.booksFile(), "insert into books_collections (bkid, collection_id, ord) values ('c', 'p', 0)");
+        }
         VokBookListView view("p");
         QVERIFY(view.bar());
         QVERIFY(view.statWidget());
         // The chart counts the book, not its kbase.
         QVERIFY(!view.statWidget()->isKbaseMode());
         QCOMPARE(view.tree() != nullptr, list);
+        QCOMPARE(view.findChild<QLabel*>("subBooksTitle") != nullptr, list);
         QVERIFY(view.findChild<QFrame*>("bookContents"));
         QVERIFY(view.findChild<QFrame*>("statFrame"));
     }

@@ -26,6 +26,9 @@ const QString kBookFullName = QStringLiteral("Core English Words for Intermediat
 const QString kAuthorNick = QStringLiteral("Vok Editors");
 // Empty texts are stored as '' rather than NULL.
 const QString kEmpty = QStringLiteral("");
+// A book of items with neither chapters nor sub-books: the lists choose it
+// and learn it instead of opening it as a folder.
+constexpr int PlainBook = 0;
 const QString kEstimateName = QStringLiteral("Vocabulary Estimate");
 const QString kEstimateDescription = QStringLiteral(
     "Four graded word lists, from the commonest words on, that a vocabulary "
@@ -301,7 +304,7 @@ QVector<QPair<QString, QVariant>> DemoContent::bookRow(int id, const QString& bo
         {QStringLiteral("author_id"), DemoIds::id(DemoIds::Author, 1)},
         {QStringLiteral("item_count"), count}, {QStringLiteral("count"), count},
         {QStringLiteral("ts"), static_cast<qint64>(DemoIds::createdAt)},
-        {QStringLiteral("kbiid"), kbaseIid}, {QStringLiteral("type"), 1},
+        {QStringLiteral("kbiid"), kbaseIid}, {QStringLiteral("type"), PlainBook},
         {QStringLiteral("pkiid"), packIid}, {QStringLiteral("kbiids"), QString::number(kbaseIid)},
         {QStringLiteral("pkiids"), QString::number(packIid)}, {QStringLiteral("visible"), visible ? 1 : 0},
         {QStringLiteral("del"), 0}};
