@@ -2,8 +2,12 @@
 // with their statistics, synced by the learning-data job against the
 // in-process stand-in server (from the request to syncFinished), beside the
 // floor: the same body posted by a bare HTTP client on a kept-alive
-// connection and the same rows written back by plain SQLite in one
-// transaction. Then a user's first sync of 50,000 mems (--first-mems N), 20
+// connection, then the same 200 mem rows and 20 note rows written back by
+// plain SQLite (C interface, statements prepared once) into copies of mems
+// and of the notebook's krecords that carry the same indexes, in the same
+// two files, one transaction each (the few statistics rows are left out).
+// The job runs on one thread for every round, as the sync controller's
+// thread runs every sync of a session. Then a user's first sync of 50,000 mems (--first-mems N), 20
 // rounds (--first-rounds N): every round empties the user's mems and syncs
 // them all back from the server, beside the floor of the same round trip
 // and a plain insert of the rows; each round is checked to end with every
@@ -16,6 +20,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -71,6 +76,25 @@ bool learnADay(QSqlDatabase& user, QSqlDatabase& notebook, const QString& uid, i
     for (int kind = 0; kind < 5 && ok; ++kind)
         ok = VokMemStat::instance()->updateStatRecord(uid, kind, 1700000000u + 3600u * kind, 0, values);
     return ok;
+}
+
+// A copy of a table with copies of the table's indexes, so that the floor's
+// writes keep as many indexes as the program's writes keep; the number of
+// indexes copied, -1 on a failure.
+int copyWithIndexes(SqliteFloor& db, const QString& table, const QString& copy)
+{
+    if (!db.exec(QStringLiteral("create table %2 as select * from %1").arg(table, copy)))
+        return -1;
+    const QStringList indexes =
+        db.column("select sql from sqlite_master where type = 'index' and tbl_name = ? and sql is not null", {table});
+    static const QRegularExpression head(QStringLiteral("^CREATE INDEX (\\S+) ON (\\S+) "),
+                                         QRegularExpression::CaseInsensitiveOption);
+    for (QString sql : indexes) {
+        sql.replace(head, QStringLiteral("CREATE INDEX %1_\\1 ON %1 ").arg(copy));
+        if (!db.exec(sql))
+            return -1;
+    }
+    return int(indexes.size());
 }
 
 int intArgument(int argc, char** argv, const char* name, int fallback)
@@ -166,14 +190,15 @@ int main(int argc, char** argv)
     std::printf("a day: %d mems, %d notes, statistics of 5 periods; %d rounds\n", MemCount, NoteCount, Rounds);
 
     VokMemSync job;
-    // The floor's own connection, client and copy of the rows; statements
-    // prepared once.
-    ok = exec(user, "create table bench_floor as select * from mems");
-    QSqlDatabase plain = QSqlDatabase::addDatabase("QSQLITE", "floor");
-    plain.setDatabaseName(database->currentUserFile());
-    plain.open();
-    QSqlQuery write(plain);
-    write.prepare("update bench_floor set level = ?, ts = ?, sync = 1 where uid = ? and krid = ?");
+    // The floor's own connections, client and copies of the rows.
+    SqliteFloor floorMems(database->currentUserFile());
+    SqliteFloor floorNotes(notebook.databaseName());
+    const int memIndexes = copyWithIndexes(floorMems, "mems", "bench_floor");
+    const int noteIndexes = copyWithIndexes(floorNotes, "krecords", "bench_notes");
+    ok = ok && memIndexes > 0 && noteIndexes > 0;
+    std::printf("the floor's copies keep %d indexes of mems and %d of krecords\n", memIndexes, noteIndexes);
+    const QString writeMem = "update bench_floor set level = ?, ts = ?, sync = 1 where uid = ? and krid = ?";
+    const QString writeNote = "update bench_notes set answer = ?, ts = ?, sync = 1 where _id = ?";
     // The client takes the scheme, host and port without a path.
     std::string base = server.baseUrl();
     while (!base.empty() && base.back() == '/')
@@ -184,11 +209,14 @@ int main(int argc, char** argv)
     // The floor signs in as the job did: its requests do the server's work.
     const std::string cookie = floorSignIn(client);
     const httplib::Headers floorHeaders{{"Cookie", cookie}};
+    // One thread for every round, as the program's sync thread.
+    VokTest::SyncJobDriver driver(&job, true);
     QVector<qint64> syncTimes;
     QVector<qint64> floorTimes;
     // Where a day's sync spends its time: to the reply, and after it.
     QVector<qint64> toReply;
     QVector<qint64> applying;
+    QVector<qint64> floorTrips;
     int failures = 0;
     QElapsedTimer timer;
     for (int round = -1; round < Rounds && ok; ++round) {
@@ -206,22 +234,23 @@ int main(int argc, char** argv)
         if (!reply || reply->status != 200 || reply->body.find("sync_ts") == std::string::npos)
             std::fprintf(stderr, "the floor's request failed: %d %s\n", reply ? reply->status : -1,
                          reply ? reply->body.substr(0, 200).c_str() : "no answer");
-        plain.transaction();
-        for (int i = 0; i < MemCount; ++i) {
-            write.addBindValue(2);
-            write.addBindValue(1700000000 + round);
-            write.addBindValue(uid);
-            write.addBindValue(objectId(0xbb, i));
-            write.exec();
-        }
-        plain.commit();
+        const qint64 floorTrip = timer.nsecsElapsed();
+        floorNotes.exec("BEGIN IMMEDIATE");
+        for (int i = 0; i < NoteCount; ++i)
+            floorNotes.run(writeNote,
+                           {QStringLiteral("answer of day %1").arg(round), 1700000000 + round, objectId(0xcc, i)});
+        floorNotes.exec("COMMIT");
+        floorMems.exec("BEGIN IMMEDIATE");
+        for (int i = 0; i < MemCount; ++i)
+            floorMems.run(writeMem, {2 + round % 5, 1700000000 + round, uid, objectId(0xbb, i)});
+        floorMems.exec("COMMIT");
         const qint64 floorTime = timer.nsecsElapsed();
         timer.start();
         qint64 receivedAt = 0;
         const QMetaObject::Connection received = QObject::connect(
             &job, &VokDataSyncBase::syncDataReceived, &job, [&] { receivedAt = timer.nsecsElapsed(); },
             Qt::DirectConnection);
-        VokTest::SyncJobDriver driver(&job);
+        driver.clearEvents();
         if (!driver.runToEnd() || !driver.events().contains(QStringLiteral("finished 7")))
             ++failures;
         const qint64 syncTime = timer.nsecsElapsed();
@@ -230,6 +259,7 @@ int main(int argc, char** argv)
             syncTimes << syncTime;
             floorTimes << floorTime;
             toReply << receivedAt;
+            floorTrips << floorTrip;
             applying << syncTime - receivedAt;
         }
     }
@@ -242,8 +272,8 @@ int main(int argc, char** argv)
     std::printf("%-28s %10.2f ms   floor %8.2f ms   ratio %6.2f   goal 2.0 %s\n", "learning-data sync (a day)",
                 store / 1e6, floor / 1e6, floor > 0 ? store / floor : 0.0,
                 floor > 0 && store / floor <= 2.0 ? "met" : "MISSED");
-    std::printf("  of which to the reply %.2f ms, applying it %.2f ms\n", medianOf(toReply) / 1e6,
-                medianOf(applying) / 1e6);
+    std::printf("  of which to the reply %.2f ms, applying it %.2f ms; the floor's round trip %.2f ms\n",
+                medianOf(toReply) / 1e6, medianOf(applying) / 1e6, medianOf(floorTrips) / 1e6);
     if (failures || unsynced != 0)
         std::printf("%d runs failed, %d mems left unsynced\n", failures, unsynced);
     const bool dayOk = ok && failures == 0 && unsynced == 0;
@@ -252,7 +282,9 @@ int main(int argc, char** argv)
     // round the user's file has none and asks for all of them.
     const int firstMems = intArgument(argc, argv, "--first-mems", 50000);
     const int firstRounds = intArgument(argc, argv, "--first-rounds", 20);
-    ok = exec(user, "delete from mems") && exec(user, "drop table bench_floor");
+    floorMems.exec("drop table bench_floor");
+    floorNotes.exec("drop table bench_notes");
+    ok = exec(user, "delete from mems");
     ok = ok && user.transaction();
     for (int i = 0; i < firstMems && ok; ++i) {
         ok = exec(user,
@@ -261,10 +293,8 @@ int main(int argc, char** argv)
                   {i + 1, objectId(0xa1, i), uid, objectId(0xb1, i), 1 + i % 14, 1700086400 + i});
     }
     ok = ok && user.commit();
-    {
-        VokTest::SyncJobDriver upload(&job);
-        ok = ok && upload.runToEnd(300000) && upload.events().contains(QStringLiteral("finished 7"));
-    }
+    driver.clearEvents();
+    ok = ok && driver.runToEnd(300000) && driver.events().contains(QStringLiteral("finished 7"));
     if (!ok) {
         std::fprintf(stderr, "the first sync's mems did not reach the server\n");
         return 1;
@@ -273,7 +303,7 @@ int main(int argc, char** argv)
     QVector<qint64> firstTimes;
     QVector<qint64> firstFloorTimes;
     int firstFailures = 0;
-    SqliteFloor writer(database->currentUserFile());
+    SqliteFloor& writer = floorMems;
     writer.exec("create table if not exists bench_first as select * from mems where 0");
     QString firstPath;
     QByteArray firstWire;
@@ -303,7 +333,7 @@ int main(int argc, char** argv)
         exec(user, "delete from mems");
         exec(user, "delete from last_sync");
         timer.start();
-        VokTest::SyncJobDriver driver(&job);
+        driver.clearEvents();
         const bool ended = driver.runToEnd(300000);
         const qint64 time = timer.nsecsElapsed();
         QSqlQuery synced(user);

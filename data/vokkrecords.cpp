@@ -196,10 +196,10 @@ private:
                 record.link_id = rows.text(i);
                 break;
             case Field::LinkBkid:
-                record.link_bkid = rows.text(i);
+                record.link_bkid = rows.repeatedText(i);
                 break;
             case Field::Bkid:
-                record.bkid = rows.text(i);
+                record.bkid = rows.repeatedText(i);
                 break;
             case Field::Ts:
                 record.ts = uint(rows.integer(i));
@@ -287,13 +287,15 @@ void VokKrecords::readMem(const VokStatementRows& rows, VokMemRecord& mem, int f
     mem.id = int(rows.integer(first));
     mem.level = int(rows.integer(first + 1));
     mem.df = int(rows.integer(first + 2));
-    mem.memo = rows.text(first + 3);
+    // A page's mems mostly share their books, and their memos are mostly
+    // empty.
+    mem.memo = rows.repeatedText(first + 3);
     mem.ts = uint(rows.integer(first + 4));
     mem.nrt = uint(rows.integer(first + 5));
     mem.krid = rows.text(first + 6);
     mem.krid1 = rows.text(first + 7);
-    mem.bkid = rows.text(first + 8);
-    mem.bkid1 = rows.text(first + 9);
+    mem.bkid = rows.repeatedText(first + 8);
+    mem.bkid1 = rows.repeatedText(first + 9);
 }
 
 void VokKrecords::readMem(const QSqlQuery& query, VokMemRecord& mem, int first)

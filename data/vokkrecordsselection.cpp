@@ -629,30 +629,64 @@ QString VokKrecordsSelection::ownItemKey(const VokMemRecord& mem)
 QHash<QString, VokKrecord> VokKrecordsSelection::readOwnItems(const QVector<VokMemRecord>& mems)
 {
     // The first place findReviewKrecord() looks in, for a whole page at
-    // once: each book's items by their ids in one statement.
-    QHash<QString, QVariantList> idsByBook;
+    // once: the items of every book of one pack file by their ids in one
+    // statement. The list of ids is filled up with NULLs (which match no
+    // row) to a few fixed lengths, so that the statements are prepared once
+    // per connection.
+    constexpr int Step = 25;
+    constexpr int MostIds = 100;
+    struct Pack
+    {
+        QVariantList ids;
+        // The books that asked for an id: the item is each one's.
+        QHash<QString, QStringList> books;
+    };
+    QHash<int, Pack> packs;
+    QHash<QString, int> packOfBook;
     for (const VokMemRecord& mem : mems) {
         const QString& book = mem.bkid1.isEmpty() ? mem.bkid : mem.bkid1;
         const QString& id = mem.krid1.isEmpty() ? mem.krid : mem.krid1;
-        if (!book.isEmpty() && !id.isEmpty())
-            idsByBook[book] << id;
+        if (book.isEmpty() || id.isEmpty())
+            continue;
+        auto packId = packOfBook.constFind(book);
+        if (packId == packOfBook.constEnd())
+            packId = packOfBook.insert(book, m_krecords.placePackId(book));
+        if (packId.value() == 0)
+            continue;
+        Pack& pack = packs[packId.value()];
+        QStringList& books = pack.books[id];
+        if (books.isEmpty())
+            pack.ids << id;
+        books << book;
     }
     QHash<QString, VokKrecord> items;
-    for (auto it = idsByBook.constBegin(); it != idsByBook.constEnd(); ++it) {
-        VokPackConnection pack(m_krecords.placePackId(it.key()));
-        if (!pack.isOpen())
+    for (auto pack = packs.constBegin(); pack != packs.constEnd(); ++pack) {
+        VokPackConnection connection(pack.key());
+        if (!connection.isOpen())
             continue;
-        const QStringList columns = m_krecords.fieldsForQueryKrecord(pack.database());
+        const QStringList columns = m_krecords.fieldsForQueryKrecord(connection.database());
         if (columns.isEmpty())
             continue;
-        const VokSqlCondition in = VokSqlCondition::in(QStringLiteral("_id"), it.value());
+        const QVariantList& ids = pack.value().ids;
         QVector<VokKrecord> found;
-        m_krecords.getKrecordsBySql(pack.database(),
-                                    QStringLiteral("SELECT %1 FROM Krecords as Krecord WHERE %2")
-                                        .arg(columns.join(QLatin1String(", ")), in.text()),
-                                    in.values(), found, 0, QString());
-        for (const VokKrecord& record : qAsConst(found))
-            items.insert(it.key() + QLatin1Char('\n') + record._id, record);
+        for (int from = 0; from < ids.size(); from += MostIds) {
+            QVariantList values = ids.mid(from, MostIds);
+            const int length = (values.size() + Step - 1) / Step * Step;
+            QString marks;
+            marks.reserve(length * 2);
+            for (int i = 0; i < length; ++i)
+                marks += i ? QStringLiteral(",?") : QStringLiteral("?");
+            while (values.size() < length)
+                values << QVariant();
+            m_krecords.getKrecordsBySql(connection.database(),
+                                        QStringLiteral("SELECT %1 FROM Krecords as Krecord WHERE _id IN (%2)")
+                                            .arg(columns.join(QLatin1String(", ")), marks),
+                                        values, found, 0, QString());
+        }
+        for (const VokKrecord& record : qAsConst(found)) {
+            for (const QString& book : pack.value().books.value(record._id))
+                items.insert(book + QLatin1Char('\n') + record._id, record);
+        }
     }
     return items;
 }

@@ -1,5 +1,7 @@
 #include "vokmem.h"
 
+#include <functional>
+
 #include <QDebug>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -588,6 +590,8 @@ int VokMem::update(const QString& text, bool bulk, const UploadedRows* uploaded,
         if (!keep.isEmpty())
             qWarning() << "VokMem::update keeps" << keep.size() << "rows changed since the upload";
         const auto kept = [&](const QString& line) {
+            if (keep.isEmpty())
+                return false;
             const QStringList fields = line.split(',');
             return kridColumn >= 0 && fields.size() == header.size() && keep.contains(fields.at(kridColumn));
         };
@@ -618,31 +622,7 @@ int VokMem::update(const QString& text, bool bulk, const UploadedRows* uploaded,
             written = qAbs(VokSqlUtil::rowsToInsertSql(QStringLiteral("mems"), rows));
             errors += rows.size() - 1 - written;
         } else {
-            for (int i = 1; i < lines.size(); ++i) {
-                // An empty line (the text's last) is no row.
-                if (lines.at(i).isEmpty() || kept(lines.at(i)))
-                    continue;
-                QVariantMap row = VokSqlUtil::data(lines.at(i), header);
-                // A line that does not fit the header is no row either: it
-                // would otherwise become a row of flags only.
-                if (row.isEmpty()) {
-                    ++errors;
-                    continue;
-                }
-                // The memo travels with the field escapes, as it was sent.
-                if (row.contains(QStringLiteral("memo")))
-                    row.insert(QStringLiteral("memo"),
-                               vokutils::unescapeField(row.value(QStringLiteral("memo")).toString()));
-                const QString krid = row.value(QStringLiteral("krid")).toString();
-                const VokSqlCondition condition = krid.isEmpty() ? VokSqlCondition()
-                                                                 : VokSqlCondition("uid = ? and krid = ?", {uid, krid});
-                row.insert(QStringLiteral("sync"), 1);
-                row.insert(QStringLiteral("offset_failed"), 0);
-                if (VokSqlUtil::updateRow(QStringLiteral("mems"), row, condition) < 0)
-                    ++errors;
-                else
-                    ++written;
-            }
+            written = mergeServerRows(lines, header, uid, kept, errors);
         }
         qWarning() << "VokMem::update , total =" << lines.size();
         if (errors)
@@ -650,6 +630,120 @@ int VokMem::update(const QString& text, bool bulk, const UploadedRows* uploaded,
     }
     removeDuplicates();
     return errors ? -errors : written;
+}
+
+int VokMem::mergeServerRows(const QStringList& lines, const QStringList& header, const QString& uid,
+                            const std::function<bool(const QString&)>& kept, int& errors)
+{
+    const QSqlDatabase db = VokDatabase::instance()->connection();
+    // The columns of the header that mems has, each once (a repeated name
+    // takes its last value). The local id is the program's own, and every
+    // row the server answers is a synced one with no failures left over.
+    VokDatabase* database = VokDatabase::instance();
+    QStringList columns;
+    QVector<int> fields;
+    for (int i = 0; i < header.size(); ++i) {
+        const QString& name = header.at(i);
+        if (name == QLatin1String("id") || name == QLatin1String("sync") || name == QLatin1String("offset_failed")
+            || !database->isValidField(QStringLiteral("mems"), name, db))
+            continue;
+        const int at = columns.indexOf(name);
+        if (at >= 0) {
+            fields[at] = i;
+            continue;
+        }
+        columns << name;
+        fields << i;
+    }
+    const int kridField = header.lastIndexOf(QStringLiteral("krid"));
+    const int idField = header.lastIndexOf(QStringLiteral("_id"));
+    const int memoColumn = columns.indexOf(QStringLiteral("memo"));
+    QStringList sets;
+    QStringList names{QStringLiteral("\"id\"")};
+    for (const QString& column : qAsConst(columns)) {
+        sets << VokSqlUtil::quoted(column) + QStringLiteral("=?");
+        names << VokSqlUtil::quoted(column);
+    }
+    sets << QStringLiteral("\"sync\"=1") << QStringLiteral("\"offset_failed\"=0");
+    names << QStringLiteral("\"sync\"") << QStringLiteral("\"offset_failed\"");
+    QString marks;
+    for (int i = 0; i < columns.size(); ++i)
+        marks += QStringLiteral(",?");
+    // Prepared once for the whole reply: a day's sync merges hundreds of
+    // rows, each matched by the user's item (by its server id when it names
+    // none), then updated in place or added with the next local id. Most of
+    // them are the learner's own rows sent a moment ago and come back as
+    // they are: those only become synced, which rewrites no index.
+    const QString stored = names.mid(1, columns.size()).join(QLatin1Char(','));
+    QSqlQuery* byItem =
+        VokStatementCache::query(db, QStringLiteral("select id,%1 from mems where uid = ? and krid = ?").arg(stored));
+    QSqlQuery* byId = VokStatementCache::query(db, QStringLiteral("select id,%1 from mems where _id = ?").arg(stored));
+    QSqlQuery* update = VokStatementCache::query(
+        db, QStringLiteral("update mems set %1 where id = ?").arg(sets.join(QLatin1Char(','))));
+    QSqlQuery* synced =
+        VokStatementCache::query(db, QStringLiteral("update mems set \"sync\"=1,\"offset_failed\"=0 where id = ?"));
+    QSqlQuery* insert = VokStatementCache::query(
+        db, QStringLiteral("insert into mems (%1) select ifnull(max(id), 0) + 1%2,1,0 from mems")
+                .arg(names.join(QLatin1Char(',')), marks));
+    if (!byItem || !byId || !update || !synced || !insert) {
+        qWarning() << "VokMem::update: the statements do not prepare" << db.lastError();
+        errors += lines.size() - 1;
+        return 0;
+    }
+    int written = 0;
+    for (int i = 1; i < lines.size(); ++i) {
+        const QString& line = lines.at(i);
+        // An empty line (the text's last) is no row.
+        if (line.isEmpty() || kept(line))
+            continue;
+        const QStringList values = line.split(QLatin1Char(','));
+        // A line that does not fit the header is no row either: it would
+        // otherwise become a row of flags only.
+        if (values.size() != header.size()) {
+            ++errors;
+            continue;
+        }
+        QVariantList row;
+        for (int c = 0; c < columns.size(); ++c) {
+            // The memo travels with the field escapes, as it was sent.
+            const QString& value = values.at(fields.at(c));
+            row << (c == memoColumn ? vokutils::unescapeField(value) : value);
+        }
+        const QString krid = kridField >= 0 ? values.at(kridField) : QString();
+        bool found = false;
+        bool same = false;
+        qint64 localId = 0;
+        {
+            VokStatementRows lookup(krid.isEmpty() ? *byId : *byItem);
+            const QVariantList key = krid.isEmpty()
+                                         ? QVariantList{idField >= 0 ? values.at(idField) : QStringLiteral("")}
+                                         : QVariantList{uid, krid};
+            found = lookup.exec(key) && lookup.next();
+            if (lookup.failed()) {
+                qWarning() << "VokMem::update" << lookup.lastError();
+                ++errors;
+                continue;
+            }
+            localId = found ? lookup.integer(0) : 0;
+            same = found;
+            for (int c = 0; same && c < columns.size(); ++c)
+                same = !lookup.isNull(c + 1) && lookup.text(c + 1) == row.at(c).toString();
+        }
+        if (same)
+            row = QVariantList{localId};
+        else if (found)
+            row << localId;
+        VokStatementRows write(same ? *synced : found ? *update : *insert);
+        if (write.exec(row))
+            write.next();
+        if (write.failed()) {
+            qWarning() << "VokMem::update" << write.lastError();
+            ++errors;
+        } else {
+            ++written;
+        }
+    }
+    return written;
 }
 
 int VokMem::removeLocalRows(const QString& uid, const QStringList& krids)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QByteArray>
 #include <QHash>
 #include <QSet>
@@ -158,6 +160,11 @@ private:
     // The user's unsynced rows as the upload writes them: (krid, row text).
     QVector<QPair<QString, QByteArray>> unsyncedRowTexts(const QString& uid);
     QSet<QString> changedSinceUpload(const QString& uid, const UploadedRows& uploaded);
+    // Writes the server's rows (lines after the header) over the user's rows
+    // of the same items, or adds them; a row kept() stays as it is. The
+    // number written; errors grows by each row that could not be.
+    int mergeServerRows(const QStringList& lines, const QStringList& header, const QString& uid,
+                        const std::function<bool(const QString&)>& kept, int& errors);
     // Deletes the user's rows of these items; the number of failed deletes.
     int removeLocalRows(const QString& uid, const QStringList& krids);
     QVector<int> visibleKbaseIds() const;

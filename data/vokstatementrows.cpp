@@ -1,5 +1,7 @@
 #include "vokstatementrows.h"
 
+#include <cstring>
+
 #include <sqlite3.h>
 
 #include <QByteArray>
@@ -119,12 +121,33 @@ qint64 VokStatementRows::integer(int column) const
     return sqlite3_column_int64(m_statement, column);
 }
 
+bool VokStatementRows::isNull(int column) const
+{
+    return sqlite3_column_type(m_statement, column) == SQLITE_NULL;
+}
+
 QString VokStatementRows::text(int column) const
 {
     const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
     if (!bytes)
         return QString();
     return QString::fromUtf8(bytes, sqlite3_column_bytes(m_statement, column));
+}
+
+QString VokStatementRows::repeatedText(int column) const
+{
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
+    if (!bytes)
+        return QString();
+    const int size = sqlite3_column_bytes(m_statement, column);
+    if (column >= m_repeated.size())
+        m_repeated.resize(column + 1);
+    QPair<QByteArray, QString>& last = m_repeated[column];
+    if (last.first.size() != size || memcmp(last.first.constData(), bytes, size_t(size)) != 0) {
+        last.first = QByteArray(bytes, size);
+        last.second = QString::fromUtf8(bytes, size);
+    }
+    return last.second;
 }
 
 QLatin1String VokStatementRows::utf8(int column) const

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QByteArray>
 #include <QLatin1String>
+#include <QPair>
 #include <QString>
 #include <QVariantList>
+#include <QVector>
 
 class QSqlQuery;
 struct sqlite3_stmt;
@@ -33,8 +36,13 @@ public:
     int columnCount() const;
     QString columnName(int column) const;
     qint64 integer(int column) const;
+    bool isNull(int column) const;
     // A null column reads as a null string, a number as its text.
     QString text(int column) const;
+    // The same as text(), for a column whose rows mostly repeat one value
+    // (a page's book id): the string of the row before is given again while
+    // the bytes are the same, instead of being made anew for every row.
+    QString repeatedText(int column) const;
     // The UTF-8 bytes of a column, valid until the next step; empty for a
     // null column.
     QLatin1String utf8(int column) const;
@@ -45,4 +53,7 @@ private:
 
     sqlite3_stmt* m_statement = nullptr;
     QString m_error;
+    // repeatedText()'s value of the row before, per column: its bytes and
+    // its string.
+    mutable QVector<QPair<QByteArray, QString>> m_repeated;
 };

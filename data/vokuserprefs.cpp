@@ -78,6 +78,9 @@ VokUserPref VokUserPrefs::userPrefById(const QString& uid)
         read(6, pref.pause_yes);
         read(7, pref.pause_no);
     }
+    // The read ends here, not when the function returns: the prefs below are
+    // another statement, and the row is read whole.
+    query.finish();
     const QMap<QString, QString> stored = VokDbPrefs::instance()->values(defaults().keys());
     for (auto it = stored.constBegin(); it != stored.constEnd(); ++it) {
         pref.extras.insert(it.key(), it.value());

@@ -19,8 +19,6 @@
 namespace {
 const char* const MemTs = "mem_ts";
 const char* const DynamicDataPath = "sync3/dynamicData";
-// The name the user's notebook is attached under while a reply is applied.
-const char* const NotebookAlias = "sync_notebook";
 } // namespace
 
 VokMemSync::VokMemSync(QObject* parent)
@@ -172,28 +170,13 @@ bool VokMemSync::checkReply(const QStringList& kinds, const QStringList& parts)
     return memSeen;
 }
 
-bool VokMemSync::attachNotebook()
+QSqlDatabase VokMemSync::notebookConnection()
 {
     QSqlDatabase notebook;
     bool existed = false;
     if (m_notebookId.isEmpty() || !VokDatabase::instance()->openNotebookDatabase(notebook, m_notebookId, existed))
-        return false;
-    // A notebook left attached by a run that could not detach it goes first.
-    detachNotebook();
-    QSqlQuery attach(VokDatabase::instance()->connection());
-    attach.prepare(QStringLiteral("ATTACH DATABASE ? AS %1").arg(QLatin1String(NotebookAlias)));
-    attach.addBindValue(notebook.databaseName());
-    if (!attach.exec()) {
-        qWarning() << "VokMemSync: the notebook does not attach" << attach.lastError().text();
-        return false;
-    }
-    return true;
-}
-
-void VokMemSync::detachNotebook()
-{
-    QSqlQuery detach(VokDatabase::instance()->connection());
-    detach.exec(QStringLiteral("DETACH DATABASE %1").arg(QLatin1String(NotebookAlias)));
+        return QSqlDatabase();
+    return notebook;
 }
 
 bool VokMemSync::applyReply(const QString& reply)
@@ -204,24 +187,38 @@ bool VokMemSync::applyReply(const QString& reply)
     if (!checkReply(kinds, parts))
         return false;
     VokDatabase* database = VokDatabase::instance();
-    // The notebook's rows are written through the user connection, so that
-    // they share its one transaction.
-    const bool attached = attachNotebook();
-    if (attached)
+    // The notebook's rows go through this thread's own connection to the
+    // notebook, which stays open between syncs. Both files are written in
+    // transactions of their own, and a reply that cannot be applied whole
+    // rolls both back. The notebook commits first: should the user file's
+    // commit fail after it, the notes it took are the server's own rows and
+    // the user file's old "mem_ts" asks for them again next time.
+    m_notebook = notebookConnection();
+    const bool notebookOpen = m_notebook.isOpen();
+    if (notebookOpen)
         VokPackDatabases::instance()->acquire(-1);
-    const VokKrecordDbGuard notebookInUse(-1, attached);
+    const VokKrecordDbGuard notebookInUse(-1, notebookOpen);
     bool applied = false;
-    if (database->transaction()) {
+    const bool notebookBegun = notebookOpen && database->transaction(m_notebook);
+    bool notebookPending = notebookBegun;
+    if (notebookOpen && !notebookBegun) {
+        qWarning() << "VokMemSync: no transaction on the notebook";
+    } else if (!database->transaction()) {
+        qWarning() << "VokMemSync: no transaction on the user database";
+    } else {
         bool memSeen = false;
         applied = applyParts(kinds, parts, memSeen) && memSeen;
+        if (applied && notebookBegun) {
+            applied = database->commit(m_notebook);
+            notebookPending = !applied;
+        }
         applied = applied && database->commit();
         if (!applied)
             database->rollback();
-    } else {
-        qWarning() << "VokMemSync: no transaction on the user database";
     }
-    if (attached)
-        detachNotebook();
+    if (notebookPending)
+        database->rollback(m_notebook);
+    m_notebook = QSqlDatabase();
     if (applied) {
         // The server's mems may belong to any book: no kept learn count
         // stands once they are committed.
@@ -256,9 +253,9 @@ bool VokMemSync::applyParts(const QStringList& kinds, const QStringList& parts, 
             failures += VokMemStat::instance()->update(period, perKbase, part, firstSync, &sent);
         } else if (kind == QLatin1String("notes")) {
             qWarning() << "Syncing notebooks...";
-            failures += VokKrecords::instance()->applyServerNotes(
-                part, firstSync, VokDatabase::instance()->connection(),
-                QStringLiteral("%1.krecords").arg(QLatin1String(NotebookAlias)), &m_upload.notes);
+            // Without the user's notebook its notes cannot be written.
+            failures += VokKrecords::instance()->applyServerNotes(part, firstSync, m_notebook,
+                                                                  QStringLiteral("krecords"), &m_upload.notes);
         } else if (kind == QLatin1String("sync_ts")) {
             syncTs = part.toUInt();
         }

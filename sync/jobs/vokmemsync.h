@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QSqlDatabase>
 
 #include "vokdatasync.h"
 #include "vokkrecords.h"
@@ -11,8 +12,8 @@
 // The learning-data sync (type 7): one exchange uploads the user's changed
 // mems, the changed statistics of the five periods (overall and per kbase)
 // and the changed notebook notes, and applies the server's rows of the same
-// kinds from the reply, all in one transaction on the sync thread's
-// connection to the user's file with the user's notebook attached to it.
+// kinds from the reply, through the sync thread's connections to the user's
+// file and to the user's notebook, one transaction on each.
 //
 // What it promises the user's data:
 // - A run is for the user signed in when it starts: it builds the request
@@ -29,7 +30,9 @@
 //   sync time). A reply that cannot be applied whole (unreadable, without
 //   mems, a wrong value, a row that cannot be written, a failed commit), an
 //   error status or no answer changes nothing: no row, no flag, no
-//   "mem_ts"; the job fails.
+//   "mem_ts"; the job fails. The notebook commits before the user file:
+//   should the user file's commit fail after it, the notebook holds the
+//   server's own notes and the old "mem_ts" asks for them again.
 class VokMemSync : public VokDataSync
 {
     Q_OBJECT
@@ -72,14 +75,15 @@ private:
     static QString statisticsKey(int kind, bool perKbase);
     // The table a kind of the reply fills; empty for a kind that is skipped.
     static QString tableOfKind(const QString& kind);
-    // The user's notebook on the calling thread's user connection, as the
-    // attached database NotebookAlias; false when there is none.
-    bool attachNotebook();
-    void detachNotebook();
+    // The calling thread's connection to the run's user's notebook; invalid
+    // when the user has none.
+    QSqlDatabase notebookConnection();
 
     int m_step = 0;
     // The user of the run and that user's notebook.
     QString m_uid;
     QString m_notebookId;
     Upload m_upload;
+    // The notebook's connection while a reply is applied.
+    QSqlDatabase m_notebook;
 };

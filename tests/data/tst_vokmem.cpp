@@ -246,6 +246,50 @@ private slots:
         QCOMPARE(value(fixture, "select count(*) from mems"), 2);
     }
 
+    // A row the server sends back as it is stored becomes synced; a row
+    // that differs in any column, a stored NULL against an empty value
+    // included, takes the server's values.
+    void serverRowsAsStoredAndChanged_data()
+    {
+        QTest::addColumn<QString>("krid1");
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("as stored") << "x1" << 4 << "4|x1|a,b|1|0";
+        QTest::newRow("an empty value over NULL") << "" << 4 << "4||a,b|1|0";
+        QTest::newRow("another level") << "x1" << 6 << "6|x1|a,b|1|0";
+    }
+    void serverRowsAsStoredAndChanged()
+    {
+        QFETCH(QString, krid1);
+        QFETCH(int, level);
+        QFETCH(QString, after);
+        DataFixture fixture;
+        FixtureMem local = mem(Uid, "k1", 4);
+        local.memo = "a,b";
+        const int id = fixture.addMemRow(local);
+        fixture.exec(fixture.userFile(), "update mems set krid1 = ?, offset_failed = 2 where id = ?",
+                     {krid1.isEmpty() ? QVariant() : QVariant(QStringLiteral("x1")), id});
+        const QString serverId =
+            fixture.scalar(fixture.userFile(), "select _id from mems where id = ?", {id}).toString();
+        const QString text =
+            QStringLiteral("_id,uid,krid,level,df,ts,nrt,kbiid,bkid,krid1,memo\n%1,%2,k1,%3,0,%4,%5,1,%6,%7,"
+                           "a&dot;b\n")
+                .arg(serverId, Uid)
+                .arg(level)
+                .arg(local.ts)
+                .arg(local.nrt)
+                .arg(Book, krid1);
+        QCOMPARE(VokMem::instance()->update(text, false), 1);
+        QCOMPARE(fixture
+                     .scalar(fixture.userFile(),
+                             "select level || '|' || ifnull(krid1, 'NULL') || '|' || memo || '|' || sync || '|' || "
+                             "offset_failed from mems where id = ?",
+                             {id})
+                     .toString(),
+                 after);
+        QCOMPARE(value(fixture, "select count(*) from mems"), 1);
+    }
+
     // A first sync replaces every local row the server answers, in batches
     // of deletes and inserts: no row is left twice, none is lost, another
     // user's rows stay.

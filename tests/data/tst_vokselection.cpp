@@ -531,6 +531,50 @@ private slots:
                  3);
     }
 
+    // A kbase's page reads its items once per pack file, whatever the books:
+    // two books of one pack (one item asked by both) and a book of another
+    // pack each find their items, every item with its own mem.
+    void aKbasePageReadsItsItemsPackByPack()
+    {
+        DataFixture fixture;
+        FakeClock clock(QDateTime::fromSecsSinceEpoch(Now, Qt::UTC));
+        bookA(fixture);
+        const QString bookB = "5c00000000000000000b0002";
+        const QString bookC = "5c00000000000000000b0003";
+        fixture.addBook(bookB, "B", 3);
+        fixture.makePack(4, bookC, {FixtureItem("golf", "answer golf")});
+        fixture.addBook(bookC, "C", 4);
+        const QString golf = fixture.scalar(fixture.packsDir() + "/pack_4.rdb", "select _id from krecords").toString();
+        const struct
+        {
+            QString book;
+            QString krid;
+            QString item;
+        } rows[] = {{BookA, "mA", idOf(fixture, "rA")},
+                    {BookA, "mB", idOf(fixture, "rB")},
+                    {bookB, "mB2", idOf(fixture, "rB")},
+                    {bookC, "mG", golf}};
+        for (const auto& row : rows) {
+            FixtureMem m;
+            m.uid = Uid;
+            m.krid = row.krid;
+            m.level = 3;
+            m.nrt = Now - 100;
+            m.bkid = row.book;
+            m.bkid1 = row.book;
+            m.krid1 = row.item;
+            fixture.addMemRow(m);
+        }
+        QVector<VokKrecord> items;
+        int found = 0;
+        QCOMPARE(VokKrecords::instance()->getKrecordsOfReview(QString(), 1, items, found, VokSqlCondition(), 0, 0), 4);
+        QStringList got;
+        for (const VokKrecord& item : qAsConst(items))
+            got << item.mem.krid + "=" + item.question;
+        got.sort();
+        QCOMPARE(got, (QStringList{"mA=delta", "mB2=alpha", "mB=alpha", "mG=golf"}));
+    }
+
     void distractorPool_data()
     {
         QTest::addColumn<int>("kbiid");

@@ -24,10 +24,16 @@ namespace VokTest {
 //
 // events() lists the job's signals in order: "started 7", "received 7",
 // "finished 7", "failed 7", "error 5 <message>".
+//
+// With keepThread, one thread serves every run of the driver, as the sync
+// controller's thread serves every sync of a session: the job's connections
+// stay open from one run to the next instead of being opened again.
 class SyncJobDriver : public QThread
 {
 public:
-    explicit SyncJobDriver(VokDataSyncBase* job) : m_job(job)
+    explicit SyncJobDriver(VokDataSyncBase* job, bool keepThread = false)
+        : m_job(job)
+        , m_keepThread(keepThread)
     {
         const auto record = [this](const QString& event, bool wakes, bool ends) {
             QMutexLocker lock(&m_mutex);
@@ -73,24 +79,35 @@ public:
     // outcome signal within the time.
     bool runToEnd(int timeoutMs = 20000)
     {
-        {
-            QMutexLocker lock(&m_mutex);
-            m_ended = false;
-            m_stop = false;
-        }
-        start();
         // The event loop turns as the program's does, woken by each event: a
         // wait that polls between sleeps would add a sleep to every hop a
         // request makes through this thread (the request, its body, the
         // reply), which is most of a short sync's time.
         QEventLoop loop;
+        {
+            QMutexLocker lock(&m_mutex);
+            m_ended = false;
+            m_stop = false;
+            m_runDone = false;
+            m_go = true;
+            m_loop = &loop;
+            m_wake.wakeAll();
+        }
+        if (!isRunning())
+            start();
         QObject::connect(this, &QThread::finished, &loop, &QEventLoop::quit);
         QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-        if (!isFinished())
+        if (!runDone())
             loop.exec();
-        const bool done = isFinished();
+        bool done = runDone();
+        {
+            QMutexLocker lock(&m_mutex);
+            m_loop = nullptr;
+        }
         if (!done)
             stopAndWait();
+        else if (!m_keepThread)
+            wait();
         QMutexLocker lock(&m_mutex);
         return done && m_ended;
     }
@@ -119,6 +136,29 @@ protected:
         for (;;) {
             {
                 QMutexLocker lock(&m_mutex);
+                while (!m_go && !m_stop)
+                    m_wake.wait(&m_mutex);
+                if (m_stop)
+                    return;
+                m_go = false;
+            }
+            runOnce();
+            QMutexLocker lock(&m_mutex);
+            m_runDone = true;
+            if (m_loop)
+                QMetaObject::invokeMethod(m_loop, "quit", Qt::QueuedConnection);
+            if (!m_keepThread || m_stop)
+                return;
+        }
+    }
+
+private:
+    // One run of the job, to its outcome or until it goes quiet.
+    void runOnce()
+    {
+        for (;;) {
+            {
+                QMutexLocker lock(&m_mutex);
                 m_woken = false;
                 m_requested = false;
             }
@@ -133,7 +173,12 @@ protected:
         }
     }
 
-private:
+    bool runDone() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_runDone;
+    }
+
     void stopAndWait()
     {
         {
@@ -148,6 +193,7 @@ private:
     }
 
     VokDataSyncBase* m_job;
+    const bool m_keepThread;
     QVector<QMetaObject::Connection> m_connections;
     mutable QMutex m_mutex;
     QWaitCondition m_wake;
@@ -156,6 +202,12 @@ private:
     bool m_requested = false;
     bool m_ended = false;
     bool m_stop = false;
+    // A run was asked for (start() alone makes one run of a driver that does
+    // not keep its thread), and the thread's run is over.
+    bool m_go = !m_keepThread;
+    bool m_runDone = false;
+    // The loop runToEnd() waits in.
+    QEventLoop* m_loop = nullptr;
 };
 
 } // namespace VokTest

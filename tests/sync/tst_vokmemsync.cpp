@@ -259,6 +259,60 @@ private slots:
         QCOMPARE(m_fixture->scalar(notebookFile, "select sync from krecords where question = 'theirs'").toInt(), 1);
     }
 
+    // The reply's mems go to the user file, its notes to the notebook: a row
+    // that cannot be written in either file leaves both as they were, and
+    // the next run with a writable reply writes both.
+    void aRowThatCannotBeWrittenChangesNeitherFile_data()
+    {
+        QTest::addColumn<bool>("inNotebook");
+        QTest::newRow("a note") << true;
+        QTest::newRow("a mem") << false;
+    }
+    void aRowThatCannotBeWrittenChangesNeitherFile()
+    {
+        QFETCH(bool, inNotebook);
+        const QString notebook = m_fixture->addNotebookUser();
+        QVERIFY(VokMem::instance()->updateLastCommitTime(uid(), 5, "mem_ts"));
+        addMem(Krid2, 2);
+        QSqlDatabase notes;
+        bool existed = false;
+        QVERIFY(VokDatabase::instance()->openNotebookDatabase(notes, notebook, existed));
+        const QString notebookFile = notes.databaseName();
+        const QString note = "5c0000000000000000000e01";
+        QVERIFY(m_fixture->exec(notebookFile,
+                                "insert into krecords (id, _id, ref_id, kbiid, del, ts, sync, question) "
+                                "values (1, ?, ?, 1, 0, 1700000000, 1, 'mine')",
+                                {note, QString(Krid2)}));
+        const QString refuse = "create trigger refuse before update on %1 when new.%2 begin "
+                               "select raise(abort, 'refused'); end";
+        if (inNotebook)
+            QVERIFY(m_fixture->exec(notebookFile, refuse.arg("krecords", "question = 'theirs'")));
+        else
+            exec(refuse.arg("mems", "level = 7"));
+        CannedReplyServer server;
+        const QString reply = "mem,notes,sync_ts&|" + QString(MemHeader) + "\n" + memLine(Krid2, 7, 1700000000)
+                              + "&|_id,ref_id,kbiid,question,del,ts\n" + note + "," + Krid2
+                              + ",1,theirs,0,1700000050&|1700000100{error:0}";
+        server.answer("/sync3/dynamicData", reply.toUtf8());
+        VokMemSync job;
+        QCOMPARE(syncOnce(job).last(), QStringLiteral("failed 7"));
+        QCOMPARE(memTs(), 5u);
+        QCOMPARE(scalar("select level || ',' || sync from mems where krid = ?", {Krid2}).toString(), QString("2,0"));
+        QCOMPARE(m_fixture->scalar(notebookFile, "select question from krecords where _id = ?", {note}).toString(),
+                 QString("mine"));
+        QCOMPARE(VokDatabase::instance()->transactionDepth(), 0);
+
+        if (inNotebook)
+            QVERIFY(m_fixture->exec(notebookFile, "drop trigger refuse"));
+        else
+            exec("drop trigger refuse");
+        QCOMPARE(syncOnce(job).last(), QStringLiteral("finished 7"));
+        QCOMPARE(memTs(), 1700000100u);
+        QCOMPARE(scalar("select level || ',' || sync from mems where krid = ?", {Krid2}).toString(), QString("7,1"));
+        QCOMPARE(m_fixture->scalar(notebookFile, "select question from krecords where _id = ?", {note}).toString(),
+                 QString("theirs"));
+    }
+
     // An expired session is the controller's: no outcome, and the next run
     // starts from the request again.
     void anExpiredSessionLeavesTheRunToTheController()
