@@ -1,8 +1,11 @@
 #include "tovlineedit.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QToolButton>
+
+#include "vokwidgetutils.h"
 
 TovLineEdit::TovLineEdit(QWidget* parent)
     : QFrame(parent)
@@ -10,6 +13,8 @@ TovLineEdit::TovLineEdit(QWidget* parent)
     setObjectName(QStringLiteral("tovLineEdit"));
     setFrameStyle(0);
     m_lineEdit = new QLineEdit(this);
+    m_lineEdit->installEventFilter(this);
+    setProperty("focused", false);
     m_clearButton = new QToolButton(this);
     m_clearButton->setObjectName(QStringLiteral("lineEditClearBtn"));
     m_clearButton->setFocusPolicy(Qt::NoFocus);
@@ -23,6 +28,15 @@ TovLineEdit::TovLineEdit(QWidget* parent)
     layout->setSpacing(6);
     layout->addWidget(m_lineEdit);
     layout->addWidget(m_clearButton);
+}
+
+bool TovLineEdit::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_lineEdit && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+        setProperty("focused", event->type() == QEvent::FocusIn);
+        Vok::repolish(this);
+    }
+    return QFrame::eventFilter(watched, event);
 }
 
 void TovLineEdit::onClear()

@@ -5,7 +5,10 @@
 class QLineEdit;
 class QToolButton;
 
-// A line edit with a clear button that shows while there is text.
+// A line edit with a clear button that shows while there is text. The
+// frame is the field: the skin draws the border round both, whatever name
+// the page gives the frame, and marks the frame "focused" while the edit
+// has the focus.
 class TovLineEdit : public QFrame
 {
     Q_OBJECT
@@ -18,6 +21,9 @@ public:
 public slots:
     void onClear();
     void onEditChanged(const QString& text);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QLineEdit* m_lineEdit = nullptr;

@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 #include <QVariant>
 
@@ -54,7 +55,9 @@ void DictationQuestion::showQuestion()
     QuestionBase::showQuestion();
     m_peeked = false;
     m_prompter->setPromptText(krecord.question);
-    m_questionLabel->setText(QString(krecord.answer).replace(QLatin1String(";"), QLatin1String("; ")));
+    // One space after each ";", however many the meaning had there.
+    static const QRegularExpression semicolon(QStringLiteral(";\\s*"));
+    m_questionLabel->setText(QString(krecord.answer).replace(semicolon, QStringLiteral("; ")));
     setLabelTextVisible(m_questionLabel, true);
     m_questionLabel->installEventFilter(this);
     m_questionLabel->setCursor(Qt::PointingHandCursor);

@@ -33,6 +33,9 @@ LearnNotesPanel::LearnNotesPanel(QWidget* parent)
     cloudScroller->setObjectName(QStringLiteral("cloudScroller"));
     cloudScroller->setFrameShape(QFrame::NoFrame);
     cloudScroller->setWidgetResizable(true);
+    // One row of words is the least the cloud shows: a card that needs the
+    // height (a choice card at the largest font) may take the rest.
+    cloudScroller->setMinimumHeight(VokCloudWidget::WordBoxHeight);
     m_cloud = new VokCloudWidget(cloudScroller);
     cloudScroller->setWidget(m_cloud);
     m_tabs->addTab(cloudScroller, cloudIcon(), QCoreApplication::translate("LearnSheet", "cloud"));

@@ -23,9 +23,9 @@ void LearnOfflineTip::offer(QWidget* page, int kind)
     never->setObjectName(QStringLiteral("tipNeverAgain"));
     if (auto* buttons = box.buttonBox()->parentWidget()->layout())
         static_cast<QVBoxLayout*>(buttons)->insertWidget(0, never);
+    // No size fixed here: the box takes its size when it shows, with its
+    // title bar and the skin's font, and its tick box is part of it.
     box.setMaximumSize(10000, 10000);
-    box.adjustSize();
-    box.setFixedSize(box.size());
     const int result = box.execResult();
     page->setProperty(shownKey.constData(), true);
     if (result == QDialogButtonBox::Ok && never->isChecked())

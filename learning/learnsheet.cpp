@@ -90,7 +90,8 @@ LearnSheet::~LearnSheet()
     if (m_filteringApp)
         qApp->removeEventFilter(this);
     if (m_notesPanelOn && m_splitter)
-        AppPref::instance()->setValue(QStringLiteral("learn_splitter_state"), m_splitter->saveState());
+        AppPref::instance()->setValue(QStringLiteral("learn_splitter_state"),
+                                      m_userSplit.isEmpty() ? m_splitter->saveState() : m_userSplit);
     for (auto& entry : m_cards)
         delete entry.second;
     m_cards.clear();
@@ -196,6 +197,28 @@ void LearnSheet::restoreSplitter()
     const QByteArray state = AppPref::instance()->value(QStringLiteral("learn_splitter_state")).toByteArray();
     if (state.isEmpty() || !m_splitter->restoreState(state))
         m_splitter->setSizes({SplitterQuestion, SplitterNotes});
+    m_userSplit = m_splitter->saveState();
+}
+
+void LearnSheet::fitCardInView()
+{
+    if (!m_notesPanelOn || !m_currentCard || m_userSplit.isEmpty())
+        return;
+    m_splitter->restoreState(m_userSplit);
+    m_questionFrame->layout()->activate();
+    QLayout* card = m_midFrame->layout();
+    const int width = m_questionScroller->viewport()->width();
+    const int wanted = card->hasHeightForWidth() ? card->totalHeightForWidth(width) : card->totalSizeHint().height();
+    const int missing = wanted - m_questionScroller->viewport()->height();
+    QList<int> sizes = m_splitter->sizes();
+    if (missing <= 0 || sizes.size() < 2)
+        return;
+    const int lent = qMin(missing, sizes.at(1) - m_notesPanel->minimumSizeHint().height());
+    if (lent <= 0)
+        return;
+    sizes[0] += lent;
+    sizes[1] -= lent;
+    m_splitter->setSizes(sizes);
 }
 
 void LearnSheet::wire()
@@ -399,6 +422,7 @@ void LearnSheet::showItemCard(VokKrecord& item)
     }
     m_currentCard->createImagePanel(m_questionScroller->size());
     updateHotKeyTips(m_currentCard);
+    fitCardInView();
     // Every item starts at its question, wherever the last one was scrolled
     // (to its answer line, say).
     m_questionScroller->verticalScrollBar()->setValue(0);
@@ -712,6 +736,7 @@ void LearnSheet::onMoreSoftware()
 
 void LearnSheet::onSplitterMoved()
 {
+    m_userSplit = m_splitter->saveState();
 }
 
 bool LearnSheet::isSessionLive() const

@@ -168,6 +168,11 @@ private:
     void setupUi();
     QFrame* buildContent();
     void restoreSplitter();
+    // The card's question, all of a choice card's options with it, in view
+    // without scrolling: the word cloud below gives the card the height it
+    // lacks, down to the cloud's smallest size. The split the user chose
+    // comes back with the next card that fits in it.
+    void fitCardInView();
     void wire();
 
     // Start and items.
@@ -224,6 +229,9 @@ private:
     LearnHeader* m_header = nullptr;
     LearnInputFilter* m_input = nullptr;
     QSplitter* m_splitter = nullptr;
+    // The split the user chose (or the saved one), kept apart from the
+    // height a card borrows from the cloud.
+    QByteArray m_userSplit;
     QFrame* m_questionFrame = nullptr;
     QScrollArea* m_questionScroller = nullptr;
     QFrame* m_midFrame = nullptr;

@@ -41,6 +41,18 @@ qint64 rangeStart(const QByteArray& header)
     return match.hasMatch() ? match.captured(1).toLongLong() : -1;
 }
 
+// The language the user reads the program in, so that the server writes its
+// own texts (a refused login, a taken name) in it: the one start-up chose,
+// else the edition's.
+QByteArray acceptLanguage()
+{
+    AppPref* pref = AppPref::instance();
+    const QString language = pref->language();
+    if (!language.isEmpty())
+        return language.toLatin1();
+    return pref->isJapaneseEdition() ? QByteArrayLiteral("ja") : QByteArrayLiteral("zh");
+}
+
 int statusOf(const QNetworkReply* reply)
 {
     return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -207,8 +219,7 @@ bool VokSession::get(const QString& url, const QString& filePath, bool restart)
 
 void VokSession::issueGet(const QUrl& url)
 {
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    QNetworkRequest request = newRequest(url);
     if (m_namedTarget && m_resumeOffset > 0)
         request.setRawHeader("Range", QStringLiteral("bytes=%1-").arg(m_resumeOffset).toLatin1());
     // The public speech service answers browsers only.
@@ -216,9 +227,19 @@ void VokSession::issueGet(const QUrl& url)
     const QString speech
         = pref->value(QStringLiteral("tts_url"), pref->settingsFileValue(QStringLiteral("tts_url"))).toString().trimmed();
     const bool browser = !speech.isEmpty() && url.toString().startsWith(speech);
-    request.setRawHeader("user-agent", browser ? QByteArray(BrowserAgent) : m_userAgent.toUtf8());
+    if (browser)
+        request.setRawHeader("user-agent", QByteArray(BrowserAgent));
     connectManager();
     watch(NetworkAccessManager::instance()->get(request));
+}
+
+QNetworkRequest VokSession::newRequest(const QUrl& url) const
+{
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setRawHeader("user-agent", m_userAgent.toUtf8());
+    request.setRawHeader("Accept-Language", acceptLanguage());
+    return request;
 }
 
 bool VokSession::post(const QString& path, const QMap<QString, QString>& fields)
@@ -244,9 +265,7 @@ bool VokSession::post(const QString& path, const QByteArray& body, bool binary)
         text += QLatin1String("/init_mode:1");
     const QUrl url(text);
     qWarning() << "post:" << url.toString();
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setRawHeader("user-agent", m_userAgent.toUtf8());
+    QNetworkRequest request = newRequest(url);
     QByteArray wire = body;
     if (binary) {
         request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/octet-stream"));

@@ -14,6 +14,7 @@
 class QAuthenticator;
 class QNetworkAccessManager;
 class QNetworkReply;
+class QNetworkRequest;
 
 // One HTTP request at a time to the sync server, on the process-wide
 // manager. The body streams into a file (the session's spool file, or a
@@ -37,6 +38,9 @@ class QNetworkReply;
 // bytes=N-" from the last byte on disk; a server that answers 200 instead
 // gets the file written from the start, and a 206 that starts elsewhere
 // restarts the download.
+//
+// Every request names the language the user reads the program in
+// (Accept-Language), in which a server may write the texts of its replies.
 //
 // HTTP authentication is answered from the credentials stored for the
 // server; without them authenticationRequired() asks the receiver (the
@@ -131,6 +135,9 @@ private slots:
 private:
     bool prepareTarget(const QString& filePath, bool restart);
     QUrl requestUrl(const QString& url, bool exemptFiles) const;
+    // Every request of the session is made here: no redirects followed by
+    // the manager, the program's user agent and the user's language.
+    QNetworkRequest newRequest(const QUrl& url) const;
     void issueGet(const QUrl& url);
     void watch(QNetworkReply* reply);
     void release();

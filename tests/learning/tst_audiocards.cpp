@@ -375,6 +375,29 @@ private slots:
         QCOMPARE(finished.at(1).at(0).toBool(), true);
     }
 
+    // Each ";" of the meaning a dictation card asks for is followed by one
+    // space, whether the meaning had one there or not.
+    void dictationMeaningSpacesItsParts_data()
+    {
+        QTest::addColumn<QString>("meaning");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("without a space") << "n. a small animal;a pet" << "n. a small animal; a pet";
+        QTest::newRow("with a space") << "n. a small animal; a pet" << "n. a small animal; a pet";
+        QTest::newRow("several, spaced unevenly") << "v. to leave;  to give up;to quit"
+                                                  << "v. to leave; to give up; to quit";
+    }
+    void dictationMeaningSpacesItsParts()
+    {
+        QFETCH(QString, meaning);
+        QFETCH(QString, shown);
+        DictationQuestion card(3, nullptr);
+        VokKrecord krecord = word(6);
+        krecord.answer = meaning;
+        card.setKrecord(krecord);
+        card.showQuestion();
+        QCOMPARE(card.questionLabel()->text(), shown);
+    }
+
     void dictationCardTakesLettersAndNeedsCtrlForHotKeys()
     {
         auto* card = new DictationQuestion(3, nullptr);

@@ -2,13 +2,19 @@
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
+#include <QFrame>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include "apppref.h"
 #include "fixturedata.h"
 #include "learnofflinetip.h"
+#include "tovmainwindow.h"
 #include "tovmessagebox.h"
+#include "tovskinitemmodel.h"
+#include "vokapplication.h"
 #include "voktest.h"
 
 using VokTest::DataFixture;
@@ -53,6 +59,22 @@ class TestLearnOfflineTip : public QObject
         return shown;
     }
 
+    // The first of the box's texts and buttons that is smaller than it asks
+    // for or reaches outside the box; empty when none.
+    static QString cutWidget(QWidget* box)
+    {
+        QList<QWidget*> parts{box->findChild<QCheckBox*>(QStringLiteral("tipNeverAgain"))};
+        for (QAbstractButton* button : qobject_cast<TovMessageBox*>(box)->buttonBox()->buttons())
+            parts << button;
+        for (QWidget* part : parts) {
+            const QRect at(part->mapTo(box, QPoint(0, 0)), part->size());
+            const QSize wanted = part->sizeHint();
+            if (part->width() < wanted.width() || part->height() < wanted.height() || !box->rect().contains(at))
+                return QStringLiteral("\"%1\" is cut").arg(part->property("text").toString());
+        }
+        return QString();
+    }
+
 private slots:
     void init()
     {
@@ -62,6 +84,45 @@ private slots:
     }
 
     void cleanup() { m_fixture.reset(); }
+
+    // At the largest font of the program's skin the box, standing in the
+    // program's window as the program shows it, is as big as its text, its
+    // tick box and its button ask for.
+    void theBoxFitsItsContentAtTheLargestFont()
+    {
+        TovSkinItemModel* skins = TovSkinItemModel::instance();
+        skins->loadSkins(VokTest::binDir() + "/skin");
+        QVERIFY(skins->setCurrentSkin(VokTest::binDir() + "/skin/default?font_size_level=1"));
+        VokApplication::instance()->setSettings(AppPref::instance());
+        std::unique_ptr<TovMainWindow> window(new TovMainWindow);
+        window->setCentralWidget(new QWidget);
+        VokApplication::instance()->setMainWindow(window.get());
+        const auto noWindow = qScopeGuard([] { VokApplication::instance()->setMainWindow(nullptr); });
+        window->outerWidget()->setGeometry(0, 0, 740, 640);
+        window->showWindow(true);
+        QVERIFY(QTest::qWaitForWindowExposed(window->outerWidget()));
+        QString fault = QStringLiteral("no box showed");
+        QElapsedTimer shown;
+        QTimer checker;
+        checker.setInterval(20);
+        QObject::connect(&checker, &QTimer::timeout, [&] {
+            for (QWidget* widget : QApplication::allWidgets()) {
+                auto* box = qobject_cast<TovMessageBox*>(widget);
+                if (!box || !box->isVisible())
+                    continue;
+                if (!shown.isValid())
+                    shown.start();
+                fault = cutWidget(box);
+                // The box may settle its size after it shows, within a second.
+                if (fault.isEmpty() || shown.hasExpired(1000))
+                    box->buttonBox()->button(QDialogButtonBox::Ok)->click();
+            }
+        });
+        checker.start();
+        QWidget page;
+        LearnOfflineTip::offer(&page, LearnOfflineTip::NoSound);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    }
 
     void answersOfTheTip_data()
     {
@@ -92,5 +153,5 @@ private slots:
     }
 };
 
-VOK_TEST_MAIN(TestLearnOfflineTip)
+VOK_TEST_MAIN_APP(TestLearnOfflineTip)
 #include "tst_learnofflinetip.moc"

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
@@ -639,6 +640,33 @@ private slots:
         QVERIFY(VokTest::waitForMemsWriter());
         QCOMPARE(mem(1, "level").toInt(), firstStep());
         QCOMPARE(mem(2, "failed").toInt(), 1);
+    }
+
+    // At the largest font a choice card shows all its options without
+    // scrolling on a page of the window's first size: the word cloud below
+    // lends the card the height it lacks.
+    void aChoiceCardShowsAllItsOptions()
+    {
+        QVERIFY(VokTest::selectShippedSkin(QStringLiteral("default?font_size_level=1")));
+        const auto skin = qScopeGuard([] { VokTest::selectShippedSkin(); });
+        QVERIFY(VokDbPrefs::instance()->setValue(QStringLiteral("qtype"), QStringLiteral("1"), 0));
+        m_page->resize(740, 600);
+        startNewItems();
+        auto* choice = qobject_cast<ExamChoiceQuestion*>(page()->currentCard());
+        QVERIFY2(choice, "the user's question type asks for a choice");
+        auto* scroller = page()->findChild<QScrollArea*>(QStringLiteral("questionScroller"));
+        QVERIFY(scroller);
+        const QVector<QFrame*> options = choice->view()->optionFrames();
+        QCOMPARE(options.size(), 4);
+        const auto cutOption = [scroller, options]() -> int {
+            for (int i = 0; i < options.size(); ++i) {
+                const QRect shown(options.at(i)->mapTo(scroller->viewport(), QPoint(0, 0)), options.at(i)->size());
+                if (!scroller->viewport()->rect().contains(shown))
+                    return i;
+            }
+            return -1;
+        };
+        QTRY_COMPARE(cutOption(), -1);
     }
 
     // A wrong pick on a choice card marks the chosen option wrong and the

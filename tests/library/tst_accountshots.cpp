@@ -22,6 +22,7 @@
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTextEdit>
+#include <QToolButton>
 #include <QWebEngineView>
 
 #include "aboutdialog.h"
@@ -45,6 +46,7 @@
 #include "shotfixture.h"
 #include "speaker.h"
 #include "standinfixture.h"
+#include "tovlineedit.h"
 #include "tovmessagebox.h"
 #include "vokapplication.h"
 #include "vokcombobox.h"
@@ -118,9 +120,13 @@ class TestAccountShots : public QObject
         const auto name = [](QLineEdit* edit) {
             return edit->objectName().isEmpty() ? edit->parentWidget()->objectName() : edit->objectName();
         };
-        const int left = edits.first()->mapTo(page, QPoint(0, 0)).x();
+        // The field of a clearable edit is its frame, which draws the border.
+        const auto field = [](QLineEdit* edit) -> QWidget* {
+            return qobject_cast<TovLineEdit*>(edit->parentWidget()) ? edit->parentWidget() : edit;
+        };
+        const int left = field(edits.first())->mapTo(page, QPoint(0, 0)).x();
         for (QLineEdit* edit : edits) {
-            if (edit->mapTo(page, QPoint(0, 0)).x() != left)
+            if (field(edit)->mapTo(page, QPoint(0, 0)).x() != left)
                 return name(edit) + " does not line up with " + name(edits.first());
             const QStyleOptionFrame option = [edit] {
                 QStyleOptionFrame o;
@@ -131,8 +137,22 @@ class TestAccountShots : public QObject
             if (text.height() < edit->fontMetrics().height() || !edit->rect().contains(text)
                 || edit->fontMetrics().horizontalAdvance(edit->displayText()) > text.width())
                 return name(edit) + " cuts its text";
+            if (clearButtonOutside(edit))
+                return name(edit) + "'s clear button lies outside the field's border";
         }
         return QString();
+    }
+    // A clearable field draws one border round its text and its clear
+    // button: the same line on its left edge as on its right, beyond the
+    // button.
+    static bool clearButtonOutside(QLineEdit* edit)
+    {
+        auto* field = qobject_cast<TovLineEdit*>(edit->parentWidget());
+        if (!field || !field->clearButton()->isVisible())
+            return false;
+        const QImage image = field->grab().toImage();
+        const int y = image.height() / 2;
+        return image.pixel(0, y) != image.pixel(image.width() - 1, y);
     }
     LoginSheet* freshLoginSheet()
     {

@@ -15,11 +15,13 @@
 #include "mainframe.h"
 #include "mainsheet.h"
 #include "mainwindow.h"
+#include "vokdatabase.h"
 #include "vokmem.h"
 #include "vokremindercontroller.h"
 #include "voksharedlg.h"
-#include "vokuserremind.h"
+#include "voksingleton.h"
 #include "voktest.h"
+#include "vokuserremind.h"
 #include "windowfixture.h"
 
 using VokTest::DataFixture;
@@ -154,6 +156,64 @@ private slots:
         dialog()->closeDialogButton()->click();
         taskPanel()->onTaskInfoChanged(QVariant::fromValue(dueTasks(1, 4, 0)), 0, 0);
         QVERIFY(!dialog()->isVisible());
+    }
+
+    // The moment of a proposal is the settings', on disk while the program
+    // still runs: a program started again the same day, even after the
+    // first was killed, proposes nothing; the next day it proposes again.
+    void aRestartTheSameDayProposesNothing()
+    {
+        open(false);
+        const QString uid = AppPref::instance()->currentUserId();
+        AppPref::instance()->setValue(VokShareDlg::weeklyKey(uid), false);
+        AppPref::instance()->setValue(VokShareDlg::shownKey(uid), Never);
+        QVERIFY(proposalAfterLearning());
+        const QString store = AppPref::instance()->storeFileName();
+        QTRY_VERIFY2_WITH_TIMEOUT(storedText(store).contains(QStringLiteral("show_share=%1").arg(Start)),
+                                  qPrintable(storedText(store)), 1000);
+
+        restart();
+        QCOMPARE(AppPref::instance()->currentUserId(), uid);
+        m_clock->advanceSecs(8 * 3600);
+        QVERIFY(!proposalAfterLearning());
+
+        restart();
+        m_clock->advanceSecs(16 * 3600);
+        QVERIFY(proposalAfterLearning());
+    }
+
+private:
+    // A session of six items, then the task panel's next count: whether the
+    // share dialog opened.
+    bool proposalAfterLearning()
+    {
+        m_window->onLearnFinished(6, QString(), 0);
+        if (!QTest::qWaitFor([] { return VokReminderController::instance()->isIdle(); }, 5000))
+            return false;
+        QCoreApplication::processEvents();
+        const bool shown = dialog()->isVisible();
+        if (shown)
+            dialog()->closeDialogButton()->click();
+        return shown;
+    }
+
+    // The settings file as it lies on disk: a settings object of this
+    // process would also show what it has not written yet.
+    static QString storedText(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    // The window and every shared object go, as at the program's end, and
+    // come back on the same settings and data, as at its next start.
+    void restart()
+    {
+        VokShareDlg::destroyInstance();
+        VokTest::closeMainWindow(m_window);
+        VokSingletons::destroyAll();
+        VokDatabase::instance()->open();
+        m_window = VokTest::openMainWindow(QRect(0, 0, 820, 680));
     }
 };
 

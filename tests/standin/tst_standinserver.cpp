@@ -547,6 +547,48 @@ private slots:
         QCOMPARE(attempt("demo1234", QString::fromStdString(m_server->lastCaptchaCode())).value("error").toInt(-5), 0);
     }
 
+    // The texts of a refusal are in the language the client asks for;
+    // English without a header or for a language it does not write. The
+    // reply's fields are the same in each.
+    void refusalsSpeakTheAskedLanguage_data()
+    {
+        QTest::addColumn<QString>("accept");
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<QString>("session");
+        const QString english = QStringLiteral("Incorrect email or password.");
+        const QString chinese = QStringLiteral("邮箱或密码不正确。");
+        const QString japanese = QStringLiteral("メールアドレスまたはパスワードが正しくありません。");
+        QTest::newRow("none") << QString() << english << "Your session has expired, please log in.";
+        QTest::newRow("zh") << "zh" << chinese << "会话已过期，请重新登录。";
+        QTest::newRow("ja") << "ja" << japanese << "セッションの有効期限が切れました。もう一度ログインしてください。";
+        QTest::newRow("region and weights") << "zh-CN,zh;q=0.9,en;q=0.8" << chinese << "会话已过期，请重新登录。";
+        QTest::newRow("first known by weight") << "fr, ja;q=0.5, zh;q=0.3" << japanese
+                                               << "セッションの有効期限が切れました。もう一度ログインしてください。";
+        QTest::newRow("unknown") << "fr-FR" << english << "Your session has expired, please log in.";
+        QTest::newRow("refused") << "ja;q=0" << english << "Your session has expired, please log in.";
+    }
+    void refusalsSpeakTheAskedLanguage()
+    {
+        QFETCH(QString, accept);
+        QFETCH(QString, login);
+        QFETCH(QString, session);
+        httplib::Headers language = headers();
+        if (!accept.isEmpty())
+            language.emplace("Accept-Language", accept.toStdString());
+        const httplib::Result refused =
+            m_client->Post("/sync3/login", language,
+                           form({{"LoginForm[email]", "nobody@example.com"}, {"LoginForm[password]", "wrong"}}),
+                           "application/x-www-form-urlencoded");
+        const QJsonObject reply = json(refused);
+        QCOMPARE(reply.value("error").toInt(), 1);
+        QCOMPARE(reply.value("errors").toObject().keys(), QStringList{"password"});
+        QCOMPARE(reply.value("errors").toObject().value("password").toArray().first().toString(), login);
+        const QJsonObject expired =
+            json(m_client->Post("/sync3/dynamicData", language, "", "application/x-www-form-urlencoded"));
+        QCOMPARE(expired.value("error").toInt(), -1);
+        QCOMPARE(expired.value("errmsg").toString(), session);
+    }
+
     void checkCodeComesAsAnAddressThenAPicture()
     {
         const QJsonObject address = json(get("/sync3/captcha/refresh/1"));

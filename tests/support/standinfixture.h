@@ -59,12 +59,19 @@ public:
         m_server->http().set_logger([this](const httplib::Request& request, const httplib::Response&) {
             std::lock_guard<std::mutex> lock(m_requestsMutex);
             m_requests.append({QString::fromStdString(request.path), QByteArray::fromStdString(request.body)});
+            m_languages.append(QString::fromStdString(request.get_header_value("Accept-Language")));
         });
     }
     QList<QPair<QString, QByteArray>> requests()
     {
         std::lock_guard<std::mutex> lock(m_requestsMutex);
         return m_requests;
+    }
+    // The Accept-Language of each request kept, in the order of requests().
+    QStringList languages()
+    {
+        std::lock_guard<std::mutex> lock(m_requestsMutex);
+        return m_languages;
     }
     QStringList paths()
     {
@@ -88,6 +95,7 @@ private:
     bool m_started = false;
     std::mutex m_requestsMutex;
     QList<QPair<QString, QByteArray>> m_requests;
+    QStringList m_languages;
 };
 
 } // namespace VokTest

@@ -21,6 +21,21 @@
 using VokTest::DataFixture;
 using VokTest::StandinFixture;
 
+namespace {
+
+// The stand-in's refusal of a login in the two editions' languages.
+const QString WrongLoginChinese = QStringLiteral("邮箱或密码不正确。");
+const QString WrongLoginJapanese = QStringLiteral("メールアドレスまたはパスワードが正しくありません。");
+
+// The distribution files of the Japanese edition.
+void japaneseEdition(const QString& dir)
+{
+    VokTest::setIniValue(dir + "/settings.txt", "app_key", "vok-jp");
+    QFile::copy(dir + "/settings_vok.txt", dir + "/settings_vok-jp.txt");
+}
+
+} // namespace
+
 // The account controller against the in-process stand-in server: login and
 // the user information, the offline login on the local data, check codes,
 // registration and password forms with their replies and failures, and the
@@ -277,13 +292,43 @@ private slots:
             QTRY_COMPARE(failed.count(), attempt);
             QCOMPARE(controller()->errorKind() == VokSessionController::CheckCodeRequired, attempt == 3);
         }
-        QCOMPARE(failed.last().at(0).toString(), QStringLiteral("Incorrect email or password."));
+        QCOMPARE(failed.last().at(0).toString(), WrongLoginChinese);
         QCOMPARE(controller()->loginState(), int(VokSessionController::LoggedOut));
         const QString code = checkCode();
         QVERIFY(!code.isEmpty());
         QSignalSpy succeeded(controller(), &VokSessionController::loginSucceed);
         QVERIFY(controller()->login("demo@example.com", "demo1234", code, false));
         QTRY_COMPARE(succeeded.count(), 1);
+    }
+
+    // The server writes its texts in the edition's language: every request
+    // the session makes names it, and a refused login reads in it.
+    void requestsNameTheEditionsLanguage_data()
+    {
+        QTest::addColumn<bool>("japanese");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("Chinese edition") << false << WrongLoginChinese;
+        QTest::newRow("Japanese edition") << true << WrongLoginJapanese;
+    }
+    void requestsNameTheEditionsLanguage()
+    {
+        QFETCH(bool, japanese);
+        QFETCH(QString, refusal);
+        if (japanese) {
+            cleanup();
+            m_fixture.reset(new DataFixture(AppPref::visitorUserId(), true, QString(), japaneseEdition));
+            QVERIFY(AppPref::instance()->isJapaneseEdition());
+            m_standin.reset(new StandinFixture);
+            QVERIFY(m_standin->started());
+            m_standin->recordRequests();
+        }
+        QSignalSpy failed(controller(), &VokSessionController::loginFailed);
+        QVERIFY(controller()->login("demo@example.com", "wrong", QString(), false));
+        QTRY_COMPARE(failed.count(), 1);
+        QCOMPARE(failed.at(0).at(0).toString(), refusal);
+        loginDemo();
+        const QString language = japanese ? QStringLiteral("ja") : QStringLiteral("zh");
+        QCOMPARE(m_standin->languages(), QStringList({language, language, language}));
     }
 
     void checkCodePictureIsWritten()
@@ -329,11 +374,12 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<int>("kind");
         QTest::newRow("address and name taken: address first")
-            << "demo@example.com" << "demo" << true
-            << "Email has already been taken.\r\nUsername has already been taken." << 5;
-        QTest::newRow("name taken") << "fresh@example.com" << "demo" << true << "Username has already been taken." << 4;
-        QTest::newRow("wrong code") << "fresh@example.com" << "fresh" << false << "The verification code is incorrect."
-                                    << 5;
+            << "demo@example.com"
+            << "demo" << true << "该邮箱已被注册。\r\n该用户名已被使用。" << 5;
+        QTest::newRow("name taken") << "fresh@example.com"
+                                    << "demo" << true << "该用户名已被使用。" << 4;
+        QTest::newRow("wrong code") << "fresh@example.com"
+                                    << "fresh" << false << "验证码不正确。" << 5;
         QTest::newRow("accepted") << "fresh@example.com" << "fresh" << true << "" << 0;
     }
     void registrationRepliesNameTheirField()

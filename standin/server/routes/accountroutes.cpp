@@ -1,7 +1,8 @@
 // The account: login (with a check code after failed attempts), the web
 // sign-in, logout, registration, check codes, comments and the three
 // password forms. Replies are JSON: "error" 0 on success, otherwise a
-// message in "errmsg" and the per-field texts in "errors".
+// message in "errmsg" and the per-field texts in "errors", written in the
+// language the request asks for (standinmessages.h).
 #include <ctime>
 #include <random>
 #include <regex>
@@ -11,10 +12,12 @@
 #include <httplib.h>
 
 #include "captchaimage.h"
+#include "standinmessages.h"
 #include "standinreply.h"
 #include "standinroutes.h"
 #include "standinserver.h"
 
+using standinmessages::Message;
 using standinreply::addFieldError;
 using standinreply::failure;
 using standinreply::sendJson;
@@ -39,18 +42,21 @@ bool sameCode(const std::string& typed, const std::string& issued)
 }
 
 // Checks the typed check code against the session's, which is used up.
-void checkCode(StandinServer& server, const std::string& token, const std::string& typed, QJsonObject& errors)
+void checkCode(StandinServer& server, const httplib::Request& request, const std::string& token,
+               const std::string& typed, QJsonObject& errors)
 {
     if (!sameCode(typed, server.store().takeCaptcha(token)))
-        addFieldError(errors, QStringLiteral("verifycode"), QStringLiteral("The verification code is incorrect."));
+        addFieldError(errors, QStringLiteral("verifycode"), standinmessages::text(request, Message::WrongCheckCode));
 }
 
-void checkNewPassword(const std::string& password, const std::string& confirm, QJsonObject& errors)
+void checkNewPassword(const httplib::Request& request, const std::string& password, const std::string& confirm,
+                      QJsonObject& errors)
 {
     if (password.size() < MinPassword || password.size() > MaxPassword)
-        addFieldError(errors, QStringLiteral("password"), QStringLiteral("Password should be 6 to 16 characters."));
+        addFieldError(errors, QStringLiteral("password"), standinmessages::text(request, Message::PasswordLength));
     else if (password != confirm)
-        addFieldError(errors, QStringLiteral("password_confirm"), QStringLiteral("The passwords do not match."));
+        addFieldError(errors, QStringLiteral("password_confirm"),
+                      standinmessages::text(request, Message::PasswordsDiffer));
 }
 
 bool isEmail(const std::string& text)
@@ -84,10 +90,10 @@ void login(StandinServer& server, const httplib::Request& request, httplib::Resp
     const int failed = store.failedLogins(email);
     QJsonObject errors;
     if (failed >= AttemptsBeforeCheckCode)
-        checkCode(server, token, field(form, "LoginForm", "verifycode"), errors);
+        checkCode(server, request, token, field(form, "LoginForm", "verifycode"), errors);
     const std::optional<StandinStore::Account> account = store.accountByEmail(email);
     if (errors.isEmpty() && (!account || !store.checkPassword(account->uid, field(form, "LoginForm", "password"))))
-        addFieldError(errors, QStringLiteral("password"), QStringLiteral("Incorrect email or password."));
+        addFieldError(errors, QStringLiteral("password"), standinmessages::text(request, Message::WrongLogin));
     if (!errors.isEmpty()) {
         store.setFailedLogins(email, failed + 1);
         QJsonObject reply = failure(1, QString(), errors);
@@ -137,21 +143,21 @@ void registerAccount(StandinServer& server, const httplib::Request& request, htt
     const std::string password = field(form, "RegForm", "password");
     QJsonObject errors;
     if (!isEmail(email))
-        addFieldError(errors, QStringLiteral("email"), QStringLiteral("Email is not a valid email address."));
+        addFieldError(errors, QStringLiteral("email"), standinmessages::text(request, Message::BadEmail));
     else if (store.accountByEmail(email))
-        addFieldError(errors, QStringLiteral("email"), QStringLiteral("Email has already been taken."));
+        addFieldError(errors, QStringLiteral("email"), standinmessages::text(request, Message::EmailTaken));
     if (qs(username).trimmed().isEmpty())
-        addFieldError(errors, QStringLiteral("username"), QStringLiteral("Username cannot be blank."));
+        addFieldError(errors, QStringLiteral("username"), standinmessages::text(request, Message::UsernameBlank));
     else if (store.usernameTaken(username))
-        addFieldError(errors, QStringLiteral("username"), QStringLiteral("Username has already been taken."));
-    checkNewPassword(password, field(form, "RegForm", "password_confirm"), errors);
-    checkCode(server, token, field(form, "RegForm", "verifycode"), errors);
+        addFieldError(errors, QStringLiteral("username"), standinmessages::text(request, Message::UsernameTaken));
+    checkNewPassword(request, password, field(form, "RegForm", "password_confirm"), errors);
+    checkCode(server, request, token, field(form, "RegForm", "verifycode"), errors);
     if (!errors.isEmpty()) {
         sendJson(server, request, response, failure(1, QString(), errors));
         return;
     }
     if (store.createAccount(email, username, password).empty()) {
-        sendJson(server, request, response, failure(500, QStringLiteral("The account could not be stored.")));
+        sendJson(server, request, response, failure(500, standinmessages::text(request, Message::AccountNotStored)));
         return;
     }
     sendJson(server, request, response, standinreply::success());
@@ -186,8 +192,8 @@ void comment(StandinServer& server, const httplib::Request& request, httplib::Re
         return;
     QJsonObject errors;
     if (qs(field(form, "PostForm", "text")).trimmed().isEmpty())
-        addFieldError(errors, QStringLiteral("text"), QStringLiteral("Text cannot be blank."));
-    checkCode(server, server.sessionToken(request, response), field(form, "PostForm", "verifycode"), errors);
+        addFieldError(errors, QStringLiteral("text"), standinmessages::text(request, Message::TextBlank));
+    checkCode(server, request, server.sessionToken(request, response), field(form, "PostForm", "verifycode"), errors);
     if (!errors.isEmpty()) {
         sendJson(server, request, response, failure(1, QString(), errors));
         return;
@@ -208,10 +214,10 @@ void askForRecoverPassword(StandinServer& server, const httplib::Request& reques
         return;
     const std::string email = field(form, "AskForRecoverPasswordForm", "email");
     QJsonObject errors;
-    checkCode(server, server.sessionToken(request, response), field(form, "AskForRecoverPasswordForm", "verifycode"),
-              errors);
+    checkCode(server, request, server.sessionToken(request, response),
+              field(form, "AskForRecoverPasswordForm", "verifycode"), errors);
     if (errors.isEmpty() && !server.store().accountByEmail(email))
-        addFieldError(errors, QStringLiteral("email"), QStringLiteral("There is no account with this e-mail address."));
+        addFieldError(errors, QStringLiteral("email"), standinmessages::text(request, Message::NoAccountForEmail));
     if (!errors.isEmpty()) {
         sendJson(server, request, response, failure(1, QString(), errors));
         return;
@@ -228,14 +234,14 @@ void recoverPassword(StandinServer& server, const httplib::Request& request, htt
         return;
     const std::string password = field(form, "RecoverPasswordForm", "password");
     QJsonObject errors;
-    checkCode(server, server.sessionToken(request, response), field(form, "RecoverPasswordForm", "verifycode"),
+    checkCode(server, request, server.sessionToken(request, response), field(form, "RecoverPasswordForm", "verifycode"),
               errors);
-    checkNewPassword(password, field(form, "RecoverPasswordForm", "password_confirm"), errors);
+    checkNewPassword(request, password, field(form, "RecoverPasswordForm", "password_confirm"), errors);
     std::string email;
     if (errors.isEmpty()) {
         email = server.store().useTicket(field(form, "RecoverPasswordForm", "ticket"));
         if (email.empty())
-            addFieldError(errors, QStringLiteral("ticket"), QStringLiteral("The ticket code is wrong or used."));
+            addFieldError(errors, QStringLiteral("ticket"), standinmessages::text(request, Message::WrongTicket));
     }
     const std::optional<StandinStore::Account> account = server.store().accountByEmail(email);
     if (!errors.isEmpty() || !account || !server.store().setPassword(account->uid, password)) {
@@ -255,8 +261,9 @@ void changePassword(StandinServer& server, const httplib::Request& request, http
     const std::string password = field(form, "ChangePasswordForm", "password");
     QJsonObject errors;
     if (!server.store().checkPassword(uid, field(form, "ChangePasswordForm", "currentPassword")))
-        addFieldError(errors, QStringLiteral("currentPassword"), QStringLiteral("The current password is wrong."));
-    checkNewPassword(password, field(form, "ChangePasswordForm", "password_confirm"), errors);
+        addFieldError(errors, QStringLiteral("currentPassword"),
+                      standinmessages::text(request, Message::WrongCurrentPassword));
+    checkNewPassword(request, password, field(form, "ChangePasswordForm", "password_confirm"), errors);
     if (!errors.isEmpty() || !server.store().setPassword(uid, password)) {
         sendJson(server, request, response, failure(1, QString(), errors));
         return;

@@ -4,6 +4,7 @@
 
 #include <httplib.h>
 
+#include "standinmessages.h"
 #include "standinserver.h"
 
 namespace standinreply {
@@ -65,7 +66,8 @@ bool readForm(StandinServer& server, const httplib::Request& request, httplib::R
     const bool zlib = standintext::value(standintext::parseForm(query), "enc") == "zlib";
     if (standintext::requestForm(query, request.body, zlib, form))
         return true;
-    sendJson(server, request, response, failure(400, QStringLiteral("The compressed body cannot be read.")));
+    sendJson(server, request, response,
+             failure(400, standinmessages::text(request, standinmessages::Message::UnreadableBody)));
     return false;
 }
 
@@ -73,7 +75,8 @@ std::string signedIn(StandinServer& server, const httplib::Request& request, htt
 {
     const std::string uid = server.signedInUser(request);
     if (uid.empty())
-        sendJson(server, request, response, failure(-1, QStringLiteral("Your session has expired, please log in.")));
+        sendJson(server, request, response,
+                 failure(-1, standinmessages::text(request, standinmessages::Message::SessionExpired)));
     return uid;
 }
 

@@ -16,6 +16,7 @@
 #include <httplib.h>
 
 #include "standinfiles.h"
+#include "standinmessages.h"
 #include "standinplans.h"
 #include "standinreply.h"
 #include "standinroutes.h"
@@ -213,7 +214,8 @@ void dynamicData(StandinServer& server, const httplib::Request& request, httplib
         return storeNotes(store, uid, value(form, "notes"), syncTs);
     });
     if (!stored) {
-        sendJson(server, request, response, standinreply::failure(500, QStringLiteral("The rows were not stored.")));
+        sendJson(server, request, response,
+                 standinreply::failure(500, standinmessages::text(request, standinmessages::Message::RowsNotStored)));
         return;
     }
     const long long since = qs(value(form, "last_sync_time")).toLongLong();
@@ -295,7 +297,8 @@ void userInfo(StandinServer& server, const httplib::Request& request, httplib::R
     StandinStore& store = server.store();
     const std::optional<StandinStore::Account> account = store.accountById(uid);
     if (!account) {
-        sendJson(server, request, response, standinreply::failure(-1, QStringLiteral("Unknown account.")));
+        sendJson(server, request, response,
+                 standinreply::failure(-1, standinmessages::text(request, standinmessages::Message::UnknownAccount)));
         return;
     }
     const QVector<QJsonObject> uploaded = jsonRows(value(form, "userpref"));
@@ -361,7 +364,8 @@ void userExtendInfo(StandinServer& server, const httplib::Request& request, http
         return true;
     });
     if (!stored) {
-        sendJson(server, request, response, standinreply::failure(500, QStringLiteral("The rows were not stored.")));
+        sendJson(server, request, response,
+                 standinreply::failure(500, standinmessages::text(request, standinmessages::Message::RowsNotStored)));
         return;
     }
     const long long since = qs(value(form, "last_sync_time")).toLongLong();
