@@ -744,6 +744,10 @@
 <context>
     <name>MainSheet</name>
     <message>
+        <source>The notebook is for accounts only. Sign in to keep words in it.</source>
+        <translation>単語帳はアカウント専用です。単語を追加するにはログインしてください。</translation>
+    </message>
+    <message>
         <source>Home</source>
         <translation>ホーム</translation>
     </message>

@@ -743,6 +743,10 @@
 <context>
     <name>MainSheet</name>
     <message>
+        <source>The notebook is for accounts only. Sign in to keep words in it.</source>
+        <translation>生词本仅限账号用户使用。请登录后再加入单词。</translation>
+    </message>
+    <message>
         <source>Home</source>
         <translation>首页</translation>
     </message>
