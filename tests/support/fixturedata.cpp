@@ -162,10 +162,17 @@ bool DataFixture::exec(const QString& file, const QString& sql, const QVariantLi
 QVariant DataFixture::scalar(const QString& file, const QString& sql, const QVariantList& values)
 {
     QSqlQuery query(open(file));
-    query.prepare(sql);
+    if (!query.prepare(sql)) {
+        qWarning() << "DataFixture::scalar" << sql << query.lastError().text();
+        return QVariant();
+    }
     for (const QVariant& value : values)
         query.addBindValue(value);
-    if (!query.exec() || !query.next())
+    if (!query.exec()) {
+        qWarning() << "DataFixture::scalar" << sql << query.lastError().text();
+        return QVariant();
+    }
+    if (!query.next())
         return QVariant();
     return query.value(0);
 }
@@ -214,15 +221,18 @@ QString DataFixture::makePack(int packId, const QString& bookId, const QList<Fix
             insert.addBindValue(item.decoration);
             insert.addBindValue(1600000000 + n);
             insert.addBindValue(item.ord ? item.ord : n);
-            insert.exec();
+            if (!insert.exec())
+                qWarning() << "DataFixture::makePack" << file << insert.lastError().text();
         }
         QSqlQuery book(db);
         book.prepare(QStringLiteral("insert into books (id, _id, name, directions) values (1, ?, ?, ?)"));
         book.addBindValue(bookId);
         book.addBindValue(QStringLiteral("pack book"));
         book.addBindValue(QStringLiteral("read me"));
-        book.exec();
-        db.commit();
+        if (!book.exec())
+            qWarning() << "DataFixture::makePack" << file << book.lastError().text();
+        if (!db.commit())
+            qWarning() << "DataFixture::makePack" << file << db.lastError().text();
     }
     const QString name = "fixture:" + file;
     QSqlDatabase::database(name, false).close();
