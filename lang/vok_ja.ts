@@ -812,7 +812,7 @@
     </message>
     <message>
         <source>You do not have to learn the course entry.</source>
-        <translation>学習する項目がありません。</translation>
+        <translation>このブックにはまだ学習した項目がありません。先に学習してください。</translation>
     </message>
     <message>
         <source>%1 exams history</source>
@@ -836,7 +836,7 @@
     </message>
     <message>
         <source>Please does not sync.</source>
-        <translation>同期しないでください。</translation>
+        <translation>同期したばかりです。</translation>
     </message>
     <message>
         <source>Please try %1 seconds later.</source>
