@@ -220,9 +220,11 @@ int VokKrecordsSelection::rankIdsPage(const QString& bkid, int kbiid, int select
     // Items never learned are those without a mem of the user.
     const QString sql = rankIdsStatement(pack.alias(), where.text(), selector == -101, cursor.started);
     QSqlQuery* query = VokStatementCache::query(db, sql);
+    // A statement that cannot run (a lock held too long, a pack changed under
+    // it) is not an empty list: -1 sends the caller to the whole listing.
     if (!query) {
         qWarning() << "VokKrecords::rankIdsPage:" << sql << "," << db.lastError();
-        return 0;
+        return -1;
     }
     QVariantList values = QVariantList{m_uid} + where.values();
     if (cursor.started)
@@ -231,7 +233,7 @@ int VokKrecordsSelection::rankIdsPage(const QString& bkid, int kbiid, int select
     VokStatementRows rows(*query);
     if (!rows.exec(values)) {
         qWarning() << "VokKrecords::rankIdsPage:" << sql << "," << rows.lastError();
-        return 0;
+        return -1;
     }
     int added = 0;
     while (rows.next()) {
@@ -244,9 +246,9 @@ int VokKrecordsSelection::rankIdsPage(const QString& bkid, int kbiid, int select
     }
     if (rows.failed()) {
         qWarning() << "VokKrecords::rankIdsPage:" << sql << "," << rows.lastError();
-        // A failed read ends the list rather than asking again forever.
+        // The caller lists the book whole in place of the pages read so far.
         cursor.done = true;
-        return added;
+        return -1;
     }
     cursor.done = added < limit;
     return added;

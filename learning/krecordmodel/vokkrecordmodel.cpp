@@ -483,7 +483,9 @@ void VokKrecordModel::readIds(int wanted)
         } else {
             read = VokKrecords::instance()->rankIdsPage(m_bookId, m_kbiid, m_rankSelector, m_idCursor, limit, m_ids);
             if (read < 0) {
-                // A list that cannot be read in pages comes whole.
+                // A list that cannot be read in pages comes whole, in the
+                // same book order as the pages read before it.
+                m_ids.clear();
                 VokKrecords::instance()->reviewCount(m_bookId, m_kbiid, m_ids, 0, m_rankSelector, false, false);
                 m_idCursor.done = true;
             }

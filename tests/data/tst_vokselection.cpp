@@ -1,4 +1,6 @@
+#include <sqlite3.h>
 #include <QSet>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QtTest>
@@ -90,6 +92,12 @@ QSet<QString> refSet(const QVector<VokKrecord>& records)
     return refs;
 }
 
+// Refuses every read, as a statement that cannot run would fail.
+int denySelects(void*, int action, const char*, const char*, const char*, const char*)
+{
+    return action == SQLITE_SELECT ? SQLITE_DENY : SQLITE_OK;
+}
+
 void setReviewOrder(DataFixture& fixture, int order)
 {
     fixture.exec(fixture.userFile(), "insert into userprefs (id, uid, review_order) values (1, ?, ?)", {Uid, order});
@@ -158,6 +166,31 @@ private slots:
         QCOMPARE(krecords->reviewCount(BookA, 1, ids, 4, -2, false, false), 1);
         QCOMPARE(ids, (QVector<int>{99, 3}));
         QCOMPARE(krecords->reviewCount(QString(), 1, ids, 4, -101, false, false), 0);
+    }
+
+    // A page of ids whose statement cannot run is not the end of an empty
+    // list: the caller is sent to the whole listing instead of showing none.
+    void aFailedPageOfIdsIsNotAnEmptyList()
+    {
+        DataFixture fixture;
+        FakeClock clock(QDateTime::fromSecsSinceEpoch(Now, Qt::UTC));
+        bookA(fixture);
+        mems(fixture);
+        VokKrecords* krecords = VokKrecords::instance();
+        VokListCursor cursor;
+        QVector<int> ids;
+        QVERIFY(krecords->rankIdsPage(BookA, 1, -101, cursor, 10, ids) > 0);
+
+        const QVariant handle = VokDatabase::instance()->connection().driver()->handle();
+        QVERIFY(handle.isValid());
+        sqlite3* raw = *static_cast<sqlite3* const*>(handle.data());
+        sqlite3_set_authorizer(raw, denySelects, nullptr);
+        VokListCursor again;
+        ids.clear();
+        const int read = krecords->rankIdsPage(BookA, 1, -101, again, 10, ids);
+        sqlite3_set_authorizer(raw, nullptr, nullptr);
+        QCOMPARE(read, -1);
+        QVERIFY(ids.isEmpty());
     }
 
     void pagesOfIdsWithTheirMems()
