@@ -332,6 +332,9 @@ int main(int argc, char** argv)
 
         exec(user, "delete from mems");
         exec(user, "delete from last_sync");
+        // A failed round leaves the job waiting for its reply: the sync
+        // controller starts the next run from the request again.
+        job.reset();
         timer.start();
         driver.clearEvents();
         const bool ended = driver.runToEnd(300000);
