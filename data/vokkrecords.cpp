@@ -956,6 +956,11 @@ bool VokKrecords::addNote(const VokKrecord& krecord)
     return VokKrecordsNotes(*this).addNote(krecord);
 }
 
+bool VokKrecords::hasNotebook()
+{
+    return !VokUsers::instance()->currentNotebookId().isEmpty();
+}
+
 bool VokKrecords::removeNote(const QString& linkId)
 {
     return VokKrecordsNotes(*this).removeNote(linkId);

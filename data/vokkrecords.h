@@ -160,6 +160,8 @@ public:
     // krecord), kept by VokKrecordsNotes, and content helpers.
     bool isNoteExists(const QString& linkId);
     bool addNote(const VokKrecord& krecord);
+    // The visitor has no notebook: every add is refused and says why.
+    static bool hasNotebook();
     bool removeNote(const QString& linkId);
     int cardType(const VokKrecord& krecord);
     bool hasCardType(const VokKrecord& krecord) { return cardType(krecord) >= 0; }
@@ -176,6 +178,8 @@ public:
 signals:
     void krecordChanged(const QString& bookId);
     void noteCountExceeded();
+    // An add asked for with no notebook to hold it (the visitor's case).
+    void notebookMissing();
 
 private:
     VokKrecords() = default;

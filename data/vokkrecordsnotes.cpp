@@ -63,8 +63,11 @@ bool VokKrecordsNotes::addNote(const VokKrecord& krecord)
 {
     QSqlDatabase db;
     QString notebookId;
-    if (!notebook(db, notebookId))
+    if (!notebook(db, notebookId)) {
+        if (notebookId.isEmpty())
+            emit m_krecords.notebookMissing();
         return false;
+    }
     const uint now = vokutils::serverNowSecs();
     bool exists = false;
     QSqlQuery own(db);

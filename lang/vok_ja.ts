@@ -744,6 +744,10 @@
 <context>
     <name>MainSheet</name>
     <message>
+        <source>The notebook is for accounts only. Sign in to keep words in it.</source>
+        <translation>単語帳はアカウント専用です。単語を追加するにはログインしてください。</translation>
+    </message>
+    <message>
         <source>Home</source>
         <translation>ホーム</translation>
     </message>
@@ -808,7 +812,7 @@
     </message>
     <message>
         <source>You do not have to learn the course entry.</source>
-        <translation>学習する項目がありません。</translation>
+        <translation>このブックにはまだ学習した項目がありません。先に学習してください。</translation>
     </message>
     <message>
         <source>%1 exams history</source>
@@ -832,7 +836,7 @@
     </message>
     <message>
         <source>Please does not sync.</source>
-        <translation>同期しないでください。</translation>
+        <translation>同期したばかりです。</translation>
     </message>
     <message>
         <source>Please try %1 seconds later.</source>

@@ -743,6 +743,10 @@
 <context>
     <name>MainSheet</name>
     <message>
+        <source>The notebook is for accounts only. Sign in to keep words in it.</source>
+        <translation>生词本仅限账号用户使用。请登录后再加入单词。</translation>
+    </message>
+    <message>
         <source>Home</source>
         <translation>首页</translation>
     </message>
@@ -807,7 +811,7 @@
     </message>
     <message>
         <source>You do not have to learn the course entry.</source>
-        <translation>您没有需要学习的课程词条。</translation>
+        <translation>您还没有学过此课本的词条，请先学习一些词条。</translation>
     </message>
     <message>
         <source>%1 exams history</source>
@@ -831,7 +835,7 @@
     </message>
     <message>
         <source>Please does not sync.</source>
-        <translation>请不要同步。</translation>
+        <translation>刚刚同步过。</translation>
     </message>
     <message>
         <source>Please try %1 seconds later.</source>

@@ -34,6 +34,7 @@ MainSheet::MainSheet(bool autoLogin, QWidget* parent)
     connect(m_frame->userinfoStat(), &VokUserinfoStat::rankClicked, this, &MainSheet::rankClicked);
 
     connect(VokKrecords::instance(), &VokKrecords::noteCountExceeded, this, &MainSheet::onNoteCountExceeded);
+    connect(VokKrecords::instance(), &VokKrecords::notebookMissing, this, &MainSheet::onNotebookMissing);
     VokDataSyncController* sync = VokDataSyncController::instance();
     connect(sync, &VokDataSyncController::packDonwloadOfflineInfo, this, &MainSheet::onPackDonwloadOfflineInfo);
     connect(sync, &VokDataSyncController::dataSyncError, this, &MainSheet::onDataSyncError);
@@ -50,6 +51,11 @@ void MainSheet::onNoteCountExceeded()
         QCoreApplication::translate("DictView", "Can not add note, because count exceed %1.")
             .arg(VokKrecords::NotebookLimit),
         QString());
+}
+
+void MainSheet::onNotebookMissing()
+{
+    TovMessageBox::information(tr("The notebook is for accounts only. Sign in to keep words in it."), QString(), true);
 }
 
 void MainSheet::onPackDonwloadOfflineInfo()

@@ -36,6 +36,7 @@ signals:
 
 public slots:
     void onNoteCountExceeded();
+    void onNotebookMissing();
     void onPackDonwloadOfflineInfo();
     void onDataSyncError(int code, const QString& message);
     // The daily check: a user-info sync, then books and pack md5s.

@@ -502,6 +502,9 @@ void VokKrecordView::onBatchMarkAsTriggered(QAction* action)
     } else if (code == AddNote) {
         if (m_model->setNoteForChecked(true) > 0)
             TovTipWidget::instance()->showTip(tr("added to notebook."), QStringLiteral("add_note"));
+        else if (!VokKrecords::hasNotebook())
+            // The adds ran with the notes' signals held back: say it once.
+            emit VokKrecords::instance()->notebookMissing();
     } else if (code == DeleteNote) {
         if (m_model->setNoteForChecked(false) > 0) {
             updateBatchText();

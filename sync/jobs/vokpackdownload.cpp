@@ -287,6 +287,10 @@ void VokPackDownload::onGetUrlFromBreakPoint(const QString& url, const QString& 
 
 void VokPackDownload::onProgress(int percent)
 {
+    // A reply that does not say its size has no percent (-1): the pack
+    // stays under way at the percent it had, never "not downloading".
+    if (percent < 0)
+        return;
     int packId = 0;
     {
         QMutexLocker lock(&m_mutex);
@@ -295,6 +299,6 @@ void VokPackDownload::onProgress(int percent)
         m_progress = percent;
         packId = m_packId;
     }
-    if (packId != 0 && percent >= 0)
+    if (packId != 0)
         emit packDonwloadProgress(packId, percent);
 }

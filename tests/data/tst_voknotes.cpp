@@ -107,14 +107,30 @@ private slots:
             QCOMPARE(fixture.scalar(file, "select link_id from krecords where id = 7").toString(), QString("new"));
     }
 
-    void withoutANotebookNothingHappens()
+    // The visitor has no notebook: an add is refused and says so, so that
+    // the page can tell the user why nothing was added.
+    void withoutANotebookAnAddSaysWhy()
     {
         DataFixture fixture;
         fixture.addUser(DataFixture::defaultUid());
         VokKrecords* krecords = VokKrecords::instance();
+        QSignalSpy missing(krecords, &VokKrecords::notebookMissing);
+        QVERIFY(!VokKrecords::hasNotebook());
         QVERIFY(!krecords->addNote(noted("k1", "r1")));
+        QCOMPARE(missing.count(), 1);
         QVERIFY(!krecords->removeNote("k1"));
         QVERIFY(!krecords->isNoteExists("k1"));
+        QCOMPARE(missing.count(), 1);
+    }
+    void withANotebookNothingIsMissing()
+    {
+        DataFixture fixture;
+        fixture.addNotebookUser();
+        VokKrecords* krecords = VokKrecords::instance();
+        QSignalSpy missing(krecords, &VokKrecords::notebookMissing);
+        QVERIFY(VokKrecords::hasNotebook());
+        QVERIFY(krecords->addNote(noted("k1", "r1")));
+        QCOMPARE(missing.count(), 0);
     }
 
     void cardTypes_data()

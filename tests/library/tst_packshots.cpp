@@ -129,6 +129,23 @@ private slots:
         QVERIFY(page.downloadButton()->isChecked());
         shot(&page, "pack_page_downloading", {"pack_descs", "pack_list"});
     }
+
+    // A download under way shows in its button from the start, before any
+    // percent arrives (a server that does not say the size sends none).
+    void aDownloadUnderWayLooksPressed()
+    {
+        VokPackDetailSheet page;
+        page.resize(760, 520);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        page.setPack(5);
+        for (QPushButton* button : {page.downloadButton(), page.voiceButton()}) {
+            const QImage idle = button->grab().toImage();
+            page.onSyncPackStarted(button == page.voiceButton() ? -5 : 5);
+            QVERIFY(button->isChecked());
+            QVERIFY2(button->grab().toImage() != idle, qPrintable(button->objectName()));
+        }
+    }
 };
 
 VOK_TEST_MAIN(TestPackShots)

@@ -363,6 +363,28 @@ private slots:
         QCOMPARE(VokDataSync::storedMd5("pack_6.md5"), VokTest::md5Of(zip));
     }
 
+    // A server that does not say the size gives no percent: the pack is
+    // under way all the same, so its page shows it and a second click does
+    // not fetch it twice.
+    void aTransferOfUnknownSizeStaysUnderWay()
+    {
+        servePack(4, VokTest::longQuestion());
+        QVERIFY(m_standin->setSwitch(zipPath(4), "trickle:5"));
+        QVERIFY(controller()->downloadPack(4, false));
+        const QFileInfo partial(AppPref::instance()->tempDir() + "/pack_4.zip");
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                QFileInfo now(partial);
+                now.refresh();
+                return now.exists() && now.size() > 16;
+            },
+            20000));
+        QVERIFY(controller()->packDownloadState(4) >= 0);
+        QSignalSpy canceled(controller(), &VokDataSyncController::packDownloadSyncCanceled);
+        QVERIFY(controller()->cancelPack(4, false));
+        QTRY_COMPARE(controller()->packDownloadState(4), -1);
+    }
+
     // A new version never resumes onto the zip of the old one.
     void aNewVersionReplacesTheInstalledOne()
     {
