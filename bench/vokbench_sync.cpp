@@ -206,6 +206,9 @@ int main(int argc, char** argv)
     httplib::Client client(base);
     client.set_keep_alive(true);
     client.set_tcp_nodelay(true);
+    // The first sync's reply takes the server seconds to build on a busy
+    // machine: the floor waits as long as the program's session would.
+    client.set_read_timeout(VokSession::DefaultIdleLimitMs / 1000, 0);
     // The floor signs in as the job did: its requests do the server's work.
     const std::string cookie = floorSignIn(client);
     const httplib::Headers floorHeaders{{"Cookie", cookie}};
@@ -332,6 +335,9 @@ int main(int argc, char** argv)
 
         exec(user, "delete from mems");
         exec(user, "delete from last_sync");
+        // A failed round leaves the job waiting for its reply: the sync
+        // controller starts the next run from the request again.
+        job.reset();
         timer.start();
         driver.clearEvents();
         const bool ended = driver.runToEnd(300000);

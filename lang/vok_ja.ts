@@ -2136,6 +2136,10 @@ Please sign in or register first.</source>
         <source>the server answered %1</source>
         <translation>サーバーの応答: %1</translation>
     </message>
+    <message>
+        <source>the reply ended after %1 of %2 bytes</source>
+        <translation>応答は %2 バイト中 %1 バイトで途切れました</translation>
+    </message>
 </context>
 <context>
     <name>VokSessionController</name>

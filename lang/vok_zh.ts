@@ -2135,6 +2135,10 @@ Please sign in or register first.</source>
         <source>the server answered %1</source>
         <translation>服务器返回 %1</translation>
     </message>
+    <message>
+        <source>the reply ended after %1 of %2 bytes</source>
+        <translation>回复在 %2 字节中的第 %1 字节处中断</translation>
+    </message>
 </context>
 <context>
     <name>VokSessionController</name>

@@ -22,6 +22,9 @@
 namespace {
 
 const char* const SessionCookie = "VOKSESSION";
+// Longer than the program's idle limit on a transfer: the client, not the
+// server, decides that a reply has stalled.
+constexpr time_t ClientPaceSeconds = 90;
 
 // The fault in force for the request this worker thread is answering: the
 // switch handler picks it before routing, send() applies what is left.
@@ -47,7 +50,7 @@ std::string cookieValue(const httplib::Request& request, const std::string& name
 
 // A client that holds a connection open without a whole request on it (the
 // web engine opens connections ahead of its requests) keeps a worker in its
-// read, and a stop would wait out the read time, five seconds, for it. The
+// read, and a stop would wait out the read time for it. The
 // stop ends at once every connection accepted on the port: a socket of this
 // process whose own end is the port and that has a peer (the listening
 // socket has none).
@@ -128,6 +131,12 @@ StandinServer::StandinServer(StandinOptions options)
     // the headers (about 40 ms on a kept-alive connection). Accepted sockets
     // take the option from the listening one.
     m_server->set_tcp_nodelay(true);
+    // A client reads a large reply at its own pace (a busy computer, a slow
+    // network) and gives up on it only after its own idle limit, seventy
+    // seconds. The library's five seconds would close the connection on a
+    // reader that is merely slow, and hand it a reply cut short.
+    m_server->set_read_timeout(ClientPaceSeconds, 0);
+    m_server->set_write_timeout(ClientPaceSeconds, 0);
     // The library's own options let a second server bind the same port
     // (SO_REUSEPORT), which then shares the connections with the first:
     // only a port left in TIME_WAIT may be taken again.

@@ -233,6 +233,11 @@ QNetworkRequest VokSession::newRequest(const QUrl& url) const
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setRawHeader("user-agent", m_userAgent.toUtf8());
     request.setRawHeader("Accept-Language", acceptLanguage());
+    // A reply the network unpacks on the way in loses its announced length,
+    // and a connection closed part-way through it would end the reply as if
+    // it were whole: every body comes as sent, so that its length is
+    // checked.
+    request.setRawHeader("Accept-Encoding", "identity");
     return request;
 }
 
@@ -509,6 +514,16 @@ void VokSession::onReplyFinished()
     }
     m_complete = m_expectedBytes < 0 || m_writtenBytes == m_expectedBytes;
     m_target.close();
+    if (!m_complete && !m_redirectReply && !m_errorReply) {
+        // Ended short of its announced length: the transfer failed. A named
+        // file keeps what arrived for a resume; a spool file is dropped.
+        qWarning() << "VokSession: the reply ended short" << url << m_writtenBytes << "of" << m_expectedBytes;
+        if (!m_namedTarget)
+            QFile::remove(m_targetPath);
+        m_failureReason = tr("the reply ended after %1 of %2 bytes").arg(m_writtenBytes).arg(m_expectedBytes);
+        finishWith(false, 0);
+        return;
+    }
     finishWith(true, status);
 }
 

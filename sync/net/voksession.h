@@ -39,6 +39,9 @@ class QNetworkRequest;
 //
 // Every request names the language the user reads the program in
 // (Accept-Language), in which a server may write the texts of its replies.
+// Every reply comes as sent, never packed on the way, so that its announced
+// length holds: a body that ends short of it fails the request (code 0),
+// as a dropped connection does, and nothing reads it.
 //
 // HTTP authentication is answered from the credentials stored for the
 // server; without them authenticationRequired() asks the receiver (the

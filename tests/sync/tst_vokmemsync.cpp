@@ -10,6 +10,7 @@
 #include "standinfixture.h"
 #include "syncjobdriver.h"
 #include "synctestdata.h"
+#include "throttlingrelay.h"
 #include "vokdatabase.h"
 #include "vokmem.h"
 #include "vokmemstat.h"
@@ -22,6 +23,7 @@ using VokTest::DataFixture;
 using VokTest::FixtureMem;
 using VokTest::StandinFixture;
 using VokTest::SyncJobDriver;
+using VokTest::ThrottlingRelay;
 using VokTest::formOf;
 
 namespace {
@@ -81,6 +83,34 @@ class TestVokMemSync : public QObject
         values.newCount = newCount;
         values.time = 60;
         QVERIFY(VokMemStat::instance()->updateStatRecord(uid(), 0, 0, 0, values));
+    }
+    // Mems of the signed-in demo user kept by the server alone, each with
+    // a memo that packs badly, so that the reply stays larger on the wire
+    // than the buffers of both ends of a connection can hold.
+    bool putServerMems(int count)
+    {
+        static const char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+        StandinStore& store = m_standin->server().store();
+        const std::string user = uid().toStdString();
+        quint32 seed = 7;
+        return store.transaction([&] {
+            for (int i = 0; i < count; ++i) {
+                QByteArray memo;
+                for (int c = 0; c < 1000; ++c) {
+                    seed = seed * 1103515245u + 12345u;
+                    memo += Letters[(seed >> 16) % 62];
+                }
+                const QString krid = QStringLiteral("5e0be10064656d6f03%1").arg(i, 6, 10, QChar('0'));
+                const QString json = QStringLiteral(R"({"_id":"5f0be10064656d6f03%1","uid":"%2","kbiid":"1",)"
+                                                    R"("krid":"%3","level":"3","ts":"1700000000","df":"0",)"
+                                                    R"("nrt":"1700086400","failed":"0","memo":"%4"})")
+                                         .arg(i, 6, 10, QChar('0'))
+                                         .arg(uid(), krid, QString::fromLatin1(memo));
+                if (!store.putRow(user, "mem", {krid.toStdString(), json.toStdString(), 1700000000}))
+                    return false;
+            }
+            return true;
+        });
     }
     QStringList syncOnce(VokMemSync& job)
     {
@@ -386,6 +416,50 @@ private slots:
         QCOMPARE(scalar("select level from mems where krid = ?", {Krid1}).toInt(), 4);
         QCOMPARE(scalar("select new from allmemstats where uid = ?", {uid()}).toInt(), 3);
         QCOMPARE(scalar("select count(*) from mems where sync != 1").toInt(), 0);
+    }
+
+    // A first sync's large reply read by a slow client: the server waits
+    // for its reader, whose own limit decides, and every row arrives. A
+    // reply cut short on the way is a transfer that failed: nothing is
+    // written, mem_ts stays, the job fails as one without an answer (not
+    // as a reply it could not read), and the next run brings every row.
+    void aFirstSyncReadSlowlyOrCutShort_data()
+    {
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("read slowly") << false;
+        QTest::newRow("cut short") << true;
+    }
+    void aFirstSyncReadSlowlyOrCutShort()
+    {
+        QFETCH(bool, cut);
+        const int count = 8000;
+        QVERIFY(VokTest::startDemoSession(m_fixture, m_standin));
+        QVERIFY(putServerMems(count));
+        ThrottlingRelay relay(m_standin->server().port());
+        QVERIFY(relay.started());
+        // The server's writes back up behind a reader that stops for twelve
+        // seconds, well within the program's idle limit.
+        if (cut)
+            relay.cutReplies(256 * 1024);
+        else
+            relay.pauseReplies(256 * 1024, 12000);
+        VokMemSync job;
+        SyncJobDriver driver(&job);
+        QVERIFY(driver.runToEnd(60000));
+        QVERIFY(relay.fired());
+        if (cut) {
+            QCOMPARE(driver.events().last(), QStringLiteral("failed 7"));
+            QCOMPARE(job.state(), int(VokDataSyncBase::NoAnswer));
+            QCOMPARE(scalar("select count(*) from mems").toInt(), 0);
+            QCOMPARE(memTs(), 0u);
+            // As the sync controller starts a run after a failed one.
+            job.reset();
+            QCOMPARE(syncOnce(job).last(), QStringLiteral("finished 7"));
+        } else {
+            QCOMPARE(driver.events().last(), QStringLiteral("finished 7"));
+        }
+        QCOMPARE(scalar("select count(*) from mems where sync = 1").toInt(), count);
+        QVERIFY(memTs() > 0);
     }
 
     // The learner answers while the upload is in flight: the mem keeps its

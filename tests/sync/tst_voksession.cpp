@@ -143,6 +143,30 @@ private slots:
         m_standin->server().http().Post("/echo", [](const httplib::Request& request, httplib::Response& response) {
             response.set_content(request.body, "text/plain");
         });
+        // A compressed text reply of an announced length, cut after half of
+        // it, or the same whole.
+        const auto compressed = [this](bool cut) {
+            return [this, cut](const httplib::Request& request, httplib::Response& response) {
+                // Packed when the client takes it so; qCompress writes the
+                // length first, "deflate" is the bare stream.
+                const bool pack = request.get_header_value("Accept-Encoding").find("deflate") != std::string::npos;
+                const QByteArray plain = makeContent(200000);
+                const auto wire = std::make_shared<std::string>((pack ? qCompress(plain).mid(4) : plain).toStdString());
+                const size_t total = wire->size();
+                if (pack)
+                    response.set_header("Content-Encoding", "deflate");
+                response.set_content_provider(
+                    total, "text/plain", [wire, cut, total](size_t offset, size_t length, httplib::DataSink& sink) {
+                        if (cut && offset >= total / 2)
+                            return false;
+                        const size_t end = cut ? total / 2 : total;
+                        sink.write(wire->data() + offset, std::min(length, end - offset));
+                        return true;
+                    });
+            };
+        };
+        m_standin->server().http().Get("/compressed-whole", compressed(false));
+        m_standin->server().http().Get("/compressed-cut", compressed(true));
         // A little data after 400 ms, then nothing for five seconds.
         StandinServer* server = &m_standin->server();
         m_standin->server().http().Get("/stall-after-data", [server](const httplib::Request&,
@@ -268,6 +292,32 @@ private slots:
             QVERIFY(m_content.startsWith(readFile(temp("dl/reply.bin"))));
         if (status == 404)
             QVERIFY(session.data().isEmpty());
+    }
+
+    // A server that packs its replies when the client lets it: a reply
+    // unpacked on the way in loses its announced length, so a connection
+    // closed part-way would pass for the whole body. A reply cut short is a
+    // transfer that failed, never a shorter body handed on as whole.
+    void aCompressedReplyCutShortFails_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("succeeded");
+        QTest::newRow("whole") << "/compressed-whole" << true;
+        QTest::newRow("cut short") << "/compressed-cut" << false;
+    }
+    void aCompressedReplyCutShortFails()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, succeeded);
+        VokSession session;
+        QCOMPARE(run(session, [&] { return session.get(url(path)); }), qMakePair(succeeded, succeeded ? 200 : 0));
+        QCOMPARE(session.replyComplete(), succeeded);
+        if (succeeded) {
+            QCOMPARE(session.data(), makeContent(200000));
+        } else {
+            QVERIFY(session.data().isEmpty());
+            QVERIFY(!session.failureReason().isEmpty());
+        }
     }
 
     void busySessionRefusesAndAbortIsSilent()
