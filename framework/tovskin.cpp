@@ -1,14 +1,13 @@
 #include "tovskin.h"
 
 #include <QApplication>
-#include <QPalette>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QImage>
 #include <QLocale>
 #include <QPainter>
+#include <QPalette>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStyle>
@@ -177,7 +176,7 @@ QString TovSkin::currentFontFamily() const
     if (family.isEmpty()) {
         // The desktop's own interface font takes the place of the menu font
         // of the Windows metrics.
-        family = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+        family = VokFontFallback::desktopFamily();
         if (family.isEmpty())
             logFailure(__LINE__, "TovSkin::currentFontFamily");
     }
