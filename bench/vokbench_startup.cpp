@@ -15,9 +15,9 @@
 // shows. Ratios against both raster floors are printed, each with its goal.
 // It needs a display:
 //   cmake --build <build> --target vokbench_startup
-//   xvfb-run -a -s "-screen 0 1280x800x24" <build>/bin/vokbench_startup [rounds] [program]
-// program: another build's vok (an older one to compare); by default the vok
-// beside this benchmark.
+//   xvfb-run -a -s "-screen 0 1280x800x24" <build>/bin/vokbench_startup [rounds] [program] [baseline]
+// program: the vok to time, by default the one beside this benchmark;
+// baseline: another build's vok timed in the same rounds (before and after).
 #include <cstdio>
 
 #include <QApplication>
@@ -261,6 +261,27 @@ void printAgainstFloors(double program, const Series& raster, const Series& edit
     printf("  ratio: %.2f x the bare window drawing the edition's page%s\n", ratio(program, (edition.*value)()), goal);
 }
 
+void printProgram(const QString& program, const Series& started, const Series& raster, const Series& edition,
+                  double bareMs)
+{
+    printf("  program %s, fresh home folder, first page: %.1f ms\n", qPrintable(program), started.ms());
+    printf("  ratio: %.2f x the bare window (goal: within 1.5 x)\n", ratio(started.ms(), bareMs));
+    printAgainstFloors(started.ms(), raster, edition, &Series::ms, " (goal: within 1.3 x)");
+}
+
+void printProgramCpu(const QString& program, const Series& started, const Series& raster, const Series& edition)
+{
+    printf("  program %s: %.1f ms\n", qPrintable(program), started.cpuMs());
+    printAgainstFloors(started.cpuMs(), raster, edition, &Series::cpuMs, "");
+}
+
+void printProgramMemory(const QString& program, const Series& started, const Series& raster, const Series& edition)
+{
+    printf("  program %s: %.1f MB, of which pages of files %.1f MB\n", qPrintable(program), started.mb(),
+           started.filesMb());
+    printAgainstFloors(started.mb(), raster, edition, &Series::mb, " (goal: within 1.3 x)");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -281,6 +302,9 @@ int main(int argc, char** argv)
     const QString dir = QCoreApplication::applicationDirPath();
     const QString self = QCoreApplication::applicationFilePath();
     const QString program = argc > 2 ? QString::fromLocal8Bit(argv[2]) : dir + QStringLiteral("/vok");
+    // A second build's program timed in the same rounds, for a before and
+    // after on the same machine in the same minutes.
+    const QString baseline = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
 
     QProcessEnvironment base = QProcessEnvironment::systemEnvironment();
     base.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
@@ -288,6 +312,7 @@ int main(int argc, char** argv)
     Series raster;
     Series edition;
     Series started;
+    Series baselineStarted;
     // Round -1 warms the disk cache and is not counted.
     for (int round = -1; round < rounds; ++round) {
         const qint64 bare = timeToMark(self, {QStringLiteral("--bare")}, base);
@@ -301,8 +326,16 @@ int main(int argc, char** argv)
         Resident programKb;
         qint64 programNs = -1;
         const qint64 programTime = timeToMark(program, {}, freshHome(base, home.path()), &programKb, &programNs);
-        if (bare < 0 || rasterTime < 0 || editionTime < 0 || programTime < 0) {
-            fprintf(stderr, "round %d: no first paint (%s)\n", round, programTime < 0 ? "program" : "bare window");
+        Resident baselineKb;
+        qint64 baselineNs = -1;
+        qint64 baselineTime = 0;
+        if (!baseline.isEmpty()) {
+            QTemporaryDir baselineHome;
+            baselineTime = timeToMark(baseline, {}, freshHome(base, baselineHome.path()), &baselineKb, &baselineNs);
+        }
+        if (bare < 0 || rasterTime < 0 || editionTime < 0 || programTime < 0 || baselineTime < 0) {
+            fprintf(stderr, "round %d: no first paint (%s)\n", round,
+                    programTime < 0 || baselineTime < 0 ? "program" : "bare window");
             return 1;
         }
         if (round >= 0) {
@@ -310,30 +343,33 @@ int main(int argc, char** argv)
             raster.add(rasterTime, rasterKb, rasterNs);
             edition.add(editionTime, editionKb, editionNs);
             started.add(programTime, programKb, programNs);
+            if (!baseline.isEmpty())
+                baselineStarted.add(baselineTime, baselineKb, baselineNs);
         }
     }
     const double bareMs = medianOf(bareTimes) / 1e6;
     printf("Cold start to the first paint, median of %d fresh processes each\n", rounds);
-    printf("  program, fresh home folder, home page: %8.1f ms\n", started.ms());
     printf("  bare QMainWindow (floor):              %8.1f ms\n", bareMs);
     printf("  bare QMainWindow without GL:           %8.1f ms\n", raster.ms());
     printf("  bare window drawing the edition's page:%8.1f ms\n", edition.ms());
-    printf("  ratio: %.2f x the bare window (goal: within 1.5 x)\n", ratio(started.ms(), bareMs));
-    printAgainstFloors(started.ms(), raster, edition, &Series::ms, " (goal: within 1.3 x)");
+    printProgram(program, started, raster, edition, bareMs);
+    if (!baseline.isEmpty())
+        printProgram(baseline, baselineStarted, raster, edition, bareMs);
     printf("Processor time to the first paint (all threads), median\n");
-    printf("  program, home page:                    %8.1f ms\n", started.cpuMs());
     printf("  bare QMainWindow without GL:           %8.1f ms\n", raster.cpuMs());
     printf("  bare window drawing the edition's page:%8.1f ms\n", edition.cpuMs());
-    printAgainstFloors(started.cpuMs(), raster, edition, &Series::cpuMs, "");
+    printProgramCpu(program, started, raster, edition);
+    if (!baseline.isEmpty())
+        printProgramCpu(baseline, baselineStarted, raster, edition);
     printf("Resident memory at the first paint, median\n");
-    printf("  program, home page:                    %8.1f MB\n", started.mb());
     printf("  bare QMainWindow without GL:           %8.1f MB\n", raster.mb());
     printf("  bare window drawing the edition's page:%8.1f MB\n", edition.mb());
-    printAgainstFloors(started.mb(), raster, edition, &Series::mb, " (goal: within 1.3 x)");
     // Pages of libraries and fonts are shared with every other process that
     // maps them; the rest (heap, stacks, written data) is the process's own.
-    printf("  of which pages of files (libraries, fonts): program %.1f MB, bare window %.1f MB, "
-           "edition's page %.1f MB\n",
-           started.filesMb(), raster.filesMb(), edition.filesMb());
+    printf("  of which pages of files (libraries, fonts): bare window %.1f MB, edition's page %.1f MB\n",
+           raster.filesMb(), edition.filesMb());
+    printProgramMemory(program, started, raster, edition);
+    if (!baseline.isEmpty())
+        printProgramMemory(baseline, baselineStarted, raster, edition);
     return 0;
 }
