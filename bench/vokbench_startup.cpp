@@ -322,16 +322,30 @@ int main(int argc, char** argv)
         Resident editionKb;
         qint64 editionNs = -1;
         const qint64 editionTime = timeToMark(self, {QStringLiteral("--bare-edition")}, base, &editionKb, &editionNs);
-        QTemporaryDir home;
         Resident programKb;
         qint64 programNs = -1;
-        const qint64 programTime = timeToMark(program, {}, freshHome(base, home.path()), &programKb, &programNs);
+        qint64 programTime = 0;
         Resident baselineKb;
         qint64 baselineNs = -1;
         qint64 baselineTime = 0;
-        if (!baseline.isEmpty()) {
-            QTemporaryDir baselineHome;
-            baselineTime = timeToMark(baseline, {}, freshHome(base, baselineHome.path()), &baselineKb, &baselineNs);
+        auto timeProgram = [&] {
+            QTemporaryDir home;
+            programTime = timeToMark(program, {}, freshHome(base, home.path()), &programKb, &programNs);
+        };
+        auto timeBaseline = [&] {
+            QTemporaryDir home;
+            baselineTime = timeToMark(baseline, {}, freshHome(base, home.path()), &baselineKb, &baselineNs);
+        };
+        // The two programs take turns at going first: the one that starts
+        // right after the floors runs on a different machine state.
+        if (baseline.isEmpty()) {
+            timeProgram();
+        } else if (round % 2 == 0) {
+            timeProgram();
+            timeBaseline();
+        } else {
+            timeBaseline();
+            timeProgram();
         }
         if (bare < 0 || rasterTime < 0 || editionTime < 0 || programTime < 0 || baselineTime < 0) {
             fprintf(stderr, "round %d: no first paint (%s)\n", round,
