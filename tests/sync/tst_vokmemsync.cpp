@@ -1,3 +1,5 @@
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QUrlQuery>
@@ -111,6 +113,16 @@ class TestVokMemSync : public QObject
             }
             return true;
         });
+    }
+    // The "new" count of the server's overall statistics row of the user.
+    int serverNew()
+    {
+        const auto rows = m_standin->server().store().rowsSince(uid().toStdString(), "ms0", 0);
+        if (rows.size() != 1)
+            return -1;
+        const QJsonValue count =
+            QJsonDocument::fromJson(QByteArray::fromStdString(rows.front().json)).object().value("new");
+        return count.isString() ? count.toString().toInt() : count.toInt(-1);
     }
     QStringList syncOnce(VokMemSync& job)
     {
@@ -460,6 +472,35 @@ private slots:
         }
         QCOMPARE(scalar("select count(*) from mems where sync = 1").toInt(), count);
         QVERIFY(memTs() > 0);
+    }
+
+    // The server takes the upload but its reply never arrives (cut short on
+    // the way, or the program ends before reading it); the learner goes on
+    // studying; the next sync sends the old offsets with the new ones. The
+    // server counts each study once, and both ends agree.
+    void aLostReplyCountsTheStudiesOnce()
+    {
+        QVERIFY(VokTest::startDemoSession(m_fixture, m_standin));
+        addStudy(5);
+        VokMemSync job;
+        QCOMPARE(syncOnce(job).last(), QStringLiteral("finished 7"));
+        addStudy(3);
+        QVERIFY(m_standin->setSwitch("/sync3/dynamicData", "truncate", 1));
+        QCOMPARE(syncOnce(job).last(), QStringLiteral("failed 7"));
+        QCOMPARE(serverNew(), 8);
+        QCOMPARE(scalar("select offset_new from allmemstats where uid = ?", {uid()}).toInt(), 3);
+
+        addStudy(2);
+        job.reset();
+        QCOMPARE(syncOnce(job).last(), QStringLiteral("finished 7"));
+        QCOMPARE(serverNew(), 10);
+        QCOMPARE(scalar("select new from allmemstats where uid = ?", {uid()}).toInt(), 10);
+        QCOMPARE(scalar("select sync from allmemstats where uid = ?", {uid()}).toInt(), 1);
+
+        // The next studies go up under a new id and count in full.
+        addStudy(1);
+        QCOMPARE(syncOnce(job).last(), QStringLiteral("finished 7"));
+        QCOMPARE(serverNew(), 11);
     }
 
     // The learner answers while the upload is in flight: the mem keeps its
