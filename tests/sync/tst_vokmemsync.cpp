@@ -428,6 +428,7 @@ private slots:
         QCOMPARE(scalar("select level from mems where krid = ?", {Krid1}).toInt(), 4);
         QCOMPARE(scalar("select new from allmemstats where uid = ?", {uid()}).toInt(), 3);
         QCOMPARE(scalar("select count(*) from mems where sync != 1").toInt(), 0);
+        QCOMPARE(scalar("select count(*) from allmemstats where sync != 1").toInt(), 0);
     }
 
     // A first sync's large reply read by a slow client: the server waits
