@@ -436,6 +436,52 @@ private slots:
     // reply cut short on the way is a transfer that failed: nothing is
     // written, mem_ts stays, the job fails as one without an answer (not
     // as a reply it could not read), and the next run brings every row.
+    // The same item noted on this computer and on another: the reply brings
+    // the other's note of it. The notebook keeps one note of the item, the
+    // one with the lower id on every computer, and the other goes up as
+    // removed; the notes of other items stay.
+    void theSameItemNotedOnTwoComputersStaysOneNote_data()
+    {
+        QTest::addColumn<QString>("mine");
+        QTest::addColumn<QString>("theirs");
+        QTest::newRow("theirs is older") << "5c0000000000000000000e09"
+                                         << "5c0000000000000000000e02";
+        QTest::newRow("mine is older") << "5c0000000000000000000e02"
+                                       << "5c0000000000000000000e09";
+    }
+    void theSameItemNotedOnTwoComputersStaysOneNote()
+    {
+        QFETCH(QString, mine);
+        QFETCH(QString, theirs);
+        const QString notebook = m_fixture->addNotebookUser();
+        addMem(Krid1, 2);
+        QSqlDatabase notes;
+        bool existed = false;
+        QVERIFY(VokDatabase::instance()->openNotebookDatabase(notes, notebook, existed));
+        const QString notebookFile = notes.databaseName();
+        const QString other = "5c0000000000000000000e05";
+        QVERIFY(m_fixture->exec(notebookFile,
+                                "insert into krecords (id, _id, link_id, ref_id, kbiid, del, ts, sync) values "
+                                "(1, ?, ?, ?, 1, 0, 1700000000, 1), (2, ?, ?, ?, 1, 0, 1700000000, 1)",
+                                {mine, QString(Krid1), QString(Krid1), other, QString(Krid2), QString(Krid2)}));
+        CannedReplyServer server;
+        const QString reply = "mem,notes,sync_ts&|" + QString(MemHeader) + "\n" + memLine(Krid1, 2, 1700000000)
+                              + "&|_id,link_id,ref_id,kbiid,del,ts\n" + theirs + "," + Krid1 + "," + Krid1
+                              + ",1,0,1700000050&|1700000100{error:0}";
+        server.answer("/sync3/dynamicData", reply.toUtf8());
+        VokMemSync job;
+        QCOMPARE(syncOnce(job).last(), QStringLiteral("finished 7"));
+        const auto note = [&](const QString& id) {
+            return m_fixture->scalar(notebookFile, "select del || ',' || sync from krecords where _id = ?", {id})
+                .toString();
+        };
+        const QString older = qMin(mine, theirs);
+        const QString newer = qMax(mine, theirs);
+        QCOMPARE(note(older), QString("0,1"));
+        QCOMPARE(note(newer), QString("1,0"));
+        QCOMPARE(note(other), QString("0,1"));
+    }
+
     void aFirstSyncReadSlowlyOrCutShort_data()
     {
         QTest::addColumn<bool>("cut");
