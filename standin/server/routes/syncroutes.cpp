@@ -3,7 +3,7 @@
 // are kept per user; a reply carries every row changed since the client's
 // last_sync_time (the rows just uploaded too) and the server time of this
 // sync. A memory row keeps the newer of two "ts"; statistics grow by the
-// uploaded offset_ values.
+// uploaded offset_ values, once per upload id ("stat_upload").
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
