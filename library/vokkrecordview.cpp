@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -133,9 +134,22 @@ void VokKrecordView::buildChart()
     auto* title = new QLabel(QCoreApplication::translate("VokBookListView", "Learn Chart"), chart);
     title->setObjectName(QStringLiteral("learnChart"));
     layout->addWidget(title);
-    m_stat->setParent(chart);
-    layout->addWidget(m_stat);
-    layout->addStretch();
+    // The chart's rows scroll where the page is lower than they need (a
+    // small screen, a large scale): squeezed, the lower ranks would be cut
+    // off and out of reach. The scroll area takes the column's height; the
+    // rows lie at the top of it as before, the room below stays blank.
+    auto* scroll = new QScrollArea(chart);
+    scroll->setObjectName(QStringLiteral("statScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    scroll->setMinimumWidth(ChartMinimumWidth);
+    // Never shorter than its rows: below that the scroll bar shows.
+    m_stat->setSizePolicy(m_stat->sizePolicy().horizontalPolicy(), QSizePolicy::Minimum);
+    scroll->setWidget(m_stat);
+    scroll->viewport()->setAutoFillBackground(false);
+    m_stat->setAutoFillBackground(false);
+    layout->addWidget(scroll, 1);
 }
 
 void VokKrecordView::useBatchMenu(int kbiid)
