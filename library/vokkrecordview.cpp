@@ -51,6 +51,32 @@ constexpr int MenuGap = 10;
 constexpr int BatchMenuGap = 8;
 constexpr int ChartMinimumWidth = 200;
 
+// The list's rank chart never gets shorter than its last drawn row: in the scroll
+// area around it, a page lower than the rows scrolls them instead of cutting
+// the lower ranks off, while the blank margin below the rows may give way.
+class ListChart : public VokStatWidget
+{
+public:
+    explicit ListChart(QWidget* parent)
+        : VokStatWidget(parent, true)
+    {
+    }
+
+    QSize minimumSizeHint() const override
+    {
+        // The size hint lays the rows out for the chart's width.
+        sizeHint();
+        int bottom = 0;
+        const QMap<int, QRect> rows = rowRects();
+        for (auto row = rows.constBegin(); row != rows.constEnd(); ++row) {
+            if (rowPainted(row.key()))
+                bottom = qMax(bottom, row.value().bottom() + 1);
+        }
+        const QSize least = VokStatWidget::minimumSizeHint();
+        return QSize(least.width(), qMax(least.height(), bottom));
+    }
+};
+
 QPushButton* makeButton(QWidget* parent, const char* name, const QString& text)
 {
     auto* button = new QPushButton(text, parent);
@@ -67,7 +93,7 @@ VokKrecordView::VokKrecordView(QWidget* parent)
 {
     setObjectName(QStringLiteral("krecordListView"));
     m_table = new VokTableView(this);
-    m_stat = new VokStatWidget(this, true);
+    m_stat = new ListChart(this);
     m_stat->setMinimumWidth(ChartMinimumWidth);
     connect(m_stat, &VokStatWidget::selectionChanged, this, &VokKrecordView::onCurrentRankChanged);
     connect(m_stat, &VokStatWidget::learnedCountChanged, this, &VokKrecordView::onLearnedCount);
@@ -144,8 +170,6 @@ void VokKrecordView::buildChart()
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidgetResizable(true);
     scroll->setMinimumWidth(ChartMinimumWidth);
-    // Never shorter than its rows: below that the scroll bar shows.
-    m_stat->setSizePolicy(m_stat->sizePolicy().horizontalPolicy(), QSizePolicy::Minimum);
     scroll->setWidget(m_stat);
     scroll->viewport()->setAutoFillBackground(false);
     m_stat->setAutoFillBackground(false);

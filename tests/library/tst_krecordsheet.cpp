@@ -191,8 +191,15 @@ private slots:
         VokStatWidget* chart = view()->statWidget();
         QTRY_COMPARE(m_sheet->size(), pageSize);
         QCoreApplication::processEvents();
-        QVERIFY2(chart->height() >= chart->sizeHint().height(),
-                 qPrintable(QStringLiteral("%1 < %2").arg(chart->height()).arg(chart->sizeHint().height())));
+        int lastRowBottom = 0;
+        const QMap<int, QRect> rows = chart->rowRects();
+        for (auto row = rows.constBegin(); row != rows.constEnd(); ++row) {
+            if (chart->rowPainted(row.key()))
+                lastRowBottom = qMax(lastRowBottom, row.value().bottom() + 1);
+        }
+        QVERIFY(lastRowBottom > 0);
+        QVERIFY2(chart->height() >= lastRowBottom,
+                 qPrintable(QStringLiteral("%1 < %2").arg(chart->height()).arg(lastRowBottom)));
         auto* scroll = view()->findChild<QScrollArea*>(QStringLiteral("statScroll"));
         QVERIFY(scroll);
         QCOMPARE(scroll->verticalScrollBar()->isVisible(), scrolls);
