@@ -62,6 +62,10 @@ bool VokRowWriter::prepare()
     QStringList inserted;
     m_lookUpColumns.clear();
     m_insertValues.clear();
+    m_keepsText.clear();
+    m_lookUps.clear();
+    for (const QString& column : qAsConst(m_columns))
+        m_keepsText << VokSqlUtil::keepsText(column, m_table);
     for (int i = 0; i < m_columns.size(); ++i) {
         const QString column = VokSqlUtil::quoted(m_columns.at(i));
         sets << column + QStringLiteral("=?");
@@ -97,17 +101,20 @@ bool VokRowWriter::prepare()
 
 int VokRowWriter::lookUp(const VokSqlCondition& condition, const QVariantList& values, qint64& localId, bool& same)
 {
-    const QString sql = QStringLiteral("select %1%2 from %3 where %4")
-                            .arg(m_idColumn, m_skipUnchanged ? m_lookUpColumns : QString(), m_name, condition.text());
-    QSqlQuery* query = VokStatementCache::query(m_db, sql);
+    auto sql = m_lookUps.constFind(condition.text());
+    if (sql == m_lookUps.constEnd())
+        sql = m_lookUps.insert(condition.text(), QStringLiteral("select %1%2 from %3 where %4")
+                                                     .arg(m_idColumn, m_skipUnchanged ? m_lookUpColumns : QString(),
+                                                          m_name, condition.text()));
+    QSqlQuery* query = VokStatementCache::query(m_db, *sql);
     if (!query) {
-        logFailure(sql, m_db.lastError().text());
+        logFailure(*sql, m_db.lastError().text());
         return LookUpFailed;
     }
     VokStatementRows rows(*query);
     const bool found = rows.exec(condition.values()) && rows.next();
     if (rows.failed()) {
-        logFailure(sql, rows.lastError());
+        logFailure(*sql, rows.lastError());
         return LookUpFailed;
     }
     localId = found ? rows.integer(0) : 0;
@@ -142,8 +149,12 @@ int VokRowWriter::write(const QVariantList& values, const VokSqlCondition& condi
         return WriteFailed;
     QVariantList texts;
     texts.reserve(values.size() + m_fixedValues.size() + 1);
-    for (int i = 0; i < values.size(); ++i)
-        texts << VokSqlUtil::valueText(values.at(i), m_columns.at(i), m_table);
+    for (int i = 0; i < values.size(); ++i) {
+        const QVariant& value = values.at(i);
+        texts << (m_keepsText.at(i) && value.userType() == QMetaType::QString
+                      ? value
+                      : QVariant(VokSqlUtil::valueText(value, m_columns.at(i), m_table)));
+    }
     qint64 localId = 0;
     bool same = false;
     const VokSqlCondition match = condition.isEmpty() ? VokSqlCondition(QStringLiteral("_id = ?"),

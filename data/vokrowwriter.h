@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -65,4 +66,8 @@ private:
     // Positions in the values of the columns an insert writes (a given
     // "id" is not written: the local id is the program's own).
     QVector<int> m_insertValues;
+    // Per column: a text value is written as it comes (no flag column).
+    QVector<bool> m_keepsText;
+    // The look-up statement of each condition text met.
+    QHash<QString, QString> m_lookUps;
 };

@@ -397,6 +397,11 @@ QString VokSqlUtil::valueText(const QVariant& value, const QString& column, cons
     return text;
 }
 
+bool VokSqlUtil::keepsText(const QString& column, const QString& table)
+{
+    return column != QLatin1String("del") && !isBooleanColumn(table.mid(table.indexOf('.') + 1), column);
+}
+
 namespace vokutils {
 
 QString variantMapToString(const QVariant& value)
