@@ -45,6 +45,11 @@ QSpacerItem* verticalSpacer()
     return new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding);
 }
 
+QSpacerItem* spareSpacer()
+{
+    return new QSpacerItem(20, 0, QSizePolicy::Minimum, QSizePolicy::Expanding);
+}
+
 } // namespace
 
 VokPackDetailSheet::VokPackDetailSheet(QWidget* parent)
@@ -79,26 +84,34 @@ void VokPackDetailSheet::buildForm()
     top->setObjectName(QStringLiteral("packTopFrame"));
     auto* topLayout = new QHBoxLayout(top);
     topLayout->setObjectName(QStringLiteral("horizontalLayout_3"));
+    // The buttons start at the pack name's edge, right under it.
+    topLayout->setContentsMargins(0, 0, 0, 0);
     m_icon = namedLabel("pack_icon", QString(), top);
     topLayout->addWidget(m_icon);
+    // No pack brings a cover to this page and the skins draw none: shown,
+    // the empty label would leave a hole before the buttons.
+    m_icon->hide();
     auto* actions = new QFrame(top);
     actions->setObjectName(QStringLiteral("packActionFrame"));
     auto* grid = new QGridLayout(actions);
     grid->setObjectName(QStringLiteral("gridLayout"));
+    grid->setContentsMargins(0, 0, 0, 0);
     m_download = toggleButton("download", PackText, actions);
     m_packSize = namedLabel("pack_size", QStringLiteral("pack size"), actions);
     m_progress = namedLabel("progress", QStringLiteral("progress"), actions);
     m_downloadVoice = toggleButton("downloadVoice", VoiceText, actions);
     m_voiceSize = namedLabel("voice_pack_size", QStringLiteral("voice size"), actions);
     m_voiceProgress = namedLabel("voice_progress", QStringLiteral("voice progress"), actions);
-    grid->addItem(verticalSpacer(), 1, 1);
+    // Spacers that take only what the page has to spare: no room kept for
+    // the height of a cover.
+    grid->addItem(spareSpacer(), 1, 1);
     grid->addWidget(m_download, 2, 0);
     grid->addWidget(m_packSize, 2, 1);
     grid->addWidget(m_progress, 2, 2);
     grid->addWidget(m_downloadVoice, 3, 0);
     grid->addWidget(m_voiceSize, 3, 1);
     grid->addWidget(m_voiceProgress, 3, 2);
-    grid->addItem(verticalSpacer(), 4, 1);
+    grid->addItem(spareSpacer(), 4, 1);
     grid->setColumnStretch(1, 1);
     topLayout->addWidget(actions, 1);
     layout->addWidget(top);

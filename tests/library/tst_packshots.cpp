@@ -10,6 +10,7 @@
 
 #include <memory>
 
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 
@@ -128,6 +129,15 @@ private slots:
         page.onSyncPackProgress(-4, 12);
         QVERIFY(page.downloadButton()->isChecked());
         shot(&page, "pack_page_downloading", {"pack_descs", "pack_list"});
+        // No cover, no hole: the buttons start at the name's edge, right under it.
+        auto* name = page.findChild<QLabel*>(QStringLiteral("pack_name"));
+        QVERIFY(name);
+        const QRect nameAt(name->mapTo(&page, QPoint(0, 0)), name->size());
+        const QPoint buttonAt = page.downloadButton()->mapTo(&page, QPoint(0, 0));
+        QCOMPARE(buttonAt.x(), nameAt.x());
+        QVERIFY2(
+            buttonAt.y() - nameAt.bottom() <= 16,
+            qPrintable(QStringLiteral("%1 px between the name and the buttons").arg(buttonAt.y() - nameAt.bottom())));
     }
 
     // A download under way shows in its button from the start, before any

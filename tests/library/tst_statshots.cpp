@@ -16,6 +16,9 @@
 #include <QPushButton>
 #include <QWebEngineView>
 
+#include <qwt_plot_curve.h>
+#include <qwt_symbol.h>
+
 #include "apppref.h"
 #include "booktextsheet.h"
 #include "cardfixture.h"
@@ -95,6 +98,34 @@ class TestStatShots : public QObject
     }
 
     QPushButton* button(const char* name) { return m_trend->findChild<QPushButton*>(QLatin1String(name)); }
+
+    // A curve's point whose mark the canvas cuts; empty when every mark of
+    // every shown curve lies whole inside the canvas.
+    static QString cutPoint(const QwtPlot* plot)
+    {
+        const QRect canvas = plot->canvas()->contentsRect();
+        for (const QwtPlotItem* item : plot->itemList(QwtPlotItem::Rtti_PlotCurve)) {
+            const auto* curve = static_cast<const QwtPlotCurve*>(item);
+            if (!curve->isVisible() || !curve->symbol())
+                continue;
+            const QSizeF mark = curve->symbol()->size();
+            for (size_t i = 0; i < curve->dataSize(); ++i) {
+                const QPointF point = curve->sample(int(i));
+                const QPointF at(plot->transform(curve->xAxis(), point.x()),
+                                 plot->transform(curve->yAxis(), point.y()));
+                const QRectF drawn(at - QPointF(mark.width() / 2, mark.height() / 2), mark);
+                if (!QRectF(canvas).contains(drawn))
+                    return QStringLiteral("a point's mark (point %1) is cut by the canvas's edge").arg(i);
+            }
+        }
+        return QString();
+    }
+    void trendShot(const QString& name)
+    {
+        shot(name, m_trend);
+        const QString cut = cutPoint(m_trend->plot());
+        QVERIFY2(cut.isEmpty(), qPrintable(name + ": " + cut));
+    }
 
     void addStatistics()
     {
@@ -195,7 +226,7 @@ private slots:
         QTest::mouseClick(button("timer"), Qt::LeftButton);
         QTest::mouseClick(button("week"), Qt::LeftButton);
         QCOMPARE(m_trend->plot()->mode(), int(TovQwtPlot::TimeMode));
-        shot(QStringLiteral("01_trend_time_week"), m_trend);
+        trendShot(QStringLiteral("01_trend_time_week"));
     }
 
     void trendCountOverAYearWithoutReviews()
@@ -204,19 +235,19 @@ private slots:
         QTest::mouseClick(button("year"), Qt::LeftButton);
         QTest::mouseClick(button("showReview"), Qt::LeftButton);
         QVERIFY(!m_trend->plot()->isLegendOn(1));
-        shot(QStringLiteral("02_trend_count_year_review_off"), m_trend);
+        trendShot(QStringLiteral("02_trend_count_year_review_off"));
         QTest::mouseClick(button("showReview"), Qt::LeftButton);
     }
 
     void trendOverHalfAYearAndADay()
     {
         QTest::mouseClick(button("halfYear"), Qt::LeftButton);
-        shot(QStringLiteral("03_trend_count_half_year"), m_trend);
+        trendShot(QStringLiteral("03_trend_count_half_year"));
         QTest::mouseClick(button("timer"), Qt::LeftButton);
         QTest::mouseClick(button("day"), Qt::LeftButton);
-        shot(QStringLiteral("04_trend_time_day"), m_trend);
+        trendShot(QStringLiteral("04_trend_time_day"));
         QTest::mouseClick(button("twoYear"), Qt::LeftButton);
-        shot(QStringLiteral("05_trend_time_two_years"), m_trend);
+        trendShot(QStringLiteral("05_trend_time_two_years"));
     }
 
     void trendTrackerOverAPoint()
@@ -230,7 +261,7 @@ private slots:
         QMouseEvent move(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(canvas, &move);
         QVERIFY(m_trend->plot()->zoomer()->trackerTextF(QPointF(4, 0)).text().contains(QStringLiteral("Review value:")));
-        shot(QStringLiteral("06_trend_tracker"), m_trend);
+        trendShot(QStringLiteral("06_trend_tracker"));
     }
 
     void trendInANarrowWindow()
@@ -238,7 +269,7 @@ private slots:
         QTest::mouseClick(button("count"), Qt::LeftButton);
         QTest::mouseClick(button("month"), Qt::LeftButton);
         m_window->outerWidget()->resize(380, 560);
-        shot(QStringLiteral("07_trend_narrow_month"), m_trend);
+        trendShot(QStringLiteral("07_trend_narrow_month"));
         m_window->outerWidget()->resize(620, 640);
         m_trend->userHide();
     }

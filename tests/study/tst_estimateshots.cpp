@@ -18,6 +18,7 @@
 
 #include <qwt_plot_curve.h>
 
+#include "apppref.h"
 #include "choiceview.h"
 #include "evaluatefinishbox.h"
 #include "evaluateoptionsheet.h"
@@ -33,6 +34,9 @@
 #include "mediafixture.h"
 #include "speaker.h"
 #include "tovskinitemmodel.h"
+#include "tovtitlebar.h"
+#include "tovtitlebarwidget.h"
+#include "tovwidgethelper.h"
 #include "vokapplication.h"
 #include "vokevaluatecontroller.h"
 #include "vokhistoryplot.h"
@@ -122,6 +126,10 @@ private slots:
         QCOMPARE(VokEvaluateController::instance()->itemCount(), 50);
         QVERIFY(page()->tipDialog() && page()->tipDialog()->isVisible());
         shot(QStringLiteral("02_tip"), page()->tipDialog());
+        // The tip's title bar names the program, as the program's other boxes do.
+        const TovTitleBarWidget* titleBar = page()->tipDialog()->helper()->titleBarWidget();
+        QVERIFY(titleBar);
+        QCOMPARE(titleBar->titleBar()->titleLabel()->text(), AppPref::instance()->appName());
         page()->tipDialog()->findChild<QPushButton*>(QStringLiteral("dialog_yes"))->click();
         for (int i = 0; i < 6; ++i) {
             answer(i % 3 != 2);
