@@ -45,11 +45,6 @@ QSpacerItem* verticalSpacer()
     return new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding);
 }
 
-QSpacerItem* spareSpacer()
-{
-    return new QSpacerItem(20, 0, QSizePolicy::Minimum, QSizePolicy::Expanding);
-}
-
 } // namespace
 
 VokPackDetailSheet::VokPackDetailSheet(QWidget* parent)
@@ -102,16 +97,14 @@ void VokPackDetailSheet::buildForm()
     m_downloadVoice = toggleButton("downloadVoice", VoiceText, actions);
     m_voiceSize = namedLabel("voice_pack_size", QStringLiteral("voice size"), actions);
     m_voiceProgress = namedLabel("voice_progress", QStringLiteral("voice progress"), actions);
-    // Spacers that take only what the page has to spare: no room kept for
-    // the height of a cover.
-    grid->addItem(spareSpacer(), 1, 1);
+    // No spacers above and below the buttons: they would keep the height of
+    // a cover and take a share of a tall page's room as a gap.
     grid->addWidget(m_download, 2, 0);
     grid->addWidget(m_packSize, 2, 1);
     grid->addWidget(m_progress, 2, 2);
     grid->addWidget(m_downloadVoice, 3, 0);
     grid->addWidget(m_voiceSize, 3, 1);
     grid->addWidget(m_voiceProgress, 3, 2);
-    grid->addItem(spareSpacer(), 4, 1);
     grid->setColumnStretch(1, 1);
     topLayout->addWidget(actions, 1);
     layout->addWidget(top);
@@ -143,6 +136,9 @@ void VokPackDetailSheet::setPack(int iid)
                               .arg(pack.books_count));
     m_packSize->setText(tr("Books Pack: %1").arg(Vok::formatFileSize(pack.dbsize)));
     m_voiceSize->setText(pack.has_voice_pack ? tr("Voices Pack: %1").arg(Vok::formatFileSize(pack.voicesize)) : QString());
+    // Without voices the voice row is gone, not an empty line under the button.
+    m_voiceSize->setVisible(m_hasVoicePack);
+    m_voiceProgress->setVisible(m_hasVoicePack);
     m_descs->setVisible(!pack.desc.isEmpty());
     m_descs->setPlainText(pack.desc);
     QString books;

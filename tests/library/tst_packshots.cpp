@@ -138,6 +138,21 @@ private slots:
         QVERIFY2(
             buttonAt.y() - nameAt.bottom() <= 16,
             qPrintable(QStringLiteral("%1 px between the name and the buttons").arg(buttonAt.y() - nameAt.bottom())));
+        // Nor on a tall page, with voices and without: the room to spare goes
+        // to the texts, not round the buttons.
+        page.resize(760, 900);
+        m_fixture->exec(m_fixture->booksFile(), "update packs set has_voice_pack = 0, voicesize = 0 where iid = 6");
+        VokPacks::instance()->clear();
+        for (int iid : {4, 6}) {
+            page.setPack(iid);
+            VokTest::settleWidgets();
+            QWidget* last = page.findChild<QWidget*>(QLatin1String(iid == 4 ? "downloadVoice" : "download"));
+            const int gap = page.findChild<QWidget*>(QStringLiteral("pack_descs"))->mapTo(&page, QPoint(0, 0)).y()
+                            - last->mapTo(&page, QPoint(0, last->height())).y();
+            QVERIFY2(
+                gap <= 16,
+                qPrintable(QStringLiteral("pack %1: %2 px between the buttons and the description").arg(iid).arg(gap)));
+        }
     }
 
     // A download under way shows in its button from the start, before any
