@@ -16,12 +16,14 @@
 #include <QPushButton>
 #include <QWebEngineView>
 
+#include <qwt_picker.h>
 #include <qwt_plot_curve.h>
 #include <qwt_symbol.h>
 
 #include "apppref.h"
 #include "booktextsheet.h"
 #include "cardfixture.h"
+#include "chartfixture.h"
 #include "fakeclock.h"
 #include "historysheet.h"
 #include "mainwindow.h"
@@ -35,7 +37,6 @@
 #include "voktrendpatternsheet.h"
 #include "webfixture.h"
 #include "webviewcontainer.h"
-#include "zoomer.h"
 
 using VokTest::DataFixture;
 
@@ -123,7 +124,9 @@ class TestStatShots : public QObject
     void trendShot(const QString& name)
     {
         shot(name, m_trend);
-        const QString cut = cutPoint(m_trend->plot());
+        const QwtPlot* plot = VokTest::chartPlot(m_trend->plot()->widget());
+        QVERIFY(plot);
+        const QString cut = cutPoint(plot);
         QVERIFY2(cut.isEmpty(), qPrintable(name + ": " + cut));
     }
 
@@ -234,7 +237,7 @@ private slots:
         QTest::mouseClick(button("count"), Qt::LeftButton);
         QTest::mouseClick(button("year"), Qt::LeftButton);
         QTest::mouseClick(button("showReview"), Qt::LeftButton);
-        QVERIFY(!m_trend->plot()->isLegendOn(1));
+        QVERIFY(!m_trend->isLegendOn(1));
         trendShot(QStringLiteral("02_trend_count_year_review_off"));
         QTest::mouseClick(button("showReview"), Qt::LeftButton);
     }
@@ -255,12 +258,16 @@ private slots:
         QTest::mouseClick(button("count"), Qt::LeftButton);
         QTest::mouseClick(button("week"), Qt::LeftButton);
         // The pointer over the fifth day: the tracker tells its date and counts.
-        QWidget* canvas = m_trend->plot()->canvas();
-        const QPoint at(canvas->width() * 4 / 6, canvas->height() / 2);
+        QVERIFY(m_trend->plot());
+        QwtPlot* plot = VokTest::chartPlot(m_trend->plot()->widget());
+        QWidget* canvas = plot->canvas();
+        const QPoint at(qRound(plot->transform(QwtPlot::xBottom, 4.2)), canvas->height() / 2);
         QTest::mouseMove(canvas, at);
         QMouseEvent move(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(canvas, &move);
-        QVERIFY(m_trend->plot()->zoomer()->trackerTextF(QPointF(4, 0)).text().contains(QStringLiteral("Review value:")));
+        auto* tracker = canvas->findChild<QwtPicker*>();
+        QVERIFY(tracker);
+        QVERIFY(tracker->trackerText(at).text().contains(QStringLiteral("Review value:")));
         trendShot(QStringLiteral("06_trend_tracker"));
     }
 
