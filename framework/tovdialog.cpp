@@ -409,6 +409,12 @@ bool TovDialog::event(QEvent* event)
         if (windowHelper)
             windowHelper->handleWindowEvent(event);
         return QWidget::event(event);
+    case QEvent::WindowTitleChange:
+        // The dialog draws its own title bar: a title set on the dialog
+        // itself shows there too, not only on a desktop frame it never has.
+        if (windowHelper && windowHelper->titleBarWidget())
+            windowHelper->titleBarWidget()->setTitle(windowTitle());
+        return QDialog::event(event);
     case TovWidget::MaskSizeInvalid:
         update();
         return QWidget::event(event);

@@ -749,8 +749,9 @@ void VokPageNavigator::onLearn()
     if (!checkBookPack(bookId, 0))
         return;
     const VokBook book = VokBooks::instance()->bookById(bookId);
-    // A learn page too small for a card and its answers gets room first.
-    m_window.makeRoom(MainWindow::LearnWidth, MainWindow::LearnHeight);
+    // The options open over the page the user stands on, which keeps its
+    // size: the learn page gets its room once a way to learn is chosen
+    // (onStudyOption), not when the options are only looked at or cancelled.
     learnSheet();
     m_selectBookForLearn = false;
     StudyOptionSheet::instance()->setup(book._id, book.kbiid, -100, 0, false);

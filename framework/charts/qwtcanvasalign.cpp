@@ -3,7 +3,9 @@
 #include <qwt_plot.h>
 #include <qwt_plot_layout.h>
 
-void alignCanvasToScales(QwtPlot* plot)
+void setCanvasMargin(QwtPlot* plot, int margin)
 {
-    plot->plotLayout()->setAlignCanvasToScales(true);
+    QwtPlotLayout* layout = plot->plotLayout();
+    layout->setAlignCanvasToScales(false);
+    layout->setCanvasMargin(margin);
 }

@@ -42,7 +42,8 @@ QwtPlotCurve* makeCurve(const QColor& colour, const char* title)
     auto* curve = new QwtPlotCurve(QString::fromLatin1(title));
     curve->setRenderHint(QwtPlotItem::RenderAntialiased);
     curve->setPen(QPen(QBrush(colour), 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
-    curve->setSymbol(new QwtSymbol(QwtSymbol::Ellipse, QBrush(colour), QPen(colour, 1), QSize(6, 6)));
+    curve->setSymbol(new QwtSymbol(QwtSymbol::Ellipse, QBrush(colour), QPen(colour, 1),
+                                   QSize(TovQwtPlot::PointSize, TovQwtPlot::PointSize)));
     return curve;
 }
 
@@ -60,7 +61,8 @@ TovQwtPlot::TovQwtPlot(VokTrendSource* source, QWidget* parent)
 {
     setObjectName(QStringLiteral("tovQwtPlot"));
     setCanvasBackground(Qt::white);
-    alignCanvasToScales(this);
+    // Room for half a point's mark and its outline around the scales' ends.
+    setCanvasMargin(this, PointSize / 2 + 2);
     m_zoomer = new Zoomer(canvas());
     for (int i = 0; i < CurveCount; ++i)
         m_curves[i] = makeCurve(CurveColours[i], CurveTitles[i]);

@@ -22,6 +22,8 @@ public:
     enum Period { DayPeriod, WeekPeriod, MonthPeriod, HalfYearPeriod, YearPeriod, TwoYearPeriod, PeriodCount };
     enum Mode { TimeMode, CountMode };
     enum Curve { TimeCurve, LearnedCurve, ReviewedCurve, FinishedCurve, CurveCount };
+    // The width and height of the mark on each point of a curve.
+    static constexpr int PointSize = 6;
 
     // A value axis from 0 to top; step 0 lets Qwt choose.
     struct ValueAxis

@@ -79,26 +79,32 @@ void VokPackDetailSheet::buildForm()
     top->setObjectName(QStringLiteral("packTopFrame"));
     auto* topLayout = new QHBoxLayout(top);
     topLayout->setObjectName(QStringLiteral("horizontalLayout_3"));
+    // The buttons start at the pack name's edge, right under it.
+    topLayout->setContentsMargins(0, 0, 0, 0);
     m_icon = namedLabel("pack_icon", QString(), top);
     topLayout->addWidget(m_icon);
+    // No pack brings a cover to this page and the skins draw none: shown,
+    // the empty label would leave a hole before the buttons.
+    m_icon->hide();
     auto* actions = new QFrame(top);
     actions->setObjectName(QStringLiteral("packActionFrame"));
     auto* grid = new QGridLayout(actions);
     grid->setObjectName(QStringLiteral("gridLayout"));
+    grid->setContentsMargins(0, 0, 0, 0);
     m_download = toggleButton("download", PackText, actions);
     m_packSize = namedLabel("pack_size", QStringLiteral("pack size"), actions);
     m_progress = namedLabel("progress", QStringLiteral("progress"), actions);
     m_downloadVoice = toggleButton("downloadVoice", VoiceText, actions);
     m_voiceSize = namedLabel("voice_pack_size", QStringLiteral("voice size"), actions);
     m_voiceProgress = namedLabel("voice_progress", QStringLiteral("voice progress"), actions);
-    grid->addItem(verticalSpacer(), 1, 1);
+    // No spacers above and below the buttons: they would keep the height of
+    // a cover and take a share of a tall page's room as a gap.
     grid->addWidget(m_download, 2, 0);
     grid->addWidget(m_packSize, 2, 1);
     grid->addWidget(m_progress, 2, 2);
     grid->addWidget(m_downloadVoice, 3, 0);
     grid->addWidget(m_voiceSize, 3, 1);
     grid->addWidget(m_voiceProgress, 3, 2);
-    grid->addItem(verticalSpacer(), 4, 1);
     grid->setColumnStretch(1, 1);
     topLayout->addWidget(actions, 1);
     layout->addWidget(top);
@@ -130,6 +136,9 @@ void VokPackDetailSheet::setPack(int iid)
                               .arg(pack.books_count));
     m_packSize->setText(tr("Books Pack: %1").arg(Vok::formatFileSize(pack.dbsize)));
     m_voiceSize->setText(pack.has_voice_pack ? tr("Voices Pack: %1").arg(Vok::formatFileSize(pack.voicesize)) : QString());
+    // Without voices the voice row is gone, not an empty line under the button.
+    m_voiceSize->setVisible(m_hasVoicePack);
+    m_voiceProgress->setVisible(m_hasVoicePack);
     m_descs->setVisible(!pack.desc.isEmpty());
     m_descs->setPlainText(pack.desc);
     QString books;

@@ -31,6 +31,9 @@ CheckCodeWidget::CheckCodeWidget(QWidget* parent)
     m_titleLabel = new QLabel(tr("Check Code"), m_titleFrame);
     m_titleLabel->setObjectName(QStringLiteral("checkCodeLabel"));
     m_titleLabel->setAlignment(Qt::AlignCenter);
+    // The skin pads the label on its right; a padded label would otherwise
+    // indent its text by half an "x" and stand out of a form's column of labels.
+    m_titleLabel->setIndent(0);
     m_titleFrame->layout()->addWidget(m_titleLabel);
 
     m_codeEdit = new QLineEdit(this);

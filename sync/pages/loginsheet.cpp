@@ -170,6 +170,10 @@ void LoginSheet::buildForm()
     m_emailLineEdit->setObjectName(QStringLiteral("emailLineEdit"));
     m_emailLineEdit->lineEdit()->setPlaceholderText(formText(QT_TRANSLATE_NOOP("loginsheet", "Email")));
     m_loginEmailFrame->layout()->addWidget(emailLabel);
+    // The label holds no text and the skins draw no picture in it: shown, it
+    // would push the field in from the form's edge, where the logo, the tick
+    // box and the buttons start.
+    emailLabel->hide();
     m_loginEmailFrame->layout()->addWidget(m_emailLineEdit);
 
     m_loginPasswordFrame = addRow(layout, "loginPasswordFrame");
@@ -185,6 +189,7 @@ void LoginSheet::buildForm()
     m_passwordLineEdit->setObjectName(QStringLiteral("passwordLineEdit"));
     m_passwordLineEdit->lineEdit()->setPlaceholderText(formText(QT_TRANSLATE_NOOP("loginsheet", "Password")));
     m_loginPasswordFrame->layout()->addWidget(m_passwordTitleFrame);
+    m_passwordTitleFrame->hide();
     m_loginPasswordFrame->layout()->addWidget(m_passwordLineEdit);
 
     m_checkCodeFrame = new CheckCodeWidget(inner);

@@ -19,6 +19,7 @@
 #include "vokkrecords.h"
 #include "vokweiboauthdlg.h"
 #include "vokweibotext.h"
+#include "vokwidgetutils.h"
 
 namespace {
 
@@ -112,6 +113,10 @@ void VokShareDlg::buildUi()
     m_shareButton->setObjectName(QStringLiteral("dialog_yes"));
     m_closeButton = m_buttons->addButton(QDialogButtonBox::Close);
     m_closeButton->setObjectName(QStringLiteral("dialog_no"));
+    // The box styles its buttons as it makes them, before they have the
+    // names the skin knows them by.
+    Vok::repolish(m_shareButton);
+    Vok::repolish(m_closeButton);
     if (auto* buttonLayout = qobject_cast<QBoxLayout*>(m_buttons->layout()))
         buttonLayout->setSpacing(30);
     layout->addWidget(m_buttons);

@@ -154,6 +154,49 @@ class TestAccountShots : public QObject
         const int y = image.height() / 2;
         return image.pixel(0, y) != image.pixel(image.width() - 1, y);
     }
+    // The form's rows start at one left edge: the logo, the fields, the tick
+    // box and the buttons.
+    static QString rowsFault(QWidget* page, const QList<QWidget*>& rows)
+    {
+        const int left = rows.first()->mapTo(page, QPoint(0, 0)).x();
+        for (QWidget* row : rows) {
+            if (row->mapTo(page, QPoint(0, 0)).x() != left)
+                return row->objectName() + " does not line up with " + rows.first()->objectName();
+        }
+        return QString();
+    }
+    static QString loginRowsFault(LoginSheet* page)
+    {
+        return rowsFault(page,
+                         {page->findChild<QLabel*>(QStringLiteral("logoLabel")), page->emailEdit()->parentWidget(),
+                          page->passwordEdit()->parentWidget(), page->autoLoginBox(), page->loginButton()});
+    }
+    // Where a label's text begins on the page: the first column it draws
+    // on, less the first letter's own bearing.
+    static qreal textStart(QWidget* page, QLabel* label)
+    {
+        const QImage image = label->grab().toImage();
+        const qreal ratio = image.devicePixelRatio();
+        const QRgb background = image.pixel(image.width() - 1, image.height() / 2);
+        for (int x = 0; x < image.width(); ++x) {
+            for (int y = 0; y < image.height(); ++y) {
+                if (qAbs(qGray(image.pixel(x, y)) - qGray(background)) > 60)
+                    return label->mapTo(page, QPoint(0, 0)).x() + x / ratio
+                           - label->fontMetrics().leftBearing(label->text().at(0));
+            }
+        }
+        return -1;
+    }
+    // The labels of a form begin their texts at one left edge.
+    static QString labelsFault(QWidget* page, const QList<QLabel*>& labels)
+    {
+        const qreal left = textStart(page, labels.first());
+        for (QLabel* label : labels) {
+            if (qAbs(textStart(page, label) - left) > 1.5)
+                return label->objectName() + "'s text does not line up with " + labels.first()->objectName() + "'s";
+        }
+        return QString();
+    }
     LoginSheet* freshLoginSheet()
     {
         delete m_window->loginSheet();
@@ -237,6 +280,8 @@ private slots:
         QVERIFY(page->serverBox()->isVisible());
         QCOMPARE(page->serverBox()->count(), 2);
         shot("login_two_servers", page);
+        const QString rows = loginRowsFault(page);
+        QVERIFY2(rows.isEmpty(), qPrintable(rows));
     }
 
     void loginWithOneServer()
@@ -245,6 +290,8 @@ private slots:
         LoginSheet* page = freshLoginSheet();
         QVERIFY(!page->serverBox()->isVisible());
         shot("login_one_server", page);
+        const QString rows = loginRowsFault(page);
+        QVERIFY2(rows.isEmpty(), qPrintable(rows));
     }
 
     void loginWithTheCheckCodeRow()
@@ -261,6 +308,8 @@ private slots:
         QVERIFY(page->checkCodeFrame()->isVisible());
         QTRY_VERIFY(!page->checkCodeFrame()->imageLabel()->pixmap(Qt::ReturnByValue).isNull());
         shot("login_check_code", page);
+        const QString rows = loginRowsFault(page);
+        QVERIFY2(rows.isEmpty(), qPrintable(rows));
     }
 
     void registration()
@@ -274,9 +323,15 @@ private slots:
         shot("registration", page);
         const QString fields = fieldsFault(page, {page->emailEdit(), page->nickNameEdit(), page->passwordEdit(),
                                                   page->confirmEdit(), page->checkCodeEdit(), page->invitationEdit()});
+        QList<QLabel*> labels;
+        for (const char* name : {"emailLabel", "registerNickNameLabel", "passwordLabel", "passwordConfirmLabel",
+                                 "checkCodeLabel", "invitationLabel"})
+            labels << page->findChild<QLabel*>(QLatin1String(name));
+        const QString labelFault = labelsFault(page, labels);
         page->passwordEdit()->clear();
         page->confirmEdit()->clear();
         QVERIFY2(fields.isEmpty(), qPrintable(fields));
+        QVERIFY2(labelFault.isEmpty(), qPrintable(labelFault));
         page->userHide();
     }
 

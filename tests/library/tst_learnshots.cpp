@@ -111,16 +111,27 @@ private slots:
         m_clock.reset();
     }
 
+    // The options open over a window smaller than the learn page's room and
+    // leave its size alone; choosing a way to learn makes the room.
     void studyOptions()
     {
+        QWidget* outer = m_window->outerWidget();
+        outer->resize(MainWindow::AccountWidth, MainWindow::LearnHeight + 40);
+        VokTest::settleWidgets(4);
+        const QSize before = outer->size();
+        QVERIFY(before.width() < MainWindow::LearnWidth);
         m_window->onLearn();
         StudyOptionSheet* options = StudyOptionSheet::instance();
         QVERIFY(options->isVisible());
         VokTest::settleWidgets(6);
         QVERIFY(options->geometry().width() > 0);
+        QCOMPARE(outer->size(), before);
         shot(QStringLiteral("01_study_options"));
         options->button(StudyOptionSheet::LearnNew)->click();
         QVERIFY(page()->isVisible());
+        QVERIFY(outer->width() >= MainWindow::LearnWidth);
+        // The later pictures at the window's first size.
+        outer->resize(900, 720);
     }
 
     void firstCard()

@@ -10,6 +10,7 @@
 
 #include <memory>
 
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 
@@ -128,6 +129,30 @@ private slots:
         page.onSyncPackProgress(-4, 12);
         QVERIFY(page.downloadButton()->isChecked());
         shot(&page, "pack_page_downloading", {"pack_descs", "pack_list"});
+        // No cover, no hole: the buttons start at the name's edge, right under it.
+        auto* name = page.findChild<QLabel*>(QStringLiteral("pack_name"));
+        QVERIFY(name);
+        const QRect nameAt(name->mapTo(&page, QPoint(0, 0)), name->size());
+        const QPoint buttonAt = page.downloadButton()->mapTo(&page, QPoint(0, 0));
+        QCOMPARE(buttonAt.x(), nameAt.x());
+        QVERIFY2(
+            buttonAt.y() - nameAt.bottom() <= 16,
+            qPrintable(QStringLiteral("%1 px between the name and the buttons").arg(buttonAt.y() - nameAt.bottom())));
+        // Nor on a tall page, with voices and without: the room to spare goes
+        // to the texts, not round the buttons.
+        page.resize(760, 900);
+        m_fixture->exec(m_fixture->booksFile(), "update packs set has_voice_pack = 0, voicesize = 0 where iid = 6");
+        VokPacks::instance()->clear();
+        for (int iid : {4, 6}) {
+            page.setPack(iid);
+            VokTest::settleWidgets();
+            QWidget* last = page.findChild<QWidget*>(QLatin1String(iid == 4 ? "downloadVoice" : "download"));
+            const int gap = page.findChild<QWidget*>(QStringLiteral("pack_descs"))->mapTo(&page, QPoint(0, 0)).y()
+                            - last->mapTo(&page, QPoint(0, last->height())).y();
+            QVERIFY2(
+                gap <= 16,
+                qPrintable(QStringLiteral("pack %1: %2 px between the buttons and the description").arg(iid).arg(gap)));
+        }
     }
 
     // A download under way shows in its button from the start, before any

@@ -17,6 +17,8 @@
 #include <QWebEngineView>
 
 #include <qwt_picker.h>
+#include <qwt_plot_curve.h>
+#include <qwt_symbol.h>
 
 #include "apppref.h"
 #include "booktextsheet.h"
@@ -97,6 +99,36 @@ class TestStatShots : public QObject
     }
 
     QPushButton* button(const char* name) { return m_trend->findChild<QPushButton*>(QLatin1String(name)); }
+
+    // A curve's point whose mark the canvas cuts; empty when every mark of
+    // every shown curve lies whole inside the canvas.
+    static QString cutPoint(const QwtPlot* plot)
+    {
+        const QRect canvas = plot->canvas()->contentsRect();
+        for (const QwtPlotItem* item : plot->itemList(QwtPlotItem::Rtti_PlotCurve)) {
+            const auto* curve = static_cast<const QwtPlotCurve*>(item);
+            if (!curve->isVisible() || !curve->symbol())
+                continue;
+            const QSizeF mark = curve->symbol()->size();
+            for (size_t i = 0; i < curve->dataSize(); ++i) {
+                const QPointF point = curve->sample(int(i));
+                const QPointF at(plot->transform(curve->xAxis(), point.x()),
+                                 plot->transform(curve->yAxis(), point.y()));
+                const QRectF drawn(at - QPointF(mark.width() / 2, mark.height() / 2), mark);
+                if (!QRectF(canvas).contains(drawn))
+                    return QStringLiteral("a point's mark (point %1) is cut by the canvas's edge").arg(i);
+            }
+        }
+        return QString();
+    }
+    void trendShot(const QString& name)
+    {
+        shot(name, m_trend);
+        const QwtPlot* plot = VokTest::chartPlot(m_trend->plot()->widget());
+        QVERIFY(plot);
+        const QString cut = cutPoint(plot);
+        QVERIFY2(cut.isEmpty(), qPrintable(name + ": " + cut));
+    }
 
     void addStatistics()
     {
@@ -197,7 +229,7 @@ private slots:
         QTest::mouseClick(button("timer"), Qt::LeftButton);
         QTest::mouseClick(button("week"), Qt::LeftButton);
         QCOMPARE(m_trend->plot()->mode(), int(TovQwtPlot::TimeMode));
-        shot(QStringLiteral("01_trend_time_week"), m_trend);
+        trendShot(QStringLiteral("01_trend_time_week"));
     }
 
     void trendCountOverAYearWithoutReviews()
@@ -206,19 +238,19 @@ private slots:
         QTest::mouseClick(button("year"), Qt::LeftButton);
         QTest::mouseClick(button("showReview"), Qt::LeftButton);
         QVERIFY(!m_trend->isLegendOn(1));
-        shot(QStringLiteral("02_trend_count_year_review_off"), m_trend);
+        trendShot(QStringLiteral("02_trend_count_year_review_off"));
         QTest::mouseClick(button("showReview"), Qt::LeftButton);
     }
 
     void trendOverHalfAYearAndADay()
     {
         QTest::mouseClick(button("halfYear"), Qt::LeftButton);
-        shot(QStringLiteral("03_trend_count_half_year"), m_trend);
+        trendShot(QStringLiteral("03_trend_count_half_year"));
         QTest::mouseClick(button("timer"), Qt::LeftButton);
         QTest::mouseClick(button("day"), Qt::LeftButton);
-        shot(QStringLiteral("04_trend_time_day"), m_trend);
+        trendShot(QStringLiteral("04_trend_time_day"));
         QTest::mouseClick(button("twoYear"), Qt::LeftButton);
-        shot(QStringLiteral("05_trend_time_two_years"), m_trend);
+        trendShot(QStringLiteral("05_trend_time_two_years"));
     }
 
     void trendTrackerOverAPoint()
@@ -236,7 +268,7 @@ private slots:
         auto* tracker = canvas->findChild<QwtPicker*>();
         QVERIFY(tracker);
         QVERIFY(tracker->trackerText(at).text().contains(QStringLiteral("Review value:")));
-        shot(QStringLiteral("06_trend_tracker"), m_trend);
+        trendShot(QStringLiteral("06_trend_tracker"));
     }
 
     void trendInANarrowWindow()
@@ -244,7 +276,7 @@ private slots:
         QTest::mouseClick(button("count"), Qt::LeftButton);
         QTest::mouseClick(button("month"), Qt::LeftButton);
         m_window->outerWidget()->resize(380, 560);
-        shot(QStringLiteral("07_trend_narrow_month"), m_trend);
+        trendShot(QStringLiteral("07_trend_narrow_month"));
         m_window->outerWidget()->resize(620, 640);
         m_trend->userHide();
     }

@@ -18,6 +18,7 @@
 
 #include <qwt_plot_curve.h>
 
+#include "apppref.h"
 #include "chartfixture.h"
 #include "choiceview.h"
 #include "evaluatefinishbox.h"
@@ -34,6 +35,9 @@
 #include "speaker.h"
 #include "studyoptionsheet.h"
 #include "tovskinitemmodel.h"
+#include "tovtitlebar.h"
+#include "tovtitlebarwidget.h"
+#include "tovwidgethelper.h"
 #include "vokapplication.h"
 #include "vokcharts.h"
 #include "vokevaluatecontroller.h"
@@ -123,6 +127,10 @@ private slots:
         QCOMPARE(VokEvaluateController::instance()->itemCount(), 50);
         QVERIFY(page()->tipDialog() && page()->tipDialog()->isVisible());
         shot(QStringLiteral("02_tip"), page()->tipDialog());
+        // The tip's title bar names the program, as the program's other boxes do.
+        const TovTitleBarWidget* titleBar = page()->tipDialog()->helper()->titleBarWidget();
+        QVERIFY(titleBar);
+        QCOMPARE(titleBar->titleBar()->titleLabel()->text(), AppPref::instance()->appName());
         page()->tipDialog()->findChild<QPushButton*>(QStringLiteral("dialog_yes"))->click();
         for (int i = 0; i < 6; ++i) {
             answer(i % 3 != 2);

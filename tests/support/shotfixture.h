@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDeadlineTimer>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QFrame>
@@ -143,6 +144,10 @@ inline QString layoutFault(QWidget* area, const QStringList& skip = QStringList(
         if (button && !button->text().isEmpty()
             && button->width() < button->fontMetrics().horizontalAdvance(button->text()))
             return button->objectName() + " is too narrow for \"" + button->text() + "\"";
+        // A skinned dialog button draws the desktop theme's icon into its text.
+        if (button && !button->text().isEmpty() && !button->icon().isNull()
+            && qobject_cast<QDialogButtonBox*>(button->parentWidget()))
+            return button->objectName() + " draws an icon over \"" + button->text() + "\"";
     }
     return QString();
 }
