@@ -488,9 +488,10 @@ void VokKrecordModel::readIds(int wanted, bool withItems)
             else
                 read = VokMem::instance()->memIdsPage(uid, m_kbiid, m_rankSelector, m_idCursor, limit, m_ids, &mems);
             for (int i = 0; i < mems.size(); ++i) {
-                m_idMems.insert(mems.at(i).id, mems.at(i));
+                const int id = mems.at(i).id;
+                m_idMems[id] = std::move(mems[i]);
                 if (i < items.size() && !items.at(i).isEmpty())
-                    m_idItems.insert(mems.at(i).id, std::move(items[i]));
+                    m_idItems[id] = std::move(items[i]);
             }
         } else {
             read = VokKrecords::instance()->rankIdsPage(m_bookId, m_kbiid, m_rankSelector, m_idCursor, limit, m_ids);
@@ -608,10 +609,9 @@ int VokKrecordModel::fetchKbasePage()
     mems.reserve(count);
     items.reserve(count);
     for (const QVariant& id : qAsConst(ids)) {
-        const auto it = m_idMems.constFind(id.toInt());
-        if (it == m_idMems.constEnd())
+        if (!m_idMems.contains(id.toInt()))
             break;
-        mems << it.value();
+        mems << m_idMems.take(id.toInt());
         items << m_idItems.take(id.toInt());
     }
     if (mems.size() == ids.size()) {
