@@ -8,7 +8,6 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
-#include <QFont>
 #include <QFontDatabase>
 #include <QTimer>
 
@@ -144,10 +143,7 @@ void VokStartup::createDatabase()
 
 void VokStartup::setFontsAndStyle()
 {
-    QFont font;
-    font.setFamily(QStringLiteral("Tahoma"));
-    VokFontFallback::cover(font.family());
-    QApplication::setFont(font);
+    VokFontFallback::setApplicationFont();
     if (QFontDatabase::addApplicationFont(m_pref->rootDir() + "/font/enphonetic.ttf") == -1)
         qDebug("load font enphonetic failed.");
     m_app->setStyleSheet(QStringLiteral("QRadioButton { font-weight: normal;}"));

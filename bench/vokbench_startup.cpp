@@ -7,25 +7,35 @@
 // QMainWindow). Both medians and their ratio are printed. The program keeps
 // its widgets off OpenGL, which spares it the GL stack a bare window loads;
 // a second floor, --bare-raster, is the bare window with the same attribute,
-// so the ratio against it shows what the program's own start costs. It
-// needs a display:
+// so the ratio against it shows what the program's own start costs. The
+// program's first page is in the edition's language, drawn in the fonts the
+// program chooses for it (a script family of several megabytes, regular and
+// bold): a third floor, --bare-edition, is the raster window drawing that
+// page's texts in those fonts, the fastest way to show what the program
+// shows. Ratios against both raster floors are printed, each with its goal.
+// It needs a display:
 //   cmake --build <build> --target vokbench_startup
-//   xvfb-run -a -s "-screen 0 1280x800x24" <build>/bin/vokbench_startup [rounds]
+//   xvfb-run -a -s "-screen 0 1280x800x24" <build>/bin/vokbench_startup [rounds] [program] [baseline]
+// program: the vok to time, by default the one beside this benchmark;
+// baseline: another build's vok timed in the same rounds (before and after).
 #include <cstdio>
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QFile>
+#include <QFont>
 #include <QLabel>
 #include <QMainWindow>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 #include <QVector>
 
 #include "benchtiming.h"
+#include "vokfontfallback.h"
 
 namespace {
 
@@ -65,6 +75,54 @@ int runBareWindow(int argc, char** argv, bool raster)
     QMainWindow window;
     auto* centre = new QLabel(QStringLiteral("Bare window"), &window);
     window.setCentralWidget(centre);
+    BarePaint mark(centre);
+    window.resize(550, 605);
+    window.show();
+    return app.exec();
+}
+
+// The texts of the login page, the first page of a fresh start, as the
+// Chinese edition shows them; the title and the sign-in button are bold.
+const char EditionTexts[] = "\u6ce8\u518c \u90ae\u7bb1 \u5bc6\u7801 \u81ea\u52a8\u767b\u5f55 "
+                            "\u627e\u56de\u5bc6\u7801 \u6e38\u5ba2\u767b\u5f55 \u5e2e\u52a9\n"
+                            "\u5173\u4e8e\u6211\u4eec \u00b7 \u5e2e\u52a9\u4e2d\u5fc3 \u00b7 "
+                            "\u6cd5\u5f8b\u58f0\u660e \u00b7 \u8054\u7cfb\u6211\u4eec";
+const char EditionBoldTexts[] = "Vok \u767b\u5f55";
+// The size of the skin's body text (its middle level).
+const int EditionPixelSize = 14;
+
+QLabel* editionLabel(const char* text, const QFont& font, QWidget* parent)
+{
+    auto* label = new QLabel(QString::fromUtf8(text), parent);
+    label->setFont(font);
+    return label;
+}
+
+// The raster window drawing the first page's texts in the fonts the program
+// sets up for the Chinese edition: its application font and the family of a
+// skin that names none, each covered with the edition's script family.
+int runEditionWindow(int argc, char** argv)
+{
+    QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
+    QApplication app(argc, argv);
+    VokFontFallback::setLanguage(QStringLiteral("zh"));
+    VokFontFallback::setApplicationFont();
+    const QString family = VokFontFallback::desktopFamily();
+    VokFontFallback::cover(family);
+    QFont regular(family);
+    regular.setPixelSize(EditionPixelSize);
+    QFont bold = regular;
+    bold.setBold(true);
+
+    QMainWindow window;
+    auto* centre = new QWidget(&window);
+    auto* layout = new QVBoxLayout(centre);
+    layout->addWidget(editionLabel(EditionBoldTexts, bold, centre));
+    layout->addWidget(editionLabel(EditionTexts, regular, centre));
+    layout->addStretch();
+    window.setCentralWidget(centre);
+    // The labels are painted in the same pass as the centre, before the
+    // queued quit runs.
     BarePaint mark(centre);
     window.resize(550, 605);
     window.show();
@@ -150,6 +208,80 @@ qint64 timeToMark(const QString& program, const QStringList& arguments, const QP
     return elapsed;
 }
 
+// What one kind of process measured over the rounds.
+struct Series
+{
+    QVector<qint64> times;
+    QVector<qint64> memory;
+    QVector<qint64> files;
+    QVector<qint64> cpu;
+
+    void add(qint64 elapsed, const Resident& resident, qint64 cpuTime)
+    {
+        times << elapsed;
+        memory << resident.totalKb;
+        files << resident.fileKb;
+        cpu << cpuTime;
+    }
+    double ms() const { return medianOf(times) / 1e6; }
+    double cpuMs() const { return medianOf(cpu) / 1e6; }
+    double mb() const { return medianOf(memory) / 1024.0; }
+    double filesMb() const { return medianOf(files) / 1024.0; }
+};
+
+double ratio(double value, double floor)
+{
+    return floor > 0 ? value / floor : 0.0;
+}
+
+// A fresh home folder's environment for the program: nothing installed,
+// nobody signed in, the mark on.
+QProcessEnvironment freshHome(const QProcessEnvironment& base, const QString& home)
+{
+    QProcessEnvironment fresh = base;
+    fresh.insert(QStringLiteral("HOME"), home);
+    fresh.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    fresh.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+    fresh.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
+    // A runtime folder of its own: the single-instance lock lives there,
+    // and a copy of the program already running (the user's, another
+    // checkout's) would otherwise take the start over and no page shows.
+    const QString runtime = home + QStringLiteral("/runtime");
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    fresh.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    fresh.insert(QStringLiteral("VOK_FIRST_PAINT_MARK"), QStringLiteral("1"));
+    return fresh;
+}
+
+void printAgainstFloors(double program, const Series& raster, const Series& edition, double (Series::*value)() const,
+                        const char* goal)
+{
+    printf("  ratio: %.2f x the bare window without GL%s\n", ratio(program, (raster.*value)()), goal);
+    printf("  ratio: %.2f x the bare window drawing the edition's page%s\n", ratio(program, (edition.*value)()), goal);
+}
+
+void printProgram(const QString& program, const Series& started, const Series& raster, const Series& edition,
+                  double bareMs)
+{
+    printf("  program %s, fresh home folder, first page: %.1f ms\n", qPrintable(program), started.ms());
+    printf("  ratio: %.2f x the bare window (goal: within 1.5 x)\n", ratio(started.ms(), bareMs));
+    printAgainstFloors(started.ms(), raster, edition, &Series::ms, " (goal: within 1.3 x)");
+}
+
+void printProgramCpu(const QString& program, const Series& started, const Series& raster, const Series& edition)
+{
+    printf("  program %s: %.1f ms\n", qPrintable(program), started.cpuMs());
+    printAgainstFloors(started.cpuMs(), raster, edition, &Series::cpuMs, "");
+}
+
+void printProgramMemory(const QString& program, const Series& started, const Series& raster, const Series& edition)
+{
+    printf("  program %s: %.1f MB, of which pages of files %.1f MB\n", qPrintable(program), started.mb(),
+           started.filesMb());
+    printAgainstFloors(started.mb(), raster, edition, &Series::mb, " (goal: within 1.3 x)");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -158,6 +290,8 @@ int main(int argc, char** argv)
         return runBareWindow(argc, argv, false);
     if (argc > 1 && qstrcmp(argv[1], "--bare-raster") == 0)
         return runBareWindow(argc, argv, true);
+    if (argc > 1 && qstrcmp(argv[1], "--bare-edition") == 0)
+        return runEditionWindow(argc, argv);
 
     QCoreApplication app(argc, argv);
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
@@ -167,84 +301,89 @@ int main(int argc, char** argv)
     const int rounds = argc > 1 ? QByteArray(argv[1]).toInt() : 11;
     const QString dir = QCoreApplication::applicationDirPath();
     const QString self = QCoreApplication::applicationFilePath();
-    const QString program = dir + QStringLiteral("/vok");
+    const QString program = argc > 2 ? QString::fromLocal8Bit(argv[2]) : dir + QStringLiteral("/vok");
+    // A second build's program timed in the same rounds, for a before and
+    // after on the same machine in the same minutes.
+    const QString baseline = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
 
     QProcessEnvironment base = QProcessEnvironment::systemEnvironment();
     base.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    QVector<qint64> programTimes;
     QVector<qint64> bareTimes;
-    QVector<qint64> rasterTimes;
-    QVector<qint64> programMemory;
-    QVector<qint64> rasterMemory;
-    QVector<qint64> programFiles;
-    QVector<qint64> rasterFiles;
-    QVector<qint64> programCpu;
-    QVector<qint64> rasterCpu;
+    Series raster;
+    Series edition;
+    Series started;
+    Series baselineStarted;
     // Round -1 warms the disk cache and is not counted.
     for (int round = -1; round < rounds; ++round) {
         const qint64 bare = timeToMark(self, {QStringLiteral("--bare")}, base);
         Resident rasterKb;
         qint64 rasterNs = -1;
-        const qint64 raster = timeToMark(self, {QStringLiteral("--bare-raster")}, base, &rasterKb, &rasterNs);
-        QTemporaryDir home;
-        QProcessEnvironment fresh = base;
-        fresh.insert(QStringLiteral("HOME"), home.path());
-        fresh.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/.config"));
-        fresh.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/.local/share"));
-        fresh.insert(QStringLiteral("XDG_CACHE_HOME"), home.path() + QStringLiteral("/.cache"));
-        // A runtime folder of its own: the single-instance lock lives there,
-        // and a copy of the program already running (the user's, another
-        // checkout's) would otherwise take the start over and no page shows.
-        const QString runtime = home.path() + QStringLiteral("/runtime");
-        QDir().mkpath(runtime);
-        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        fresh.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-        fresh.insert(QStringLiteral("VOK_FIRST_PAINT_MARK"), QStringLiteral("1"));
+        const qint64 rasterTime = timeToMark(self, {QStringLiteral("--bare-raster")}, base, &rasterKb, &rasterNs);
+        Resident editionKb;
+        qint64 editionNs = -1;
+        const qint64 editionTime = timeToMark(self, {QStringLiteral("--bare-edition")}, base, &editionKb, &editionNs);
         Resident programKb;
         qint64 programNs = -1;
-        const qint64 started = timeToMark(program, {}, fresh, &programKb, &programNs);
-        if (bare < 0 || raster < 0 || started < 0) {
-            fprintf(stderr, "round %d: no first paint (%s)\n", round, started < 0 ? "program" : "bare window");
+        qint64 programTime = 0;
+        Resident baselineKb;
+        qint64 baselineNs = -1;
+        qint64 baselineTime = 0;
+        auto timeProgram = [&] {
+            QTemporaryDir home;
+            programTime = timeToMark(program, {}, freshHome(base, home.path()), &programKb, &programNs);
+        };
+        auto timeBaseline = [&] {
+            QTemporaryDir home;
+            baselineTime = timeToMark(baseline, {}, freshHome(base, home.path()), &baselineKb, &baselineNs);
+        };
+        // The two programs take turns at going first: the one that starts
+        // right after the floors runs on a different machine state.
+        if (baseline.isEmpty()) {
+            timeProgram();
+        } else if (round % 2 == 0) {
+            timeProgram();
+            timeBaseline();
+        } else {
+            timeBaseline();
+            timeProgram();
+        }
+        if (bare < 0 || rasterTime < 0 || editionTime < 0 || programTime < 0 || baselineTime < 0) {
+            fprintf(stderr, "round %d: no first paint (%s)\n", round,
+                    programTime < 0 || baselineTime < 0 ? "program" : "bare window");
             return 1;
         }
         if (round >= 0) {
             bareTimes << bare;
-            rasterTimes << raster;
-            programTimes << started;
-            programMemory << programKb.totalKb;
-            rasterMemory << rasterKb.totalKb;
-            programFiles << programKb.fileKb;
-            rasterFiles << rasterKb.fileKb;
-            programCpu << programNs;
-            rasterCpu << rasterNs;
+            raster.add(rasterTime, rasterKb, rasterNs);
+            edition.add(editionTime, editionKb, editionNs);
+            started.add(programTime, programKb, programNs);
+            if (!baseline.isEmpty())
+                baselineStarted.add(baselineTime, baselineKb, baselineNs);
         }
     }
-    const double programMs = medianOf(programTimes) / 1e6;
     const double bareMs = medianOf(bareTimes) / 1e6;
-    const double rasterMs = medianOf(rasterTimes) / 1e6;
     printf("Cold start to the first paint, median of %d fresh processes each\n", rounds);
-    printf("  program, fresh home folder, home page: %8.1f ms\n", programMs);
     printf("  bare QMainWindow (floor):              %8.1f ms\n", bareMs);
-    printf("  bare QMainWindow without GL:           %8.1f ms\n", rasterMs);
-    printf("  ratio: %.2f x the bare window (goal: within 1.5 x)\n", bareMs > 0 ? programMs / bareMs : 0.0);
-    printf("  ratio: %.2f x the bare window without GL (goal: within 1.3 x)\n",
-           rasterMs > 0 ? programMs / rasterMs : 0.0);
-    const double programCpuMs = medianOf(programCpu) / 1e6;
-    const double rasterCpuMs = medianOf(rasterCpu) / 1e6;
+    printf("  bare QMainWindow without GL:           %8.1f ms\n", raster.ms());
+    printf("  bare window drawing the edition's page:%8.1f ms\n", edition.ms());
+    printProgram(program, started, raster, edition, bareMs);
+    if (!baseline.isEmpty())
+        printProgram(baseline, baselineStarted, raster, edition, bareMs);
     printf("Processor time to the first paint (all threads), median\n");
-    printf("  program, home page:                    %8.1f ms\n", programCpuMs);
-    printf("  bare QMainWindow without GL:           %8.1f ms\n", rasterCpuMs);
-    printf("  ratio: %.2f x the bare window without GL\n", rasterCpuMs > 0 ? programCpuMs / rasterCpuMs : 0.0);
-    const double programMb = medianOf(programMemory) / 1024.0;
-    const double rasterMb = medianOf(rasterMemory) / 1024.0;
+    printf("  bare QMainWindow without GL:           %8.1f ms\n", raster.cpuMs());
+    printf("  bare window drawing the edition's page:%8.1f ms\n", edition.cpuMs());
+    printProgramCpu(program, started, raster, edition);
+    if (!baseline.isEmpty())
+        printProgramCpu(baseline, baselineStarted, raster, edition);
     printf("Resident memory at the first paint, median\n");
-    printf("  program, home page:                    %8.1f MB\n", programMb);
-    printf("  bare QMainWindow without GL:           %8.1f MB\n", rasterMb);
-    printf("  ratio: %.2f x the bare window without GL (goal: within 1.3 x)\n",
-           rasterMb > 0 ? programMb / rasterMb : 0.0);
+    printf("  bare QMainWindow without GL:           %8.1f MB\n", raster.mb());
+    printf("  bare window drawing the edition's page:%8.1f MB\n", edition.mb());
     // Pages of libraries and fonts are shared with every other process that
     // maps them; the rest (heap, stacks, written data) is the process's own.
-    printf("  of which pages of files (libraries, fonts): program %.1f MB, bare window %.1f MB\n",
-           medianOf(programFiles) / 1024.0, medianOf(rasterFiles) / 1024.0);
+    printf("  of which pages of files (libraries, fonts): bare window %.1f MB, edition's page %.1f MB\n",
+           raster.filesMb(), edition.filesMb());
+    printProgramMemory(program, started, raster, edition);
+    if (!baseline.isEmpty())
+        printProgramMemory(baseline, baselineStarted, raster, edition);
     return 0;
 }

@@ -45,7 +45,7 @@ function(vok_tests)
         target_link_libraries(${target} PRIVATE voktestsupport ${ARG_LIBS} Qt5::Test)
         vok_warnings(${target})
         # Tests read the templates, packs and stand-ins beside the program.
-        foreach(dep templates zezozodiv standin_root standin_content vokwebengine vokphonon)
+        foreach(dep templates zezozodiv standin_root standin_content vokwebengine vokphonon vokcharts)
             if(TARGET ${dep})
                 add_dependencies(${target} ${dep})
             endif()

@@ -1,14 +1,15 @@
 #include "tovskin.h"
 
+#include <algorithm>
+
 #include <QApplication>
-#include <QPalette>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QImage>
 #include <QLocale>
 #include <QPainter>
+#include <QPalette>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStyle>
@@ -177,7 +178,7 @@ QString TovSkin::currentFontFamily() const
     if (family.isEmpty()) {
         // The desktop's own interface font takes the place of the menu font
         // of the Windows metrics.
-        family = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+        family = VokFontFallback::desktopFamily();
         if (family.isEmpty())
             logFailure(__LINE__, "TovSkin::currentFontFamily");
     }
@@ -594,6 +595,39 @@ void TovSkin::colorizeImages() const
     }
 }
 
+namespace {
+
+// Each "$" followed by a colour key takes the key's value, the longest key
+// first where one begins another ($COLOR_AB is not $COLOR_A and "B"). One
+// pass over the sheet: a pass per key read the whole sheet some fifty times
+// on every start without a cached sheet.
+QString replaceColorKeys(const QString& css, const QStringList& keysLongestFirst,
+                         const QMap<QString, QString>& properties)
+{
+    static const QLatin1String prefix("$COLOR_");
+    QString result;
+    result.reserve(css.size());
+    int from = 0;
+    int at = 0;
+    while ((at = css.indexOf(prefix, from)) >= 0) {
+        const QStringRef name = css.midRef(at + 1);
+        auto key = std::find_if(keysLongestFirst.cbegin(), keysLongestFirst.cend(),
+                                [&name](const QString& k) { return name.startsWith(k); });
+        result += css.midRef(from, at - from);
+        if (key == keysLongestFirst.cend()) {
+            result += prefix;
+        } else {
+            result += properties.value(*key);
+            at += int(key->size()) + 1 - prefix.size();
+        }
+        from = at + prefix.size();
+    }
+    result += css.midRef(from);
+    return result;
+}
+
+} // namespace
+
 void TovSkin::replaceVariables()
 {
     QStringList colorKeys;
@@ -605,8 +639,7 @@ void TovSkin::replaceVariables()
             ++at;
         colorKeys.insert(at, it.key());
     }
-    for (const QString& key : qAsConst(colorKeys))
-        m_css.replace("$" + key, m_properties.value(key));
+    m_css = replaceColorKeys(m_css, colorKeys, m_properties);
 
     const QList<QPair<QString, QString (TovSkin::*)() const>> widths = {
         {QStringLiteral("$MAINWINDOW_BORDER_WIDTH"), &TovSkin::mainWindowBorderWidth},

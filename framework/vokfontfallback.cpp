@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QFontDatabase>
+#include <QGuiApplication>
 
 namespace {
 
@@ -26,6 +27,19 @@ bool hasWritingSystem(const QString& language)
 void VokFontFallback::setLanguage(const QString& language)
 {
     g_language = language;
+}
+
+void VokFontFallback::setApplicationFont()
+{
+    QFont font;
+    font.setFamily(QStringLiteral("Tahoma"));
+    cover(font.family());
+    QGuiApplication::setFont(font);
+}
+
+QString VokFontFallback::desktopFamily()
+{
+    return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
 }
 
 void VokFontFallback::cover(const QString& family)

@@ -18,6 +18,12 @@ public:
 
     // The edition's language ("zh", "ja"); other languages need no fallback.
     static void setLanguage(const QString& language);
+    // The program's default font (Tahoma where installed), covered for the
+    // edition; the skin's style sheet names its own family over it.
+    static void setApplicationFont();
+    // The desktop's interface font: the family a skin that names none draws
+    // in.
+    static QString desktopFamily();
     // Makes the script family the first substitute of family (no-op when
     // family already has the script or no installed family has it).
     static void cover(const QString& family);

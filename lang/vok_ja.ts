@@ -1789,6 +1789,13 @@ Please sign in or register first.</source>
     </message>
 </context>
 <context>
+    <name>VokChartsLoader</name>
+    <message>
+        <source>The chart cannot be shown: the charts library is not available (%1).</source>
+        <translation>このグラフを表示できません：グラフライブラリを利用できません（%1）。</translation>
+    </message>
+</context>
+<context>
     <name>VokDataMigrate</name>
     <message>
         <source>migrate mems data...</source>

@@ -1788,6 +1788,13 @@ Please sign in or register first.</source>
     </message>
 </context>
 <context>
+    <name>VokChartsLoader</name>
+    <message>
+        <source>The chart cannot be shown: the charts library is not available (%1).</source>
+        <translation>无法显示此图表：图表库不可用（%1）。</translation>
+    </message>
+</context>
+<context>
     <name>VokDataMigrate</name>
     <message>
         <source>migrate mems data...</source>

@@ -10,8 +10,9 @@
 #include <QVBoxLayout>
 
 #include "apppref.h"
-#include "tovqwtplot.h"
 #include "vokchangekbasemenu.h"
+#include "vokcharts.h"
+#include "vokchartsloader.h"
 #include "vokwidgetutils.h"
 
 namespace {
@@ -82,10 +83,14 @@ QFrame* VokTrendPatternSheet::buildForm()
     layout->addWidget(buildPeriodFrame(content));
 
     QFrame* plotFrame = Vok::namedFrame(content, "tovQwtPlotFrame");
-    m_plot = new TovQwtPlot(plotFrame);
     auto* plotLayout = new QVBoxLayout(plotFrame);
     plotLayout->setContentsMargins(15, 15, 15, 15);
-    plotLayout->addWidget(m_plot);
+    if (VokCharts* charts = VokChartsLoader::charts()) {
+        m_plot = charts->createTrendChart(&m_statistics, plotFrame);
+        plotLayout->addWidget(m_plot->widget());
+    } else {
+        plotLayout->addWidget(VokChartsLoader::createUnavailableNotice(plotFrame));
+    }
     layout->addWidget(plotFrame, 1);
 
     m_legendFrame = buildLegendFrame(content);
@@ -191,7 +196,7 @@ void VokTrendPatternSheet::setKbase(int kbiid)
     m_kbaseMenu->setKbase(kbiid);
     refresh();
     for (int i = 0; i < 3; ++i)
-        m_legendGroup->button(i)->setChecked(m_plot->isLegendOn(i));
+        m_legendGroup->button(i)->setChecked(m_statistics.isLegendOn(i));
 }
 
 void VokTrendPatternSheet::onKbaseChanged(int kbiid)
@@ -221,8 +226,13 @@ void VokTrendPatternSheet::onSettingBtnClicked(int id)
 
 void VokTrendPatternSheet::onLegendBtnClicked(int id)
 {
-    if (QAbstractButton* button = m_legendGroup->button(id))
+    QAbstractButton* button = m_legendGroup->button(id);
+    if (!button)
+        return;
+    if (m_plot)
         m_plot->setLegendOn(id, button->isChecked());
+    else
+        m_statistics.setLegendOn(id, button->isChecked());
 }
 
 void VokTrendPatternSheet::refresh()
@@ -235,7 +245,8 @@ void VokTrendPatternSheet::refresh()
     m_legendFrame->setVisible(m_measureIndex == CountMeasure);
     AppPref::instance()->setValue(periodKey(), QString::number(m_periodIndex));
     AppPref::instance()->setValue(measureKey(), QString::number(m_measureIndex));
-    m_plot->setup(m_periodIndex, m_measureIndex, m_kbiid);
+    if (m_plot)
+        m_plot->setup(m_periodIndex, m_measureIndex, m_kbiid);
 }
 
 void VokTrendPatternSheet::takeChoicesFromFocus()

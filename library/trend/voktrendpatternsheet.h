@@ -1,18 +1,20 @@
 #pragma once
 
 #include "voksheet.h"
+#include "voktrendstatistics.h"
 
 class QButtonGroup;
 class QFrame;
 class QGridLayout;
 class QPushButton;
-class TovQwtPlot;
 class VokChangeKbaseMenu;
+class VokTrendChart;
 
 // The "Learn history" page: one kbase's study time, or its new, reviewed and
 // finished items, over a day, a week, a month, half a year, a year or two
 // years. The page keeps the choices (the period and the measure per user);
-// the plot reads and draws the statistics.
+// the chart, from the charts library, reads and draws the statistics. Without
+// that library the page says so in the chart's place.
 class VokTrendPatternSheet : public VokSheet
 {
     Q_OBJECT
@@ -27,7 +29,9 @@ public:
     int kbaseId() const { return m_kbiid; }
     int periodIndex() const { return m_periodIndex; }
     int measureIndex() const { return m_measureIndex; }
-    TovQwtPlot* plot() const { return m_plot; }
+    // The chart; null when the charts library is missing.
+    VokTrendChart* plot() const { return m_plot; }
+    bool isLegendOn(int series) const { return m_statistics.isLegendOn(series); }
 
     static QString periodKey();
     static QString measureKey();
@@ -61,7 +65,8 @@ private:
     QButtonGroup* m_periodGroup = nullptr;
     QButtonGroup* m_measureGroup = nullptr;
     QButtonGroup* m_legendGroup = nullptr;
-    TovQwtPlot* m_plot = nullptr;
+    VokTrendStatistics m_statistics;
+    VokTrendChart* m_plot = nullptr;
     VokChangeKbaseMenu* m_kbaseMenu = nullptr;
     QFrame* m_legendFrame = nullptr;
     QFrame* m_periodFrame = nullptr;

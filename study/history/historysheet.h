@@ -5,12 +5,13 @@
 
 #include "voksheet.h"
 
-class VokHistoryPlot;
+class VokHistoryChart;
 
 // The page that plots the last results of a book's exams or of a kbase's
 // vocabulary estimates over their dates. Whoever opens it reads the history,
 // sets the page title and hands the records over; the page shows itself over
-// its parent.
+// its parent. The chart comes from the charts library; without it the page
+// says so in the chart's place.
 class HistorySheet : public VokSheet
 {
     Q_OBJECT
@@ -22,8 +23,9 @@ public:
 
     void showHistory(const Records& records);
 
-    VokHistoryPlot* plot() const { return m_plot; }
+    // The chart; null when the charts library is missing.
+    VokHistoryChart* plot() const { return m_plot; }
 
 private:
-    VokHistoryPlot* m_plot = nullptr;
+    VokHistoryChart* m_plot = nullptr;
 };

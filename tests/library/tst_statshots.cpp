@@ -16,9 +16,12 @@
 #include <QPushButton>
 #include <QWebEngineView>
 
+#include <qwt_picker.h>
+
 #include "apppref.h"
 #include "booktextsheet.h"
 #include "cardfixture.h"
+#include "chartfixture.h"
 #include "fakeclock.h"
 #include "historysheet.h"
 #include "mainwindow.h"
@@ -32,7 +35,6 @@
 #include "voktrendpatternsheet.h"
 #include "webfixture.h"
 #include "webviewcontainer.h"
-#include "zoomer.h"
 
 using VokTest::DataFixture;
 
@@ -203,7 +205,7 @@ private slots:
         QTest::mouseClick(button("count"), Qt::LeftButton);
         QTest::mouseClick(button("year"), Qt::LeftButton);
         QTest::mouseClick(button("showReview"), Qt::LeftButton);
-        QVERIFY(!m_trend->plot()->isLegendOn(1));
+        QVERIFY(!m_trend->isLegendOn(1));
         shot(QStringLiteral("02_trend_count_year_review_off"), m_trend);
         QTest::mouseClick(button("showReview"), Qt::LeftButton);
     }
@@ -224,12 +226,16 @@ private slots:
         QTest::mouseClick(button("count"), Qt::LeftButton);
         QTest::mouseClick(button("week"), Qt::LeftButton);
         // The pointer over the fifth day: the tracker tells its date and counts.
-        QWidget* canvas = m_trend->plot()->canvas();
-        const QPoint at(canvas->width() * 4 / 6, canvas->height() / 2);
+        QVERIFY(m_trend->plot());
+        QwtPlot* plot = VokTest::chartPlot(m_trend->plot()->widget());
+        QWidget* canvas = plot->canvas();
+        const QPoint at(qRound(plot->transform(QwtPlot::xBottom, 4.2)), canvas->height() / 2);
         QTest::mouseMove(canvas, at);
         QMouseEvent move(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(canvas, &move);
-        QVERIFY(m_trend->plot()->zoomer()->trackerTextF(QPointF(4, 0)).text().contains(QStringLiteral("Review value:")));
+        auto* tracker = canvas->findChild<QwtPicker*>();
+        QVERIFY(tracker);
+        QVERIFY(tracker->trackerText(at).text().contains(QStringLiteral("Review value:")));
         shot(QStringLiteral("06_trend_tracker"), m_trend);
     }
 

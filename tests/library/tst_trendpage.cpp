@@ -18,17 +18,20 @@
 #include <qwt_scale_div.h>
 
 #include "apppref.h"
+#include "chartfixture.h"
 #include "fakeclock.h"
 #include "fixturedata.h"
 #include "tovdatescaledraw.h"
 #include "tovqwtplot.h"
 #include "vokchangekbasemenu.h"
+#include "vokchartsloader.h"
 #include "vokkbases.h"
 #include "vokmemstat.h"
 #include "vokneutralframeworkhost.h"
 #include "voksheetmanager.h"
 #include "voktest.h"
 #include "voktrendpatternsheet.h"
+#include "voktrendstatistics.h"
 #include "zoomer.h"
 
 using VokTest::DataFixture;
@@ -41,15 +44,22 @@ const uint Now = 1700044200;
 
 bool isAttached(const QwtPlotCurve* curve)
 {
-    return curve->plot() != nullptr;
+    return curve && curve->plot() != nullptr;
 }
 
 QVector<double> yValues(const QwtPlotCurve* curve)
 {
     QVector<double> values;
-    for (size_t i = 0; i < curve->dataSize(); ++i)
+    for (size_t i = 0; curve && i < curve->dataSize(); ++i)
         values << curve->sample(int(i)).y();
     return values;
+}
+
+// The page's curve of the learned, reviewed or finished items; null while
+// the chart does not draw it.
+const QwtPlotCurve* pageCurve(VokTrendPatternSheet& page, const char* title)
+{
+    return VokTest::chartCurve(page.plot()->widget(), QString::fromLatin1(title));
 }
 
 QVariant stored(const QString& key)
@@ -72,6 +82,8 @@ class TestTrendPage : public QObject
     } m_user;
     QString& m_userName = m_user.name;
     VokFrameworkHost::ScopedInstall m_installed{&m_user};
+    // What a plot made by a test reads, as the page's does.
+    VokTrendStatistics m_statistics;
 
     void addStat(int kind, uint time, int kbiid, int seconds, int learned, int reviewed, int finished)
     {
@@ -138,6 +150,7 @@ private slots:
     {
         VokTrendPatternSheet page;
         page.setKbase(1);
+        QVERIFY2(page.plot(), qPrintable(VokChartsLoader::errorString()));
         QCOMPARE(marked(&page), (QStringList{"week", "count"}));
         QVERIFY(page.findChild<QFrame*>("vokTrendLegendFrame")->isVisibleTo(&page));
         for (const char* name : {"showNew", "showReview", "showFinish"})
@@ -174,11 +187,11 @@ private slots:
         VokTrendPatternSheet page;
         page.setKbase(1);
         addStat(2, Now, 1, 600, 4, 0, 0);
-        QCOMPARE(yValues(page.plot()->curve(TovQwtPlot::LearnedCurve)).value(6), 0.0);
+        QCOMPARE(yValues(pageCurve(page, "learned")).value(6), 0.0);
         AppPref::instance()->remove(VokTrendPatternSheet::periodKey());
         QTest::mouseClick(button(&page, "week"), Qt::LeftButton);
         QCOMPARE(stored(VokTrendPatternSheet::periodKey()).toString(), QStringLiteral("1"));
-        QCOMPARE(yValues(page.plot()->curve(TovQwtPlot::LearnedCurve)).value(6), 4.0);
+        QCOMPARE(yValues(pageCurve(page, "learned")).value(6), 4.0);
 
         QTest::mouseClick(button(&page, "halfYear"), Qt::LeftButton);
         QCOMPARE(marked(&page), (QStringList{"halfYear", "count"}));
@@ -209,7 +222,7 @@ private slots:
         second->trigger();
         QCOMPARE(page.kbaseId(), 2);
         QCOMPARE(page.plot()->kbaseIid(), 2);
-        QCOMPARE(yValues(page.plot()->curve(TovQwtPlot::LearnedCurve)).value(6), 9.0);
+        QCOMPARE(yValues(pageCurve(page, "learned")).value(6), 9.0);
         QCOMPARE(chooser->findChild<QLabel*>("menuTitle")->text(), QStringLiteral("kbase 2"));
     }
 
@@ -272,7 +285,7 @@ private slots:
         m_userName = name;
         QCOMPARE(VokTrendPatternSheet::periodKey(), prefix + "_trend_pattern_time_index");
         QCOMPARE(VokTrendPatternSheet::measureKey(), prefix + "_trend_pattern_setting_index");
-        QCOMPARE(TovQwtPlot::legendKey(2), prefix + "_trend_legend2");
+        QCOMPARE(VokTrendStatistics::legendKey(2), prefix + "_trend_legend2");
         AppPref::instance()->setValue(prefix + "_trend_pattern_time_index", "4");
         AppPref::instance()->setValue(prefix + "_trend_pattern_setting_index", "0");
         AppPref::instance()->setValue("bob_trend_pattern_time_index", "0");
@@ -293,7 +306,7 @@ private slots:
         addStat(2, Now, 1, 1800, 12, 30, 2);
         addStat(2, Now - 2 * 86400, 1, 600, 5, 0, 1);
         addStat(2, Now - 2 * 86400, 2, 600, 99, 99, 99);
-        TovQwtPlot plot;
+        TovQwtPlot plot(&m_statistics);
         plot.setup(TovQwtPlot::WeekPeriod, TovQwtPlot::CountMode, 1);
         QCOMPARE(yValues(plot.curve(TovQwtPlot::LearnedCurve)), (QVector<double>{0, 0, 0, 0, 5, 0, 12}));
         QCOMPARE(yValues(plot.curve(TovQwtPlot::ReviewedCurve)), (QVector<double>{0, 0, 0, 0, 0, 0, 30}));
@@ -333,7 +346,7 @@ private slots:
         QFETCH(double, top);
         const int kinds[] = {1, 2, 2, 3, 4, 4};
         addStat(kinds[period], Now, 1, seconds, 1, 1, 1);
-        TovQwtPlot plot;
+        TovQwtPlot plot(&m_statistics);
         plot.setup(period, TovQwtPlot::TimeMode, 1);
         const QwtPlotCurve* time = plot.curve(TovQwtPlot::TimeCurve);
         QVERIFY(isAttached(time));
@@ -349,7 +362,7 @@ private slots:
 
     void withoutStatisticsTheAxesStillShow()
     {
-        TovQwtPlot plot;
+        TovQwtPlot plot(&m_statistics);
         plot.setup(TovQwtPlot::YearPeriod, TovQwtPlot::TimeMode, 1);
         QCOMPARE(plot.axisScaleDiv(QwtPlot::yLeft).interval(), QwtInterval(0, 3));
         QCOMPARE(plot.axisScaleDiv(QwtPlot::yLeft).ticks(QwtScaleDiv::MajorTick), (QList<double>{0, 1, 2, 3}));
@@ -359,7 +372,7 @@ private slots:
 
     void narrowPlotsLabelFewerTicks()
     {
-        TovQwtPlot plot;
+        TovQwtPlot plot(&m_statistics);
         plot.resize(900, 400);
         plot.show();
         QVERIFY(QTest::qWaitForWindowExposed(&plot));
@@ -377,17 +390,17 @@ private slots:
     void legendSwitchesAreKeptAndRedrawn()
     {
         addStat(2, Now, 1, 60, 3, 4, 5);
-        TovQwtPlot plot;
+        TovQwtPlot plot(&m_statistics);
         plot.setup(TovQwtPlot::WeekPeriod, TovQwtPlot::CountMode, 1);
         plot.setLegendOn(1, false);
         QVERIFY(!plot.isLegendOn(1));
-        QCOMPARE(stored(TovQwtPlot::legendKey(1)).toBool(), false);
+        QCOMPARE(stored(VokTrendStatistics::legendKey(1)).toBool(), false);
         QVERIFY(isAttached(plot.curve(TovQwtPlot::LearnedCurve)));
         QVERIFY(!isAttached(plot.curve(TovQwtPlot::ReviewedCurve)));
         QVERIFY(isAttached(plot.curve(TovQwtPlot::FinishedCurve)));
 
         // Another plot (a later run) draws the same curves.
-        TovQwtPlot later;
+        TovQwtPlot later(&m_statistics);
         later.setup(TovQwtPlot::WeekPeriod, TovQwtPlot::CountMode, 1);
         QVERIFY(!isAttached(later.curve(TovQwtPlot::ReviewedCurve)));
         // All off: the axes stay, no curve.
@@ -403,13 +416,13 @@ private slots:
         page.setKbase(1);
         QVERIFY(!button(&page, "showReview")->isChecked());
         QTest::mouseClick(button(&page, "showReview"), Qt::LeftButton);
-        QVERIFY(page.plot()->isLegendOn(1));
-        QVERIFY(isAttached(page.plot()->curve(TovQwtPlot::ReviewedCurve)));
+        QVERIFY(page.isLegendOn(1));
+        QVERIFY(isAttached(pageCurve(page, "reviewed")));
     }
 
     void repeatedSetupsKeepOneGrid()
     {
-        TovQwtPlot plot;
+        TovQwtPlot plot(&m_statistics);
         for (int period = 0; period < TovQwtPlot::PeriodCount; ++period)
             plot.setup(period, period % 2, 1);
         QCOMPARE(plot.itemList(QwtPlotItem::Rtti_PlotGrid).size(), 1);

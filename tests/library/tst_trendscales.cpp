@@ -11,6 +11,7 @@
 #include "tovdatescaledraw.h"
 #include "tovqwtplot.h"
 #include "voktest.h"
+#include "voktrendstatistics.h"
 #include "zoomer.h"
 
 namespace {
@@ -162,7 +163,8 @@ private slots:
 
     void trackerShowsItsTextOnItsBackground()
     {
-        TovQwtPlot plot;
+        VokTrendStatistics statistics;
+        TovQwtPlot plot(&statistics);
         TrendTrackerData data = tracker(1, 1, utc(2023, 11, 13));
         data.learned = {7};
         plot.zoomer()->setTrackerData(data);

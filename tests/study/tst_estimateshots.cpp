@@ -18,6 +18,7 @@
 
 #include <qwt_plot_curve.h>
 
+#include "chartfixture.h"
 #include "choiceview.h"
 #include "evaluatefinishbox.h"
 #include "evaluateoptionsheet.h"
@@ -27,15 +28,15 @@
 #include "examsupport.h"
 #include "fakeclock.h"
 #include "historysheet.h"
+#include "mediafixture.h"
 #include "playsheet.h"
 #include "shotfixture.h"
-#include "studyoptionsheet.h"
-#include "mediafixture.h"
 #include "speaker.h"
+#include "studyoptionsheet.h"
 #include "tovskinitemmodel.h"
 #include "vokapplication.h"
+#include "vokcharts.h"
 #include "vokevaluatecontroller.h"
-#include "vokhistoryplot.h"
 #include "vokplaycontroller.h"
 #include "vokshortcutdialog.h"
 #include "webfixture.h"
@@ -153,7 +154,8 @@ private slots:
         QTest::mouseClick(m_window->evaluateOptionSheet()->historyButton(), Qt::LeftButton);
         auto* history = m_window->findChild<HistorySheet*>();
         QVERIFY(history && history->isVisible());
-        QCOMPARE(int(history->plot()->curve()->dataSize()), 1);
+        QVERIFY(history->plot());
+        QCOMPARE(int(VokTest::chartCurve(history->plot()->widget(), QStringLiteral("history"))->dataSize()), 1);
         shot(QStringLiteral("06_history"), history);
         history->closeSheet();
         m_window->evaluateOptionSheet()->closeSheet();

@@ -19,6 +19,7 @@
 #include <qwt_plot_curve.h>
 
 #include "answercardwidget.h"
+#include "chartfixture.h"
 #include "choiceview.h"
 #include "evaluatefinishbox.h"
 #include "examchoicequestion.h"
@@ -30,8 +31,8 @@
 #include "recitequestion.h"
 #include "shotfixture.h"
 #include "speaker.h"
-#include "vokhistoryplot.h"
 #include "tovskinitemmodel.h"
+#include "vokcharts.h"
 #include "vokexamcontroller.h"
 #include "windowfixture.h"
 
@@ -199,7 +200,9 @@ private slots:
         auto* history = m_window->findChild<HistorySheet*>();
         QVERIFY(history && history->isVisible());
         // The one saved run, with the score its box showed.
-        const QwtPlotCurve* curve = history->plot()->curve();
+        QVERIFY(history->plot());
+        const QwtPlotCurve* curve = VokTest::chartCurve(history->plot()->widget(), QStringLiteral("history"));
+        QVERIFY(curve);
         QCOMPARE(int(curve->dataSize()), 1);
         QCOMPARE(curve->sample(0).y(), 7.0);
         shot(QStringLiteral("12_history"), m_window->centralWidget());

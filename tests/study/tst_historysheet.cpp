@@ -10,6 +10,7 @@
 #include <qwt_plot_curve.h>
 #include <qwt_scale_div.h>
 
+#include "chartfixture.h"
 #include "historydraw.h"
 #include "historysheet.h"
 #include "vokhistoryplot.h"
@@ -22,6 +23,15 @@ namespace {
 uint day(int y, int m, int d)
 {
     return uint(QDateTime(QDate(y, m, d), QTime(12, 0), Qt::UTC).toSecsSinceEpoch());
+}
+
+// The curve the page's chart draws.
+const QwtPlotCurve* historyCurve(HistorySheet* sheet)
+{
+    const QwtPlotCurve* curve = VokTest::chartCurve(sheet->plot()->widget(), QStringLiteral("history"));
+    if (!curve)
+        qFatal("the history page draws no curve");
+    return curve;
 }
 
 QwtInterval range(const QwtPlot& plot, int axis)
@@ -123,14 +133,15 @@ private slots:
         sheet->showHistory(Records{{day(2024, 3, 2), 70}, {day(2024, 3, 1), 55}});
         QVERIFY(sheet->isVisible());
         QCOMPARE(sheet->geometry(), QRect(0, 0, 640, 480));
-        QCOMPARE(int(sheet->plot()->curve()->dataSize()), 2);
+        QVERIFY(sheet->plot());
+        QCOMPARE(int(historyCurve(sheet)->dataSize()), 2);
         QVERIFY(!sheet->toolBarWidget()->isVisible());
 
         // A page without a parent takes the records and stays as it is.
         HistorySheet alone;
         alone.showHistory(Records{{day(2024, 3, 1), 55}});
         QVERIFY(!alone.isVisible());
-        QCOMPARE(int(alone.plot()->curve()->dataSize()), 1);
+        QCOMPARE(int(historyCurve(&alone)->dataSize()), 1);
     }
 };
 

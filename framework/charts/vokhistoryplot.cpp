@@ -18,7 +18,9 @@ VokHistoryPlot::VokHistoryPlot(QWidget* parent)
     // the page's edges itself.
     setContentsMargins(12, 14, 20, 8);
     setCanvasBackground(Qt::white);
-    m_curve = new QwtPlotCurve;
+    // The title names the curve to whoever finds it on the plot; no legend
+    // shows it.
+    m_curve = new QwtPlotCurve(QStringLiteral("history"));
     m_curve->setRenderHint(QwtPlotItem::RenderAntialiased);
     m_curve->setPen(QPen(QBrush(Qt::blue), 4, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
     m_curve->setSymbol(new QwtSymbol(QwtSymbol::Ellipse, QBrush(Qt::yellow), QPen(Qt::red, 2), QSize(8, 8)));

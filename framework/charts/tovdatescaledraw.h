@@ -39,40 +39,52 @@ private:
 class DayScaleDraw : public TovDateScaleDraw
 {
 public:
-    DayScaleDraw(int pointCount, uint startTime) : TovDateScaleDraw(0, pointCount, startTime) {}
+    DayScaleDraw(int pointCount, uint startTime)
+        : TovDateScaleDraw(0, pointCount, startTime)
+    { }
 };
 
 // The days of the last week by their long names.
 class WeekScaleDraw : public TovDateScaleDraw
 {
 public:
-    WeekScaleDraw(int pointCount, uint startTime) : TovDateScaleDraw(1, pointCount, startTime) {}
+    WeekScaleDraw(int pointCount, uint startTime)
+        : TovDateScaleDraw(1, pointCount, startTime)
+    { }
 };
 
 // The days of the last month, "yy-MM-dd".
 class MonthScaleDraw : public TovDateScaleDraw
 {
 public:
-    MonthScaleDraw(int pointCount, uint startTime) : TovDateScaleDraw(2, pointCount, startTime) {}
+    MonthScaleDraw(int pointCount, uint startTime)
+        : TovDateScaleDraw(2, pointCount, startTime)
+    { }
 };
 
 // The weeks of the last half year, "yy:" and the week number.
 class HalfYearScaleDraw : public TovDateScaleDraw
 {
 public:
-    HalfYearScaleDraw(int pointCount, uint startTime) : TovDateScaleDraw(3, pointCount, startTime) {}
+    HalfYearScaleDraw(int pointCount, uint startTime)
+        : TovDateScaleDraw(3, pointCount, startTime)
+    { }
 };
 
 // The months of the last year, "yy-MM".
 class YearScaleDraw : public TovDateScaleDraw
 {
 public:
-    YearScaleDraw(int pointCount, uint startTime) : TovDateScaleDraw(4, pointCount, startTime) {}
+    YearScaleDraw(int pointCount, uint startTime)
+        : TovDateScaleDraw(4, pointCount, startTime)
+    { }
 };
 
 // The months of the last two years, "yy-MM".
 class TwoYearScaleDraw : public TovDateScaleDraw
 {
 public:
-    TwoYearScaleDraw(int pointCount, uint startTime) : TovDateScaleDraw(5, pointCount, startTime) {}
+    TwoYearScaleDraw(int pointCount, uint startTime)
+        : TovDateScaleDraw(5, pointCount, startTime)
+    { }
 };

@@ -13,18 +13,16 @@
 #include <qwt_scale_widget.h>
 #include <qwt_symbol.h>
 
-#include "apppref.h"
 #include "qwtcanvasalign.h"
 #include "tovdatescaledraw.h"
-#include "vokmemstat.h"
 #include "zoomer.h"
 
 namespace {
 const QColor CurveColours[TovQwtPlot::CurveCount] = {
-    QColor(27, 211, 50),  // time
-    QColor(16, 95, 214),  // learned
-    QColor(255, 162, 0),  // reviewed
-    QColor(101, 181, 2),  // finished
+    QColor(27, 211, 50), // time
+    QColor(16, 95, 214), // learned
+    QColor(255, 162, 0), // reviewed
+    QColor(101, 181, 2), // finished
 };
 
 // tick count, tick step per period
@@ -35,9 +33,13 @@ int boundedPeriod(int period)
     return std::clamp(period, 0, TovQwtPlot::PeriodCount - 1);
 }
 
-QwtPlotCurve* makeCurve(const QColor& colour)
+// The curves' titles name them to whoever finds them on the plot (a test
+// holding only the chart's widget); no legend shows them.
+const char* const CurveTitles[TovQwtPlot::CurveCount] = {"time", "learned", "reviewed", "finished"};
+
+QwtPlotCurve* makeCurve(const QColor& colour, const char* title)
 {
-    auto* curve = new QwtPlotCurve;
+    auto* curve = new QwtPlotCurve(QString::fromLatin1(title));
     curve->setRenderHint(QwtPlotItem::RenderAntialiased);
     curve->setPen(QPen(QBrush(colour), 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
     curve->setSymbol(new QwtSymbol(QwtSymbol::Ellipse, QBrush(colour), QPen(colour, 1), QSize(6, 6)));
@@ -52,15 +54,16 @@ double largestOf(const QVector<double>& values, double start)
 }
 } // namespace
 
-TovQwtPlot::TovQwtPlot(QWidget* parent)
+TovQwtPlot::TovQwtPlot(VokTrendSource* source, QWidget* parent)
     : QwtPlot(parent)
+    , m_source(source)
 {
     setObjectName(QStringLiteral("tovQwtPlot"));
     setCanvasBackground(Qt::white);
     alignCanvasToScales(this);
     m_zoomer = new Zoomer(canvas());
     for (int i = 0; i < CurveCount; ++i)
-        m_curves[i] = makeCurve(CurveColours[i]);
+        m_curves[i] = makeCurve(CurveColours[i], CurveTitles[i]);
     // One grid serves every setup: horizontal dotted lines only.
     m_grid = new QwtPlotGrid;
     m_grid->enableX(false);
@@ -79,7 +82,8 @@ void TovQwtPlot::setup(int period, int mode, int kbaseIid)
     m_pointCount = pointCount(m_period);
 
     const QList<double> ticks = tickValues(m_period);
-    setAxisScaleDiv(QwtPlot::xBottom, QwtScaleDiv(ticks.first(), ticks.last(), QList<double>(), QList<double>(), ticks));
+    setAxisScaleDiv(QwtPlot::xBottom,
+                    QwtScaleDiv(ticks.first(), ticks.last(), QList<double>(), QList<double>(), ticks));
     m_grid->attach(this);
     loadSeries();
     updateCurves();
@@ -108,8 +112,7 @@ void TovQwtPlot::loadSeries()
     m_reviewed.clear();
     m_finished.clear();
     m_times.clear();
-    m_startTime = VokMemStat::instance()->monthStats(AppPref::instance()->currentUserId(), m_kbaseIid, m_pointCount,
-                                                     m_period, m_learned, m_reviewed, m_finished, m_times);
+    m_startTime = m_source->readSeries(m_kbaseIid, m_pointCount, m_period, m_learned, m_reviewed, m_finished, m_times);
     m_rawTimes = m_times;
     const double unit = m_period <= MonthPeriod ? 60.0 : 3600.0;
     for (double& t : m_times)
@@ -212,14 +215,14 @@ void TovQwtPlot::setValueScale()
 
 bool TovQwtPlot::isLegendOn(int series) const
 {
-    return AppPref::instance()->value(legendKey(series), true).toBool();
+    return m_source->isLegendOn(series);
 }
 
 void TovQwtPlot::setLegendOn(int series, bool on)
 {
     if (series < 0 || series > 2)
         return;
-    AppPref::instance()->setValue(legendKey(series), on, false);
+    m_source->setLegendOn(series, on);
     updateCurves();
     replot();
 }
@@ -263,9 +266,4 @@ int TovQwtPlot::labelStride(double tickSpacing, int textHeight)
     if (tickSpacing <= 0)
         return 1;
     return std::max(1, static_cast<int>(std::ceil(1.5 * textHeight / tickSpacing)));
-}
-
-QString TovQwtPlot::legendKey(int series)
-{
-    return AppPref::instance()->currentUserName() + QStringLiteral("_trend_legend") + QString::number(series);
 }

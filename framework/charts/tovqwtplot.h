@@ -5,15 +5,17 @@
 
 #include <qwt_plot.h>
 
+#include "vokcharts.h"
+
 class QwtPlotCurve;
 class QwtPlotGrid;
 class Zoomer;
 
 // One user's learning statistics of one kbase over a period: the study time,
 // or the new, reviewed and finished items, one point per hour, day, week or
-// month. The series are read from the statistics tables when setup() runs;
-// painting only draws what was read.
-class TovQwtPlot : public QwtPlot
+// month. The series are read from the source when setup() runs; painting
+// only draws what was read.
+class TovQwtPlot : public QwtPlot, public VokTrendChart
 {
     Q_OBJECT
 public:
@@ -28,19 +30,21 @@ public:
         double step;
     };
 
-    explicit TovQwtPlot(QWidget* parent = nullptr);
+    // source must outlive the plot.
+    explicit TovQwtPlot(VokTrendSource* source, QWidget* parent = nullptr);
 
+    QWidget* widget() override { return this; }
     // Reads the kbase's statistics of the period and draws them in the mode.
-    void setup(int period, int mode, int kbaseIid);
+    void setup(int period, int mode, int kbaseIid) override;
 
     // The switches of the three count curves (0 learned, 1 reviewed,
-    // 2 finished), kept per user; on unless switched off.
+    // 2 finished), kept by the source.
     bool isLegendOn(int series) const;
-    void setLegendOn(int series, bool on);
+    void setLegendOn(int series, bool on) override;
 
-    int period() const { return m_period; }
-    int mode() const { return m_mode; }
-    int kbaseIid() const { return m_kbaseIid; }
+    int period() const override { return m_period; }
+    int mode() const override { return m_mode; }
+    int kbaseIid() const override { return m_kbaseIid; }
     uint startTime() const { return m_startTime; }
     int pointCount() const { return m_pointCount; }
     const QwtPlotCurve* curve(Curve which) const { return m_curves[which]; }
@@ -54,7 +58,6 @@ public:
     static QList<double> tickValues(int period);
     // The value axis for the largest value plotted.
     static ValueAxis valueAxis(double largest);
-    static QString legendKey(int series);
     // How many ticks one label spans: rotated labels of that text height
     // need about 1.5 times their height between two ticks.
     static int labelStride(double tickSpacing, int textHeight);
@@ -70,6 +73,7 @@ private:
     void setValueScale();
     void thinDateLabels();
 
+    VokTrendSource* m_source;
     int m_kbaseIid = 0;
     int m_period = WeekPeriod;
     int m_mode = CountMode;

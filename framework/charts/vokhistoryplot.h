@@ -5,21 +5,21 @@
 
 #include <qwt_plot.h>
 
+#include "vokcharts.h"
+
 class QwtPlotCurve;
 
 // Plots a short history of results (exam scores or estimated vocabulary
 // sizes) as one curve, the oldest record on the left, each point labelled
 // with its date.
-class VokHistoryPlot : public QwtPlot
+class VokHistoryPlot : public QwtPlot, public VokHistoryChart
 {
     Q_OBJECT
 public:
-    // (time in seconds since 1970, value), newest first.
-    using Records = QVector<QPair<uint, int>>;
-
     explicit VokHistoryPlot(QWidget* parent = nullptr);
 
-    void setData(const Records& records);
+    QWidget* widget() override { return this; }
+    void setData(const Records& records) override;
 
     const QwtPlotCurve* curve() const { return m_curve; }
     // The record times in plotted order.
