@@ -36,6 +36,8 @@
 #include "vokbooktreeview.h"
 #include "vokdatabase.h"
 #include "vokkrecordmodel.h"
+#include "vokkrecords.h"
+#include "vokmem.h"
 #include "voksingleton.h"
 
 namespace {
@@ -136,6 +138,9 @@ int main(int argc, char** argv)
                             "k.answer, k.notes, k.notes1, k.decoration, k.audio, k.del, k.ts, k.sync, k.ord, "
                             "Mem.id, Mem.level, Mem.df, Mem.memo, Mem.ts, Mem.nrt, Mem.krid, Mem.krid1, Mem.bkid, "
                             "Mem.bkid1";
+    const QStringList columnNames{"id",         "_id",   "ref_id",   "link_id", "link_bkid", "kbiid",
+                                  "bkid",       "qtype", "question", "answer",  "notes",     "notes1",
+                                  "decoration", "audio", "del",      "ts",      "sync",      "ord"};
     const QString pageSql = "SELECT " + columns
                             + " FROM (SELECT * FROM pack_2.krecords WHERE bkid = ? AND decoration = 0 ORDER BY ord "
                               "LIMIT 100 OFFSET 0) as k LEFT JOIN mems as Mem ON (k.ref_id = Mem.krid AND "
@@ -262,6 +267,10 @@ int main(int argc, char** argv)
               "SELECT Mem.id FROM mems as Mem WHERE Mem.uid = ? and Mem.kbiid = ? and Mem.level >= 0 and "
               "Mem.level <= 15 order by Mem.ts desc",
               {Uid, Kbase});
+    printPlan(plain, "a page of a kbase's mems with their items, as the list reads it again",
+              VokKrecords::kbaseMemsStatement(QStringLiteral("pack_2"), columnNames,
+                                              VokMem::levelCondition(Kbase, AnyLearned), false),
+              {Uid, Kbase, 100});
     printPlan(plain, "krecords of a page of mem ids",
               "SELECT krecords.id FROM pack_2.krecords as krecords join mems as Mem on(krecords.ref_id = Mem.krid and "
               "Mem.uid = ?) WHERE Mem.id in (1, 2, 3)",

@@ -21,6 +21,7 @@ public:
 
     bool isAttached() const { return m_attached; }
     const QString& alias() const { return m_alias; }
+    int packId() const { return m_packId; }
     // The user connection the pack is attached to.
     QSqlDatabase& connection() { return m_db; }
     // The krecords columns of the attached pack.

@@ -11,13 +11,31 @@ int VokBook::itemCount(bool distinctOnly) const
     return VokBooks::instance()->countedItems(*this, distinctOnly);
 }
 
-int VokBook::usablePackId() const
+namespace {
+template <typename Installed>
+int usablePack(const VokBook& book, const Installed& isInstalled)
 {
-    if (pkiid < 0 || (pkiid > 0 && VokPackFiles::hasDatabasePath(pkiid)))
-        return pkiid;
-    for (int packId : pkiids) {
-        if (packId > 0 && VokPackFiles::hasDatabasePath(packId))
+    if (book.pkiid < 0 || (book.pkiid > 0 && isInstalled(book.pkiid)))
+        return book.pkiid;
+    for (int packId : book.pkiids) {
+        if (packId > 0 && isInstalled(packId))
             return packId;
     }
     return -2;
+}
+} // namespace
+
+int VokBook::usablePackId() const
+{
+    return usablePack(*this, [](int packId) { return VokPackFiles::hasDatabasePath(packId); });
+}
+
+int VokBook::usablePackId(QHash<int, bool>& installed) const
+{
+    return usablePack(*this, [&installed](int packId) {
+        auto found = installed.constFind(packId);
+        if (found == installed.constEnd())
+            found = installed.insert(packId, VokPackFiles::hasDatabasePath(packId));
+        return found.value();
+    });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QMetaType>
 #include <QString>
 #include <QVector>
@@ -32,6 +33,9 @@ struct VokBook
     // The pack the book can be read from now: pkiid when negative or
     // installed, else the first installed entry of pkiids, else -2.
     int usablePackId() const;
+    // The same, with the packs' files looked for once per caller: installed
+    // keeps what was found by pack id (a page of many books of few packs).
+    int usablePackId(QHash<int, bool>& installed) const;
 };
 
 Q_DECLARE_METATYPE(VokBook)

@@ -92,16 +92,19 @@ public:
             VokKrecord item;
             VokKrecords::readKrecord(query, names, item, count);
             normalise(item);
-            records.append(item);
+            records.append(std::move(item));
             ++added;
         }
         return added;
     }
 
     // The same from SQLite's own rows: each column's field found once.
-    int read(VokStatementRows& rows, bool memColumns, QVector<VokKrecord>& records)
+    // With keys, the last keyColumns columns are integers read into keys,
+    // row after row.
+    int read(VokStatementRows& rows, bool memColumns, QVector<VokKrecord>& records, QVector<qint64>* keys = nullptr,
+             int keyColumns = 0)
     {
-        const int count = rows.columnCount();
+        const int count = rows.columnCount() - (keys ? keyColumns : 0);
         const int named = memColumns ? count - MemColumnCount : count;
         QVector<Field> fields;
         fields.reserve(named);
@@ -113,8 +116,10 @@ public:
             readFields(rows, fields, item);
             if (memColumns)
                 VokKrecords::readMem(rows, item.mem, named);
+            for (int i = 0; keys && i < keyColumns; ++i)
+                keys->append(rows.integer(count + i));
             normalise(item);
-            records.append(item);
+            records.append(std::move(item));
             ++added;
         }
         return added;
@@ -334,12 +339,40 @@ int VokKrecords::getKrecordsBySql(const QSqlDatabase& connection, const QString&
         if (rows.failed())
             qWarning() << "VokKrecords::getKrecordsBySql" << rows.lastError() << "," << sql;
     }
-    if (m_linkFlag && added > 0) {
+    const auto needsLink = [](const VokKrecord& record) { return record.needsLinkedContent(); };
+    if (m_linkFlag && added > 0 && std::any_of(records.cbegin() + before, records.cend(), needsLink)) {
         QVector<VokKrecord> fresh = records.mid(before);
         resolveLinks(fresh);
         std::copy(fresh.begin(), fresh.end(), records.begin() + before);
     }
     return added;
+}
+
+bool VokKrecords::readItemsWithMems(QSqlQuery& query, const QVariantList& values, QVector<VokKrecord>& records,
+                                    QVector<qint64>& keys, bool& failed)
+{
+    VokStatementRows rows(query);
+    if (!rows.exec(values)) {
+        qWarning() << "VokKrecords::readItemsWithMems" << rows.lastError() << "," << query.lastQuery();
+        return false;
+    }
+    RowReader(0, QString()).read(rows, true, records, &keys, 2);
+    failed = rows.failed();
+    if (failed)
+        qWarning() << "VokKrecords::readItemsWithMems" << rows.lastError() << "," << query.lastQuery();
+    return true;
+}
+
+QString VokKrecords::kbasePageBook(int kbiid)
+{
+    QMutexLocker lock(&m_mutex);
+    return m_kbasePageBooks.value(kbiid);
+}
+
+void VokKrecords::keepKbasePageBook(int kbiid, const QString& bkid)
+{
+    QMutexLocker lock(&m_mutex);
+    m_kbasePageBooks.insert(kbiid, bkid);
 }
 
 int VokKrecords::bookPackId(const QString& bkid)
@@ -352,12 +385,18 @@ int VokKrecords::bookPackId(const QString& bkid)
 
 int VokKrecords::placePackId(const QString& place)
 {
+    QHash<int, bool> installed;
+    return placePackId(place, installed);
+}
+
+int VokKrecords::placePackId(const QString& place, QHash<int, bool>& installed)
+{
     if (place == QLatin1String("cache"))
         return -2;
     const VokBook book = VokBooks::instance()->bookById(place);
     if (book._id.isEmpty())
         return 0;
-    const int packId = book.usablePackId();
+    const int packId = book.usablePackId(installed);
     // -2 without a pack is the cache's id: only "cache" reads the cache.
     return packId == -2 ? 0 : packId;
 }
@@ -938,9 +977,22 @@ int VokKrecords::fetchReviewItems(const QString& bkid, int kbiid, const QStringL
     return VokKrecordsSelection(*this).fetchReviewItems(bkid, kbiid, exclude, pool);
 }
 
-int VokKrecords::krecordsOfMems(const QVector<VokMemRecord>& mems, int kbiid, QVector<VokKrecord>& items)
+int VokKrecords::krecordsOfMems(const QVector<VokMemRecord>& mems, int kbiid, QVector<VokKrecord>& items,
+                                QVector<VokKrecord> read)
 {
-    return VokKrecordsSelection(*this).krecordsOfMems(mems, kbiid, items);
+    return VokKrecordsSelection(*this).krecordsOfMems(mems, kbiid, items, std::move(read));
+}
+
+int VokKrecords::kbaseMemsPage(const QString& uid, int kbiid, int selector, VokListCursor& cursor, int limit,
+                               QVector<int>& ids, QVector<VokMemRecord>& mems, QVector<VokKrecord>& items)
+{
+    return VokKrecordsSelection(*this).kbaseMemsPage(uid, kbiid, selector, cursor, limit, ids, mems, items);
+}
+
+QString VokKrecords::kbaseMemsStatement(const QString& alias, const QStringList& columns, const QString& level,
+                                        bool started)
+{
+    return VokKrecordsSelection::kbaseMemsStatement(alias, columns, level, started);
 }
 
 int VokKrecords::getKrecordsOfReview(const QString& bkid, int kbiid, QVector<VokKrecord>& items, int& found,

@@ -153,8 +153,21 @@ public:
     int getKrecordsOfReview(const QString& bkid, int kbiid, QVector<VokKrecord>& items, int& found,
                             const VokSqlCondition& condition, int offset, int limit);
     // The items of mems the caller read already (VokMem::memIdsPage()), in
-    // the mems' order.
-    int krecordsOfMems(const QVector<VokMemRecord>& mems, int kbiid, QVector<VokKrecord>& items);
+    // the mems' order. read: items read with the mems (kbaseMemsPage()),
+    // read[i] the item of mems[i] or empty; the empty ones are looked for.
+    int krecordsOfMems(const QVector<VokMemRecord>& mems, int kbiid, QVector<VokKrecord>& items,
+                       QVector<VokKrecord> read = {});
+    // VokMem::memIdsPage() with the mems, for a kbase list's page: where the
+    // pack that held the kbase's last page read can be attached, each mem's
+    // item comes in the same statement. items[i] is the item of mems[i], or
+    // empty where it is to be looked for with krecordsOfMems().
+    int kbaseMemsPage(const QString& uid, int kbiid, int selector, VokListCursor& cursor, int limit, QVector<int>& ids,
+                      QVector<VokMemRecord>& mems, QVector<VokKrecord>& items);
+    // The statement kbaseMemsPage() runs for the pack attached as alias
+    // with its krecords columns: those columns, memSelectList(), then the
+    // mem's ts and rowid (the cursor); "?" as in VokMem::memIdsStatement().
+    static QString kbaseMemsStatement(const QString& alias, const QStringList& columns, const QString& level,
+                                      bool started);
     VokKrecord randomKr();
     int krecordsByOrd(const QString& bkid, int ord, bool backward, int count, QVector<VokKrecord>& records,
                       bool plainOnly);
@@ -196,7 +209,20 @@ private:
     // The pack a place of a linked or reviewed item is read from: "cache"
     // is the cache, a book only its own pack; 0 when there is none.
     int placePackId(const QString& place);
+    // The same for the places of one page: installed keeps which packs'
+    // files were found, so that each is looked for once.
+    int placePackId(const QString& place, QHash<int, bool>& installed);
     VokKrecord krecordWhere(const QString& bkid, const QString& column, const QVariant& value);
+    // The rows of a kbaseMemsStatement(): each row's item (empty where the
+    // pack has none) with its mem, read as getKrecordsBySql() reads them
+    // but with no links resolved, and the two cursor columns into keys.
+    // False when the statement did not run; failed: an error ended it.
+    bool readItemsWithMems(QSqlQuery& query, const QVariantList& values, QVector<VokKrecord>& records,
+                           QVector<qint64>& keys, bool& failed);
+    // A book whose pack held the items of the last page of the kbase's mems
+    // read item by item; empty when there was none.
+    QString kbasePageBook(int kbiid);
+    void keepKbasePageBook(int kbiid, const QString& bkid);
     void readMems(QVector<VokKrecord>& records, int from);
     VokSqlCondition fullCondition(const QStringList& columns, const QString& bkid, bool plainOnly,
                                   const VokSqlCondition& condition, bool byIds = false);
@@ -204,6 +230,8 @@ private:
 
     VokLearnCountCache m_learnCounts;
     QHash<QString, int> m_bookIntegerIds;
+    // kbasePageBook() by kbase, under m_mutex.
+    QHash<int, QString> m_kbasePageBooks;
     QMutex m_mutex;
     std::atomic<bool> m_linkFlag{true};
     // The English kbase (voice names are not percent-encoded there); 0

@@ -589,11 +589,18 @@ int VokKrecordsSelection::reviewByMems(int kbiid, QVector<VokKrecord>& items, in
 
 int VokKrecordsSelection::itemsOfMems(const QVector<VokMemRecord>& mems, int kbiid, bool sessionLost,
                                       QVector<VokKrecord>& items, QStringList& missingBooks,
-                                      QStringList& missingKrecords)
+                                      QStringList& missingKrecords, QVector<VokKrecord> read)
 {
     int added = 0;
-    const QHash<QString, VokKrecord> own = readOwnItems(mems);
-    for (const VokMemRecord& mem : mems) {
+    const QHash<QString, VokKrecord> own = readOwnItems(mems, kbiid, read);
+    items.reserve(items.size() + mems.size());
+    for (int i = 0; i < mems.size(); ++i) {
+        const VokMemRecord& mem = mems.at(i);
+        if (i < read.size() && !read.at(i).isEmpty()) {
+            items.append(std::move(read[i]));
+            ++added;
+            continue;
+        }
         VokKrecord record = own.value(ownItemKey(mem));
         if (!record.isEmpty()) {
             record.mem = mem;
@@ -610,12 +617,13 @@ int VokKrecordsSelection::itemsOfMems(const QVector<VokMemRecord>& mems, int kbi
     return added;
 }
 
-int VokKrecordsSelection::krecordsOfMems(const QVector<VokMemRecord>& mems, int kbiid, QVector<VokKrecord>& items)
+int VokKrecordsSelection::krecordsOfMems(const QVector<VokMemRecord>& mems, int kbiid, QVector<VokKrecord>& items,
+                                         QVector<VokKrecord> read)
 {
     QStringList missingBooks;
     QStringList missingKrecords;
-    const int added =
-        itemsOfMems(mems, kbiid, VokDataHost::get().isSessionLost(), items, missingBooks, missingKrecords);
+    const int added = itemsOfMems(mems, kbiid, VokDataHost::get().isSessionLost(), items, missingBooks, missingKrecords,
+                                  std::move(read));
     if (!missingBooks.isEmpty() || !missingKrecords.isEmpty())
         VokDataHost::get().syncLinkData(missingBooks, missingKrecords);
     return added;
@@ -628,7 +636,101 @@ QString VokKrecordsSelection::ownItemKey(const VokMemRecord& mem)
     return book.isEmpty() || id.isEmpty() ? QString() : book + QLatin1Char('\n') + id;
 }
 
-QHash<QString, VokKrecord> VokKrecordsSelection::readOwnItems(const QVector<VokMemRecord>& mems)
+QString VokKrecordsSelection::kbaseMemsStatement(const QString& alias, const QStringList& columns, const QString& level,
+                                                 bool started)
+{
+    // The mems walked as VokMem::memIdsStatement() walks them, each probing
+    // the pack for its item by the item's own id, as readOwnItems() reads
+    // it: of rows sharing an id, the last one.
+    return QStringLiteral("select k.%1, %2, Mem.ts, Mem.rowid from mems as Mem left join `%3`.`krecords` as k on "
+                          "k.rowid = (select rowid from `%3`.`krecords` where _id = coalesce(nullif(Mem.krid1, ''), "
+                          "Mem.krid) order by rowid desc limit 1) %4")
+        .arg(columns.join(QLatin1String(", k.")), VokKrecords::memSelectList(), alias,
+             VokMem::memIdsWalk(level, started));
+}
+
+int VokKrecordsSelection::kbaseMemsPage(const QString& uid, int kbiid, int selector, VokListCursor& cursor, int limit,
+                                        QVector<int>& ids, QVector<VokMemRecord>& mems, QVector<VokKrecord>& items)
+{
+    if (cursor.done || limit < 1)
+        return 0;
+    // The pack of the kbase's last page is most likely to hold this one:
+    // its items are read with their mems, one statement for the page.
+    const QString book = m_krecords.kbasePageBook(kbiid);
+    if (!book.isEmpty()) {
+        VokAttachedBookPack pack(&m_krecords, book);
+        if (pack.isAttached()) {
+            const int read = readMemsWithItems(pack, uid, kbiid, selector, cursor, limit, ids, mems, items);
+            if (read >= 0)
+                return read;
+        }
+    }
+    const int read = VokMem::instance()->memIdsPage(uid, kbiid, selector, cursor, limit, ids, &mems);
+    items.resize(mems.size());
+    return read;
+}
+
+int VokKrecordsSelection::readMemsWithItems(VokAttachedBookPack& pack, const QString& uid, int kbiid, int selector,
+                                            VokListCursor& cursor, int limit, QVector<int>& ids,
+                                            QVector<VokMemRecord>& mems, QVector<VokKrecord>& items)
+{
+    const QString sql =
+        kbaseMemsStatement(pack.alias(), pack.columns(), VokMem::levelCondition(kbiid, selector), cursor.started);
+    QSqlQuery* query = VokStatementCache::query(pack.connection(), sql);
+    if (!query)
+        return -1;
+    QVariantList values{uid, kbiid};
+    if (cursor.started)
+        values << cursor.key << cursor.row;
+    values << limit;
+    QVector<VokKrecord> rows;
+    rows.reserve(limit);
+    QVector<qint64> keys;
+    bool failed = false;
+    if (!m_krecords.readItemsWithMems(*query, values, rows, keys, failed))
+        return -1;
+    items.resize(mems.size());
+    // An item read is the mem's only where the mem's book is read from
+    // this pack; the others are looked for as before.
+    QHash<QString, int> packOfBook;
+    QHash<int, bool> installed;
+    QVector<int> links;
+    for (int i = 0; i < rows.size(); ++i) {
+        VokKrecord& row = rows[i];
+        ids << row.mem.id;
+        mems << row.mem;
+        items.append(VokKrecord());
+        cursor.key = keys.at(2 * i);
+        cursor.row = keys.at(2 * i + 1);
+        cursor.started = true;
+        const QString& book = row.mem.bkid1.isEmpty() ? row.mem.bkid : row.mem.bkid1;
+        if (row._id.isEmpty() || book.isEmpty())
+            continue;
+        auto packId = packOfBook.constFind(book);
+        if (packId == packOfBook.constEnd())
+            packId = packOfBook.insert(book, m_krecords.placePackId(book, installed));
+        if (packId.value() == pack.packId()) {
+            items.last() = std::move(row);
+            if (items.last().needsLinkedContent())
+                links << items.size() - 1;
+        }
+    }
+    // Links are resolved as a read of the items alone resolves them.
+    if (m_krecords.linkFlag() && !links.isEmpty()) {
+        QVector<VokKrecord> linked;
+        for (int at : qAsConst(links))
+            linked << items.at(at);
+        m_krecords.resolveLinks(linked);
+        for (int i = 0; i < links.size(); ++i)
+            items[links.at(i)] = linked.at(i);
+    }
+    // A failed read ends the list rather than asking again forever.
+    cursor.done = failed || rows.size() < limit;
+    return rows.size();
+}
+
+QHash<QString, VokKrecord> VokKrecordsSelection::readOwnItems(const QVector<VokMemRecord>& mems, int kbiid,
+                                                              const QVector<VokKrecord>& read)
 {
     // The first place findReviewKrecord() looks in, for a whole page at
     // once: the items of every book of one pack file by their ids in one
@@ -645,14 +747,21 @@ QHash<QString, VokKrecord> VokKrecordsSelection::readOwnItems(const QVector<VokM
     };
     QHash<int, Pack> packs;
     QHash<QString, int> packOfBook;
-    for (const VokMemRecord& mem : mems) {
+    QHash<int, bool> installed;
+    bool anyRead = false;
+    for (int i = 0; i < mems.size(); ++i) {
+        if (i < read.size() && !read.at(i).isEmpty()) {
+            anyRead = true;
+            continue;
+        }
+        const VokMemRecord& mem = mems.at(i);
         const QString& book = mem.bkid1.isEmpty() ? mem.bkid : mem.bkid1;
         const QString& id = mem.krid1.isEmpty() ? mem.krid : mem.krid1;
         if (book.isEmpty() || id.isEmpty())
             continue;
         auto packId = packOfBook.constFind(book);
         if (packId == packOfBook.constEnd())
-            packId = packOfBook.insert(book, m_krecords.placePackId(book));
+            packId = packOfBook.insert(book, m_krecords.placePackId(book, installed));
         if (packId.value() == 0)
             continue;
         Pack& pack = packs[packId.value()];
@@ -662,6 +771,9 @@ QHash<QString, VokKrecord> VokKrecordsSelection::readOwnItems(const QVector<VokM
         books << book;
     }
     QHash<QString, VokKrecord> items;
+    // The pack that held most of the items, by one of its books.
+    int most = 0;
+    QString mostBook;
     for (auto pack = packs.constBegin(); pack != packs.constEnd(); ++pack) {
         VokPackConnection connection(pack.key());
         if (!connection.isOpen())
@@ -689,7 +801,14 @@ QHash<QString, VokKrecord> VokKrecordsSelection::readOwnItems(const QVector<VokM
             for (const QString& book : pack.value().books.value(record._id))
                 items.insert(book + QLatin1Char('\n') + record._id, record);
         }
+        if (found.size() > most) {
+            most = found.size();
+            mostBook = pack.value().books.constBegin().value().constFirst();
+        }
     }
+    // A page the kbase's known pack served in part keeps that pack.
+    if (kbiid > 0 && !anyRead && !mostBook.isEmpty())
+        m_krecords.keepKbasePageBook(kbiid, mostBook);
     return items;
 }
 

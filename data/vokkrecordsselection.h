@@ -60,8 +60,15 @@ public:
                       bool plainOnly);
 
     // The items of the user's mems already read (a kbase list's page), in
-    // the mems' order; what is found nowhere is asked of the server.
-    int krecordsOfMems(const QVector<VokMemRecord>& mems, int kbiid, QVector<VokKrecord>& items);
+    // the mems' order; what is found nowhere is asked of the server. See
+    // VokKrecords::krecordsOfMems() for read.
+    int krecordsOfMems(const QVector<VokMemRecord>& mems, int kbiid, QVector<VokKrecord>& items,
+                       QVector<VokKrecord> read);
+    // See VokKrecords::kbaseMemsPage().
+    int kbaseMemsPage(const QString& uid, int kbiid, int selector, VokListCursor& cursor, int limit, QVector<int>& ids,
+                      QVector<VokMemRecord>& mems, QVector<VokKrecord>& items);
+    static QString kbaseMemsStatement(const QString& alias, const QStringList& columns, const QString& level,
+                                      bool started);
 
 private:
     // indexedOrder: orderText is one of the orders a mems index gives.
@@ -87,12 +94,20 @@ private:
     bool findReviewKrecord(const VokMemRecord& mem, int kbiid, bool sessionLost, VokKrecord& record);
     // The items of mems already read, in their order; a mem whose item is
     // found nowhere is named in the missing lists.
+    // read as krecordsOfMems() takes it.
     int itemsOfMems(const QVector<VokMemRecord>& mems, int kbiid, bool sessionLost, QVector<VokKrecord>& items,
-                    QStringList& missingBooks, QStringList& missingKrecords);
+                    QStringList& missingBooks, QStringList& missingKrecords, QVector<VokKrecord> read = {});
     // The items of the mems in the books they were learned in, read one
-    // statement per book; by ownItemKey().
-    QHash<QString, VokKrecord> readOwnItems(const QVector<VokMemRecord>& mems);
+    // statement per pack; by ownItemKey(). Mems whose item was read (read
+    // as above) are passed over. A kbase page read this way (kbiid above 0)
+    // names the pack that held most of it for kbaseMemsPage().
+    QHash<QString, VokKrecord> readOwnItems(const QVector<VokMemRecord>& mems, int kbiid,
+                                            const QVector<VokKrecord>& read);
     static QString ownItemKey(const VokMemRecord& mem);
+    // kbaseMemsPage() through the attached pack; -1 when its statement
+    // cannot run.
+    int readMemsWithItems(VokAttachedBookPack& pack, const QString& uid, int kbiid, int selector, VokListCursor& cursor,
+                          int limit, QVector<int>& ids, QVector<VokMemRecord>& mems, QVector<VokKrecord>& items);
     bool readPlace(const QString& place, const QString& column, const QString& value, QVector<int>& triedPacks,
                    VokKrecord& record);
 

@@ -153,17 +153,21 @@ QVector<int> VokMem::memIds(const VokSqlCondition& condition)
 
 QString VokMem::memIdsStatement(const QString& level, bool started)
 {
+    // The mem's own columns come along: the walk reads each row anyway.
+    return QStringLiteral("select Mem.id, Mem.ts, Mem.rowid, %1 from mems as Mem %2")
+        .arg(VokKrecords::memSelectList(), memIdsWalk(level, started));
+}
+
+QString VokMem::memIdsWalk(const QString& level, bool started)
+{
     // Newest answer first, ties by row: mems_uid_kbiid_ts gives this order
     // as it stands, so the limit stops the walk after one page. The level
     // terms are kept out of the index choice: the level index would read
     // the whole kbase and sort it.
     QString filter = level;
     filter.replace(QLatin1String("Mem.level"), QLatin1String("+Mem.level"));
-    // The mem's own columns come along: the walk reads each row anyway.
-    return QStringLiteral("select Mem.id, Mem.ts, Mem.rowid, %3 from mems as Mem where Mem.uid = ? and "
-                          "Mem.kbiid = ? and %1%2 order by Mem.ts desc, Mem.rowid desc limit ?")
-        .arg(filter, started ? QStringLiteral(" and (Mem.ts, Mem.rowid) < (?, ?)") : QString(),
-             VokKrecords::memSelectList());
+    return QStringLiteral("where Mem.uid = ? and Mem.kbiid = ? and %1%2 order by Mem.ts desc, Mem.rowid desc limit ?")
+        .arg(filter, started ? QStringLiteral(" and (Mem.ts, Mem.rowid) < (?, ?)") : QString());
 }
 
 int VokMem::memIdsPage(const QString& uid, int kbiid, int selector, VokListCursor& cursor, int limit, QVector<int>& ids,

@@ -72,6 +72,8 @@ public:
     // user, the kbase, the cursor (when started) and the limit. It reads
     // the id, the cursor's columns, then VokKrecords::memSelectList().
     static QString memIdsStatement(const QString& level, bool started);
+    // Its walk: "where ... order by ... limit ?" over the mems as Mem.
+    static QString memIdsWalk(const QString& level, bool started);
     QMap<int, int> kbaseLevelCount(const QString& uid, int kbiid);
     int difficultyLevelCountOfKbase(const QString& uid, int kbiid, int df);
     // The statement of bookLevelCount(): the book's items of the pack

@@ -125,8 +125,11 @@ void sortRows(QVector<VokKrecord>& rows, int from, const QVector<int>& ids, int 
     const auto keyOf = [&at, byMemId, linked](const VokKrecord& row) {
         return at.value(keyOfRow(row, byMemId, linked), INT_MAX);
     };
-    std::stable_sort(rows.begin() + from, rows.end(),
-                     [&keyOf](const VokKrecord& a, const VokKrecord& b) { return keyOf(a) < keyOf(b); });
+    const auto before = [&keyOf](const VokKrecord& a, const VokKrecord& b) { return keyOf(a) < keyOf(b); };
+    // Rows mostly come in list order already: nothing to move then.
+    if (std::is_sorted(rows.cbegin() + from, rows.cend(), before))
+        return;
+    std::stable_sort(rows.begin() + from, rows.end(), before);
 }
 
 // Rows without notes1 show the kbase dictionary's text.
@@ -462,24 +465,34 @@ void VokKrecordModel::collectIds()
 {
     m_ids.clear();
     m_idMems.clear();
+    m_idItems.clear();
     m_idCursor = VokListCursor();
     // A whole book is read by offsets and needs no ids.
     m_idCursor.done = !listsByIds();
-    readIds(PageSize);
+    readIds(PageSize, true);
 }
 
-void VokKrecordModel::readIds(int wanted)
+void VokKrecordModel::readIds(int wanted, bool withItems)
 {
     while (!m_idCursor.done && m_ids.size() < wanted) {
         const int limit = qBound(int(PageSize), wanted - m_ids.size(), int(IdChunk));
         int read = 0;
         if (m_bookId.isEmpty()) {
             // Only the current user's mems, newest first.
+            const QString uid = AppPref::instance()->currentUserId();
             QVector<VokMemRecord> mems;
-            read = VokMem::instance()->memIdsPage(AppPref::instance()->currentUserId(), m_kbiid, m_rankSelector,
-                                                  m_idCursor, limit, m_ids, &mems);
-            for (const VokMemRecord& mem : qAsConst(mems))
-                m_idMems.insert(mem.id, mem);
+            QVector<VokKrecord> items;
+            if (withItems)
+                read = VokKrecords::instance()->kbaseMemsPage(uid, m_kbiid, m_rankSelector, m_idCursor, limit, m_ids,
+                                                              mems, items);
+            else
+                read = VokMem::instance()->memIdsPage(uid, m_kbiid, m_rankSelector, m_idCursor, limit, m_ids, &mems);
+            for (int i = 0; i < mems.size(); ++i) {
+                const int id = mems.at(i).id;
+                m_idMems[id] = std::move(mems[i]);
+                if (i < items.size() && !items.at(i).isEmpty())
+                    m_idItems[id] = std::move(items[i]);
+            }
         } else {
             read = VokKrecords::instance()->rankIdsPage(m_bookId, m_kbiid, m_rankSelector, m_idCursor, limit, m_ids);
             if (read < 0) {
@@ -524,6 +537,7 @@ const QVector<int>& VokKrecordModel::idList()
     // Mems read this far ahead may change before their page is shown: the
     // page reads them again.
     m_idMems.clear();
+    m_idItems.clear();
     return m_ids;
 }
 
@@ -587,7 +601,7 @@ void VokKrecordModel::fetchMore(const QModelIndex& parent)
 
 int VokKrecordModel::fetchKbasePage()
 {
-    readIds(m_loadedCount + PageSize);
+    readIds(m_loadedCount + PageSize, true);
     const int count = qMin(int(PageSize), m_ids.size() - m_loadedCount);
     if (count < 1)
         return 0;
@@ -595,24 +609,29 @@ int VokKrecordModel::fetchKbasePage()
     for (int i = m_loadedCount; i < m_loadedCount + count; ++i)
         ids << m_ids.at(i);
     const int before = m_rows.size();
-    // The page's mems came with their ids; without them (a list changed
-    // since) they are read again.
+    // The page's mems came with their ids, and their items mostly too;
+    // without the mems (a list changed since) both are read again.
     QVector<VokMemRecord> mems;
+    QVector<VokKrecord> items;
+    mems.reserve(count);
+    items.reserve(count);
     for (const QVariant& id : qAsConst(ids)) {
-        const auto it = m_idMems.constFind(id.toInt());
-        if (it == m_idMems.constEnd())
+        if (!m_idMems.contains(id.toInt()))
             break;
-        mems << it.value();
+        mems << m_idMems.take(id.toInt());
+        items << m_idItems.take(id.toInt());
     }
     if (mems.size() == ids.size()) {
-        VokKrecords::instance()->krecordsOfMems(mems, m_kbiid, m_rows);
+        VokKrecords::instance()->krecordsOfMems(mems, m_kbiid, m_rows, std::move(items));
     } else {
         int found = 0;
         VokKrecords::instance()->getKrecordsOfReview(QString(), m_kbiid, m_rows, found,
                                                      VokSqlCondition::in(QStringLiteral("Mem.id"), ids), 0, 0);
     }
-    for (const QVariant& id : qAsConst(ids))
+    for (const QVariant& id : qAsConst(ids)) {
         m_idMems.remove(id.toInt());
+        m_idItems.remove(id.toInt());
+    }
     sortByKeys(before, m_loadedCount, count, true);
     return count - dropMissing(before, count, true);
 }

@@ -176,8 +176,10 @@ private:
     // Whether the rows come by ids (a rank, a kbase) rather than by offsets
     // into the whole book.
     bool listsByIds() const;
-    // Reads ids in limited pages until wanted are known or the list ends.
-    void readIds(int wanted);
+    // Reads ids in limited pages until wanted are known or the list ends;
+    // withItems: a kbase list's pages about to be shown, whose items may
+    // come along with their mems.
+    void readIds(int wanted, bool withItems = false);
     int rowOfId(const QString& id) const;
     void dropCheckedRows(int row, int count);
     void removeCheckedRows();
@@ -197,6 +199,8 @@ private:
     // A kbase list's mems read with their ids and not shown yet, by id: a
     // page then reads only their items.
     QHash<int, VokMemRecord> m_idMems;
+    // Their items where those came along, by the same ids.
+    QHash<int, VokKrecord> m_idItems;
     QVector<int> m_checked;
     // Thumbnails asked of the trimmer and not answered yet, and those it
     // could not make: neither is asked for again at every paint.

@@ -718,6 +718,14 @@ void TstTemplates::hotQueriesUseIndexes_data()
         QTest::addRow("mem ids of a kbase at a rank%s", qPrintable(edge))
             << "mems" << QString() << VokMem::memIdsStatement(rankLevels, started) << (QVariantList(kbaseValues) << 100) << true
             << QStringList{"mems_uid_kbiid_ts (uid=? AND kbiid=?"};
+        // The same walk, each mem probing the pack for its item's last row.
+        QTest::addRow("mems of a kbase with their items%s", qPrintable(edge))
+            << "mems"
+            << "pack"
+            << VokKrecords::kbaseMemsStatement(QStringLiteral("pack_1"), {"id", "_id", "question"}, rankLevels, started)
+            << (QVariantList(kbaseValues) << 100) << true
+            << QStringList{"mems_uid_kbiid_ts (uid=? AND kbiid=?", "COVERING INDEX krecords__id (_id=?)",
+                           "INTEGER PRIMARY KEY (rowid=?)"};
     }
     QTest::newRow("statistics of a period")
         << "mems" << QString()

@@ -608,6 +608,85 @@ private slots:
         QCOMPARE(got, (QStringList{"mA=delta", "mB2=alpha", "mB=alpha", "mG=golf"}));
     }
 
+    // Once a kbase's page has named the pack that held most of it, the
+    // next page reads that pack's items with their mems in one statement:
+    // of an item held twice, the last row, as a read by ids keeps it; the
+    // items of other packs and the one found nowhere are left to
+    // krecordsOfMems(), which then gives the page as before.
+    void aKbasePageReadsTheKnownPacksItemsWithItsMems()
+    {
+        DataFixture fixture;
+        FakeClock clock(QDateTime::fromSecsSinceEpoch(Now, Qt::UTC));
+        bookA(fixture);
+        const QString pack3 = fixture.packsDir() + "/pack_3.rdb";
+        fixture.exec(pack3,
+                     "insert into krecords (id, _id, ref_id, bkid, kbiid, qtype, question, answer, ord) select 100, "
+                     "_id, ref_id, bkid, kbiid, qtype, 'alpha again', answer, ord from krecords where ref_id = 'rB'");
+        VokTest::closeFixtureFile(pack3);
+        const QString bookC = "5c00000000000000000b0003";
+        fixture.makePack(4, bookC, {FixtureItem("golf", "answer golf")});
+        fixture.addBook(bookC, "C", 4);
+        const QString golf = fixture.scalar(fixture.packsDir() + "/pack_4.rdb", "select _id from krecords").toString();
+        // Newest first: mX (found nowhere), mG (pack 4), mB, mA (pack 3).
+        const struct
+        {
+            QString book;
+            QString krid;
+            QString item;
+            uint ts;
+        } rows[] = {{BookA, "mA", idOf(fixture, "rA"), 10},
+                    {BookA, "mB", idOf(fixture, "rB"), 20},
+                    {bookC, "mG", golf, 30},
+                    {BookA, "mX", DataFixture::newId(), 40}};
+        for (const auto& row : rows) {
+            FixtureMem m;
+            m.uid = Uid;
+            m.krid = row.krid;
+            m.level = 3;
+            m.ts = Now - 1000 + row.ts;
+            m.bkid = row.book;
+            m.krid1 = row.item;
+            fixture.addMemRow(m);
+        }
+        VokTest::LinkFetch fetch;
+        VokDataHost::ScopedInstall installed(&fetch);
+        VokKrecords* krecords = VokKrecords::instance();
+        const auto readPage = [krecords](QVector<VokMemRecord>& mems, QVector<VokKrecord>& items) {
+            VokListCursor cursor;
+            QVector<int> ids;
+            return krecords->kbaseMemsPage(Uid, 1, -102, cursor, 10, ids, mems, items);
+        };
+        const auto shown = [](const QVector<VokKrecord>& page) {
+            QStringList rows;
+            for (const VokKrecord& item : page)
+                rows << QStringLiteral("%1=%2 %3 %4").arg(item.mem.krid, item.question, item._id, item.bkid);
+            return rows;
+        };
+        QVector<VokMemRecord> mems;
+        QVector<VokKrecord> items;
+        QCOMPARE(readPage(mems, items), 4);
+        QCOMPARE(items.size(), 4);
+        for (const VokKrecord& item : qAsConst(items))
+            QVERIFY(item.isEmpty());
+        QVector<VokKrecord> first;
+        QCOMPARE(krecords->krecordsOfMems(mems, 1, first, items), 3);
+
+        mems.clear();
+        items.clear();
+        QCOMPARE(readPage(mems, items), 4);
+        QCOMPARE(items.size(), 4);
+        QVERIFY(items.at(0).isEmpty());
+        QVERIFY(items.at(1).isEmpty());
+        QCOMPARE(shown({items.at(2), items.at(3)}), shown({first.at(1), first.at(2)}));
+        QCOMPARE(items.at(2).question, QString("alpha again"));
+        QCOMPARE(items.at(3).mem.krid, QString("mA"));
+        QVector<VokKrecord> again;
+        QCOMPARE(krecords->krecordsOfMems(mems, 1, again, items), 3);
+        QCOMPARE(shown(again), shown(first));
+        QCOMPARE(shown(first).first(), QStringLiteral("mG=golf %1 %2").arg(golf, bookC));
+        QCOMPARE(fetch.krecords, (QStringList{rows[3].item, rows[3].item}));
+    }
+
     void distractorPool_data()
     {
         QTest::addColumn<int>("kbiid");
