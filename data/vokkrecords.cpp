@@ -767,10 +767,31 @@ int VokKrecords::applyServerNotes(const QString& text, bool full, const QSqlData
                 ++errors;
         }
     }
+    if (!mergeDuplicateNotes(name, db))
+        ++errors;
     qWarning() << "VokMem::update , total =" << lines.size();
     if (errors)
         qWarning() << "VokMem::update errorNum = " << errors << ", total =" << lines.size();
     return errors;
+}
+
+bool VokKrecords::mergeDuplicateNotes(const QString& quotedTable, const QSqlDatabase& db)
+{
+    // The same item noted on two computers comes back as two notes. Every
+    // computer keeps the one with the lowest id and removes the others, as
+    // a change that goes up, so that all of them and the server end with
+    // one note of the item.
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("update %1 set del = 1, ts = ?, sync = 0 where del = 0 and ifnull(link_id, '') != '' "
+                                 "and exists (select 1 from %1 other where other.link_id = %1.link_id "
+                                 "and other.del = 0 and other._id < %1._id)")
+                      .arg(quotedTable));
+    query.addBindValue(vokutils::serverNowSecs());
+    if (!query.exec()) {
+        logFailure("VokKrecords::mergeDuplicateNotes", query);
+        return false;
+    }
+    return true;
 }
 
 void VokKrecords::notebookChanged()

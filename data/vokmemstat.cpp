@@ -372,6 +372,13 @@ int VokMemStat::update(int kind, bool perKbase, const QString& text, bool insert
     // Rows of a user that already has some are merged, never inserted
     // beside them: a second row of a period would count it twice.
     if (insertOnly && !hasRows(table, uid)) {
+        // The server's rows are synced ones: unmarked, each would go up again
+        // with the next sync.
+        if (!header.contains(QStringLiteral("sync"))) {
+            lines.first() += QStringLiteral(",sync");
+            for (int i = 1; i < lines.size(); ++i)
+                lines[i] += QStringLiteral(",1");
+        }
         const int written = qAbs(VokSqlUtil::rowsToInsertSql(table, lines));
         return lines.size() - 1 - written;
     }

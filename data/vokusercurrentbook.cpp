@@ -92,10 +92,11 @@ void VokUserCurrentBook::adoptServerChoice(const QString& uid, const QVariantMap
     AppPref* pref = AppPref::instance();
     // The settings and those who follow the current book live on the
     // application's thread; a sync job asks from its own.
-    // A choice the user made since the row was written stands.
+    // A choice the user made since the row was written stands. The book
+    // shown while none is chosen may be this very book: it becomes chosen.
     QMetaObject::invokeMethod(pref, [pref, uid, bkid] {
-        if (uid == pref->currentUserId() && !bkid.isEmpty() && pref->currentBookId() != bkid
-            && instance()->storedBook(uid) == bkid)
+        if (uid == pref->currentUserId() && !bkid.isEmpty()
+            && (pref->currentBookId() != bkid || pref->isCurrentBookUnset()) && instance()->storedBook(uid) == bkid)
             pref->setCurrentBookId(bkid);
     });
 }

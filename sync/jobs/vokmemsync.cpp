@@ -9,6 +9,7 @@
 #include "vokbooks.h"
 #include "vokdatabase.h"
 #include "vokdatautils.h"
+#include "vokdbprefs.h"
 #include "vokkrecorddbguard.h"
 #include "vokpackdatabases.h"
 #include "vokreplycheck.h"
@@ -19,6 +20,7 @@
 namespace {
 const char* const MemTs = "mem_ts";
 const char* const DynamicDataPath = "sync3/dynamicData";
+const char* const StatisticsUploadKey = "stat_upload";
 } // namespace
 
 VokMemSync::VokMemSync(QObject* parent)
@@ -77,18 +79,39 @@ QByteArray VokMemSync::requestBody(const QString& uid)
     const QByteArray mems = VokMem::instance()->dataForSync(uid);
     m_upload.mems = VokMem::uploadedRows(mems);
     body += mems;
+    bool statistics = false;
     for (bool perKbase : {false, true}) {
         for (int kind = 0; kind < 5; ++kind) {
             const QByteArray rows = VokMemStat::instance()->dirtyRows(uid, kind, perKbase);
-            m_upload.statistics.insert(statisticsKey(kind, perKbase), VokMemStat::uploadedOffsets(rows, perKbase));
+            const VokMemStat::UploadedOffsets offsets = VokMemStat::uploadedOffsets(rows, perKbase);
+            statistics = statistics || !offsets.isEmpty();
+            m_upload.statistics.insert(statisticsKey(kind, perKbase), offsets);
             body += formField(QStringLiteral("%1[%2]").arg(perKbase ? "kbasememstats" : "memstats").arg(kind), rows);
         }
     }
+    const QString uploadId = statistics ? statisticsUploadId() : QString();
+    if (!uploadId.isEmpty())
+        body += formField(QStringLiteral("stat_upload"), uploadId.toLatin1());
     const QByteArray notes = m_notebookId.isEmpty() ? QByteArray() : VokKrecords::instance()->dataForSync(m_notebookId);
     m_upload.notes = VokKrecords::uploadedNotes(notes);
     if (!notes.isEmpty())
         body += formField(QStringLiteral("notes"), notes);
     return body;
+}
+
+QString VokMemSync::statisticsUploadId()
+{
+    // The offsets go up again and again until a reply is applied. Under the
+    // same id the server adds only what it has not added yet, so a reply
+    // lost on the way (the program ended, the connection broke) does not
+    // count those studies a second time. The id is kept in the user's file
+    // before the request leaves.
+    VokDbPrefs* prefs = VokDbPrefs::instance();
+    QString id = prefs->value(QLatin1String(StatisticsUploadKey));
+    if (vokutils::isObjectId(id))
+        return id;
+    id = vokutils::newObjectId();
+    return prefs->setValue(QLatin1String(StatisticsUploadKey), id, 1) ? id : QString();
 }
 
 void VokMemSync::transport(const QByteArray& body, QString& path, QByteArray& wire)
@@ -264,5 +287,8 @@ bool VokMemSync::applyParts(const QStringList& kinds, const QStringList& parts, 
         qWarning() << "VokMemSync: rows of the reply could not be written:" << failures;
         return false;
     }
+    // The offsets sent are the server's now: the next ones go under a new id.
+    if (!VokDbPrefs::instance()->setValue(QLatin1String(StatisticsUploadKey), QString(), 1))
+        return false;
     return !memSeen || VokMem::instance()->updateLastCommitTime(uid, syncTs, QLatin1String(MemTs));
 }

@@ -25,6 +25,10 @@
 //   plus what was added since. Nothing is deleted before the server's rows
 //   are written; a row the reply does not answer keeps its values and its
 //   sync value, and goes up again with the next sync.
+// - A study is counted once on the server even when the reply is lost: the
+//   statistics' offsets go up under an upload id kept in the user's file
+//   until a reply is applied, and the server adds under the same id only
+//   what it has not added yet.
 // - Every value of the reply is checked before anything is written (types,
 //   ranges, levels -1 to 15, times, ids of the user's own rows, a plausible
 //   sync time). A reply that cannot be applied whole (unreadable, without
@@ -52,6 +56,9 @@ public:
     // "sync3/dynamicData" and the body as sent: zlib without the four
     // length bytes, with "?enc=zlib", above the limit.
     static void transport(const QByteArray& body, QString& path, QByteArray& wire);
+    // The id the statistics' offsets go up under until a reply is applied
+    // (empty when it cannot be kept).
+    static QString statisticsUploadId();
 
 signals:
     // The server's rows were applied: items read and kept in memory are

@@ -23,10 +23,15 @@ const QString TextBook = QStringLiteral("5b00000000000000000000a1");
 const QString PoemBook = QStringLiteral("5b00000000000000000000a2");
 const QString EmptyBook = QStringLiteral("5b00000000000000000000a3");
 
+// The web engine runs in processes of its own, which a machine busy with
+// other tests can hold back for many seconds; a passing run waits only as
+// long as the page takes.
+constexpr int EngineWaitMs = 60000;
+
 // Waits until the view has shown a document holding the text.
 bool showsText(QWebEngineView* view, const QString& text)
 {
-    return QTest::qWaitFor([&] { return VokTest::pageText(view).contains(text); }, 20000);
+    return QTest::qWaitFor([&] { return VokTest::pageText(view).contains(text); }, EngineWaitMs);
 }
 } // namespace
 
@@ -219,7 +224,7 @@ private slots:
                 }
                 return found;
             },
-            20000);
+            EngineWaitMs);
         // A search still under way answers before its flags go.
         QTRY_VERIFY_WITH_TIMEOUT(answered, 10000);
         QVERIFY(seen && found);

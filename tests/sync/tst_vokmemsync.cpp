@@ -1,3 +1,5 @@
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QUrlQuery>
@@ -111,6 +113,16 @@ class TestVokMemSync : public QObject
             }
             return true;
         });
+    }
+    // The "new" count of the server's overall statistics row of the user.
+    int serverNew()
+    {
+        const auto rows = m_standin->server().store().rowsSince(uid().toStdString(), "ms0", 0);
+        if (rows.size() != 1)
+            return -1;
+        const QJsonValue count =
+            QJsonDocument::fromJson(QByteArray::fromStdString(rows.front().json)).object().value("new");
+        return count.isString() ? count.toString().toInt() : count.toInt(-1);
     }
     QStringList syncOnce(VokMemSync& job)
     {
@@ -416,6 +428,7 @@ private slots:
         QCOMPARE(scalar("select level from mems where krid = ?", {Krid1}).toInt(), 4);
         QCOMPARE(scalar("select new from allmemstats where uid = ?", {uid()}).toInt(), 3);
         QCOMPARE(scalar("select count(*) from mems where sync != 1").toInt(), 0);
+        QCOMPARE(scalar("select count(*) from allmemstats where sync != 1").toInt(), 0);
     }
 
     // A first sync's large reply read by a slow client: the server waits
@@ -423,6 +436,52 @@ private slots:
     // reply cut short on the way is a transfer that failed: nothing is
     // written, mem_ts stays, the job fails as one without an answer (not
     // as a reply it could not read), and the next run brings every row.
+    // The same item noted on this computer and on another: the reply brings
+    // the other's note of it. The notebook keeps one note of the item, the
+    // one with the lower id on every computer, and the other goes up as
+    // removed; the notes of other items stay.
+    void theSameItemNotedOnTwoComputersStaysOneNote_data()
+    {
+        QTest::addColumn<QString>("mine");
+        QTest::addColumn<QString>("theirs");
+        QTest::newRow("theirs is older") << "5c0000000000000000000e09"
+                                         << "5c0000000000000000000e02";
+        QTest::newRow("mine is older") << "5c0000000000000000000e02"
+                                       << "5c0000000000000000000e09";
+    }
+    void theSameItemNotedOnTwoComputersStaysOneNote()
+    {
+        QFETCH(QString, mine);
+        QFETCH(QString, theirs);
+        const QString notebook = m_fixture->addNotebookUser();
+        addMem(Krid1, 2);
+        QSqlDatabase notes;
+        bool existed = false;
+        QVERIFY(VokDatabase::instance()->openNotebookDatabase(notes, notebook, existed));
+        const QString notebookFile = notes.databaseName();
+        const QString other = "5c0000000000000000000e05";
+        QVERIFY(m_fixture->exec(notebookFile,
+                                "insert into krecords (id, _id, link_id, ref_id, kbiid, del, ts, sync) values "
+                                "(1, ?, ?, ?, 1, 0, 1700000000, 1), (2, ?, ?, ?, 1, 0, 1700000000, 1)",
+                                {mine, QString(Krid1), QString(Krid1), other, QString(Krid2), QString(Krid2)}));
+        CannedReplyServer server;
+        const QString reply = "mem,notes,sync_ts&|" + QString(MemHeader) + "\n" + memLine(Krid1, 2, 1700000000)
+                              + "&|_id,link_id,ref_id,kbiid,del,ts\n" + theirs + "," + Krid1 + "," + Krid1
+                              + ",1,0,1700000050&|1700000100{error:0}";
+        server.answer("/sync3/dynamicData", reply.toUtf8());
+        VokMemSync job;
+        QCOMPARE(syncOnce(job).last(), QStringLiteral("finished 7"));
+        const auto note = [&](const QString& id) {
+            return m_fixture->scalar(notebookFile, "select del || ',' || sync from krecords where _id = ?", {id})
+                .toString();
+        };
+        const QString older = qMin(mine, theirs);
+        const QString newer = qMax(mine, theirs);
+        QCOMPARE(note(older), QString("0,1"));
+        QCOMPARE(note(newer), QString("1,0"));
+        QCOMPARE(note(other), QString("0,1"));
+    }
+
     void aFirstSyncReadSlowlyOrCutShort_data()
     {
         QTest::addColumn<bool>("cut");
@@ -460,6 +519,35 @@ private slots:
         }
         QCOMPARE(scalar("select count(*) from mems where sync = 1").toInt(), count);
         QVERIFY(memTs() > 0);
+    }
+
+    // The server takes the upload but its reply never arrives (cut short on
+    // the way, or the program ends before reading it); the learner goes on
+    // studying; the next sync sends the old offsets with the new ones. The
+    // server counts each study once, and both ends agree.
+    void aLostReplyCountsTheStudiesOnce()
+    {
+        QVERIFY(VokTest::startDemoSession(m_fixture, m_standin));
+        addStudy(5);
+        VokMemSync job;
+        QCOMPARE(syncOnce(job).last(), QStringLiteral("finished 7"));
+        addStudy(3);
+        QVERIFY(m_standin->setSwitch("/sync3/dynamicData", "truncate", 1));
+        QCOMPARE(syncOnce(job).last(), QStringLiteral("failed 7"));
+        QCOMPARE(serverNew(), 8);
+        QCOMPARE(scalar("select offset_new from allmemstats where uid = ?", {uid()}).toInt(), 3);
+
+        addStudy(2);
+        job.reset();
+        QCOMPARE(syncOnce(job).last(), QStringLiteral("finished 7"));
+        QCOMPARE(serverNew(), 10);
+        QCOMPARE(scalar("select new from allmemstats where uid = ?", {uid()}).toInt(), 10);
+        QCOMPARE(scalar("select sync from allmemstats where uid = ?", {uid()}).toInt(), 1);
+
+        // The next studies go up under a new id and count in full.
+        addStudy(1);
+        QCOMPARE(syncOnce(job).last(), QStringLiteral("finished 7"));
+        QCOMPARE(serverNew(), 11);
     }
 
     // The learner answers while the upload is in flight: the mem keeps its

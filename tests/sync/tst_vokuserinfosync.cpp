@@ -6,14 +6,16 @@
 #include "cannedreplyserver.h"
 #include "fixturedata.h"
 #include "standinfixture.h"
+#include "standinstore.h"
 #include "syncjobdriver.h"
 #include "synctestdata.h"
 #include "vokbasedatasync.h"
 #include "vokhardrank.h"
 #include "vokmem.h"
 #include "voksessioncontroller.h"
-#include "vokuserinfosync.h"
 #include "voktest.h"
+#include "vokusercurrentbook.h"
+#include "vokuserinfosync.h"
 
 using VokTest::CannedReplyServer;
 using VokTest::DataFixture;
@@ -222,6 +224,29 @@ private slots:
         QCOMPARE(again.events().last(), QStringLiteral("failed 9"));
         QCOMPARE(userScalar("select sync from exams where id = 2").toInt(), 0);
         QCOMPARE(VokMem::instance()->lastSyncTime("ext_info_ts", uid()), extTs);
+    }
+
+    // The book chosen on another computer reaches this one, which has not
+    // chosen any yet, also when it is the book this computer falls back to:
+    // the page shows it as chosen instead of asking for a book.
+    void theBookChosenOnAnotherComputerIsChosenHere()
+    {
+        QVERIFY(VokTest::startDemoSession(m_fixture, m_standin));
+        AppPref* pref = AppPref::instance();
+        const QString book = pref->currentBookId();
+        QVERIFY(!book.isEmpty());
+        QVERIFY(pref->isCurrentBookUnset());
+        const QString app = VokUserCurrentBook::instance()->appId();
+        const QString row =
+            QStringLiteral(R"({"uid":"%1","vokid":"%2","bkid":"%3","ts":1700000000})").arg(uid(), app, book);
+        QVERIFY(m_standin->server().store().putRow(uid().toStdString(), "currentbook",
+                                                   {app.toStdString(), row.toStdString(), 1700000000}));
+        VokUserInfoSync job(VokUserInfoSync::ExtendedInfoType);
+        SyncJobDriver driver(&job);
+        QVERIFY(driver.runToEnd());
+        QCOMPARE(driver.events().last(), QStringLiteral("finished 9"));
+        QTRY_VERIFY(!pref->isCurrentBookUnset());
+        QCOMPARE(pref->currentBookId(), book);
     }
 };
 

@@ -3,7 +3,7 @@
 // are kept per user; a reply carries every row changed since the client's
 // last_sync_time (the rows just uploaded too) and the server time of this
 // sync. A memory row keeps the newer of two "ts"; statistics grow by the
-// uploaded offset_ values.
+// uploaded offset_ values, once per upload id ("stat_upload").
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
@@ -138,8 +138,25 @@ bool storeMems(StandinStore& store, const std::string& uid, const Form& form, lo
     return true;
 }
 
+// The offsets of a statistics row already added under the client's upload
+// id. A client whose reply never arrived sends the same id again with what
+// it still holds (the old offsets and any learned since): only the part not
+// yet added counts, so a lost reply never counts a study twice.
+QJsonObject appliedOffsets(StandinStore& store, const std::string& uid, const QString& kind, const QString& key,
+                           const QString& uploadId)
+{
+    if (uploadId.isEmpty())
+        return QJsonObject();
+    const std::optional<StandinStore::Row> applied =
+        store.row(uid, (QStringLiteral("applied:") + kind).toStdString(), key.toStdString());
+    if (!applied)
+        return QJsonObject();
+    const QJsonObject record = parseObject(applied->json);
+    return record.value(QStringLiteral("upload")).toString() == uploadId ? record : QJsonObject();
+}
+
 bool storeStatistics(StandinStore& store, const std::string& uid, const QString& kind, const std::string& text,
-                     long long changed)
+                     const QString& uploadId, long long changed)
 {
     const bool perKbase = kind.startsWith(QLatin1String("kms"));
     for (QJsonObject row : jsonRows(text)) {
@@ -149,15 +166,21 @@ bool storeStatistics(StandinStore& store, const std::string& uid, const QString&
             keyColumns << QStringLiteral("kbiid");
         const QString key = keyOf(row, keyColumns);
         const std::optional<StandinStore::Row> stored = store.row(uid, kind.toStdString(), key.toStdString());
+        const QJsonObject already = appliedOffsets(store, uid, kind, key, uploadId);
         QJsonObject merged = stored ? parseObject(stored->json) : row;
+        QJsonObject applied{{QStringLiteral("upload"), uploadId}};
         for (const QString& counter : StatCounters) {
             const QString offset = QStringLiteral("offset_") + counter;
+            const qint64 added = std::max<qint64>(0, number(row.value(offset)) - number(already.value(offset)));
             // A row the server already has grows by what was learned since
             // the client's last upload; a new row is taken as it is.
             if (stored)
-                merged.insert(counter, number(merged.value(counter)) + number(row.value(offset)));
+                merged.insert(counter, number(merged.value(counter)) + added);
+            applied.insert(offset, number(row.value(offset)));
             merged.remove(offset);
         }
+        if (!uploadId.isEmpty() && !put(store, uid, QStringLiteral("applied:") + kind, key, applied, 0))
+            return false;
         if (stored && row.contains(QStringLiteral("ts")))
             merged.insert(QStringLiteral("ts"), row.value(QStringLiteral("ts")));
         for (const QString& local : LocalColumns)
@@ -200,6 +223,7 @@ void dynamicData(StandinServer& server, const httplib::Request& request, httplib
         return;
     StandinStore& store = server.store();
     const long long syncTs = now();
+    const QString uploadId = qs(value(form, "stat_upload"));
     const bool stored = store.transaction([&] {
         if (!storeMems(store, uid, form, syncTs))
             return false;
@@ -207,7 +231,8 @@ void dynamicData(StandinServer& server, const httplib::Request& request, httplib
             for (const QString& prefix : {QStringLiteral("ms"), QStringLiteral("kms")}) {
                 const std::string field = (prefix == QLatin1String("ms") ? "memstats[" : "kbasememstats[")
                                           + std::to_string(period) + "]";
-                if (!storeStatistics(store, uid, prefix + QString::number(period), value(form, field), syncTs))
+                if (!storeStatistics(store, uid, prefix + QString::number(period), value(form, field), uploadId,
+                                     syncTs))
                     return false;
             }
         }
