@@ -227,6 +227,11 @@ void VokSheet::addCenterWidget(QWidget* widget)
     m_centerMain->layout()->addWidget(widget);
 }
 
+QWidget* VokSheet::centerParent() const
+{
+    return m_centerMain;
+}
+
 void VokSheet::addLayout(QLayout* child)
 {
     static_cast<QVBoxLayout*>(m_centerMain->layout())->addLayout(child);

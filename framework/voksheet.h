@@ -36,6 +36,10 @@ public:
     // "toolbarSpacer" that the skin draws as a separator.
     void addToolbarSpacer(bool expanding = true);
     void addCenterWidget(QWidget* widget);
+    // The parent of the page's content: content made with it as its parent
+    // is styled once; a widget moved into it after it is made is styled
+    // again, with all its children.
+    QWidget* centerParent() const;
     void addLayout(QLayout* layout);
     void insertCenterWidget(QWidget* widget);
     // Puts the centre into a scroll area named "centerScroll": where the

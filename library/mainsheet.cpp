@@ -18,7 +18,7 @@ MainSheet::MainSheet(bool autoLogin, QWidget* parent)
     setTopbarVisible(false);
     setTitle(tr("Home"));
 
-    m_frame = new MainFrame(autoLogin, this);
+    m_frame = new MainFrame(autoLogin, centerParent());
     addCenterWidget(m_frame);
     // The banner spans the page above the frame.
     insertCenterWidget(m_frame->userBanner());

@@ -133,7 +133,7 @@ QFrame* LoginSheet::addRow(QLayout* layout, const char* name)
 
 void LoginSheet::buildForm()
 {
-    auto* form = new QFrame(this);
+    auto* form = new QFrame(centerParent());
     form->setObjectName(QStringLiteral("loginForm"));
     auto* formLayout = new QVBoxLayout(form);
     formLayout->setContentsMargins(0, 0, 0, 0);
