@@ -6,6 +6,7 @@
 #include "fixturedata.h"
 #include "standinfixture.h"
 #include "synctestdata.h"
+#include "vokdatasync.h"
 #include "vokdatasyncbase.h"
 #include "vokdatasynccontroller.h"
 #include "voknetcheckerthread.h"
@@ -153,6 +154,32 @@ private slots:
         QVERIFY(controller()->isRunning());
         QVERIFY(VokWorkerRegistry::instance()->stopAll(10000));
         QVERIFY(controller()->isFinished());
+    }
+
+    // A wake that is not the running job's reply (here the account's sign-in
+    // ending while the run goes on, as at start-up) never has the job read
+    // a reply that has not come yet: the reply that comes is applied.
+    void aJobReadsItsReplyOnlyOnceItCame()
+    {
+        std::unique_ptr<DataFixture> fixture;
+        std::unique_ptr<StandinFixture> standin;
+        QVERIFY(VokTest::startDemoSession(fixture, standin));
+        QVERIFY(standin->setSwitch("/sync3/dynamicData", "stall:1500", 1));
+        SignalLog log(controller());
+        QSignalSpy failed(controller(), &VokDataSyncController::syncFailed);
+        QVERIFY(controller()->syncMems());
+        // The request is on its way; the server answers after a while.
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                auto* mems = qobject_cast<VokDataSync*>(controller()->job(VokDataSyncController::Mems));
+                return mems && mems->session()->isBusy();
+            },
+            10000));
+        emit VokSessionController::instance()->loginSucceed();
+        QVERIFY(QTest::qWaitFor([&] { return log.events.contains("ended"); }, 20000));
+        QCOMPARE(failed.count(), 0);
+        QCOMPARE(log.events.count("mems finished"), 1);
+        QVERIFY(controller()->lastSyncTime() > 0);
     }
 
     // A job that fails with a server error object ends its run, and the
