@@ -10,8 +10,8 @@
 // thread runs every sync of a session. Then a user's first sync of 50,000 mems (--first-mems N), 20
 // rounds (--first-rounds N): every round empties the user's mems and syncs
 // them all back from the server, beside the floor of the same round trip
-// and a plain insert of the rows; each round is checked to end with every
-// mem synced. Prints the medians, their ratio and its goal.
+// and a plain insert of the rows into a copy of mems with its indexes; each
+// round is checked to end with every mem synced. Prints the medians, their ratio and its goal.
 //   cmake --build <build> --target vokbench_sync && <build>/bin/vokbench_sync
 
 #include <cstdio>
@@ -307,7 +307,14 @@ int main(int argc, char** argv)
     QVector<qint64> firstFloorTimes;
     int firstFailures = 0;
     SqliteFloor& writer = floorMems;
-    writer.exec("create table if not exists bench_first as select * from mems where 0");
+    // The floor's copy keeps the indexes of mems, as the day's does: the
+    // program's inserts keep every one of them.
+    const int firstIndexes = copyWithIndexes(writer, "mems", "bench_first");
+    if (firstIndexes <= 0) {
+        std::fprintf(stderr, "the first sync's floor could not copy mems with its indexes\n");
+        return 1;
+    }
+    std::printf("the first sync's floor keeps %d indexes of mems\n", firstIndexes);
     QString firstPath;
     QByteArray firstWire;
     VokMemSync::transport(

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QMutex>
+#include <QPair>
 
 #include "vokpackdatabases.h"
 
@@ -17,22 +18,27 @@ VokAttachedBookPack::VokAttachedBookPack(VokKrecords* krecords, const QString& b
     if (!m_attached)
         return;
     m_db = VokDatabase::instance()->connection();
-    // The columns of an attached pack are read once per connection and file.
+    // The columns of an attached pack are read once per attachment. A
+    // connection's name and the pack's alias may name another file later
+    // (the user connection reopened for another user, whose notebook is
+    // another file), so the columns are kept with the number of the
+    // attachment they were read of.
     static QMutex mutex;
-    static QHash<QString, QStringList> columns;
-    const QString key = QStringLiteral("%1\n%2\n%3")
-                            .arg(m_db.connectionName(), m_alias)
-                            .arg(VokPackDatabases::instance()->generation(m_packId));
-    {
+    static QHash<QString, QPair<quint64, QStringList>> columns;
+    const QString key = m_db.connectionName() + QLatin1Char('\n') + m_alias;
+    const quint64 number = VokPackDatabases::instance()->attachmentNumber(m_packId);
+    if (number != 0) {
         QMutexLocker lock(&mutex);
-        m_columns = columns.value(key);
+        const auto it = columns.constFind(key);
+        if (it != columns.constEnd() && it->first == number)
+            m_columns = it->second;
     }
     if (!m_columns.isEmpty())
         return;
     m_columns = krecords->fieldsForQueryKrecord(m_db, m_alias);
-    if (!m_columns.isEmpty()) {
+    if (!m_columns.isEmpty() && number != 0) {
         QMutexLocker lock(&mutex);
-        columns.insert(key, m_columns);
+        columns.insert(key, {number, m_columns});
     }
 }
 

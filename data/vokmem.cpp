@@ -19,6 +19,7 @@
 #include "vokmemlearn.h"
 #include "vokmemstat.h"
 #include "vokrandom.h"
+#include "vokrowwriter.h"
 #include "vokschedules.h"
 #include "voksqlutil.h"
 #include "vokstatementcache.h"
@@ -523,13 +524,15 @@ QVector<QPair<QString, QByteArray>> VokMem::unsyncedRowTexts(const QString& uid)
     return rows;
 }
 
-QByteArray VokMem::dataForSync(const QString& uid)
+QByteArray VokMem::dataForSync(const QString& uid, UploadedRows* sent)
 {
     QByteArray text;
     for (const auto& row : unsyncedRowTexts(uid)) {
         if (!text.isEmpty())
             text += ',';
         text += row.second;
+        if (sent)
+            sent->insert(row.first, row.second);
     }
     if (text.isEmpty())
         return QByteArray();
@@ -537,30 +540,6 @@ QByteArray VokMem::dataForSync(const QString& uid)
     // otherwise arrive changed or cut the body.
     return "&raw_mems_headers=" + QUrl::toPercentEncoding(QLatin1String(UploadHeader), ",") + "&raw_mems="
            + QUrl::toPercentEncoding(QString::fromUtf8(text), ",");
-}
-
-VokMem::UploadedRows VokMem::uploadedRows(const QByteArray& body)
-{
-    UploadedRows rows;
-    const QByteArray marker("&raw_mems=");
-    const int at = body.indexOf(marker);
-    if (at < 0)
-        return rows;
-    const QStringList header = QString::fromLatin1(UploadHeader).split(',');
-    const int kridColumn = header.indexOf(QStringLiteral("krid"));
-    // Values never hold a comma: the memo, the only free text, travels
-    // with its comma escaped.
-    const QList<QByteArray> values = QByteArray::fromPercentEncoding(body.mid(at + marker.size())).split(',');
-    for (int first = 0; first + header.size() <= values.size(); first += header.size()) {
-        QByteArray text;
-        for (int c = 0; c < header.size(); ++c) {
-            if (c > 0)
-                text += ',';
-            text += values.at(first + c);
-        }
-        rows.insert(QString::fromUtf8(values.at(first + kridColumn)), text);
-    }
-    return rows;
 }
 
 QSet<QString> VokMem::changedSinceUpload(const QString& uid, const UploadedRows& uploaded)
@@ -658,38 +637,15 @@ int VokMem::mergeServerRows(const QStringList& lines, const QStringList& header,
     const int kridField = header.lastIndexOf(QStringLiteral("krid"));
     const int idField = header.lastIndexOf(QStringLiteral("_id"));
     const int memoColumn = columns.indexOf(QStringLiteral("memo"));
-    QStringList sets;
-    QStringList names{QStringLiteral("\"id\"")};
-    for (const QString& column : qAsConst(columns)) {
-        sets << VokSqlUtil::quoted(column) + QStringLiteral("=?");
-        names << VokSqlUtil::quoted(column);
-    }
-    sets << QStringLiteral("\"sync\"=1") << QStringLiteral("\"offset_failed\"=0");
-    names << QStringLiteral("\"sync\"") << QStringLiteral("\"offset_failed\"");
-    QString marks;
-    for (int i = 0; i < columns.size(); ++i)
-        marks += QStringLiteral(",?");
-    // Prepared once for the whole reply: a day's sync merges hundreds of
-    // rows, each matched by the user's item (by its server id when it names
-    // none), then updated in place or added with the next local id. Most of
-    // them are the learner's own rows sent a moment ago and come back as
-    // they are: those only become synced, which rewrites no index.
-    const QString stored = names.mid(1, columns.size()).join(QLatin1Char(','));
-    QSqlQuery* byItem =
-        VokStatementCache::query(db, QStringLiteral("select id,%1 from mems where uid = ? and krid = ?").arg(stored));
-    QSqlQuery* byId = VokStatementCache::query(db, QStringLiteral("select id,%1 from mems where _id = ?").arg(stored));
-    QSqlQuery* update = VokStatementCache::query(
-        db, QStringLiteral("update mems set %1 where id = ?").arg(sets.join(QLatin1Char(','))));
-    QSqlQuery* synced =
-        VokStatementCache::query(db, QStringLiteral("update mems set \"sync\"=1,\"offset_failed\"=0 where id = ?"));
-    QSqlQuery* insert = VokStatementCache::query(
-        db, QStringLiteral("insert into mems (%1) select ifnull(max(id), 0) + 1%2,1,0 from mems")
-                .arg(names.join(QLatin1Char(',')), marks));
-    if (!byItem || !byId || !update || !synced || !insert) {
-        qWarning() << "VokMem::update: the statements do not prepare" << db.lastError();
-        errors += lines.size() - 1;
-        return 0;
-    }
+    // One writer for the whole reply: a day's sync merges hundreds of rows,
+    // each matched by the user's item (by its server id when it names none),
+    // then updated in place or added with the next local id. Most of them
+    // are the learner's own rows sent a moment ago and come back as they
+    // are: those only become synced, which rewrites no index.
+    VokRowWriter writer(QStringLiteral("mems"), columns, db);
+    writer.setFixed({QStringLiteral("sync"), QStringLiteral("offset_failed")}, {1, 0});
+    writer.setSkipUnchanged(true);
+    const QString byItem = QStringLiteral("uid = ? and krid = ?");
     int written = 0;
     for (int i = 1; i < lines.size(); ++i) {
         const QString& line = lines.at(i);
@@ -704,44 +660,20 @@ int VokMem::mergeServerRows(const QStringList& lines, const QStringList& header,
             continue;
         }
         QVariantList row;
+        row.reserve(columns.size());
         for (int c = 0; c < columns.size(); ++c) {
             // The memo travels with the field escapes, as it was sent.
             const QString& value = values.at(fields.at(c));
             row << (c == memoColumn ? vokutils::unescapeField(value) : value);
         }
         const QString krid = kridField >= 0 ? values.at(kridField) : QString();
-        bool found = false;
-        bool same = false;
-        qint64 localId = 0;
-        {
-            VokStatementRows lookup(krid.isEmpty() ? *byId : *byItem);
-            const QVariantList key = krid.isEmpty()
-                                         ? QVariantList{idField >= 0 ? values.at(idField) : QStringLiteral("")}
-                                         : QVariantList{uid, krid};
-            found = lookup.exec(key) && lookup.next();
-            if (lookup.failed()) {
-                qWarning() << "VokMem::update" << lookup.lastError();
-                ++errors;
-                continue;
-            }
-            localId = found ? lookup.integer(0) : 0;
-            same = found;
-            for (int c = 0; same && c < columns.size(); ++c)
-                same = !lookup.isNull(c + 1) && lookup.text(c + 1) == row.at(c).toString();
-        }
-        if (same)
-            row = QVariantList{localId};
-        else if (found)
-            row << localId;
-        VokStatementRows write(same ? *synced : found ? *update : *insert);
-        if (write.exec(row))
-            write.next();
-        if (write.failed()) {
-            qWarning() << "VokMem::update" << write.lastError();
+        const int result = krid.isEmpty()
+                               ? writer.write(row, VokSqlCondition(), idField >= 0 ? values.at(idField) : QString())
+                               : writer.write(row, VokSqlCondition(byItem, {uid, krid}));
+        if (result < 0)
             ++errors;
-        } else {
+        else
             ++written;
-        }
     }
     return written;
 }
@@ -778,19 +710,18 @@ int VokMem::removeLocalRows(const QString& uid, const QStringList& krids)
 void VokMem::removeDuplicates()
 {
     // Grouped and matched per user: another user's rows of the same item are
-    // that user's own and stay.
-    static const char* const statements[] = {
-        "delete from mems where id in (select b.id from mems b, (select c.uid, c.krid, max(c.level) as level from "
-        "mems c GROUP BY c.uid,c.krid having count(1) >1) d where b.uid = d.uid and b.krid = d.krid and b.level < "
-        "d.level)",
-        "delete from mems where id in (select b.id from mems b, (select c.uid, c.krid, min(c.id) as id from mems c "
-        "GROUP BY c.uid,c.krid having count(1) >1) d where b.uid = d.uid and b.krid= d.krid and b.id <> d.id)"};
-    QSqlDatabase db = VokDatabase::instance()->connection();
-    for (const char* statement : statements) {
-        QSqlQuery query(db);
-        if (!query.exec(QLatin1String(statement)))
-            qWarning() << "VokMem::removeDuplicates" << query.lastError();
-    }
+    // that user's own and stay. Of a group, the rows below its highest level
+    // go, then every row but the one of the smallest id (a row without a
+    // level is never below another). One walk of the item index, which holds
+    // the user and the level, finds the groups; only their rows are read.
+    static const char* const statement =
+        "delete from mems where id in (select b.id from (select krid, uid, max(level) as level from mems group by "
+        "krid, uid having count(1) > 1) d cross join mems b on b.krid = d.krid and b.uid = d.uid where b.level < "
+        "d.level or b.id > (select min(c.id) from mems c where c.krid = d.krid and c.uid = d.uid and (c.level is "
+        "null or c.level >= d.level)))";
+    QSqlQuery query(VokDatabase::instance()->connection());
+    if (!query.exec(QLatin1String(statement)))
+        qWarning() << "VokMem::removeDuplicates" << query.lastError();
 }
 
 void VokMem::markVisitorData(const QString& uid)

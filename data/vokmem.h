@@ -104,9 +104,8 @@ public:
     // "&raw_mems=" + the flat comma list of the unsynced rows. Values are
     // percent-encoded (UTF-8), so the body can be posted as it is; the memo
     // keeps its inner escapes (&amp; &ln; &dot;) inside that encoding.
-    QByteArray dataForSync(const QString& uid);
-    // The rows a dataForSync() body carries.
-    static UploadedRows uploadedRows(const QByteArray& body);
+    // With sent, the rows the body carries are put there as they are read.
+    QByteArray dataForSync(const QString& uid, UploadedRows* sent = nullptr);
     // Applies the server's mem rows (header line + rows); the number written,
     // minus the number of rows that failed. With the rows of the upload the
     // reply answers, a local row that changed since it was sent (or became

@@ -18,6 +18,14 @@
 #include "vokusers.h"
 
 namespace {
+// Numbers of attachments, for the whole run: the pool itself may be made
+// anew, a user connection reopened under its name on another file.
+quint64 nextAttachmentNumber()
+{
+    static std::atomic<quint64> last{0};
+    return ++last;
+}
+
 // REGEXP serves the dictionary's expression search on the book's pack.
 const char* const ReadOnlyOptions = "QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000;QSQLITE_ENABLE_REGEXP";
 
@@ -240,6 +248,17 @@ QVector<int> VokPackDatabases::attachedPacks() const
     return ids;
 }
 
+quint64 VokPackDatabases::attachmentNumber(int packId) const
+{
+    const QString name = VokDatabase::instance()->connection().connectionName();
+    QMutexLocker lock(&m_mutex);
+    for (const Attachment& attachment : m_attached.value(name)) {
+        if (attachment.packId == packId)
+            return attachment.number;
+    }
+    return 0;
+}
+
 void VokPackDatabases::forgetConnection(const QString& connectionName)
 {
     ifExists([&connectionName](VokPackDatabases* pool) {
@@ -306,7 +325,8 @@ bool VokPackDatabases::attachPack(int packId)
                 query.prepare(QStringLiteral("ATTACH DATABASE ? as %1").arg(alias));
                 query.addBindValue(file);
                 if (query.exec()) {
-                    m_attached[user.connectionName()].append({packId, generationLocked(packId)});
+                    m_attached[user.connectionName()].append(
+                        {packId, generationLocked(packId), nextAttachmentNumber()});
                     result = true;
                 } else {
                     qDebug() << "VokPackDatabases::attachPack:" << query.lastError();

@@ -55,6 +55,11 @@ public:
 
     // The packs attached to the calling thread's user connection, oldest first.
     QVector<int> attachedPacks() const;
+    // The number of the calling thread's attachment of a pack, 0 when it is
+    // not attached. Every attachment gets a number of its own, never given
+    // again while the program runs: what was read of an attached file under
+    // its number is read of that very file.
+    quint64 attachmentNumber(int packId) const;
     // A connection was closed or removed: whatever was attached to it is gone.
     static void forgetConnection(const QString& connectionName);
     // Removes the pool slots made by the calling thread (it is ending).
@@ -76,6 +81,7 @@ private:
     {
         int packId = 0;
         int generation = 0;
+        quint64 number = 0;
     };
 
     void addSlotLocked(int slot);

@@ -12,6 +12,7 @@
 #include "vokdatabase.h"
 #include "vokdatautils.h"
 #include "vokdebuglog.h"
+#include "vokrowwriter.h"
 #include "vokstatementcache.h"
 
 namespace {
@@ -54,11 +55,6 @@ QString marks(int count)
     for (int i = 0; i < count; ++i)
         text += i ? QStringLiteral(",?") : QStringLiteral("?");
     return text;
-}
-
-bool hasLocalId(const QString& table, const QSqlDatabase& db)
-{
-    return VokDatabase::instance()->columns(table, db).contains(QStringLiteral("id"), Qt::CaseInsensitive);
 }
 
 void logFailure(const QString& what, const QSqlQuery& query)
@@ -157,84 +153,19 @@ int VokSqlUtil::updateRow(const QString& table, const QVariantMap& row, const Vo
                           const QSqlDatabase& connection)
 {
     const QSqlDatabase db = resolve(connection);
-    const QString name = quotedTable(table, db);
-    if (name.isEmpty()) {
+    if (quotedTable(table, db).isEmpty()) {
         qWarning() << "VokSqlUtil::updateRow" << "no table" << table;
         return -3;
     }
     const QVariant idValue = row.value(QStringLiteral("_id"));
     const QString idText = idValue.type() == QVariant::String ? idValue.toString()
                                                               : vokutils::variantMapToString(idValue);
-    // A table without a local id (authors) is matched by its row id.
-    const QString idColumn = hasLocalId(table, db) ? QStringLiteral("id") : QStringLiteral("rowid");
-    // The statements are prepared once per connection: a sync writes
-    // hundreds of rows of one table with the same columns.
-    QSqlQuery* lookup = nullptr;
-    if (condition.isEmpty()) {
-        lookup = VokStatementCache::query(db, QStringLiteral("select %2 from %1 where _id = ?").arg(name, idColumn));
-        // A missing id is matched as empty text, never as NULL.
-        if (lookup)
-            lookup->addBindValue(idText.isNull() ? QStringLiteral("") : idText);
-    } else {
-        lookup = VokStatementCache::query(
-            db, QStringLiteral("select %3 from %1 where %2").arg(name, condition.text(), idColumn));
-        if (lookup)
-            bindAll(*lookup, condition.values());
-    }
-    if (!lookup || !lookup->exec()) {
-        if (lookup)
-            logFailure(QStringLiteral("VokSqlUtil::updateRow "), *lookup);
-        return -3;
-    }
-    const bool found = lookup->next();
-    const int localId = found ? lookup->value(0).toInt() : 0;
-    lookup->finish();
-
-    QStringList keys = acceptedKeys(table, row, db);
-    QString sql;
-    if (found) {
-        if (keys.isEmpty()) {
-            qWarning() << "VokSqlUtil::updateRow" << table << "no column to write";
-            return -2;
-        }
-        QStringList sets;
-        for (const QString& key : qAsConst(keys))
-            sets << quoted(key) + "=?";
-        sql = QStringLiteral("update %1 set %2 where %3 = ?").arg(name, sets.join(','), idColumn);
-    } else {
-        // The local id is the program's own; a server "id" does not replace it.
-        // Tables without a local id (authors) get none.
-        const bool localId = hasLocalId(table, db);
-        if (localId)
-            keys.removeAll(QStringLiteral("id"));
-        QStringList columns;
-        if (localId)
-            columns << QStringLiteral("\"id\"");
-        for (const QString& key : qAsConst(keys))
-            columns << quoted(key);
-        // The new local id is taken inside the insert itself: one statement
-        // holds the write lock, so two connections never pick the same id.
-        if (localId)
-            sql = QStringLiteral("insert into %1 (%2) select ifnull(max(id), 0) + 1%3%4 from %1")
-                      .arg(name, columns.join(','), keys.isEmpty() ? "" : ",", marks(keys.size()));
-        else
-            sql = QStringLiteral("insert into %1 (%2) values(%3)").arg(name, columns.join(','), marks(keys.size()));
-    }
-    QSqlQuery* write = VokStatementCache::query(db, sql);
-    if (!write) {
-        qWarning() << "VokSqlUtil::updateRow" << db.lastError() << sql;
-        return -2;
-    }
-    for (const QString& key : qAsConst(keys))
-        write->addBindValue(valueText(row.value(key), key, table));
-    if (found)
-        write->addBindValue(localId);
-    if (!write->exec()) {
-        logFailure(QStringLiteral("VokSqlUtil::updateRow "), *write);
-        return -2;
-    }
-    write->finish();
-    return 0;
+    const QStringList keys = acceptedKeys(table, row, db);
+    QVariantList values;
+    values.reserve(keys.size());
+    for (const QString& key : keys)
+        values << row.value(key);
+    return VokRowWriter(table, keys, db).write(values, condition, idText);
 }
 
 int VokSqlUtil::insertVariantRows(const QString& table, const QVariantList& rows, const QSqlDatabase& connection)
@@ -464,6 +395,11 @@ QString VokSqlUtil::valueText(const QVariant& value, const QString& column, cons
     if (isBooleanColumn(table.mid(table.indexOf('.') + 1), column))
         return text == QLatin1String("true") ? QStringLiteral("1") : QStringLiteral("0");
     return text;
+}
+
+bool VokSqlUtil::keepsText(const QString& column, const QString& table)
+{
+    return column != QLatin1String("del") && !isBooleanColumn(table.mid(table.indexOf('.') + 1), column);
 }
 
 namespace vokutils {

@@ -38,6 +38,9 @@ public:
                                   const QVariantList& values = QVariantList());
     static QString columnList(const QVariantMap& row);
     static QString valueText(const QVariant& value, const QString& column, const QString& table);
+    // Whether valueText() gives a text value of the column back as it is
+    // (the column holds no flag written as 0 or 1).
+    static bool keepsText(const QString& column, const QString& table);
 
     // The connection itself, or the calling thread's user connection.
     static QSqlDatabase resolve(const QSqlDatabase& connection);

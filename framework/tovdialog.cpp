@@ -86,7 +86,21 @@ QSize TovDialog::sizeHint() const
         hint.setWidth(central->width() - 20);
     else if (hint.width() < 300)
         hint.setWidth(300);
-    return hint;
+    return hint.boundedTo(room());
+}
+
+QSize TovDialog::room() const
+{
+    // Over the main window the dialog keeps inside the page area; on its own
+    // inside the screen. On a low window (a small screen, a large scale) its
+    // content gives way rather than its buttons leaving the window.
+    const TovMainWindow* main = mainWindow();
+    const QWidget* central = main ? main->centralWidget() : nullptr;
+    if (!isWindow() && central && central->isVisible())
+        return central->size();
+    if (isWindow())
+        return Vok::roomOnScreen(this);
+    return QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
 }
 
 void TovDialog::centerInMainWindow()
@@ -182,7 +196,7 @@ void TovDialog::showDialog(bool keepHidden)
         if (!testAttribute(Qt::WA_Resized))
             adjustSize();
         else
-            resize(size().expandedTo(minimumSizeHint()));
+            resize(size().expandedTo(minimumSizeHint()).boundedTo(room()));
         showByPositionRules(keepHidden);
     }
     centerInMainWindow();

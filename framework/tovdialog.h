@@ -68,6 +68,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The largest size the dialog takes: the page area over the main window,
+    // the screen's work area on its own.
+    QSize room() const;
     void closeSteps();
     void showByPositionRules(bool keepHidden);
     void disableTopPage();

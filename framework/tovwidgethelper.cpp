@@ -225,6 +225,10 @@ void TovWidgetHelper::restoreGeometry(bool position, bool size, bool state)
                       stored.height() - (frame.top() + frame.bottom()));
         else
             w->resize(m_defaultSize);
+        // A size saved on a larger screen or at a smaller scale comes back
+        // no larger than this screen: its edges and buttons stay in reach.
+        if (w->isWindow())
+            w->resize(w->size().boundedTo(Vok::roomOnScreen(w)));
     }
     if (m_savePosition && position) {
         QPoint stored;

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -119,6 +120,7 @@ VokSheet::VokSheet(QWidget* parent, QToolBar* ownToolBar)
 
     QFrame* container = Vok::namedFrame(this, "centerFrameContainer");
     container->setFrameStyle(0);
+    m_centerContainer = container;
     centerGrid = new QGridLayout(container);
     centerGrid->setContentsMargins(0, 0, 0, 0);
     centerGrid->setHorizontalSpacing(0);
@@ -233,6 +235,23 @@ void VokSheet::addLayout(QLayout* child)
 void VokSheet::insertCenterWidget(QWidget* widget)
 {
     pageLayout->insertWidget(1, widget);
+}
+
+void VokSheet::setCenterScrollable()
+{
+    if (m_centerScroll)
+        return;
+    const int at = pageLayout->indexOf(m_centerContainer);
+    m_centerScroll = new QScrollArea(this);
+    m_centerScroll->setObjectName(QStringLiteral("centerScroll"));
+    m_centerScroll->setFrameShape(QFrame::NoFrame);
+    m_centerScroll->setWidgetResizable(true);
+    m_centerScroll->setWidget(m_centerContainer);
+    // The page's own background shows through, as it did without the scroll
+    // area (setWidget makes the content fill its background).
+    m_centerScroll->viewport()->setAutoFillBackground(false);
+    m_centerContainer->setAutoFillBackground(false);
+    pageLayout->insertWidget(at, m_centerScroll, 1);
 }
 
 void VokSheet::slotBackButtonClicked()

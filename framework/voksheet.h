@@ -7,6 +7,7 @@ class QGridLayout;
 class QLabel;
 class QLayout;
 class QPushButton;
+class QScrollArea;
 class QToolBar;
 class QVBoxLayout;
 
@@ -37,6 +38,12 @@ public:
     void addCenterWidget(QWidget* widget);
     void addLayout(QLayout* layout);
     void insertCenterWidget(QWidget* widget);
+    // Puts the centre into a scroll area named "centerScroll": where the
+    // page is smaller than its content needs (a small screen, a large scale)
+    // the centre scrolls instead of squeezing its widgets over each other;
+    // where it fits, the page looks and lays out as before.
+    void setCenterScrollable();
+    QScrollArea* centerScrollArea() const { return m_centerScroll; }
 
     bool fixedBackText() const { return m_fixedBackText; }
     void setFixedBackText(bool fixed) { m_fixedBackText = fixed; }
@@ -74,5 +81,7 @@ protected:
     bool m_fixedBackText = true;
 
 private:
+    QFrame* m_centerContainer = nullptr;
     QFrame* m_centerMain = nullptr;
+    QScrollArea* m_centerScroll = nullptr;
 };

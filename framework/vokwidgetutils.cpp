@@ -118,15 +118,20 @@ void keepOnScreen(QWidget* widget)
     moveIntoScreen(widget, frameRect(widget).topLeft(), false);
 }
 
+QSize roomOnScreen(const QWidget* widget)
+{
+    const QRect area = workArea();
+    if (!widget || !area.isValid())
+        return QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    const QSize decoration = frameRect(widget).size() - widget->size();
+    return (area.size() - decoration).expandedTo(QSize(1, 1));
+}
+
 void fitIntoScreen(QWidget* widget)
 {
-    if (!isTopLevel(widget))
+    if (!isTopLevel(widget) || !workArea().isValid())
         return;
-    const QRect area = workArea();
-    if (!area.isValid())
-        return;
-    const QSize decoration = frameRect(widget).size() - widget->size();
-    const QSize room = (area.size() - decoration).expandedTo(QSize(1, 1));
+    const QSize room = roomOnScreen(widget);
     // The layout's minimum applies only once the window first shows: an
     // explicit one smaller than the room keeps it from growing back then.
     const QSize minimum = widget->minimumSize().expandedTo(widget->minimumSizeHint());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPoint>
+#include <QSize>
 #include <QString>
 #include <QVariant>
 
@@ -24,6 +25,9 @@ void bringToTop(QWidget* widget);
 // default screen; a window already inside is moved to pos only on moveAnyway.
 void moveIntoScreen(QWidget* widget, const QPoint& pos, bool moveAnyway);
 void keepOnScreen(QWidget* widget);
+// The largest size a top-level window may take with its frame inside the
+// work area of the default screen (no bound when there is no screen).
+QSize roomOnScreen(const QWidget* widget);
 // Shrinks a top-level window whose frame is larger than the work area of the
 // default screen to fit it (its minimum size gives way too: a large scale
 // factor on a small screen leaves less room than the pages ask for), then

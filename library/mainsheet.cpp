@@ -22,6 +22,9 @@ MainSheet::MainSheet(bool autoLogin, QWidget* parent)
     addCenterWidget(m_frame);
     // The banner spans the page above the frame.
     insertCenterWidget(m_frame->userBanner());
+    // The panels under the banner scroll on a small screen or at a large
+    // scale instead of sliding over each other.
+    setCenterScrollable();
 
     connect(m_frame, &MainFrame::showBookSheet, this, &MainSheet::showBookSheet);
     connect(m_frame, &MainFrame::learnClicked, this, &MainSheet::learnClicked);

@@ -280,6 +280,12 @@ void MainWindow::onShare()
 void MainWindow::makeRoom(int width, int height)
 {
     QWidget* outer = outerWidget();
+    // On a small screen (or at a large scale) the page gets what the screen
+    // has and scrolls the rest: a window grown past the screen's edges
+    // would hide its bottom and the page's buttons out of reach.
+    const QSize room = Vok::roomOnScreen(outer);
+    width = qMin(width, room.width());
+    height = qMin(height, room.height());
     if (outer->width() < width || outer->height() < height) {
         outer->resize(qMax(outer->width(), width), qMax(outer->height(), height));
         centerWidget(outer);

@@ -247,7 +247,8 @@ protected:
 private:
     void firstGeometryPass();
     void restoreWindowGeometry();
-    // Enlarges the window to at least that size, centred again.
+    // Enlarges the window to at least that size as far as the screen leaves
+    // room, centred again.
     void makeRoom(int width, int height);
     void saveWindowGeometry();
 

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -50,6 +51,32 @@ constexpr int MenuGap = 10;
 constexpr int BatchMenuGap = 8;
 constexpr int ChartMinimumWidth = 200;
 
+// The list's rank chart never gets shorter than its last drawn row: in the scroll
+// area around it, a page lower than the rows scrolls them instead of cutting
+// the lower ranks off, while the blank margin below the rows may give way.
+class ListChart : public VokStatWidget
+{
+public:
+    explicit ListChart(QWidget* parent)
+        : VokStatWidget(parent, true)
+    {
+    }
+
+    QSize minimumSizeHint() const override
+    {
+        // The size hint lays the rows out for the chart's width.
+        sizeHint();
+        int bottom = 0;
+        const QMap<int, QRect> rows = rowRects();
+        for (auto row = rows.constBegin(); row != rows.constEnd(); ++row) {
+            if (rowPainted(row.key()))
+                bottom = qMax(bottom, row.value().bottom() + 1);
+        }
+        const QSize least = VokStatWidget::minimumSizeHint();
+        return QSize(least.width(), qMax(least.height(), bottom));
+    }
+};
+
 QPushButton* makeButton(QWidget* parent, const char* name, const QString& text)
 {
     auto* button = new QPushButton(text, parent);
@@ -66,7 +93,7 @@ VokKrecordView::VokKrecordView(QWidget* parent)
 {
     setObjectName(QStringLiteral("krecordListView"));
     m_table = new VokTableView(this);
-    m_stat = new VokStatWidget(this, true);
+    m_stat = new ListChart(this);
     m_stat->setMinimumWidth(ChartMinimumWidth);
     connect(m_stat, &VokStatWidget::selectionChanged, this, &VokKrecordView::onCurrentRankChanged);
     connect(m_stat, &VokStatWidget::learnedCountChanged, this, &VokKrecordView::onLearnedCount);
@@ -133,9 +160,20 @@ void VokKrecordView::buildChart()
     auto* title = new QLabel(QCoreApplication::translate("VokBookListView", "Learn Chart"), chart);
     title->setObjectName(QStringLiteral("learnChart"));
     layout->addWidget(title);
-    m_stat->setParent(chart);
-    layout->addWidget(m_stat);
-    layout->addStretch();
+    // The chart's rows scroll where the page is lower than they need (a
+    // small screen, a large scale): squeezed, the lower ranks would be cut
+    // off and out of reach. The scroll area takes the column's height; the
+    // rows lie at the top of it as before, the room below stays blank.
+    auto* scroll = new QScrollArea(chart);
+    scroll->setObjectName(QStringLiteral("statScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    scroll->setMinimumWidth(ChartMinimumWidth);
+    scroll->setWidget(m_stat);
+    scroll->viewport()->setAutoFillBackground(false);
+    m_stat->setAutoFillBackground(false);
+    layout->addWidget(scroll, 1);
 }
 
 void VokKrecordView::useBatchMenu(int kbiid)

@@ -652,8 +652,13 @@ KrecordSheet* VokPageNavigator::krecordSheet()
     connect(m_krecordSheet, &KrecordSheet::learn, &m_window, &MainWindow::onLearn);
     connect(m_krecordSheet, &KrecordSheet::markFinished, &m_window, &MainWindow::refreshLearnInfo);
     connect(m_krecordSheet, &KrecordSheet::learnRank, &m_window, &MainWindow::onLearnRank);
-    connect(m_krecordSheet, &KrecordSheet::play, &m_window,
-            qOverload<const QString&, int, int, int>(&MainWindow::onPlay));
+    // The list's own ids: read anew, a rank's items would come in the
+    // order the database walks them (newest answer first), not the list's.
+    KrecordSheet* sheet = m_krecordSheet;
+    connect(sheet, &KrecordSheet::play, &m_window,
+            [this, sheet](const QString& bookId, int kbiid, int level, int count) {
+                onPlayList(bookId, kbiid, level, count, sheet->rankIds());
+            });
     connect(m_krecordSheet, &KrecordSheet::commentsRequested, &m_window, &KrecordCommentDialog::openFor);
     return m_krecordSheet;
 }
@@ -1075,6 +1080,16 @@ void VokPageNavigator::onPlayOption()
 
 void VokPageNavigator::onPlay(const QString& bookId, int kbiid, int level, int count)
 {
+    play(bookId, kbiid, level, count, QVector<int>());
+}
+
+void VokPageNavigator::onPlayList(const QString& bookId, int kbiid, int level, int count, const QVector<int>& ids)
+{
+    play(bookId, kbiid, level, qMax(count, int(ids.size())), ids);
+}
+
+void VokPageNavigator::play(const QString& bookId, int kbiid, int level, int count, const QVector<int>& ids)
+{
     // Play speaks: a book without its pack is offered with its voice data.
     if (!bookId.isEmpty() && !checkBookPack(bookId, 1))
         return;
@@ -1085,7 +1100,7 @@ void VokPageNavigator::onPlay(const QString& bookId, int kbiid, int level, int c
         StudyOptionSheet::instance()->setup(bookId, kbiid, level, count, true);
         return;
     }
-    sheet->start(modes.first(), bookId, kbiid, level, count);
+    sheet->startPlay(modes.first(), bookId, kbiid, level, count, ids, 0);
     showSheet(sheet);
 }
 

@@ -148,8 +148,12 @@ public:
     void onPlay(const QString& bookId, int kbiid, int level, int count);
     void onPlay(int index);
     void onStudyPlay(int index);
+    // Play of the item list page: its items in the order the list shows
+    // them (its ids), never fewer than count.
+    void onPlayList(const QString& bookId, int kbiid, int level, int count, const QVector<int>& ids);
 
 private:
+    void play(const QString& bookId, int kbiid, int level, int count, const QVector<int>& ids);
     MainWindow& m_window;
     QPointer<LearnSheet> m_learnSheet;
     QPointer<DictSheet> m_dictSheet;

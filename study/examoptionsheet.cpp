@@ -76,6 +76,8 @@ void ExamOptionSheet::buildForm()
     layout->addWidget(buildOptionFrame(wrap));
     layout->addStretch(1);
     addCenterWidget(wrap);
+    // The options scroll where the page is lower than they need.
+    setCenterScrollable();
 }
 
 QFrame* ExamOptionSheet::buildDownloadFrame(QWidget* parent)

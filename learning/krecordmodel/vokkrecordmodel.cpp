@@ -483,10 +483,17 @@ void VokKrecordModel::readIds(int wanted)
         } else {
             read = VokKrecords::instance()->rankIdsPage(m_bookId, m_kbiid, m_rankSelector, m_idCursor, limit, m_ids);
             if (read < 0) {
-                // A list that cannot be read in pages comes whole, in the
-                // same book order as the pages read before it.
-                m_ids.clear();
-                VokKrecords::instance()->reviewCount(m_bookId, m_kbiid, m_ids, 0, m_rankSelector, false, false);
+                // A list that cannot be read in pages comes whole. The ids
+                // read before keep their places, their rows may be on show
+                // already; the rest of the rank follows them, in whatever
+                // order the whole listing gives, each id once.
+                QVector<int> all;
+                VokKrecords::instance()->reviewCount(m_bookId, m_kbiid, all, 0, m_rankSelector, false, false);
+                const QSet<int> listed(m_ids.cbegin(), m_ids.cend());
+                for (int id : qAsConst(all)) {
+                    if (!listed.contains(id))
+                        m_ids << id;
+                }
                 m_idCursor.done = true;
             }
         }

@@ -64,6 +64,8 @@ public:
     VokRankCountMap counts() const { return m_counts; }
     // The laid-out rows (rank key -> rectangle), for the owner and tests.
     QMap<int, QRect> rowRects() const { return m_rowRects; }
+    // Whether a laid-out row is drawn (a rank with no count is not).
+    bool rowPainted(int key) const;
     // The filled width of a rank's bar inside a bar of inner width; 0 when
     // nothing is filled.
     int fillWidth(int rank, int innerWidth) const;
@@ -125,7 +127,6 @@ private:
     QVector<int> keyOrder() const;
     int lastPositiveKey() const;
     bool rowExists(int key) const;
-    bool rowPainted(int key) const;
     void layoutRows() const;
     void resetCounts();
     void setRankColors(const QMap<int, QColor>& colors);

@@ -76,9 +76,7 @@ QByteArray VokMemSync::requestBody(const QString& uid)
         if (notebook.itemCount(true) == 0)
             body += "&get_whole_notebook=1";
     }
-    const QByteArray mems = VokMem::instance()->dataForSync(uid);
-    m_upload.mems = VokMem::uploadedRows(mems);
-    body += mems;
+    body += VokMem::instance()->dataForSync(uid, &m_upload.mems);
     bool statistics = false;
     for (bool perKbase : {false, true}) {
         for (int kind = 0; kind < 5; ++kind) {

@@ -3,6 +3,9 @@
 #include <cmath>
 
 #include <QDebug>
+#include <QMap>
+#include <QPair>
+#include <QVector>
 
 #include "vokdatautils.h"
 #include "vokmemrecord.h"
@@ -469,15 +472,39 @@ bool VokReplyCheck::textRows(const QString& table, const QString& part)
     if (lines.size() < 2)
         return true;
     const QStringList header = lines.first().split(QLatin1Char(','));
+    // What a row of the header is checked by, found once for all its rows:
+    // the required columns it lacks, and the rule of each column a rule
+    // names, in the order of the names; a repeated name is checked by its
+    // last value, as row() of the row's map would check it. A column no rule
+    // names holds text, which is a plain value.
+    const QString kind = table.endsWith(QLatin1String("memstats")) ? QStringLiteral("statistics") : table;
+    QString missing;
+    for (const QString& column : requiredColumns().value(kind)) {
+        if (!header.contains(column)) {
+            missing = column;
+            break;
+        }
+    }
+    QMap<QString, int> lastField;
+    for (int c = 0; c < header.size(); ++c)
+        lastField.insert(header.at(c), c);
+    const Rules rules = mergedRules(table);
+    QVector<QPair<int, Rule>> checks;
+    for (auto it = lastField.constBegin(); it != lastField.constEnd(); ++it) {
+        const auto found = rules.constFind(it.key());
+        if (found != rules.constEnd())
+            checks.append({it.value(), found.value()});
+    }
     for (int i = 1; i < lines.size(); ++i) {
         const QStringList fields = lines.at(i).split(QLatin1Char(','));
         if (fields.size() != header.size())
             return fail(QStringLiteral("line %1 of %2 does not fit its header").arg(i).arg(table));
-        QVariantMap map;
-        for (int c = 0; c < header.size(); ++c)
-            map.insert(header.at(c), fields.at(c));
-        if (!row(table, map))
-            return false;
+        if (!missing.isEmpty())
+            return fail(QStringLiteral("a row of %1 has no %2").arg(table, missing));
+        for (const auto& check : qAsConst(checks)) {
+            if (!value(table, header.at(check.first), fields.at(check.first), check.second))
+                return false;
+        }
     }
     return true;
 }

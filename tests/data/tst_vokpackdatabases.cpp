@@ -8,11 +8,14 @@
 
 #include "apppref.h"
 #include "fixturedata.h"
+#include "vokattachedbookpack.h"
 #include "vokdatabase.h"
 #include "vokkrecorddbguard.h"
+#include "vokkrecords.h"
 #include "vokneutraldatahost.h"
 #include "vokpackdatabases.h"
 #include "voktest.h"
+#include "vokusers.h"
 
 using VokTest::DataFixture;
 using VokTest::FixtureItem;
@@ -53,6 +56,37 @@ class TestVokPackDatabases : public QObject
     Q_OBJECT
 
 private slots:
+    // The columns read of an attached pack are those of the file attached:
+    // a user who signs in after another has his own notebook attached on
+    // the same connection under the same name, and its columns are read.
+    void columnsAreThoseOfTheFileAttached()
+    {
+        DataFixture fixture;
+        VokKrecords* krecords = VokKrecords::instance();
+        QSqlDatabase notebook;
+        bool existed = false;
+        const QString first = fixture.addNotebookUser();
+        QVERIFY(VokDatabase::instance()->openNotebookDatabase(notebook, first, existed));
+        {
+            VokAttachedBookPack pack(krecords, first);
+            QVERIFY(pack.isAttached());
+            QVERIFY(pack.columns().contains(QStringLiteral("ord")));
+            QVERIFY(!pack.columns().contains(QStringLiteral("extra")));
+        }
+        const QString other = QStringLiteral("5a00000000000000000000cd");
+        QVERIFY(VokTest::copyFile(fixture.programDir() + "/mems.rdb", fixture.userFile(other)));
+        const QString second = DataFixture::newId();
+        fixture.addUser(other, second);
+        AppPref::instance()->setCurrentUserId(other);
+        QCOMPARE(VokUsers::instance()->currentNotebookId(), second);
+        QVERIFY(VokDatabase::instance()->openNotebookDatabase(notebook, second, existed));
+        QSqlQuery alter(notebook);
+        QVERIFY(alter.exec(QStringLiteral("alter table krecords add column extra integer")));
+        VokAttachedBookPack pack(krecords, second);
+        QVERIFY(pack.isAttached());
+        QVERIFY(pack.columns().contains(QStringLiteral("extra")));
+    }
+
     void attachName_data()
     {
         QTest::addColumn<int>("packId");

@@ -90,6 +90,8 @@ private slots:
     void maximisedWindowComesBackMaximisedOverItsNormalRectangle();
     void minimisedStateIsNeverRestored();
     void missingGeometryGivesDefaultSizeCentred();
+    void aSavedSizeComesBackInsideTheScreen_data();
+    void aSavedSizeComesBackInsideTheScreen();
     void titleBarButtonsFollowTheFlags();
     void titleIsElidedButKeptWhole();
     void systemMenuItemsFollowTheWindowState();
@@ -463,6 +465,39 @@ void TestFrameless::missingGeometryGivesDefaultSizeCentred()
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     QCOMPARE(window.frameGeometry().center(), area.center());
     QCOMPARE(window.windowState(), Qt::WindowStates(Qt::WindowNoState));
+}
+
+void TestFrameless::aSavedSizeComesBackInsideTheScreen_data()
+{
+    // The saved size, grown by this much past the work area (negative:
+    // that much smaller).
+    QTest::addColumn<QSize>("pastTheScreen");
+    QTest::newRow("smaller than the screen") << QSize(-300, -200);
+    QTest::newRow("taller than the screen") << QSize(-300, 250);
+    QTest::newRow("wider than the screen") << QSize(400, -100);
+    QTest::newRow("larger both ways") << QSize(640, 400);
+}
+
+// A size saved on a larger screen or at a smaller scale comes back no
+// larger than this screen's work area, and the window lies inside it; a
+// size that fits comes back as it was.
+void TestFrameless::aSavedSizeComesBackInsideTheScreen()
+{
+    QFETCH(QSize, pastTheScreen);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QSize saved = area.size() + pastTheScreen;
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out << saved;
+    m_pref->setValue(QStringLiteral("roomy_size"), bytes);
+
+    TovWidget window(nullptr, Qt::Window);
+    window.setObjectName(QStringLiteral("roomy"));
+    window.helper()->restoreGeometry(true, true, true);
+    QCOMPARE(window.size(), saved.boundedTo(area.size()));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(area.contains(window.frameGeometry()));
 }
 
 void TestFrameless::titleBarButtonsFollowTheFlags()

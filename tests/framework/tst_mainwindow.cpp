@@ -1,7 +1,9 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QDate>
+#include <QGuiApplication>
 #include <QMenu>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -154,7 +156,8 @@ void TestMainWindow::frameCarriesTheTitleBarAndDefaultSize()
     QCOMPARE(titleBar->title(), m_pref->appName());
     QVERIFY(titleBar->buttons() & Qt::WindowMaximizeButtonHint);
     QVERIFY(window.restoreLayout());
-    QCOMPARE(outer->size(), QSize(550, 720));
+    // The default size, as far as the screen leaves room.
+    QCOMPARE(outer->size(), QSize(550, 720).boundedTo(QGuiApplication::primaryScreen()->availableGeometry().size()));
     QVERIFY(titleBar->menuButton()->isHidden());
     window.setTitleBarMode(1);
     QVERIFY(!titleBar->menuButton()->isHidden());

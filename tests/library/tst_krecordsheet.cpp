@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QtTest>
@@ -26,6 +27,7 @@
 #include "vokkrecords.h"
 #include "vokkrecordview.h"
 #include "vokremindercontroller.h"
+#include "vokstatwidget.h"
 #include "voktableview.h"
 #include "voktest.h"
 
@@ -167,6 +169,40 @@ private slots:
         if (opens)
             QCOMPARE(table()->currentIndex().row(), 1);
         menu->hide();
+    }
+
+    // On a low page (a small screen, a large scale) the rank chart scrolls
+    // and every rank stays in reach; on a roomy one it shows whole, without
+    // a scroll bar.
+    void theRankChartKeepsEveryRankInReach_data()
+    {
+        QTest::addColumn<QSize>("pageSize");
+        QTest::addColumn<bool>("scrolls");
+        QTest::newRow("roomy") << QSize(900, 700) << false;
+        QTest::newRow("1280x800 at 2x") << QSize(640, 352) << true;
+        QTest::newRow("1366x768 at 1.5x") << QSize(911, 464) << true;
+    }
+    void theRankChartKeepsEveryRankInReach()
+    {
+        QFETCH(QSize, pageSize);
+        QFETCH(bool, scrolls);
+        open(Book);
+        m_sheet->resize(pageSize);
+        VokStatWidget* chart = view()->statWidget();
+        QTRY_COMPARE(m_sheet->size(), pageSize);
+        QCoreApplication::processEvents();
+        int lastRowBottom = 0;
+        const QMap<int, QRect> rows = chart->rowRects();
+        for (auto row = rows.constBegin(); row != rows.constEnd(); ++row) {
+            if (chart->rowPainted(row.key()))
+                lastRowBottom = qMax(lastRowBottom, row.value().bottom() + 1);
+        }
+        QVERIFY(lastRowBottom > 0);
+        QVERIFY2(chart->height() >= lastRowBottom,
+                 qPrintable(QStringLiteral("%1 < %2").arg(chart->height()).arg(lastRowBottom)));
+        auto* scroll = view()->findChild<QScrollArea*>(QStringLiteral("statScroll"));
+        QVERIFY(scroll);
+        QCOMPARE(scroll->verticalScrollBar()->isVisible(), scrolls);
     }
 
     // The kbase's one rank menu also serves the learn page and the cards:

@@ -1,9 +1,14 @@
 #include <atomic>
+#include <memory>
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include "apppref.h"
 #include "cardfixture.h"
@@ -11,7 +16,9 @@
 #include "mainframe.h"
 #include "mainsheet.h"
 #include "mainwindow.h"
+#include "tovdialog.h"
 #include "tovmessagebox.h"
+#include "tovskinitemmodel.h"
 #include "vokapplication.h"
 #include "voklogsheet.h"
 #include "vokneutralframeworkhost.h"
@@ -19,6 +26,7 @@
 #include "voksheetmanager.h"
 #include "voktest.h"
 #include "vokuserinfostat.h"
+#include "vokwidgetutils.h"
 
 namespace {
 
@@ -109,6 +117,8 @@ private slots:
     void logoutStopsTheCountsOfTheUserLeaving();
     void changedAnswersRefreshTheHomePagesFigures();
     void aMessageStaysOverTheNextPage();
+    void pagesAndDialogsKeepTheWindowOnTheScreen_data();
+    void pagesAndDialogsKeepTheWindowOnTheScreen();
     // Last: an accepted close quits the application, which ends every event
     // loop started afterwards in this process.
     void closeAsksEveryPageThenStopsTheSound();
@@ -210,6 +220,56 @@ void TestMainWindow::aMessageStaysOverTheNextPage()
     QVERIFY(hit);
     QVERIFY2(hit == box || box->isAncestorOf(hit), qPrintable(hit->objectName()));
     box->close();
+}
+
+void TestMainWindow::pagesAndDialogsKeepTheWindowOnTheScreen_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::newRow("a page asking for the learning size") << QStringLiteral("evaluate");
+    QTest::newRow("a dialog taller than the window") << QStringLiteral("dialog");
+}
+
+// On a screen lower than what a page or a dialog asks for (a netbook, a
+// large scale), the window stays inside the screen's work area and the
+// dialog inside the page area, with its buttons in reach.
+void TestMainWindow::pagesAndDialogsKeepTheWindowOnTheScreen()
+{
+    QFETCH(QString, step);
+    // Skinned, a dialog lies in the window's dialog frame (an earlier test
+    // may have put the skin on already).
+    VokTest::selectShippedSkin();
+    QVERIFY(TovSkinItemModel::instance()->currentSkin());
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    MainWindow* window = makeWindow();
+    QWidget* outer = window->outerWidget();
+    // As start-up does: the pages' smallest size gives way to the screen.
+    outer->setGeometry(QRect(area.topLeft(), QSize(MainWindow::LearnWidth, area.height()) - QSize(200, 100)));
+    Vok::fitIntoScreen(outer);
+    QVERIFY(area.contains(outer->frameGeometry()));
+    QVERIFY(area.height() < MainWindow::LearnHeight);
+    QWidget* central = window->centralWidget();
+    std::unique_ptr<TovDialog> dialog;
+    QPushButton* button = nullptr;
+    if (step == QLatin1String("evaluate")) {
+        window->onEvaluate();
+    } else {
+        dialog.reset(new TovDialog);
+        auto* layout = new QVBoxLayout(dialog.get());
+        auto* content = new QFrame(dialog.get());
+        content->setMinimumHeight(area.height());
+        layout->addWidget(content, 1);
+        button = new QPushButton(QStringLiteral("Close"), dialog.get());
+        layout->addWidget(button);
+        dialog->showDialog();
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(outer->frameGeometry().intersected(area), outer->frameGeometry());
+    if (dialog) {
+        QVERIFY(dialog->isVisible());
+        QVERIFY(central->rect().contains(QRect(dialog->mapTo(central, QPoint(0, 0)), dialog->size())));
+        QVERIFY(central->rect().contains(QRect(button->mapTo(central, QPoint(0, 0)), button->size())));
+        dialog->close();
+    }
 }
 
 void TestMainWindow::closeAsksEveryPageThenStopsTheSound()

@@ -24,9 +24,12 @@
 #include "vokbooklistsheet.h"
 #include "vokdatasynccontroller.h"
 #include "vokkalvo.h"
+#include "vokkrecordmodel.h"
+#include "vokkrecordview.h"
 #include "voklearncontroller.h"
 #include "vokmem.h"
 #include "vokpackdetailsheet.h"
+#include "vokplaycontroller.h"
 #include "vokrandom.h"
 #include "voksheetmanager.h"
 #include "vokuserremind.h"
@@ -354,6 +357,49 @@ private slots:
         // The dialog is set up only when it asks.
         QCOMPARE(StudyOptionSheet::instance()->bookId() == BookB, dialog);
         QCOMPARE(m_window->learnSheet()->isVisible(), !dialog);
+    }
+
+    // Play from the item list plays its items in the order the list shows
+    // them: a rank of a book, whose items the database walks newest answer
+    // first, and a rank of a kbase, which has no item ids of its own.
+    void itemListPlaysInTheListsOrder_data()
+    {
+        QTest::addColumn<QString>("bookId");
+        QTest::newRow("a book's learned items") << BookA;
+        QTest::newRow("a kbase's learned items") << QString();
+    }
+    void itemListPlaysInTheListsOrder()
+    {
+        QFETCH(QString, bookId);
+        constexpr int Learned = -102;
+        // Learned in book order: the first item has the oldest answer. Mems
+        // name the krecord learned, as the learn page writes them.
+        const QString pack = m_fixture->packsDir() + QStringLiteral("/pack_2.rdb");
+        for (int n = 1; n <= 6; ++n) {
+            VokTest::FixtureMem mem;
+            mem.uid = DataFixture::defaultUid();
+            mem.krid = VokTest::learnRefId(n);
+            mem.krid1 = m_fixture->scalar(pack, QStringLiteral("select _id from krecords where ref_id = ?"), {mem.krid})
+                            .toString();
+            mem.level = 3;
+            mem.ts = 1600000000 + 60 * n;
+            mem.bkid = BookA;
+            m_fixture->addMemRow(mem);
+        }
+        VokTest::closeFixtureFile(pack);
+        m_window->onShowKrecord(bookId, 1, Learned, 6);
+        KrecordSheet* sheet = m_window->krecordSheet();
+        QTRY_COMPARE(sheet->view()->model() ? sheet->view()->model()->rowCount() : 0, 6);
+        QStringList listed;
+        for (const VokKrecord& row : sheet->view()->model()->rows())
+            listed << row.question;
+
+        emit sheet->play(bookId, 1, Learned, 6);
+        VokPlayController* controller = VokPlayController::instance();
+        QStringList played;
+        for (int i = 0; i < controller->count(); ++i)
+            played << controller->krecordAt(i, true).question;
+        QCOMPARE(played, listed);
     }
 
     // The simplified edition reviews its one book, the current one, not

@@ -4,14 +4,18 @@
 
 #include <memory>
 
+#include <sqlite3.h>
+
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
+#include <QSqlDriver>
 #include <QtTest>
 
 #include "apppref.h"
 #include "cardfixture.h"
 #include "fakeclock.h"
 #include "fixturedata.h"
+#include "vokdatabase.h"
 #include "vokkbases.h"
 #include "vokkrecordmodel.h"
 #include "vokkrecords.h"
@@ -63,6 +67,16 @@ void learn(DataFixture& fixture, const QString& bookId, int n, int level, uint t
     mem.level = level;
     mem.ts = ts;
     fixture.addMemRow(mem);
+}
+
+// Refuses every statement that reads a book's order, as a page of a rank's
+// ids does and the whole listing does not; counts the refusals.
+int refuseBookOrder(void* refused, int action, const char* table, const char* column, const char*, const char*)
+{
+    if (action != SQLITE_READ || qstrcmp(table, "krecords") != 0 || qstrcmp(column, "ord") != 0)
+        return SQLITE_OK;
+    ++*static_cast<int*>(refused);
+    return SQLITE_DENY;
 }
 
 QStringList questions(const VokKrecordModel& model)
@@ -279,6 +293,51 @@ private slots:
         QCOMPARE(got, expected);
         QCOMPARE(model.idList().size(), expected.size());
         QCOMPARE(model.totalCount(), expected.size());
+    }
+
+    // A rank whose page of ids cannot be read (its statement refused, as a
+    // lock held too long or a pack changed under it would) is listed whole
+    // rather than empty or cut short: on the first page, and on a later one
+    // with the rows of the pages before on show, each item once.
+    void aRankWhosePageCannotBeReadIsListedWhole_data()
+    {
+        QTest::addColumn<bool>("laterPage");
+        QTest::newRow("the first page") << false;
+        QTest::newRow("a later page") << true;
+    }
+    void aRankWhosePageCannotBeReadIsListedWhole()
+    {
+        QFETCH(bool, laterPage);
+        constexpr int Items = 150;
+        makeBook(*m_fixture, Book, Items, 3);
+        QStringList expected;
+        // Learned in book order: the whole listing walks them newest first.
+        for (int n = 1; n <= Items; ++n) {
+            learn(*m_fixture, Book, n, 3, 1600000000 + n);
+            expected << QStringLiteral("word%1").arg(n);
+        }
+        sqlite3* user = *static_cast<sqlite3* const*>(VokDatabase::instance()->connection().driver()->handle().data());
+        int refused = 0;
+        VokKrecordModel model;
+        if (laterPage) {
+            model.setSource(Book, Words, -102, 0);
+            QCOMPARE(model.rowCount(), int(VokKrecordModel::PageSize));
+        }
+        sqlite3_set_authorizer(user, refuseBookOrder, &refused);
+        if (!laterPage)
+            model.setSource(Book, Words, -102, 0);
+        while (model.canFetchMore(QModelIndex()))
+            model.fetchMore(QModelIndex());
+        sqlite3_set_authorizer(user, nullptr, nullptr);
+        QVERIFY(refused > 0);
+        QStringList got = questions(model);
+        if (laterPage)
+            QCOMPARE(got.mid(0, 3), QStringList({"word1", "word2", "word3"}));
+        QCOMPARE(got.size(), Items);
+        got.sort(Qt::CaseInsensitive);
+        expected.sort(Qt::CaseInsensitive);
+        QCOMPARE(got, expected);
+        QCOMPARE(model.idList().size(), Items);
     }
 
     // Rank and kbase lists longer than a page are read in limited pages:

@@ -1,0 +1,186 @@
+#include "vokrowwriter.h"
+
+#include <QDebug>
+#include <QSqlError>
+
+#include "vokdatabase.h"
+#include "vokdebuglog.h"
+#include "voksqlutil.h"
+#include "vokstatementcache.h"
+#include "vokstatementrows.h"
+
+namespace {
+QString marks(int count)
+{
+    QString text;
+    for (int i = 0; i < count; ++i)
+        text += i ? QStringLiteral(",?") : QStringLiteral("?");
+    return text;
+}
+
+void logFailure(const QString& sql, const QString& error)
+{
+    const QString line = QStringLiteral("VokRowWriter ") + sql + ',' + error;
+    qWarning().noquote() << line;
+    writeDebugLog("%s", line.toUtf8().constData());
+}
+} // namespace
+
+VokRowWriter::VokRowWriter(const QString& table, const QStringList& columns, const QSqlDatabase& connection)
+    : m_table(table)
+    , m_columns(columns)
+    , m_db(VokSqlUtil::resolve(connection))
+{ }
+
+void VokRowWriter::setFixed(const QStringList& columns, const QVariantList& values)
+{
+    m_fixedColumns = columns;
+    m_fixedValues = values;
+    m_prepared = false;
+}
+
+bool VokRowWriter::prepare()
+{
+    if (m_prepared)
+        return m_valid;
+    m_prepared = true;
+    m_valid = false;
+    m_name = VokSqlUtil::quotedTable(m_table, m_db);
+    if (m_name.isEmpty())
+        return false;
+    const QString& name = m_name;
+    VokDatabase* database = VokDatabase::instance();
+    for (const QString& column : m_columns + m_fixedColumns) {
+        if (!database->isValidField(m_table, column, m_db)) {
+            qWarning() << "VokRowWriter:" << m_table << "has no column" << column;
+            return false;
+        }
+    }
+    m_localId = database->columns(m_table, m_db).contains(QStringLiteral("id"), Qt::CaseInsensitive);
+    m_idColumn = m_localId ? QStringLiteral("id") : QStringLiteral("rowid");
+    QStringList sets;
+    QStringList inserted;
+    m_lookUpColumns.clear();
+    m_insertValues.clear();
+    m_keepsText.clear();
+    m_lookUps.clear();
+    for (const QString& column : qAsConst(m_columns))
+        m_keepsText << VokSqlUtil::keepsText(column, m_table);
+    for (int i = 0; i < m_columns.size(); ++i) {
+        const QString column = VokSqlUtil::quoted(m_columns.at(i));
+        sets << column + QStringLiteral("=?");
+        m_lookUpColumns += ',' + column;
+        // The local id is the program's own; a server "id" does not replace it.
+        if (m_localId && m_columns.at(i) == QLatin1String("id"))
+            continue;
+        inserted << column;
+        m_insertValues << i;
+    }
+    QStringList fixedSets;
+    for (const QString& column : qAsConst(m_fixedColumns)) {
+        fixedSets << VokSqlUtil::quoted(column) + QStringLiteral("=?");
+        inserted << VokSqlUtil::quoted(column);
+    }
+    sets += fixedSets;
+    const QString where = QStringLiteral(" where %1 = ?").arg(m_idColumn);
+    m_update = sets.isEmpty() ? QString() : QStringLiteral("update %1 set %2").arg(name, sets.join(',')) + where;
+    m_fixedOnly =
+        fixedSets.isEmpty() ? QString() : QStringLiteral("update %1 set %2").arg(name, fixedSets.join(',')) + where;
+    // The new local id is taken inside the insert itself: one statement
+    // holds the write lock, so two connections never pick the same id.
+    if (m_localId)
+        m_insert = QStringLiteral("insert into %1 (\"id\"%2%3) select ifnull(max(id), 0) + 1%2%4 from %1")
+                       .arg(name, inserted.isEmpty() ? QString() : QStringLiteral(","), inserted.join(','),
+                            marks(inserted.size()));
+    else
+        m_insert =
+            QStringLiteral("insert into %1 (%2) values(%3)").arg(name, inserted.join(','), marks(inserted.size()));
+    m_valid = true;
+    return true;
+}
+
+int VokRowWriter::lookUp(const VokSqlCondition& condition, const QVariantList& values, qint64& localId, bool& same)
+{
+    auto sql = m_lookUps.constFind(condition.text());
+    if (sql == m_lookUps.constEnd())
+        sql = m_lookUps.insert(condition.text(), QStringLiteral("select %1%2 from %3 where %4")
+                                                     .arg(m_idColumn, m_skipUnchanged ? m_lookUpColumns : QString(),
+                                                          m_name, condition.text()));
+    QSqlQuery* query = VokStatementCache::query(m_db, *sql);
+    if (!query) {
+        logFailure(*sql, m_db.lastError().text());
+        return LookUpFailed;
+    }
+    VokStatementRows rows(*query);
+    const bool found = rows.exec(condition.values()) && rows.next();
+    if (rows.failed()) {
+        logFailure(*sql, rows.lastError());
+        return LookUpFailed;
+    }
+    localId = found ? rows.integer(0) : 0;
+    same = found && m_skipUnchanged;
+    for (int c = 0; same && c < values.size(); ++c)
+        same = !rows.isNull(c + 1) && rows.text(c + 1) == values.at(c).toString();
+    return found ? 1 : 0;
+}
+
+bool VokRowWriter::run(const QString& sql, const QVariantList& values)
+{
+    QSqlQuery* query = VokStatementCache::query(m_db, sql);
+    if (!query) {
+        logFailure(sql, m_db.lastError().text());
+        return false;
+    }
+    VokStatementRows rows(*query);
+    if (rows.exec(values))
+        rows.next();
+    if (rows.failed()) {
+        logFailure(sql, rows.lastError());
+        return false;
+    }
+    return true;
+}
+
+int VokRowWriter::write(const QVariantList& values, const VokSqlCondition& condition, const QString& idText)
+{
+    if (!prepare())
+        return m_name.isEmpty() ? LookUpFailed : WriteFailed;
+    if (values.size() != m_columns.size())
+        return WriteFailed;
+    QVariantList texts;
+    texts.reserve(values.size() + m_fixedValues.size() + 1);
+    for (int i = 0; i < values.size(); ++i) {
+        const QVariant& value = values.at(i);
+        texts << (m_keepsText.at(i) && value.userType() == QMetaType::QString
+                      ? value
+                      : QVariant(VokSqlUtil::valueText(value, m_columns.at(i), m_table)));
+    }
+    qint64 localId = 0;
+    bool same = false;
+    const VokSqlCondition match = condition.isEmpty() ? VokSqlCondition(QStringLiteral("_id = ?"),
+                                                                        {idText.isNull() ? QStringLiteral("") : idText})
+                                                      : condition;
+    const int found = lookUp(match, texts, localId, same);
+    if (found < 0)
+        return found;
+    if (found && same) {
+        if (m_fixedOnly.isEmpty())
+            return Written;
+        return run(m_fixedOnly, m_fixedValues + QVariantList{localId}) ? Written : WriteFailed;
+    }
+    if (found) {
+        if (m_update.isEmpty()) {
+            qWarning() << "VokRowWriter:" << m_table << "no column to write";
+            return WriteFailed;
+        }
+        texts += m_fixedValues;
+        texts << localId;
+        return run(m_update, texts) ? Written : WriteFailed;
+    }
+    QVariantList inserted;
+    inserted.reserve(m_insertValues.size() + m_fixedValues.size());
+    for (int i : qAsConst(m_insertValues))
+        inserted << texts.at(i);
+    inserted += m_fixedValues;
+    return run(m_insert, inserted) ? Written : WriteFailed;
+}
