@@ -156,6 +156,7 @@ bool VokDataSyncController::startQueued(int type, bool needsLogin)
             return true;
         head = m_queue.first();
         m_currentType = head;
+        m_waitingType = 0;
     }
     if (needsLogin && AppPref::instance()->isOnlineMode() && loginState() != VokSessionController::LoggedIn
         && !isPackType(head))
@@ -191,6 +192,13 @@ void VokDataSyncController::wakeup()
 void VokDataSyncController::onSyncDataRecv(int type)
 {
     Q_UNUSED(type)
+    {
+        QMutexLocker lock(&m_mutex);
+        // A pack download speaks through its pack job: the sender is the job.
+        if (sender() != m_jobs.value(m_currentType))
+            return;
+        m_replyArrived = true;
+    }
     wakeup();
 }
 
@@ -207,6 +215,11 @@ void VokDataSyncController::requestStop()
 
 void VokDataSyncController::run()
 {
+    {
+        QMutexLocker lock(&m_mutex);
+        // A new thread steps its head, whatever an earlier one left waiting.
+        m_waitingType = 0;
+    }
     for (;;) {
         VokDataSyncBase* current = nullptr;
         bool failedBefore = false;
@@ -214,9 +227,14 @@ void VokDataSyncController::run()
             QMutexLocker lock(&m_mutex);
             if (m_stop)
                 break;
-            current = m_jobs.value(m_currentType);
-            failedBefore = m_failedTypes.removeAll(m_currentType) > 0;
             m_woken = false;
+            // A job that waits for its reply is stepped only once it came.
+            if (m_currentType != 0 && (m_waitingType != m_currentType || m_replyArrived)) {
+                current = m_jobs.value(m_currentType);
+                failedBefore = m_failedTypes.removeAll(m_currentType) > 0;
+                m_waitingType = m_currentType;
+                m_replyArrived = false;
+            }
         }
         // A run that failed may have left its job at a reply step: the new
         // run asks the server again.
@@ -254,6 +272,7 @@ void VokDataSyncController::stopSync()
         m_queue.clear();
         m_failedTypes.clear();
         m_currentType = 0;
+        m_waitingType = 0;
     }
     m_failureCount = 0;
     m_stopping = false;
@@ -291,8 +310,10 @@ void VokDataSyncController::onThreadFinished()
         QMutexLocker lock(&m_mutex);
         m_stop = false;
         queued = !m_queue.isEmpty();
-        if (queued && m_currentType == 0)
+        if (queued && m_currentType == 0) {
             m_currentType = m_queue.first();
+            m_waitingType = 0;
+        }
     }
     if (queued)
         startThread();
@@ -464,6 +485,7 @@ void VokDataSyncController::popHead(int type)
             return;
         }
         m_queue.removeFirst();
+        m_waitingType = 0;
         if (!m_queue.isEmpty()) {
             m_currentType = m_queue.first();
             m_woken = true;
@@ -489,14 +511,20 @@ void VokDataSyncController::onLoginFailed()
 void VokDataSyncController::onLoginSucceed()
 {
     if (loginState() == VokSessionController::LoggedIn) {
-        m_sessionValid = true;
+        // The job whose session expired asks the server again now; any
+        // other job goes on waiting for its reply.
+        const bool expired = !m_sessionValid.exchange(true);
         m_lastFailureCode = 0;
         bool queued = false;
         {
             QMutexLocker lock(&m_mutex);
             queued = !m_queue.isEmpty();
-            if (queued && m_currentType == 0)
+            if (queued && m_currentType == 0) {
                 m_currentType = m_queue.first();
+                m_waitingType = 0;
+            } else if (expired) {
+                m_waitingType = 0;
+            }
         }
         startThread();
         if (queued)

@@ -171,6 +171,13 @@ private:
     QWaitCondition m_wake;
     bool m_woken = false;
     int m_currentType = 0;
+    // The type whose step ran last and now waits for its reply; 0 while the
+    // head's next step is due. Only that job's reply (or a new head, or a
+    // new login after its session expired) brings the next step: any other
+    // wake (a login that ends meanwhile, another job's late reply) must not
+    // have the job read a reply that has not come.
+    int m_waitingType = 0;
+    bool m_replyArrived = false;
     QVector<int> m_queue;
     // Types whose job failed and is reset before it runs again.
     QVector<int> m_failedTypes;

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include <QAuthenticator>
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
@@ -142,7 +143,12 @@ bool VokSession::prepareTarget(const QString& filePath, bool restart)
     if (temp.isEmpty())
         return false;
     if (filePath.isEmpty()) {
-        m_targetPath = QStringLiteral("%1/session_%2.dat").arg(temp).arg(m_number);
+        // The folder is the user's, not the process's: a second copy of the
+        // program (another runtime folder, so the single-instance check lets
+        // it run) spools there too and numbers its sessions from 0 as well.
+        // The process id keeps each copy's replies its own.
+        m_targetPath =
+            QStringLiteral("%1/session_%2_%3.dat").arg(temp).arg(QCoreApplication::applicationPid()).arg(m_number);
         QFile::remove(m_targetPath);
     } else {
         // A name from a caller or a server never leaves the temporary folder.

@@ -6,6 +6,7 @@
 #include "fixturedata.h"
 #include "standinfixture.h"
 #include "synctestdata.h"
+#include "vokdatasync.h"
 #include "vokdatasyncbase.h"
 #include "vokdatasynccontroller.h"
 #include "voknetcheckerthread.h"
@@ -153,6 +154,44 @@ private slots:
         QVERIFY(controller()->isRunning());
         QVERIFY(VokWorkerRegistry::instance()->stopAll(10000));
         QVERIFY(controller()->isFinished());
+    }
+
+    // A wake that is not the running job's reply (here the account's sign-in
+    // ending while the run goes on, as at start-up) never has the job read
+    // a reply that has not come yet: the reply that comes is applied.
+    void aJobReadsItsReplyOnlyOnceItCame_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("finished");
+        QTest::newRow("learning data") << int(VokDataSyncController::Mems) << "/sync3/dynamicData"
+                                       << "mems finished";
+        QTest::newRow("user information") << int(VokDataSyncController::UserInfo) << "/sync3/userInfo"
+                                          << "user info finished";
+    }
+    void aJobReadsItsReplyOnlyOnceItCame()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, path);
+        QFETCH(QString, finished);
+        std::unique_ptr<DataFixture> fixture;
+        std::unique_ptr<StandinFixture> standin;
+        QVERIFY(VokTest::startDemoSession(fixture, standin));
+        QVERIFY(standin->setSwitch(path, "stall:1500", 1));
+        SignalLog log(controller());
+        QSignalSpy failed(controller(), &VokDataSyncController::syncFailed);
+        QVERIFY(type == VokDataSyncController::Mems ? controller()->syncMems() : controller()->syncUserInfo());
+        // The request is on its way; the server answers after a while.
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                auto* job = qobject_cast<VokDataSync*>(controller()->job(type));
+                return job && job->session()->isBusy();
+            },
+            10000));
+        emit VokSessionController::instance()->loginSucceed();
+        QVERIFY(QTest::qWaitFor([&] { return log.events.contains("ended"); }, 20000));
+        QCOMPARE(failed.count(), 0);
+        QCOMPARE(log.events.count(finished), 1);
     }
 
     // A job that fails with a server error object ends its run, and the

@@ -3,8 +3,11 @@
 #include <sys/socket.h>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
+#include <vector>
 
+#include <QProcess>
 #include <QSignalSpy>
 #include <QSslSocket>
 
@@ -92,6 +95,21 @@ class TestVokSession : public QObject
                 fds << fd;
         }
         return fds;
+    }
+    // The other copy's start: its own requests, one session after another,
+    // in the spool folder the first copy uses.
+    void actAsAnotherCopy(const QString& folder)
+    {
+        qputenv("TMPDIR", QFile::encodeName(QFileInfo(folder).path()));
+        QCOMPARE(AppPref::instance()->tempDir(), folder);
+        std::vector<std::unique_ptr<VokSession>> sessions;
+        for (int i = 0; i < 64; ++i) {
+            sessions.push_back(std::make_unique<VokSession>());
+            VokSession& session = *sessions.back();
+            QCOMPARE(
+                run(session, [&] { return session.post(QStringLiteral("echo"), "the other copy's reply", false); }),
+                qMakePair(true, 200));
+        }
     }
     void writeServers(const QString& staticServer)
     {
@@ -244,6 +262,32 @@ private slots:
         const QString spool = AppPref::instance()->tempDir();
         QCOMPARE(QFile::permissions(spool) & (ownerOnly | others | QFileDevice::ExeGroup | QFileDevice::ExeOther),
                  ownerOnly);
+    }
+
+    // A second copy of the program that the single-instance check lets run
+    // (another runtime folder, the same user) spools in the same folder: its
+    // requests must neither empty nor overwrite this program's replies
+    // before they are read. The test runs itself as that other program.
+    void aReplyStaysThisProgramsWhileAnotherCopyRuns()
+    {
+        const QString neighbourOf = qEnvironmentVariable("VOK_SPOOL_NEIGHBOUR_OF");
+        if (!neighbourOf.isEmpty()) {
+            actAsAnotherCopy(neighbourOf);
+            return;
+        }
+        const QString folder = AppPref::instance()->tempDir();
+        VokSession session;
+        QCOMPARE(run(session, [&] { return session.post(QStringLiteral("echo"), "this program's reply", false); }),
+                 qMakePair(true, 200));
+        QProcess other;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("VOK_SPOOL_NEIGHBOUR_OF", folder);
+        other.setProcessEnvironment(environment);
+        other.setProcessChannelMode(QProcess::MergedChannels);
+        other.start(QCoreApplication::applicationFilePath(), {"aReplyStaysThisProgramsWhileAnotherCopyRuns"});
+        QVERIFY(other.waitForFinished(60000));
+        QVERIFY2(other.exitStatus() == QProcess::NormalExit && other.exitCode() == 0, other.readAll().constData());
+        QCOMPARE(session.data(), QByteArray("this program's reply"));
     }
 
     void namedTargetsStayInTheTemporaryFolder()
