@@ -34,6 +34,7 @@
 #include "voklearnfinisheddialog.h"
 #include "voklearnfinishingdialog.h"
 #include "voksheetmanager.h"
+#include "vokwidgetutils.h"
 
 using VokTest::CardItem;
 using VokTest::DataFixture;
@@ -112,7 +113,8 @@ private slots:
     }
 
     // The options open over a window smaller than the learn page's room and
-    // leave its size alone; choosing a way to learn makes the room.
+    // leave its size alone; choosing a way to learn makes the room, as much
+    // of it as the screen has.
     void studyOptions()
     {
         QWidget* outer = m_window->outerWidget();
@@ -129,7 +131,8 @@ private slots:
         shot(QStringLiteral("01_study_options"));
         options->button(StudyOptionSheet::LearnNew)->click();
         QVERIFY(page()->isVisible());
-        QVERIFY(outer->width() >= MainWindow::LearnWidth);
+        QVERIFY(outer->width() >= qMin(int(MainWindow::LearnWidth), Vok::roomOnScreen(outer).width()));
+        QVERIFY(outer->width() > before.width() || before.width() >= Vok::roomOnScreen(outer).width());
         // The later pictures at the window's first size.
         outer->resize(900, 720);
     }
