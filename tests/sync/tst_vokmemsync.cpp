@@ -75,6 +75,15 @@ class TestVokMemSync : public QObject
     }
 
     QString uid() { return AppPref::instance()->currentUserId(); }
+    // The file of a notebook, made on first opening.
+    static QString notebookFileOf(const QString& notebook)
+    {
+        QSqlDatabase notes;
+        bool existed = false;
+        if (!VokDatabase::instance()->openNotebookDatabase(notes, notebook, existed))
+            return QString();
+        return notes.databaseName();
+    }
     void exec(const QString& sql, const QVariantList& values = QVariantList())
     {
         QVERIFY(m_fixture->exec(m_fixture->userFile(uid()), sql, values));
@@ -270,10 +279,8 @@ private slots:
         values.newCount = 3;
         values.time = 60;
         QVERIFY(VokMemStat::instance()->updateStatRecord(uid(), 2, day, 0, values));
-        QSqlDatabase notes;
-        bool existed = false;
-        QVERIFY(VokDatabase::instance()->openNotebookDatabase(notes, notebook, existed));
-        const QString notebookFile = notes.databaseName();
+        const QString notebookFile = notebookFileOf(notebook);
+        QVERIFY(!notebookFile.isEmpty());
         const QString note = "5c0000000000000000000e01";
         QVERIFY(m_fixture->exec(notebookFile,
                                 "insert into krecords (id, _id, ref_id, kbiid, del, ts, sync, question) "
@@ -316,10 +323,8 @@ private slots:
         const QString notebook = m_fixture->addNotebookUser();
         QVERIFY(VokMem::instance()->updateLastCommitTime(uid(), 5, "mem_ts"));
         addMem(Krid2, 2);
-        QSqlDatabase notes;
-        bool existed = false;
-        QVERIFY(VokDatabase::instance()->openNotebookDatabase(notes, notebook, existed));
-        const QString notebookFile = notes.databaseName();
+        const QString notebookFile = notebookFileOf(notebook);
+        QVERIFY(!notebookFile.isEmpty());
         const QString note = "5c0000000000000000000e01";
         QVERIFY(m_fixture->exec(notebookFile,
                                 "insert into krecords (id, _id, ref_id, kbiid, del, ts, sync, question) "
@@ -455,10 +460,8 @@ private slots:
         QFETCH(QString, theirs);
         const QString notebook = m_fixture->addNotebookUser();
         addMem(Krid1, 2);
-        QSqlDatabase notes;
-        bool existed = false;
-        QVERIFY(VokDatabase::instance()->openNotebookDatabase(notes, notebook, existed));
-        const QString notebookFile = notes.databaseName();
+        const QString notebookFile = notebookFileOf(notebook);
+        QVERIFY(!notebookFile.isEmpty());
         const QString other = "5c0000000000000000000e05";
         QVERIFY(m_fixture->exec(notebookFile,
                                 "insert into krecords (id, _id, link_id, ref_id, kbiid, del, ts, sync) values "
