@@ -821,9 +821,11 @@ bool VokKrecords::mergeDuplicateNotes(const QString& quotedTable, const QSqlData
     // a change that goes up, so that all of them and the server end with
     // one note of the item.
     QSqlQuery query(db);
+    // One grouped pass: the notebook has no index on link_id, and a probe
+    // per note would read the table once for every note on every sync.
     query.prepare(QStringLiteral("update %1 set del = 1, ts = ?, sync = 0 where del = 0 and ifnull(link_id, '') != '' "
-                                 "and exists (select 1 from %1 other where other.link_id = %1.link_id "
-                                 "and other.del = 0 and other._id < %1._id)")
+                                 "and _id not in (select min(_id) from %1 where del = 0 "
+                                 "and ifnull(link_id, '') != '' group by link_id)")
                       .arg(quotedTable));
     query.addBindValue(vokutils::serverNowSecs());
     if (!query.exec()) {
