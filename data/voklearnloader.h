@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include <QHash>
 #include <QList>
 #include <QMutex>
 #include <QObject>
@@ -42,8 +43,12 @@ public:
     // the answers carry.
     // arrange, when given, puts the whole list in its order on the loader's
     // thread before it is answered (it may read rows of its own).
+    // bkid empty: the user's mem ids of the kbase in the order its item list
+    // shows them (newest answer first), whatever the order.
+    // A request makes moot only the older ones of the same asker: the play
+    // page and a learn session do not cut each other's lists short.
     int requestIds(const QString& bkid, int kbiid, int order, int selector, int firstPage,
-                   const std::function<void(QVector<int>&)>& arrange = nullptr);
+                   const std::function<void(QVector<int>&)>& arrange = nullptr, const void* asker = nullptr);
     // A page of the book's due items (VokKrecords::getKrecordsOfReview()
     // with the condition, from offset 0); on the ids' thread. Returns the
     // request's number, which the answer carries.
@@ -87,6 +92,7 @@ private:
         int firstPage = 0;
         std::function<void(QVector<int>&)> arrange;
         VokSqlCondition condition;
+        const void* asker = nullptr;
     };
     class Thread;
 
@@ -96,6 +102,7 @@ private:
     int enqueue(Request request);
     void serve(const Request& request);
     void readIds(const Request& request);
+    void readKbaseIds(const Request& request);
 
     // The lane of a kind of request: 0 ids, 1 counts.
     static int laneOf(const Request& request)
@@ -112,7 +119,8 @@ private:
     mutable QMutex m_mutex;
     QWaitCondition m_wake;
     QList<Request> m_requests[2];
-    int m_lastIdsNumber = 0;
+    // The newest request for ids of each asker.
+    QHash<const void*, int> m_lastIdsNumbers;
     int m_lastNumber = 0;
     bool m_stopping = false;
     bool m_registered = false;
