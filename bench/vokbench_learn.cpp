@@ -18,6 +18,7 @@
 #include <climits>
 #include <cstdio>
 #include <functional>
+#include <memory>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -471,11 +472,16 @@ int main(int argc, char** argv)
         StallProbe::take();
         VokPlayController* player = VokPlayController::instance();
         const QString book = DataGenerator::bookId();
-        VokKrecordModel list;
-        list.setSource(book, Kbase, LearnedItems, 0);
+        // The list as just opened: its first page read.
+        std::unique_ptr<VokKrecordModel> list;
+        auto openList = [&] {
+            list.reset(new VokKrecordModel);
+            list->setSource(book, Kbase, LearnedItems, 0);
+        };
         auto firstItem = [&](const std::function<void()>& start) {
             QVector<double> times;
             for (int i = 0; i < 5; ++i) {
+                openList();
                 player->changePending(1);
                 QElapsedTimer timer;
                 timer.start();
@@ -489,8 +495,8 @@ int main(int argc, char** argv)
         };
         StallProbe::setSection("play from a rank's list");
         figures << Figure{"first item: play from a rank's list", firstItem([&] {
-                              const QVector<int> ids = list.idsRead();
-                              player->setItems(ids, list.allIdsRead());
+                              const QVector<int> ids = list->idsRead();
+                              player->setItems(ids, list->allIdsRead());
                               player->setTotal(MemCount);
                               player->setSource(VokPlayController::AllItemsMode, book, Kbase, LearnedItems);
                           }),
@@ -502,6 +508,7 @@ int main(int argc, char** argv)
                               player->setSource(StudyOptionSheet::PlayLearned, book, Kbase, LearnedItems);
                           }),
                           100, playFloor};
+        list.reset();
         const QVector<StallProbe::Stall> playStalls = StallProbe::take();
         stalls += playStalls;
     }
