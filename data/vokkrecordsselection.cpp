@@ -658,9 +658,9 @@ int VokKrecordsSelection::kbaseMemsPage(const QString& uid, int kbiid, int selec
     // its items are read with their mems, one statement for the page.
     QString book = m_krecords.kbasePageBook(kbiid);
     if (book.isEmpty()) {
-        // No page read since the start (or none found its items): the page's
-        // mems say which pack holds most of it.
-        book = pageLeadBook(uid, kbiid, selector, cursor, limit);
+        // No page read since the start (or none found its items): the book
+        // of the page's first mem names the pack.
+        book = pageLeadBook(uid, kbiid, selector, cursor);
         if (!book.isEmpty())
             m_krecords.keepKbasePageBook(kbiid, book);
     }
@@ -682,54 +682,32 @@ QString VokKrecordsSelection::pageBooksStatement(const QString& level, bool star
     return QStringLiteral("select Mem.bkid, Mem.bkid1 from mems as Mem %1").arg(VokMem::memIdsWalk(level, started));
 }
 
-QString VokKrecordsSelection::pageLeadBook(const QString& uid, int kbiid, int selector, const VokListCursor& cursor,
-                                           int limit)
+QString VokKrecordsSelection::pageLeadBook(const QString& uid, int kbiid, int selector, const VokListCursor& cursor)
 {
-    // The books of the page's mems, read by the same walk of the user's
-    // mems index as the page itself: a page's worth of index entries and
-    // rows, no more.
+    // The book of the page's first mem (the newest answer), read by the
+    // same walk of the user's mems index as the page itself: one index
+    // entry and one row. Counting the books of every mem of the page costs
+    // about what the joined read then saves.
     QSqlDatabase db = VokDatabase::instance()->connection();
     const QString sql = pageBooksStatement(VokMem::levelCondition(kbiid, selector), cursor.started);
     QSqlQuery* query = VokStatementCache::query(db, sql);
     QVariantList values{uid, kbiid};
     if (cursor.started)
         values << cursor.key << cursor.row;
-    values << limit;
+    values << 1;
     if (!query || !bindAndExec(*query, values)) {
         qWarning() << "VokKrecords::kbaseMemsPage:" << sql << "," << (query ? query->lastError() : db.lastError());
         return QString();
     }
-    // Books of one pack count together: the pack is read once for them.
-    QHash<int, int> countOfPack;
-    QHash<int, QString> bookOfPack;
-    QHash<int, bool> installed;
-    QHash<QString, int> countOfBook;
-    while (query->next()) {
+    QString book;
+    if (query->next()) {
         // The book the item was learned in, as readOwnItems() looks in it.
-        const QString book =
-            query->value(1).toString().isEmpty() ? query->value(0).toString() : query->value(1).toString();
-        if (!book.isEmpty())
-            ++countOfBook[book];
+        book = query->value(1).toString();
+        if (book.isEmpty())
+            book = query->value(0).toString();
     }
     query->finish();
-    for (auto it = countOfBook.cbegin(); it != countOfBook.cend(); ++it) {
-        const int packId = m_krecords.placePackId(it.key(), installed);
-        if (packId == 0)
-            continue;
-        countOfPack[packId] += it.value();
-        // Of a pack's books, the one first in order of their ids.
-        if (!bookOfPack.contains(packId) || it.key() < bookOfPack.value(packId))
-            bookOfPack.insert(packId, it.key());
-    }
-    // Of packs holding as many, the lowest numbered, so the choice is the
-    // same every time.
-    int leadPack = 0;
-    for (auto it = countOfPack.cbegin(); it != countOfPack.cend(); ++it) {
-        const int most = countOfPack.value(leadPack);
-        if (it.value() > most || (it.value() == most && it.key() < leadPack))
-            leadPack = it.key();
-    }
-    return bookOfPack.value(leadPack);
+    return !book.isEmpty() && m_krecords.placePackId(book) != 0 ? book : QString();
 }
 
 int VokKrecordsSelection::readMemsWithItems(VokAttachedBookPack& pack, const QString& uid, int kbiid, int selector,

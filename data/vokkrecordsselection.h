@@ -106,9 +106,9 @@ private:
     QHash<QString, VokKrecord> readOwnItems(const QVector<VokMemRecord>& mems, int kbiid,
                                             const QVector<VokKrecord>& read);
     static QString ownItemKey(const VokMemRecord& mem);
-    // The book whose pack holds most items of the kbase's page past the
-    // cursor, by the books of its mems; empty when no pack holds any.
-    QString pageLeadBook(const QString& uid, int kbiid, int selector, const VokListCursor& cursor, int limit);
+    // The book of the first mem of the kbase's page past the cursor, when
+    // its pack is here; else empty.
+    QString pageLeadBook(const QString& uid, int kbiid, int selector, const VokListCursor& cursor);
     // kbaseMemsPage() through the attached pack; -1 when its statement
     // cannot run.
     int readMemsWithItems(VokAttachedBookPack& pack, const QString& uid, int kbiid, int selector, VokListCursor& cursor,

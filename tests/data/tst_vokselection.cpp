@@ -608,9 +608,9 @@ private slots:
         QCOMPARE(got, (QStringList{"mA=delta", "mB2=alpha", "mB=alpha", "mG=golf"}));
     }
 
-    // A kbase's page reads the items of the pack that holds most of it with
-    // their mems in one statement, from the first page on (the page's mems
-    // name the pack) and then the pack that held the last page: of an item
+    // A kbase's page reads the items of one pack with their mems in one
+    // statement, from the first page on (the pack of the page's first mem)
+    // and then the pack that held most of the last page: of an item
     // held twice, the last row, as a read by ids keeps it; the items of
     // other packs and the one found nowhere are left to krecordsOfMems(),
     // which then gives the page as each item looked for alone.
@@ -664,8 +664,8 @@ private slots:
             return rows;
         };
         // The first page after a start: nothing was read before, the page's
-        // mems name pack 3 most (mA, mB, mX), whose items come with them;
-        // the next page keeps that pack.
+        // first mem (mX, found nowhere) names book A of pack 3, whose items
+        // come with their mems; the next page keeps that pack.
         QVector<VokMemRecord> mems;
         QVector<QVector<VokKrecord>> pages;
         for (int page = 0; page < 2; ++page) {
