@@ -4,8 +4,8 @@
 // rank of the book and a whole kbase (also as the first list after a
 // start, when nothing of an earlier list is known), each beside its floor
 // (the plain SQLite statement, C interface, that reads the same 100 rows
-// with their mems), and prints the query plans of the statements the lists run. Run it
-// from the build's program folder:
+// with their mems), and prints the query plans of the statements the lists
+// run. Run it from the build's program folder:
 //   cmake --build <build> --target vokbench_library && <build>/bin/vokbench_library [--items N]
 //
 // Then the book list: 1,000 books of one kbase loaded into the library's

@@ -17,12 +17,12 @@
 
 // Reads what a study of a large book needs away from the GUI thread: the new
 // and due counts the study options show, a book's item count, and the ids a
-// study of new items walks through (the first page of them first, so that
-// the first card can show while the rest are read).
+// study of new items or an auto-play walks through (the first page of them
+// first, so that the first card can show while the rest are read).
 //
 // Two threads serve the requests: one the ids (what a learner waits on), one
 // the counts, each in the order they came; a request for ids makes any older
-// one moot, which then ends at its next page of ids. They open their own
+// one of the same asker moot, which then ends at its next page of ids. They open their own
 // connections and read through VokKrecords, which keeps the counts per user
 // and book as it does for any caller. Answers are signals, queued to
 // the asker's thread; each names the user it was read for, and a request
