@@ -210,6 +210,9 @@ private slots:
         for (const QString& page : {QStringLiteral("settings"), QStringLiteral("home")}) {
             for (const Screen& screen : Screens)
                 QTest::newRow(qPrintable(page + ", " + screen.name)) << page << pageArea(screen);
+            // The window as it first opens on a 1024x600 screen, not
+            // maximised: its page area between the title bar and the tool bar.
+            QTest::newRow(qPrintable(page + ", the first window on 1024x600")) << page << QSize(620, 502);
         }
     }
 
