@@ -308,12 +308,20 @@ bool VokStartup::removeProgramTempDir(const QString& path)
     if (info.isSymLink() || !info.isDir() || info.ownerId() != ::getuid())
         return false;
     const QString dir = info.canonicalFilePath();
-    const QString parent = QFileInfo(dir).absolutePath();
-    // The spool lies in the temporary folder, or in the private runtime
-    // folder when another user held its place there.
+    // This copy's folder lies in the program's shared folder, and that in the
+    // temporary folder, or in the private runtime folder when another user
+    // held its place there.
+    const QString shared = QFileInfo(dir).absolutePath();
+    const QString parent = QFileInfo(shared).absolutePath();
     const QString temp = QDir(QDir::tempPath()).canonicalPath();
     const QString runtime = QDir(Vok::privateRuntimeDir()).canonicalPath();
-    if (dir.isEmpty() || ((temp.isEmpty() || parent != temp) && (runtime.isEmpty() || parent != runtime)))
+    if (dir.isEmpty() || shared == parent
+        || ((temp.isEmpty() || parent != temp) && (runtime.isEmpty() || parent != runtime)))
         return false;
-    return QDir(dir).removeRecursively();
+    if (!QDir(dir).removeRecursively())
+        return false;
+    // The shared folder goes with the last copy: rmdir leaves one that still
+    // holds another copy's folder.
+    QDir().rmdir(shared);
+    return true;
 }

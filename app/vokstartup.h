@@ -73,11 +73,12 @@ public:
     static QString languageFor(bool japaneseEdition);
     // Calls attempt until it succeeds, at most maxAttempts times.
     static bool retry(const std::function<bool()>& attempt, int maxAttempts);
-    // Deletes the program's temporary folder with its contents, but only a
-    // real folder of this user directly inside the system temporary folder
+    // Deletes this copy's temporary folder with its contents, but only a
+    // real folder of this user two levels inside the system temporary folder
     // (or inside the private runtime folder, where the spool moves when
     // another user held its place): never those folders themselves, a path
-    // outside them, or what a symbolic link points to.
+    // outside them, or what a symbolic link points to. The shared folder
+    // around it goes only when no other copy's folder is left in it.
     static bool removeProgramTempDir(const QString& path);
 
 private slots:

@@ -1,5 +1,6 @@
 #include "tovtipwidget.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QMainWindow>
@@ -55,7 +56,14 @@ void TovTipWidget::showTip(const QString& title, const QString& objectName)
     adjustSize();
     show();
     raise();
-    grabMouse();
+    // A click anywhere ends the tip, and still does what it was meant for:
+    // the tip watches the program's clicks instead of taking them (a grab
+    // swallowed the click on a card's answer button made while the tip of
+    // its notebook button was up).
+    if (!m_watching) {
+        qApp->installEventFilter(this);
+        m_watching = true;
+    }
 
     const int w = width();
     const int h = height();
@@ -79,11 +87,28 @@ bool TovTipWidget::event(QEvent* event)
         hide();
         break;
     case QEvent::Hide:
-        releaseMouse();
+        stopWatching();
         break;
     default:
         break;
     }
     QFrame::event(event);
     return false;
+}
+
+bool TovTipWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_watching && isVisible() && event->type() == QEvent::MouseButtonPress) {
+        m_animation->stop();
+        hide();
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
+void TovTipWidget::stopWatching()
+{
+    if (!m_watching)
+        return;
+    qApp->removeEventFilter(this);
+    m_watching = false;
 }

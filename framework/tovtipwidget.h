@@ -23,8 +23,11 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void stopWatching();
+
     // Made over the main window's central area when there is one.
     static TovTipWidget* createInstance();
     explicit TovTipWidget(QWidget* parent = nullptr);
@@ -32,4 +35,6 @@ private:
     QLabel* m_iconLabel = nullptr;
     QLabel* m_titleLabel = nullptr;
     QPropertyAnimation* m_animation = nullptr;
+    // Set while the tip watches the program's clicks to end itself.
+    bool m_watching = false;
 };

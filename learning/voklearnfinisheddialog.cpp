@@ -11,6 +11,9 @@ VokLearnFinishedDialog::VokLearnFinishedDialog(QWidget* parent)
     : TovDialog(parent)
 {
     setObjectName(QStringLiteral("learnFinished"));
+    // Named as the learn page's finish button: it ends a study too, and its
+    // heading is hidden when some items could not be learned.
+    setWindowTitle(tr("Finish Learn"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(16, 8, 16, 16);
     m_frame = new QFrame(this);

@@ -1,6 +1,7 @@
 #include "voklearnfinishingdialog.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,6 +14,8 @@ VokLearnFinishingDialog::VokLearnFinishingDialog(QWidget* parent)
     : TovDialog(parent)
 {
     setObjectName(QStringLiteral("finishStudy"));
+    // Named as the learn page's finish button that opens it.
+    setWindowTitle(QCoreApplication::translate("LearnSheet", "Finish Learn"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(16, 8, 16, 16);
     m_frame = new QFrame(this);

@@ -145,6 +145,23 @@ QString syncFailureDetail(int type, int code)
     return syncPartName(type) + QStringLiteral(": ") + reason + QLatin1Char('.');
 }
 
+// The log's line for a finished session: what was learned.
+QString learnedLine(int learned, const QString& bookId, int kbiid)
+{
+    // The home page's review takes the due items of every kbase, neither one
+    // book nor one kbase: what it refreshes (the home page's figures, every
+    // book's counts) does not depend on them.
+    if (bookId.isEmpty() && kbiid == 0)
+        return QStringLiteral("MainWindow::onLearnFinished %1 items of the review of every kbase's due items.")
+            .arg(learned);
+    if (bookId.isEmpty())
+        return QStringLiteral("MainWindow::onLearnFinished %1 items of kbase %2.").arg(learned).arg(kbiid);
+    return QStringLiteral("MainWindow::onLearnFinished %1 items of book %2, kbase %3.")
+        .arg(learned)
+        .arg(bookId)
+        .arg(kbiid);
+}
+
 } // namespace
 
 MainWindowAccount::MainWindowAccount(MainWindow& window)
@@ -413,10 +430,7 @@ void MainWindowAccount::onNewLog(const QString& line)
 
 void MainWindowAccount::onLearnFinished(int learned, const QString& bookId, int kbiid)
 {
-    VokLog::info(QStringLiteral("MainWindow::onLearnFinished %1 items of book %2, kbase %3.")
-                     .arg(learned)
-                     .arg(bookId)
-                     .arg(kbiid));
+    VokLog::info(learnedLine(learned, bookId, kbiid));
     // The share note tells what was just learned whoever shares it; the
     // proposal itself is for accounts.
     VokShareDlg::instance()->setLearnedCount(learned);

@@ -88,6 +88,9 @@ SettingSheet::SettingSheet(QWidget* parent)
     frame->setFrameStyle(QFrame::NoFrame);
     setupUi(frame);
     addCenterWidget(frame);
+    // On a low screen or at a large scale the entries scroll instead of
+    // the last ones being cut off below the window.
+    setCenterScrollable();
     Vok::disableButtonFocus(this);
 
     if (AppPref::instance()->settingsFileValue(QStringLiteral("quickstarted"), false).toString()

@@ -351,14 +351,20 @@ QString VokPref::tempDir()
     static QHash<QString, QString> chosen;
     QMutexLocker lock(&mutex);
     QString why;
-    const QString earlier = chosen.value(name);
-    if (!earlier.isEmpty() && !Vok::makePrivateFolder(earlier, &why).isEmpty())
-        return upperDriveLetter(earlier);
-    const QString folder = Vok::privateTempDir(name, &why);
-    if (!folder.isEmpty()) {
-        chosen.insert(name, folder);
-        return upperDriveLetter(folder);
+    QString shared = chosen.value(name);
+    if (shared.isEmpty() || Vok::makePrivateFolder(shared, &why).isEmpty()) {
+        shared = Vok::privateTempDir(name, &why);
+        chosen.insert(name, shared);
     }
+    // Another copy of the program under this account (started from another
+    // home) shares that folder: each copy keeps to a folder of its own inside
+    // it, so one copy's exit never takes the other's files.
+    const QString folder =
+        shared.isEmpty()
+            ? QString()
+            : Vok::makePrivateFolder(shared + QStringLiteral("/run-%1").arg(QCoreApplication::applicationPid()), &why);
+    if (!folder.isEmpty())
+        return upperDriveLetter(folder);
     static std::atomic<bool> warned{false};
     if (!warned.exchange(true))
         qWarning() << "VokPref: no private temporary folder:" << why;

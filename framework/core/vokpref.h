@@ -53,10 +53,12 @@ public:
 
     QString dataDir();
     QString rootDir();
-    // The program's spool: "<temp>/<app name>-<uid>" when it is a private
-    // folder of this user's (made with mode 0700), else a private folder of
-    // that name under the runtime or cache folder; empty when none can be
-    // had. Files in it are written for the owner alone.
+    // The program's spool: this copy's own folder "run-<pid>" inside
+    // "<temp>/<app name>-<uid>" when that is a private folder of this user's
+    // (made with mode 0700), else inside a private folder of that name under
+    // the runtime or cache folder; empty when none can be had. Two copies of
+    // the program under one account share the outer folder, never their own.
+    // Files in it are written for the owner alone.
     QString tempDir();
     QString skinTempDir();
     static bool removeDir(const QString& path);

@@ -107,6 +107,17 @@ void BookAppView::adjustGridSize()
     if (auto* delegate = qobject_cast<BookAppItemDelegate*>(itemDelegate()))
         delegate->setCellSize(size);
     setGridSize(size);
+    updateGeometry();
+}
+
+QSize BookAppView::minimumSizeHint() const
+{
+    // One whole row of apps at least: on a low screen the home page scrolls
+    // down to the panel instead of cutting its icons and names in half.
+    QSize least = QListView::minimumSizeHint();
+    const QMargins margins = viewportMargins();
+    least.setHeight(qMax(least.height(), gridSize().height() + 2 * frameWidth() + margins.top() + margins.bottom()));
+    return least;
 }
 
 void BookAppView::enter(const QModelIndex& item)

@@ -37,6 +37,8 @@ public:
     // font level below 3, and 111 high. A level outside 1..5 counts as 3.
     static QSize baseGridSize(int appWidth, int fontLevel);
 
+    QSize minimumSizeHint() const override;
+
 signals:
     void enterAppShortCut(const QVector<QString>& bookIds, const QString& name);
     // Declared for the sheet, which forwards it; nothing emits it here.

@@ -312,6 +312,7 @@ private slots:
 
     void onlyTheProgramsTempFolderIsRemoved_data();
     void onlyTheProgramsTempFolderIsRemoved();
+    void anotherCopysExitLeavesThisCopysFiles();
 
     void createIndexBuildsTheIndexAndEnds();
     void secondStartHandsOverItsMessageAndEnds();
@@ -610,15 +611,16 @@ void TestStartup::onlyTheProgramsTempFolderIsRemoved_data()
     QTest::addColumn<bool>("removed");
     const QString temp = QDir::tempPath();
     const QString outside = VokTest::homeDir() + "/outside";
-    QTest::newRow("own folder") << temp + "/Own-1" << true;
-    QTest::newRow("own folder holding a link out") << temp + "/Own-2" << true;
+    QTest::newRow("own folder") << temp + "/Own-1/run-1" << true;
+    QTest::newRow("own folder holding a link out") << temp + "/Own-2/run-1" << true;
     QTest::newRow("empty path") << QString() << false;
     QTest::newRow("the temporary folder itself") << temp << false;
+    QTest::newRow("the shared folder around the copies'") << temp + "/Own-1" << false;
     QTest::newRow("a folder outside") << outside << false;
-    QTest::newRow("climbing out") << temp + "/Own-3/../../outside" << false;
-    QTest::newRow("a deeper folder") << temp + "/Own-4/deeper" << false;
-    QTest::newRow("a link to a folder outside") << temp + "/Link-1" << false;
-    QTest::newRow("the spool in the runtime folder") << Vok::privateRuntimeDir() + "/Own-5" << true;
+    QTest::newRow("climbing out") << temp + "/Own-3/run-1/../../../outside" << false;
+    QTest::newRow("a deeper folder") << temp + "/Own-4/run-1/deeper" << false;
+    QTest::newRow("a link to a folder outside") << temp + "/Own-1/Link-1" << false;
+    QTest::newRow("the spool in the runtime folder") << Vok::privateRuntimeDir() + "/Own-5/run-1" << true;
     QTest::newRow("the runtime folder itself") << Vok::privateRuntimeDir() << false;
 }
 
@@ -632,21 +634,54 @@ void TestStartup::onlyTheProgramsTempFolderIsRemoved()
     QFile keep(outside + "/inner/keep.txt");
     QVERIFY(keep.open(QIODevice::WriteOnly));
     keep.close();
-    for (const char* name : {"/Own-1/sub", "/Own-2", "/Own-3", "/Own-4/deeper"})
+    for (const char* name : {"/Own-1/run-1/sub", "/Own-2/run-1", "/Own-3/run-1", "/Own-4/run-1/deeper"})
         QDir().mkpath(temp + name);
-    QDir().mkpath(Vok::privateRuntimeDir() + "/Own-5/sub");
-    QFile::link(outside, temp + "/Own-2/out");
-    QFile::link(outside, temp + "/Link-1");
+    QDir().mkpath(Vok::privateRuntimeDir() + "/Own-5/run-1/sub");
+    QFile::link(outside, temp + "/Own-2/run-1/out");
+    QFile::link(outside, temp + "/Own-1/Link-1");
 
     QCOMPARE(VokStartup::removeProgramTempDir(path), removed);
     if (!path.isEmpty())
         QCOMPARE(QFileInfo::exists(path), !removed);
     QVERIFY2(QFile::exists(outside + "/inner/keep.txt"), "a file outside the program's folder was deleted");
     QVERIFY(QFileInfo(temp).isDir());
+    // The shared folder goes with its last copy's folder, and stays while
+    // something else is left in it.
+    if (removed)
+        QCOMPARE(QFileInfo::exists(QFileInfo(path).path()), path.contains("/Own-1/"));
 
     for (const char* name : {"/Own-1", "/Own-2", "/Own-3", "/Own-4"})
         QDir(temp + name).removeRecursively();
-    QFile::remove(temp + "/Link-1");
+    QDir(Vok::privateRuntimeDir() + "/Own-5").removeRecursively();
+}
+
+// Two copies of the program can run side by side from two homes of one
+// account, sharing the temporary folder: one copy's exit takes its own
+// files, never a download the other copy still has in flight.
+void TestStartup::anotherCopysExitLeavesThisCopysFiles()
+{
+    ProgramRun run;
+    const QString shared = run.tempDir() + "/Vok-" + QString::number(::getuid());
+    const QString mine = shared + "/run-" + QString::number(QCoreApplication::applicationPid());
+    QVERIFY(QDir().mkpath(mine));
+    for (const QString& folder : {shared, mine})
+        QVERIFY(
+            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    QVERIFY(VokTest::writeFile(mine + "/pack_1.zip", "a download in flight"));
+
+    QProcess* other = run.start();
+    QTRY_VERIFY_WITH_TIMEOUT(run.isListening(), 30000);
+    // The other copy's own spool, with something in it.
+    const QString its = shared + "/run-" + QString::number(other->processId());
+    QVERIFY(QDir().mkpath(its));
+    QVERIFY(QFile::setPermissions(its, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    QVERIFY(VokTest::writeFile(its + "/captcha.png", "its own file"));
+    other->terminate();
+    QVERIFY2(other->waitForFinished(30000), "the other copy did not quit on SIGTERM");
+    QCOMPARE(other->exitCode(), 0);
+
+    QVERIFY2(!QFileInfo::exists(its), "the other copy's own folder is still there");
+    QVERIFY2(QFile::exists(mine + "/pack_1.zip"), "the other copy's exit took this copy's download");
 }
 
 void TestStartup::createIndexBuildsTheIndexAndEnds()
@@ -722,20 +757,25 @@ void TestStartup::theUpdaterClosesTheProgramBeforeItInstalls()
 void TestStartup::cleanQuitLeavesNothingBehind()
 {
     ProgramRun run;
-    // The program's own temporary folder, already in use, with a link out of
-    // it: the folder goes, what the link points to stays.
-    const QString ownTemp = run.tempDir() + "/Vok-" + QString::number(::getuid());
-    QDir().mkpath(ownTemp + "/skin/sub");
+    // Left by an earlier copy in the shared temporary folder: once no copy's
+    // folder is left in it, the shared folder goes.
+    const QString shared = run.tempDir() + "/Vok-" + QString::number(::getuid());
+    QDir().mkpath(shared);
     // As the program makes it: for this user alone.
-    QVERIFY(QFile::setPermissions(ownTemp, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    QVERIFY(QFile::setPermissions(shared, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
     QDir().mkpath(run.homeDir() + "/keep");
     QFile keep(run.homeDir() + "/keep/keep.txt");
     QVERIFY(keep.open(QIODevice::WriteOnly));
     keep.close();
-    QVERIFY(QFile::link(run.homeDir() + "/keep", ownTemp + "/link"));
 
     QProcess* process = run.start();
     QTRY_VERIFY_WITH_TIMEOUT(run.isListening(), 30000);
+    // The program's own temporary folder, in use, with a link out of it: the
+    // folder goes, what the link points to stays.
+    const QString ownTemp = shared + "/run-" + QString::number(process->processId());
+    QVERIFY(QDir().mkpath(ownTemp + "/skin/sub"));
+    QVERIFY(QFile::setPermissions(ownTemp, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    QVERIFY(QFile::link(run.homeDir() + "/keep", ownTemp + "/link"));
     // A first start waits on the login page, nobody signed in; its debug
     // lines are in the debug log, none on the terminal.
     QByteArray errors;

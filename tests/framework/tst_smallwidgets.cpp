@@ -4,6 +4,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QPropertyAnimation>
+#include <QPushButton>
 #include <QScreen>
 #include <QToolBar>
 #include <QToolButton>
@@ -45,6 +46,7 @@ private slots:
     void toolBarActionGetsItsButtonSetUp();
     void tipWithoutParentShowsNothing();
     void tipSlidesInFromTheRightEdge();
+    void aClickWhileTheTipShowsReachesItsButton();
 };
 
 void TestSmallWidgets::cleanup()
@@ -276,6 +278,35 @@ void TestSmallWidgets::tipSlidesInFromTheRightEdge()
     QTest::keyClick(tip, Qt::Key_A);
     QVERIFY(!tip->isVisible());
     QCOMPARE(animation->state(), QAbstractAnimation::Stopped);
+}
+
+// A card's answer button clicked while the tip of its notebook button is up:
+// the click ends the tip and still answers.
+void TestSmallWidgets::aClickWhileTheTipShowsReachesItsButton()
+{
+    QMainWindow window;
+    auto* central = new QWidget;
+    auto* known = new QPushButton(QStringLiteral("Known"), central);
+    known->setGeometry(20, 20, 120, 40);
+    window.setCentralWidget(central);
+    window.resize(400, 300);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    VokApplication::instance()->setMainWindow(&window);
+    QSignalSpy clicked(known, &QPushButton::clicked);
+    TovTipWidget* tip = TovTipWidget::instance();
+    tip->showTip(QStringLiteral("added to notebook."), QStringLiteral("add_note"));
+    QVERIFY(tip->isVisible());
+
+    // Through the window, as the pointer's click comes.
+    const QPoint at = known->mapTo(&window, known->rect().center());
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+    QTRY_COMPARE(clicked.count(), 1);
+    QVERIFY(!tip->isVisible());
+    QCOMPARE(tip->animation()->state(), QAbstractAnimation::Stopped);
+    // Once hidden, the tip leaves the program's clicks alone.
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+    QTRY_COMPARE(clicked.count(), 2);
 }
 
 FW_TEST_MAIN(TestSmallWidgets)

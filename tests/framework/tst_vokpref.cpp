@@ -226,7 +226,8 @@ private slots:
         VokPref pref;
         const QString temp = QDir(QDir::tempPath()).canonicalPath();
         const QString dir = QDir(pref.tempDir()).canonicalPath();
-        QVERIFY2(dir.startsWith(temp + "/") && QFileInfo(dir).dir().canonicalPath() == temp, qPrintable(dir));
+        const QString shared = QFileInfo(dir).dir().canonicalPath();
+        QVERIFY2(dir.startsWith(temp + "/") && QFileInfo(shared).dir().canonicalPath() == temp, qPrintable(dir));
         QVERIFY(QFileInfo(pref.skinTempDir()).isDir());
     }
 
@@ -270,15 +271,19 @@ private slots:
         VokPref pref;
         const QString dir = pref.tempDir();
         QVERIFY(!dir.isEmpty());
+        // This copy's own folder inside the shared one.
+        QCOMPARE(QFileInfo(dir).fileName(), QStringLiteral("run-%1").arg(QCoreApplication::applicationPid()));
         if (used)
-            QCOMPARE(dir, shared);
+            QCOMPARE(QFileInfo(dir).path(), shared);
         else
             QVERIFY2(!dir.startsWith(shared) && !dir.startsWith(elsewhere.path()), qPrintable(dir));
-        struct stat info = {};
-        QCOMPARE(::lstat(QFile::encodeName(dir).constData(), &info), 0);
-        QVERIFY(S_ISDIR(info.st_mode));
-        QCOMPARE(info.st_uid, ::geteuid());
-        QCOMPARE(int(info.st_mode & 0777), 0700);
+        for (const QString& folder : {dir, QFileInfo(dir).path()}) {
+            struct stat info = {};
+            QCOMPARE(::lstat(QFile::encodeName(folder).constData(), &info), 0);
+            QVERIFY(S_ISDIR(info.st_mode));
+            QCOMPARE(info.st_uid, ::geteuid());
+            QCOMPARE(int(info.st_mode & 0777), 0700);
+        }
     }
 
     void removeDirKeepsLinkedFolders()

@@ -21,6 +21,7 @@
 #include "vokdatasynccontroller.h"
 #include "vokkalvo.h"
 #include "vokkrecords.h"
+#include "voklog.h"
 #include "voksessioncontroller.h"
 #include "voktest.h"
 #include "vokuserbanner.h"
@@ -75,6 +76,8 @@ private slots:
     void lowerPanelWaitsForTheFirstLogin();
     void currentBookPanelFollowsTheBook();
     void learningRefreshesTheAlbum();
+    void theSessionsLogLineNamesWhatWasLearned_data();
+    void theSessionsLogLineNamesWhatWasLearned();
     void noteLimitNamesTheLimit();
     void dataAndSyncNotices();
     void dailyCheck_data();
@@ -154,6 +157,40 @@ void TestHomePage::learningRefreshesTheAlbum()
     window.onLearnFinished(2, book, 1);
     QVERIFY2(!album->item()._id.isEmpty(), "the album still shows nothing after the session");
     QCOMPARE(album->item().bkid, book);
+}
+
+void TestHomePage::theSessionsLogLineNamesWhatWasLearned_data()
+{
+    QTest::addColumn<QString>("book");
+    QTest::addColumn<int>("kbiid");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("a book") << "5b00000000000000000000e1" << 1
+                            << "MainWindow::onLearnFinished 2 items of book 5b00000000000000000000e1, kbase 1.";
+    QTest::newRow("one kbase's review") << "" << 1 << "MainWindow::onLearnFinished 2 items of kbase 1.";
+    // The home page's review button: neither a book nor a kbase, never
+    // shown as an empty book.
+    QTest::newRow("the review of every kbase")
+        << "" << 0 << "MainWindow::onLearnFinished 2 items of the review of every kbase's due items.";
+}
+
+void TestHomePage::theSessionsLogLineNamesWhatWasLearned()
+{
+    QFETCH(QString, book);
+    QFETCH(int, kbiid);
+    QFETCH(QString, line);
+    DataFixture fixture;
+    fixture.addUser(DataFixture::defaultUid());
+    fixture.addKbase(1, 1, 1);
+    MainWindow window(true);
+    const int level = VokLog::instance()->level();
+    VokLog::instance()->setLevel(2);
+    QSignalSpy logged(VokLog::instance(), &VokLog::newLog);
+    window.onLearnFinished(2, book, kbiid);
+    VokLog::instance()->setLevel(level);
+    QStringList lines;
+    for (const QList<QVariant>& arguments : qAsConst(logged))
+        lines << arguments.at(0).toString();
+    QVERIFY2(lines.contains(line), qPrintable(lines.join(" | ")));
 }
 
 void TestHomePage::lowerPanelWaitsForTheFirstLogin_data()

@@ -29,6 +29,9 @@
 #include "windowfixture.h"
 #include "speaker.h"
 #include "studyoptionsheet.h"
+#include "tovtitlebar.h"
+#include "tovtitlebarwidget.h"
+#include "tovwidgethelper.h"
 #include "vokapplication.h"
 #include "vokkrecords.h"
 #include "voklearnfinisheddialog.h"
@@ -59,6 +62,12 @@ class TestLearnShots : public QObject
         QVERIFY2(fault.isEmpty(), qPrintable(name + ": " + fault));
     }
     void click(int data) { QTest::mouseClick(page()->buttonByData(data), Qt::LeftButton); }
+    // What the dialog's own title bar says.
+    static QString shownTitle(TovDialog* dialog)
+    {
+        TovTitleBarWidget* bar = dialog->helper() ? dialog->helper()->titleBarWidget() : nullptr;
+        return bar ? bar->titleBar()->title() : QStringLiteral("(no title bar)");
+    }
 
 private slots:
     void initTestCase()
@@ -181,8 +190,11 @@ private slots:
         QTest::mouseClick(page()->findChild<QToolButton*>(QStringLiteral("finishLearn")), Qt::LeftButton);
         VokLearnFinishingDialog* dialog = page()->finishingDialog();
         QVERIFY(dialog && dialog->isVisible());
+        const QString title = shownTitle(dialog);
         shot(QStringLiteral("05_finishing_dialog"));
         dialog->noButton()->click();
+        // It says in its title bar what it is about.
+        QCOMPARE(title, QCoreApplication::translate("LearnSheet", "Finish Learn"));
     }
 
     void finishedDialog()
@@ -193,6 +205,7 @@ private slots:
             static_cast<void>(QTest::qWaitFor([this] { return !page()->isWaitingNext(); }, 1000));
         }
         QVERIFY(LearnSheet::finishedDialog() && LearnSheet::finishedDialog()->isVisible());
+        QCOMPARE(shownTitle(LearnSheet::finishedDialog()), QCoreApplication::translate("LearnSheet", "Finish Learn"));
         shot(QStringLiteral("06_finished_dialog"));
         LearnSheet::finishedDialog()->finishButton()->click();
         QVERIFY(!page()->isVisible());

@@ -1,15 +1,20 @@
-// The home page and the exam options on the screens the program meets,
-// small ones at a large scale among them: the page's key widgets keep their
-// smallest size and lie apart, the centre scrolling where the page is lower
-// than its content needs.
+// The home page, the exam options and the settings on the screens the
+// program meets, small ones at a large scale among them: the page's key
+// widgets keep their smallest size and lie apart, the centre scrolling where
+// the page is lower than its content needs, and every entry and panel can be
+// scrolled to whole.
+#include <QListWidget>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStackedWidget>
 #include <QtTest>
 
+#include "bookappview.h"
 #include "cardfixture.h"
 #include "examoptionsheet.h"
 #include "fixturedata.h"
 #include "mainsheet.h"
+#include "settingsheet.h"
 #include "shotfixture.h"
 #include "voktest.h"
 
@@ -38,6 +43,10 @@ QSize pageArea(const Screen& screen)
     const QSize logical(qRound(screen.size.width() / screen.scale), qRound(screen.size.height() / screen.scale));
     return logical - QSize(0, WindowChromeHeight);
 }
+
+const Screen Screens[] = {{"1280x800 at 2x", {1280, 800}, 2.0},     {"1024x600 at 1x", {1024, 600}, 1.0},
+                          {"2560x1600 at 2x", {2560, 1600}, 2.0},   {"1366x768 at 1.5x", {1366, 768}, 1.5},
+                          {"1366x768 at 1.25x", {1366, 768}, 1.25}, {"1920x1080 at 1x", {1920, 1080}, 1.0}};
 
 QStringList keyWidgets(const QString& page)
 {
@@ -79,6 +88,61 @@ QString layoutClash(QWidget* page, const QStringList& names)
     return QString();
 }
 
+// Scrolls the page's centre to the rectangle (in the widget's coordinates)
+// and tells whether it then shows whole on the page; empty when it does.
+QString reachFault(VokSheet* page, QWidget* widget, const QRect& rect, const QString& name)
+{
+    QWidget* shown = page;
+    if (QScrollArea* scroll = page->centerScrollArea()) {
+        const QPoint at = widget->mapTo(scroll->widget(), rect.center());
+        scroll->ensureVisible(at.x(), at.y(), rect.width() / 2 + 1, rect.height() / 2 + 1);
+        VokTest::settleUntilIdle();
+        shown = scroll->viewport();
+    }
+    const QRect onPage(widget->mapTo(shown, rect.topLeft()), rect.size());
+    if (!shown->rect().contains(onPage))
+        return QStringLiteral("%1 at %2,%3 %4x%5 cannot be scrolled into the page's %6x%7")
+            .arg(name)
+            .arg(onPage.x())
+            .arg(onPage.y())
+            .arg(onPage.width())
+            .arg(onPage.height())
+            .arg(shown->width())
+            .arg(shown->height());
+    return QString();
+}
+
+// The last entry of every list of every settings group, or the first whole
+// row of the book apps on the home page: the first that cannot be reached.
+QString unreachableEntry(VokSheet* sheet)
+{
+    if (auto* settings = qobject_cast<SettingSheet*>(sheet)) {
+        for (int group = 0; group < settings->stack()->count(); ++group) {
+            settings->stack()->setCurrentIndex(group);
+            VokTest::settleUntilIdle();
+            for (QListWidget* list : settings->stack()->currentWidget()->findChildren<QListWidget*>()) {
+                QListWidgetItem* last = list->item(list->count() - 1);
+                const QRect row = list->visualItemRect(last);
+                if (!list->viewport()->rect().contains(row))
+                    return list->objectName() + " cuts " + last->text();
+                const QString fault = reachFault(sheet, list->viewport(), row, last->text());
+                if (!fault.isEmpty())
+                    return fault;
+            }
+        }
+        return QString();
+    }
+    auto* apps = sheet->findChild<BookAppView*>();
+    if (!apps)
+        return QStringLiteral("no book apps panel");
+    if (apps->viewport()->height() < apps->gridSize().height())
+        return QStringLiteral("the book apps panel is %1 high, lower than its row of %2")
+            .arg(apps->viewport()->height())
+            .arg(apps->gridSize().height());
+    return reachFault(sheet, apps->viewport(), QRect(QPoint(0, 0), QSize(1, apps->gridSize().height())),
+                      QStringLiteral("the book apps' first row"));
+}
+
 } // namespace
 
 class TestSmallScreenPages : public QObject
@@ -102,13 +166,8 @@ private slots:
     {
         QTest::addColumn<QString>("page");
         QTest::addColumn<QSize>("area");
-        const Screen screens[] = {{"1280x800 at 2x", {1280, 800}, 2.0},
-                                  {"1024x600 at 1x", {1024, 600}, 1.0},
-                                  {"1366x768 at 1.5x", {1366, 768}, 1.5},
-                                  {"1366x768 at 1.25x", {1366, 768}, 1.25},
-                                  {"1920x1080 at 1x", {1920, 1080}, 1.0}};
         for (const QString page : {QStringLiteral("home"), QStringLiteral("exam options")}) {
-            for (const Screen& screen : screens)
+            for (const Screen& screen : Screens)
                 QTest::newRow(qPrintable(page + ", " + screen.name)) << page << pageArea(screen);
         }
     }
@@ -139,6 +198,41 @@ private slots:
             QVERIFY(!sheet->centerScrollArea()->verticalScrollBar()->isVisible());
             QVERIFY(!sheet->centerScrollArea()->horizontalScrollBar()->isVisible());
         }
+    }
+
+    // The settings' last entries (the about entry among them) and the home
+    // page's book apps are never out of reach below the window: the page
+    // scrolls to them.
+    void everyEntryCanBeReached_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QSize>("area");
+        for (const QString& page : {QStringLiteral("settings"), QStringLiteral("home")}) {
+            for (const Screen& screen : Screens)
+                QTest::newRow(qPrintable(page + ", " + screen.name)) << page << pageArea(screen);
+            // The window as it first opens on a 1024x600 screen, not
+            // maximised: its page area between the title bar and the tool bar.
+            QTest::newRow(qPrintable(page + ", the first window on 1024x600")) << page << QSize(620, 502);
+        }
+    }
+
+    void everyEntryCanBeReached()
+    {
+        QFETCH(QString, page);
+        QFETCH(QSize, area);
+        QWidget pageArea;
+        pageArea.resize(area);
+        VokSheet* sheet = nullptr;
+        if (page == QLatin1String("home"))
+            sheet = new MainSheet(true, &pageArea);
+        else
+            sheet = new SettingSheet(&pageArea);
+        sheet->setGeometry(pageArea.rect());
+        pageArea.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pageArea));
+        VokTest::settleUntilIdle();
+        QCOMPARE(sheet->size(), area);
+        QCOMPARE(unreachableEntry(sheet), QString());
     }
 };
 

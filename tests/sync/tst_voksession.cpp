@@ -97,11 +97,12 @@ class TestVokSession : public QObject
         return fds;
     }
     // The other copy's start: its own requests, one session after another,
-    // in the spool folder the first copy uses.
+    // beside the first copy's spool in the folder they share.
     void actAsAnotherCopy(const QString& folder)
     {
-        qputenv("TMPDIR", QFile::encodeName(QFileInfo(folder).path()));
-        QCOMPARE(AppPref::instance()->tempDir(), folder);
+        const QString shared = QFileInfo(folder).path();
+        qputenv("TMPDIR", QFile::encodeName(QFileInfo(shared).path()));
+        QCOMPARE(QFileInfo(AppPref::instance()->tempDir()).path(), shared);
         std::vector<std::unique_ptr<VokSession>> sessions;
         for (int i = 0; i < 64; ++i) {
             sessions.push_back(std::make_unique<VokSession>());
