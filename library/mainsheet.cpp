@@ -26,6 +26,7 @@ MainSheet::MainSheet(bool autoLogin, QWidget* parent, bool underLogin)
     if (m_panelsWaiting) {
         m_frame->hide();
         m_frame->userBanner()->hide();
+        setToolbarVisible(false);
     }
     addCenterWidget(m_frame);
     // The banner spans the page above the frame.
@@ -63,6 +64,7 @@ void MainSheet::showPanels()
     m_panelsWaiting = false;
     m_frame->userBanner()->show();
     m_frame->show();
+    setToolbarVisible(true);
 }
 
 void MainSheet::onNoteCountExceeded()

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -240,12 +241,15 @@ void TestMainWindow::homePanelsWaitUnderTheFirstLoginPage()
     QVERIFY(!frame->isVisible());
     QVERIFY(!frame->userBanner()->isVisible());
     QVERIFY(!frame->userinfoStat()->isVisible());
+    auto* toolBar = m_window->mainSheet()->findChild<QToolBar*>(QStringLiteral("toolbar"), Qt::FindDirectChildrenOnly);
+    QVERIFY(toolBar && !toolBar->isVisible());
 
     login->closeSheet();
     QVERIFY(!login->isVisible());
     QVERIFY(frame->isVisible());
     QVERIFY(frame->userBanner()->isVisible());
     QVERIFY(frame->userinfoStat()->isVisible());
+    QVERIFY(toolBar->isVisible());
     QTRY_VERIFY(frame->userinfoStat()->height() > 0);
 }
 
