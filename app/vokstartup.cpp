@@ -197,7 +197,10 @@ MainWindow* VokStartup::createMainWindow()
     // Before the window's widgets exist, so each is polished once, with the
     // skin's style sheet, when it is first shown.
     TovMainWindow::applyStartSkin();
-    m_window.reset(new MainWindow(autoLogin, nullptr));
+    // Asked before the window is built: when the login page will come at
+    // once, the home page's panels wait under it instead of being laid out.
+    const bool loginFirst = VokSessionController::asksForLogin();
+    m_window.reset(new MainWindow(autoLogin, nullptr, loginFirst));
     m_app->setMainWindow(m_window.get());
     QWidget* outer = m_window->outerWidget();
     const bool saved =

@@ -22,6 +22,9 @@ function(vok_library name)
         return()
     endif()
     add_library(${name} STATIC ${srcs})
+    # Each function in a section of its own, so the program's link can put
+    # the code its start runs together (app/startup-order.ld).
+    target_compile_options(${name} PRIVATE -ffunction-sections)
     target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
     vok_warnings(${name})

@@ -1,10 +1,10 @@
 #include "vokdatautils.h"
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 
 #include <QCoreApplication>
-#include <QRegularExpression>
 
 #include "apppref.h"
 #include "vokclock.h"
@@ -115,8 +115,13 @@ QString objectIdDate(const QString& id)
 
 bool isObjectId(const QString& id)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[0-9a-f]{24}$"));
-    return pattern.match(id).hasMatch();
+    // Checked by hand: start-up asks this before anything else would load
+    // the regular expression compiler.
+    if (id.size() != 24)
+        return false;
+    return std::all_of(id.cbegin(), id.cend(), [](QChar c) {
+        return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'));
+    });
 }
 
 void escapeField(QByteArray& field)

@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QRegularExpression>
 #include <QThread>
 #include <QTimer>
 #include <QtEndian>
@@ -32,8 +31,14 @@ QtLocalPeer::QtLocalPeer(QObject* parent, const QString& appId)
         id = QCoreApplication::applicationFilePath().toLower();
         prefix = id.section(QLatin1Char('/'), -1);
     }
-    prefix.remove(QRegularExpression("[^a-zA-Z]"));
-    prefix.truncate(6);
+    // The ASCII letters alone, without a regular expression: the first one
+    // of a run would load the expression compiler at every start.
+    QString letters;
+    for (const QChar c : qAsConst(prefix)) {
+        if ((c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')))
+            letters += c;
+    }
+    prefix = letters.left(6);
 
     const QByteArray idc = id.toUtf8();
     const quint16 checksum = qChecksum(idc.constData(), static_cast<uint>(idc.size()));

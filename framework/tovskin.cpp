@@ -10,7 +10,6 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPalette>
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStyle>
 #include <QStyleFactory>
@@ -29,6 +28,46 @@ const char* const HeaderClose = "-->*/";
 const char* const CssVersionKey = "__css_version";
 // Includes nest at most this deep; a skin that includes itself stops here.
 constexpr int MaxIncludeDepth = 16;
+
+// A header line without its /* comments */. The header is read by hand,
+// here and in isIncludeLine(): a regular expression would load the
+// expression compiler at every start for a few short lines.
+QString withoutComments(QString text)
+{
+    int start = 0;
+    while ((start = text.indexOf(QLatin1String("/*"), start)) >= 0) {
+        const int end = text.indexOf(QLatin1String("*/"), start + 2);
+        if (end < 0)
+            break;
+        text.remove(start, end + 2 - start);
+    }
+    return text;
+}
+
+// Whether a header line names a style sheet to include: #include, blanks,
+// then a name in double quotes of letters, digits, "_", blanks, dots and
+// slashes.
+bool isIncludeLine(const QString& line)
+{
+    const QLatin1String directive("#include");
+    if (!line.startsWith(directive))
+        return false;
+    int at = directive.size();
+    while (at < line.size() && (line.at(at) == QLatin1Char(' ') || line.at(at) == QLatin1Char('\t')))
+        ++at;
+    if (at >= line.size() || line.at(at) != QLatin1Char('"'))
+        return false;
+    for (++at; at < line.size(); ++at) {
+        const QChar c = line.at(at);
+        if (c == QLatin1Char('"'))
+            return true;
+        const bool allowed = c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char(' ')
+                             || c == QLatin1Char('.') || c == QLatin1Char('/') || c == QLatin1Char('\\');
+        if (!allowed)
+            return false;
+    }
+    return false;
+}
 
 void logFailure(int line, const char* function)
 {
@@ -348,10 +387,7 @@ QStringList TovSkin::candidateCssFiles() const
 
 bool TovSkin::parseHeaderLine(const QString& line, QString* key, QString* value) const
 {
-    static const QRegularExpression comment(QStringLiteral("\\/\\*.*\\*\\/"),
-                                            QRegularExpression::InvertedGreedinessOption);
-    QString text = line;
-    text.remove(comment);
+    const QString text = withoutComments(line);
     const int at = text.indexOf(QLatin1Char('='));
     if (at < 0)
         return false;
@@ -375,9 +411,6 @@ QString TovSkin::loadCssFile(const QString& path, QStringList* includeChain)
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return QString();
 
-    static const QRegularExpression include(
-        QStringLiteral("^#include(([\\x20\\t])*)\\x22(([/\\\\\\.\\w\\x20])*)\\x22"),
-        QRegularExpression::UseUnicodePropertiesOption);
     const QString baseDir = QFileInfo(path).absolutePath();
     QTextStream in(&file);
     in.setCodec("UTF-8");
@@ -404,7 +437,7 @@ QString TovSkin::loadCssFile(const QString& path, QStringList* includeChain)
             m_properties.insert(key, value);
             continue;
         }
-        if (include.match(line).hasMatch()) {
+        if (isIncludeLine(line)) {
             const QString name = line.section(QLatin1Char('"'), 1, 1);
             if (!name.isEmpty())
                 includes << QFileInfo(baseDir + "/" + name).absoluteFilePath();

@@ -33,10 +33,13 @@ void VokApplication::setSettings(VokPref* settings)
 
 QStringList VokApplication::translationFiles(const QString& languageDir, const QString& language)
 {
-    const QFileInfoList files =
-        QDir(languageDir).entryInfoList({QStringLiteral("*.qm")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    // The suffix is compared here, not by a name filter, which would load
+    // the regular expression compiler at every start.
+    const QFileInfoList files = QDir(languageDir).entryInfoList(QDir::Files, QDir::Name | QDir::IgnoreCase);
     QStringList matching;
     for (const QFileInfo& file : files) {
+        if (!file.fileName().endsWith(QLatin1String(".qm"), Qt::CaseInsensitive))
+            continue;
         const QString base = file.completeBaseName();
         const int at = base.indexOf('_');
         if (at >= 0 && base.mid(at + 1) == language)

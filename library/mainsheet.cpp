@@ -12,13 +12,22 @@
 #include "vokuserbanner.h"
 #include "vokuserinfostat.h"
 
-MainSheet::MainSheet(bool autoLogin, QWidget* parent)
+MainSheet::MainSheet(bool autoLogin, QWidget* parent, bool underLogin)
     : VokSheet(parent)
+    , m_panelsWaiting(underLogin)
 {
     setTopbarVisible(false);
     setTitle(tr("Home"));
 
     m_frame = new MainFrame(autoLogin, centerParent());
+    // Hidden before the page is laid out: the panels' texts are neither
+    // measured nor drawn under the login page, which spares loading their
+    // glyphs (a script font's outlines, regular and bold) at the start.
+    if (m_panelsWaiting) {
+        m_frame->hide();
+        m_frame->userBanner()->hide();
+        setToolbarVisible(false);
+    }
     addCenterWidget(m_frame);
     // The banner spans the page above the frame.
     insertCenterWidget(m_frame->userBanner());
@@ -46,6 +55,16 @@ MainSheet::MainSheet(bool autoLogin, QWidget* parent)
     m_daily = new QTimer(this);
     connect(m_daily, &QTimer::timeout, this, &MainSheet::onCheckBookList);
     m_daily->start(DailyCheckMs);
+}
+
+void MainSheet::showPanels()
+{
+    if (!m_panelsWaiting)
+        return;
+    m_panelsWaiting = false;
+    m_frame->userBanner()->show();
+    m_frame->show();
+    setToolbarVisible(true);
 }
 
 void MainSheet::onNoteCountExceeded()

@@ -18,9 +18,16 @@ class MainSheet : public VokSheet
 public:
     static constexpr int DailyCheckMs = 24 * 60 * 60 * 1000;
 
-    explicit MainSheet(bool autoLogin, QWidget* parent = nullptr);
+    // underLogin: the login page comes over the home page at once (a first
+    // start, a user who logged out), so the banner, the panels and the tool
+    // bar wait, unmeasured and unpainted, until a page over them closes
+    // (showPanels()).
+    explicit MainSheet(bool autoLogin, QWidget* parent = nullptr, bool underLogin = false);
 
     MainFrame* mainFrame() const { return m_frame; }
+    // Shows the banner, the panels and the tool bar that waited under the
+    // login page.
+    void showPanels();
     QTimer* dailyTimer() const { return m_daily; }
 
 signals:
@@ -52,5 +59,6 @@ protected:
 
 private:
     MainFrame* m_frame = nullptr;
+    bool m_panelsWaiting = false;
     QTimer* m_daily = nullptr;
 };

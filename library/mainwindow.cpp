@@ -70,7 +70,7 @@ QVariant setting(const QString& key)
 
 } // namespace
 
-MainWindow::MainWindow(bool autoLogin, QWidget* parent)
+MainWindow::MainWindow(bool autoLogin, QWidget* parent, bool loginFirst)
     : TovMainWindow(parent)
     , m_autoLogin(autoLogin)
 {
@@ -80,7 +80,7 @@ MainWindow::MainWindow(bool autoLogin, QWidget* parent)
     // The home page reads the reference tables (knowledge bases, group and
     // grade names) while it is built, before anyone has signed in.
     VokDatabase::instance()->ensureCoreFile();
-    m_home = new MainSheet(autoLogin, this);
+    m_home = new MainSheet(autoLogin, this, loginFirst);
     m_home->setObjectName(QStringLiteral("home"));
     setCentralWidget(m_home);
     // Pages over the home page follow its size.
@@ -311,6 +311,9 @@ void MainWindow::showSheet(VokSheet* sheet)
 
 void MainWindow::onSheetClosed(VokSheet* sheet)
 {
+    // The login page (or a page opened from it) has closed over the home
+    // page: what waited under it shows now.
+    m_home->showPanels();
     m_pages->onSheetClosed(sheet);
 }
 

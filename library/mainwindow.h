@@ -75,7 +75,9 @@ public:
     static constexpr int AccountWidth = 520;
     static constexpr int AccountHeight = 600;
 
-    explicit MainWindow(bool autoLogin, QWidget* parent = nullptr);
+    // loginFirst: the login page will show over the home page at once, whose
+    // panels then wait under it (MainSheet).
+    explicit MainWindow(bool autoLogin, QWidget* parent = nullptr, bool loginFirst = false);
     ~MainWindow() override;
 
     bool autoLoginAtStart() const { return m_autoLogin; }

@@ -416,11 +416,13 @@ void MainWindowAccount::reportManualSyncFailure(int type, int code)
 void MainWindowAccount::onNewLog(const QString& line)
 {
     QWidget* box = m_syncMsgBox ? static_cast<QWidget*>(m_syncMsgBox) : m_syncBeforeCloseBox.data();
+    // Most lines come while no sync box is open: measuring them would load
+    // the glyphs of texts nobody sees.
+    if (!box)
+        return;
     QFont font = QApplication::font();
-    if (box) {
-        if (auto* label = box->findChild<QLabel*>(QStringLiteral("TovTextLabel")))
-            font = label->font();
-    }
+    if (auto* label = box->findChild<QLabel*>(QStringLiteral("TovTextLabel")))
+        font = label->font();
     const QString shown = QFontMetrics(font).elidedText(line, Qt::ElideRight, VokMigrateProgress::TextWidth);
     if (m_syncMsgBox)
         m_syncMsgBox->postMessage(shown);

@@ -226,6 +226,15 @@ void VokSessionController::autoLogin(bool force)
         emit needManualLogin();
 }
 
+bool VokSessionController::asksForLogin()
+{
+    // The conditions under which autoLogin(false) starts no login, short of
+    // the saved password.
+    const AppPref* pref = AppPref::instance();
+    const bool loggedOut = pref->value(QStringLiteral("logout")).toInt() != 0;
+    return pref->currentUserEmail().isEmpty() || !pref->autoLogin() || loggedOut;
+}
+
 void VokSessionController::visitorLogin()
 {
     AppPref::instance()->setCurrentUserId(AppPref::visitorUserId());

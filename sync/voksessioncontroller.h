@@ -77,6 +77,10 @@ public:
     // needManualLogin() when no login was started, or when the user logged
     // out last time.
     void autoLogin(bool force);
+    // Whether autoLogin(false) will surely ask for a manual login: nobody
+    // signed in before, the user logged out, or automatic login is off. The
+    // saved password is not read (a secret service may be slow to answer).
+    static bool asksForLogin();
     // Makes the fixed visitor account the current user.
     void visitorLogin();
     void logout();

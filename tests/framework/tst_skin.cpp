@@ -28,6 +28,7 @@ private slots:
     void skinDirReferencesExpand();
     void buildReadsHeadersIncludesAndVariables();
     void includeLoopEnds();
+    void headerLinesOfEveryShape();
     void fontVariablesAreFilledAtApply();
     void missingSizesLeaveFontVariablesAndApplyWorks();
     void cacheIsWrittenAndReadBack();
@@ -262,6 +263,35 @@ void TestSkin::includeLoopEnds()
     QVERIFY(skin.build());
     QCOMPARE(skin.css().count("a{}"), 1);
     QCOMPARE(skin.css().count("root{}"), 1);
+}
+
+// Header lines as skins write them: several comments on a line, one without
+// blanks, an include after blanks and a tab; an include without quotes or
+// with a sign no file name of a skin holds is no include.
+void TestSkin::headerLinesOfEveryShape()
+{
+    writeBaseSkins();
+    writeSkin("blue", "skin.css",
+              "/*<--\n"
+              "name = \"Two /* not a comment */ words\" /* one */ /* two */\n"
+              "COLOR_B=#abcdef/*tail*/\n"
+              "/* a line of comment alone */\n"
+              "#include \t \"parts/more file.css\"\n"
+              "#include parts/unquoted.css\n"
+              "#include \"parts/bad|name.css\"\n"
+              "-->*/\n"
+              "root{}\n");
+    writeSkin("blue/parts", "more file.css", "more{}\n");
+    writeSkin("blue/parts", "unquoted.css", "unquoted{}\n");
+    writeSkin("blue/parts", "bad|name.css", "bad{}\n");
+    TovSkin skin(skinRoot() + "/blue");
+    QVERIFY(skin.build());
+    QCOMPARE(skin.property("name"), QStringLiteral("Two  words"));
+    QCOMPARE(skin.property("COLOR_B"), QStringLiteral("#abcdef"));
+    const QString css = skin.css();
+    QVERIFY2(css.contains("root{}") && css.contains("more{}"), qPrintable(css));
+    QVERIFY(!css.contains("unquoted{}"));
+    QVERIFY(!css.contains("bad{}"));
 }
 
 void TestSkin::fontVariablesAreFilledAtApply()

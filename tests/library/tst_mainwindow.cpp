@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -25,6 +26,7 @@
 #include "vokremindercontroller.h"
 #include "voksheetmanager.h"
 #include "voktest.h"
+#include "vokuserbanner.h"
 #include "vokuserinfostat.h"
 #include "vokwidgetutils.h"
 
@@ -117,6 +119,7 @@ private slots:
     void logoutStopsTheCountsOfTheUserLeaving();
     void changedAnswersRefreshTheHomePagesFigures();
     void aMessageStaysOverTheNextPage();
+    void homePanelsWaitUnderTheFirstLoginPage();
     void pagesAndDialogsKeepTheWindowOnTheScreen_data();
     void pagesAndDialogsKeepTheWindowOnTheScreen();
     // Last: an accepted close quits the application, which ends every event
@@ -220,6 +223,34 @@ void TestMainWindow::aMessageStaysOverTheNextPage()
     QVERIFY(hit);
     QVERIFY2(hit == box || box->isAncestorOf(hit), qPrintable(hit->objectName()));
     box->close();
+}
+
+// A first start: the login page comes over the home page at once. The home
+// page's banner and panels are neither laid out nor drawn under it, and show
+// as soon as the login page closes.
+void TestMainWindow::homePanelsWaitUnderTheFirstLoginPage()
+{
+    m_window = new MainWindow(true, nullptr, true);
+    VokApplication::instance()->setMainWindow(m_window);
+    m_window->outerWidget()->setGeometry(0, 0, 500, 700);
+    m_window->showWindow(true);
+    m_window->onLogin();
+    LoginSheet* login = m_window->loginSheet();
+    QVERIFY(login->isVisible());
+    MainFrame* frame = m_window->mainSheet()->mainFrame();
+    QVERIFY(!frame->isVisible());
+    QVERIFY(!frame->userBanner()->isVisible());
+    QVERIFY(!frame->userinfoStat()->isVisible());
+    auto* toolBar = m_window->mainSheet()->findChild<QToolBar*>(QStringLiteral("toolbar"), Qt::FindDirectChildrenOnly);
+    QVERIFY(toolBar && !toolBar->isVisible());
+
+    login->closeSheet();
+    QVERIFY(!login->isVisible());
+    QVERIFY(frame->isVisible());
+    QVERIFY(frame->userBanner()->isVisible());
+    QVERIFY(frame->userinfoStat()->isVisible());
+    QVERIFY(toolBar->isVisible());
+    QTRY_VERIFY(frame->userinfoStat()->height() > 0);
 }
 
 void TestMainWindow::pagesAndDialogsKeepTheWindowOnTheScreen_data()

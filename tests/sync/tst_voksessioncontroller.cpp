@@ -492,6 +492,10 @@ private slots:
         AppPref* pref = AppPref::instance();
         pref->setAutoLogin(autoLogin);
         pref->setValue(QStringLiteral("logout"), logout);
+        // Start-up asks this before the window is built; it must agree with
+        // the login that follows.
+        if (!force)
+            QCOMPARE(VokSessionController::asksForLogin(), manual > 0);
         QSignalSpy manualSpy(controller(), &VokSessionController::needManualLogin);
         controller()->autoLogin(force);
         QCOMPARE(controller()->action() == VokSessionController::LoginAction, started);
@@ -499,6 +503,17 @@ private slots:
         if (started)
             QTRY_COMPARE(controller()->loginState(), int(VokSessionController::LoggedIn));
         pref->remove(QStringLiteral("logout"));
+    }
+
+    void nobodySignedInBeforeAsksForLogin()
+    {
+        AppPref::instance()->setAutoLogin(true);
+        AppPref::instance()->setCurrentUserId(QString());
+        QVERIFY(VokSessionController::asksForLogin());
+        QSignalSpy manualSpy(controller(), &VokSessionController::needManualLogin);
+        controller()->autoLogin(false);
+        QCOMPARE(manualSpy.count(), 1);
+        QCOMPARE(controller()->action(), int(VokSessionController::NoAction));
     }
 
     void visitorLogsInWithoutTheServer()
