@@ -166,7 +166,7 @@ private slots:
     {
         QTest::addColumn<QString>("page");
         QTest::addColumn<QSize>("area");
-        for (const QString page : {QStringLiteral("home"), QStringLiteral("exam options")}) {
+        for (const QString& page : {QStringLiteral("home"), QStringLiteral("exam options")}) {
             for (const Screen& screen : Screens)
                 QTest::newRow(qPrintable(page + ", " + screen.name)) << page << pageArea(screen);
         }

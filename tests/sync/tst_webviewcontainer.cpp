@@ -46,7 +46,8 @@ QVariant evaluate(WebViewContainer& container, const QString& script)
         result = value;
         done = true;
     });
-    QTest::qWaitFor([&] { return done; }, 10000);
+    if (!QTest::qWaitFor([&] { return done; }, 10000))
+        qWarning("the page's script gave no answer within 10 s");
     return result;
 }
 
