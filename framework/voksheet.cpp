@@ -31,6 +31,13 @@ public:
     {
         m_fullText = text;
         updateGeometry();
+        // Before its polish the title has the application's font, not the
+        // skin's: measuring then would load a font no page draws. The
+        // polish (a font or style change) and the first resize elide it.
+        if (!testAttribute(Qt::WA_WState_Polished)) {
+            setText(text);
+            return;
+        }
         elide();
     }
     QString fullText() const { return m_fullText; }

@@ -18,13 +18,15 @@ MainSheet::MainSheet(bool autoLogin, QWidget* parent)
     setTopbarVisible(false);
     setTitle(tr("Home"));
 
+    // The panels under the banner scroll on a small screen or at a large
+    // scale instead of sliding over each other. The scroll area comes first:
+    // the panels are then made where they stay, and Qt neither restyles
+    // them on a move into it nor lays them all out to size it.
+    setCenterScrollable();
     m_frame = new MainFrame(autoLogin, centerParent());
     addCenterWidget(m_frame);
     // The banner spans the page above the frame.
     insertCenterWidget(m_frame->userBanner());
-    // The panels under the banner scroll on a small screen or at a large
-    // scale instead of sliding over each other.
-    setCenterScrollable();
 
     connect(m_frame, &MainFrame::showBookSheet, this, &MainSheet::showBookSheet);
     connect(m_frame, &MainFrame::learnClicked, this, &MainSheet::learnClicked);
