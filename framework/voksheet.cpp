@@ -31,13 +31,6 @@ public:
     {
         m_fullText = text;
         updateGeometry();
-        // Before its polish the title has the application's font, not the
-        // skin's: measuring then would load a font no page draws. The
-        // polish (a font or style change) and the first resize elide it.
-        if (!testAttribute(Qt::WA_WState_Polished)) {
-            setText(text);
-            return;
-        }
         elide();
     }
     QString fullText() const { return m_fullText; }
@@ -61,10 +54,22 @@ protected:
         if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
             elide();
     }
+    void showEvent(QShowEvent* event) override
+    {
+        QLabel::showEvent(event);
+        elide();
+    }
 
 private:
     void elide()
     {
+        // A hidden title (most pages hide their top bar) is measured when it
+        // shows: measuring it earlier, before the skin gave it its font or
+        // at each of its font changes, only loads and shapes fonts.
+        if (!isVisible()) {
+            setText(m_fullText);
+            return;
+        }
         const QString shown = fontMetrics().elidedText(m_fullText, Qt::ElideRight, contentsRect().width());
         setText(shown);
         setToolTip(shown == m_fullText ? QString() : m_fullText);
