@@ -398,6 +398,9 @@ void MainWindowAccount::reportManualSyncFailure(int type, int code)
 
 void MainWindowAccount::onNewLog(const QString& line)
 {
+    // Most lines come while no sync box is open: nothing to fit then.
+    if (!m_syncMsgBox && !m_syncBeforeCloseBox)
+        return;
     QWidget* box = m_syncMsgBox ? static_cast<QWidget*>(m_syncMsgBox) : m_syncBeforeCloseBox.data();
     QFont font = QApplication::font();
     if (box) {
