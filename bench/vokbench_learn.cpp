@@ -8,13 +8,17 @@
 // and beside its floor measured in the same run: the plain SQLite reads of
 // the same rows (C interface, fastest statement) plus a bare Qt widget of
 // the same kind shown and painted. A probe names every SQL statement that
-// took more than 16 ms on the GUI thread meanwhile. Run it from the build's
+// took more than 16 ms on the GUI thread meanwhile. Then auto-play of the
+// learned items, from a rank's item list and from the study options: the
+// time to its first item. Run it from the build's
 // program folder:
 //   cmake --build <build> --target vokbench_learn && <build>/bin/vokbench_learn [--items N]
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <functional>
+#include <memory>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -42,9 +46,11 @@
 #include "tovskinitemmodel.h"
 #include "vokdatabase.h"
 #include "vokdatautils.h"
+#include "vokkrecordmodel.h"
 #include "vokkrecords.h"
 #include "voklearncontroller.h"
 #include "vokneutrallearninghost.h"
+#include "vokplaycontroller.h"
 #include "voksingleton.h"
 #include "vokuserprefs.h"
 
@@ -53,6 +59,8 @@ constexpr int PackId = 2;
 constexpr int BookCount = 20;
 constexpr int Kbase = 1;
 constexpr int ScriptedAnswers = 300;
+// The level selector of every learned item.
+constexpr int LearnedItems = -102;
 const QString Uid = QStringLiteral("5a00000000000000000000be");
 
 // No server here: nothing is downloaded, a missing sound is no wait.
@@ -179,6 +187,20 @@ public:
                  "pack_floor.krecords k ON (k.ref_id = m.krid AND m.uid = ?) WHERE k.bkid = ? AND k.decoration = 0 "
                  "AND m.nrt <= ? ORDER BY m.level DESC, m.df, m.ts DESC LIMIT ?",
                  {m_uid, DataGenerator::bookId(), vokutils::serverNowSecs(), n}, [&first](sqlite3_stmt* row) {
+                     if (first.isEmpty())
+                         first = SqliteFloor::text(row, 6);
+                 });
+        return first;
+    }
+    // The first n learned items in book order, with their rows: the first
+    // page of a rank's list.
+    QString learnedItems(int n)
+    {
+        QString first;
+        m_db.run("SELECT k.id, k._id, k.ref_id, k.kbiid, k.bkid, k.qtype, k.question, k.answer, k.notes, k.notes1, "
+                 "k.ord, m.id, m.level FROM pack_floor.krecords k JOIN mems m ON (k.ref_id = m.krid AND m.uid = ?) "
+                 "WHERE k.bkid = ? AND k.decoration = 0 AND m.level >= 0 AND m.level <= 15 ORDER BY k.ord LIMIT ?",
+                 {m_uid, DataGenerator::bookId(), n}, [&first](sqlite3_stmt* row) {
                      if (first.isEmpty())
                          first = SqliteFloor::text(row, 6);
                  });
@@ -439,6 +461,56 @@ int main(int argc, char** argv)
         figures << Figure{"study options open (after saved pages)", bench.openOptions(), 100, optionsFloor};
         stalls = StallProbe::take();
         StudyOptionSheet::destroyInstance();
+    }
+
+    // Auto-play of a rank's learned items, from the rank's item list (the
+    // ids it holds handed over) and from the study options: from the start
+    // to its first item read; the rest of the rank is read while it plays
+    // and is waited for after the figure.
+    const double playFloor = bestOf([&] { plain.learnedItems(100); });
+    {
+        StallProbe::take();
+        VokPlayController* player = VokPlayController::instance();
+        const QString book = DataGenerator::bookId();
+        // The list as just opened: its first page read.
+        std::unique_ptr<VokKrecordModel> list;
+        auto openList = [&] {
+            list.reset(new VokKrecordModel);
+            list->setSource(book, Kbase, LearnedItems, 0);
+        };
+        auto firstItem = [&](const std::function<void()>& start) {
+            QVector<double> times;
+            for (int i = 0; i < 5; ++i) {
+                openList();
+                player->changePending(1);
+                QElapsedTimer timer;
+                timer.start();
+                start();
+                const bool read = !player->krecordAt(0, true).isEmpty();
+                times << (read ? msSince(timer) : -1);
+                player->waitForIds(INT_MAX);
+                player->changePending(-1);
+            }
+            return median(times);
+        };
+        StallProbe::setSection("play from a rank's list");
+        figures << Figure{"first item: play from a rank's list", firstItem([&] {
+                              const QVector<int> ids = list->idsRead();
+                              player->setItems(ids, list->allIdsRead());
+                              player->setTotal(MemCount);
+                              player->setSource(VokPlayController::AllItemsMode, book, Kbase, LearnedItems);
+                          }),
+                          100, playFloor};
+        StallProbe::setSection("play from the study options");
+        figures << Figure{"first item: play learned items (options)", firstItem([&] {
+                              player->setItems(QVector<int>());
+                              player->setTotal(ItemCount);
+                              player->setSource(StudyOptionSheet::PlayLearned, book, Kbase, LearnedItems);
+                          }),
+                          100, playFloor};
+        list.reset();
+        const QVector<StallProbe::Stall> playStalls = StallProbe::take();
+        stalls += playStalls;
     }
 
     std::printf("%d items, %d mems\n", ItemCount, MemCount);

@@ -1,10 +1,11 @@
 // Times the item list's first page on a generated book (100,000 items by
 // default, --items N, a mem for every second item): from the list page's
 // setSource() to the first 100 rows in the model, for the whole book, one
-// rank of the book and a whole kbase, each beside its floor (the plain
-// SQLite statement, C interface, that reads the same 100 rows with their
-// mems), and prints the query plans of the statements the lists run. Run it
-// from the build's program folder:
+// rank of the book and a whole kbase (also as the first list after a
+// start, when nothing of an earlier list is known), each beside its floor
+// (the plain SQLite statement, C interface, that reads the same 100 rows
+// with their mems), and prints the query plans of the statements the lists
+// run. Run it from the build's program folder:
 //   cmake --build <build> --target vokbench_library && <build>/bin/vokbench_library [--items N]
 //
 // Then the book list: 1,000 books of one kbase loaded into the library's
@@ -160,9 +161,13 @@ int main(int argc, char** argv)
 
     int check = 0;
     QVector<Timing> timings;
+    // afterStart: each list is the first since the program started (the
+    // store keeps nothing of an earlier list).
     auto firstPage = [&](const QString& name, const QString& bookId, int rank,
-                         const std::function<int(QStringList*)>& floor) {
+                         const std::function<int(QStringList*)>& floor, bool afterStart = false) {
         {
+            if (afterStart)
+                VokSingleton<VokKrecords>::destroyInstance();
             VokKrecordModel model;
             model.setSource(bookId, Kbase, rank, 0);
             QStringList store;
@@ -175,7 +180,9 @@ int main(int argc, char** argv)
         }
         timings << measure(
             name, 15, 3,
-            [&, bookId, rank](int) {
+            [&, bookId, rank, afterStart](int) {
+                if (afterStart)
+                    VokSingleton<VokKrecords>::destroyInstance();
                 VokKrecordModel model;
                 model.setSource(bookId, Kbase, rank, 0);
                 check += model.rowCount();
@@ -196,6 +203,12 @@ int main(int argc, char** argv)
     firstPage("first page: one rank of the book", book, OneRank, [&](QStringList* out) {
         return plain.run(rankSql, {Uid, book}, ids(out));
     });
+    firstPage(
+        "first page: whole kbase, learned, after a start", QString(), AnyLearned,
+        [&](QStringList* out) {
+            return plain.run(kbaseSql, {Uid, Kbase}, ids(out));
+        },
+        true);
     firstPage("first page: whole kbase, learned", QString(), AnyLearned, [&](QStringList* out) {
         return plain.run(kbaseSql, {Uid, Kbase}, ids(out));
     });

@@ -997,6 +997,11 @@ QString VokKrecords::kbaseMemsStatement(const QString& alias, const QStringList&
     return VokKrecordsSelection::kbaseMemsStatement(alias, columns, level, started);
 }
 
+QString VokKrecords::pageBooksStatement(const QString& level, bool started)
+{
+    return VokKrecordsSelection::pageBooksStatement(level, started);
+}
+
 int VokKrecords::getKrecordsOfReview(const QString& bkid, int kbiid, QVector<VokKrecord>& items, int& found,
                                      const VokSqlCondition& condition, int offset, int limit)
 {

@@ -158,9 +158,10 @@ public:
     int krecordsOfMems(const QVector<VokMemRecord>& mems, int kbiid, QVector<VokKrecord>& items,
                        QVector<VokKrecord> read = {});
     // VokMem::memIdsPage() with the mems, for a kbase list's page: where the
-    // pack that held the kbase's last page read can be attached, each mem's
-    // item comes in the same statement. items[i] is the item of mems[i], or
-    // empty where it is to be looked for with krecordsOfMems().
+    // pack that held the kbase's last page read (or, with none known, the
+    // pack of the page's first mem) can be attached, each mem's item comes
+    // in the same statement. items[i] is the item of mems[i], or empty where
+    // it is to be looked for with krecordsOfMems().
     int kbaseMemsPage(const QString& uid, int kbiid, int selector, VokListCursor& cursor, int limit, QVector<int>& ids,
                       QVector<VokMemRecord>& mems, QVector<VokKrecord>& items);
     // The statement kbaseMemsPage() runs for the pack attached as alias
@@ -168,6 +169,10 @@ public:
     // mem's ts and rowid (the cursor); "?" as in VokMem::memIdsStatement().
     static QString kbaseMemsStatement(const QString& alias, const QStringList& columns, const QString& level,
                                       bool started);
+    // The statement that reads the books of the mems of a kbase's page
+    // (the same walk as VokMem::memIdsStatement(), the same "?"): each
+    // mem's bkid and bkid1, newest answer first.
+    static QString pageBooksStatement(const QString& level, bool started);
     VokKrecord randomKr();
     int krecordsByOrd(const QString& bkid, int ord, bool backward, int count, QVector<VokKrecord>& records,
                       bool plainOnly);

@@ -656,7 +656,14 @@ int VokKrecordsSelection::kbaseMemsPage(const QString& uid, int kbiid, int selec
         return 0;
     // The pack of the kbase's last page is most likely to hold this one:
     // its items are read with their mems, one statement for the page.
-    const QString book = m_krecords.kbasePageBook(kbiid);
+    QString book = m_krecords.kbasePageBook(kbiid);
+    if (book.isEmpty()) {
+        // No page read since the start (or none found its items): the book
+        // of the page's first mem names the pack.
+        book = pageLeadBook(uid, kbiid, selector, cursor);
+        if (!book.isEmpty())
+            m_krecords.keepKbasePageBook(kbiid, book);
+    }
     if (!book.isEmpty()) {
         VokAttachedBookPack pack(&m_krecords, book);
         if (pack.isAttached()) {
@@ -668,6 +675,39 @@ int VokKrecordsSelection::kbaseMemsPage(const QString& uid, int kbiid, int selec
     const int read = VokMem::instance()->memIdsPage(uid, kbiid, selector, cursor, limit, ids, &mems);
     items.resize(mems.size());
     return read;
+}
+
+QString VokKrecordsSelection::pageBooksStatement(const QString& level, bool started)
+{
+    return QStringLiteral("select Mem.bkid, Mem.bkid1 from mems as Mem %1").arg(VokMem::memIdsWalk(level, started));
+}
+
+QString VokKrecordsSelection::pageLeadBook(const QString& uid, int kbiid, int selector, const VokListCursor& cursor)
+{
+    // The book of the page's first mem (the newest answer), read by the
+    // same walk of the user's mems index as the page itself: one index
+    // entry and one row. Counting the books of every mem of the page costs
+    // about what the joined read then saves.
+    QSqlDatabase db = VokDatabase::instance()->connection();
+    const QString sql = pageBooksStatement(VokMem::levelCondition(kbiid, selector), cursor.started);
+    QSqlQuery* query = VokStatementCache::query(db, sql);
+    QVariantList values{uid, kbiid};
+    if (cursor.started)
+        values << cursor.key << cursor.row;
+    values << 1;
+    if (!query || !bindAndExec(*query, values)) {
+        qWarning() << "VokKrecords::kbaseMemsPage:" << sql << "," << (query ? query->lastError() : db.lastError());
+        return QString();
+    }
+    QString book;
+    if (query->next()) {
+        // The book the item was learned in, as readOwnItems() looks in it.
+        book = query->value(1).toString();
+        if (book.isEmpty())
+            book = query->value(0).toString();
+    }
+    query->finish();
+    return !book.isEmpty() && m_krecords.placePackId(book) != 0 ? book : QString();
 }
 
 int VokKrecordsSelection::readMemsWithItems(VokAttachedBookPack& pack, const QString& uid, int kbiid, int selector,

@@ -69,6 +69,8 @@ public:
                       QVector<VokMemRecord>& mems, QVector<VokKrecord>& items);
     static QString kbaseMemsStatement(const QString& alias, const QStringList& columns, const QString& level,
                                       bool started);
+    // See VokKrecords::pageBooksStatement().
+    static QString pageBooksStatement(const QString& level, bool started);
 
 private:
     // indexedOrder: orderText is one of the orders a mems index gives.
@@ -104,6 +106,9 @@ private:
     QHash<QString, VokKrecord> readOwnItems(const QVector<VokMemRecord>& mems, int kbiid,
                                             const QVector<VokKrecord>& read);
     static QString ownItemKey(const VokMemRecord& mem);
+    // The book of the first mem of the kbase's page past the cursor, when
+    // its pack is here; else empty.
+    QString pageLeadBook(const QString& uid, int kbiid, int selector, const VokListCursor& cursor);
     // kbaseMemsPage() through the attached pack; -1 when its statement
     // cannot run.
     int readMemsWithItems(VokAttachedBookPack& pack, const QString& uid, int kbiid, int selector, VokListCursor& cursor,

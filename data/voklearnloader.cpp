@@ -10,6 +10,7 @@
 #include "vokbooks.h"
 #include "vokkrecords.h"
 #include "voklistcursor.h"
+#include "vokmem.h"
 #include "vokworkerregistry.h"
 
 class VokLearnLoader::Thread : public QThread
@@ -52,7 +53,7 @@ VokLearnLoader::~VokLearnLoader()
 }
 
 int VokLearnLoader::requestIds(const QString& bkid, int kbiid, int order, int selector, int firstPage,
-                               const std::function<void(QVector<int>&)>& arrange)
+                               const std::function<void(QVector<int>&)>& arrange, const void* asker)
 {
     Request request;
     request.kind = Request::Ids;
@@ -62,6 +63,7 @@ int VokLearnLoader::requestIds(const QString& bkid, int kbiid, int order, int se
     request.selector = selector;
     request.firstPage = firstPage;
     request.arrange = arrange;
+    request.asker = asker;
     return enqueue(request);
 }
 
@@ -104,16 +106,17 @@ int VokLearnLoader::enqueue(Request request)
             return 0;
         request.number = ++m_lastNumber;
         if (request.kind == Request::Ids) {
-            // Older requests for ids still waiting are moot: answered empty.
+            // Older requests for ids of the same asker still waiting are
+            // moot: answered empty.
             for (auto it = m_requests[lane].begin(); it != m_requests[lane].end();) {
-                if (it->kind == Request::Ids) {
+                if (it->kind == Request::Ids && it->asker == request.asker) {
                     emit idsRead(it->number, QVector<int>(), true);
                     it = m_requests[lane].erase(it);
                 } else {
                     ++it;
                 }
             }
-            m_lastIdsNumber = request.number;
+            m_lastIdsNumbers.insert(request.asker, request.number);
         }
         m_requests[lane] << request;
         start = !m_threads[lane]->isRunning();
@@ -166,7 +169,7 @@ void VokLearnLoader::serveWaitingDuePages()
 bool VokLearnLoader::isSuperseded(const Request& request) const
 {
     QMutexLocker lock(&m_mutex);
-    return m_stopping || m_lastIdsNumber != request.number;
+    return m_stopping || m_lastIdsNumbers.value(request.asker) != request.number;
 }
 
 void VokLearnLoader::serveLane(int lane)
@@ -222,8 +225,32 @@ void VokLearnLoader::serve(const Request& request)
     }
 }
 
+void VokLearnLoader::readKbaseIds(const Request& request)
+{
+    // The first page is one short walk of the user's mems index.
+    VokListCursor cursor;
+    QVector<int> ids;
+    bool firstPage = request.firstPage > 0;
+    while (!cursor.done && !isSuperseded(request)) {
+        const int limit = firstPage ? request.firstPage : IdsPerRead;
+        if (VokMem::instance()->memIdsPage(request.uid, request.kbiid, request.selector, cursor, limit, ids) <= 0)
+            break;
+        if (firstPage && !cursor.done) {
+            emit idsRead(request.number, ids, false);
+            emit answered();
+        }
+        firstPage = false;
+        serveWaitingDuePages();
+    }
+    emit idsRead(request.number, isSuperseded(request) ? QVector<int>() : ids, true);
+}
+
 void VokLearnLoader::readIds(const Request& request)
 {
+    if (request.bkid.isEmpty()) {
+        readKbaseIds(request);
+        return;
+    }
     VokKrecords* krecords = VokKrecords::instance();
     QVector<int> first;
     // In book order the first page is one short walk of the book's index.

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include <QHash>
 #include <QList>
 #include <QMutex>
 #include <QObject>
@@ -16,12 +17,12 @@
 
 // Reads what a study of a large book needs away from the GUI thread: the new
 // and due counts the study options show, a book's item count, and the ids a
-// study of new items walks through (the first page of them first, so that
-// the first card can show while the rest are read).
+// study of new items or an auto-play walks through (the first page of them
+// first, so that the first card can show while the rest are read).
 //
 // Two threads serve the requests: one the ids (what a learner waits on), one
 // the counts, each in the order they came; a request for ids makes any older
-// one moot, which then ends at its next page of ids. They open their own
+// one of the same asker moot, which then ends at its next page of ids. They open their own
 // connections and read through VokKrecords, which keeps the counts per user
 // and book as it does for any caller. Answers are signals, queued to
 // the asker's thread; each names the user it was read for, and a request
@@ -42,8 +43,12 @@ public:
     // the answers carry.
     // arrange, when given, puts the whole list in its order on the loader's
     // thread before it is answered (it may read rows of its own).
+    // bkid empty: the user's mem ids of the kbase in the order its item list
+    // shows them (newest answer first), whatever the order.
+    // A request makes moot only the older ones of the same asker: the play
+    // page and a learn session do not cut each other's lists short.
     int requestIds(const QString& bkid, int kbiid, int order, int selector, int firstPage,
-                   const std::function<void(QVector<int>&)>& arrange = nullptr);
+                   const std::function<void(QVector<int>&)>& arrange = nullptr, const void* asker = nullptr);
     // A page of the book's due items (VokKrecords::getKrecordsOfReview()
     // with the condition, from offset 0); on the ids' thread. Returns the
     // request's number, which the answer carries.
@@ -87,6 +92,7 @@ private:
         int firstPage = 0;
         std::function<void(QVector<int>&)> arrange;
         VokSqlCondition condition;
+        const void* asker = nullptr;
     };
     class Thread;
 
@@ -96,6 +102,7 @@ private:
     int enqueue(Request request);
     void serve(const Request& request);
     void readIds(const Request& request);
+    void readKbaseIds(const Request& request);
 
     // The lane of a kind of request: 0 ids, 1 counts.
     static int laneOf(const Request& request)
@@ -112,7 +119,8 @@ private:
     mutable QMutex m_mutex;
     QWaitCondition m_wake;
     QList<Request> m_requests[2];
-    int m_lastIdsNumber = 0;
+    // The newest request for ids of each asker.
+    QHash<const void*, int> m_lastIdsNumbers;
     int m_lastNumber = 0;
     bool m_stopping = false;
     bool m_registered = false;

@@ -8,9 +8,9 @@
 struct sqlite3;
 
 // Keeps a long statement on one connection stoppable: while the watch
-// lives, SQLite asks it every few virtual-machine steps whether to go on, and the
-// statement on the connection is interrupted once the stop flag is raised
-// or the deadline has passed. An interrupted statement fails; the rows it
+// lives, SQLite asks it every StepsPerCheck (16) virtual-machine steps
+// whether to go on, and the statement on the connection is interrupted once
+// the stop flag is raised or the deadline has passed. An interrupted statement fails; the rows it
 // stepped through before stay read. The watch belongs to the thread that
 // owns the connection; the flag may be raised from any thread.
 class VokQueryWatch

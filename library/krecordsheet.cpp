@@ -43,7 +43,12 @@ void KrecordSheet::onRankChanged()
 
 QVector<int> KrecordSheet::rankIds() const
 {
-    return m_view->model() ? m_view->model()->idList() : QVector<int>();
+    return m_view->model() ? m_view->model()->idsRead() : QVector<int>();
+}
+
+bool KrecordSheet::rankIdsComplete() const
+{
+    return !m_view->model() || m_view->model()->allIdsRead();
 }
 
 void KrecordSheet::closeSheet()

@@ -20,9 +20,11 @@ public:
     explicit KrecordSheet(QWidget* parent = nullptr);
 
     VokKrecordView* view() const { return m_view; }
-    // The ids of the listed rank (empty before the first list): auto-play
-    // starts from them.
+    // The ids of the listed rank read so far (empty before the first list),
+    // without reading more: auto-play starts from them and reads the rest
+    // (rankIdsComplete() false) in the background.
     QVector<int> rankIds() const;
+    bool rankIdsComplete() const;
 
 signals:
     void enterKrecordItem(const QString& bookId, int kbiid, int rank, const QModelIndex& index);

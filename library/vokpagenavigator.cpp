@@ -652,12 +652,12 @@ KrecordSheet* VokPageNavigator::krecordSheet()
     connect(m_krecordSheet, &KrecordSheet::learn, &m_window, &MainWindow::onLearn);
     connect(m_krecordSheet, &KrecordSheet::markFinished, &m_window, &MainWindow::refreshLearnInfo);
     connect(m_krecordSheet, &KrecordSheet::learnRank, &m_window, &MainWindow::onLearnRank);
-    // The list's own ids: read anew, a rank's items would come in the
-    // order the database walks them (newest answer first), not the list's.
+    // The ids the list holds, in its order; the rest of a long rank is read
+    // behind them in the background.
     KrecordSheet* sheet = m_krecordSheet;
     connect(sheet, &KrecordSheet::play, &m_window,
             [this, sheet](const QString& bookId, int kbiid, int level, int count) {
-                onPlayList(bookId, kbiid, level, count, sheet->rankIds());
+                onPlayList(bookId, kbiid, level, count, sheet->rankIds(), sheet->rankIdsComplete());
             });
     connect(m_krecordSheet, &KrecordSheet::commentsRequested, &m_window, &KrecordCommentDialog::openFor);
     return m_krecordSheet;
@@ -1081,15 +1081,17 @@ void VokPageNavigator::onPlayOption()
 
 void VokPageNavigator::onPlay(const QString& bookId, int kbiid, int level, int count)
 {
-    play(bookId, kbiid, level, count, QVector<int>());
+    play(bookId, kbiid, level, count, QVector<int>(), true);
 }
 
-void VokPageNavigator::onPlayList(const QString& bookId, int kbiid, int level, int count, const QVector<int>& ids)
+void VokPageNavigator::onPlayList(const QString& bookId, int kbiid, int level, int count, const QVector<int>& ids,
+                                  bool complete)
 {
-    play(bookId, kbiid, level, qMax(count, int(ids.size())), ids);
+    play(bookId, kbiid, level, qMax(count, int(ids.size())), ids, complete);
 }
 
-void VokPageNavigator::play(const QString& bookId, int kbiid, int level, int count, const QVector<int>& ids)
+void VokPageNavigator::play(const QString& bookId, int kbiid, int level, int count, const QVector<int>& ids,
+                            bool complete)
 {
     // Play speaks: a book without its pack is offered with its voice data.
     if (!bookId.isEmpty() && !checkBookPack(bookId, 1))
@@ -1101,7 +1103,7 @@ void VokPageNavigator::play(const QString& bookId, int kbiid, int level, int cou
         StudyOptionSheet::instance()->setup(bookId, kbiid, level, count, true);
         return;
     }
-    sheet->startPlay(modes.first(), bookId, kbiid, level, count, ids, 0);
+    sheet->startPlay(modes.first(), bookId, kbiid, level, count, ids, 0, complete);
     showSheet(sheet);
 }
 

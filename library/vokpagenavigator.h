@@ -149,11 +149,13 @@ public:
     void onPlay(int index);
     void onStudyPlay(int index);
     // Play of the item list page: its items in the order the list shows
-    // them (its ids), never fewer than count.
-    void onPlayList(const QString& bookId, int kbiid, int level, int count, const QVector<int>& ids);
+    // them, the ids it read so far first; complete false: the rest of the
+    // list is read behind them.
+    void onPlayList(const QString& bookId, int kbiid, int level, int count, const QVector<int>& ids,
+                    bool complete = true);
 
 private:
-    void play(const QString& bookId, int kbiid, int level, int count, const QVector<int>& ids);
+    void play(const QString& bookId, int kbiid, int level, int count, const QVector<int>& ids, bool complete);
     MainWindow& m_window;
     QPointer<LearnSheet> m_learnSheet;
     QPointer<DictSheet> m_dictSheet;

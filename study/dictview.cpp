@@ -380,6 +380,9 @@ void DictView::showResults(const QString& text, const QVector<VokKrecord>& resul
 {
     DictDelegate::setHistoryMode(false);
     m_model->setKrecords(results);
+    // "empty result!" answered an earlier look-up, not these matches.
+    if (!results.isEmpty())
+        m_emptyLabel->hide();
     if (!results.isEmpty() && results.first().question.compare(text, Qt::CaseInsensitive) == 0)
         m_exactId = results.first()._id;
 }

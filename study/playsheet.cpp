@@ -1,5 +1,7 @@
 #include "playsheet.h"
 
+#include <climits>
+
 #include <QChildEvent>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -101,6 +103,11 @@ PlaySheet::PlaySheet(QWidget* parent)
     }
     connect(Downloader::instance(), &Downloader::downLoadError, this, &PlaySheet::onVoiceMissing);
     connect(m_container, &WebViewContainer::signalScheme, this, &PlaySheet::onSchemeChanged);
+    // The rest of a long list comes while the first items play.
+    connect(m_controller, &VokPlayController::idsChanged, this, [this] {
+        updateProgress();
+        updateButtons();
+    });
     connect(StudyOptionSheet::instance(), &StudyOptionSheet::play, this,
             static_cast<void (PlaySheet::*)(int, const QString&, int, int, int)>(&PlaySheet::start));
     connect(TovSkinItemModel::instance(), &TovSkinItemModel::skinChanged, this, &PlaySheet::updatePlayIcon);
@@ -290,10 +297,10 @@ void PlaySheet::start(int mode, const QString& bookId, int kbiid, int level, int
 }
 
 void PlaySheet::startPlay(int mode, const QString& bookId, int kbiid, int level, int total, const QVector<int>& ids,
-                          int startPosition)
+                          int startPosition, bool idsComplete)
 {
     setActive(true);
-    m_controller->setItems(ids);
+    m_controller->setItems(ids, idsComplete);
     m_controller->setTotal(total);
     m_controller->setSource(mode, bookId, kbiid, level);
     show();
@@ -390,6 +397,8 @@ void PlaySheet::goTo(int position, bool throttled)
     }
     if (position < 0 || position == m_current)
         return;
+    // Past the ids read so far, the list may go on.
+    m_controller->waitForIds(position + 1);
     if (position < m_controller->count()) {
         m_current = position;
         m_tipLabel->hide();
@@ -465,7 +474,7 @@ void PlaySheet::onToPreItem()
 {
     m_voiceState = VoiceToSpeak;
     if (m_current == 0)
-        goTo(m_controller->count() - 1, true);
+        goToLast();
     else
         goTo(m_current - 1, false);
 }
@@ -479,6 +488,12 @@ void PlaySheet::onToFirstItem()
 void PlaySheet::onToLastItem()
 {
     m_voiceState = VoiceToSpeak;
+    goToLast();
+}
+
+void PlaySheet::goToLast()
+{
+    m_controller->waitForIds(INT_MAX);
     goTo(m_controller->count() - 1, true);
 }
 

@@ -58,8 +58,10 @@ public:
 
     // Plays what the controller is set to: no ids means the positions of
     // the source; play starts at startPosition.
+    // idsComplete false: the list holds more ids than these, read while
+    // the first ones play.
     void startPlay(int mode, const QString& bookId, int kbiid, int level, int total, const QVector<int>& ids,
-                   int startPosition);
+                   int startPosition, bool idsComplete = true);
     void closeSheet() override;
 
     // The settings of the current user.
@@ -151,6 +153,8 @@ private:
     void setActive(bool active);
     void loadSettings();
     void goTo(int position, bool throttled);
+    // The list's last item, once its ids are all read.
+    void goToLast();
     void showItem(const VokKrecord& item);
     // Stops the waits that belong to the item on screen.
     void stopItemTimers();

@@ -1,11 +1,16 @@
 #include "vokplaycontroller.h"
 
 #include <algorithm>
+#include <climits>
+
+#include <QSet>
+#include <QThread>
 
 #include "downloader.h"
 #include "speaker.h"
 #include "vokbooks.h"
 #include "vokkrecords.h"
+#include "voklearnloader.h"
 #include "vokrandom.h"
 #include "voksqlcondition.h"
 #include "vokusers.h"
@@ -18,12 +23,23 @@ bool dueOnly(int mode)
 }
 // The study option whose ids are narrowed to the kbase.
 constexpr int ByKbaseMode = 5;
+// The ids a play waits for before its first item; the rest come while it
+// plays.
+constexpr int FirstPage = 100;
+// The longest wait for ids, after which the page goes on with those known.
+constexpr int IdsWaitMs = 60000;
 } // namespace
 
 void VokPlayController::setItems(const QVector<int>& ids)
 {
+    setItems(ids, true);
+}
+
+void VokPlayController::setItems(const QVector<int>& ids, bool complete)
+{
     m_ids = ids;
     m_total = ids.size();
+    m_idsComplete = complete;
 }
 
 void VokPlayController::setTotal(int total)
@@ -53,8 +69,13 @@ void VokPlayController::setSource(int mode, const QString& bookId, int kbiid, in
 
 void VokPlayController::buildKeys()
 {
+    // An answer still on its way belongs to the source before.
+    m_idsRequest = 0;
+    m_kept.clear();
     const bool callerKeys = m_mode == AllItemsMode && m_level == NoLevel && !m_bookId.isEmpty();
-    if (!callerKeys && m_ids.isEmpty()) {
+    if (!callerKeys && (m_ids.isEmpty() || !m_idsComplete) && readsIdsInBackground()) {
+        requestIds();
+    } else if (!callerKeys && m_ids.isEmpty()) {
         // Records read for an earlier source keep their place at the front.
         QVector<int> kept;
         for (const VokKrecord& row : qAsConst(m_cache))
@@ -70,9 +91,101 @@ void VokPlayController::buildKeys()
         }
         m_total = m_ids.size();
     }
+    m_idsComplete = m_idsComplete || m_idsRequest == 0;
     for (int i = 0; i < m_given.size(); ++i)
         m_cache.insert(m_ids.isEmpty() ? i : keyOfRow(m_given.at(i)), m_given.at(i));
     m_given.clear();
+}
+
+bool VokPlayController::readsIdsInBackground() const
+{
+    return QThread::currentThread() == thread() && !dueOnly(m_mode) && m_mode != ByKbaseMode;
+}
+
+void VokPlayController::requestIds()
+{
+    const bool none = m_ids.isEmpty();
+    if (none) {
+        // Records read for an earlier source keep their place at the front.
+        for (const VokKrecord& row : qAsConst(m_cache))
+            m_kept << keyOfRow(row);
+    }
+    // Loaded again since the last play, maybe.
+    VokLearnLoader* loader = VokLearnLoader::instance();
+    connect(loader, &VokLearnLoader::idsRead, this, &VokPlayController::onIdsRead, Qt::UniqueConnection);
+    // In the list's order: a book's in book order, a kbase's newest answer
+    // first, each as its item list shows them.
+    m_idsRequest = loader->requestIds(m_bookId, m_kbiid, 0, m_level, none ? FirstPage : 0, nullptr, this);
+    m_idsComplete = m_idsRequest == 0;
+    // Only ids are keys while more are to come.
+    m_total = m_ids.size();
+    // A reversed play starts with the list's last item.
+    if (m_orderMode == ReversedOrder)
+        waitForIds(INT_MAX);
+    else if (none)
+        waitForIds(1);
+}
+
+void VokPlayController::waitForIds(int count)
+{
+    const int request = m_idsRequest;
+    if (m_idsComplete || request == 0 || m_ids.size() >= count)
+        return;
+    // A reset or another source ends the wait too.
+    VokLearnLoader::waitFor(
+        [this, count, request] { return m_idsComplete || m_idsRequest != request || m_ids.size() >= count; },
+        IdsWaitMs);
+}
+
+void VokPlayController::onIdsRead(int request, const QVector<int>& ids, bool complete)
+{
+    if (request == 0 || request != m_idsRequest)
+        return;
+    const int before = m_ids.size();
+    if (before == 0 && !m_kept.isEmpty()) {
+        m_ids = m_kept;
+        m_kept.clear();
+    }
+    takeIds(ids);
+    m_idsComplete = complete;
+    if (complete)
+        m_idsRequest = 0;
+    m_total = m_ids.size();
+    extendOrder(before);
+    emit idsChanged();
+}
+
+void VokPlayController::takeIds(const QVector<int>& ids)
+{
+    // The whole list comes with the ids known at its head, in the same
+    // order: it is taken as it is.
+    if (ids.size() >= m_ids.size() && std::equal(m_ids.cbegin(), m_ids.cend(), ids.cbegin())) {
+        m_ids = ids;
+        return;
+    }
+    // Else (the list changed meanwhile, an id left it) the known ids keep
+    // their places and the rest follow, each once.
+    const QSet<int> known(m_ids.cbegin(), m_ids.cend());
+    for (int id : ids) {
+        if (!known.contains(id))
+            m_ids << id;
+    }
+}
+
+void VokPlayController::extendOrder(int from)
+{
+    if (m_orderMode == SourceOrder || from == 0) {
+        applyOrder();
+        return;
+    }
+    // Positions already in play keep their items: the new ids go behind
+    // them, in the play order's way.
+    QVector<int> added = m_ids.mid(from);
+    if (m_orderMode == RandomOrder)
+        VokRandom::shuffle(added);
+    else
+        std::reverse(added.begin(), added.end());
+    m_order += added;
 }
 
 int VokPlayController::keyOfRow(const VokKrecord& row) const
@@ -100,6 +213,9 @@ void VokPlayController::setOrder(int mode)
 {
     if (mode == m_orderMode)
         return;
+    // A reversed play starts with the list's last item.
+    if (mode == ReversedOrder)
+        waitForIds(INT_MAX);
     m_orderMode = mode;
     applyOrder();
 }
@@ -124,6 +240,9 @@ void VokPlayController::reset()
     m_cache.clear();
     m_given.clear();
     m_ids.clear();
+    m_idsComplete = true;
+    m_idsRequest = 0;
+    m_kept.clear();
     m_order.clear();
     m_hasLink = false;
     m_orderMode = SourceOrder;

@@ -15,7 +15,10 @@
 // the positions themselves when there are no ids), a play order over them
 // (source order, shuffled or reversed), and a cache of the records read so
 // far, filled one position at a time as the pages ask, the next one and its
-// sound fetched ahead.
+// sound fetched ahead. The ids of a list the study options choose (or the
+// rest of those a list hands over) are read by the learn loader in the
+// list's order; a play starts with the first page of them and the rest
+// follow while it plays.
 //
 // Pages count as users: the last one to leave (changePending(-1)) empties
 // the controller.
@@ -32,6 +35,9 @@ public:
     static constexpr int NoLevel = -100;
 
     void setItems(const QVector<int>& ids) override;
+    // The ids a list holds so far; complete false: the list holds more, in
+    // the same order, which are read in the background behind them.
+    void setItems(const QVector<int>& ids, bool complete);
     void setTotal(int total) override;
     void setKrecords(const QVector<VokKrecord>& rows) override;
     void setSource(int mode, const QString& bookId, int kbiid, int level) override;
@@ -39,6 +45,11 @@ public:
     VokKrecord krecordAt(int position, bool useOrder) override;
     void removeAt(int position) override;
     int count() const override { return m_total; }
+
+    // Waits, serving events, until count ids are known or all of them are
+    // (or the wait gave up); at once when they are there.
+    void waitForIds(int count);
+    bool idsComplete() const { return m_idsComplete; }
 
     void setOrder(int mode);
     int orderMode() const { return m_orderMode; }
@@ -63,11 +74,24 @@ public:
     int keyOf(int position, bool useOrder) const;
     bool isCached(int position, bool useOrder) const;
 
+signals:
+    // More ids came: the count grew; positions already in play keep their
+    // items.
+    void idsChanged();
+
 private:
     VokPlayController() = default;
     void reset();
     void buildKeys();
+    // Whether the ids are read by the loader: on the controller's own
+    // thread, for the study options it lists.
+    bool readsIdsInBackground() const;
+    void requestIds();
+    void onIdsRead(int request, const QVector<int>& ids, bool complete);
+    void takeIds(const QVector<int>& ids);
     void applyOrder();
+    // Puts the ids from position from on behind the play order.
+    void extendOrder(int from);
     int keyOfRow(const VokKrecord& row) const;
     void load(int position, bool useOrder);
     void dropKey(int key);
@@ -82,6 +106,12 @@ private:
     int m_current = -1;
     int m_total = 0;
     QVector<int> m_ids;
+    bool m_idsComplete = true;
+    // The loader's request whose answers are taken; 0 when none is.
+    int m_idsRequest = 0;
+    // Keys of records read for an earlier source, put in front of the ids
+    // when they come.
+    QVector<int> m_kept;
     QMap<int, VokKrecord> m_cache;
     QVector<VokKrecord> m_given;
     QVector<int> m_order;

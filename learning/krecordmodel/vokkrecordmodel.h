@@ -94,6 +94,9 @@ public:
     // The ids of the whole list (a rank of a book, or a kbase), read to
     // its end on the first call; empty for a whole book, read by offsets.
     const QVector<int>& idList();
+    // The ids read so far, without reading more, and whether they are all.
+    const QVector<int>& idsRead() const { return m_ids; }
+    bool allIdsRead() const { return m_idCursor.done; }
     // Whether the list (read again or not) still holds the item of a row.
     bool holds(const VokKrecord& row);
     const QVector<VokKrecord>& rows() const { return m_rows; }

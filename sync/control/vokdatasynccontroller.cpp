@@ -156,7 +156,7 @@ bool VokDataSyncController::startQueued(int type, bool needsLogin)
             return true;
         head = m_queue.first();
         m_currentType = head;
-        m_waitingType = 0;
+        setWaitingType(0);
     }
     if (needsLogin && AppPref::instance()->isOnlineMode() && loginState() != VokSessionController::LoggedIn
         && !isPackType(head))
@@ -202,6 +202,13 @@ void VokDataSyncController::onSyncDataRecv(int type)
     wakeup();
 }
 
+void VokDataSyncController::setWaitingType(int type)
+{
+    // A reply that came for an earlier step is not this step's.
+    m_waitingType = type;
+    m_replyArrived = false;
+}
+
 void VokDataSyncController::requestStop()
 {
     {
@@ -218,7 +225,7 @@ void VokDataSyncController::run()
     {
         QMutexLocker lock(&m_mutex);
         // A new thread steps its head, whatever an earlier one left waiting.
-        m_waitingType = 0;
+        setWaitingType(0);
     }
     for (;;) {
         VokDataSyncBase* current = nullptr;
@@ -232,8 +239,7 @@ void VokDataSyncController::run()
             if (m_currentType != 0 && (m_waitingType != m_currentType || m_replyArrived)) {
                 current = m_jobs.value(m_currentType);
                 failedBefore = m_failedTypes.removeAll(m_currentType) > 0;
-                m_waitingType = m_currentType;
-                m_replyArrived = false;
+                setWaitingType(m_currentType);
             }
         }
         // A run that failed may have left its job at a reply step: the new
@@ -272,7 +278,7 @@ void VokDataSyncController::stopSync()
         m_queue.clear();
         m_failedTypes.clear();
         m_currentType = 0;
-        m_waitingType = 0;
+        setWaitingType(0);
     }
     m_failureCount = 0;
     m_stopping = false;
@@ -312,7 +318,7 @@ void VokDataSyncController::onThreadFinished()
         queued = !m_queue.isEmpty();
         if (queued && m_currentType == 0) {
             m_currentType = m_queue.first();
-            m_waitingType = 0;
+            setWaitingType(0);
         }
     }
     if (queued)
@@ -485,7 +491,7 @@ void VokDataSyncController::popHead(int type)
             return;
         }
         m_queue.removeFirst();
-        m_waitingType = 0;
+        setWaitingType(0);
         if (!m_queue.isEmpty()) {
             m_currentType = m_queue.first();
             m_woken = true;
@@ -521,9 +527,9 @@ void VokDataSyncController::onLoginSucceed()
             queued = !m_queue.isEmpty();
             if (queued && m_currentType == 0) {
                 m_currentType = m_queue.first();
-                m_waitingType = 0;
+                setWaitingType(0);
             } else if (expired) {
-                m_waitingType = 0;
+                setWaitingType(0);
             }
         }
         startThread();

@@ -166,6 +166,9 @@ private:
     bool waitForThread(int msecs);
     void resetJobs();
     void onThreadFinished();
+    // Under m_mutex: the type that now waits for its reply (0: none, the
+    // head's next step is due), with no reply come for it yet.
+    void setWaitingType(int type);
 
     mutable QMutex m_mutex;
     QWaitCondition m_wake;

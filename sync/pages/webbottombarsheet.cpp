@@ -24,6 +24,8 @@ WebBottomBarSheet::WebBottomBarSheet(QWidget* parent)
     m_bottomBar->setObjectName(QStringLiteral("webBottomBar"));
     m_bottomBar->setAlignment(Qt::AlignCenter);
     m_bottomBar->setWordWrap(true);
+    // The links are the page's last line: keep them off the window's edge.
+    m_bottomBar->setContentsMargins(0, 4, 0, 10);
     const QString link = QStringLiteral("<a href=\"%1\">%2</a>");
     m_bottomBar->setText(QStringList{link.arg(QLatin1String(AboutUsPath), tr("About Us")),
                                      link.arg(QLatin1String(HelpCenterPath), tr("Help Center")),

@@ -718,6 +718,10 @@ void TstTemplates::hotQueriesUseIndexes_data()
         QTest::addRow("mem ids of a kbase at a rank%s", qPrintable(edge))
             << "mems" << QString() << VokMem::memIdsStatement(rankLevels, started) << (QVariantList(kbaseValues) << 100) << true
             << QStringList{"mems_uid_kbiid_ts (uid=? AND kbiid=?"};
+        // The same walk, for the books of the page's mems.
+        QTest::addRow("books of a kbase's page%s", qPrintable(edge))
+            << "mems" << QString() << VokKrecords::pageBooksStatement(rankLevels, started)
+            << (QVariantList(kbaseValues) << 100) << true << QStringList{"mems_uid_kbiid_ts (uid=? AND kbiid=?"};
         // The same walk, each mem probing the pack for its item's last row.
         QTest::addRow("mems of a kbase with their items%s", qPrintable(edge))
             << "mems"

@@ -6,6 +6,8 @@
 #include "vokbooks.h"
 #include "vokkrecords.h"
 #include "voklearnloader.h"
+#include "voklistcursor.h"
+#include "vokmem.h"
 #include "voksingleton.h"
 #include "voktest.h"
 
@@ -104,6 +106,50 @@ private slots:
         } else {
             QCOMPARE(answers.lists.size(), 1);
         }
+    }
+
+    // A kbase's ids are its user's mem ids in the order its list shows
+    // them (newest answer first): the first page first, then the whole.
+    void aKbasesIdsComeInItsListsOrder()
+    {
+        DataFixture fixture;
+        FakeClock clock(QDateTime::fromSecsSinceEpoch(Now, Qt::UTC));
+        bookWithMems(fixture);
+        QVector<int> expected;
+        VokListCursor cursor;
+        VokMem::instance()->memIdsPage(DataFixture::defaultUid(), 1, -102, cursor, 1000, expected);
+        QVERIFY(expected.size() > 50);
+        QVERIFY(expected.first() > expected.last());
+
+        VokLearnLoader* loader = VokLearnLoader::instance();
+        QSignalSpy spy(loader, &VokLearnLoader::idsRead);
+        const int request = loader->requestIds(QString(), 1, 0, -102, 20);
+        QTRY_VERIFY(answersTo(spy, request).complete.contains(true));
+        const IdAnswers answers = answersTo(spy, request);
+        QCOMPARE(answers.lists.size(), 2);
+        QCOMPARE(answers.lists.first(), expected.mid(0, 20));
+        QCOMPARE(answers.lists.last(), expected);
+    }
+
+    // A request makes moot only the older requests of its own asker: two
+    // askers each get their whole list.
+    void askersDoNotCutEachOthersListsShort()
+    {
+        DataFixture fixture;
+        FakeClock clock(QDateTime::fromSecsSinceEpoch(Now, Qt::UTC));
+        bookWithMems(fixture);
+        QVector<int> expected;
+        VokKrecords::instance()->reviewCount(Book, 1, expected, 0, -101, false, false);
+        std::sort(expected.begin(), expected.end());
+        VokLearnLoader* loader = VokLearnLoader::instance();
+        QSignalSpy spy(loader, &VokLearnLoader::idsRead);
+        int other = 0;
+        const int first = loader->requestIds(Book, 1, 0, -101, 10);
+        const int second = loader->requestIds(Book, 1, 0, -101, 10, nullptr, &other);
+        QTRY_VERIFY(answersTo(spy, first).complete.contains(true));
+        QTRY_VERIFY(answersTo(spy, second).complete.contains(true));
+        QCOMPARE(answersTo(spy, first).lists.last(), expected);
+        QCOMPARE(answersTo(spy, second).lists.last(), expected);
     }
 
     // A newer request makes an older one moot: every request is answered,

@@ -608,11 +608,12 @@ private slots:
         QCOMPARE(got, (QStringList{"mA=delta", "mB2=alpha", "mB=alpha", "mG=golf"}));
     }
 
-    // Once a kbase's page has named the pack that held most of it, the
-    // next page reads that pack's items with their mems in one statement:
-    // of an item held twice, the last row, as a read by ids keeps it; the
-    // items of other packs and the one found nowhere are left to
-    // krecordsOfMems(), which then gives the page as before.
+    // A kbase's page reads the items of one pack with their mems in one
+    // statement, from the first page on (the pack of the page's first mem)
+    // and then the pack that held most of the last page: of an item
+    // held twice, the last row, as a read by ids keeps it; the items of
+    // other packs and the one found nowhere are left to krecordsOfMems(),
+    // which then gives the page as each item looked for alone.
     void aKbasePageReadsTheKnownPacksItemsWithItsMems()
     {
         DataFixture fixture;
@@ -662,29 +663,31 @@ private slots:
                 rows << QStringLiteral("%1=%2 %3 %4").arg(item.mem.krid, item.question, item._id, item.bkid);
             return rows;
         };
+        // The first page after a start: nothing was read before, the page's
+        // first mem (mX, found nowhere) names book A of pack 3, whose items
+        // come with their mems; the next page keeps that pack.
         QVector<VokMemRecord> mems;
-        QVector<VokKrecord> items;
-        QCOMPARE(readPage(mems, items), 4);
-        QCOMPARE(items.size(), 4);
-        for (const VokKrecord& item : qAsConst(items))
-            QVERIFY(item.isEmpty());
-        QVector<VokKrecord> first;
-        QCOMPARE(krecords->krecordsOfMems(mems, 1, first, items), 3);
-
-        mems.clear();
-        items.clear();
-        QCOMPARE(readPage(mems, items), 4);
-        QCOMPARE(items.size(), 4);
-        QVERIFY(items.at(0).isEmpty());
-        QVERIFY(items.at(1).isEmpty());
-        QCOMPARE(shown({items.at(2), items.at(3)}), shown({first.at(1), first.at(2)}));
-        QCOMPARE(items.at(2).question, QString("alpha again"));
-        QCOMPARE(items.at(3).mem.krid, QString("mA"));
-        QVector<VokKrecord> again;
-        QCOMPARE(krecords->krecordsOfMems(mems, 1, again, items), 3);
-        QCOMPARE(shown(again), shown(first));
-        QCOMPARE(shown(first).first(), QStringLiteral("mG=golf %1 %2").arg(golf, bookC));
-        QCOMPARE(fetch.krecords, (QStringList{rows[3].item, rows[3].item}));
+        QVector<QVector<VokKrecord>> pages;
+        for (int page = 0; page < 2; ++page) {
+            mems.clear();
+            QVector<VokKrecord> items;
+            QCOMPARE(readPage(mems, items), 4);
+            QCOMPARE(items.size(), 4);
+            QVERIFY(items.at(0).isEmpty());
+            QVERIFY(items.at(1).isEmpty());
+            QCOMPARE(items.at(2).question, QString("alpha again"));
+            QCOMPARE(items.at(3).mem.krid, QString("mA"));
+            QVector<VokKrecord> joined;
+            QCOMPARE(krecords->krecordsOfMems(mems, 1, joined, items), 3);
+            pages << joined;
+        }
+        // The same items as each looked for alone.
+        QVector<VokKrecord> alone;
+        QCOMPARE(krecords->krecordsOfMems(mems, 1, alone), 3);
+        QCOMPARE(shown(alone).first(), QStringLiteral("mG=golf %1 %2").arg(golf, bookC));
+        for (const QVector<VokKrecord>& joined : qAsConst(pages))
+            QCOMPARE(shown(joined), shown(alone));
+        QCOMPARE(fetch.krecords, (QStringList{rows[3].item, rows[3].item, rows[3].item}));
     }
 
     void distractorPool_data()

@@ -292,6 +292,12 @@ private slots:
         shot("login_one_server", page);
         const QString rows = loginRowsFault(page);
         QVERIFY2(rows.isEmpty(), qPrintable(rows));
+        // The site links are the page's last line; their text keeps off the page's lower edge.
+        const auto* links = page->findChild<QLabel*>(QStringLiteral("webBottomBar"));
+        QVERIFY(links && links->isVisible());
+        const int textBottom = links->mapTo(page, links->contentsRect().bottomLeft()).y();
+        QVERIFY2(page->height() - 1 - textBottom >= 6,
+                 qPrintable(QStringLiteral("the links end %1 px above the page's edge").arg(page->height() - 1 - textBottom)));
     }
 
     void loginWithTheCheckCodeRow()

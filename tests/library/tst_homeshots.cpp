@@ -206,6 +206,13 @@ private slots:
         sheet.show();
         VokTest::settleWidgets();
         QCOMPARE(sheet.view()->model()->rowCount(sheet.view()->rootIndex()), 2);
+        // A second grid, made after the first, keeps the cells of the edition's
+        // distribution file: two apps fit side by side in this width.
+        const QModelIndex root = sheet.view()->rootIndex();
+        const QRect first = sheet.view()->visualRect(sheet.view()->model()->index(0, 0, root));
+        const QRect second = sheet.view()->visualRect(sheet.view()->model()->index(1, 0, root));
+        QCOMPARE(second.top(), first.top());
+        QVERIFY(second.left() > first.right());
         QCOMPARE(VokTest::saveShot(&sheet, m_dir, "bookappsheet"), QString());
     }
 

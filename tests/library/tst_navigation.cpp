@@ -359,18 +359,23 @@ private slots:
         QCOMPARE(m_window->learnSheet()->isVisible(), !dialog);
     }
 
-    // Play from the item list plays its items in the order the list shows
-    // them: a rank of a book, whose items the database walks newest answer
-    // first, and a rank of a kbase, which has no item ids of its own.
+    // Play from the item list, or from the study options, plays the items
+    // in the order the list shows them: a rank of a book, whose items the
+    // database walks newest answer first, and a rank of a kbase, which has
+    // no item ids of its own.
     void itemListPlaysInTheListsOrder_data()
     {
         QTest::addColumn<QString>("bookId");
-        QTest::newRow("a book's learned items") << BookA;
-        QTest::newRow("a kbase's learned items") << QString();
+        QTest::addColumn<bool>("fromOptions");
+        QTest::newRow("a book's learned items") << BookA << false;
+        QTest::newRow("a kbase's learned items") << QString() << false;
+        QTest::newRow("the study options: a book's learned items") << BookA << true;
+        QTest::newRow("the study options: a kbase's items") << QString() << true;
     }
     void itemListPlaysInTheListsOrder()
     {
         QFETCH(QString, bookId);
+        QFETCH(bool, fromOptions);
         constexpr int Learned = -102;
         // Learned in book order: the first item has the oldest answer. Mems
         // name the krecord learned, as the learn page writes them.
@@ -394,12 +399,57 @@ private slots:
         for (const VokKrecord& row : sheet->view()->model()->rows())
             listed << row.question;
 
-        emit sheet->play(bookId, 1, Learned, 6);
         VokPlayController* controller = VokPlayController::instance();
+        if (fromOptions) {
+            // The choice the dialog offers: a book's learned items, every
+            // item of a kbase (all of them learned here).
+            m_window->playSheet();
+            if (bookId.isEmpty())
+                emit StudyOptionSheet::instance()->play(StudyOptionSheet::All, bookId, 1, Learned, 6);
+            else
+                emit StudyOptionSheet::instance()->play(StudyOptionSheet::PlayLearned, bookId, 1, Learned, 6);
+            QCOMPARE(controller->bookId(), bookId);
+        } else {
+            emit sheet->play(bookId, 1, Learned, 6);
+        }
+        QTRY_VERIFY(controller->idsComplete());
         QStringList played;
         for (int i = 0; i < controller->count(); ++i)
             played << controller->krecordAt(i, true).question;
         QCOMPARE(played, listed);
+    }
+
+    // Play from a long rank's list starts from the ids the list read for its
+    // first page: the list reads no more of them, the rest of the rank comes
+    // to the play in the background, in the list's order.
+    void playFromALongListReadsTheRestInTheBackground()
+    {
+        const QString longBook = QStringLiteral("5b00000000000000000000a3");
+        constexpr int Items = 260;
+        VokTest::makeLearnBook(*m_fixture, longBook, Items, 1, 4);
+        constexpr int NeverLearned = -101;
+        m_window->onShowKrecord(longBook, 1, NeverLearned, Items);
+        KrecordSheet* sheet = m_window->krecordSheet();
+        QTRY_VERIFY(sheet->view()->model() && sheet->view()->model()->rowCount() > 0);
+        VokKrecordModel* model = sheet->view()->model();
+        QVERIFY(!model->allIdsRead());
+        const int listed = model->idsRead().size();
+        QVERIFY(listed < Items);
+
+        emit sheet->play(longBook, 1, NeverLearned, Items);
+        VokPlayController* controller = VokPlayController::instance();
+        QCOMPARE(controller->bookId(), longBook);
+        QVERIFY(controller->count() >= 1);
+        QCOMPARE(model->idsRead().size(), listed);
+        QTRY_COMPARE(controller->count(), Items);
+        QVERIFY(controller->idsComplete());
+        QStringList expected;
+        QStringList played;
+        for (int i = 0; i < Items; ++i) {
+            expected << QStringLiteral("word%1").arg(i + 1);
+            played << controller->krecordAt(i, true).question;
+        }
+        QCOMPARE(played, expected);
     }
 
     // The simplified edition reviews its one book, the current one, not

@@ -333,6 +333,17 @@ private slots:
         QCOMPARE(card()->krecord.answer, QString("a playing card"));
     }
 
+    void aNewListOfMatchesTakesAwayAnEarlierEmptyResult()
+    {
+        addHistory(DataFixture::defaultUid(), {"zzz"});
+        view()->setHistoryMode(true);
+        choose(0);
+        QTRY_VERIFY(emptyLabel()->isVisible());
+        search("ap");
+        QVERIFY(!listed().isEmpty());
+        QVERIFY(emptyLabel()->isHidden());
+    }
+
     void theHintComesAndGoes()
     {
         view()->clearInput();

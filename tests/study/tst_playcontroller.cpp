@@ -121,6 +121,43 @@ private slots:
         QCOMPARE(controller()->krecordAt(2, true).question, QStringLiteral("word3"));
     }
 
+    // A list handed over in part plays from its ids at once; the rest of
+    // the list comes behind them while the positions in play keep their
+    // items, in every play order. A reversed play starts at the list's end.
+    void theRestOfAListComesBehindThePositionsInPlay_data()
+    {
+        QTest::addColumn<int>("order");
+        QTest::newRow("source order") << int(VokPlayController::SourceOrder);
+        QTest::newRow("random order") << int(VokPlayController::RandomOrder);
+        QTest::newRow("reversed order") << int(VokPlayController::ReversedOrder);
+    }
+    void theRestOfAListComesBehindThePositionsInPlay()
+    {
+        QFETCH(int, order);
+        const QString big = QStringLiteral("5b00000000000000000000f2");
+        VokTest::makeLearnBook(*m_fixture, big, Long, 1, 3);
+        QVector<int> all;
+        for (int id = 1; id <= Long; ++id)
+            all << id;
+        controller()->setOrder(order);
+        controller()->setItems(all.mid(0, 100), false);
+        controller()->setSource(VokPlayController::AllItemsMode, big, 1, -101);
+        QVERIFY(controller()->count() >= 100);
+        const QVector<int> first = controller()->order();
+        QTRY_VERIFY(controller()->idsComplete());
+        QCOMPARE(controller()->count(), Long);
+        QCOMPARE(controller()->ids(), all);
+        const QVector<int> whole = controller()->order();
+        QCOMPARE(whole.mid(0, first.size()), first);
+        QVector<int> sorted = whole;
+        std::sort(sorted.begin(), sorted.end());
+        QCOMPARE(sorted, all);
+        if (order == VokPlayController::SourceOrder)
+            QCOMPARE(whole, all);
+        if (order == VokPlayController::ReversedOrder)
+            QCOMPARE(whole.first(), Long);
+    }
+
     void notebookAlwaysHasLinks_data()
     {
         QTest::addColumn<bool>("notebook");
