@@ -412,14 +412,23 @@ QString TovSkin::loadCssFile(const QString& path, QStringList* includeChain)
         return QString();
 
     const QString baseDir = QFileInfo(path).absolutePath();
-    QTextStream in(&file);
-    in.setCodec("UTF-8");
+    // The file is read whole and its lines are looked at in place: a line by
+    // line read of the style sheets took most of a first start's skin build.
+    QString text = QString::fromUtf8(file.readAll());
+    if (text.startsWith(QChar(QChar::ByteOrderMark)))
+        text.remove(0, 1);
     QString result;
+    result.reserve(text.size() + text.size() / 16);
     QStringList includes;
     bool inHeader = false;
     bool closed = false;
-    while (!in.atEnd()) {
-        const QString line = in.readLine().trimmed();
+    int from = 0;
+    while (from < text.size()) {
+        int end = text.indexOf(QLatin1Char('\n'), from);
+        if (end < 0)
+            end = text.size();
+        const QStringRef line = text.midRef(from, end - from).trimmed();
+        from = end + 1;
         if (line == QLatin1String(HeaderClose)) {
             closed = true;
             break;
@@ -428,23 +437,24 @@ QString TovSkin::loadCssFile(const QString& path, QStringList* includeChain)
             if (line == QLatin1String(HeaderOpen))
                 inHeader = true;
             else
-                result += line + "\r\n";
+                result.append(line).append(QLatin1String("\r\n"));
             continue;
         }
+        const QString headerLine = line.toString();
         QString key;
         QString value;
-        if (parseHeaderLine(line, &key, &value)) {
+        if (parseHeaderLine(headerLine, &key, &value)) {
             m_properties.insert(key, value);
             continue;
         }
-        if (isIncludeLine(line)) {
-            const QString name = line.section(QLatin1Char('"'), 1, 1);
+        if (isIncludeLine(headerLine)) {
+            const QString name = headerLine.section(QLatin1Char('"'), 1, 1);
             if (!name.isEmpty())
                 includes << QFileInfo(baseDir + "/" + name).absoluteFilePath();
         }
     }
-    if (closed)
-        result += in.readAll();
+    if (closed && from < text.size())
+        result.append(text.midRef(from));
 
     if (isMultiImage()) {
         result.remove(QStringLiteral("@x*"));

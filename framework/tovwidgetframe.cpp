@@ -13,8 +13,8 @@
 #include "tovwindowmessage.h"
 #include "vokwidgetutils.h"
 
-TovWidgetFrame::TovWidgetFrame(QWidget* parent, QWidget* content)
-    : QFrame(parent, Qt::FramelessWindowHint)
+TovWidgetFrame::TovWidgetFrame(QWidget* parent, QWidget* content, Qt::WindowFlags flags)
+    : QFrame(parent, flags)
     , m_maskMargins(TovWidget::defaultMaskMargins())
     , m_content(content)
 {

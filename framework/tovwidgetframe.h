@@ -19,7 +19,7 @@ class TovWidgetFrame : public QFrame
     Q_PROPERTY(QString skinMaskImage READ skinMaskImage WRITE setSkinMaskImage)
     Q_PROPERTY(QString skinMaskMargin READ skinMaskMargin WRITE setSkinMaskMargin)
 public:
-    TovWidgetFrame(QWidget* parent, QWidget* content);
+    TovWidgetFrame(QWidget* parent, QWidget* content, Qt::WindowFlags flags = Qt::FramelessWindowHint);
     ~TovWidgetFrame() override;
 
     void setSizingEnabled(bool enabled);

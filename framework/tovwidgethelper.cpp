@@ -74,10 +74,6 @@ TovWidgetHelper::TovWidgetHelper(QWidget* widget, bool withTitleBar, bool withFr
     : m_widget(widget)
     , m_flags(flags)
 {
-    if (withTitleBar) {
-        m_titleBarWidget = new TovTitleBarWidget(widget);
-        m_titleBarWidget->titleBar()->setButtons(flags);
-    }
     const TovSkin* current = TovSkinItemModel::instance()->currentSkin();
     const bool native = current && current->isNative();
     Qt::WindowFlags frameFlags = flags;
@@ -88,13 +84,19 @@ TovWidgetHelper::TovWidgetHelper(QWidget* widget, bool withTitleBar, bool withFr
         frameFlags &= ~Qt::CustomizeWindowHint;
         frameFlags |= Qt::FramelessWindowHint;
     }
+    // The frame is born with its flags and the title bar in the window that
+    // keeps it: under the skin's style sheet every new flag set or parent
+    // restyles the whole tree below it.
     if (withFrame) {
-        m_frame = new TovWidgetFrame(widget->parentWidget(), widget);
-        m_frame->setWindowFlags(frameFlags);
-        if (m_titleBarWidget)
-            m_frame->layout()->setMenuBar(m_titleBarWidget);
-    } else if (m_titleBarWidget) {
+        m_frame = new TovWidgetFrame(widget->parentWidget(), widget, frameFlags);
+    } else if (withTitleBar) {
         widget->setWindowFlags(frameFlags);
+    }
+    if (withTitleBar) {
+        m_titleBarWidget = new TovTitleBarWidget(m_frame ? static_cast<QWidget*>(m_frame) : widget);
+        m_titleBarWidget->titleBar()->setButtons(flags);
+        if (m_frame)
+            m_frame->layout()->setMenuBar(m_titleBarWidget);
     }
     // Only an outer frame leaves its background to the skin's picture; a
     // dialog or a widget paints its own (without it the style sheet's

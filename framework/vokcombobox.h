@@ -9,4 +9,11 @@ class VokComboBox : public QComboBox
     Q_OBJECT
 public:
     explicit VokComboBox(QWidget* parent = nullptr);
+
+    void showPopup() override;
+
+private:
+    void ensureListView();
+
+    bool m_hasListView = false;
 };

@@ -54,10 +54,22 @@ protected:
         if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
             elide();
     }
+    void showEvent(QShowEvent* event) override
+    {
+        QLabel::showEvent(event);
+        elide();
+    }
 
 private:
     void elide()
     {
+        // A hidden title (most pages hide their top bar) is measured when it
+        // shows: measuring it earlier, before the skin gave it its font or
+        // at each of its font changes, only loads and shapes fonts.
+        if (!isVisible()) {
+            setText(m_fullText);
+            return;
+        }
         const QString shown = fontMetrics().elidedText(m_fullText, Qt::ElideRight, contentsRect().width());
         setText(shown);
         setToolTip(shown == m_fullText ? QString() : m_fullText);

@@ -171,7 +171,9 @@ QAction* addToolBarAction(QToolBar* toolBar, const QString& text, const QString&
 
 void repolish(QWidget* widget)
 {
-    if (!widget)
+    // A widget not polished yet reads its properties at its first polish:
+    // polishing it now would only do that work twice.
+    if (!widget || !widget->testAttribute(Qt::WA_WState_Polished))
         return;
     widget->style()->unpolish(widget);
     widget->style()->polish(widget);

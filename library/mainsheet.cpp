@@ -19,6 +19,11 @@ MainSheet::MainSheet(bool autoLogin, QWidget* parent, bool underLogin)
     setTopbarVisible(false);
     setTitle(tr("Home"));
 
+    // The panels under the banner scroll on a small screen or at a large
+    // scale instead of sliding over each other. The scroll area comes first:
+    // the panels are then made where they stay, and Qt neither restyles
+    // them on a move into it nor lays them all out to size it.
+    setCenterScrollable();
     m_frame = new MainFrame(autoLogin, centerParent());
     // Hidden before the page is laid out: the panels' texts are neither
     // measured nor drawn under the login page, which spares loading their
@@ -31,9 +36,6 @@ MainSheet::MainSheet(bool autoLogin, QWidget* parent, bool underLogin)
     addCenterWidget(m_frame);
     // The banner spans the page above the frame.
     insertCenterWidget(m_frame->userBanner());
-    // The panels under the banner scroll on a small screen or at a large
-    // scale instead of sliding over each other.
-    setCenterScrollable();
 
     connect(m_frame, &MainFrame::showBookSheet, this, &MainSheet::showBookSheet);
     connect(m_frame, &MainFrame::learnClicked, this, &MainSheet::learnClicked);

@@ -29,6 +29,7 @@ private slots:
     void buildReadsHeadersIncludesAndVariables();
     void includeLoopEnds();
     void headerLinesOfEveryShape();
+    void linesAreTrimmedWhateverTheirEnds();
     void fontVariablesAreFilledAtApply();
     void missingSizesLeaveFontVariablesAndApplyWorks();
     void cacheIsWrittenAndReadBack();
@@ -253,6 +254,21 @@ void TestSkin::buildReadsHeadersIncludesAndVariables()
     QVERIFY(css.indexOf("QLabel") < css.indexOf("QFrame#extra"));
     QVERIFY(css.indexOf("QFrame#extra") < css.indexOf("QDialog"));
     QVERIFY(css.indexOf("QDialog") < css.indexOf("QPushButton"));
+}
+
+void TestSkin::linesAreTrimmedWhateverTheirEnds()
+{
+    // A byte order mark, Windows line ends, indented lines and no line end
+    // after the last line: the header is read and the lines of a file
+    // without one come each trimmed and ended alike.
+    writeSkin("default", "skin.css",
+              "\xef\xbb\xbf/*<--\r\nname=Marked\r\n#include \"part.css\"\r\n-->*/\r\n  root{}\r\n");
+    writeSkin("default", "part.css", "\xef\xbb\xbf  a {\r\n\tcolor: red;  \n\n}");
+    TovSkin skin(skinRoot() + "/default");
+    QVERIFY(skin.build());
+    QCOMPARE(skin.property("name"), QStringLiteral("Marked"));
+    QVERIFY2(skin.css().contains(QStringLiteral("a {\r\ncolor: red;\r\n\r\n}\r\n")), qPrintable(skin.css()));
+    QVERIFY2(skin.css().contains(QStringLiteral("  root{}\n")), qPrintable(skin.css()));
 }
 
 void TestSkin::includeLoopEnds()

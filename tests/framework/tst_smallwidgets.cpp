@@ -1,6 +1,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMainWindow>
 #include <QMenu>
 #include <QPropertyAnimation>
@@ -10,10 +11,12 @@
 #include <QToolButton>
 
 #include "fwtest.h"
+#include "nofocusdelegate.h"
 #include "tovlineedit.h"
 #include "tovmenubutton.h"
 #include "tovscaleimageframe.h"
 #include "tovtipwidget.h"
+#include "vokcombobox.h"
 #include "vokwidgetutils.h"
 
 namespace {
@@ -38,6 +41,7 @@ private slots:
     void menuIsConnectedOnce();
     void clickThatClosesTheMenuDoesNotReopenIt();
     void clearButtonFollowsTheText();
+    void comboListIsMadeOnFirstOpen();
     void scaleFrameCells_data();
     void scaleFrameCells();
     void centerWidgetOverTheParentFrame();
@@ -123,6 +127,31 @@ void TestSmallWidgets::clearButtonFollowsTheText()
     QVERIFY(edit.lineEdit()->text().isEmpty());
     QVERIFY(edit.clearButton()->isHidden());
     QVERIFY(edit.lineEdit()->hasFocus());
+}
+
+void TestSmallWidgets::comboListIsMadeOnFirstOpen()
+{
+    VokComboBox box;
+    box.addItems({QStringLiteral("One"), QStringLiteral("Two")});
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QVERIFY(!box.findChild<QListView*>());
+    // A style change lets Qt make its own list; the first open puts the
+    // frameless one in its place.
+    box.setStyleSheet(QStringLiteral("QComboBox { padding: 2px; }"));
+    box.showPopup();
+    auto* list = qobject_cast<QListView*>(box.view());
+    QVERIFY(list);
+    QVERIFY(qobject_cast<NoFocusDelegate*>(list->itemDelegate()));
+    QCOMPARE(list->frameStyle(), 0);
+    auto* container = qobject_cast<QFrame*>(list->parentWidget());
+    QVERIFY(container);
+    QCOMPARE(container->frameStyle(), 0);
+    QTRY_VERIFY(container->isVisible());
+    box.hidePopup();
+    box.showPopup();
+    QCOMPARE(box.view(), list);
+    box.hidePopup();
 }
 
 void TestSmallWidgets::scaleFrameCells_data()

@@ -1,4 +1,5 @@
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
 #include <QPixmap>
 #include <QPixmapCache>
@@ -10,6 +11,7 @@
 #include "vokneutralframeworkhost.h"
 #include "vokpainting.h"
 #include "vokskinfilecache.h"
+#include "vokwidgetutils.h"
 
 namespace {
 
@@ -62,6 +64,7 @@ private slots:
     void skinPicturesComeFromTheCurrentSkin();
     void skinChangeEmptiesTheCaches();
     void delegateDrawsNoFocusFrame();
+    void repolishFollowsAProperty();
     void voiceFoldersMoveToTheirNewNames_data();
     void voiceFoldersMoveToTheirNewNames();
 
@@ -244,6 +247,25 @@ void TestWidgetHelpers::voiceFoldersMoveToTheirNewNames()
     QCOMPARE(QFileInfo::exists(newPath), moved || newExists);
     QDir(voices).removeRecursively();
     QDir(oldPath).removeRecursively();
+}
+
+void TestWidgetHelpers::repolishFollowsAProperty()
+{
+    QWidget page;
+    page.setStyleSheet(QStringLiteral("QLabel[marked=\"true\"] { color: #ff0000; }"));
+    auto* label = new QLabel(QStringLiteral("rank"), &page);
+    const QColor plain = label->palette().color(QPalette::WindowText);
+    // Before its first polish the label is left alone: that polish reads
+    // the property.
+    label->setProperty("marked", true);
+    Vok::repolish(label);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QCOMPARE(label->palette().color(QPalette::WindowText), QColor(0xff, 0, 0));
+    // Once polished, a change shows at once.
+    label->setProperty("marked", false);
+    Vok::repolish(label);
+    QCOMPARE(label->palette().color(QPalette::WindowText), plain);
 }
 
 FW_TEST_MAIN(TestWidgetHelpers)
