@@ -45,7 +45,10 @@ def executed_functions(program):
                     table[index] = name
                 if kind == "ob":
                     current = objects[index]
-                elif kind == "fn" and current == os.path.realpath(program):
+                # Once the program is linked with this script, valgrind no
+                # longer knows which object the placed code belongs to and
+                # names it "???": those functions are the program's too.
+                elif kind == "fn" and current in (os.path.realpath(program), "???"):
                     # A recursion level is named "f'2"; "(below main)" is no function.
                     symbol = names[index].split("'")[0]
                     if re.fullmatch(r"[A-Za-z0-9_.$]+", symbol) and symbol not in ran:
