@@ -9,8 +9,9 @@
 // the same rows (C interface, fastest statement) plus a bare Qt widget of
 // the same kind shown and painted. A probe names every SQL statement that
 // took more than 16 ms on the GUI thread meanwhile. Then auto-play of the
-// learned items, from a rank's item list and from the study options: the
-// time to its first item. Run it from the build's
+// learned items, from a rank's item list and from the study options, and
+// the item detail page opened from a rank's list: the time to its first
+// item. Run it from the build's
 // program folder:
 //   cmake --build <build> --target vokbench_learn && <build>/bin/vokbench_learn [--items N]
 
@@ -38,6 +39,7 @@
 #include "apppref.h"
 #include "benchtiming.h"
 #include "datagenerator.h"
+#include "detailkrecordsheet.h"
 #include "learnsheet.h"
 #include "questionbase.h"
 #include "sqlitefloor.h"
@@ -508,6 +510,25 @@ int main(int argc, char** argv)
                               player->setSource(StudyOptionSheet::PlayLearned, book, Kbase, LearnedItems);
                           }),
                           100, playFloor};
+        // The item detail page opened on a rank's list's first item: from
+        // the click to its card on show; the rest of the rank's ids come
+        // behind in the background and are waited for after the figure.
+        StallProbe::setSection("detail page from a rank's list");
+        {
+            DetailKrecordSheet detail;
+            detail.resize(800, 600);
+            QVector<double> times;
+            for (int i = 0; i < 5; ++i) {
+                openList();
+                QElapsedTimer timer;
+                timer.start();
+                detail.showForModel(book, Kbase, LearnedItems, list->index(0, 1));
+                times << (detail.currentIndex() == 0 ? msSince(timer) : -1);
+                player->waitForIds(INT_MAX);
+                detail.closeSheet();
+            }
+            figures << Figure{"first item: detail page from a rank's list", median(times), 100, playFloor};
+        }
         list.reset();
         const QVector<StallProbe::Stall> playStalls = StallProbe::take();
         stalls += playStalls;

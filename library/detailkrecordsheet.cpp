@@ -1,5 +1,7 @@
 #include "detailkrecordsheet.h"
 
+#include <climits>
+
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QKeySequence>
@@ -57,6 +59,9 @@ DetailKrecordSheet::DetailKrecordSheet(QWidget* parent, VokKrecordSource* source
     // The program's pages share the one play controller.
     if (!m_source)
         m_source = VokPlayController::instance();
+    // The rest of a long list comes while the page shows its first items.
+    if (auto* controller = dynamic_cast<VokPlayController*>(m_source))
+        connect(controller, &VokPlayController::idsChanged, this, &DetailKrecordSheet::onIdsChanged);
     auto* page = Vok::namedFrame(this, "detailPage");
     auto* pageLayout = new QVBoxLayout(page);
     pageLayout->setContentsMargins(0, 0, 0, 0);
@@ -157,8 +162,15 @@ void DetailKrecordSheet::showForModel(const QString& bookId, int kbiid, int rank
     auto* model = qobject_cast<VokKrecordModel*>(const_cast<QAbstractItemModel*>(index.model()));
     follow(model);
     if (model) {
-        m_source->setItems(model->idList());
-        if (model->idList().isEmpty())
+        // The ids the list holds open the page at once; the play controller
+        // reads the rest of a long list behind them in the background, in
+        // the list's order, so no position changes while the page shows.
+        auto* controller = dynamic_cast<VokPlayController*>(m_source);
+        if (controller && !model->allIdsRead())
+            controller->setItems(model->idsRead(), false);
+        else
+            m_source->setItems(model->idList());
+        if (model->idsRead().isEmpty())
             m_source->setTotal(model->totalCount());
         m_source->setKrecords(model->rows());
     }
@@ -188,6 +200,8 @@ void DetailKrecordSheet::showItem(int index)
 {
     if (index < 0 || index == m_currentIndex)
         return;
+    // Past the ids read so far, the list may go on.
+    waitForIds(index + 1);
     VokKrecord record = m_source->krecordAt(index, false);
     // Items that are not here leave the list as they are reached: the end
     // may have come closer.
@@ -198,6 +212,11 @@ void DetailKrecordSheet::showItem(int index)
     }
     if (index >= total) {
         index = total - 1;
+        // A list that had no more than it held: the item stays on show.
+        if (index == m_currentIndex) {
+            updateButtons();
+            return;
+        }
         record = m_source->krecordAt(index, false);
     }
     m_currentIndex = index;
@@ -264,11 +283,33 @@ void DetailKrecordSheet::updateButtons()
 {
     const int total = m_source->count();
     const bool active = m_currentIndex != -1 && total != 0 && m_progress;
+    // While the rest of the list is read, the end is further on.
+    const bool more = !idsComplete();
     button(First)->setEnabled(active && m_currentIndex != 0);
     button(Previous)->setEnabled(active && m_currentIndex > 0);
     button(Play)->setEnabled(active);
-    button(Next)->setEnabled(active && m_currentIndex < total - 1);
-    button(Last)->setEnabled(active && m_currentIndex != total - 1);
+    button(Next)->setEnabled(active && (more || m_currentIndex < total - 1));
+    button(Last)->setEnabled(active && (more || m_currentIndex != total - 1));
+}
+
+bool DetailKrecordSheet::idsComplete() const
+{
+    auto* controller = dynamic_cast<VokPlayController*>(m_source);
+    return !controller || controller->idsComplete();
+}
+
+void DetailKrecordSheet::waitForIds(int count)
+{
+    if (auto* controller = dynamic_cast<VokPlayController*>(m_source))
+        controller->waitForIds(count);
+}
+
+void DetailKrecordSheet::onIdsChanged()
+{
+    if (m_currentIndex < 0)
+        return;
+    updateProgress();
+    updateButtons();
 }
 
 void DetailKrecordSheet::updateProgress()
@@ -309,6 +350,7 @@ void DetailKrecordSheet::onCurrentChanged(int id)
         showItem(m_currentIndex + 1);
         break;
     case Last:
+        waitForIds(INT_MAX);
         showItem(m_source->count() - 1);
         break;
     default:

@@ -520,8 +520,11 @@ bool VokKrecordModel::holds(const VokKrecord& row)
 {
     if (row._id.isEmpty())
         return false;
-    if (listsByIds())
-        return idList().contains(keyOfRow(row, m_bookId.isEmpty(), m_hasLink));
+    if (listsByIds()) {
+        // Among the ids read so far the rest of the list need not be read.
+        const int key = keyOfRow(row, m_bookId.isEmpty(), m_hasLink);
+        return m_ids.contains(key) || (!m_idCursor.done && idList().contains(key));
+    }
     if (rowOfId(row._id) >= 0)
         return true;
     // Past the rows read so far: the book itself is asked.

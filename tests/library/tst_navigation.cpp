@@ -452,6 +452,66 @@ private slots:
         QCOMPARE(played, expected);
     }
 
+    // The detail page opened from a long rank's list opens with the ids the
+    // list read: the list reads no more of them, the next item past them is
+    // waited for, and the rest of the rank comes behind in the list's order
+    // while the item on show keeps its position.
+    void detailFromALongListReadsTheRestInTheBackground_data()
+    {
+        QTest::addColumn<int>("items");
+        QTest::newRow("longer than its first page") << 260;
+        QTest::newRow("no longer than its first page") << 100;
+    }
+    void detailFromALongListReadsTheRestInTheBackground()
+    {
+        QFETCH(int, items);
+        const QString longBook = QStringLiteral("5b00000000000000000000a4");
+        const int Items = items;
+        VokTest::makeLearnBook(*m_fixture, longBook, Items, 1, 4);
+        constexpr int NeverLearned = -101;
+        m_window->onShowKrecord(longBook, 1, NeverLearned, Items);
+        KrecordSheet* sheet = m_window->krecordSheet();
+        QTRY_VERIFY(sheet->view()->model() && sheet->view()->model()->rowCount() > 0);
+        VokKrecordModel* model = sheet->view()->model();
+        const int listed = model->idsRead().size();
+        QVERIFY(listed == Items || !model->allIdsRead());
+        const int row = model->rowCount() - 1;
+        QVERIFY(row < listed);
+
+        m_window->onEnterDetailSheet(longBook, 1, NeverLearned, model->index(row, 1));
+        DetailKrecordSheet* detail = m_window->detailKrecordSheet();
+        VokPlayController* controller = VokPlayController::instance();
+        QCOMPARE(model->idsRead().size(), listed);
+        QCOMPARE(detail->currentIndex(), row);
+        QCOMPARE(controller->krecordAt(row, false).question, QStringLiteral("word%1").arg(row + 1));
+        // The list goes on past the ids it held.
+        if (listed < Items)
+            QVERIFY(detail->button(DetailKrecordSheet::Next)->isEnabled());
+
+        // Every step past the held ids lands on the list's next item; past
+        // its end the last item stays.
+        for (int i = row + 1; i <= listed; ++i) {
+            detail->button(DetailKrecordSheet::Next)->click();
+            const int expected = qMin(i, Items - 1);
+            QCOMPARE(detail->currentIndex(), expected);
+            QCOMPARE(controller->krecordAt(expected, false).question, QStringLiteral("word%1").arg(expected + 1));
+        }
+        QTRY_COMPARE(controller->count(), Items);
+        QTRY_VERIFY(controller->idsComplete());
+        QCOMPARE(detail->currentIndex(), qMin(listed, Items - 1));
+        QVERIFY(detail->progressLabel()->text().endsWith(QStringLiteral(" / %1</span>").arg(Items)));
+        QStringList expected;
+        QStringList shown;
+        for (int i = 0; i < Items; ++i) {
+            expected << QStringLiteral("word%1").arg(i + 1);
+            shown << controller->krecordAt(i, false).question;
+        }
+        QCOMPARE(shown, expected);
+        detail->button(DetailKrecordSheet::Last)->click();
+        QCOMPARE(detail->currentIndex(), Items - 1);
+        QVERIFY(!detail->button(DetailKrecordSheet::Next)->isEnabled());
+    }
+
     // The simplified edition reviews its one book, the current one, not
     // every kbase that has items due.
     void simplifiedEditionReviewsTheCurrentBook()
