@@ -1,5 +1,7 @@
 #include "vokstartup.h"
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 
 #include <unistd.h>
@@ -323,8 +325,30 @@ bool VokStartup::removeProgramTempDir(const QString& path)
         return false;
     if (!QDir(dir).removeRecursively())
         return false;
+    removeFoldersOfEndedCopies(shared);
     // The shared folder goes with the last copy: rmdir leaves one that still
     // holds another copy's folder.
     QDir().rmdir(shared);
     return true;
+}
+
+void VokStartup::removeFoldersOfEndedCopies(const QString& shared)
+{
+    // A copy that ended without its exit (killed, a crash, a power cut) left
+    // its folder behind; it goes once no process of its number runs. A number
+    // taken again by another process keeps the folder, which costs nothing.
+    const QFileInfoList entries =
+        QDir(shared).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks | QDir::Hidden);
+    for (const QFileInfo& entry : entries) {
+        const QString name = entry.fileName();
+        if (!name.startsWith(QLatin1String("run-")) || entry.ownerId() != ::getuid())
+            continue;
+        bool ok = false;
+        const int pid = name.midRef(4).toInt(&ok);
+        if (!ok || pid <= 0 || pid == ::getpid())
+            continue;
+        if (::kill(pid, 0) == 0 || errno != ESRCH)
+            continue;
+        QDir(entry.absoluteFilePath()).removeRecursively();
+    }
 }

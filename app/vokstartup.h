@@ -80,6 +80,10 @@ public:
     // outside them, or what a symbolic link points to. The shared folder
     // around it goes only when no other copy's folder is left in it.
     static bool removeProgramTempDir(const QString& path);
+    // Removes from the shared folder the folders ("run-<pid>") of copies
+    // that ended without their exit: this user's, no process of that number
+    // running.
+    static void removeFoldersOfEndedCopies(const QString& shared);
 
 private slots:
     void onQuitRequested();

@@ -313,6 +313,7 @@ private slots:
     void onlyTheProgramsTempFolderIsRemoved_data();
     void onlyTheProgramsTempFolderIsRemoved();
     void anotherCopysExitLeavesThisCopysFiles();
+    void theFolderOfACopyThatWasKilledGoesWithTheNextExit();
 
     void createIndexBuildsTheIndexAndEnds();
     void secondStartHandsOverItsMessageAndEnds();
@@ -682,6 +683,30 @@ void TestStartup::anotherCopysExitLeavesThisCopysFiles()
 
     QVERIFY2(!QFileInfo::exists(its), "the other copy's own folder is still there");
     QVERIFY2(QFile::exists(mine + "/pack_1.zip"), "the other copy's exit took this copy's download");
+}
+
+// A killed copy never ran its exit: its folder goes with the next copy's
+// exit, while the folder of a copy still running stays.
+void TestStartup::theFolderOfACopyThatWasKilledGoesWithTheNextExit()
+{
+    QProcess ended;
+    ended.start(QStringLiteral("true"), QStringList());
+    QVERIFY(ended.waitForStarted(10000));
+    const qint64 endedPid = ended.processId();
+    QVERIFY(ended.waitForFinished(10000));
+    const QString shared = QDir::tempPath() + "/Own-6";
+    const QString mine = shared + "/run-" + QString::number(QCoreApplication::applicationPid());
+    const QString killed = shared + "/run-" + QString::number(endedPid);
+    // Process 1 always runs.
+    const QString running = shared + "/run-1";
+    for (const QString& folder : {mine, killed, running})
+        QVERIFY(VokTest::writeFile(folder + "/pack_1.zip", "a download"));
+
+    QVERIFY(VokStartup::removeProgramTempDir(mine));
+    QVERIFY2(!QFileInfo::exists(killed), "the killed copy's folder is still there");
+    QVERIFY2(QFile::exists(running + "/pack_1.zip"), "a running copy's folder was removed");
+    QVERIFY(QFileInfo(shared).isDir());
+    QDir(shared).removeRecursively();
 }
 
 void TestStartup::createIndexBuildsTheIndexAndEnds()

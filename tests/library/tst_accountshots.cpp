@@ -386,6 +386,7 @@ private slots:
         m_window->onHelp();
         VokHelpSheet* page = m_window->helpSheet();
         QWebEngineView* view = VokTest::engineView(page->container()->webView());
+        QVERIFY2(view, "the help page shows no web view (the web engine module did not load)");
         QTRY_VERIFY_WITH_TIMEOUT(!VokTest::pageText(view).isEmpty(), 20000);
         shot("study_help", page);
     }
