@@ -11,7 +11,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
-#include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -35,8 +34,17 @@ QString upperDriveLetter(QString path)
 // must never climb out of the system temporary folder or hit another user's.
 QString safeTempName(const QString& appName)
 {
+    // Checked by hand: tempDir() asks at each spooled reply and at every
+    // exit, and a regular expression here compiled one each time.
     QString name = appName;
-    name.replace(QRegularExpression("[^A-Za-z0-9._-]"), "_");
+    for (QChar& c : name) {
+        const bool kept = (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+                          || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+                          || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.')
+                          || c == QLatin1Char('_') || c == QLatin1Char('-');
+        if (!kept)
+            c = QLatin1Char('_');
+    }
     if (name.isEmpty() || name.count('.') == name.size())
         name = QStringLiteral("vok");
     return name + "-" + QString::number(getuid());
