@@ -49,9 +49,12 @@ def executed_functions(program):
                 # longer knows which object the placed code belongs to and
                 # names it "???": those functions are the program's too.
                 elif kind == "fn" and current in (os.path.realpath(program), "???"):
-                    # A recursion level is named "f'2"; "(below main)" is no function.
+                    # A recursion level is named "f'2"; "(below main)" is no function,
+                    # nor is code without a symbol, which callgrind names by its
+                    # address ("0x0000000000123456") and no section carries.
                     symbol = names[index].split("'")[0]
-                    if re.fullmatch(r"[A-Za-z0-9_.$]+", symbol) and symbol not in ran:
+                    if (re.fullmatch(r"[A-Za-z0-9_.$]+", symbol) and not symbol.startswith("0x")
+                            and symbol not in ran):
                         ran.append(symbol)
         return ran
 
