@@ -48,6 +48,25 @@ constexpr int MissingPack = 9;
 
 using Step = std::function<void(MainWindow*)>;
 
+// The questions the play controller holds, in its order (played: as a
+// play shows them, else as the detail page does).
+QStringList heldQuestions(VokPlayController* controller, bool played)
+{
+    QStringList questions;
+    for (int i = 0; i < controller->count(); ++i)
+        questions << controller->krecordAt(i, played).question;
+    return questions;
+}
+
+// "word1" to "word<n>": a generated learn book's questions in book order.
+QStringList bookWords(int n)
+{
+    QStringList words;
+    for (int i = 0; i < n; ++i)
+        words << QStringLiteral("word%1").arg(i + 1);
+    return words;
+}
+
 VokSheet* topSheet()
 {
     VokSheetManager* stack = VokSheetManager::instance();
@@ -413,10 +432,7 @@ private slots:
             emit sheet->play(bookId, 1, Learned, 6);
         }
         QTRY_VERIFY(controller->idsComplete());
-        QStringList played;
-        for (int i = 0; i < controller->count(); ++i)
-            played << controller->krecordAt(i, true).question;
-        QCOMPARE(played, listed);
+        QCOMPARE(heldQuestions(controller, true), listed);
     }
 
     // Play from a long rank's list starts from the ids the list read for its
@@ -443,13 +459,7 @@ private slots:
         QCOMPARE(model->idsRead().size(), listed);
         QTRY_COMPARE(controller->count(), Items);
         QVERIFY(controller->idsComplete());
-        QStringList expected;
-        QStringList played;
-        for (int i = 0; i < Items; ++i) {
-            expected << QStringLiteral("word%1").arg(i + 1);
-            played << controller->krecordAt(i, true).question;
-        }
-        QCOMPARE(played, expected);
+        QCOMPARE(heldQuestions(controller, true), bookWords(Items));
     }
 
     // The detail page opened from a long rank's list opens with the ids the
@@ -500,13 +510,7 @@ private slots:
         QTRY_VERIFY(controller->idsComplete());
         QCOMPARE(detail->currentIndex(), qMin(listed, Items - 1));
         QVERIFY(detail->progressLabel()->text().endsWith(QStringLiteral(" / %1</span>").arg(Items)));
-        QStringList expected;
-        QStringList shown;
-        for (int i = 0; i < Items; ++i) {
-            expected << QStringLiteral("word%1").arg(i + 1);
-            shown << controller->krecordAt(i, false).question;
-        }
-        QCOMPARE(shown, expected);
+        QCOMPARE(heldQuestions(controller, false), bookWords(Items));
         detail->button(DetailKrecordSheet::Last)->click();
         QCOMPARE(detail->currentIndex(), Items - 1);
         QVERIFY(!detail->button(DetailKrecordSheet::Next)->isEnabled());
