@@ -105,6 +105,9 @@ void clickToolButton(MainWindow* window, const char* name)
     button->click();
 }
 
+// The rank of the items never learned.
+constexpr int NeverLearned = -101;
+
 } // namespace
 
 Q_DECLARE_METATYPE(Step)
@@ -147,6 +150,18 @@ private:
         m_fixture->addBook(Folder, QStringLiteral("Folder"), 0, 1, QString(), 10);
         m_fixture->addBook(Chapters, QStringLiteral("Chapters"), 0, 1, QString(), 1);
         m_fixture->addBook(Missing, QStringLiteral("Missing"), MissingPack, 1, QString(), 0);
+    }
+
+    // The item list of a new book's never-learned rank, opened as the book's
+    // page opens it; null when it shows no row within its limit.
+    VokKrecordModel* openNeverLearnedRank(const QString& book, int items)
+    {
+        VokTest::makeLearnBook(*m_fixture, book, items, 1, 4);
+        m_window->onShowKrecord(book, 1, NeverLearned, items);
+        KrecordSheet* sheet = m_window->krecordSheet();
+        const bool listed =
+            QTest::qWaitFor([&] { return sheet->view()->model() && sheet->view()->model()->rowCount() > 0; }, 5000);
+        return listed ? sheet->view()->model() : nullptr;
     }
 
 private slots:
@@ -442,12 +457,9 @@ private slots:
     {
         const QString longBook = QStringLiteral("5b00000000000000000000a3");
         constexpr int Items = 260;
-        VokTest::makeLearnBook(*m_fixture, longBook, Items, 1, 4);
-        constexpr int NeverLearned = -101;
-        m_window->onShowKrecord(longBook, 1, NeverLearned, Items);
+        VokKrecordModel* model = openNeverLearnedRank(longBook, Items);
+        QVERIFY(model);
         KrecordSheet* sheet = m_window->krecordSheet();
-        QTRY_VERIFY(sheet->view()->model() && sheet->view()->model()->rowCount() > 0);
-        VokKrecordModel* model = sheet->view()->model();
         QVERIFY(!model->allIdsRead());
         const int listed = model->idsRead().size();
         QVERIFY(listed < Items);
@@ -477,12 +489,8 @@ private slots:
         QFETCH(int, items);
         const QString longBook = QStringLiteral("5b00000000000000000000a4");
         const int Items = items;
-        VokTest::makeLearnBook(*m_fixture, longBook, Items, 1, 4);
-        constexpr int NeverLearned = -101;
-        m_window->onShowKrecord(longBook, 1, NeverLearned, Items);
-        KrecordSheet* sheet = m_window->krecordSheet();
-        QTRY_VERIFY(sheet->view()->model() && sheet->view()->model()->rowCount() > 0);
-        VokKrecordModel* model = sheet->view()->model();
+        VokKrecordModel* model = openNeverLearnedRank(longBook, Items);
+        QVERIFY(model);
         const int listed = model->idsRead().size();
         QVERIFY(listed == Items || !model->allIdsRead());
         const int row = model->rowCount() - 1;
