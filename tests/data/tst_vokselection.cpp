@@ -47,6 +47,14 @@ QString idOf(DataFixture& fixture, const QString& ref)
         .toString();
 }
 
+// Book "C" in pack 4, holding one item (golf): its _id.
+QString bookOfAnotherPack(DataFixture& fixture, const QString& book)
+{
+    fixture.makePack(4, book, {FixtureItem("golf", "answer golf")});
+    fixture.addBook(book, "C", 4);
+    return fixture.scalar(fixture.packsDir() + "/pack_4.rdb", "select _id from krecords").toString();
+}
+
 // Uid: rA level 3 due, rB level 8 not due, rC level 3 due and difficult;
 // another user: rD due.
 void mems(DataFixture& fixture)
@@ -575,9 +583,7 @@ private slots:
         const QString bookB = "5c00000000000000000b0002";
         const QString bookC = "5c00000000000000000b0003";
         fixture.addBook(bookB, "B", 3);
-        fixture.makePack(4, bookC, {FixtureItem("golf", "answer golf")});
-        fixture.addBook(bookC, "C", 4);
-        const QString golf = fixture.scalar(fixture.packsDir() + "/pack_4.rdb", "select _id from krecords").toString();
+        const QString golf = bookOfAnotherPack(fixture, bookC);
         const struct
         {
             QString book;
@@ -625,9 +631,7 @@ private slots:
                      "_id, ref_id, bkid, kbiid, qtype, 'alpha again', answer, ord from krecords where ref_id = 'rB'");
         VokTest::closeFixtureFile(pack3);
         const QString bookC = "5c00000000000000000b0003";
-        fixture.makePack(4, bookC, {FixtureItem("golf", "answer golf")});
-        fixture.addBook(bookC, "C", 4);
-        const QString golf = fixture.scalar(fixture.packsDir() + "/pack_4.rdb", "select _id from krecords").toString();
+        const QString golf = bookOfAnotherPack(fixture, bookC);
         // Newest first: mX (found nowhere), mG (pack 4), mB, mA (pack 3).
         const struct
         {

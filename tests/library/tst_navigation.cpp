@@ -48,6 +48,25 @@ constexpr int MissingPack = 9;
 
 using Step = std::function<void(MainWindow*)>;
 
+// The questions the play controller holds, in its order (played: as a
+// play shows them, else as the detail page does).
+QStringList heldQuestions(VokPlayController* controller, bool played)
+{
+    QStringList questions;
+    for (int i = 0; i < controller->count(); ++i)
+        questions << controller->krecordAt(i, played).question;
+    return questions;
+}
+
+// "word1" to "word<n>": a generated learn book's questions in book order.
+QStringList bookWords(int n)
+{
+    QStringList words;
+    for (int i = 0; i < n; ++i)
+        words << QStringLiteral("word%1").arg(i + 1);
+    return words;
+}
+
 VokSheet* topSheet()
 {
     VokSheetManager* stack = VokSheetManager::instance();
@@ -85,6 +104,9 @@ void clickToolButton(MainWindow* window, const char* name)
     QVERIFY2(button, name);
     button->click();
 }
+
+// The rank of the items never learned.
+constexpr int NeverLearned = -101;
 
 } // namespace
 
@@ -128,6 +150,18 @@ private:
         m_fixture->addBook(Folder, QStringLiteral("Folder"), 0, 1, QString(), 10);
         m_fixture->addBook(Chapters, QStringLiteral("Chapters"), 0, 1, QString(), 1);
         m_fixture->addBook(Missing, QStringLiteral("Missing"), MissingPack, 1, QString(), 0);
+    }
+
+    // The item list of a new book's never-learned rank, opened as the book's
+    // page opens it; null when it shows no row within its limit.
+    VokKrecordModel* openNeverLearnedRank(const QString& book, int items)
+    {
+        VokTest::makeLearnBook(*m_fixture, book, items, 1, 4);
+        m_window->onShowKrecord(book, 1, NeverLearned, items);
+        KrecordSheet* sheet = m_window->krecordSheet();
+        const bool listed =
+            QTest::qWaitFor([&] { return sheet->view()->model() && sheet->view()->model()->rowCount() > 0; }, 5000);
+        return listed ? sheet->view()->model() : nullptr;
     }
 
 private slots:
@@ -413,10 +447,7 @@ private slots:
             emit sheet->play(bookId, 1, Learned, 6);
         }
         QTRY_VERIFY(controller->idsComplete());
-        QStringList played;
-        for (int i = 0; i < controller->count(); ++i)
-            played << controller->krecordAt(i, true).question;
-        QCOMPARE(played, listed);
+        QCOMPARE(heldQuestions(controller, true), listed);
     }
 
     // Play from a long rank's list starts from the ids the list read for its
@@ -426,12 +457,9 @@ private slots:
     {
         const QString longBook = QStringLiteral("5b00000000000000000000a3");
         constexpr int Items = 260;
-        VokTest::makeLearnBook(*m_fixture, longBook, Items, 1, 4);
-        constexpr int NeverLearned = -101;
-        m_window->onShowKrecord(longBook, 1, NeverLearned, Items);
+        VokKrecordModel* model = openNeverLearnedRank(longBook, Items);
+        QVERIFY(model);
         KrecordSheet* sheet = m_window->krecordSheet();
-        QTRY_VERIFY(sheet->view()->model() && sheet->view()->model()->rowCount() > 0);
-        VokKrecordModel* model = sheet->view()->model();
         QVERIFY(!model->allIdsRead());
         const int listed = model->idsRead().size();
         QVERIFY(listed < Items);
@@ -443,13 +471,7 @@ private slots:
         QCOMPARE(model->idsRead().size(), listed);
         QTRY_COMPARE(controller->count(), Items);
         QVERIFY(controller->idsComplete());
-        QStringList expected;
-        QStringList played;
-        for (int i = 0; i < Items; ++i) {
-            expected << QStringLiteral("word%1").arg(i + 1);
-            played << controller->krecordAt(i, true).question;
-        }
-        QCOMPARE(played, expected);
+        QCOMPARE(heldQuestions(controller, true), bookWords(Items));
     }
 
     // The detail page opened from a long rank's list opens with the ids the
@@ -467,12 +489,8 @@ private slots:
         QFETCH(int, items);
         const QString longBook = QStringLiteral("5b00000000000000000000a4");
         const int Items = items;
-        VokTest::makeLearnBook(*m_fixture, longBook, Items, 1, 4);
-        constexpr int NeverLearned = -101;
-        m_window->onShowKrecord(longBook, 1, NeverLearned, Items);
-        KrecordSheet* sheet = m_window->krecordSheet();
-        QTRY_VERIFY(sheet->view()->model() && sheet->view()->model()->rowCount() > 0);
-        VokKrecordModel* model = sheet->view()->model();
+        VokKrecordModel* model = openNeverLearnedRank(longBook, Items);
+        QVERIFY(model);
         const int listed = model->idsRead().size();
         QVERIFY(listed == Items || !model->allIdsRead());
         const int row = model->rowCount() - 1;
@@ -500,13 +518,7 @@ private slots:
         QTRY_VERIFY(controller->idsComplete());
         QCOMPARE(detail->currentIndex(), qMin(listed, Items - 1));
         QVERIFY(detail->progressLabel()->text().endsWith(QStringLiteral(" / %1</span>").arg(Items)));
-        QStringList expected;
-        QStringList shown;
-        for (int i = 0; i < Items; ++i) {
-            expected << QStringLiteral("word%1").arg(i + 1);
-            shown << controller->krecordAt(i, false).question;
-        }
-        QCOMPARE(shown, expected);
+        QCOMPARE(heldQuestions(controller, false), bookWords(Items));
         detail->button(DetailKrecordSheet::Last)->click();
         QCOMPARE(detail->currentIndex(), Items - 1);
         QVERIFY(!detail->button(DetailKrecordSheet::Next)->isEnabled());

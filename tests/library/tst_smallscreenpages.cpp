@@ -162,6 +162,23 @@ private slots:
     }
     void cleanupTestCase() { m_fixture.reset(); }
 
+    // The page lies in the window's page area as the main window puts it
+    // there: sized to it, whatever the page's layout would like.
+    static VokSheet* showInPageArea(QWidget& pageArea, const QString& page, const QSize& area)
+    {
+        pageArea.resize(area);
+        VokSheet* sheet = nullptr;
+        if (page == QLatin1String("home"))
+            sheet = new MainSheet(true, &pageArea);
+        else if (page == QLatin1String("settings"))
+            sheet = new SettingSheet(&pageArea);
+        else
+            sheet = new ExamOptionSheet(&pageArea);
+        sheet->setGeometry(pageArea.rect());
+        pageArea.show();
+        return sheet;
+    }
+
     void keyWidgetsKeepTheirSizeAndLieApart_data()
     {
         QTest::addColumn<QString>("page");
@@ -176,17 +193,8 @@ private slots:
     {
         QFETCH(QString, page);
         QFETCH(QSize, area);
-        // The page lies in the window's page area as the main window puts
-        // it there: sized to it, whatever the page's layout would like.
         QWidget pageArea;
-        pageArea.resize(area);
-        VokSheet* sheet = nullptr;
-        if (page == QLatin1String("home"))
-            sheet = new MainSheet(true, &pageArea);
-        else
-            sheet = new ExamOptionSheet(&pageArea);
-        sheet->setGeometry(pageArea.rect());
-        pageArea.show();
+        VokSheet* sheet = showInPageArea(pageArea, page, area);
         QVERIFY(QTest::qWaitForWindowExposed(&pageArea));
         VokTest::settleUntilIdle();
         QCOMPARE(sheet->size(), area);
@@ -221,14 +229,7 @@ private slots:
         QFETCH(QString, page);
         QFETCH(QSize, area);
         QWidget pageArea;
-        pageArea.resize(area);
-        VokSheet* sheet = nullptr;
-        if (page == QLatin1String("home"))
-            sheet = new MainSheet(true, &pageArea);
-        else
-            sheet = new SettingSheet(&pageArea);
-        sheet->setGeometry(pageArea.rect());
-        pageArea.show();
+        VokSheet* sheet = showInPageArea(pageArea, page, area);
         QVERIFY(QTest::qWaitForWindowExposed(&pageArea));
         VokTest::settleUntilIdle();
         QCOMPARE(sheet->size(), area);
