@@ -10,14 +10,6 @@
 #include "vokstatementrows.h"
 
 namespace {
-QString marks(int count)
-{
-    QString text;
-    for (int i = 0; i < count; ++i)
-        text += i ? QStringLiteral(",?") : QStringLiteral("?");
-    return text;
-}
-
 void logFailure(const QString& sql, const QString& error)
 {
     const QString line = QStringLiteral("VokRowWriter ") + sql + ',' + error;
@@ -91,10 +83,10 @@ bool VokRowWriter::prepare()
     if (m_localId)
         m_insert = QStringLiteral("insert into %1 (\"id\"%2%3) select ifnull(max(id), 0) + 1%2%4 from %1")
                        .arg(name, inserted.isEmpty() ? QString() : QStringLiteral(","), inserted.join(','),
-                            marks(inserted.size()));
+                            VokSqlUtil::marks(inserted.size()));
     else
-        m_insert =
-            QStringLiteral("insert into %1 (%2) values(%3)").arg(name, inserted.join(','), marks(inserted.size()));
+        m_insert = QStringLiteral("insert into %1 (%2) values(%3)")
+                       .arg(name, inserted.join(','), VokSqlUtil::marks(inserted.size()));
     m_valid = true;
     return true;
 }

@@ -48,15 +48,6 @@ void bindAll(QSqlQuery& query, const QVariantList& values)
 constexpr int BatchVariables = 999;
 constexpr int RowsPerBatch = 100;
 
-QString marks(int count)
-{
-    QString text;
-    text.reserve(count * 2);
-    for (int i = 0; i < count; ++i)
-        text += i ? QStringLiteral(",?") : QStringLiteral("?");
-    return text;
-}
-
 void logFailure(const QString& what, const QSqlQuery& query)
 {
     const QString line = what + query.lastQuery() + "," + query.lastError().text();
@@ -394,6 +385,15 @@ QString VokSqlUtil::valueText(const QVariant& value, const QString& column, cons
     }
     if (isBooleanColumn(table.mid(table.indexOf('.') + 1), column))
         return text == QLatin1String("true") ? QStringLiteral("1") : QStringLiteral("0");
+    return text;
+}
+
+QString VokSqlUtil::marks(int count)
+{
+    QString text;
+    text.reserve(count * 2);
+    for (int i = 0; i < count; ++i)
+        text += i ? QStringLiteral(",?") : QStringLiteral("?");
     return text;
 }
 

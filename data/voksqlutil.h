@@ -48,6 +48,8 @@ public:
     // connection (names from the server never reach SQL otherwise).
     static QString quotedTable(const QString& table, const QSqlDatabase& db);
     static QString quoted(const QString& identifier);
+    // count bound-value marks: "?,?,?".
+    static QString marks(int count);
     // The keys of row that are columns of the table, in key order.
     static QStringList acceptedKeys(const QString& table, const QVariantMap& row, const QSqlDatabase& db);
 };

@@ -76,10 +76,7 @@ void VokPlayController::buildKeys()
     if (!callerKeys && (m_ids.isEmpty() || !m_idsComplete) && readsIdsInBackground()) {
         requestIds();
     } else if (!callerKeys && m_ids.isEmpty()) {
-        // Records read for an earlier source keep their place at the front.
-        QVector<int> kept;
-        for (const VokKrecord& row : qAsConst(m_cache))
-            kept << keyOfRow(row);
+        const QVector<int> kept = cachedKeys();
         if (!m_bookId.isEmpty()) {
             VokKrecords::instance()->reviewCount(m_bookId, m_kbiid, m_ids, 0, m_level, m_mode == ByKbaseMode,
                                                  dueOnly(m_mode));
@@ -97,6 +94,15 @@ void VokPlayController::buildKeys()
     m_given.clear();
 }
 
+QVector<int> VokPlayController::cachedKeys() const
+{
+    // Records read for an earlier source keep their place at the front.
+    QVector<int> keys;
+    for (const VokKrecord& row : qAsConst(m_cache))
+        keys << keyOfRow(row);
+    return keys;
+}
+
 bool VokPlayController::readsIdsInBackground() const
 {
     return QThread::currentThread() == thread() && !dueOnly(m_mode) && m_mode != ByKbaseMode;
@@ -105,11 +111,8 @@ bool VokPlayController::readsIdsInBackground() const
 void VokPlayController::requestIds()
 {
     const bool none = m_ids.isEmpty();
-    if (none) {
-        // Records read for an earlier source keep their place at the front.
-        for (const VokKrecord& row : qAsConst(m_cache))
-            m_kept << keyOfRow(row);
-    }
+    if (none)
+        m_kept = cachedKeys();
     // Loaded again since the last play, maybe.
     VokLearnLoader* loader = VokLearnLoader::instance();
     connect(loader, &VokLearnLoader::idsRead, this, &VokPlayController::onIdsRead, Qt::UniqueConnection);

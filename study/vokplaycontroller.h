@@ -87,6 +87,8 @@ private:
     // thread, for the study options it lists.
     bool readsIdsInBackground() const;
     void requestIds();
+    // The keys of the records read so far, which a new list keeps in front.
+    QVector<int> cachedKeys() const;
     void onIdsRead(int request, const QVector<int>& ids, bool complete);
     void takeIds(const QVector<int>& ids);
     void applyOrder();

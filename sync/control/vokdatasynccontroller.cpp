@@ -156,7 +156,7 @@ bool VokDataSyncController::startQueued(int type, bool needsLogin)
             return true;
         head = m_queue.first();
         m_currentType = head;
-        setWaitingType(0);
+        setAwaitingReply(false);
     }
     if (needsLogin && AppPref::instance()->isOnlineMode() && loginState() != VokSessionController::LoggedIn
         && !isPackType(head))
@@ -202,10 +202,10 @@ void VokDataSyncController::onSyncDataRecv(int type)
     wakeup();
 }
 
-void VokDataSyncController::setWaitingType(int type)
+void VokDataSyncController::setAwaitingReply(bool awaiting)
 {
     // A reply that came for an earlier step is not this step's.
-    m_waitingType = type;
+    m_awaitingReply = awaiting;
     m_replyArrived = false;
 }
 
@@ -225,7 +225,7 @@ void VokDataSyncController::run()
     {
         QMutexLocker lock(&m_mutex);
         // A new thread steps its head, whatever an earlier one left waiting.
-        setWaitingType(0);
+        setAwaitingReply(false);
     }
     for (;;) {
         VokDataSyncBase* current = nullptr;
@@ -236,10 +236,10 @@ void VokDataSyncController::run()
                 break;
             m_woken = false;
             // A job that waits for its reply is stepped only once it came.
-            if (m_currentType != 0 && (m_waitingType != m_currentType || m_replyArrived)) {
+            if (m_currentType != 0 && (!m_awaitingReply || m_replyArrived)) {
                 current = m_jobs.value(m_currentType);
                 failedBefore = m_failedTypes.removeAll(m_currentType) > 0;
-                setWaitingType(m_currentType);
+                setAwaitingReply(true);
             }
         }
         // A run that failed may have left its job at a reply step: the new
@@ -278,7 +278,7 @@ void VokDataSyncController::stopSync()
         m_queue.clear();
         m_failedTypes.clear();
         m_currentType = 0;
-        setWaitingType(0);
+        setAwaitingReply(false);
     }
     m_failureCount = 0;
     m_stopping = false;
@@ -318,7 +318,7 @@ void VokDataSyncController::onThreadFinished()
         queued = !m_queue.isEmpty();
         if (queued && m_currentType == 0) {
             m_currentType = m_queue.first();
-            setWaitingType(0);
+            setAwaitingReply(false);
         }
     }
     if (queued)
@@ -491,7 +491,7 @@ void VokDataSyncController::popHead(int type)
             return;
         }
         m_queue.removeFirst();
-        setWaitingType(0);
+        setAwaitingReply(false);
         if (!m_queue.isEmpty()) {
             m_currentType = m_queue.first();
             m_woken = true;
@@ -527,9 +527,9 @@ void VokDataSyncController::onLoginSucceed()
             queued = !m_queue.isEmpty();
             if (queued && m_currentType == 0) {
                 m_currentType = m_queue.first();
-                setWaitingType(0);
+                setAwaitingReply(false);
             } else if (expired) {
-                setWaitingType(0);
+                setAwaitingReply(false);
             }
         }
         startThread();

@@ -166,20 +166,20 @@ private:
     bool waitForThread(int msecs);
     void resetJobs();
     void onThreadFinished();
-    // Under m_mutex: the type that now waits for its reply (0: none, the
-    // head's next step is due), with no reply come for it yet.
-    void setWaitingType(int type);
+    // Under m_mutex: whether the head now waits for its reply (false: its
+    // next step is due), with no reply come for it yet.
+    void setAwaitingReply(bool awaiting);
 
     mutable QMutex m_mutex;
     QWaitCondition m_wake;
     bool m_woken = false;
     int m_currentType = 0;
-    // The type whose step ran last and now waits for its reply; 0 while the
-    // head's next step is due. Only that job's reply (or a new head, or a
-    // new login after its session expired) brings the next step: any other
-    // wake (a login that ends meanwhile, another job's late reply) must not
-    // have the job read a reply that has not come.
-    int m_waitingType = 0;
+    // Whether the head's step ran last and now waits for its reply; false
+    // while its next step is due (a new head starts false). Only that job's
+    // reply (or a new head, or a new login after its session expired) brings
+    // the next step: any other wake (a login that ends meanwhile, another
+    // job's late reply) must not have the job read a reply that has not come.
+    bool m_awaitingReply = false;
     bool m_replyArrived = false;
     QVector<int> m_queue;
     // Types whose job failed and is reset before it runs again.
