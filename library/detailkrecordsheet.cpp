@@ -165,11 +165,10 @@ void DetailKrecordSheet::showForModel(const QString& bookId, int kbiid, int rank
         // The ids the list holds open the page at once; the play controller
         // reads the rest of a long list behind them in the background, in
         // the list's order, so no position changes while the page shows.
-        auto* controller = dynamic_cast<VokPlayController*>(m_source);
-        if (controller && !model->allIdsRead())
-            controller->setItems(model->idsRead(), false);
-        else
+        if (model->allIdsRead())
             m_source->setItems(model->idList());
+        else
+            m_source->setItems(model->idsRead(), false);
         if (model->idsRead().isEmpty())
             m_source->setTotal(model->totalCount());
         m_source->setKrecords(model->rows());
@@ -294,14 +293,12 @@ void DetailKrecordSheet::updateButtons()
 
 bool DetailKrecordSheet::idsComplete() const
 {
-    auto* controller = dynamic_cast<VokPlayController*>(m_source);
-    return !controller || controller->idsComplete();
+    return m_source->idsComplete();
 }
 
 void DetailKrecordSheet::waitForIds(int count)
 {
-    if (auto* controller = dynamic_cast<VokPlayController*>(m_source))
-        controller->waitForIds(count);
+    m_source->waitForIds(count);
 }
 
 void DetailKrecordSheet::onIdsChanged()

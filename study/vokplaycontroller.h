@@ -35,9 +35,7 @@ public:
     static constexpr int NoLevel = -100;
 
     void setItems(const QVector<int>& ids) override;
-    // The ids a list holds so far; complete false: the list holds more, in
-    // the same order, which are read in the background behind them.
-    void setItems(const QVector<int>& ids, bool complete);
+    void setItems(const QVector<int>& ids, bool complete) override;
     void setTotal(int total) override;
     void setKrecords(const QVector<VokKrecord>& rows) override;
     void setSource(int mode, const QString& bookId, int kbiid, int level) override;
@@ -46,10 +44,8 @@ public:
     void removeAt(int position) override;
     int count() const override { return m_total; }
 
-    // Waits, serving events, until count ids are known or all of them are
-    // (or the wait gave up); at once when they are there.
-    void waitForIds(int count);
-    bool idsComplete() const { return m_idsComplete; }
+    void waitForIds(int count) override;
+    bool idsComplete() const override { return m_idsComplete; }
 
     void setOrder(int mode);
     int orderMode() const { return m_orderMode; }

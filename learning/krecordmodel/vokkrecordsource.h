@@ -20,6 +20,14 @@ public:
 
     // The ids of the list; the total becomes their number.
     virtual void setItems(const QVector<int>& ids) = 0;
+    // The ids a list holds so far; complete false: the list holds more, in
+    // the same order, which the source reads in the background behind them.
+    virtual void setItems(const QVector<int>& ids, bool complete) = 0;
+    // Whether every id of the list is known.
+    virtual bool idsComplete() const = 0;
+    // Waits, serving events, until count ids are known or all of them are
+    // (or the wait gave up); at once when they are there.
+    virtual void waitForIds(int count) = 0;
     virtual void setTotal(int total) = 0;
     // Rows already read, kept for their positions.
     virtual void setKrecords(const QVector<VokKrecord>& rows) = 0;
