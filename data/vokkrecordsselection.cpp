@@ -51,6 +51,13 @@ bool bindAndExec(QSqlQuery& query, const QVariantList& values)
     return query.exec();
 }
 
+// Items never learned have no mem to join; every item of a book may have
+// none.
+bool leftJoin(int selector)
+{
+    return selector == -101 || selector == VokMem::EveryItem;
+}
+
 // Appends part behind a condition (" and "), or starts one (" where ").
 VokSqlCondition joined(const VokSqlCondition& condition, const VokSqlCondition& part)
 {
@@ -167,7 +174,7 @@ int VokKrecordsSelection::reviewCount(const QString& bkid, int kbiid, QVector<in
             where = joined(where, dueBound());
         const QString sql =
             QStringLiteral("SELECT krecords.id %1 %2 %3")
-                .arg(pack.memJoin(selector == -101), where.text(), m_krecords.listOrder(listMode, bkid, kbiid));
+                .arg(pack.memJoin(leftJoin(selector)), where.text(), m_krecords.listOrder(listMode, bkid, kbiid));
         QSqlQuery* query = VokStatementCache::query(db, sql);
         if (query) {
             query->addBindValue(m_uid);
@@ -200,6 +207,30 @@ QString VokKrecordsSelection::rankIdsStatement(const QString& alias, const QStri
                      : QString());
 }
 
+bool VokKrecordsSelection::rankHolds(const QString& bkid, int kbiid, int selector, int id)
+{
+    VokAttachedBookPack pack(&m_krecords, bkid);
+    if (!pack.isAttached())
+        return false;
+    VokSqlCondition where = joined(pack.bookCondition(true), VokSqlCondition(QStringLiteral("krecords.id = ?"), {id}));
+    const QString level = VokMem::levelCondition(kbiid, selector);
+    if (!level.isEmpty())
+        where = joined(where, VokSqlCondition(level));
+    QSqlDatabase& db = pack.connection();
+    const QString sql = QStringLiteral("SELECT 1 %1 %2 LIMIT 1").arg(pack.memJoin(leftJoin(selector)), where.text());
+    QSqlQuery* query = VokStatementCache::query(db, sql);
+    if (!query) {
+        qWarning() << "VokKrecords::rankHolds:" << sql << "," << db.lastError();
+        return false;
+    }
+    VokStatementRows rows(*query);
+    if (!rows.exec(QVariantList{m_uid} + where.values())) {
+        qWarning() << "VokKrecords::rankHolds:" << sql << "," << rows.lastError();
+        return false;
+    }
+    return rows.next();
+}
+
 int VokKrecordsSelection::rankIdsPage(const QString& bkid, int kbiid, int selector, VokListCursor& cursor, int limit,
                                       QVector<int>& ids)
 {
@@ -218,7 +249,7 @@ int VokKrecordsSelection::rankIdsPage(const QString& bkid, int kbiid, int select
         where = joined(where, VokSqlCondition(level));
     QSqlDatabase& db = pack.connection();
     // Items never learned are those without a mem of the user.
-    const QString sql = rankIdsStatement(pack.alias(), where.text(), selector == -101, cursor.started);
+    const QString sql = rankIdsStatement(pack.alias(), where.text(), leftJoin(selector), cursor.started);
     QSqlQuery* query = VokStatementCache::query(db, sql);
     // A statement that cannot run (a lock held too long, a pack changed under
     // it) is not an empty list: -1 sends the caller to the whole listing.

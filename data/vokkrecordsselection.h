@@ -46,6 +46,8 @@ public:
     bool keptLearnCount(const QString& bkid, int kbiid, QPair<int, int>& counts);
     // See VokKrecords::learnCountsStatement().
     static QString learnCountsStatement(const QString& alias, const QString& where, bool byKbase);
+    // See VokKrecords::rankHolds().
+    bool rankHolds(const QString& bkid, int kbiid, int selector, int id);
     // See VokKrecords::rankIdsPage().
     int rankIdsPage(const QString& bkid, int kbiid, int selector, VokListCursor& cursor, int limit, QVector<int>& ids);
     static QString rankIdsStatement(const QString& alias, const QString& where, bool leftJoin, bool started);
