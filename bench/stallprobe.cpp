@@ -1,5 +1,6 @@
 #include "stallprobe.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -157,11 +158,15 @@ void turn()
         span.ms = ns / 1e6;
         span.statements = g_spanStatements;
         span.sqlMs = g_spanSqlNs / 1e6;
+        int waiting = 0;
         for (int i = 0; i < samples; ++i) {
             const QString stack = stackOf(g_samples[i]);
+            waiting += stack.startsWith(QLatin1String("poll < g_main_context_iteration"))
+                       || stack.startsWith(QLatin1String("poll < QEventDispatcherUNIX"));
             if (!stack.isEmpty() && !span.stacks.contains(stack))
                 span.stacks << stack;
         }
+        span.waiting = samples > 0 && waiting == samples;
         QMutexLocker lock(&g_mutex);
         span.during = g_section;
         g_spans << span;
@@ -241,11 +246,13 @@ void StallProbe::print(const QVector<Stall>& stalls)
 
 void StallProbe::print(const QVector<Span>& spans)
 {
-    std::printf("stall probe: %d span(s) over %.0f ms in which the GUI thread's event loop did not turn\n",
-                int(spans.size()), g_boundNs / 1e6);
+    const int waiting = int(std::count_if(spans.cbegin(), spans.cend(), [](const Span& span) { return span.waiting; }));
+    std::printf("stall probe: %d span(s) over %.0f ms in which the GUI thread's event loop did not turn, "
+                "%d of them waiting in the loop itself (a machine too busy to wake it)\n",
+                int(spans.size()), g_boundNs / 1e6, waiting);
     for (const Span& span : spans) {
-        std::printf("  %8.1f ms during %s; SQL on the GUI thread: %d statement(s), %.1f ms\n", span.ms,
-                    qPrintable(span.during), span.statements, span.sqlMs);
+        std::printf("  %8.1f ms during %s; SQL on the GUI thread: %d statement(s), %.1f ms%s\n", span.ms,
+                    qPrintable(span.during), span.statements, span.sqlMs, span.waiting ? "; waiting" : "");
         for (const QString& stack : span.stacks)
             std::printf("      in %s\n", qPrintable(stack));
     }

@@ -36,6 +36,9 @@ public:
         // The stacks taken, innermost frame first (the innermost frames of
         // any library, then the program's), each stack once.
         QStringList stacks;
+        // Every stack taken shows the loop waiting for events: the thread
+        // was free, the machine late to wake it.
+        bool waiting = false;
     };
 
     // Call before the first connection is opened.
