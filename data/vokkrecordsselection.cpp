@@ -212,7 +212,10 @@ bool VokKrecordsSelection::rankHolds(const QString& bkid, int kbiid, int selecto
     VokAttachedBookPack pack(&m_krecords, bkid);
     if (!pack.isAttached())
         return false;
-    VokSqlCondition where = joined(pack.bookCondition(true), VokSqlCondition(QStringLiteral("krecords.id = ?"), {id}));
+    // The book's terms kept out of the index choice: the id index finds the
+    // one row, the book index would walk the book.
+    VokSqlCondition where = joined(m_krecords.bookCondition(pack.columns(), bkid, true, pack.alias(), true),
+                                   VokSqlCondition(QStringLiteral("krecords.id = ?"), {id}));
     const QString level = VokMem::levelCondition(kbiid, selector);
     if (!level.isEmpty())
         where = joined(where, VokSqlCondition(level));

@@ -174,10 +174,13 @@ QString VokMem::memIdsWalk(const QString& level, bool started)
 
 bool VokMem::listsMem(const QString& uid, int kbiid, int selector, int memId)
 {
-    const QString level = levelCondition(kbiid, selector);
+    // Only the id picks the row: the other terms are kept out of the index
+    // choice, which could walk the user's mems of the kbase instead.
+    QString level = levelCondition(kbiid, selector);
+    level.replace(QLatin1String("Mem.level"), QLatin1String("+Mem.level"));
     QSqlDatabase db = VokDatabase::instance()->connection();
     QSqlQuery* query = VokStatementCache::query(
-        db, QStringLiteral("select 1 from mems as Mem where Mem.id = ? and Mem.uid = ? and Mem.kbiid = ?%1")
+        db, QStringLiteral("select 1 from mems as Mem where Mem.id = ? and +Mem.uid = ? and +Mem.kbiid = ?%1")
                 .arg(level.isEmpty() ? QString() : QStringLiteral(" and ") + level));
     if (!query) {
         qWarning() << "VokMem::listsMem" << db.lastError();
