@@ -58,6 +58,15 @@ bool leftJoin(int selector)
     return selector == -101 || selector == VokMem::EveryItem;
 }
 
+// The term of a walk in book order past its cursor, behind the condition.
+QString pastCursor(const QString& where, bool started)
+{
+    if (!started)
+        return QString();
+    return (where.trimmed().isEmpty() ? QStringLiteral(" where") : QStringLiteral(" and"))
+           + QStringLiteral(" (krecords.ord, krecords.id) > (?, ?)");
+}
+
 // Appends part behind a condition (" and "), or starts one (" where ").
 VokSqlCondition joined(const VokSqlCondition& condition, const VokSqlCondition& part)
 {
@@ -201,10 +210,14 @@ QString VokKrecordsSelection::rankIdsStatement(const QString& alias, const QStri
     return QStringLiteral("SELECT krecords.id, krecords.ord FROM `%1`.`krecords` as krecords %2 mems as Mem "
                           "on(krecords.ref_id = Mem.krid and Mem.uid = ?) %3%4 ORDER BY krecords.ord, krecords.id "
                           "LIMIT ?")
-        .arg(alias, leftJoin ? QStringLiteral("left join") : QStringLiteral("join"), where,
-             started ? (where.trimmed().isEmpty() ? QStringLiteral(" where") : QStringLiteral(" and"))
-                           + QStringLiteral(" (krecords.ord, krecords.id) > (?, ?)")
-                     : QString());
+        .arg(alias, leftJoin ? QStringLiteral("left join") : QStringLiteral("join"), where, pastCursor(where, started));
+}
+
+QString VokKrecordsSelection::everyItemStatement(const QString& alias, const QString& where, bool started)
+{
+    return QStringLiteral("SELECT krecords.id, krecords.ord FROM `%1`.`krecords` as krecords %2%3 ORDER BY "
+                          "krecords.ord, krecords.id LIMIT ?")
+        .arg(alias, where, pastCursor(where, started));
 }
 
 bool VokKrecordsSelection::rankHolds(const QString& bkid, int kbiid, int selector, int id)
@@ -251,8 +264,11 @@ int VokKrecordsSelection::rankIdsPage(const QString& bkid, int kbiid, int select
     if (!level.isEmpty())
         where = joined(where, VokSqlCondition(level));
     QSqlDatabase& db = pack.connection();
-    // Items never learned are those without a mem of the user.
-    const QString sql = rankIdsStatement(pack.alias(), where.text(), leftJoin(selector), cursor.started);
+    // Items never learned are those without a mem of the user; every item
+    // of the book asks for no mem at all.
+    const bool everyItem = selector == VokMem::EveryItem;
+    const QString sql = everyItem ? everyItemStatement(pack.alias(), where.text(), cursor.started)
+                                  : rankIdsStatement(pack.alias(), where.text(), leftJoin(selector), cursor.started);
     QSqlQuery* query = VokStatementCache::query(db, sql);
     // A statement that cannot run (a lock held too long, a pack changed under
     // it) is not an empty list: -1 sends the caller to the whole listing.
@@ -260,7 +276,7 @@ int VokKrecordsSelection::rankIdsPage(const QString& bkid, int kbiid, int select
         qWarning() << "VokKrecords::rankIdsPage:" << sql << "," << db.lastError();
         return -1;
     }
-    QVariantList values = QVariantList{m_uid} + where.values();
+    QVariantList values = everyItem ? where.values() : QVariantList{m_uid} + where.values();
     if (cursor.started)
         values << cursor.key << cursor.row;
     values << limit;

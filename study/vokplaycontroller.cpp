@@ -30,7 +30,7 @@ constexpr int FirstPage = 100;
 // The longest wait for ids, after which the page goes on with those known.
 constexpr int IdsWaitMs = 60000;
 // Positions of a random order drawn between two events: a few milliseconds.
-constexpr int DrawsPerSlice = 65536;
+constexpr int DrawsPerSlice = 32768;
 } // namespace
 
 void VokPlayController::setItems(const QVector<int>& ids)
