@@ -168,8 +168,10 @@ int main(int argc, char** argv)
         {
             if (afterStart)
                 VokSingleton<VokKrecords>::destroyInstance();
+            StallProbe::setSection("item list open: " + name);
             VokKrecordModel model;
             model.setSource(bookId, Kbase, rank, 0);
+            StallProbe::pause();
             QStringList store;
             for (const VokKrecord& row : model.rows())
                 store << row._id;
@@ -183,9 +185,12 @@ int main(int argc, char** argv)
             [&, bookId, rank, afterStart](int) {
                 if (afterStart)
                     VokSingleton<VokKrecords>::destroyInstance();
+                // Each open is one user action: the loop turns after it.
+                StallProbe::setSection("item list open: " + name);
                 VokKrecordModel model;
                 model.setSource(bookId, Kbase, rank, 0);
                 check += model.rowCount();
+                StallProbe::pause();
             },
             [&](int) { check += floor(nullptr); });
     };
@@ -196,7 +201,7 @@ int main(int argc, char** argv)
         };
     };
     StallProbe::take();
-    StallProbe::setSection("item lists");
+    StallProbe::takeSpans();
     firstPage("first page: whole book", book, VokKrecordModel::AllItems, [&](QStringList* out) {
         return plain.run(pageSql, {book, Uid}, ids(out));
     });
@@ -213,6 +218,7 @@ int main(int argc, char** argv)
         return plain.run(kbaseSql, {Uid, Kbase}, ids(out));
     });
     const QVector<StallProbe::Stall> listStalls = StallProbe::take();
+    const QVector<StallProbe::Span> listSpans = StallProbe::takeSpans();
 
     // The book list.
     QSqlDatabase books = QSqlDatabase::addDatabase("QSQLITE", "listbooks");
@@ -274,6 +280,7 @@ int main(int argc, char** argv)
     printTimings(timings, "ms", 1e6);
     std::printf("(checksum %d)\n", check);
     StallProbe::print(listStalls);
+    StallProbe::print(listSpans);
 
     printPlan(plain, "page of a book with mems", pageSql, {book, Uid});
     printPlan(plain, "mem ids of a kbase at a rank",
