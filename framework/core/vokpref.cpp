@@ -70,6 +70,7 @@ VokPref::VokPref(QObject* parent)
 
 VokPref::~VokPref()
 {
+    m_writer.waitForDone();
     if (m_store) {
         m_store->sync();
         protectStoreFile();
@@ -161,8 +162,20 @@ void VokPref::delayStoreWrites()
     m_writeTimer = new QTimer(this);
     m_writeTimer->setSingleShot(true);
     m_writeTimer->setInterval(WriteDelayMs);
-    connect(m_writeTimer, &QTimer::timeout, this, &VokPref::sync);
+    connect(m_writeTimer, &QTimer::timeout, this, &VokPref::writeInBackground);
     m_store->installEventFilter(this);
+    m_writer.setMaxThreadCount(1);
+}
+
+void VokPref::writeInBackground()
+{
+    // A write still waiting for its turn takes this value with it.
+    if (m_writeQueued.exchange(true))
+        return;
+    m_writer.start([this] {
+        m_writeQueued = false;
+        sync();
+    });
 }
 
 bool VokPref::eventFilter(QObject* watched, QEvent* event)

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <atomic>
+
 #include <QMap>
 #include <QMutex>
 #include <QObject>
 #include <QString>
+#include <QThreadPool>
 #include <QVariant>
 
 class QSettings;
@@ -87,10 +90,15 @@ private:
     void adoptFormerStore(const QString& application);
     void adoptFormerDataDir(const QString& dir);
     void protectStoreFile() const;
+    void writeInBackground();
 
     QSettings* m_store = nullptr;
-    // Writes what the store holds back; runs on the thread of the store.
+    // Ends the delay on the thread of the store.
     QTimer* m_writeTimer = nullptr;
+    // Does the delayed write: it waits for the disk, which must not hold up
+    // the window. One thread, so writes keep their order.
+    QThreadPool m_writer;
+    std::atomic<bool> m_writeQueued{false};
     // One QSettings object serves every thread (the writer, the reminder and
     // the sync threads read settings too); it is not thread-safe by itself.
     mutable QMutex m_storeMutex;

@@ -165,7 +165,9 @@ private slots:
         QCoreApplication::processEvents();
         QVERIFY2(!QFileInfo::exists(file), "written at once");
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(file), 1000);
-        QCOMPARE(QFile::permissions(file) & 0x0077, QFileDevice::Permissions());
+        // The write is done off this thread; the file is made the user's
+        // alone right behind it.
+        QTRY_COMPARE_WITH_TIMEOUT(QFile::permissions(file) & 0x0077, QFileDevice::Permissions(), 1000);
         QSettings raw(file, QSettings::IniFormat);
         QCOMPARE(raw.value("Settings/last_skin").toString(), QStringLiteral("blue"));
         QCOMPARE(raw.value("Settings/data_version").toInt(), 3);

@@ -216,7 +216,8 @@ QPushButton* TestUpdateWizard::visibleButton(const QString& text) const
 TovMessageBox* TestUpdateWizard::waitForBox()
 {
     TovMessageBox* shown = nullptr;
-    QTest::qWaitFor(
+    // A box that never shows leaves shown empty, which the caller checks.
+    (void)QTest::qWaitFor(
         [&] {
             // Boxes stand alone, or over the window once it shows.
             const QList<QWidget*> widgets = QApplication::allWidgets();
