@@ -11,7 +11,8 @@
 // took more than 16 ms on the GUI thread meanwhile. Then auto-play of the
 // learned items, from a rank's item list and from the study options, and
 // the item detail page opened from a rank's list: the time to its first
-// item. Run it from the build's
+// item, and the ids the learn loader read for each play beside the rank's
+// size. Run it from the build's
 // program folder:
 //   cmake --build <build> --target vokbench_learn && <build>/bin/vokbench_learn [--items N]
 
@@ -51,6 +52,7 @@
 #include "vokkrecordmodel.h"
 #include "vokkrecords.h"
 #include "voklearncontroller.h"
+#include "voklearnloader.h"
 #include "vokneutrallearninghost.h"
 #include "vokplaycontroller.h"
 #include "voksingleton.h"
@@ -480,6 +482,13 @@ int main(int argc, char** argv)
             list.reset(new VokKrecordModel);
             list->setSource(book, Kbase, LearnedItems, 0);
         };
+        // The ids the learn loader read for the plays of one figure, per
+        // play: the rank has MemCount of them.
+        VokLearnLoader* loader = VokLearnLoader::instance();
+        auto printIdsRead = [&](const char* name, qint64 before) {
+            std::printf("ids read by the learn loader: %s: %lld per play (the rank holds %d)\n", name,
+                        (loader->idsReadCount() - before) / 5, MemCount);
+        };
         auto firstItem = [&](const std::function<void()>& start) {
             QVector<double> times;
             for (int i = 0; i < 5; ++i) {
@@ -496,6 +505,7 @@ int main(int argc, char** argv)
             return median(times);
         };
         StallProbe::setSection("play from a rank's list");
+        qint64 idsBefore = loader->idsReadCount();
         figures << Figure{"first item: play from a rank's list", firstItem([&] {
                               const QVector<int> ids = list->idsRead();
                               player->setItems(ids, list->allIdsRead());
@@ -503,13 +513,16 @@ int main(int argc, char** argv)
                               player->setSource(VokPlayController::AllItemsMode, book, Kbase, LearnedItems);
                           }),
                           100, playFloor};
+        printIdsRead("play from a rank's list", idsBefore);
         StallProbe::setSection("play from the study options");
+        idsBefore = loader->idsReadCount();
         figures << Figure{"first item: play learned items (options)", firstItem([&] {
                               player->setItems(QVector<int>());
                               player->setTotal(ItemCount);
                               player->setSource(StudyOptionSheet::PlayLearned, book, Kbase, LearnedItems);
                           }),
                           100, playFloor};
+        printIdsRead("play learned items (options)", idsBefore);
         // The item detail page opened on a rank's list's first item: from
         // the click to its card on show; the rest of the rank's ids come
         // behind in the background and are waited for after the figure.
