@@ -136,10 +136,11 @@ public:
     // kbase (byKbase), now, the user and the book's values.
     static QString learnCountsStatement(const QString& alias, const QString& where, bool byKbase);
     // The next at most limit ids of the book's items at a level selector
-    // that the current user has learned, in book order, past the cursor
-    // (which moves on). -1 when the book cannot be read in pages this way
-    // (the notebook, a pack without "ord") or when its statement fails: the
-    // caller then lists it whole with reviewCount().
+    // that the current user has learned, in book order (in a pack without
+    // "ord", the order of its rows), past the cursor (which moves on). -1
+    // when the book cannot be read in pages this way (the notebook) or when
+    // its statement fails: the caller then lists it whole with
+    // reviewCount().
     int rankIdsPage(const QString& bkid, int kbiid, int selector, VokListCursor& cursor, int limit,
                     QVector<int>& ids);
     // The statement rankIdsPage() runs, for the pack attached as alias,

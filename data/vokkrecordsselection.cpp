@@ -200,6 +200,22 @@ QString VokKrecordsSelection::rankIdsStatement(const QString& alias, const QStri
                      : QString());
 }
 
+QString VokKrecordsSelection::rowOrderIdsStatement(const QString& alias, const QString& where, bool leftJoin,
+                                                   bool started)
+{
+    // A pack without book order lists its items in the order it holds them:
+    // the pack's rows walked from the cursor's row on, each probing the
+    // user's mems, so the limit stops the walk after one page whatever
+    // index the pack has. The cross join keeps the planner from walking the
+    // mems first and sorting the whole rank.
+    return QStringLiteral("SELECT krecords.id, krecords.rowid FROM `%1`.`krecords` as krecords %2 mems as Mem "
+                          "on(krecords.ref_id = Mem.krid and Mem.uid = ?) %3%4 ORDER BY krecords.rowid LIMIT ?")
+        .arg(alias, leftJoin ? QStringLiteral("left join") : QStringLiteral("cross join"), where,
+             started ? (where.trimmed().isEmpty() ? QStringLiteral(" where") : QStringLiteral(" and"))
+                           + QStringLiteral(" krecords.rowid > ?")
+                     : QString());
+}
+
 int VokKrecordsSelection::rankIdsPage(const QString& bkid, int kbiid, int selector, VokListCursor& cursor, int limit,
                                       QVector<int>& ids)
 {
@@ -210,15 +226,15 @@ int VokKrecordsSelection::rankIdsPage(const QString& bkid, int kbiid, int select
     VokAttachedBookPack pack(&m_krecords, bkid);
     if (!pack.isAttached())
         return 0;
-    if (!pack.columns().contains(QLatin1String("ord")))
-        return -1;
+    const bool bookOrder = pack.columns().contains(QLatin1String("ord"));
     VokSqlCondition where = pack.bookCondition(true);
     const QString level = VokMem::levelCondition(kbiid, selector);
     if (!level.isEmpty())
         where = joined(where, VokSqlCondition(level));
     QSqlDatabase& db = pack.connection();
     // Items never learned are those without a mem of the user.
-    const QString sql = rankIdsStatement(pack.alias(), where.text(), selector == -101, cursor.started);
+    const QString sql = bookOrder ? rankIdsStatement(pack.alias(), where.text(), selector == -101, cursor.started)
+                                  : rowOrderIdsStatement(pack.alias(), where.text(), selector == -101, cursor.started);
     QSqlQuery* query = VokStatementCache::query(db, sql);
     // A statement that cannot run (a lock held too long, a pack changed under
     // it) is not an empty list: -1 sends the caller to the whole listing.
@@ -228,7 +244,9 @@ int VokKrecordsSelection::rankIdsPage(const QString& bkid, int kbiid, int select
     }
     QVariantList values = QVariantList{m_uid} + where.values();
     if (cursor.started)
-        values << cursor.key << cursor.row;
+        values << cursor.key;
+    if (cursor.started && bookOrder)
+        values << cursor.row;
     values << limit;
     VokStatementRows rows(*query);
     if (!rows.exec(values)) {
