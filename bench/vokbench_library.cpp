@@ -222,15 +222,16 @@ int main(int argc, char** argv)
         return plain.run(kbaseSql, {Uid, Kbase}, ids(out));
     });
     // A book without book order: its rank listed in the order of the
-    // pack's rows, the floor walking them from the first, each probing the
-    // user's mems.
+    // pack's rows, the floor walking them from the first, each asking the
+    // mems index for the user's mem, then joining the page's 100 mems.
     plain.attach(pref->packsPath() + "/pack_3.rdb", QStringLiteral("pack_3"));
     const QString unorderedRankSql =
         "SELECT " + QString(columns).remove(", k.ord")
-        + " FROM pack_3.krecords k CROSS JOIN mems as Mem ON (k.ref_id = Mem.krid AND Mem.uid = ?) WHERE k.bkid = ? "
-          "AND k.decoration = 0 AND Mem.level >= 1 AND Mem.level <= 7 ORDER BY k.rowid LIMIT 100";
+        + " FROM (SELECT rowid AS r, * FROM pack_3.krecords AS kk WHERE kk.bkid = ? AND kk.decoration = 0 AND EXISTS "
+          "(SELECT 1 FROM mems AS m WHERE m.krid = kk.ref_id AND m.uid = ? AND m.level >= 1 AND m.level <= 7) "
+          "ORDER BY kk.rowid LIMIT 100) AS k JOIN mems as Mem ON (k.ref_id = Mem.krid AND Mem.uid = ?) ORDER BY k.r";
     firstPage("first page: one rank, book without order", unordered, OneRank, [&](QStringList* out) {
-        return plain.run(unorderedRankSql, {Uid, unordered}, ids(out));
+        return plain.run(unorderedRankSql, {unordered, Uid, Uid}, ids(out));
     });
     const QVector<StallProbe::Stall> listStalls = StallProbe::take();
 

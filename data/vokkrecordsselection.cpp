@@ -200,20 +200,26 @@ QString VokKrecordsSelection::rankIdsStatement(const QString& alias, const QStri
                      : QString());
 }
 
-QString VokKrecordsSelection::rowOrderIdsStatement(const QString& alias, const QString& where, bool leftJoin,
-                                                   bool started)
+QString VokKrecordsSelection::rowOrderIdsStatement(const QString& alias, const QString& where, const QString& level,
+                                                   bool neverLearned, bool started)
 {
     // A pack without book order lists its items in the order it holds them:
-    // the pack's rows walked from the cursor's row on, each probing the
-    // user's mems, so the limit stops the walk after one page whatever
-    // index the pack has. The cross join keeps the planner from walking the
-    // mems first and sorting the whole rank.
-    return QStringLiteral("SELECT krecords.id, krecords.rowid FROM `%1`.`krecords` as krecords %2 mems as Mem "
-                          "on(krecords.ref_id = Mem.krid and Mem.uid = ?) %3%4 ORDER BY krecords.rowid LIMIT ?")
-        .arg(alias, leftJoin ? QStringLiteral("left join") : QStringLiteral("cross join"), where,
-             started ? (where.trimmed().isEmpty() ? QStringLiteral(" where") : QStringLiteral(" and"))
-                           + QStringLiteral(" krecords.rowid > ?")
-                     : QString());
+    // its rows walked from the cursor's row on, each asking for the user's
+    // mem in the mems index, so the limit stops the walk after one page
+    // whatever index the pack has. Asked as a subquery, not joined: for a
+    // join the planner may first read every mem of the user into a filter,
+    // or walk the mems and sort the whole rank.
+    QString mem = QStringLiteral("exists (select 1 from mems as Mem where Mem.krid = krecords.ref_id and Mem.uid = ?");
+    if (!neverLearned && !level.isEmpty())
+        mem += QStringLiteral(" and ") + level;
+    mem += QLatin1Char(')');
+    QString conditions = where + (where.trimmed().isEmpty() ? QStringLiteral(" where ") : QStringLiteral(" and "))
+                         + (neverLearned ? QStringLiteral("not ") : QString()) + mem;
+    if (started)
+        conditions += QStringLiteral(" and krecords.rowid > ?");
+    return QStringLiteral("SELECT krecords.id, krecords.rowid FROM `%1`.`krecords` as krecords%2 ORDER BY "
+                          "krecords.rowid LIMIT ?")
+        .arg(alias, conditions);
 }
 
 int VokKrecordsSelection::rankIdsPage(const QString& bkid, int kbiid, int selector, VokListCursor& cursor, int limit,
@@ -229,12 +235,24 @@ int VokKrecordsSelection::rankIdsPage(const QString& bkid, int kbiid, int select
     const bool bookOrder = pack.columns().contains(QLatin1String("ord"));
     VokSqlCondition where = pack.bookCondition(true);
     const QString level = VokMem::levelCondition(kbiid, selector);
-    if (!level.isEmpty())
-        where = joined(where, VokSqlCondition(level));
-    QSqlDatabase& db = pack.connection();
+    QVariantList values;
+    QString sql;
     // Items never learned are those without a mem of the user.
-    const QString sql = bookOrder ? rankIdsStatement(pack.alias(), where.text(), selector == -101, cursor.started)
-                                  : rowOrderIdsStatement(pack.alias(), where.text(), selector == -101, cursor.started);
+    if (bookOrder) {
+        if (!level.isEmpty())
+            where = joined(where, VokSqlCondition(level));
+        sql = rankIdsStatement(pack.alias(), where.text(), selector == -101, cursor.started);
+        values = QVariantList{m_uid} + where.values();
+        if (cursor.started)
+            values << cursor.key << cursor.row;
+    } else {
+        sql = rowOrderIdsStatement(pack.alias(), where.text(), level, selector == -101, cursor.started);
+        values = where.values() + QVariantList{m_uid};
+        if (cursor.started)
+            values << cursor.key;
+    }
+    values << limit;
+    QSqlDatabase& db = pack.connection();
     QSqlQuery* query = VokStatementCache::query(db, sql);
     // A statement that cannot run (a lock held too long, a pack changed under
     // it) is not an empty list: -1 sends the caller to the whole listing.
@@ -242,12 +260,6 @@ int VokKrecordsSelection::rankIdsPage(const QString& bkid, int kbiid, int select
         qWarning() << "VokKrecords::rankIdsPage:" << sql << "," << db.lastError();
         return -1;
     }
-    QVariantList values = QVariantList{m_uid} + where.values();
-    if (cursor.started)
-        values << cursor.key;
-    if (cursor.started && bookOrder)
-        values << cursor.row;
-    values << limit;
     VokStatementRows rows(*query);
     if (!rows.exec(values)) {
         qWarning() << "VokKrecords::rankIdsPage:" << sql << "," << rows.lastError();

@@ -50,8 +50,11 @@ public:
     int rankIdsPage(const QString& bkid, int kbiid, int selector, VokListCursor& cursor, int limit, QVector<int>& ids);
     static QString rankIdsStatement(const QString& alias, const QString& where, bool leftJoin, bool started);
     // rankIdsStatement() for a pack without book order (no "ord"): its
-    // row order, past the cursor's row.
-    static QString rowOrderIdsStatement(const QString& alias, const QString& where, bool leftJoin, bool started);
+    // row order, past the cursor's row; level is the mems' condition. "?"
+    // for the book's values, the user, the cursor (when started) and the
+    // limit.
+    static QString rowOrderIdsStatement(const QString& alias, const QString& where, const QString& level,
+                                        bool neverLearned, bool started);
     int getKrecordsByLevel(const QString& bkid, int kbiid, int levelMode, int count, QVector<VokKrecord>& records);
     int randomKrecords(const QString& bkid, int count, QVector<VokKrecord>& records);
     int addDistractors(const QString& bkid, const QStringList& exclude, int count, QVector<VokKrecord>& pool);
