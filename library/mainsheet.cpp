@@ -8,12 +8,14 @@
 #include "tovmessagebox.h"
 #include "vokdatasynccontroller.h"
 #include "vokkrecords.h"
+#include "voksessioncontroller.h"
 #include "voksheetmanager.h"
 #include "vokuserbanner.h"
 #include "vokuserinfostat.h"
 
 MainSheet::MainSheet(bool autoLogin, QWidget* parent, bool underLogin)
     : VokSheet(parent)
+    , m_autoLogin(autoLogin)
     , m_panelsWaiting(underLogin)
 {
     setTopbarVisible(false);
@@ -24,28 +26,13 @@ MainSheet::MainSheet(bool autoLogin, QWidget* parent, bool underLogin)
     // the panels are then made where they stay, and Qt neither restyles
     // them on a move into it nor lays them all out to size it.
     setCenterScrollable();
-    m_frame = new MainFrame(autoLogin, centerParent());
-    // Hidden before the page is laid out: the panels' texts are neither
-    // measured nor drawn under the login page, which spares loading their
-    // glyphs (a script font's outlines, regular and bold) at the start.
-    if (m_panelsWaiting) {
-        m_frame->hide();
-        m_frame->userBanner()->hide();
+    // Under the login page the panels are made when it closes: nobody sees
+    // them before, and made now they would cost the first paint their
+    // widgets, their queries and their memory.
+    if (m_panelsWaiting)
         setToolbarVisible(false);
-    }
-    addCenterWidget(m_frame);
-    // The banner spans the page above the frame.
-    insertCenterWidget(m_frame->userBanner());
-
-    connect(m_frame, &MainFrame::showBookSheet, this, &MainSheet::showBookSheet);
-    connect(m_frame, &MainFrame::learnClicked, this, &MainSheet::learnClicked);
-    connect(m_frame, &MainFrame::learnAppBook, this, &MainSheet::learnAppBook);
-    connect(m_frame, &MainFrame::enterAppShortCut, this, &MainSheet::enterAppShortCut);
-    connect(m_frame, &MainFrame::bookNotExist, this, &MainSheet::bookNotExist);
-    connect(m_frame, &MainFrame::enterSubApp, this, &MainSheet::enterSubApp);
-    connect(m_frame, &MainFrame::enterBook, this, &MainSheet::enterBook);
-    connect(m_frame, &MainFrame::showChildBooks, this, &MainSheet::showChildBooks);
-    connect(m_frame->userinfoStat(), &VokUserinfoStat::rankClicked, this, &MainSheet::rankClicked);
+    else
+        addPanels();
 
     connect(VokKrecords::instance(), &VokKrecords::noteCountExceeded, this, &MainSheet::onNoteCountExceeded);
     connect(VokKrecords::instance(), &VokKrecords::notebookMissing, this, &MainSheet::onNotebookMissing);
@@ -59,11 +46,46 @@ MainSheet::MainSheet(bool autoLogin, QWidget* parent, bool underLogin)
     m_daily->start(DailyCheckMs);
 }
 
+void MainSheet::addPanels()
+{
+    m_frame = new MainFrame(m_autoLogin, centerParent());
+    addCenterWidget(m_frame);
+    // The banner spans the page above the frame.
+    insertCenterWidget(m_frame->userBanner());
+
+    connect(m_frame, &MainFrame::showBookSheet, this, &MainSheet::showBookSheet);
+    connect(m_frame, &MainFrame::learnClicked, this, &MainSheet::learnClicked);
+    connect(m_frame, &MainFrame::learnAppBook, this, &MainSheet::learnAppBook);
+    connect(m_frame, &MainFrame::enterAppShortCut, this, &MainSheet::enterAppShortCut);
+    connect(m_frame, &MainFrame::bookNotExist, this, &MainSheet::bookNotExist);
+    connect(m_frame, &MainFrame::enterSubApp, this, &MainSheet::enterSubApp);
+    connect(m_frame, &MainFrame::enterBook, this, &MainSheet::enterBook);
+    connect(m_frame, &MainFrame::showChildBooks, this, &MainSheet::showChildBooks);
+    connect(m_frame->userinfoStat(), &VokUserinfoStat::rankClicked, this, &MainSheet::rankClicked);
+}
+
+bool MainSheet::makePanels()
+{
+    if (m_frame)
+        return false;
+    addPanels();
+    // Hidden until showPanels(), as they would have waited.
+    m_frame->hide();
+    m_frame->userBanner()->hide();
+    return true;
+}
+
 void MainSheet::showPanels()
 {
     if (!m_panelsWaiting)
         return;
     m_panelsWaiting = false;
+    makePanels();
+    // The panels were not there to hear the login that closed the page over
+    // them (a visitor's, a user's, an offline one): they take it now, once
+    // the window has joined them.
+    if (VokSessionController::instance()->loginState() != VokSessionController::LoggedOut)
+        m_frame->onLoginSucceed();
     m_frame->userBanner()->show();
     m_frame->show();
     setToolbarVisible(true);
@@ -124,5 +146,6 @@ void MainSheet::onSyncUserInfoFinished()
 void MainSheet::onClearData()
 {
     VokSheetManager::instance()->popTo(this);
-    m_frame->initPanel();
+    if (m_frame)
+        m_frame->initPanel();
 }

@@ -19,14 +19,20 @@ public:
     static constexpr int DailyCheckMs = 24 * 60 * 60 * 1000;
 
     // underLogin: the login page comes over the home page at once (a first
-    // start, a user who logged out), so the banner, the panels and the tool
-    // bar wait, unmeasured and unpainted, until a page over them closes
-    // (showPanels()).
+    // start, a user who logged out), so the banner and the panels are not
+    // made, and the tool bar waits hidden, until a page over them closes
+    // (makePanels(), showPanels()): nobody sees them before.
     explicit MainSheet(bool autoLogin, QWidget* parent = nullptr, bool underLogin = false);
 
+    // The banner and the panels; null while they wait under the first login
+    // page.
     MainFrame* mainFrame() const { return m_frame; }
+    // Makes the banner and the panels that wait under the login page,
+    // hidden; false when they were made before.
+    bool makePanels();
     // Shows the banner, the panels and the tool bar that waited under the
-    // login page.
+    // login page, made now if they were not, and hands them the login they
+    // missed.
     void showPanels();
     QTimer* dailyTimer() const { return m_daily; }
 
@@ -58,7 +64,10 @@ protected:
     virtual void queueBooksAndPacksSync();
 
 private:
+    void addPanels();
+
     MainFrame* m_frame = nullptr;
+    bool m_autoLogin = true;
     bool m_panelsWaiting = false;
     QTimer* m_daily = nullptr;
 };

@@ -89,7 +89,13 @@ MainWindow::MainWindow(bool autoLogin, QWidget* parent, bool loginFirst)
     connectHomePage();
     connect(this, &TovMainWindow::about, this,
             AppPref::instance()->isJapaneseEdition() ? &MainWindow::onProductInfo : &MainWindow::on_aboutPage);
-    buildToolBar();
+    createLogSheet();
+    // Under the first login page the panels and the tool bar's buttons are
+    // made when it closes (onSheetClosed).
+    if (m_home->mainFrame()) {
+        connectHomePanels();
+        buildToolBar();
+    }
     firstGeometryPass();
     setWindowTitle(QStringLiteral("Kalvo"));
     restoreLayout();
@@ -120,7 +126,7 @@ QSize MainWindow::minimumSizeHint() const
 
 CurrentBookWidget* MainWindow::currentBookWidget() const
 {
-    return m_home->mainFrame()->currentBookWidget();
+    return m_home->mainFrame() ? m_home->mainFrame()->currentBookWidget() : nullptr;
 }
 
 void MainWindow::connectHomePage()
@@ -135,7 +141,10 @@ void MainWindow::connectHomePage()
     connect(m_home, &MainSheet::showChildBooks, this, &MainWindow::onShowChildBook);
     connect(m_home, &MainSheet::rankClicked, this,
             qOverload<const QString&, int, int, int>(&MainWindow::onShowKrecord));
+}
 
+void MainWindow::connectHomePanels()
+{
     MainFrame* frame = m_home->mainFrame();
     VokUserinfoStat* figures = frame->userinfoStat();
     connect(figures, &VokUserinfoStat::showTrendDialog, this, &MainWindow::doShowTrendDialog);
@@ -184,24 +193,32 @@ void MainWindow::buildToolBar()
             m_home->addToolbarSpacer(false);
         }
     }
-    if (setting(QStringLiteral("show_log")).toBool()) {
-        m_logSheet = new VokLogSheet(centralWidget());
-        m_logSheet->hide();
-        connect(m_logSheet, &VokSheet::goBack, this, &MainWindow::onSheetClosed);
-        // Another user's login starts the page's view afresh.
-        connect(VokSessionController::instance(), &VokSessionController::loginSucceed, m_logSheet.data(),
-                &VokLogSheet::onLoginSucceed);
+    if (m_logSheet) {
         connect(m_home->addToolbarAction(tr("Log"), QStringLiteral("log")), &QAction::triggered, this,
                 &MainWindow::onLog);
         m_home->addToolbarSpacer(false);
     }
     connect(m_home->addToolbarAction(tr("Sync"), QStringLiteral("sync")), &QAction::triggered, this,
             &MainWindow::onSync);
+    // Answers changed while the button was not made yet still wait to go up.
+    m_account->markSyncButton();
     m_home->addToolbarSpacer(false);
     connect(m_home->addToolbarAction(tr("settings"), QStringLiteral("settings")), &QAction::triggered, this,
             &MainWindow::onOpenSettings);
     if (!simplified)
         m_home->addToolbarSpacer(true);
+}
+
+void MainWindow::createLogSheet()
+{
+    if (!setting(QStringLiteral("show_log")).toBool())
+        return;
+    m_logSheet = new VokLogSheet(centralWidget());
+    m_logSheet->hide();
+    connect(m_logSheet, &VokSheet::goBack, this, &MainWindow::onSheetClosed);
+    // Another user's login starts the page's view afresh.
+    connect(VokSessionController::instance(), &VokSessionController::loginSucceed, m_logSheet.data(),
+            &VokLogSheet::onLoginSucceed);
 }
 
 void MainWindow::firstGeometryPass()
@@ -312,7 +329,11 @@ void MainWindow::showSheet(VokSheet* sheet)
 void MainWindow::onSheetClosed(VokSheet* sheet)
 {
     // The login page (or a page opened from it) has closed over the home
-    // page: what waited under it shows now.
+    // page: what waited under it is made, joined and shows now.
+    if (m_home->makePanels()) {
+        connectHomePanels();
+        buildToolBar();
+    }
     m_home->showPanels();
     m_pages->onSheetClosed(sheet);
 }

@@ -282,7 +282,11 @@ public slots:
 
 private:
     void connectHomePage();
+    // The window's joins to the home page's banner and panels, made with
+    // them.
+    void connectHomePanels();
     void buildToolBar();
+    void createLogSheet();
 
     MainSheet* m_home = nullptr;
 

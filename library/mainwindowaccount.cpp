@@ -47,6 +47,7 @@
 #include "vokdatasyncbase.h"
 #include "vokdatasynccontroller.h"
 #include "vokhelpsheet.h"
+#include "vokkrecords.h"
 #include "voklicensesheet.h"
 #include "voklog.h"
 #include "vokmediahelpers.h"
@@ -333,6 +334,7 @@ void MainWindowAccount::onSyncStarted()
 
 void MainWindowAccount::setSyncButtonDirty(bool dirty)
 {
+    m_syncDirty = dirty;
     auto* button = m_window.centralWidget()->findChild<QToolButton*>(QStringLiteral("sync"));
     if (!button)
         return;
@@ -341,10 +343,21 @@ void MainWindowAccount::setSyncButtonDirty(bool dirty)
     button->style()->polish(button);
 }
 
+void MainWindowAccount::markSyncButton()
+{
+    if (m_syncDirty)
+        setSyncButtonDirty(true);
+}
+
 void MainWindowAccount::refreshLearnInfo()
 {
-    // The home page's figures, tasks and current book all read the answers.
-    m_window.m_home->mainFrame()->onUserLearnInfoChanged();
+    // The home page's figures, tasks and current book all read the answers;
+    // panels not made yet read them when they are, but the books' counted
+    // items go stale all the same.
+    if (MainFrame* home = m_window.m_home->mainFrame())
+        home->onUserLearnInfoChanged();
+    else
+        VokKrecords::instance()->invalidateCounts(QString());
     // Fresh answers may go up at once, whatever the last sync was.
     if (m_window.m_flow->answersChanged())
         setSyncButtonDirty(true);
@@ -455,7 +468,8 @@ void MainWindowAccount::onLearnFinished(int learned, const QString& bookId, int 
     if (bits)
         reminder->addTask(bits);
     // The picture wall and the album show what was just learned.
-    m_window.m_home->mainFrame()->refreshPanel();
+    if (MainFrame* home = m_window.m_home->mainFrame())
+        home->refreshPanel();
 }
 
 void MainWindowAccount::offerGuestImport()

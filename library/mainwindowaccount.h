@@ -39,6 +39,8 @@ public:
     void onSync();
     void onSyncStarted();
     void setSyncButtonDirty(bool dirty);
+    // Marks the sync button just made when answers wait to go up.
+    void markSyncButton();
     void refreshLearnInfo();
     void onSyncEnded();
     void showSyncEnded(bool manual, bool finished);
@@ -74,4 +76,6 @@ private:
     bool m_closing = false;
     // Set by quitWithoutAsking(): a close that follows asks no page.
     bool m_quitting = false;
+    // Answers wait to go up: the sync button shows it, also once it is made.
+    bool m_syncDirty = false;
 };

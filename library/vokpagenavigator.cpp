@@ -141,8 +141,9 @@ void VokPageNavigator::showSheet(VokSheet* sheet)
     if (!sheet || !m_window.centralWidget())
         return;
     // The album's sound belongs to the home page.
-    if (sheet != m_window.m_home)
-        m_window.m_home->mainFrame()->pauseAlbum();
+    MainFrame* home = m_window.m_home->mainFrame();
+    if (sheet != m_window.m_home && home)
+        home->pauseAlbum();
     sheet->setGeometry(0, 0, m_window.centralWidget()->width(), m_window.centralWidget()->height());
     // On top before it shows: a dialog the page opens as it shows lies
     // over the page, not under it.

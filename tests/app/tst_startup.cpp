@@ -23,6 +23,8 @@
 #include "learnfixture.h"
 #include "learnsheet.h"
 #include "loginsheet.h"
+#include "mainframe.h"
+#include "mainsheet.h"
 #include "mainwindow.h"
 #include "messageboxanswer.h"
 #include "programhosts.h"
@@ -40,6 +42,7 @@
 #include "vokstartup.h"
 #include "voktest.h"
 #include "vokupdatehandover.h"
+#include "vokuserbanner.h"
 #include "vokutils.h"
 #include "vokwebengine.h"
 #include "vokwebengineloader.h"
@@ -300,6 +303,7 @@ private slots:
     void editionChoosesLanguageAndTranslations_data();
     void editionChoosesLanguageAndTranslations();
 
+    void firstStartOpensTheLoginPageAndTheVisitorEnters_data();
     void firstStartOpensTheLoginPageAndTheVisitorEnters();
     void packIndexerStartsOnceTheHomePageHasDrawn();
     void savedGeometryIsRestored();
@@ -400,10 +404,22 @@ void TestStartup::editionChoosesLanguageAndTranslations()
     QCOMPARE(QCoreApplication::translate("VokLogSheet", "Clear Log"), clearLog);
 }
 
+void TestStartup::firstStartOpensTheLoginPageAndTheVisitorEnters_data()
+{
+    QTest::addColumn<bool>("loggedOut");
+    QTest::newRow("a first start") << false;
+    // The user logged out last time: the home page's lower panel waits for
+    // the next login, which comes before the home panels are made.
+    QTest::newRow("after a logout") << true;
+}
+
 void TestStartup::firstStartOpensTheLoginPageAndTheVisitorEnters()
 {
+    QFETCH(bool, loggedOut);
     InProcessRun run;
     QVERIFY(run.prepare());
+    if (loggedOut)
+        AppPref::instance()->setValue(QStringLiteral("logout"), 1);
     // The home page is built before anyone signs in: nothing it shows may
     // ask a user's files, which are not open yet.
     g_warnings.clear();
@@ -420,7 +436,9 @@ void TestStartup::firstStartOpensTheLoginPageAndTheVisitorEnters()
                                 .boundedTo(QGuiApplication::primaryScreen()->availableGeometry().size()));
     QVERIFY(window->centralWidget()->width() >= window->minimumSizeHint().width());
     QVERIFY(window->outerWidget()->isVisible());
-    QVERIFY(window->autoLoginAtStart());
+    QCOMPARE(window->autoLoginAtStart(), !loggedOut);
+    // The home page's panels are made once the login page has closed.
+    QVERIFY(!window->mainSheet()->mainFrame());
 
     const QString visitorFile = VokDatabase::instance()->databaseFile(QString(), AppPref::visitorUserId());
     QVERIFY(!QFileInfo::exists(visitorFile));
@@ -438,6 +456,11 @@ void TestStartup::firstStartOpensTheLoginPageAndTheVisitorEnters()
     QCOMPARE(VokSessionController::instance()->loginState(), int(VokSessionController::LoggedIn));
     QCOMPARE(succeeded.count(), 1);
     QVERIFY(window->loginSheet()->isHidden());
+    MainFrame* home = window->mainSheet()->mainFrame();
+    QVERIFY(home);
+    QVERIFY(home->isVisible());
+    QVERIFY(home->userBanner()->isVisible());
+    QVERIFY(home->lowerPanel()->isVisible());
     QVERIFY2(QFileInfo::exists(visitorFile), "the visitor's user database was not made from the template");
     QCOMPARE(VokDatabase::instance()->currentUserFile(), visitorFile);
     // The login and home pages came up without the web engine.

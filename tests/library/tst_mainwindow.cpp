@@ -13,14 +13,17 @@
 
 #include "apppref.h"
 #include "cardfixture.h"
+#include "currentbookwidget.h"
 #include "loginsheet.h"
 #include "mainframe.h"
 #include "mainsheet.h"
 #include "mainwindow.h"
+#include "settingsheet.h"
 #include "tovdialog.h"
 #include "tovmessagebox.h"
 #include "tovskinitemmodel.h"
 #include "vokapplication.h"
+#include "vokbooklistsheet.h"
 #include "voklogsheet.h"
 #include "vokneutralframeworkhost.h"
 #include "vokremindercontroller.h"
@@ -226,8 +229,11 @@ void TestMainWindow::aMessageStaysOverTheNextPage()
 }
 
 // A first start: the login page comes over the home page at once. The home
-// page's banner and panels are neither laid out nor drawn under it, and show
-// as soon as the login page closes.
+// page's banner and panels are not made under it, nor the tool bar's
+// buttons: nothing of them is built, laid out or drawn for the first paint.
+// Once the login page closes they are made, shown and joined to the window:
+// the current book's Learn (no book chosen yet) opens the book list, the
+// tool bar's Settings the settings page.
 void TestMainWindow::homePanelsWaitUnderTheFirstLoginPage()
 {
     m_window = new MainWindow(true, nullptr, true);
@@ -237,20 +243,45 @@ void TestMainWindow::homePanelsWaitUnderTheFirstLoginPage()
     m_window->onLogin();
     LoginSheet* login = m_window->loginSheet();
     QVERIFY(login->isVisible());
-    MainFrame* frame = m_window->mainSheet()->mainFrame();
-    QVERIFY(!frame->isVisible());
-    QVERIFY(!frame->userBanner()->isVisible());
-    QVERIFY(!frame->userinfoStat()->isVisible());
-    auto* toolBar = m_window->mainSheet()->findChild<QToolBar*>(QStringLiteral("toolbar"), Qt::FindDirectChildrenOnly);
-    QVERIFY(toolBar && !toolBar->isVisible());
+    MainSheet* home = m_window->mainSheet();
+    QVERIFY(!home->mainFrame());
+    QVERIFY(!m_window->currentBookWidget());
+    QVERIFY(m_window->findChildren<VokUserBanner*>().isEmpty());
+    QVERIFY(m_window->findChildren<VokUserinfoStat*>().isEmpty());
+    QToolBar* toolBar = home->toolBarWidget();
+    QVERIFY(!toolBar->isVisible());
+    QVERIFY(toolBar->actions().isEmpty());
 
     login->closeSheet();
     QVERIFY(!login->isVisible());
+    MainFrame* frame = home->mainFrame();
+    QVERIFY(frame);
     QVERIFY(frame->isVisible());
     QVERIFY(frame->userBanner()->isVisible());
     QVERIFY(frame->userinfoStat()->isVisible());
+    QVERIFY(frame->lowerPanel()->isVisible());
     QVERIFY(toolBar->isVisible());
     QTRY_VERIFY(frame->userinfoStat()->height() > 0);
+    QCOMPARE(m_window->currentBookWidget(), frame->currentBookWidget());
+
+    auto* learn = frame->currentBookWidget()->findChild<QPushButton*>(QStringLiteral("learnButton"));
+    QVERIFY(learn && learn->isVisible());
+    QTest::mouseClick(learn, Qt::LeftButton);
+    VokSheet* list = VokSheetManager::instance()->at(0);
+    QVERIFY(qobject_cast<VokBookListSheet*>(list));
+    QVERIFY(list->isVisible());
+    list->closeSheet();
+    QCOMPARE(VokSheetManager::instance()->at(0), home);
+    // Made once: the page closing over them makes nothing anew.
+    QCOMPARE(home->mainFrame(), frame);
+    QCOMPARE(m_window->findChildren<VokUserBanner*>().size(), 1);
+    QCOMPARE(toolBar->findChildren<QToolButton*>(QStringLiteral("settings")).size(), 1);
+
+    auto* settings = toolBar->findChild<QToolButton*>(QStringLiteral("settings"));
+    QVERIFY(settings && settings->isVisible());
+    QTest::mouseClick(settings, Qt::LeftButton);
+    QCOMPARE(VokSheetManager::instance()->at(0), m_window->settingSheet());
+    QVERIFY(m_window->settingSheet()->isVisible());
 }
 
 void TestMainWindow::pagesAndDialogsKeepTheWindowOnTheScreen_data()
