@@ -472,6 +472,10 @@ int main(int argc, char** argv)
     // to its first item read; the rest of the rank is read while it plays
     // and is waited for after the figure.
     const double playFloor = bestOf([&] { plain.learnedItems(100); });
+    // The rank's ids as the plays below list them; read here, where the
+    // probe does not count the benchmark's own read.
+    QVector<int> rank;
+    VokKrecords::instance()->reviewCount(DataGenerator::bookId(), Kbase, rank, 0, LearnedItems, false, false);
     {
         StallProbe::take();
         VokPlayController* player = VokPlayController::instance();
@@ -483,11 +487,12 @@ int main(int argc, char** argv)
             list->setSource(book, Kbase, LearnedItems, 0);
         };
         // The ids the learn loader read for the plays of one figure, per
-        // play: the rank has MemCount of them.
+        // play, beside the ids the rank holds (the generated mems and the
+        // items the session learned).
         VokLearnLoader* loader = VokLearnLoader::instance();
         auto printIdsRead = [&](const char* name, qint64 before) {
             std::printf("ids read by the learn loader: %s: %lld per play (the rank holds %d)\n", name,
-                        (loader->idsReadCount() - before) / 5, MemCount);
+                        (loader->idsReadCount() - before) / 5, int(rank.size()));
         };
         auto firstItem = [&](const std::function<void()>& start) {
             QVector<double> times;
