@@ -8,11 +8,14 @@
 // and beside its floor measured in the same run: the plain SQLite reads of
 // the same rows (C interface, fastest statement) plus a bare Qt widget of
 // the same kind shown and painted. A probe names every SQL statement that
-// took more than 16 ms on the GUI thread meanwhile. Then auto-play of the
-// learned items, from a rank's item list and from the study options, and
-// the item detail page opened from a rank's list: the time to its first
-// item, and the ids the learn loader read for each play beside the rank's
-// size. Run it from the build's
+// took more than 16 ms on the GUI thread meanwhile, and every span in which
+// the GUI thread's event loop could not turn for that long, with the code
+// that ran. Then auto-play of the learned items, from a rank's item list and
+// from the study options (in list and in random order), the item detail
+// page opened from a rank's list and from the picture wall: the time to its
+// first item, and the page kept on its item when the list is read again;
+// and the ids the learn loader read for each play beside the rank's size.
+// At 1,000,000 items: --items 1000000. Run it from the build's
 // program folder:
 //   cmake --build <build> --target vokbench_learn && <build>/bin/vokbench_learn [--items N]
 
@@ -463,6 +466,7 @@ int main(int argc, char** argv)
         StudyOptionSheet::instance()->hide();
         QCoreApplication::processEvents();
         figures << Figure{"study options open (after saved pages)", bench.openOptions(), 100, optionsFloor};
+        StallProbe::pause();
         stalls = StallProbe::take();
         StudyOptionSheet::destroyInstance();
     }
@@ -506,6 +510,8 @@ int main(int argc, char** argv)
                 times << (read ? msSince(timer) : -1);
                 player->waitForIds(INT_MAX);
                 player->changePending(-1);
+                // One action each: the event loop turns between them.
+                QCoreApplication::processEvents();
             }
             return median(times);
         };
@@ -528,6 +534,16 @@ int main(int argc, char** argv)
                           }),
                           100, playFloor};
         printIdsRead("play learned items (options)", idsBefore);
+        // In random order: the whole rank is shuffled, each position drawn
+        // from all of it.
+        StallProbe::setSection("play in random order from the study options");
+        figures << Figure{"first item: play in random order (options)", firstItem([&] {
+                              player->setOrder(VokPlayController::RandomOrder);
+                              player->setItems(QVector<int>());
+                              player->setTotal(ItemCount);
+                              player->setSource(StudyOptionSheet::PlayLearned, book, Kbase, LearnedItems);
+                          }),
+                          100, playFloor};
         // The item detail page opened on a rank's list's first item: from
         // the click to its card on show; the rest of the rank's ids come
         // behind in the background and are waited for after the figure.
@@ -544,10 +560,45 @@ int main(int argc, char** argv)
                 times << (detail.currentIndex() == 0 ? msSince(timer) : -1);
                 player->waitForIds(INT_MAX);
                 detail.closeSheet();
+                QCoreApplication::processEvents();
             }
             figures << Figure{"first item: detail page from a rank's list", median(times), 100, playFloor};
+
+            // The list read again (a sync) with the page on its last item:
+            // from the change to the page knowing it still holds its item.
+            StallProbe::setSection("list read again under the detail page");
+            times.clear();
+            for (int i = 0; i < 5; ++i) {
+                openList();
+                detail.showForModel(book, Kbase, LearnedItems, list->index(0, 1));
+                detail.onCurrentChanged(DetailKrecordSheet::Last);
+                const int last = detail.currentIndex();
+                QElapsedTimer timer;
+                timer.start();
+                emit VokKrecords::instance()->krecordChanged(book);
+                times << (detail.currentIndex() == last ? msSince(timer) : -1);
+                detail.closeSheet();
+                QCoreApplication::processEvents();
+            }
+            figures << Figure{"list read again: detail page keeps its item", median(times), 100, playFloor};
+
+            // Opened from the home page's picture wall on an item in the
+            // middle of the book: from the click to its card on show.
+            StallProbe::setSection("detail page from the picture wall");
+            times.clear();
+            for (int i = 0; i < 5; ++i) {
+                QElapsedTimer timer;
+                timer.start();
+                detail.showForBook(book, ItemCount / 2 + i);
+                times << (detail.currentIndex() == ItemCount / 2 + i - 1 ? msSince(timer) : -1);
+                player->waitForIds(INT_MAX);
+                detail.closeSheet();
+                QCoreApplication::processEvents();
+            }
+            figures << Figure{"first item: detail page from the picture wall", median(times), 100, playFloor};
         }
         list.reset();
+        StallProbe::pause();
         const QVector<StallProbe::Stall> playStalls = StallProbe::take();
         stalls += playStalls;
     }
@@ -560,6 +611,7 @@ int main(int argc, char** argv)
                     f.ms < 0 ? "(not reached)" : (f.ms <= f.goalMs ? "met" : "MISSED"));
     }
     StallProbe::print(stalls);
+    StallProbe::print(StallProbe::takeSpans());
     VokLearningHost::install(nullptr);
     VokSingletons::destroyAll();
     return 0;

@@ -177,8 +177,10 @@ int main(int argc, char** argv)
         {
             if (afterStart)
                 VokSingleton<VokKrecords>::destroyInstance();
+            StallProbe::setSection("item list open: " + name);
             VokKrecordModel model;
             model.setSource(bookId, Kbase, rank, 0);
+            StallProbe::pause();
             QStringList store;
             for (const VokKrecord& row : model.rows())
                 store << row._id;
@@ -192,9 +194,12 @@ int main(int argc, char** argv)
             [&, bookId, rank, afterStart](int) {
                 if (afterStart)
                     VokSingleton<VokKrecords>::destroyInstance();
+                // Each open is one user action: the loop turns after it.
+                StallProbe::setSection("item list open: " + name);
                 VokKrecordModel model;
                 model.setSource(bookId, Kbase, rank, 0);
                 check += model.rowCount();
+                StallProbe::pause();
             },
             [&](int) { check += floor(nullptr); });
     };
@@ -205,7 +210,7 @@ int main(int argc, char** argv)
         };
     };
     StallProbe::take();
-    StallProbe::setSection("item lists");
+    StallProbe::takeSpans();
     firstPage("first page: whole book", book, VokKrecordModel::AllItems, [&](QStringList* out) {
         return plain.run(pageSql, {book, Uid}, ids(out));
     });
@@ -234,6 +239,7 @@ int main(int argc, char** argv)
         return plain.run(unorderedRankSql, {unordered, Uid, Uid}, ids(out));
     });
     const QVector<StallProbe::Stall> listStalls = StallProbe::take();
+    const QVector<StallProbe::Span> listSpans = StallProbe::takeSpans();
 
     // The book list.
     QSqlDatabase books = QSqlDatabase::addDatabase("QSQLITE", "listbooks");
@@ -295,6 +301,7 @@ int main(int argc, char** argv)
     printTimings(timings, "ms", 1e6);
     std::printf("(checksum %d)\n", check);
     StallProbe::print(listStalls);
+    StallProbe::print(listSpans);
 
     printPlan(plain, "page of a book with mems", pageSql, {book, Uid});
     printPlan(plain, "mem ids of a kbase at a rank",

@@ -9,10 +9,11 @@
 // a second floor, --bare-raster, is the bare window with the same attribute,
 // so the ratio against it shows what the program's own start costs. The
 // program's first page is in the edition's language, drawn in the fonts the
-// program chooses for it (a script family of several megabytes, regular and
-// bold): a third floor, --bare-edition, is the raster window drawing that
-// page's texts in those fonts, the fastest way to show what the program
-// shows. Ratios against both raster floors are printed, each with its goal.
+// program chooses for it (a script family of several megabytes, in the sizes
+// and weights the page draws): a third floor, --bare-edition, is the raster
+// window drawing that page's texts in those fonts, the fastest way to show
+// what the program shows. Ratios against both raster floors are printed,
+// each with its goal.
 // It needs a display:
 //   cmake --build <build> --target vokbench_startup
 //   xvfb-run -a -s "-screen 0 1280x800x24" <build>/bin/vokbench_startup [rounds] [program] [baseline]
@@ -82,12 +83,19 @@ int runBareWindow(int argc, char** argv, bool raster)
 }
 
 // The texts of the login page, the first page of a fresh start, as the
-// Chinese edition shows them; the title and the sign-in button are bold.
+// Chinese edition shows them, in the variants of the edition's font the page
+// draws them in: the window's title in the title bar (13 px), the page's
+// title (bold, one level above the body text), the sign-in button (bold) and
+// the rest in the skin's body text.
+const char EditionWindowTitle[] = "Vok";
+const int EditionWindowTitlePixelSize = 13;
+const char EditionTitle[] = "Vok";
+const int EditionTitlePixelSize = 16;
+const char EditionBoldTexts[] = "\u767b\u5f55";
 const char EditionTexts[] = "\u6ce8\u518c \u90ae\u7bb1 \u5bc6\u7801 \u81ea\u52a8\u767b\u5f55 "
                             "\u627e\u56de\u5bc6\u7801 \u6e38\u5ba2\u767b\u5f55 \u5e2e\u52a9\n"
                             "\u5173\u4e8e\u6211\u4eec \u00b7 \u5e2e\u52a9\u4e2d\u5fc3 \u00b7 "
                             "\u6cd5\u5f8b\u58f0\u660e \u00b7 \u8054\u7cfb\u6211\u4eec";
-const char EditionBoldTexts[] = "Vok \u767b\u5f55";
 // The size of the skin's body text (its middle level).
 const int EditionPixelSize = 14;
 
@@ -96,6 +104,14 @@ QLabel* editionLabel(const char* text, const QFont& font, QWidget* parent)
     auto* label = new QLabel(QString::fromUtf8(text), parent);
     label->setFont(font);
     return label;
+}
+
+QFont editionFont(const QString& family, int pixelSize, bool bold)
+{
+    QFont font(family);
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    return font;
 }
 
 // The raster window drawing the first page's texts in the fonts the program
@@ -109,16 +125,15 @@ int runEditionWindow(int argc, char** argv)
     VokFontFallback::setApplicationFont();
     const QString family = VokFontFallback::desktopFamily();
     VokFontFallback::cover(family);
-    QFont regular(family);
-    regular.setPixelSize(EditionPixelSize);
-    QFont bold = regular;
-    bold.setBold(true);
 
     QMainWindow window;
     auto* centre = new QWidget(&window);
     auto* layout = new QVBoxLayout(centre);
-    layout->addWidget(editionLabel(EditionBoldTexts, bold, centre));
-    layout->addWidget(editionLabel(EditionTexts, regular, centre));
+    layout->addWidget(
+        editionLabel(EditionWindowTitle, editionFont(family, EditionWindowTitlePixelSize, false), centre));
+    layout->addWidget(editionLabel(EditionTitle, editionFont(family, EditionTitlePixelSize, true), centre));
+    layout->addWidget(editionLabel(EditionBoldTexts, editionFont(family, EditionPixelSize, true), centre));
+    layout->addWidget(editionLabel(EditionTexts, editionFont(family, EditionPixelSize, false), centre));
     layout->addStretch();
     window.setCentralWidget(centre);
     // The labels are painted in the same pass as the centre, before the

@@ -255,7 +255,7 @@ bool VokDatabase::copyTemplate(const QString& name, const QString& file)
         qWarning() << "VokDatabase: no template for" << (name.isEmpty() ? QStringLiteral("mems") : name);
         return false;
     }
-    if (!VokFileUtil::copyOver(source, file)) {
+    if (!VokFileUtil::copyDatabaseTemplate(source, file)) {
         qWarning() << "VokDatabase: cannot copy" << source << "to" << file;
         return false;
     }

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include <unistd.h>
+
 #include <sqlite3.h>
 
 #include <QDebug>
@@ -31,6 +33,25 @@ struct Handle
         return true;
     }
 };
+
+// Switches a copy no one else has open to write-ahead logging. Done on the
+// open file of the program it costs a write with four syncs to the disk; here
+// the copy is not yet the database, so nothing of it needs to reach the disk
+// before the one sync of the whole file.
+bool switchToWal(const QString& path)
+{
+    Handle copy;
+    if (!copy.open(path, SQLITE_OPEN_READWRITE))
+        return false;
+    char* error = nullptr;
+    const int rc = sqlite3_exec(copy.db, "PRAGMA synchronous=OFF; PRAGMA journal_mode=WAL;", nullptr, nullptr, &error);
+    if (rc != SQLITE_OK) {
+        qWarning() << "VokFileUtil::copyDatabaseTemplate" << path << error;
+        sqlite3_free(error);
+        return false;
+    }
+    return true;
+}
 } // namespace
 
 namespace VokFileUtil {
@@ -41,7 +62,7 @@ bool replaceFile(const QString& from, const QString& to)
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
-bool copyOver(const QString& from, const QString& to)
+bool copyDatabaseTemplate(const QString& from, const QString& to)
 {
     QFile source(from);
     if (!source.open(QIODevice::ReadOnly))
@@ -62,7 +83,12 @@ bool copyOver(const QString& from, const QString& to)
         if (temp.write(buffer, n) != n)
             return false;
     }
-    if (!temp.flush())
+    if (!temp.flush() || !switchToWal(temp.fileName()))
+        return false;
+    // On the disk before it has its name: after a power cut the name holds
+    // the whole template or is missing (and the template is copied again),
+    // never a file the next start takes for made.
+    if (::fdatasync(temp.handle()) != 0)
         return false;
     temp.close();
     if (!replaceFile(temp.fileName(), to))

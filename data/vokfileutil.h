@@ -12,11 +12,13 @@ namespace VokFileUtil {
 // log beside the target belongs to whoever has it open and is left alone.
 bool replaceFile(const QString& from, const QString& to);
 
-// Copies from to a temporary file beside to, then renames it over to.
-// False when from cannot be read or the copy failed; to is then unchanged.
-// For files nobody has open (templates); live databases go through
-// copyDatabase.
-bool copyOver(const QString& from, const QString& to);
+// Makes the database to from the template from (a file nobody has open; live
+// databases go through copyDatabase): copies it to a temporary file beside
+// to, switches the copy to write-ahead logging, puts it on the disk and only
+// then renames it over to. The first open of to writes nothing: it is in the
+// mode every connection asks for. False when from cannot be read or the copy
+// failed; to is then unchanged.
+bool copyDatabaseTemplate(const QString& from, const QString& to);
 
 // Copies the SQLite database from into to through SQLite itself: what other
 // connections committed to from and still hold in its write-ahead log is

@@ -949,6 +949,11 @@ bool VokKrecords::keptLearnCount(const QString& bkid, int kbiid, QPair<int, int>
     return VokKrecordsSelection(*this).keptLearnCount(bkid, kbiid, counts);
 }
 
+bool VokKrecords::rankHolds(const QString& bkid, int kbiid, int selector, int id)
+{
+    return VokKrecordsSelection(*this).rankHolds(bkid, kbiid, selector, id);
+}
+
 int VokKrecords::rankIdsPage(const QString& bkid, int kbiid, int selector, VokListCursor& cursor, int limit,
                              QVector<int>& ids)
 {

@@ -135,6 +135,9 @@ public:
     // the pack attached as alias, behind the book condition; "?" for the
     // kbase (byKbase), now, the user and the book's values.
     static QString learnCountsStatement(const QString& alias, const QString& where, bool byKbase);
+    // Whether the item of that id is among those reviewCount() and
+    // rankIdsPage() list for the level selector, asked of that one item.
+    bool rankHolds(const QString& bkid, int kbiid, int selector, int id);
     // The next at most limit ids of the book's items at a level selector
     // that the current user has learned, in book order (in a pack without
     // "ord", the order of its rows), past the cursor (which moves on). -1

@@ -51,6 +51,22 @@ bool bindAndExec(QSqlQuery& query, const QVariantList& values)
     return query.exec();
 }
 
+// Items never learned have no mem to join; every item of a book may have
+// none.
+bool leftJoin(int selector)
+{
+    return selector == -101 || selector == VokMem::EveryItem;
+}
+
+// The term of a walk in book order past its cursor, behind the condition.
+QString pastCursor(const QString& where, bool started)
+{
+    if (!started)
+        return QString();
+    return (where.trimmed().isEmpty() ? QStringLiteral(" where") : QStringLiteral(" and"))
+           + QStringLiteral(" (krecords.ord, krecords.id) > (?, ?)");
+}
+
 // Appends part behind a condition (" and "), or starts one (" where ").
 VokSqlCondition joined(const VokSqlCondition& condition, const VokSqlCondition& part)
 {
@@ -167,7 +183,7 @@ int VokKrecordsSelection::reviewCount(const QString& bkid, int kbiid, QVector<in
             where = joined(where, dueBound());
         const QString sql =
             QStringLiteral("SELECT krecords.id %1 %2 %3")
-                .arg(pack.memJoin(selector == -101), where.text(), m_krecords.listOrder(listMode, bkid, kbiid));
+                .arg(pack.memJoin(leftJoin(selector)), where.text(), m_krecords.listOrder(listMode, bkid, kbiid));
         QSqlQuery* query = VokStatementCache::query(db, sql);
         if (query) {
             query->addBindValue(m_uid);
@@ -194,14 +210,45 @@ QString VokKrecordsSelection::rankIdsStatement(const QString& alias, const QStri
     return QStringLiteral("SELECT krecords.id, krecords.ord FROM `%1`.`krecords` as krecords %2 mems as Mem "
                           "on(krecords.ref_id = Mem.krid and Mem.uid = ?) %3%4 ORDER BY krecords.ord, krecords.id "
                           "LIMIT ?")
-        .arg(alias, leftJoin ? QStringLiteral("left join") : QStringLiteral("join"), where,
-             started ? (where.trimmed().isEmpty() ? QStringLiteral(" where") : QStringLiteral(" and"))
-                           + QStringLiteral(" (krecords.ord, krecords.id) > (?, ?)")
-                     : QString());
+        .arg(alias, leftJoin ? QStringLiteral("left join") : QStringLiteral("join"), where, pastCursor(where, started));
+}
+
+QString VokKrecordsSelection::everyItemStatement(const QString& alias, const QString& where, bool started)
+{
+    return QStringLiteral("SELECT krecords.id, krecords.ord FROM `%1`.`krecords` as krecords %2%3 ORDER BY "
+                          "krecords.ord, krecords.id LIMIT ?")
+        .arg(alias, where, pastCursor(where, started));
+}
+
+bool VokKrecordsSelection::rankHolds(const QString& bkid, int kbiid, int selector, int id)
+{
+    VokAttachedBookPack pack(&m_krecords, bkid);
+    if (!pack.isAttached())
+        return false;
+    // The book's terms kept out of the index choice: the id index finds the
+    // one row, the book index would walk the book.
+    VokSqlCondition where = joined(m_krecords.bookCondition(pack.columns(), bkid, true, pack.alias(), true),
+                                   VokSqlCondition(QStringLiteral("krecords.id = ?"), {id}));
+    const QString level = VokMem::levelCondition(kbiid, selector);
+    if (!level.isEmpty())
+        where = joined(where, VokSqlCondition(level));
+    QSqlDatabase& db = pack.connection();
+    const QString sql = QStringLiteral("SELECT 1 %1 %2 LIMIT 1").arg(pack.memJoin(leftJoin(selector)), where.text());
+    QSqlQuery* query = VokStatementCache::query(db, sql);
+    if (!query) {
+        qWarning() << "VokKrecords::rankHolds:" << sql << "," << db.lastError();
+        return false;
+    }
+    VokStatementRows rows(*query);
+    if (!rows.exec(QVariantList{m_uid} + where.values())) {
+        qWarning() << "VokKrecords::rankHolds:" << sql << "," << rows.lastError();
+        return false;
+    }
+    return rows.next();
 }
 
 QString VokKrecordsSelection::rowOrderIdsStatement(const QString& alias, const QString& where, const QString& level,
-                                                   bool neverLearned, bool started)
+                                                   int selector, bool started)
 {
     // A pack without book order lists its items in the order it holds them:
     // its rows walked from the cursor's row on, each asking for the user's
@@ -209,14 +256,20 @@ QString VokKrecordsSelection::rowOrderIdsStatement(const QString& alias, const Q
     // whatever index the pack has. Asked as a subquery, not joined: for a
     // join the planner may first read every mem of the user into a filter,
     // or walk the mems and sort the whole rank.
+    const bool neverLearned = selector == -101;
     QString mem = QStringLiteral("exists (select 1 from mems as Mem where Mem.krid = krecords.ref_id and Mem.uid = ?");
     if (!neverLearned && !level.isEmpty())
         mem += QStringLiteral(" and ") + level;
     mem += QLatin1Char(')');
-    QString conditions = where + (where.trimmed().isEmpty() ? QStringLiteral(" where ") : QStringLiteral(" and "))
-                         + (neverLearned ? QStringLiteral("not ") : QString()) + mem;
+    QStringList terms;
+    if (selector != VokMem::EveryItem)
+        terms << (neverLearned ? QStringLiteral("not ") : QString()) + mem;
     if (started)
-        conditions += QStringLiteral(" and krecords.rowid > ?");
+        terms << QStringLiteral("krecords.rowid > ?");
+    QString conditions = where;
+    if (!terms.isEmpty())
+        conditions += (where.trimmed().isEmpty() ? QStringLiteral(" where ") : QStringLiteral(" and "))
+                      + terms.join(QStringLiteral(" and "));
     return QStringLiteral("SELECT krecords.id, krecords.rowid FROM `%1`.`krecords` as krecords%2 ORDER BY "
                           "krecords.rowid LIMIT ?")
         .arg(alias, conditions);
@@ -235,19 +288,22 @@ int VokKrecordsSelection::rankIdsPage(const QString& bkid, int kbiid, int select
     const bool bookOrder = pack.columns().contains(QLatin1String("ord"));
     VokSqlCondition where = pack.bookCondition(true);
     const QString level = VokMem::levelCondition(kbiid, selector);
+    // Items never learned are those without a mem of the user; every item
+    // of the book asks for no mem at all.
+    const bool everyItem = selector == VokMem::EveryItem;
     QVariantList values;
     QString sql;
-    // Items never learned are those without a mem of the user.
     if (bookOrder) {
         if (!level.isEmpty())
             where = joined(where, VokSqlCondition(level));
-        sql = rankIdsStatement(pack.alias(), where.text(), selector == -101, cursor.started);
-        values = QVariantList{m_uid} + where.values();
+        sql = everyItem ? everyItemStatement(pack.alias(), where.text(), cursor.started)
+                        : rankIdsStatement(pack.alias(), where.text(), leftJoin(selector), cursor.started);
+        values = everyItem ? where.values() : QVariantList{m_uid} + where.values();
         if (cursor.started)
             values << cursor.key << cursor.row;
     } else {
-        sql = rowOrderIdsStatement(pack.alias(), where.text(), level, selector == -101, cursor.started);
-        values = where.values() + QVariantList{m_uid};
+        sql = rowOrderIdsStatement(pack.alias(), where.text(), level, selector, cursor.started);
+        values = everyItem ? where.values() : where.values() + QVariantList{m_uid};
         if (cursor.started)
             values << cursor.key;
     }

@@ -46,15 +46,19 @@ public:
     bool keptLearnCount(const QString& bkid, int kbiid, QPair<int, int>& counts);
     // See VokKrecords::learnCountsStatement().
     static QString learnCountsStatement(const QString& alias, const QString& where, bool byKbase);
+    // See VokKrecords::rankHolds().
+    bool rankHolds(const QString& bkid, int kbiid, int selector, int id);
     // See VokKrecords::rankIdsPage().
     int rankIdsPage(const QString& bkid, int kbiid, int selector, VokListCursor& cursor, int limit, QVector<int>& ids);
     static QString rankIdsStatement(const QString& alias, const QString& where, bool leftJoin, bool started);
     // rankIdsStatement() for a pack without book order (no "ord"): its
-    // row order, past the cursor's row; level is the mems' condition. "?"
-    // for the book's values, the user, the cursor (when started) and the
-    // limit.
+    // row order, past the cursor's row; level is the mems' condition of the
+    // level selector. "?" for the book's values, the user (not for every
+    // item), the cursor (when started) and the limit.
     static QString rowOrderIdsStatement(const QString& alias, const QString& where, const QString& level,
-                                        bool neverLearned, bool started);
+                                        int selector, bool started);
+    // rankIdsPage()'s walk of every item of the book, without the mems.
+    static QString everyItemStatement(const QString& alias, const QString& where, bool started);
     int getKrecordsByLevel(const QString& bkid, int kbiid, int levelMode, int count, QVector<VokKrecord>& records);
     int randomKrecords(const QString& bkid, int count, QVector<VokKrecord>& records);
     int addDistractors(const QString& bkid, const QStringList& exclude, int count, QVector<VokKrecord>& pool);

@@ -61,6 +61,8 @@ QString VokMem::levelCondition(int kbiid, int selector)
     switch (selector) {
     case -100:
         return QStringLiteral("1=1");
+    case EveryItem:
+        return QString();
     case -2:
         return QStringLiteral("Mem.level != %1 and Mem.level != %2 and Mem.df > %3")
             .arg(VokMemRecord::IgnoredLevel)
@@ -168,6 +170,28 @@ QString VokMem::memIdsWalk(const QString& level, bool started)
     filter.replace(QLatin1String("Mem.level"), QLatin1String("+Mem.level"));
     return QStringLiteral("where Mem.uid = ? and Mem.kbiid = ? and %1%2 order by Mem.ts desc, Mem.rowid desc limit ?")
         .arg(filter, started ? QStringLiteral(" and (Mem.ts, Mem.rowid) < (?, ?)") : QString());
+}
+
+bool VokMem::listsMem(const QString& uid, int kbiid, int selector, int memId)
+{
+    // Only the id picks the row: the other terms are kept out of the index
+    // choice, which could walk the user's mems of the kbase instead.
+    QString level = levelCondition(kbiid, selector);
+    level.replace(QLatin1String("Mem.level"), QLatin1String("+Mem.level"));
+    QSqlDatabase db = VokDatabase::instance()->connection();
+    QSqlQuery* query = VokStatementCache::query(
+        db, QStringLiteral("select 1 from mems as Mem where Mem.id = ? and +Mem.uid = ? and +Mem.kbiid = ?%1")
+                .arg(level.isEmpty() ? QString() : QStringLiteral(" and ") + level));
+    if (!query) {
+        qWarning() << "VokMem::listsMem" << db.lastError();
+        return false;
+    }
+    VokStatementRows rows(*query);
+    if (!rows.exec({memId, uid, kbiid})) {
+        qWarning() << "VokMem::listsMem" << rows.lastError();
+        return false;
+    }
+    return rows.next();
 }
 
 int VokMem::memIdsPage(const QString& uid, int kbiid, int selector, VokListCursor& cursor, int limit, QVector<int>& ids,

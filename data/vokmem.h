@@ -48,6 +48,9 @@ public:
 
     // The next review time of an item that never comes back.
     static constexpr uint Never = 2147483647u;
+    // The level selector of every item of a book, learned or not, in book
+    // order: what the item detail page pages through from the home page.
+    static constexpr int EveryItem = -104;
 
     // "Mem.nrt <= now" (server-corrected now).
     static QString dueCondition();
@@ -68,6 +71,9 @@ public:
     // with rows, the mems themselves too, in the same order.
     int memIdsPage(const QString& uid, int kbiid, int selector, VokListCursor& cursor, int limit, QVector<int>& ids,
                    QVector<VokMemRecord>* rows = nullptr);
+    // Whether the mem of that id is among those memIdsPage() lists, asked
+    // of that one mem.
+    bool listsMem(const QString& uid, int kbiid, int selector, int memId);
     // The statement memIdsPage() runs for a level condition; "?" for the
     // user, the kbase, the cursor (when started) and the limit. It reads
     // the id, the cursor's columns, then VokKrecords::memSelectList().

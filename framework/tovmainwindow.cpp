@@ -505,14 +505,21 @@ void TovMainWindow::initSkinMenu()
 {
     // The skin chosen before this window was built is the one of this
     // start; without one, it is chosen now.
-    const int chosen = s_startSkinRow != NoStartSkin ? s_startSkinRow : chooseAndApplySkin();
+    if (s_startSkinRow == NoStartSkin)
+        chooseAndApplySkin();
     s_startSkinRow = NoStartSkin;
-    if (isJapaneseEdition())
-        return;
-    TovSkinItemModel* skins = TovSkinItemModel::instance();
+    // The entries wait for the menu's first opening: each skin's name is
+    // read from its files, which the first page does not need.
     if (m_skinMenu)
         m_skinMenu->clear();
     qDeleteAll(m_skinGroup->actions());
+    m_skinMenuFilled = false;
+}
+
+void TovMainWindow::fillSkinMenu()
+{
+    m_skinMenuFilled = true;
+    TovSkinItemModel* skins = TovSkinItemModel::instance();
     const int count = skins->rowCount();
     if (count == 0 || !m_skinMenu)
         return;
@@ -530,8 +537,6 @@ void TovMainWindow::initSkinMenu()
         action->setCheckable(true);
         m_skinGroup->addAction(action);
         connect(action, &QAction::triggered, this, &TovMainWindow::on_changeSkin);
-        if (i == chosen)
-            action->setChecked(true);
     }
 }
 
@@ -596,6 +601,8 @@ int TovMainWindow::currentSkinMenuIndex() const
 
 void TovMainWindow::on_menuSkinAboutToShow()
 {
+    if (!m_skinMenuFilled)
+        fillSkinMenu();
     const QList<QAction*> actions = m_skinGroup->actions();
     const int index = currentSkinMenuIndex();
     if (index >= 0 && index < actions.size())

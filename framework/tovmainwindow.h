@@ -101,6 +101,8 @@ public slots:
 protected:
     virtual void createMenus();
     void initSkinMenu();
+    // The skin menu's entries, made when the menu first opens.
+    void fillSkinMenu();
     void createFontMenu();
     bool event(QEvent* event) override;
     // Whether this window is the one whose resizing resizes the page stack.
@@ -135,6 +137,7 @@ private:
     QActionGroup* m_fontSizeGroup = nullptr;
     QActionGroup* m_skinGroup = nullptr;
     QMenu* m_skinMenu = nullptr;
+    bool m_skinMenuFilled = false;
     TovMenuEx* m_fontMenu = nullptr;
     QMenu* m_helpMenu = nullptr;
     QMenu* m_settingsMenu = nullptr;

@@ -1,6 +1,8 @@
 #include "tovskin.h"
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 #include <QApplication>
 #include <QDir>
@@ -14,6 +16,7 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTextStream>
+#include <QTimer>
 #include <QUrlQuery>
 
 #include "vokdebuglog.h"
@@ -544,23 +547,51 @@ bool TovSkin::loadCache()
     return true;
 }
 
+namespace {
+// The cache files written after a while, by path: a later build of a skin
+// replaces its earlier one's file before either is written.
+QMap<QString, std::function<void()>>& pendingCacheWrites()
+{
+    static QMap<QString, std::function<void()>> writes;
+    return writes;
+}
+} // namespace
+
 void TovSkin::writeCache() const
 {
     const QString file = cacheFilePath();
     if (file.isEmpty())
         return;
-    QDir().mkpath(QFileInfo(file).absolutePath());
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly))
-        return;
-    QString text = QLatin1String(HeaderOpen) + "\n" + CssVersionKey + "=" + appVersion() + "\n";
-    for (auto it = m_properties.cbegin(); it != m_properties.cend(); ++it) {
-        if (!it.key().startsWith(QLatin1String("__")))
-            text += it.key() + "=" + it.value() + "\n";
-    }
-    text += QLatin1String(HeaderClose) + "\n" + m_css;
-    out.write(text.toUtf8());
-    out.commit();
+    auto write = [file, properties = m_properties, css = m_css, version = appVersion()] {
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        QSaveFile out(file);
+        if (!out.open(QIODevice::WriteOnly))
+            return;
+        QString text = QLatin1String(HeaderOpen) + "\n" + CssVersionKey + "=" + version + "\n";
+        for (auto it = properties.cbegin(); it != properties.cend(); ++it) {
+            if (!it.key().startsWith(QLatin1String("__")))
+                text += it.key() + "=" + it.value() + "\n";
+        }
+        text += QLatin1String(HeaderClose) + "\n" + css;
+        out.write(text.toUtf8());
+        out.commit();
+    };
+    // The cache only spares the next start this build: it is written once
+    // the first page has drawn, not before it (its write waits for the disk).
+    QMap<QString, std::function<void()>>& pending = pendingCacheWrites();
+    const bool scheduled = !pending.isEmpty();
+    pending.insert(file, write);
+    if (!QCoreApplication::instance())
+        writePendingCaches();
+    else if (!scheduled)
+        QTimer::singleShot(CacheWriteDelayMs, QCoreApplication::instance(), &TovSkin::writePendingCaches);
+}
+
+void TovSkin::writePendingCaches()
+{
+    const QMap<QString, std::function<void()>> writes = std::exchange(pendingCacheWrites(), {});
+    for (const auto& write : writes)
+        write();
 }
 
 QImage TovSkin::colorizedImage(const QImage& source, const QColor& color)

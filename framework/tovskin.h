@@ -20,6 +20,11 @@ class TovSkin
 {
     Q_DECLARE_TR_FUNCTIONS(TovSkin)
 public:
+    // How long after a build its cache file is written.
+    static constexpr int CacheWriteDelayMs = 1000;
+    // Writes the cache files of the builds whose time has not yet come.
+    static void writePendingCaches();
+
     explicit TovSkin(const QString& name = QString());
     virtual ~TovSkin();
 
@@ -59,6 +64,8 @@ public:
     QStringList searchDirs() const;
     QString findFile(const QString& fileName) const;
 
+    // Reads the cache when it is current, else the skin's files; a build from
+    // the files writes the cache CacheWriteDelayMs later.
     bool build();
     bool apply();
     bool buildAndApply();

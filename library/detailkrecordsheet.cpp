@@ -21,6 +21,7 @@
 #include "vokkrecordmodel.h"
 #include "vokkrecords.h"
 #include "vokmediahelpers.h"
+#include "vokmem.h"
 #include "vokwidgetutils.h"
 
 namespace {
@@ -29,7 +30,6 @@ namespace {
 constexpr int DetailMode = 2;
 // Pages through every item of a list.
 constexpr int AllItemsMode = 3;
-constexpr int AllItems = -100;
 
 struct PagingButton
 {
@@ -183,14 +183,14 @@ void DetailKrecordSheet::showForBook(const QString& bookId, int krecordId)
 {
     follow(nullptr);
     const VokBook book = VokBooks::instance()->bookById(bookId);
-    QVector<int> ids;
-    VokKrecords::instance()->krecordIds(bookId, ids, 0);
-    const int start = qMax(0, ids.indexOf(krecordId));
-    m_source->setItems(ids);
-    m_source->setSource(AllItemsMode, bookId, book.kbiid, AllItems);
+    // The page holds no ids of the book: its source reads them in the
+    // background in book order, and the page opens once the item's place
+    // among them is known (its first item when the book lacks it).
+    m_source->setItems(QVector<int>(), false);
+    m_source->setSource(AllItemsMode, bookId, book.kbiid, VokMem::EveryItem);
     m_source->changePending(1);
     m_currentIndex = -1;
-    showItem(start);
+    showItem(qMax(0, m_source->waitForKey(krecordId)));
 }
 
 // ---- Showing an item ----

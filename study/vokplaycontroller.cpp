@@ -5,6 +5,7 @@
 
 #include <QSet>
 #include <QThread>
+#include <QTimer>
 
 #include "downloader.h"
 #include "speaker.h"
@@ -28,6 +29,8 @@ constexpr int ByKbaseMode = 5;
 constexpr int FirstPage = 100;
 // The longest wait for ids, after which the page goes on with those known.
 constexpr int IdsWaitMs = 60000;
+// Positions of a random order drawn between two events: a few milliseconds.
+constexpr int DrawsPerSlice = 32768;
 } // namespace
 
 void VokPlayController::setItems(const QVector<int>& ids)
@@ -140,6 +143,18 @@ void VokPlayController::waitForIds(int count)
         IdsWaitMs);
 }
 
+int VokPlayController::waitForKey(int key)
+{
+    const int request = m_idsRequest;
+    if (!m_idsComplete && request != 0 && !m_ids.contains(key)) {
+        // A reset or another source ends the wait too.
+        VokLearnLoader::waitFor(
+            [this, key, request] { return m_idsComplete || m_idsRequest != request || m_ids.contains(key); },
+            IdsWaitMs);
+    }
+    return m_ids.indexOf(key);
+}
+
 void VokPlayController::onIdsRead(int request, const QVector<int>& ids, bool complete)
 {
     if (request == 0 || request != m_idsRequest)
@@ -184,11 +199,53 @@ void VokPlayController::extendOrder(int from)
     // Positions already in play keep their items: the new ids go behind
     // them, in the play order's way.
     QVector<int> added = m_ids.mid(from);
-    if (m_orderMode == RandomOrder)
-        VokRandom::shuffle(added);
-    else
-        std::reverse(added.begin(), added.end());
+    if (m_orderMode == RandomOrder) {
+        m_order += added;
+        drawSlice();
+        return;
+    }
+    std::reverse(added.begin(), added.end());
     m_order += added;
+    m_drawn = m_order.size();
+}
+
+void VokPlayController::drawOrder(int count) const
+{
+    const int size = m_order.size();
+    const int end = qMin(count, size);
+    for (; m_drawn < end; ++m_drawn) {
+        const int other = m_drawn + VokRandom::bounded(size - m_drawn);
+        if (other != m_drawn)
+            std::swap(m_order[m_drawn], m_order[other]);
+    }
+}
+
+void VokPlayController::drawSlice()
+{
+    drawOrder(m_drawn + DrawsPerSlice);
+    if (m_drawn >= m_order.size() || m_sliceQueued)
+        return;
+    m_sliceQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_sliceQueued = false;
+        drawSlice();
+    });
+}
+
+QVector<int> VokPlayController::order() const
+{
+    drawOrder(m_order.size());
+    return m_order;
+}
+
+void VokPlayController::removeFromOrder(int key)
+{
+    const int at = m_order.indexOf(key);
+    if (at < 0)
+        return;
+    m_order.remove(at);
+    if (at < m_drawn)
+        --m_drawn;
 }
 
 int VokPlayController::keyOfRow(const VokKrecord& row) const
@@ -206,10 +263,13 @@ void VokPlayController::applyOrder()
         for (int i = 0; i < m_total; ++i)
             m_order[i] = i;
     }
-    if (m_orderMode == RandomOrder)
-        VokRandom::shuffle(m_order);
-    else if (m_orderMode == ReversedOrder)
+    m_drawn = m_order.size();
+    if (m_orderMode == RandomOrder) {
+        m_drawn = 0;
+        drawSlice();
+    } else if (m_orderMode == ReversedOrder) {
         std::reverse(m_order.begin(), m_order.end());
+    }
 }
 
 void VokPlayController::setOrder(int mode)
@@ -247,14 +307,18 @@ void VokPlayController::reset()
     m_idsRequest = 0;
     m_kept.clear();
     m_order.clear();
+    m_drawn = 0;
     m_hasLink = false;
     m_orderMode = SourceOrder;
 }
 
 int VokPlayController::keyOf(int position, bool useOrder) const
 {
-    if (useOrder)
+    if (useOrder) {
+        if (position >= m_drawn)
+            drawOrder(position + 1);
         return m_order.value(position, position);
+    }
     return position < m_ids.size() ? m_ids.at(position) : position;
 }
 
@@ -304,7 +368,7 @@ void VokPlayController::load(int position, bool useOrder)
 void VokPlayController::dropKey(int key)
 {
     m_ids.removeAll(key);
-    m_order.removeAll(key);
+    removeFromOrder(key);
     m_total = qMax(0, m_total - 1);
     if (m_current >= m_total)
         m_current = m_total - 1;
@@ -376,7 +440,7 @@ void VokPlayController::removeAt(int position)
         const int key = m_ids.at(position);
         m_cache.remove(key);
         m_ids.remove(position);
-        m_order.removeAll(key);
+        removeFromOrder(key);
     } else {
         // Positions after it move up by one.
         QMap<int, VokKrecord> moved;
@@ -387,7 +451,7 @@ void VokPlayController::removeAt(int position)
                 moved.insert(it.key() - 1, it.value());
         }
         m_cache = moved;
-        m_order.removeAll(position);
+        removeFromOrder(position);
         for (int& key : m_order) {
             if (key > position)
                 --key;

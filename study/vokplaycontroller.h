@@ -16,7 +16,8 @@
 // (source order, shuffled or reversed), and a cache of the records read so
 // far, filled one position at a time as the pages ask, the next one and its
 // sound fetched ahead. The ids of a list the study options choose (or the
-// rest of those a list hands over) are read by the learn loader in the
+// rest of those a list hands over, or every item of a book for the detail
+// page opened from the home page) are read by the learn loader in the
 // list's order; a play starts with the first page of them and the rest
 // follow while it plays.
 //
@@ -45,6 +46,7 @@ public:
     int count() const override { return m_total; }
 
     void waitForIds(int count) override;
+    int waitForKey(int key) override;
     bool idsComplete() const override { return m_idsComplete; }
 
     void setOrder(int mode);
@@ -65,7 +67,11 @@ public:
     int level() const { return m_level; }
     int mode() const { return m_mode; }
     QVector<int> ids() const { return m_ids; }
-    QVector<int> order() const { return m_order; }
+    // The whole play order, drawn to its end.
+    QVector<int> order() const;
+    // The positions of the play order drawn for good so far: every one in
+    // source or reversed order.
+    int drawnPositions() const { return m_drawn; }
     // The key a position is read under.
     int keyOf(int position, bool useOrder) const;
     bool isCached(int position, bool useOrder) const;
@@ -90,6 +96,11 @@ private:
     void applyOrder();
     // Puts the ids from position from on behind the play order.
     void extendOrder(int from);
+    // Draws the random order's positions up to count.
+    void drawOrder(int count) const;
+    // Draws a slice of the random order now and the rest in later slices.
+    void drawSlice();
+    void removeFromOrder(int key);
     int keyOfRow(const VokKrecord& row) const;
     void load(int position, bool useOrder);
     void dropKey(int key);
@@ -112,7 +123,15 @@ private:
     QVector<int> m_kept;
     QMap<int, VokKrecord> m_cache;
     QVector<VokKrecord> m_given;
-    QVector<int> m_order;
+    // A random order is drawn from its front (Fisher-Yates): each position
+    // below m_drawn holds for good an item drawn from all those behind it;
+    // the rest are drawn as they are asked for and between events, a slice
+    // at a time, so that a long list never holds the page up while it is
+    // shuffled. Drawing is no change a reader sees: a position reads the
+    // same whenever it is drawn.
+    mutable QVector<int> m_order;
+    mutable int m_drawn = 0;
+    bool m_sliceQueued = false;
     int m_users = 0;
     bool m_hasLink = false;
     int m_orderMode = SourceOrder;

@@ -13,6 +13,7 @@
 #include <QMutex>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include "vokutils.h"
 
@@ -139,13 +140,39 @@ void VokPref::openStore(const QString& applicationName)
         return;
     if (m_customizeCode == QLatin1String("360")) {
         m_store = new QSettings(dataDir() + "/prefs.ini", QSettings::IniFormat);
+        delayStoreWrites();
         protectStoreFile();
         return;
     }
     const QString application = applicationName.isEmpty() ? appName() : applicationName;
     m_store = new QSettings(QSettings::IniFormat, QSettings::UserScope, m_vendor, application);
+    delayStoreWrites();
     adoptFormerStore(application);
     protectStoreFile();
+}
+
+void VokPref::delayStoreWrites()
+{
+    // The store asks for its write from the event loop as soon as a value
+    // changed, which on a start is before the first page has drawn: a write
+    // with its syncs to the disk that the page does not need. The request is
+    // held back and the write done a moment later, through sync(), which
+    // also keeps the file the user's alone.
+    m_writeTimer = new QTimer(this);
+    m_writeTimer->setSingleShot(true);
+    m_writeTimer->setInterval(WriteDelayMs);
+    connect(m_writeTimer, &QTimer::timeout, this, &VokPref::sync);
+    m_store->installEventFilter(this);
+}
+
+bool VokPref::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_store && event->type() == QEvent::UpdateRequest) {
+        if (!m_writeTimer->isActive())
+            m_writeTimer->start();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void VokPref::adoptFormerStore(const QString& application)

@@ -7,6 +7,7 @@
 #include <QVariant>
 
 class QSettings;
+class QTimer;
 
 // The framework's settings object: the distribution file beside the program,
 // the persistent key/value store (every key under "Settings/") and the
@@ -70,14 +71,26 @@ public:
 
     static QString findDistributionFile(const QString& appDir, const QString& baseName);
 
+    // How long a value set without asking for a write waits before the store
+    // writes it: the values a start sets reach the disk after its first page
+    // has drawn, and several set together are written once.
+    static constexpr int WriteDelayMs = 500;
+
+protected:
+    // Holds back the store's own write request until the delay is over.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void readDistributionFile();
     void openStore(const QString& applicationName);
+    void delayStoreWrites();
     void adoptFormerStore(const QString& application);
     void adoptFormerDataDir(const QString& dir);
     void protectStoreFile() const;
 
     QSettings* m_store = nullptr;
+    // Writes what the store holds back; runs on the thread of the store.
+    QTimer* m_writeTimer = nullptr;
     // One QSettings object serves every thread (the writer, the reminder and
     // the sync threads read settings too); it is not thread-safe by itself.
     mutable QMutex m_storeMutex;

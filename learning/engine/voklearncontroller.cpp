@@ -329,7 +329,10 @@ void VokLearnController::onIdsRead(int request, const QVector<int>& ids, bool co
 {
     if (request != m_idsRequest || m_idsComplete)
         return;
-    if (m_ids.isEmpty()) {
+    if (m_ids.isEmpty() || (ids.size() >= m_ids.size() && std::equal(m_ids.cbegin(), m_ids.cend(), ids.cbegin()))) {
+        // The whole list comes with the ids taken at its head, in the same
+        // order: it is taken as it is, not merged id by id (a million ids
+        // would hold the page up).
         m_ids = ids;
     } else {
         // Ids already taken keep their places; the rest follow.

@@ -521,9 +521,16 @@ bool VokKrecordModel::holds(const VokKrecord& row)
     if (row._id.isEmpty())
         return false;
     if (listsByIds()) {
-        // Among the ids read so far the rest of the list need not be read.
+        // Among the ids read so far the rest of the list need not be read;
+        // past them the list is asked for the one item, never read whole.
         const int key = keyOfRow(row, m_bookId.isEmpty(), m_hasLink);
-        return m_ids.contains(key) || (!m_idCursor.done && idList().contains(key));
+        if (m_ids.contains(key))
+            return true;
+        if (m_idCursor.done)
+            return false;
+        if (m_bookId.isEmpty())
+            return VokMem::instance()->listsMem(AppPref::instance()->currentUserId(), m_kbiid, m_rankSelector, key);
+        return VokKrecords::instance()->rankHolds(m_bookId, m_kbiid, m_rankSelector, key);
     }
     if (rowOfId(row._id) >= 0)
         return true;

@@ -28,6 +28,9 @@ public:
     // Waits, serving events, until count ids are known or all of them are
     // (or the wait gave up); at once when they are there.
     virtual void waitForIds(int count) = 0;
+    // Waits, serving events, until the id is among the known ids or all of
+    // them are (or the wait gave up); its position, -1 when it is not there.
+    virtual int waitForKey(int key) = 0;
     virtual void setTotal(int total) = 0;
     // Rows already read, kept for their positions.
     virtual void setKrecords(const QVector<VokKrecord>& rows) = 0;

@@ -154,13 +154,7 @@ void LoginSheet::buildForm()
     m_registerNow->setTextFormat(Qt::RichText);
     header->layout()->addWidget(m_registerNow);
 
-    m_serversFrame = addRow(layout, "serversFrame");
-    m_serversFrame->layout()->addWidget(
-        label(m_serversFrame, "serversLabel", formText(QT_TRANSLATE_NOOP("loginsheet", "Servers"))));
-    m_servers = new VokComboBox(m_serversFrame);
-    m_servers->setObjectName(QStringLiteral("servers"));
-    m_serversFrame->layout()->addWidget(m_servers);
-    static_cast<QHBoxLayout*>(m_serversFrame->layout())->setStretch(1, 1);
+    m_rows = layout;
 
     m_loginEmailFrame = addRow(layout, "loginEmailFrame");
     m_loginEmailFrame->setProperty("login_input", false);
@@ -233,29 +227,50 @@ void LoginSheet::buildForm()
     setTabOrder(m_autoLogin, m_login);
 }
 
+void LoginSheet::buildServerRow()
+{
+    m_serversFrame = new QFrame(m_rows->parentWidget());
+    m_serversFrame->setObjectName(QStringLiteral("serversFrame"));
+    auto* rowLayout = new QHBoxLayout(m_serversFrame);
+    rowLayout->setContentsMargins(0, 0, 0, 0);
+    rowLayout->setSpacing(6);
+    rowLayout->addWidget(label(m_serversFrame, "serversLabel", formText(QT_TRANSLATE_NOOP("loginsheet", "Servers"))));
+    m_servers = new VokComboBox(m_serversFrame);
+    m_servers->setObjectName(QStringLiteral("servers"));
+    rowLayout->addWidget(m_servers);
+    rowLayout->setStretch(1, 1);
+    // Under the header, the form's first row.
+    m_rows->insertWidget(1, m_serversFrame);
+}
+
 void LoginSheet::buildServerList()
 {
     const QList<VokServerList::Server> servers = VokServerList::read(AppPref::instance()->rootDir());
-    for (const VokServerList::Server& server : servers) {
-        m_servers->addItem(QCoreApplication::translate("LoginSheet", server.name.toUtf8().constData()),
-                           QStringList{server.url, server.name});
-    }
-    connect(m_servers, QOverload<int>::of(&VokComboBox::currentIndexChanged), this, &LoginSheet::onDomainChanged);
     AppPref* pref = AppPref::instance();
     int chosen = -1;
     for (int i = 0; i < servers.size() && chosen < 0; ++i) {
         if (servers.at(i).url == pref->serverDomain())
             chosen = i;
     }
-    if (chosen >= 0) {
-        m_servers->setCurrentIndex(chosen);
-    } else {
+    if (chosen < 0 && !servers.isEmpty()) {
         // A server the lists no longer name is not kept.
-        m_servers->setCurrentIndex(0);
+        chosen = 0;
         pref->setServerDomain(servers.first().url);
         pref->setServerName(servers.first().name);
     }
-    m_serversFrame->setVisible(m_servers->count() != 1);
+    // A single server leaves nothing to choose: its row is not made at all
+    // (styling a combo box, even a hidden one, costs the first page more
+    // than any other row).
+    if (servers.size() == 1)
+        return;
+    buildServerRow();
+    for (const VokServerList::Server& server : servers) {
+        m_servers->addItem(QCoreApplication::translate("LoginSheet", server.name.toUtf8().constData()),
+                           QStringList{server.url, server.name});
+    }
+    connect(m_servers, QOverload<int>::of(&VokComboBox::currentIndexChanged), this, &LoginSheet::onDomainChanged);
+    if (chosen >= 0)
+        m_servers->setCurrentIndex(chosen);
 }
 
 QLineEdit* LoginSheet::emailEdit() const
@@ -362,7 +377,7 @@ void LoginSheet::onLoginButtonClicked()
 
 void LoginSheet::setInputsEnabled(bool enabled)
 {
-    if (m_servers->count() > 1)
+    if (m_servers && m_servers->count() > 1)
         m_servers->setEnabled(enabled);
     m_passwordLineEdit->setEnabled(enabled);
     m_emailLineEdit->setEnabled(enabled);

@@ -11,6 +11,7 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 class TovDialog;
 class TovLineEdit;
 class VokComboBox;
@@ -91,6 +92,8 @@ protected:
 private:
     void buildForm();
     void buildServerList();
+    // The row of the server box, under the page's header.
+    void buildServerRow();
     void setInputsEnabled(bool enabled);
     void setCheckCodeVisible(bool show);
     QFrame* addRow(QLayout* layout, const char* name);
@@ -99,7 +102,10 @@ private:
     QLabel* m_nameLabel = nullptr;
     QLabel* m_registerNow = nullptr;
     QString m_registerColor;
+    // The form's rows, the server row inserted under the header when made.
+    QVBoxLayout* m_rows = nullptr;
     QFrame* m_serversFrame = nullptr;
+    // Only when there is a choice of servers; null for a single server.
     VokComboBox* m_servers = nullptr;
     QFrame* m_loginEmailFrame = nullptr;
     TovLineEdit* m_emailLineEdit = nullptr;

@@ -373,6 +373,45 @@ private slots:
         QVERIFY(!QFile::exists(target));
     }
 
+    // A database made from its template comes in write-ahead mode, so that
+    // its first open (the core file's is before the first page) writes
+    // nothing; its rows are the template's, and no temporary copy is left.
+    void databaseFromItsTemplateIsReadyForTheLog()
+    {
+        DataFixture fixture(QString(), false);
+        const QString source = fixture.programDir() + "/core.rdb";
+        const QString target = fixture.dataDir() + "/made/core.rdb";
+        const auto header = [](const QString& path) {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? file.read(100) : QByteArray();
+        };
+        QCOMPARE(header(source).mid(18, 2), QByteArray("\x01\x01", 2));
+        QVERIFY(VokFileUtil::copyDatabaseTemplate(source, target));
+        const QByteArray made = header(target);
+        QCOMPARE(made.mid(18, 2), QByteArray("\x02\x02", 2));
+        QCOMPARE(QDir(fixture.dataDir() + "/made").entryList(QDir::Files | QDir::Hidden), QStringList{"core.rdb"});
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "made_core");
+            db.setDatabaseName(target);
+            QVERIFY(db.open());
+            QSqlQuery query(db);
+            QVERIFY(query.exec("PRAGMA journal_mode=WAL") && query.next());
+            QCOMPARE(query.value(0).toString(), QStringLiteral("wal"));
+            QVERIFY(query.exec("select count(*) from sqlite_master") && query.next());
+            QCOMPARE(query.value(0), fixture.scalar(source, "select count(*) from sqlite_master"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("made_core");
+        // The file change counter: the open wrote no page.
+        QCOMPARE(header(target).mid(24, 4), made.mid(24, 4));
+
+        // A source that is no database leaves neither the target nor a copy.
+        const QString junk = fixture.dataDir() + "/junk.rdb";
+        VokTest::writeFile(junk, QByteArray(4096, 'j'));
+        QVERIFY(!VokFileUtil::copyDatabaseTemplate(junk, fixture.dataDir() + "/none/core.rdb"));
+        QCOMPARE(QDir(fixture.dataDir() + "/none").entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
     void shippedPacksWinOverDownloadedCopies()
     {
         DataFixture fixture(QString(), false);

@@ -340,6 +340,29 @@ private slots:
         QCOMPARE(inBook.value(4).first, 0);
     }
 
+    // A kbase list asks for one mem as its walk would list it: the user's
+    // mems of the kbase at the level selector, no other user's, no other
+    // kbase's.
+    void aKbaseListIsAskedForOneMemAsItListsThem()
+    {
+        DataFixture fixture;
+        book(fixture);
+        FixtureMem elsewhere = mem(Uid, "r4", 3);
+        elsewhere.kbiid = 2;
+        const QVector<int> ids{fixture.addMemRow(mem(Uid, "r1", 3)), fixture.addMemRow(mem(Uid, "r2", -1)),
+                               fixture.addMemRow(mem(Other, "r3", 3)), fixture.addMemRow(elsewhere)};
+        VokMem* mems = VokMem::instance();
+        QVERIFY(mems->listsMem(Uid, 1, -102, ids.at(0)));
+        QVERIFY(!mems->listsMem(Uid, 1, -102, ids.at(2)));
+        for (int selector : {-102, -103, -2, 1, 3}) {
+            VokListCursor cursor;
+            QVector<int> listed;
+            mems->memIdsPage(Uid, 1, selector, cursor, 100, listed);
+            for (int id : ids)
+                QCOMPARE(mems->listsMem(Uid, 1, selector, id), listed.contains(id));
+        }
+    }
+
     void dayTasksAndReminder()
     {
         DataFixture fixture;

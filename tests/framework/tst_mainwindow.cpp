@@ -243,8 +243,14 @@ void TestMainWindow::menusOfTheSettingsButton()
     QCOMPARE(actionTexts(window.settingsMenu()->actions()), QStringList({"Skin", "Font", "Help", "Exit"}));
     QCOMPARE(window.helper()->titleBarWidget()->titleBar()->menuButton()->menu(), window.settingsMenu());
     QCOMPARE(actionTexts(window.helpMenu()->actions()), QStringList({"Learn Help", "Official Website", "About"}));
+    // The skins are listed when their menu first opens, the current one checked.
+    QVERIFY(window.skinMenu()->actions().isEmpty());
+    emit window.skinMenu()->aboutToShow();
     QCOMPARE(actionTexts(window.skinMenu()->actions()),
              QStringList({"randomized skin", "default", "blue", "Default Skin"}));
+    QVERIFY(window.skinMenu()->actions().at(2)->isChecked());
+    emit window.skinMenu()->aboutToShow();
+    QCOMPARE(window.skinMenu()->actions().size(), 5);
     QCOMPARE(actionTexts(window.fontSizeActionGroup()->actions()),
              QStringList({"Extra Large", "Large", "Normal", "Samll", "Extra Small"}));
     QSignalSpy about(&window, &TovMainWindow::about);

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QImage>
+#include <QTimer>
 
 #include "fwtest.h"
 #include "tovskin.h"
@@ -69,6 +70,8 @@ void TestSkin::init()
 
 void TestSkin::cleanup()
 {
+    // A build's cache written later would land in the next test's folders.
+    TovSkin::writePendingCaches();
     m_pref->remove(QStringLiteral("disable_css_cache"));
     QDir(m_pref->dataDir() + "/cache").removeRecursively();
     QDir(m_pref->skinTempDir()).removeRecursively();
@@ -343,6 +346,9 @@ void TestSkin::cacheIsWrittenAndReadBack()
     TovSkin first(skinRoot() + "/blue");
     first.build();
     QVERIFY(!first.isFromCache());
+    // Written a moment after the build, not during it.
+    QVERIFY(!QFileInfo::exists(first.cacheFilePath()));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(first.cacheFilePath()), 2 * TovSkin::CacheWriteDelayMs);
     QFile cache(first.cacheFilePath());
     QVERIFY2(cache.open(QIODevice::ReadOnly), qPrintable(first.cacheFilePath()));
     const QString text = QString::fromUtf8(cache.readAll());
@@ -377,9 +383,12 @@ void TestSkin::cacheOfAnotherVersionIsRebuilt()
     QVERIFY(!skin.isFromCache());
     QVERIFY(!skin.css().contains("stale{}"));
     QCOMPARE(skin.property("name"), QStringLiteral("Blue"));
-    QFile cache(skin.cacheFilePath());
-    QVERIFY(cache.open(QIODevice::ReadOnly));
-    QVERIFY(cache.readAll().contains("__css_version=" + m_pref->appVersion().toUtf8() + "\n"));
+    const auto rewritten = [&skin, this] {
+        QFile cache(skin.cacheFilePath());
+        return cache.open(QIODevice::ReadOnly)
+               && cache.readAll().contains("__css_version=" + m_pref->appVersion().toUtf8() + "\n");
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(rewritten(), 2 * TovSkin::CacheWriteDelayMs);
 }
 
 void TestSkin::invalidSkinWritesNoCache()
@@ -391,6 +400,10 @@ void TestSkin::invalidSkinWritesNoCache()
     TovSkin skin(skinRoot() + "/broken");
     skin.build();
     QVERIFY(!skin.isValid());
+    // A timer started after the build runs out after the cache's would have.
+    bool cacheTimeOver = false;
+    QTimer::singleShot(TovSkin::CacheWriteDelayMs, [&cacheTimeOver] { cacheTimeOver = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(cacheTimeOver, 2 * TovSkin::CacheWriteDelayMs);
     QVERIFY2(!QFileInfo::exists(skin.cacheFilePath()), "a broken skin left a cache behind");
     QVERIFY(!skin.apply());
     TovSkin again(skinRoot() + "/broken");

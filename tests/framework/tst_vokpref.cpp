@@ -151,6 +151,26 @@ private slots:
         QCOMPARE(VokPref().value("last_skin").toString(), QStringLiteral("green"));
     }
 
+    // A value set without asking for a write is not written by the next
+    // turn of the event loop (a start's first page comes first), but within
+    // a second, and the file it makes is the user's alone.
+    void valueSetLaterReachesItsFile()
+    {
+        QScopedPointer<VokTest::ProgramDir> program(programWith("app_key=later\n"));
+        VokPref pref;
+        const QString file = pref.storeFileName();
+        QVERIFY(!QFileInfo::exists(file));
+        QVERIFY(pref.setValue("last_skin", "blue"));
+        QVERIFY(pref.setValue("data_version", 3));
+        QCoreApplication::processEvents();
+        QVERIFY2(!QFileInfo::exists(file), "written at once");
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(file), 1000);
+        QCOMPARE(QFile::permissions(file) & 0x0077, QFileDevice::Permissions());
+        QSettings raw(file, QSettings::IniFormat);
+        QCOMPARE(raw.value("Settings/last_skin").toString(), QStringLiteral("blue"));
+        QCOMPARE(raw.value("Settings/data_version").toInt(), 3);
+    }
+
     // Settings an installer recorded under a former organisation name are
     // read once into the one store; later starts read the one store only.
     void formerStoreIsReadOnce()

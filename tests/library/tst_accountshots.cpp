@@ -288,7 +288,7 @@ private slots:
     {
         writeServers("local=" + m_standin->baseUrl().toUtf8() + "\n");
         LoginSheet* page = freshLoginSheet();
-        QVERIFY(!page->serverBox()->isVisible());
+        QVERIFY(!page->serverBox());
         shot("login_one_server", page);
         const QString rows = loginRowsFault(page);
         QVERIFY2(rows.isEmpty(), qPrintable(rows));

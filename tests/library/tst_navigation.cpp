@@ -12,6 +12,7 @@
 #include "currentbookwidget.h"
 #include "detailkrecordsheet.h"
 #include "figurefixture.h"
+#include "guirowcounter.h"
 #include "krecordsheet.h"
 #include "learnfixture.h"
 #include "learnsheet.h"
@@ -25,6 +26,7 @@
 #include "vokdatasynccontroller.h"
 #include "vokkalvo.h"
 #include "vokkrecordmodel.h"
+#include "vokkrecords.h"
 #include "vokkrecordview.h"
 #include "voklearncontroller.h"
 #include "vokmem.h"
@@ -522,6 +524,70 @@ private slots:
         detail->button(DetailKrecordSheet::Last)->click();
         QCOMPARE(detail->currentIndex(), Items - 1);
         QVERIFY(!detail->button(DetailKrecordSheet::Next)->isEnabled());
+    }
+
+    // The detail page opened from the home page (the picture wall, the
+    // album) on an item of a long book opens on that item at its place in
+    // book order; the GUI thread reads no list of the book's ids: they come
+    // from the background. An item the book lacks opens its first item.
+    void detailFromTheHomePageReadsTheBooksIdsInTheBackground_data()
+    {
+        QTest::addColumn<int>("krecordId");
+        QTest::addColumn<int>("position");
+        QTest::newRow("an item past the first page") << 230 << 229;
+        QTest::newRow("an item the book lacks") << 9999 << 0;
+    }
+    void detailFromTheHomePageReadsTheBooksIdsInTheBackground()
+    {
+        QFETCH(int, krecordId);
+        QFETCH(int, position);
+        const QString longBook = QStringLiteral("5b00000000000000000000a5");
+        constexpr int Items = 260;
+        VokTest::makeLearnBook(*m_fixture, longBook, Items, 1, 4);
+        VokTest::GuiRowCounter rows;
+        m_window->onEnterDetailSheet(longBook, krecordId);
+        DetailKrecordSheet* detail = m_window->detailKrecordSheet();
+        VokPlayController* controller = VokPlayController::instance();
+        QCOMPARE(detail->currentIndex(), position);
+        QCOMPARE(controller->krecordAt(position, false).question, QStringLiteral("word%1").arg(position + 1));
+        QVERIFY2(rows.rows() < Items / 2, qPrintable(QString::number(rows.rows())));
+        QTRY_VERIFY(controller->idsComplete());
+        QCOMPARE(controller->count(), Items);
+        QCOMPARE(heldQuestions(controller, false), bookWords(Items));
+    }
+
+    // A long rank's list read again under the detail page (a sync): the
+    // page keeps an item past the list's first page while the rank holds
+    // it, and lets it go once it left the rank; the list asks for that one
+    // item and reads no more of its ids than its first page.
+    void detailKeepsItsItemWhileALongListReadAgainHoldsIt()
+    {
+        const QString longBook = QStringLiteral("5b00000000000000000000a6");
+        constexpr int Items = 260;
+        VokKrecordModel* model = openNeverLearnedRank(longBook, Items);
+        QVERIFY(model);
+        m_window->onEnterDetailSheet(longBook, 1, NeverLearned, model->index(0, 1));
+        DetailKrecordSheet* detail = m_window->detailKrecordSheet();
+        VokPlayController* controller = VokPlayController::instance();
+        detail->button(DetailKrecordSheet::Last)->click();
+        QCOMPARE(detail->currentIndex(), Items - 1);
+
+        emit VokKrecords::instance()->krecordChanged(longBook);
+        QCOMPARE(model->idsRead().size(), int(VokKrecordModel::PageSize));
+        QCOMPARE(detail->currentIndex(), Items - 1);
+        QCOMPARE(controller->count(), Items);
+
+        // Learned elsewhere: the item is no longer of the never-learned rank.
+        VokTest::FixtureMem mem;
+        mem.uid = DataFixture::defaultUid();
+        mem.krid = VokTest::learnRefId(Items);
+        mem.bkid = longBook;
+        m_fixture->addMemRow(mem);
+        emit VokKrecords::instance()->krecordChanged(longBook);
+        QCOMPARE(model->idsRead().size(), int(VokKrecordModel::PageSize));
+        QCOMPARE(controller->count(), Items - 1);
+        QCOMPARE(detail->currentIndex(), Items - 2);
+        QCOMPARE(controller->krecordAt(Items - 2, false).question, QStringLiteral("word%1").arg(Items - 1));
     }
 
     // The simplified edition reviews its one book, the current one, not

@@ -158,6 +158,38 @@ private slots:
             QCOMPARE(whole.first(), Long);
     }
 
+    // A long list in random order is drawn from its front, a slice at a
+    // time between events: the positions asked for first are drawn at once,
+    // each from the whole list, and the order ends a shuffle of every id.
+    void aLongRandomOrderIsDrawnInSlices()
+    {
+        constexpr int Many = 200000;
+        QVector<int> all(Many);
+        for (int i = 0; i < Many; ++i)
+            all[i] = i + 1;
+        VokRandom::setSeed(47);
+        controller()->setOrder(VokPlayController::RandomOrder);
+        controller()->setItems(all);
+        controller()->setSource(VokPlayController::AllItemsMode, m_book, 1, VokPlayController::NoLevel);
+        QVERIFY(controller()->drawnPositions() < Many);
+        // A position asked for is drawn with those before it.
+        const int far = Many - 10;
+        const int key = controller()->keyOf(far, true);
+        QVERIFY(controller()->drawnPositions() > far);
+        QTRY_COMPARE(controller()->drawnPositions(), Many);
+        const QVector<int> order = controller()->order();
+        QCOMPARE(order.at(far), key);
+        // Drawn from the whole list: the first thousand positions hold ids
+        // from all over it, not from its head.
+        int fromTheBack = 0;
+        for (int i = 0; i < 1000; ++i)
+            fromTheBack += order.at(i) > Many / 2;
+        QVERIFY2(fromTheBack > 400 && fromTheBack < 600, qPrintable(QString::number(fromTheBack)));
+        QVector<int> sorted = order;
+        std::sort(sorted.begin(), sorted.end());
+        QCOMPARE(sorted, all);
+    }
+
     void notebookAlwaysHasLinks_data()
     {
         QTest::addColumn<bool>("notebook");

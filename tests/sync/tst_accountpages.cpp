@@ -138,18 +138,21 @@ private slots:
         pref->setServerDomain(stored);
         LoginSheet sheet;
         sheet.show();
-        QCOMPARE(sheet.serverBox()->isVisible(), rowShown);
-        QCOMPARE(sheet.serverBox()->currentText(), chosenName);
+        // A single server has no box at all.
+        QCOMPARE(sheet.serverBox() != nullptr, rowShown);
+        if (rowShown) {
+            QVERIFY(sheet.serverBox()->isVisible());
+            QCOMPARE(sheet.serverBox()->currentText(), chosenName);
+        }
         QCOMPARE(pref->serverDomain(), domain);
         if (domain != stored)
             QCOMPARE(pref->serverName(), chosenName);
-        // The page's inputs are switched off during a login; a single
-        // server's box is never touched.
-        sheet.serverBox()->setEnabled(true);
+        // The page's inputs are switched off during a login.
         fillLogin(sheet, "demo@example.com", "demo1234");
         pref->setServerDomain(QStringLiteral("http://127.0.0.1:1/"));
         sheet.onLoginButtonClicked();
-        QCOMPARE(sheet.serverBox()->isEnabled(), !rowShown);
+        if (rowShown)
+            QVERIFY(!sheet.serverBox()->isEnabled());
         // The attempt ends (no such account on this computer) and the page
         // takes input again.
         QTRY_VERIFY_WITH_TIMEOUT(sheet.loginButton()->isEnabledTo(&sheet), 10000);
