@@ -212,7 +212,9 @@ void TovTitleBar::relayout()
     }
     m_mainLayout->addWidget(m_titleLabel, 1);
     m_mainLayout->addLayout(m_buttonLayout);
-    m_bugButton->setStyleSheet(QLatin1String(BugButtonHiddenSheet));
+    // Set again, the same sheet would have the button polished once more.
+    if (m_bugButton->styleSheet() != QLatin1String(BugButtonHiddenSheet))
+        m_bugButton->setStyleSheet(QLatin1String(BugButtonHiddenSheet));
     setButtons(m_buttonFlags);
 }
 

@@ -390,9 +390,13 @@ void LoginSheet::setInputsEnabled(bool enabled)
 void LoginSheet::setCheckCodeVisible(bool show)
 {
     m_checkCodeFrame->setVisible(show);
-    m_loginPasswordFrame->setProperty("show_code", show);
-    Vok::repolish(m_passwordTitleFrame);
-    Vok::repolish(m_loginPasswordFrame);
+    // The frames are polished anew only when the property their look may
+    // follow changes: the reset of every start leaves it as it was.
+    if (m_loginPasswordFrame->property("show_code").toBool() != show) {
+        m_loginPasswordFrame->setProperty("show_code", show);
+        Vok::repolish(m_passwordTitleFrame);
+        Vok::repolish(m_loginPasswordFrame);
+    }
     if (show)
         m_checkCodeFrame->onGetCheckCodeClicked();
 }
