@@ -207,3 +207,40 @@ bool DataGenerator::generate(const QString& program, const QString& uid, int pac
     VokPackCatalog::reset();
     return made;
 }
+
+bool DataGenerator::addUnorderedBook(int fromPackId, int packId, int itemCount)
+{
+    const QString packs = AppPref::instance()->packsPath();
+    const QString file = packs + QStringLiteral("/pack_%1.rdb").arg(packId);
+    QFile::remove(file);
+    if (!QFile::copy(packs + QStringLiteral("/pack_%1.rdb").arg(fromPackId), file))
+        return false;
+    {
+        SqliteFloor pack(file);
+        // The indexes of book order go with the column.
+        if (!pack.exec("DROP INDEX krecords_bkid_ord") || !pack.exec("DROP INDEX krecords_bkid_decoration_ord")
+            || pack.run("DELETE FROM krecords WHERE bkid != ?", {bookId()}) < 0
+            || pack.run("UPDATE krecords SET bkid = ?", {unorderedBookId()}) < 0
+            || pack.run("DELETE FROM books WHERE _id != ?", {bookId()}) < 0
+            || pack.run("UPDATE books SET _id = ?", {unorderedBookId()}) < 0
+            || !pack.exec("ALTER TABLE krecords DROP COLUMN ord") || !pack.exec("VACUUM"))
+            return false;
+    }
+    Connection connection(VokDatabase::instance()->databaseFile("books", QString()));
+    QSqlDatabase db = connection.db();
+    QSqlQuery insert(db);
+    insert.prepare(QStringLiteral("insert into books (id, _id, name, full_name, author_id, item_count, ts, kbiid, "
+                                  "count, type, pkiid, kbiids, pkiids, visible, del) "
+                                  "values (999, ?, 'Book without order', '', '', ?, 1577836800, 1, 0, 1, ?, '', ?, 1, "
+                                  "0)"));
+    insert.addBindValue(unorderedBookId());
+    insert.addBindValue(itemCount);
+    insert.addBindValue(packId);
+    insert.addBindValue(QString::number(packId));
+    QSqlQuery pack(db);
+    pack.prepare(QStringLiteral("insert into packs (iid, name) values (?, 'without order')"));
+    pack.addBindValue(packId);
+    const bool added = insert.exec() && pack.exec();
+    VokPackCatalog::reset();
+    return added;
+}

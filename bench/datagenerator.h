@@ -14,6 +14,10 @@ public:
     // of them learned (no due item of the user is in it).
     static QString otherBookId() { return QStringLiteral("5c0000000000000000bbbb02"); }
     static int otherItemCount(int itemCount);
+    // A third book in a pack of its own whose krecords have no "ord" column,
+    // as older packs come: the benchmark book's items (and so its mems)
+    // under another book id.
+    static QString unorderedBookId() { return QStringLiteral("5c0000000000000000bbbb03"); }
 
     // Points HOME and the XDG folders at home before the application starts,
     // so a run reads and writes none of the settings of whoever runs it.
@@ -41,6 +45,11 @@ public:
     // setUpProgram(); the pack catalogue is read again. False on a failure.
     static bool generate(const QString& program, const QString& uid, int packId, int itemCount, int memCount,
                          int bookCount);
+
+    // Makes unorderedBookId() in pack packId of a copy of the generated
+    // pack fromPackId, with its itemCount items, and lists it in the
+    // catalogue. False on a failure.
+    static bool addUnorderedBook(int fromPackId, int packId, int itemCount);
 
     // The shared item id (ref_id, a mem's krid) and the book's own item id
     // (_id, a mem's krid1) of the book's item n.

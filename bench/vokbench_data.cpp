@@ -1,6 +1,8 @@
 // Times the data store against the plain SQLite statement that reads the
 // same rows (the floor, through SQLite's C interface) and prints the ratios
-// with their goal. Run it from the build's program folder:
+// with their goal. Then the server's notes of a sync written back: 1,000
+// notes found by their id and updated in one transaction, beside the plain
+// update of each by its id. Run it from the build's program folder:
 //   cmake --build <build> --target vokbench_data && <build>/bin/vokbench_data [--items N]
 
 #include <cstdio>
@@ -29,6 +31,23 @@ namespace {
 constexpr int PackId = 2;
 constexpr int BookCount = 2000;
 const QString Uid = QStringLiteral("5a00000000000000000000be");
+
+constexpr int ServerNotes = 1000;
+
+// The reply's lines of ServerNotes notes of a notebook: a header, then a
+// note a line; variant changes every answer.
+QString serverNotes(const QString& notebook, int variant)
+{
+    QStringList lines{QStringLiteral("_id,kbiid,bkid,qtype,question,answer,notes,del,ts,ord")};
+    for (int n = 0; n < ServerNotes; ++n)
+        lines << QStringLiteral("5e00000000000000%1,1,%2,0,question %3,answer %3 of %4,,0,%5,%3")
+                     .arg(n, 8, 16, QLatin1Char('0'))
+                     .arg(notebook)
+                     .arg(n)
+                     .arg(variant)
+                     .arg(1700000000 + variant);
+    return lines.join('\n') + '\n';
+}
 
 QString packColumns()
 {
@@ -124,6 +143,48 @@ int main(int argc, char** argv)
         [&](int) { check += booksPlain.run(booksFloor, {1}); });
 
     timings += learningTimings(book, Uid, PackId, pref->packsPath() + "/pack_2.rdb", database->currentUserFile());
+
+    // A notebook of the server's notes, written again each round with other
+    // answers: the program in one transaction as a sync applies them, the
+    // floor by one prepared update per note.
+    const QString notebookFile = home.path() + "/notes_bench.rdb";
+    const QString notebook = QStringLiteral("5e0000000000000000000b00");
+    {
+        QSqlDatabase notes = QSqlDatabase::addDatabase("QSQLITE", "bench_notes");
+        notes.setDatabaseName(notebookFile);
+        const QStringList texts{serverNotes(notebook, 0), serverNotes(notebook, 1)};
+        // The program's empty notebook, as a new notebook is made of it.
+        if (!QFile::copy(program + "/notebook.rdb", notebookFile) || !notes.open()
+            || krecords->applyServerNotes(texts.at(0), true, notes, QStringLiteral("krecords"), nullptr) != 0) {
+            std::fprintf(stderr, "making the notebook failed\n");
+            return 1;
+        }
+        SqliteFloor floorNotes(notebookFile);
+        const QString updateNote = "update krecords set kbiid = ?, bkid = ?, qtype = ?, question = ?, answer = ?, "
+                                   "notes = ?, del = ?, ts = ?, ord = ?, sync = 1 where _id = ?";
+        timings << measure(
+            QStringLiteral("%1 server notes written back").arg(ServerNotes), 15, 1,
+            [&](int i) {
+                notes.transaction();
+                check += krecords->applyServerNotes(texts.at(i & 1), false, notes, QStringLiteral("krecords"), nullptr);
+                notes.commit();
+            },
+            [&](int i) {
+                floorNotes.exec("BEGIN IMMEDIATE");
+                for (int n = 0; n < ServerNotes; ++n)
+                    floorNotes.run(updateNote, {1, notebook, 0, QStringLiteral("question %1").arg(n),
+                                                QStringLiteral("answer %1 of %2").arg(n).arg(i & 1), QString(), 0,
+                                                1700000000 + (i & 1), n,
+                                                QStringLiteral("5e00000000000000%1").arg(n, 8, 16, QLatin1Char('0'))});
+                floorNotes.exec("COMMIT");
+            });
+        QSqlQuery written(notes);
+        written.exec("select count(*), sum(sync = 1) from krecords");
+        const bool read = written.next();
+        std::printf("notebook: %d notes, %d synced\n", read ? written.value(0).toInt() : -1,
+                    read ? written.value(1).toInt() : -1);
+    }
+    QSqlDatabase::removeDatabase("bench_notes");
 
     std::printf("%d items, %d mems\n", ItemCount, MemCount);
     printTimings(timings, "us", 1000);

@@ -13,7 +13,8 @@
 // that ran. Then auto-play of the learned items, from a rank's item list and
 // from the study options (in list and in random order), the item detail
 // page opened from a rank's list and from the picture wall: the time to its
-// first item, and the page kept on its item when the list is read again.
+// first item, and the page kept on its item when the list is read again;
+// and the ids the learn loader read for each play beside the rank's size.
 // At 1,000,000 items: --items 1000000. Run it from the build's
 // program folder:
 //   cmake --build <build> --target vokbench_learn && <build>/bin/vokbench_learn [--items N]
@@ -54,6 +55,7 @@
 #include "vokkrecordmodel.h"
 #include "vokkrecords.h"
 #include "voklearncontroller.h"
+#include "voklearnloader.h"
 #include "vokneutrallearninghost.h"
 #include "vokplaycontroller.h"
 #include "voksingleton.h"
@@ -474,6 +476,10 @@ int main(int argc, char** argv)
     // to its first item read; the rest of the rank is read while it plays
     // and is waited for after the figure.
     const double playFloor = bestOf([&] { plain.learnedItems(100); });
+    // The rank's ids as the plays below list them; read here, where the
+    // probe does not count the benchmark's own read.
+    QVector<int> rank;
+    VokKrecords::instance()->reviewCount(DataGenerator::bookId(), Kbase, rank, 0, LearnedItems, false, false);
     {
         StallProbe::take();
         VokPlayController* player = VokPlayController::instance();
@@ -483,6 +489,14 @@ int main(int argc, char** argv)
         auto openList = [&] {
             list.reset(new VokKrecordModel);
             list->setSource(book, Kbase, LearnedItems, 0);
+        };
+        // The ids the learn loader read for the plays of one figure, per
+        // play, beside the ids the rank holds (the generated mems and the
+        // items the session learned).
+        VokLearnLoader* loader = VokLearnLoader::instance();
+        auto printIdsRead = [&](const char* name, qint64 before) {
+            std::printf("ids read by the learn loader: %s: %lld per play (the rank holds %d)\n", name,
+                        (loader->idsReadCount() - before) / 5, int(rank.size()));
         };
         auto firstItem = [&](const std::function<void()>& start) {
             QVector<double> times;
@@ -502,6 +516,7 @@ int main(int argc, char** argv)
             return median(times);
         };
         StallProbe::setSection("play from a rank's list");
+        qint64 idsBefore = loader->idsReadCount();
         figures << Figure{"first item: play from a rank's list", firstItem([&] {
                               const QVector<int> ids = list->idsRead();
                               player->setItems(ids, list->allIdsRead());
@@ -509,13 +524,16 @@ int main(int argc, char** argv)
                               player->setSource(VokPlayController::AllItemsMode, book, Kbase, LearnedItems);
                           }),
                           100, playFloor};
+        printIdsRead("play from a rank's list", idsBefore);
         StallProbe::setSection("play from the study options");
+        idsBefore = loader->idsReadCount();
         figures << Figure{"first item: play learned items (options)", firstItem([&] {
                               player->setItems(QVector<int>());
                               player->setTotal(ItemCount);
                               player->setSource(StudyOptionSheet::PlayLearned, book, Kbase, LearnedItems);
                           }),
                           100, playFloor};
+        printIdsRead("play learned items (options)", idsBefore);
         // In random order: the whole rank is shuffled, each position drawn
         // from all of it.
         StallProbe::setSection("play in random order from the study options");

@@ -5,7 +5,9 @@
 // start, when nothing of an earlier list is known), each beside its floor
 // (the plain SQLite statement, C interface, that reads the same 100 rows
 // with their mems), and prints the query plans of the statements the lists
-// run. Run it from the build's program folder:
+// run. A rank of a book whose pack has no book order (no "ord" column, as
+// older packs come) is timed the same way. Run it from the build's program
+// folder:
 //   cmake --build <build> --target vokbench_library && <build>/bin/vokbench_library [--items N]
 //
 // Then the book list: 1,000 books of one kbase loaded into the library's
@@ -43,6 +45,8 @@
 
 namespace {
 constexpr int PackId = 2;
+// The pack of the book whose items have no "ord" column.
+constexpr int UnorderedPackId = 3;
 constexpr int BookCount = 20;
 constexpr int Kbase = 1;
 // A rank of the generated levels (0..15): levels 1..7.
@@ -130,6 +134,11 @@ int main(int argc, char** argv)
         return 1;
     }
     const QString book = DataGenerator::bookId();
+    const QString unordered = DataGenerator::unorderedBookId();
+    if (!DataGenerator::addUnorderedBook(PackId, UnorderedPackId, ItemCount)) {
+        std::fprintf(stderr, "adding the book without order failed\n");
+        return 1;
+    }
 
     // The floors: one plain statement for each list's first 100 rows with
     // their mems, on a connection of its own, prepared once.
@@ -216,6 +225,18 @@ int main(int argc, char** argv)
         true);
     firstPage("first page: whole kbase, learned", QString(), AnyLearned, [&](QStringList* out) {
         return plain.run(kbaseSql, {Uid, Kbase}, ids(out));
+    });
+    // A book without book order: its rank listed in the order of the
+    // pack's rows, the floor walking them from the first, each asking the
+    // mems index for the user's mem, then joining the page's 100 mems.
+    plain.attach(pref->packsPath() + "/pack_3.rdb", QStringLiteral("pack_3"));
+    const QString unorderedRankSql =
+        "SELECT " + QString(columns).remove(", k.ord")
+        + " FROM (SELECT rowid AS r, * FROM pack_3.krecords AS kk WHERE kk.bkid = ? AND kk.decoration = 0 AND EXISTS "
+          "(SELECT 1 FROM mems AS m WHERE m.krid = kk.ref_id AND m.uid = ? AND m.level >= 1 AND m.level <= 7) "
+          "ORDER BY kk.rowid LIMIT 100) AS k JOIN mems as Mem ON (k.ref_id = Mem.krid AND Mem.uid = ?) ORDER BY k.r";
+    firstPage("first page: one rank, book without order", unordered, OneRank, [&](QStringList* out) {
+        return plain.run(unorderedRankSql, {unordered, Uid, Uid}, ids(out));
     });
     const QVector<StallProbe::Stall> listStalls = StallProbe::take();
     const QVector<StallProbe::Span> listSpans = StallProbe::takeSpans();

@@ -27,6 +27,7 @@
 #include "vokkrecordsnotes.h"
 #include "vokkrecordsselection.h"
 #include "vokpackconnection.h"
+#include "vokrowbatch.h"
 #include "voksqlutil.h"
 #include "vokstatementcache.h"
 #include "vokstatementrows.h"
@@ -789,6 +790,8 @@ int VokKrecords::applyServerNotes(const QString& text, bool full, const QSqlData
         errors += lines.size() - 1 - written;
     } else {
         const QStringList header = lines.first().split(',');
+        // Every line gives the header's columns: one writer for the reply.
+        VokRowBatch batch(table, db);
         for (int i = 1; i < lines.size(); ++i) {
             QVariantMap row = VokSqlUtil::data(lines.at(i), header);
             if (row.isEmpty()) {
@@ -802,7 +805,7 @@ int VokKrecords::applyServerNotes(const QString& text, bool full, const QSqlData
                     row.insert(column, vokutils::unescapeField(row.value(column).toString()));
             }
             row.insert(QStringLiteral("sync"), 1);
-            if (VokSqlUtil::updateRow(table, row, VokSqlCondition(), db) < 0)
+            if (batch.write(row) < 0)
                 ++errors;
         }
     }

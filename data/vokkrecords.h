@@ -139,10 +139,11 @@ public:
     // rankIdsPage() list for the level selector, asked of that one item.
     bool rankHolds(const QString& bkid, int kbiid, int selector, int id);
     // The next at most limit ids of the book's items at a level selector
-    // that the current user has learned, in book order, past the cursor
-    // (which moves on). -1 when the book cannot be read in pages this way
-    // (the notebook, a pack without "ord") or when its statement fails: the
-    // caller then lists it whole with reviewCount().
+    // that the current user has learned, in book order (in a pack without
+    // "ord", the order of its rows), past the cursor (which moves on). -1
+    // when the book cannot be read in pages this way (the notebook) or when
+    // its statement fails: the caller then lists it whole with
+    // reviewCount().
     int rankIdsPage(const QString& bkid, int kbiid, int selector, VokListCursor& cursor, int limit,
                     QVector<int>& ids);
     // The statement rankIdsPage() runs, for the pack attached as alias,

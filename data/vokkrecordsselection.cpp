@@ -247,6 +247,34 @@ bool VokKrecordsSelection::rankHolds(const QString& bkid, int kbiid, int selecto
     return rows.next();
 }
 
+QString VokKrecordsSelection::rowOrderIdsStatement(const QString& alias, const QString& where, const QString& level,
+                                                   int selector, bool started)
+{
+    // A pack without book order lists its items in the order it holds them:
+    // its rows walked from the cursor's row on, each asking for the user's
+    // mem in the mems index, so the limit stops the walk after one page
+    // whatever index the pack has. Asked as a subquery, not joined: for a
+    // join the planner may first read every mem of the user into a filter,
+    // or walk the mems and sort the whole rank.
+    const bool neverLearned = selector == -101;
+    QString mem = QStringLiteral("exists (select 1 from mems as Mem where Mem.krid = krecords.ref_id and Mem.uid = ?");
+    if (!neverLearned && !level.isEmpty())
+        mem += QStringLiteral(" and ") + level;
+    mem += QLatin1Char(')');
+    QStringList terms;
+    if (selector != VokMem::EveryItem)
+        terms << (neverLearned ? QStringLiteral("not ") : QString()) + mem;
+    if (started)
+        terms << QStringLiteral("krecords.rowid > ?");
+    QString conditions = where;
+    if (!terms.isEmpty())
+        conditions += (where.trimmed().isEmpty() ? QStringLiteral(" where ") : QStringLiteral(" and "))
+                      + terms.join(QStringLiteral(" and "));
+    return QStringLiteral("SELECT krecords.id, krecords.rowid FROM `%1`.`krecords` as krecords%2 ORDER BY "
+                          "krecords.rowid LIMIT ?")
+        .arg(alias, conditions);
+}
+
 int VokKrecordsSelection::rankIdsPage(const QString& bkid, int kbiid, int selector, VokListCursor& cursor, int limit,
                                       QVector<int>& ids)
 {
@@ -257,18 +285,30 @@ int VokKrecordsSelection::rankIdsPage(const QString& bkid, int kbiid, int select
     VokAttachedBookPack pack(&m_krecords, bkid);
     if (!pack.isAttached())
         return 0;
-    if (!pack.columns().contains(QLatin1String("ord")))
-        return -1;
+    const bool bookOrder = pack.columns().contains(QLatin1String("ord"));
     VokSqlCondition where = pack.bookCondition(true);
     const QString level = VokMem::levelCondition(kbiid, selector);
-    if (!level.isEmpty())
-        where = joined(where, VokSqlCondition(level));
-    QSqlDatabase& db = pack.connection();
     // Items never learned are those without a mem of the user; every item
     // of the book asks for no mem at all.
     const bool everyItem = selector == VokMem::EveryItem;
-    const QString sql = everyItem ? everyItemStatement(pack.alias(), where.text(), cursor.started)
-                                  : rankIdsStatement(pack.alias(), where.text(), leftJoin(selector), cursor.started);
+    QVariantList values;
+    QString sql;
+    if (bookOrder) {
+        if (!level.isEmpty())
+            where = joined(where, VokSqlCondition(level));
+        sql = everyItem ? everyItemStatement(pack.alias(), where.text(), cursor.started)
+                        : rankIdsStatement(pack.alias(), where.text(), leftJoin(selector), cursor.started);
+        values = everyItem ? where.values() : QVariantList{m_uid} + where.values();
+        if (cursor.started)
+            values << cursor.key << cursor.row;
+    } else {
+        sql = rowOrderIdsStatement(pack.alias(), where.text(), level, selector, cursor.started);
+        values = everyItem ? where.values() : where.values() + QVariantList{m_uid};
+        if (cursor.started)
+            values << cursor.key;
+    }
+    values << limit;
+    QSqlDatabase& db = pack.connection();
     QSqlQuery* query = VokStatementCache::query(db, sql);
     // A statement that cannot run (a lock held too long, a pack changed under
     // it) is not an empty list: -1 sends the caller to the whole listing.
@@ -276,10 +316,6 @@ int VokKrecordsSelection::rankIdsPage(const QString& bkid, int kbiid, int select
         qWarning() << "VokKrecords::rankIdsPage:" << sql << "," << db.lastError();
         return -1;
     }
-    QVariantList values = everyItem ? where.values() : QVariantList{m_uid} + where.values();
-    if (cursor.started)
-        values << cursor.key << cursor.row;
-    values << limit;
     VokStatementRows rows(*query);
     if (!rows.exec(values)) {
         qWarning() << "VokKrecords::rankIdsPage:" << sql << "," << rows.lastError();

@@ -51,6 +51,12 @@ public:
     // See VokKrecords::rankIdsPage().
     int rankIdsPage(const QString& bkid, int kbiid, int selector, VokListCursor& cursor, int limit, QVector<int>& ids);
     static QString rankIdsStatement(const QString& alias, const QString& where, bool leftJoin, bool started);
+    // rankIdsStatement() for a pack without book order (no "ord"): its
+    // row order, past the cursor's row; level is the mems' condition of the
+    // level selector. "?" for the book's values, the user (not for every
+    // item), the cursor (when started) and the limit.
+    static QString rowOrderIdsStatement(const QString& alias, const QString& where, const QString& level,
+                                        int selector, bool started);
     // rankIdsPage()'s walk of every item of the book, without the mems.
     static QString everyItemStatement(const QString& alias, const QString& where, bool started);
     int getKrecordsByLevel(const QString& bkid, int kbiid, int levelMode, int count, QVector<VokKrecord>& records);

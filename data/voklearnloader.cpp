@@ -233,8 +233,11 @@ void VokLearnLoader::readKbaseIds(const Request& request)
     bool firstPage = request.firstPage > 0;
     while (!cursor.done && !isSuperseded(request)) {
         const int limit = firstPage ? request.firstPage : IdsPerRead;
-        if (VokMem::instance()->memIdsPage(request.uid, request.kbiid, request.selector, cursor, limit, ids) <= 0)
+        const int read =
+            VokMem::instance()->memIdsPage(request.uid, request.kbiid, request.selector, cursor, limit, ids);
+        if (read <= 0)
             break;
+        m_idsRead += read;
         if (firstPage && !cursor.done) {
             emit idsRead(request.number, ids, false);
             emit answered();
@@ -245,51 +248,47 @@ void VokLearnLoader::readKbaseIds(const Request& request)
     emit idsRead(request.number, isSuperseded(request) ? QVector<int>() : ids, true);
 }
 
+bool VokLearnLoader::readRankPages(const Request& request, QVector<int>& ids, QVector<int>& first)
+{
+    VokKrecords* krecords = VokKrecords::instance();
+    VokListCursor cursor;
+    bool firstPage = request.firstPage > 0;
+    while (!cursor.done && !isSuperseded(request)) {
+        const int limit = firstPage ? request.firstPage : IdsPerRead;
+        const int read = krecords->rankIdsPage(request.bkid, request.kbiid, request.selector, cursor, limit, ids);
+        if (read < 0)
+            return false;
+        m_idsRead += read;
+        if (read == 0)
+            break;
+        if (firstPage && !cursor.done) {
+            first = ids;
+            emit idsRead(request.number, ids, false);
+            emit answered();
+        }
+        firstPage = false;
+        serveWaitingDuePages();
+    }
+    return true;
+}
+
 void VokLearnLoader::readIds(const Request& request)
 {
     if (request.bkid.isEmpty()) {
         readKbaseIds(request);
         return;
     }
-    VokKrecords* krecords = VokKrecords::instance();
     QVector<int> first;
-    // In book order the first page is one short walk of the book's index.
-    if (request.order == 0 && request.firstPage > 0 && !request.arrange) {
-        VokListCursor cursor;
-        const int read =
-            krecords->rankIdsPage(request.bkid, request.kbiid, request.selector, cursor, request.firstPage, first);
-        if (read >= 0 && cursor.done) {
-            emit idsRead(request.number, first, true);
-            return;
-        }
-        if (read > 0) {
-            emit idsRead(request.number, first, false);
-            emit answered();
-        }
-    }
     QVector<int> all;
-    if (request.order == 0 && !request.arrange) {
-        // In book order the list is read in long pages past a cursor, so a
-        // request that became moot does not hold the next one up for long.
-        VokListCursor cursor;
-        int read = 0;
-        while (!cursor.done && !isSuperseded(request)) {
-            read = krecords->rankIdsPage(request.bkid, request.kbiid, request.selector, cursor, IdsPerRead, all);
-            if (read <= 0)
-                break;
-            serveWaitingDuePages();
-        }
-        if (isSuperseded(request)) {
-            emit idsRead(request.number, QVector<int>(), true);
-            return;
-        }
-        if (read < 0) {
-            all.clear();
-            krecords->reviewCount(request.bkid, request.kbiid, all, request.order, request.selector, false, false);
-        }
-    } else {
-        krecords->reviewCount(request.bkid, request.kbiid, all, request.order, request.selector, false, false);
+    if (request.order == 0 && !request.arrange && readRankPages(request, all, first)) {
+        emit idsRead(request.number, isSuperseded(request) ? QVector<int>() : all, true);
+        return;
     }
+    // The whole listing, in its own order, in place of any pages read.
+    all.clear();
+    VokKrecords::instance()->reviewCount(request.bkid, request.kbiid, all, request.order, request.selector, false,
+                                         false);
+    m_idsRead += all.size();
     if (request.arrange)
         request.arrange(all);
     if (!first.isEmpty()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 
 #include <QHash>
@@ -66,6 +67,10 @@ public:
     // Ends the thread after the request it is on; the rest are dropped.
     void stopAndWait();
 
+    // The ids the loader's reads of lists brought back since it was made:
+    // each id of a list is read once, also behind a first page.
+    qint64 idsReadCount() const { return m_idsRead; }
+
 protected:
     void run() override { serveLane(0); }
 
@@ -102,6 +107,12 @@ private:
     int enqueue(Request request);
     void serve(const Request& request);
     void readIds(const Request& request);
+    // In book order a list is read in long pages past one cursor: the first
+    // page (answered on its own) is one short walk of the book's index and
+    // the rest goes on from where it ended, so a request that became moot
+    // does not hold the next one up for long. False when the book cannot be
+    // read in pages; first gets the ids answered as the first page.
+    bool readRankPages(const Request& request, QVector<int>& ids, QVector<int>& first);
     void readKbaseIds(const Request& request);
 
     // The lane of a kind of request: 0 ids, 1 counts.
@@ -122,6 +133,7 @@ private:
     // The newest request for ids of each asker.
     QHash<const void*, int> m_lastIdsNumbers;
     int m_lastNumber = 0;
+    std::atomic<qint64> m_idsRead{0};
     bool m_stopping = false;
     bool m_registered = false;
 };

@@ -12,7 +12,7 @@
 #include "vokdatabase.h"
 #include "vokdatautils.h"
 #include "vokdebuglog.h"
-#include "vokrowwriter.h"
+#include "vokrowbatch.h"
 #include "vokstatementcache.h"
 
 namespace {
@@ -143,27 +143,15 @@ QString VokSqlUtil::uidByField(const QString& connectionName, int value, const Q
 int VokSqlUtil::updateRow(const QString& table, const QVariantMap& row, const VokSqlCondition& condition,
                           const QSqlDatabase& connection)
 {
-    const QSqlDatabase db = resolve(connection);
-    if (quotedTable(table, db).isEmpty()) {
-        qWarning() << "VokSqlUtil::updateRow" << "no table" << table;
-        return -3;
-    }
-    const QVariant idValue = row.value(QStringLiteral("_id"));
-    const QString idText = idValue.type() == QVariant::String ? idValue.toString()
-                                                              : vokutils::variantMapToString(idValue);
-    const QStringList keys = acceptedKeys(table, row, db);
-    QVariantList values;
-    values.reserve(keys.size());
-    for (const QString& key : keys)
-        values << row.value(key);
-    return VokRowWriter(table, keys, db).write(values, condition, idText);
+    return VokRowBatch(table, connection).write(row, condition);
 }
 
 int VokSqlUtil::insertVariantRows(const QString& table, const QVariantList& rows, const QSqlDatabase& connection)
 {
+    VokRowBatch batch(table, connection);
     int failed = 0;
     for (const QVariant& row : rows) {
-        if (updateRow(table, row.toMap(), VokSqlCondition(), connection) < 0)
+        if (batch.write(row.toMap()) < 0)
             ++failed;
     }
     if (failed == 0)

@@ -1,10 +1,10 @@
 #include "vokchartsloader.h"
 
 #include <QCoreApplication>
-#include <QLabel>
 
 #include "vokcharts.h"
 #include "vokpluginlibrary.h"
+#include "vokunavailablenotice.h"
 
 namespace {
 
@@ -33,13 +33,9 @@ bool VokChartsLoader::isLoaded()
 
 QWidget* VokChartsLoader::createUnavailableNotice(QWidget* parent)
 {
-    auto* notice =
-        new QLabel(QCoreApplication::translate("VokChartsLoader",
-                                               "The chart cannot be shown: the charts library is not available (%1).")
-                       .arg(errorString()),
-                   parent);
-    notice->setObjectName(QStringLiteral("chartUnavailable"));
-    notice->setWordWrap(true);
-    notice->setAlignment(Qt::AlignCenter);
-    return notice;
+    return new VokUnavailableNotice(
+        QCoreApplication::translate("VokChartsLoader",
+                                    "The chart cannot be shown: the charts library is not available (%1).")
+            .arg(errorString()),
+        QStringLiteral("chartUnavailable"), parent);
 }

@@ -1,9 +1,9 @@
 #include "vokwebengineloader.h"
 
 #include <QCoreApplication>
-#include <QLabel>
 
 #include "vokpluginlibrary.h"
+#include "vokunavailablenotice.h"
 #include "vokwebengine.h"
 
 namespace {
@@ -33,11 +33,9 @@ bool VokWebEngineLoader::isLoaded()
 
 QWidget* VokWebEngineLoader::createUnavailableNotice(QWidget* parent)
 {
-    auto* notice = new QLabel(QCoreApplication::translate("VokWebEngineLoader", "This page cannot be shown: the web engine is not available (%1).")
-                                  .arg(errorString()),
-                              parent);
-    notice->setObjectName(QStringLiteral("webUnavailable"));
-    notice->setWordWrap(true);
-    notice->setAlignment(Qt::AlignCenter);
-    return notice;
+    return new VokUnavailableNotice(
+        QCoreApplication::translate("VokWebEngineLoader",
+                                    "This page cannot be shown: the web engine is not available (%1).")
+            .arg(errorString()),
+        QStringLiteral("webUnavailable"), parent);
 }

@@ -215,24 +215,29 @@ void VokSessionController::autoLogin(bool force)
     AppPref* pref = AppPref::instance();
     const QString email = pref->currentUserEmail();
     const QString password = pref->savedPassword();
-    const bool loggedOut = pref->value(QStringLiteral("logout")).toInt() != 0;
     bool started = false;
-    if (!email.isEmpty() && !password.isEmpty() && (force || (pref->autoLogin() && !loggedOut))) {
+    // A forced login needs only a saved account; otherwise the settings
+    // decide.
+    if (!email.isEmpty() && !password.isEmpty() && (force || !asksForLogin())) {
         m_autoLogin = true;
         started = login(email, password, QString(), true);
         m_autoLogin = started;
     }
-    if (!started || loggedOut)
+    if (!started || loggedOutLastTime())
         emit needManualLogin();
+}
+
+bool VokSessionController::loggedOutLastTime()
+{
+    return AppPref::instance()->value(QStringLiteral("logout")).toInt() != 0;
 }
 
 bool VokSessionController::asksForLogin()
 {
-    // The conditions under which autoLogin(false) starts no login, short of
-    // the saved password.
+    // The one place that says when the settings allow an automatic login
+    // (short of the saved password, which autoLogin() reads itself).
     const AppPref* pref = AppPref::instance();
-    const bool loggedOut = pref->value(QStringLiteral("logout")).toInt() != 0;
-    return pref->currentUserEmail().isEmpty() || !pref->autoLogin() || loggedOut;
+    return pref->currentUserEmail().isEmpty() || !pref->autoLogin() || loggedOutLastTime();
 }
 
 void VokSessionController::visitorLogin()

@@ -164,6 +164,8 @@ private:
     // Takes the action and posts its form through startAccountRequest().
     bool startPost(Action action, const QString& path, const QMap<QString, QString>& fields);
     static bool isAccountAction(int action);
+    // The user logged out at the end of the last run.
+    static bool loggedOutLastTime();
     // Aborts the account request in flight; it ends with its failure signal.
     void cutAccountRequest();
     // Ends a request that never got its answer with the action's failure.

@@ -397,7 +397,15 @@ QString VokPref::tempDir()
     // move between two folders when the shared one changes meanwhile.
     static QMutex mutex;
     static QHash<QString, QString> chosen;
+    static QHash<QString, QString> made;
     QMutexLocker lock(&mutex);
+    // This copy's folder made before and still a private folder of this
+    // user's: its parent was checked when it was made, and nobody else can
+    // replace what lies in a private folder. Only a folder that is gone or
+    // changed is made and checked again, with its parent.
+    const QString before = made.value(name);
+    if (!before.isEmpty() && Vok::isPrivateFolder(before))
+        return upperDriveLetter(before);
     QString why;
     QString shared = chosen.value(name);
     if (shared.isEmpty() || Vok::makePrivateFolder(shared, &why).isEmpty()) {
@@ -411,6 +419,7 @@ QString VokPref::tempDir()
         shared.isEmpty()
             ? QString()
             : Vok::makePrivateFolder(shared + QStringLiteral("/run-%1").arg(QCoreApplication::applicationPid()), &why);
+    made.insert(name, folder);
     if (!folder.isEmpty())
         return upperDriveLetter(folder);
     static std::atomic<bool> warned{false};

@@ -27,11 +27,14 @@ bool startDetached(const QString& program, const QStringList& arguments, const Q
 {
     return QProcess::startDetached(program, arguments, workingDir);
 }
+} // namespace
 
-// A real folder (lstat: a link does not count) owned by this user, that no
-// one else may read, write or enter.
-bool isPrivateFolder(const QString& path, QString* why)
+namespace Vok {
+
+bool isPrivateFolder(const QString& path, QString* error)
 {
+    QString ignored;
+    QString* why = error ? error : &ignored;
     struct stat info = {};
     if (::lstat(QFile::encodeName(path).constData(), &info) != 0) {
         *why = QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
@@ -51,9 +54,6 @@ bool isPrivateFolder(const QString& path, QString* why)
     }
     return true;
 }
-} // namespace
-
-namespace Vok {
 
 QString applicationDir()
 {

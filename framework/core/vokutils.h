@@ -26,6 +26,9 @@ VokPref* settings();
 // only when it is a real folder (not a link) owned by this user and closed
 // to everyone else. Empty, with the reason in error, when neither is so.
 QString privateRuntimeDir(QString* error = nullptr);
+// A real folder (lstat: a link does not count) owned by this user, that no
+// one else may read, write or enter; the reason in error when it is not.
+bool isPrivateFolder(const QString& path, QString* error = nullptr);
 // path made with mode 0700, or found so: a real folder of this user's that
 // no one else may enter. Empty, with the reason in error, when it is not.
 QString makePrivateFolder(const QString& path, QString* error = nullptr);

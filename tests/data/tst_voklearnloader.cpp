@@ -65,7 +65,8 @@ private slots:
     void cleanup() { VokSingletons::destroyAll(); }
 
     // In book order the first page comes first, then the whole list with
-    // the page at its head; in any order the whole list is reviewCount()'s.
+    // the page at its head, each id read once; in any order the whole list
+    // is reviewCount()'s.
     void idsAreTheStoresIds_data()
     {
         QTest::addColumn<int>("order");
@@ -99,6 +100,7 @@ private slots:
             std::sort(expected.begin(), expected.end());
         }
         QCOMPARE(answers.lists.last(), expected);
+        QCOMPARE(loader->idsReadCount(), qint64(expected.size()));
         if (firstPageFirst) {
             QCOMPARE(answers.lists.size(), 2);
             QCOMPARE(answers.lists.first(), expected.mid(0, 20));
@@ -109,7 +111,8 @@ private slots:
     }
 
     // A kbase's ids are its user's mem ids in the order its list shows
-    // them (newest answer first): the first page first, then the whole.
+    // them (newest answer first): the first page first, then the whole,
+    // each id read once.
     void aKbasesIdsComeInItsListsOrder()
     {
         DataFixture fixture;
@@ -129,6 +132,7 @@ private slots:
         QCOMPARE(answers.lists.size(), 2);
         QCOMPARE(answers.lists.first(), expected.mid(0, 20));
         QCOMPARE(answers.lists.last(), expected);
+        QCOMPARE(loader->idsReadCount(), qint64(expected.size()));
     }
 
     // A request makes moot only the older requests of its own asker: two

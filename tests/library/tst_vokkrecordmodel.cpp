@@ -340,6 +340,44 @@ private slots:
         QCOMPARE(model.idList().size(), Items);
     }
 
+    // A pack without book order (no "ord", as older packs come) lists a
+    // rank in the order of its rows, read in pages like any other: the
+    // list opens on its first page, not on the whole rank, and page after
+    // page it lists every item of the rank once.
+    void aRankOfAPackWithoutOrderIsReadInPages_data()
+    {
+        QTest::addColumn<int>("selector");
+        QTest::newRow("learned") << -102;
+        QTest::newRow("never learned") << -101;
+    }
+    void aRankOfAPackWithoutOrderIsReadInPages()
+    {
+        QFETCH(int, selector);
+        constexpr int Items = 450;
+        makeBook(*m_fixture, Book, Items, 3);
+        const QString pack = m_fixture->packsDir() + QStringLiteral("/pack_3.rdb");
+        for (const char* sql : {"DROP INDEX krecords_bkid_ord", "DROP INDEX krecords_bkid_decoration_ord",
+                                "ALTER TABLE krecords DROP COLUMN ord"})
+            QVERIFY(m_fixture->exec(pack, QString::fromLatin1(sql)));
+        VokTest::closeFixtureFile(pack);
+        QStringList expected;
+        for (int n = 1; n <= Items; ++n) {
+            const bool learned = n % 2 == 0;
+            if (learned)
+                learn(*m_fixture, Book, n, n % 16, 1600000000 + n);
+            if (learned == (selector == -102))
+                expected << QStringLiteral("word%1").arg(n);
+        }
+        VokKrecordModel model;
+        model.setSource(Book, Words, selector, 0);
+        QCOMPARE(model.rowCount(), int(VokKrecordModel::PageSize));
+        QVERIFY(!model.allIdsRead());
+        QVERIFY(model.idsRead().size() < expected.size());
+        while (model.canFetchMore(QModelIndex()))
+            model.fetchMore(QModelIndex());
+        QCOMPARE(questions(model), expected);
+    }
+
     // Rank and kbase lists longer than a page are read in limited pages:
     // page after page they list exactly the rows of the whole statement, in
     // its order (book order; newest answer first, ties newest row first),

@@ -309,8 +309,9 @@ private slots:
     }
 
     // The reply's mems go to the user file, its notes to the notebook: a row
-    // that cannot be written in either file leaves both as they were, and
-    // the next run with a writable reply writes both.
+    // that cannot be written in either file leaves both as they were, also
+    // the notes written before it in the same reply, and the next run with
+    // a writable reply writes both.
     void aRowThatCannotBeWrittenChangesNeitherFile_data()
     {
         QTest::addColumn<bool>("inNotebook");
@@ -326,6 +327,17 @@ private slots:
         const QString notebookFile = notebookFileOf(notebook);
         QVERIFY(!notebookFile.isEmpty());
         const QString note = "5c0000000000000000000e01";
+        // Notes of the reply before the refused one: written by the same
+        // writer, rolled back with it.
+        const QStringList before{"5c0000000000000000000e02", "5c0000000000000000000e03"};
+        QString notes;
+        for (int i = 0; i < before.size(); ++i) {
+            QVERIFY(m_fixture->exec(notebookFile,
+                                    "insert into krecords (id, _id, ref_id, kbiid, del, ts, sync, question) "
+                                    "values (?, ?, ?, 1, 0, 1700000000, 1, 'mine')",
+                                    {2 + i, before.at(i), QStringLiteral("5c00000000000000000000f%1").arg(i)}));
+            notes += before.at(i) + ",5c00000000000000000000f" + QString::number(i) + ",1,theirs too,0,1700000050\n";
+        }
         QVERIFY(m_fixture->exec(notebookFile,
                                 "insert into krecords (id, _id, ref_id, kbiid, del, ts, sync, question) "
                                 "values (1, ?, ?, 1, 0, 1700000000, 1, 'mine')",
@@ -338,15 +350,16 @@ private slots:
             exec(refuse.arg("mems", "level = 7"));
         CannedReplyServer server;
         const QString reply = "mem,notes,sync_ts&|" + QString(MemHeader) + "\n" + memLine(Krid2, 7, 1700000000)
-                              + "&|_id,ref_id,kbiid,question,del,ts\n" + note + "," + Krid2
+                              + "&|_id,ref_id,kbiid,question,del,ts\n" + notes + note + "," + Krid2
                               + ",1,theirs,0,1700000050&|1700000100{error:0}";
         server.answer("/sync3/dynamicData", reply.toUtf8());
         VokMemSync job;
         QCOMPARE(syncOnce(job).last(), QStringLiteral("failed 7"));
         QCOMPARE(memTs(), 5u);
         QCOMPARE(scalar("select level || ',' || sync from mems where krid = ?", {Krid2}).toString(), QString("2,0"));
-        QCOMPARE(m_fixture->scalar(notebookFile, "select question from krecords where _id = ?", {note}).toString(),
-                 QString("mine"));
+        for (const QString& id : before + QStringList{note})
+            QCOMPARE(m_fixture->scalar(notebookFile, "select question from krecords where _id = ?", {id}).toString(),
+                     QString("mine"));
         QCOMPARE(VokDatabase::instance()->transactionDepth(), 0);
 
         if (inNotebook)
@@ -358,6 +371,9 @@ private slots:
         QCOMPARE(scalar("select level || ',' || sync from mems where krid = ?", {Krid2}).toString(), QString("7,1"));
         QCOMPARE(m_fixture->scalar(notebookFile, "select question from krecords where _id = ?", {note}).toString(),
                  QString("theirs"));
+        QCOMPARE(
+            m_fixture->scalar(notebookFile, "select question from krecords where _id = ?", {before.first()}).toString(),
+            QString("theirs too"));
     }
 
     // An expired session is the controller's: no outcome, and the next run
