@@ -498,22 +498,28 @@ int main(int argc, char** argv)
             std::printf("ids read by the learn loader: %s: %lld per play (the rank holds %d)\n", name,
                         (loader->idsReadCount() - before) / 5, int(rank.size()));
         };
-        auto firstItem = [&](const std::function<void()>& start) {
+        // The median of five runs of one timed action (-1 for a run that
+        // failed); the event loop turns between them.
+        auto medianOfFive = [](const std::function<double(int run)>& timedRun) {
             QVector<double> times;
             for (int i = 0; i < 5; ++i) {
+                times << timedRun(i);
+                QCoreApplication::processEvents();
+            }
+            return median(times);
+        };
+        auto firstItem = [&](const std::function<void()>& start) {
+            return medianOfFive([&](int) {
                 openList();
                 player->changePending(1);
                 QElapsedTimer timer;
                 timer.start();
                 start();
-                const bool read = !player->krecordAt(0, true).isEmpty();
-                times << (read ? msSince(timer) : -1);
+                const double ms = !player->krecordAt(0, true).isEmpty() ? msSince(timer) : -1;
                 player->waitForIds(INT_MAX);
                 player->changePending(-1);
-                // One action each: the event loop turns between them.
-                QCoreApplication::processEvents();
-            }
-            return median(times);
+                return ms;
+            });
         };
         StallProbe::setSection("play from a rank's list");
         qint64 idsBefore = loader->idsReadCount();
@@ -551,24 +557,22 @@ int main(int argc, char** argv)
         {
             DetailKrecordSheet detail;
             detail.resize(800, 600);
-            QVector<double> times;
-            for (int i = 0; i < 5; ++i) {
+            const double fromList = medianOfFive([&](int) {
                 openList();
                 QElapsedTimer timer;
                 timer.start();
                 detail.showForModel(book, Kbase, LearnedItems, list->index(0, 1));
-                times << (detail.currentIndex() == 0 ? msSince(timer) : -1);
+                const double ms = detail.currentIndex() == 0 ? msSince(timer) : -1;
                 player->waitForIds(INT_MAX);
                 detail.closeSheet();
-                QCoreApplication::processEvents();
-            }
-            figures << Figure{"first item: detail page from a rank's list", median(times), 100, playFloor};
+                return ms;
+            });
+            figures << Figure{"first item: detail page from a rank's list", fromList, 100, playFloor};
 
             // The list read again (a sync) with the page on its last item:
             // from the change to the page knowing it still holds its item.
             StallProbe::setSection("list read again under the detail page");
-            times.clear();
-            for (int i = 0; i < 5; ++i) {
+            const double readAgain = medianOfFive([&](int) {
                 openList();
                 detail.showForModel(book, Kbase, LearnedItems, list->index(0, 1));
                 detail.onCurrentChanged(DetailKrecordSheet::Last);
@@ -576,26 +580,25 @@ int main(int argc, char** argv)
                 QElapsedTimer timer;
                 timer.start();
                 emit VokKrecords::instance()->krecordChanged(book);
-                times << (detail.currentIndex() == last ? msSince(timer) : -1);
+                const double ms = detail.currentIndex() == last ? msSince(timer) : -1;
                 detail.closeSheet();
-                QCoreApplication::processEvents();
-            }
-            figures << Figure{"list read again: detail page keeps its item", median(times), 100, playFloor};
+                return ms;
+            });
+            figures << Figure{"list read again: detail page keeps its item", readAgain, 100, playFloor};
 
             // Opened from the home page's picture wall on an item in the
             // middle of the book: from the click to its card on show.
             StallProbe::setSection("detail page from the picture wall");
-            times.clear();
-            for (int i = 0; i < 5; ++i) {
+            const double fromWall = medianOfFive([&](int run) {
                 QElapsedTimer timer;
                 timer.start();
-                detail.showForBook(book, ItemCount / 2 + i);
-                times << (detail.currentIndex() == ItemCount / 2 + i - 1 ? msSince(timer) : -1);
+                detail.showForBook(book, ItemCount / 2 + run);
+                const double ms = detail.currentIndex() == ItemCount / 2 + run - 1 ? msSince(timer) : -1;
                 player->waitForIds(INT_MAX);
                 detail.closeSheet();
-                QCoreApplication::processEvents();
-            }
-            figures << Figure{"first item: detail page from the picture wall", median(times), 100, playFloor};
+                return ms;
+            });
+            figures << Figure{"first item: detail page from the picture wall", fromWall, 100, playFloor};
         }
         list.reset();
         StallProbe::pause();

@@ -200,7 +200,7 @@ void DetailKrecordSheet::showItem(int index)
     if (index < 0 || index == m_currentIndex)
         return;
     // Past the ids read so far, the list may go on.
-    waitForIds(index + 1);
+    m_source->waitForIds(index + 1);
     VokKrecord record = m_source->krecordAt(index, false);
     // Items that are not here leave the list as they are reached: the end
     // may have come closer.
@@ -283,22 +283,12 @@ void DetailKrecordSheet::updateButtons()
     const int total = m_source->count();
     const bool active = m_currentIndex != -1 && total != 0 && m_progress;
     // While the rest of the list is read, the end is further on.
-    const bool more = !idsComplete();
+    const bool more = !m_source->idsComplete();
     button(First)->setEnabled(active && m_currentIndex != 0);
     button(Previous)->setEnabled(active && m_currentIndex > 0);
     button(Play)->setEnabled(active);
     button(Next)->setEnabled(active && (more || m_currentIndex < total - 1));
     button(Last)->setEnabled(active && (more || m_currentIndex != total - 1));
-}
-
-bool DetailKrecordSheet::idsComplete() const
-{
-    return m_source->idsComplete();
-}
-
-void DetailKrecordSheet::waitForIds(int count)
-{
-    m_source->waitForIds(count);
 }
 
 void DetailKrecordSheet::onIdsChanged()
@@ -347,7 +337,7 @@ void DetailKrecordSheet::onCurrentChanged(int id)
         showItem(m_currentIndex + 1);
         break;
     case Last:
-        waitForIds(INT_MAX);
+        m_source->waitForIds(INT_MAX);
         showItem(m_source->count() - 1);
         break;
     default:

@@ -84,11 +84,7 @@ private:
     void placeCard(QWidget* card);
     void updateButtons();
     void updateProgress();
-    // The rest of a long list, read by the play controller behind the ids
-    // the list held: whether all are known, a wait for count of them, and
-    // their arrival.
-    bool idsComplete() const;
-    void waitForIds(int count);
+    // More of a long list arrived behind the ids the list held.
     void onIdsChanged();
 
     bool m_progress = true;
