@@ -32,9 +32,11 @@ public:
     // function that takes long on its row (an expression that backtracks).
     static constexpr int StepsPerCheck = 16;
 
+    // The SQLite handle of an open connection; null for any other.
+    static sqlite3* handleOf(const QSqlDatabase& db);
+
 private:
     static int check(void* watch);
-    static sqlite3* handleOf(const QSqlDatabase& db);
 
     QSqlDatabase m_db;
     sqlite3* m_handle = nullptr;

@@ -4,12 +4,12 @@
 
 #include <QCoreApplication>
 #include <QSqlDatabase>
-#include <QSqlDriver>
 #include <QString>
 #include <QThread>
-#include <QVariant>
 
 #include <sqlite3.h>
+
+#include "vokquerywatch.h"
 
 namespace VokTest {
 
@@ -27,10 +27,8 @@ public:
             sqlite3_auto_extension(reinterpret_cast<void (*)()>(&GuiRowCounter::onOpen)) == SQLITE_OK;
         Q_UNUSED(registered)
         for (const QString& name : QSqlDatabase::connectionNames()) {
-            QSqlDatabase db = QSqlDatabase::database(name, false);
-            const QVariant handle = db.isOpen() ? db.driver()->handle() : QVariant();
-            if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
-                trace(*static_cast<sqlite3* const*>(handle.data()));
+            if (sqlite3* handle = VokQueryWatch::handleOf(QSqlDatabase::database(name, false)))
+                trace(handle);
         }
     }
     ~GuiRowCounter() { s_current = nullptr; }
