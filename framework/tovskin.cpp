@@ -16,6 +16,7 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTextStream>
+#include <QThreadPool>
 #include <QTimer>
 #include <QUrlQuery>
 
@@ -555,6 +556,24 @@ QMap<QString, std::function<void()>>& pendingCacheWrites()
     static QMap<QString, std::function<void()>> writes;
     return writes;
 }
+
+// Writes the cache files off the GUI thread: each write waits for the disk.
+// One thread, so two writes of one file land in the order they were made.
+QThreadPool& cacheWriter()
+{
+    static QThreadPool pool;
+    pool.setMaxThreadCount(1);
+    return pool;
+}
+
+void startPendingCacheWrites()
+{
+    const QMap<QString, std::function<void()>> writes = std::exchange(pendingCacheWrites(), {});
+    cacheWriter().start([writes] {
+        for (const auto& write : writes)
+            write();
+    });
+}
 } // namespace
 
 void TovSkin::writeCache() const
@@ -584,11 +603,13 @@ void TovSkin::writeCache() const
     if (!QCoreApplication::instance())
         writePendingCaches();
     else if (!scheduled)
-        QTimer::singleShot(CacheWriteDelayMs, QCoreApplication::instance(), &TovSkin::writePendingCaches);
+        QTimer::singleShot(CacheWriteDelayMs, QCoreApplication::instance(), startPendingCacheWrites);
 }
 
 void TovSkin::writePendingCaches()
 {
+    // Writes already handed to the writer land first.
+    cacheWriter().waitForDone();
     const QMap<QString, std::function<void()>> writes = std::exchange(pendingCacheWrites(), {});
     for (const auto& write : writes)
         write();

@@ -22,7 +22,8 @@ class TovSkin
 public:
     // How long after a build its cache file is written.
     static constexpr int CacheWriteDelayMs = 1000;
-    // Writes the cache files of the builds whose time has not yet come.
+    // Writes the cache files of the builds whose time has not yet come, and
+    // waits for those being written in the background.
     static void writePendingCaches();
 
     explicit TovSkin(const QString& name = QString());
