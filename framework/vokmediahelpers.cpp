@@ -36,6 +36,10 @@ void renameVoiceFiles()
     if (!pref)
         return;
     const QString voices = pref->dataDir() + "/books/voices/";
+    // Without a voices folder there is nothing to move, and the books'
+    // table need not be read for it (a first start has no such folder).
+    if (!QFileInfo(voices).isDir())
+        return;
     const QVector<QPair<QString, int>> kbases = VokFrameworkHost::get().kbaseIds();
     for (const auto& kbase : kbases) {
         if (!isPlainName(kbase.first))

@@ -67,6 +67,7 @@ private slots:
     void repolishFollowsAProperty();
     void voiceFoldersMoveToTheirNewNames_data();
     void voiceFoldersMoveToTheirNewNames();
+    void withoutAVoicesFolderTheBooksAreNotAsked();
 
 private:
     VokTest::ProgramDir* m_program = nullptr;
@@ -247,6 +248,25 @@ void TestWidgetHelpers::voiceFoldersMoveToTheirNewNames()
     QCOMPARE(QFileInfo::exists(newPath), moved || newExists);
     QDir(voices).removeRecursively();
     QDir(oldPath).removeRecursively();
+}
+
+void TestWidgetHelpers::withoutAVoicesFolderTheBooksAreNotAsked()
+{
+    QDir(m_pref->dataDir() + "/books/voices").removeRecursively();
+    struct Catalogue : VokNeutralFrameworkHost
+    {
+        int asked = 0;
+        QVector<QPair<QString, int>> kbaseIds() override
+        {
+            ++asked;
+            return {};
+        }
+    } catalogue;
+    VokFrameworkHost::ScopedInstall installed(&catalogue);
+
+    Vok::renameVoiceFiles();
+    QCOMPARE(catalogue.asked, 0);
+    QVERIFY(!QFileInfo::exists(m_pref->dataDir() + "/books/voices"));
 }
 
 void TestWidgetHelpers::repolishFollowsAProperty()
