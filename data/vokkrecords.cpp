@@ -939,6 +939,11 @@ int VokKrecords::reviewCount(const QString& bkid, int kbiid, QVector<int>& ids, 
     return VokKrecordsSelection(*this).reviewCount(bkid, kbiid, ids, listMode, selector, byKbase, dueOnly);
 }
 
+int VokKrecords::randomIds(const QString& bkid, int kbiid, int selector, int count, QVector<int>& ids)
+{
+    return VokKrecordsSelection(*this).randomIds(bkid, kbiid, selector, count, ids);
+}
+
 QPair<int, int> VokKrecords::krecordsLearnCount(const QString& bkid, int kbiid, int selector)
 {
     return VokKrecordsSelection(*this).krecordsLearnCount(bkid, kbiid, selector);

@@ -1,6 +1,10 @@
 #include "vokkrecordsselection.h"
 
+#include <algorithm>
+#include <limits>
+
 #include <QDebug>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -76,6 +80,34 @@ VokSqlCondition joined(const VokSqlCondition& condition, const VokSqlCondition& 
     values += part.values();
     const QString glue = condition.isEmpty() ? QStringLiteral(" where ") : QStringLiteral(" and ");
     return VokSqlCondition(condition.text() + glue + part.text(), values);
+}
+
+// randomIds(): the book rows one draw looks at; the draws for each id
+// wanted before the selection counts as too sparse to draw from; the user's
+// mems of a level read whole rather than drawn; a book shorter than this
+// is listed whole.
+constexpr int DrawWindow = 32;
+constexpr int DrawsPerId = 8;
+constexpr int FewMems = 512;
+constexpr int ShortBook = 4 * DrawWindow;
+
+// The first column of every row, appended; false when the statement
+// cannot run.
+bool readIntegers(QSqlDatabase& db, const QString& sql, const QVariantList& values, QVector<qint64>& out)
+{
+    QSqlQuery* query = VokStatementCache::query(db, sql);
+    if (!query) {
+        qWarning() << "VokKrecords::randomIds:" << sql << "," << db.lastError();
+        return false;
+    }
+    VokStatementRows rows(*query);
+    if (!rows.exec(values)) {
+        qWarning() << "VokKrecords::randomIds:" << sql << "," << rows.lastError();
+        return false;
+    }
+    while (rows.next())
+        out << rows.integer(0);
+    return !rows.failed();
 }
 
 int countOf(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
@@ -200,6 +232,131 @@ int VokKrecordsSelection::reviewCount(const QString& bkid, int kbiid, QVector<in
     if (listMode == 4)
         VokRandom::shuffle(ids, before);
     return ids.size() - before;
+}
+
+int VokKrecordsSelection::randomIds(const QString& bkid, int kbiid, int selector, int count, QVector<int>& ids)
+{
+    if (count < 1 || bkid.isEmpty())
+        return 0;
+    const int before = ids.size();
+    if (bkid != VokUsers::instance()->currentNotebookId()) {
+        VokAttachedBookPack pack(&m_krecords, bkid);
+        if (!pack.isAttached())
+            return 0;
+        if (drawIds(pack, VokMem::levelCondition(kbiid, selector), selector, count, ids))
+            return ids.size() - before;
+        ids.resize(before);
+    }
+    QVector<int> all;
+    reviewCount(bkid, kbiid, all, 4, selector, false, false);
+    ids += all.mid(0, count);
+    return ids.size() - before;
+}
+
+bool VokKrecordsSelection::drawIds(VokAttachedBookPack& pack, const QString& level, int selector, int count,
+                                   QVector<int>& ids)
+{
+    const int before = ids.size();
+    // Levels of a mem: a user who has few mems at the level has them read
+    // whole, which finds them however sparse they are in a long book.
+    const bool memLevel = !level.isEmpty() && selector != -101;
+    QVector<int> few;
+    if (memLevel && idsOfLevelMems(pack, level, FewMems, few)) {
+        VokRandom::shuffle(few);
+        ids += few.mid(0, count);
+        return true;
+    }
+    const VokSqlCondition book = pack.bookCondition(true);
+    const QString from = QStringLiteral(" FROM `%1`.`krecords` as krecords%2").arg(pack.alias(), book.text());
+    QVector<qint64> found;
+    if (!readIntegers(pack.connection(), "SELECT count(*) FROM (SELECT 1" + from + " LIMIT ?)",
+                      book.values() + QVariantList{ShortBook}, found)
+        || found.value(0) < ShortBook)
+        return false;
+    // Places of the book by its order, or by its rows in a pack without one.
+    const QString column = pack.columns().contains(QLatin1String("ord")) ? QStringLiteral("krecords.ord")
+                                                                         : QStringLiteral("krecords.rowid");
+    found.clear();
+    if (!readIntegers(pack.connection(), "SELECT " + column + from + " ORDER BY " + column + " LIMIT 1", book.values(),
+                      found)
+        || !readIntegers(pack.connection(), "SELECT " + column + from + " ORDER BY " + column + " DESC LIMIT 1",
+                         book.values(), found)
+        || found.size() != 2)
+        return false;
+    const qint64 first = found.at(0);
+    const int span = int(qMin<qint64>(found.at(1) - first + 1, std::numeric_limits<int>::max()));
+    QSet<int> drawn;
+    QVector<int> window;
+    for (int draw = 0; draw < count * DrawsPerId && ids.size() - before < count; ++draw) {
+        window.clear();
+        if (!drawWindow(pack, level, column, first + VokRandom::bounded(span), window))
+            return false;
+        // One item of each window, so that a wall of them is spread over
+        // the book rather than a run of neighbours.
+        window.erase(std::remove_if(window.begin(), window.end(), [&](int id) { return drawn.contains(id); }),
+                     window.end());
+        if (window.isEmpty())
+            continue;
+        const int id = window.at(VokRandom::bounded(window.size()));
+        drawn.insert(id);
+        ids << id;
+    }
+    if (ids.size() - before >= count || !memLevel)
+        return true;
+    // Too sparse in this book to draw from, though the user has many mems
+    // of the level (in other books): the book's ones among them, whole.
+    few.clear();
+    if (!idsOfLevelMems(pack, level, 0, few))
+        return false;
+    VokRandom::shuffle(few);
+    for (int id : qAsConst(few)) {
+        if (ids.size() - before >= count)
+            break;
+        if (!drawn.contains(id))
+            ids << id;
+    }
+    return true;
+}
+
+bool VokKrecordsSelection::idsOfLevelMems(VokAttachedBookPack& pack, const QString& level, int limit, QVector<int>& ids)
+{
+    QVector<qint64> found;
+    if (limit > 0) {
+        if (!readIntegers(pack.connection(),
+                          "SELECT count(*) FROM (SELECT 1 FROM mems as Mem WHERE Mem.uid = ? AND " + level
+                              + " LIMIT ?)",
+                          {m_uid, limit}, found)
+            || found.value(0, limit) >= limit)
+            return false;
+        found.clear();
+    }
+    const VokSqlCondition where =
+        joined(pack.bookCondition(true), VokSqlCondition(QStringLiteral("Mem.uid = ? AND ") + level, {m_uid}));
+    const QString sql =
+        QStringLiteral("SELECT krecords.id FROM mems as Mem CROSS JOIN `%1`.`krecords` as krecords on(krecords.ref_id "
+                       "= Mem.krid)%2")
+            .arg(pack.alias(), where.text());
+    if (!readIntegers(pack.connection(), sql, where.values(), found))
+        return false;
+    for (qint64 id : qAsConst(found))
+        ids << int(id);
+    return true;
+}
+
+bool VokKrecordsSelection::drawWindow(VokAttachedBookPack& pack, const QString& level, const QString& column,
+                                      qint64 from, QVector<int>& ids)
+{
+    const VokSqlCondition where = joined(pack.bookCondition(true), VokSqlCondition(column + " >= ?", {from}));
+    const QString sql =
+        QStringLiteral("SELECT k.id FROM (SELECT krecords.id, krecords.ref_id FROM `%1`.`krecords` as krecords%2 "
+                       "ORDER BY %3 LIMIT ?) as k LEFT JOIN mems as Mem on(k.ref_id = Mem.krid and Mem.uid = ?)%4")
+            .arg(pack.alias(), where.text(), column, level.isEmpty() ? QString() : QStringLiteral(" WHERE ") + level);
+    QVector<qint64> found;
+    if (!readIntegers(pack.connection(), sql, where.values() + QVariantList{DrawWindow, m_uid}, found))
+        return false;
+    for (qint64 id : qAsConst(found))
+        ids << int(id);
+    return true;
 }
 
 QString VokKrecordsSelection::rankIdsStatement(const QString& alias, const QString& where, bool leftJoin, bool started)
