@@ -1,6 +1,7 @@
 #include "vokkrecordsselection.h"
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 
 #include <QDebug>
@@ -90,10 +91,13 @@ constexpr int DrawWindow = 32;
 constexpr int DrawsPerId = 8;
 constexpr int FewMems = 512;
 constexpr int ShortBook = 4 * DrawWindow;
+// Draws asked in one statement at most.
+constexpr int DrawBatch = 32;
 
-// The first column of every row, appended; false when the statement
-// cannot run.
-bool readIntegers(QSqlDatabase& db, const QString& sql, const QVariantList& values, QVector<qint64>& out)
+// Runs a statement of randomIds() and hands each row to onRow; false when
+// it cannot run.
+bool readRows(QSqlDatabase& db, const QString& sql, const QVariantList& values,
+              const std::function<void(const VokStatementRows&)>& onRow)
 {
     QSqlQuery* query = VokStatementCache::query(db, sql);
     if (!query) {
@@ -106,8 +110,17 @@ bool readIntegers(QSqlDatabase& db, const QString& sql, const QVariantList& valu
         return false;
     }
     while (rows.next())
-        out << rows.integer(0);
+        onRow(rows);
     return !rows.failed();
+}
+
+// Every column of every row as a number, appended.
+bool readIntegers(QSqlDatabase& db, const QString& sql, const QVariantList& values, QVector<qint64>& out)
+{
+    return readRows(db, sql, values, [&out](const VokStatementRows& row) {
+        for (int column = 0; column < row.columnCount(); ++column)
+            out << row.integer(column);
+    });
 }
 
 int countOf(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
@@ -191,10 +204,14 @@ QString VokKrecordsSelection::idInClause(const QVector<int>& ids, int first, int
 int VokKrecordsSelection::idInClause(const QString& bkid, const QVector<int>& ids, int kbiid,
                                      QVector<VokKrecord>& records, int first, int count, int listMode)
 {
-    const QString clause = idInClause(ids, first, count);
-    if (clause.isEmpty())
+    QVariantList values;
+    for (int i = qMax(0, first); i < ids.size() && i < first + count; ++i)
+        values << ids.at(i);
+    if (values.isEmpty())
         return 0;
-    return m_krecords.readKrecords(bkid, records, 0, 0, true, true, VokSqlCondition(clause),
+    // The ids bound, not spelled out: the statement for as many ids is
+    // prepared once, not again for every page or wall.
+    return m_krecords.readKrecords(bkid, records, 0, 0, true, true, VokSqlCondition::in(QStringLiteral("id"), values),
                                    m_krecords.listOrder(listMode, bkid, kbiid), true);
 }
 
@@ -268,38 +285,44 @@ bool VokKrecordsSelection::drawIds(VokAttachedBookPack& pack, const QString& lev
     }
     const VokSqlCondition book = pack.bookCondition(true);
     const QString from = QStringLiteral(" FROM `%1`.`krecords` as krecords%2").arg(pack.alias(), book.text());
-    QVector<qint64> found;
-    if (!readIntegers(pack.connection(), "SELECT count(*) FROM (SELECT 1" + from + " LIMIT ?)",
-                      book.values() + QVariantList{ShortBook}, found)
-        || found.value(0) < ShortBook)
-        return false;
     // Places of the book by its order, or by its rows in a pack without one.
     const QString column = pack.columns().contains(QLatin1String("ord")) ? QStringLiteral("krecords.ord")
                                                                          : QStringLiteral("krecords.rowid");
-    found.clear();
-    if (!readIntegers(pack.connection(), "SELECT " + column + from + " ORDER BY " + column + " LIMIT 1", book.values(),
+    // Whether the book is short, and its first and last place.
+    QVector<qint64> found;
+    const QString facts = QStringLiteral("SELECT (SELECT count(*) FROM (SELECT 1%1 LIMIT ?)), (SELECT %2%1 ORDER BY %2 "
+                                         "LIMIT 1), (SELECT %2%1 ORDER BY %2 DESC LIMIT 1)")
+                              .arg(from, column);
+    if (!readIntegers(pack.connection(), facts, book.values() + QVariantList{ShortBook} + book.values() + book.values(),
                       found)
-        || !readIntegers(pack.connection(), "SELECT " + column + from + " ORDER BY " + column + " DESC LIMIT 1",
-                         book.values(), found)
-        || found.size() != 2)
+        || found.size() != 3 || found.at(0) < ShortBook)
         return false;
+    found.removeFirst();
     const qint64 first = found.at(0);
     const int span = int(qMin<qint64>(found.at(1) - first + 1, std::numeric_limits<int>::max()));
     QSet<int> drawn;
-    QVector<int> window;
-    for (int draw = 0; draw < count * DrawsPerId && ids.size() - before < count; ++draw) {
-        window.clear();
-        if (!drawWindow(pack, level, column, first + VokRandom::bounded(span), window))
+    QVector<QVector<int>> windows;
+    for (int draws = 0; draws < count * DrawsPerId && ids.size() - before < count;) {
+        // Twice the ids still wanted, at most a batch, in one statement.
+        const int batch = qMin(2 * (count - (ids.size() - before)), DrawBatch);
+        QVariantList starts;
+        for (int i = 0; i < batch; ++i)
+            starts << first + VokRandom::bounded(span);
+        windows.clear();
+        if (!drawWindows(pack, level, column, starts, windows))
             return false;
-        // One item of each window, so that a wall of them is spread over
-        // the book rather than a run of neighbours.
-        window.erase(std::remove_if(window.begin(), window.end(), [&](int id) { return drawn.contains(id); }),
-                     window.end());
-        if (window.isEmpty())
-            continue;
-        const int id = window.at(VokRandom::bounded(window.size()));
-        drawn.insert(id);
-        ids << id;
+        draws += batch;
+        for (QVector<int>& window : windows) {
+            // One item of each window, so that a wall of them is spread
+            // over the book rather than a run of neighbours.
+            window.erase(std::remove_if(window.begin(), window.end(), [&](int id) { return drawn.contains(id); }),
+                         window.end());
+            if (window.isEmpty() || ids.size() - before >= count)
+                continue;
+            const int id = window.at(VokRandom::bounded(window.size()));
+            drawn.insert(id);
+            ids << id;
+        }
     }
     if (ids.size() - before >= count || !memLevel)
         return true;
@@ -343,20 +366,30 @@ bool VokKrecordsSelection::idsOfLevelMems(VokAttachedBookPack& pack, const QStri
     return true;
 }
 
-bool VokKrecordsSelection::drawWindow(VokAttachedBookPack& pack, const QString& level, const QString& column,
-                                      qint64 from, QVector<int>& ids)
+bool VokKrecordsSelection::drawWindows(VokAttachedBookPack& pack, const QString& level, const QString& column,
+                                       const QVariantList& starts, QVector<QVector<int>>& windows)
 {
-    const VokSqlCondition where = joined(pack.bookCondition(true), VokSqlCondition(column + " >= ?", {from}));
+    QStringList draws;
+    for (int i = 0; i < starts.size(); ++i)
+        draws << QStringLiteral("(?)");
+    const VokSqlCondition where =
+        joined(pack.bookCondition(true), VokSqlCondition(column + QStringLiteral(" >= draw.start")));
+    // Each window's items of the selection as one text, one row a window.
     const QString sql =
-        QStringLiteral("SELECT k.id FROM (SELECT krecords.id, krecords.ref_id FROM `%1`.`krecords` as krecords%2 "
-                       "ORDER BY %3 LIMIT ?) as k LEFT JOIN mems as Mem on(k.ref_id = Mem.krid and Mem.uid = ?)%4")
-            .arg(pack.alias(), where.text(), column, level.isEmpty() ? QString() : QStringLiteral(" WHERE ") + level);
-    QVector<qint64> found;
-    if (!readIntegers(pack.connection(), sql, where.values() + QVariantList{DrawWindow, m_uid}, found))
-        return false;
-    for (qint64 id : qAsConst(found))
-        ids << int(id);
-    return true;
+        QStringLiteral("WITH draw(start) AS (VALUES %1) SELECT (SELECT group_concat(k.id) FROM (SELECT krecords.id, "
+                       "krecords.ref_id FROM `%2`.`krecords` as krecords%3 ORDER BY %4 LIMIT ?) as k LEFT JOIN mems "
+                       "as Mem on(k.ref_id = Mem.krid and Mem.uid = ?)%5) FROM draw")
+            .arg(draws.join(','), pack.alias(), where.text(), column,
+                 level.isEmpty() ? QString() : QStringLiteral(" WHERE ") + level);
+    return readRows(pack.connection(), sql, starts + where.values() + QVariantList{DrawWindow, m_uid},
+                    [&windows](const VokStatementRows& row) {
+                        QVector<int> window;
+                        const QLatin1String text = row.utf8(0);
+                        for (const QByteArray& id : QByteArray(text.data(), text.size()).split(','))
+                            if (!id.isEmpty())
+                                window << id.toInt();
+                        windows << window;
+                    });
 }
 
 QString VokKrecordsSelection::rankIdsStatement(const QString& alias, const QString& where, bool leftJoin, bool started)

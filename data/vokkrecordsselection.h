@@ -91,10 +91,10 @@ private:
     // The book's items among the user's mems of the level, when the user
     // has fewer than limit such mems (0: any number); false otherwise.
     bool idsOfLevelMems(VokAttachedBookPack& pack, const QString& level, int limit, QVector<int>& ids);
-    // One draw: the items of the selection among the few that follow a
-    // random place of the book.
-    bool drawWindow(VokAttachedBookPack& pack, const QString& level, const QString& column, qint64 from,
-                    QVector<int>& ids);
+    // Draws at the places starts: for each, the items of the selection
+    // among the few that follow it in the book.
+    bool drawWindows(VokAttachedBookPack& pack, const QString& level, const QString& column, const QVariantList& starts,
+                     QVector<QVector<int>>& windows);
     // indexedOrder: orderText is one of the orders a mems index gives.
     int reviewPage(const QString& bkid, int kbiid, QVector<VokKrecord>& items, const VokSqlCondition& condition,
                    int offset, int limit, const QString& orderText, bool indexedOrder);
