@@ -260,7 +260,7 @@ int VokKrecordsSelection::randomIds(const QString& bkid, int kbiid, int selector
         VokAttachedBookPack pack(&m_krecords, bkid);
         if (!pack.isAttached())
             return 0;
-        if (drawIds(pack, VokMem::levelCondition(kbiid, selector), selector, count, ids))
+        if (drawIds(pack, bkid, VokMem::levelCondition(kbiid, selector), selector, count, ids))
             return ids.size() - before;
         ids.resize(before);
     }
@@ -270,15 +270,15 @@ int VokKrecordsSelection::randomIds(const QString& bkid, int kbiid, int selector
     return ids.size() - before;
 }
 
-bool VokKrecordsSelection::drawIds(VokAttachedBookPack& pack, const QString& level, int selector, int count,
-                                   QVector<int>& ids)
+bool VokKrecordsSelection::drawIds(VokAttachedBookPack& pack, const QString& bkid, const QString& level, int selector,
+                                   int count, QVector<int>& ids)
 {
     const int before = ids.size();
     // Levels of a mem: a user who has few mems at the level has them read
     // whole, which finds them however sparse they are in a long book.
     const bool memLevel = !level.isEmpty() && selector != -101;
     QVector<int> few;
-    if (memLevel && idsOfLevelMems(pack, level, FewMems, few)) {
+    if (memLevel && idsOfLevelMems(pack, bkid, level, FewMems, few)) {
         VokRandom::shuffle(few);
         ids += few.mid(0, count);
         return true;
@@ -329,7 +329,7 @@ bool VokKrecordsSelection::drawIds(VokAttachedBookPack& pack, const QString& lev
     // Too sparse in this book to draw from, though the user has many mems
     // of the level (in other books): the book's ones among them, whole.
     few.clear();
-    if (!idsOfLevelMems(pack, level, 0, few))
+    if (!idsOfLevelMems(pack, bkid, level, 0, few))
         return false;
     VokRandom::shuffle(few);
     for (int id : qAsConst(few)) {
@@ -341,7 +341,8 @@ bool VokKrecordsSelection::drawIds(VokAttachedBookPack& pack, const QString& lev
     return true;
 }
 
-bool VokKrecordsSelection::idsOfLevelMems(VokAttachedBookPack& pack, const QString& level, int limit, QVector<int>& ids)
+bool VokKrecordsSelection::idsOfLevelMems(VokAttachedBookPack& pack, const QString& bkid, const QString& level,
+                                          int limit, QVector<int>& ids)
 {
     QVector<qint64> found;
     if (limit > 0) {
@@ -353,8 +354,11 @@ bool VokKrecordsSelection::idsOfLevelMems(VokAttachedBookPack& pack, const QStri
             return false;
         found.clear();
     }
-    const VokSqlCondition where =
-        joined(pack.bookCondition(true), VokSqlCondition(QStringLiteral("Mem.uid = ? AND ") + level, {m_uid}));
+    // The book's terms kept out of the index choice: each mem finds its
+    // items by the content index; the book index would walk the book for
+    // every mem.
+    const VokSqlCondition where = joined(m_krecords.bookCondition(pack.columns(), bkid, true, pack.alias(), true),
+                                         VokSqlCondition(QStringLiteral("Mem.uid = ? AND ") + level, {m_uid}));
     const QString sql =
         QStringLiteral("SELECT krecords.id FROM mems as Mem CROSS JOIN `%1`.`krecords` as krecords on(krecords.ref_id "
                        "= Mem.krid)%2")

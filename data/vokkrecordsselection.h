@@ -87,10 +87,12 @@ public:
 private:
     // randomIds() within the attached pack; false when the book is to be
     // listed whole instead (short, or a statement failed).
-    bool drawIds(VokAttachedBookPack& pack, const QString& level, int selector, int count, QVector<int>& ids);
+    bool drawIds(VokAttachedBookPack& pack, const QString& bkid, const QString& level, int selector, int count,
+                 QVector<int>& ids);
     // The book's items among the user's mems of the level, when the user
     // has fewer than limit such mems (0: any number); false otherwise.
-    bool idsOfLevelMems(VokAttachedBookPack& pack, const QString& level, int limit, QVector<int>& ids);
+    bool idsOfLevelMems(VokAttachedBookPack& pack, const QString& bkid, const QString& level, int limit,
+                        QVector<int>& ids);
     // Draws at the places starts: for each, the items of the selection
     // among the few that follow it in the book.
     bool drawWindows(VokAttachedBookPack& pack, const QString& level, const QString& column, const QVariantList& starts,

@@ -447,6 +447,7 @@ private slots:
                 expected << QStringLiteral("r%1").arg(n);
         }
         VokKrecords* krecords = VokKrecords::instance();
+        VokStatementCache::forget(VokDatabase::instance()->connection().connectionName());
         QVector<int> ids{-1};
         QCOMPARE(krecords->randomIds(book, 1, selector, 21, ids), qMin(21, int(expected.size())));
         QCOMPARE(ids.first(), -1);
@@ -455,6 +456,24 @@ private slots:
             drawn << krecords->krecordById(book, ids.at(i)).ref_id;
         QCOMPARE(drawn.size(), ids.size() - 1);
         QVERIFY(expected.contains(drawn));
+        QSqlDatabase db = VokDatabase::instance()->connection();
+        for (const QString& statement : VokStatementCache::statements(db.connectionName())) {
+            QSqlQuery plan(db);
+            QVERIFY(plan.prepare("EXPLAIN QUERY PLAN " + statement));
+            for (int i = statement.count('?'); i > 0; --i)
+                plan.addBindValue(QVariant());
+            QVERIFY2(plan.exec(), qPrintable(plan.lastError().text()));
+            QString detail;
+            while (plan.next())
+                detail += plan.value(3).toString() + "; ";
+            // From the mems: each finds its items by the content index,
+            // instead of walking the book for every mem.
+            if (statement.contains("CROSS JOIN"))
+                QVERIFY2(detail.contains("krecords_ref_id (ref_id=?)"), qPrintable(statement + ": " + detail));
+            // A draw seeks its place in the book.
+            if (statement.contains("draw.start"))
+                QVERIFY2(detail.contains(bookOrder ? "ord>?" : "rowid>?"), qPrintable(statement + ": " + detail));
+        }
     }
 
     void reviewOfABookPagesThroughDueItems()
