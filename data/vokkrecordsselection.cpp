@@ -274,15 +274,6 @@ bool VokKrecordsSelection::drawIds(VokAttachedBookPack& pack, const QString& bki
                                    int count, QVector<int>& ids)
 {
     const int before = ids.size();
-    // Levels of a mem: a user who has few mems at the level has them read
-    // whole, which finds them however sparse they are in a long book.
-    const bool memLevel = !level.isEmpty() && selector != -101;
-    QVector<int> few;
-    if (memLevel && idsOfLevelMems(pack, bkid, level, FewMems, few)) {
-        VokRandom::shuffle(few);
-        ids += few.mid(0, count);
-        return true;
-    }
     const VokSqlCondition book = pack.bookCondition(true);
     const QString from = QStringLiteral(" FROM `%1`.`krecords` as krecords%2").arg(pack.alias(), book.text());
     // Places of the book by its order, or by its rows in a pack without one.
@@ -297,21 +288,39 @@ bool VokKrecordsSelection::drawIds(VokAttachedBookPack& pack, const QString& bki
                       found)
         || found.size() != 3 || found.at(0) < ShortBook)
         return false;
-    found.removeFirst();
-    const qint64 first = found.at(0);
-    const int span = int(qMin<qint64>(found.at(1) - first + 1, std::numeric_limits<int>::max()));
+    const qint64 first = found.at(1);
+    const int span = int(qMin<qint64>(found.at(2) - first + 1, std::numeric_limits<int>::max()));
     QSet<int> drawn;
+    // Levels of a mem: the book's items among the user's mems of the level,
+    // read whole (when there are fewer than limit of them; 0: any number),
+    // fill up what the draws left, however sparse they are in the book.
+    const bool memLevel = !level.isEmpty() && selector != -101;
+    auto fillFromMems = [&](int limit) {
+        QVector<int> mems;
+        if (!memLevel || !idsOfLevelMems(pack, bkid, level, limit, mems))
+            return false;
+        VokRandom::shuffle(mems);
+        for (int id : qAsConst(mems)) {
+            if (ids.size() - before >= count)
+                break;
+            if (!drawn.contains(id)) {
+                drawn.insert(id);
+                ids << id;
+            }
+        }
+        return true;
+    };
     QVector<QVector<int>> windows;
     for (int draws = 0; draws < count * DrawsPerId && ids.size() - before < count;) {
         // Twice the ids still wanted, at most a batch, in one statement.
-        const int batch = qMin(2 * (count - (ids.size() - before)), DrawBatch);
+        const int wanted = count - (ids.size() - before);
+        const int batch = qMin(2 * wanted, DrawBatch);
         QVariantList starts;
         for (int i = 0; i < batch; ++i)
             starts << first + VokRandom::bounded(span);
         windows.clear();
         if (!drawWindows(pack, level, column, starts, windows))
             return false;
-        draws += batch;
         for (QVector<int>& window : windows) {
             // One item of each window, so that a wall of them is spread
             // over the book rather than a run of neighbours.
@@ -323,21 +332,17 @@ bool VokKrecordsSelection::drawIds(VokAttachedBookPack& pack, const QString& bki
             drawn.insert(id);
             ids << id;
         }
+        // A first batch that found few tells of a sparse selection: few
+        // mems of the level are read whole rather than drawn on.
+        const int hits = wanted - (count - (ids.size() - before));
+        if (draws == 0 && hits * 4 < wanted && fillFromMems(FewMems))
+            return true;
+        draws += batch;
     }
-    if (ids.size() - before >= count || !memLevel)
-        return true;
-    // Too sparse in this book to draw from, though the user has many mems
-    // of the level (in other books): the book's ones among them, whole.
-    few.clear();
-    if (!idsOfLevelMems(pack, bkid, level, 0, few))
+    // Still short: the level is sparse in this book, though the user has
+    // many mems of it (in other books).
+    if (ids.size() - before < count && memLevel && !fillFromMems(0))
         return false;
-    VokRandom::shuffle(few);
-    for (int id : qAsConst(few)) {
-        if (ids.size() - before >= count)
-            break;
-        if (!drawn.contains(id))
-            ids << id;
-    }
     return true;
 }
 
