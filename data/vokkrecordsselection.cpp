@@ -274,22 +274,13 @@ bool VokKrecordsSelection::drawIds(VokAttachedBookPack& pack, const QString& bki
                                    int count, QVector<int>& ids)
 {
     const int before = ids.size();
-    const VokSqlCondition book = pack.bookCondition(true);
-    const QString from = QStringLiteral(" FROM `%1`.`krecords` as krecords%2").arg(pack.alias(), book.text());
     // Places of the book by its order, or by its rows in a pack without one.
     const QString column = pack.columns().contains(QLatin1String("ord")) ? QStringLiteral("krecords.ord")
                                                                          : QStringLiteral("krecords.rowid");
-    // Whether the book is short, and its first and last place.
-    QVector<qint64> found;
-    const QString facts = QStringLiteral("SELECT (SELECT count(*) FROM (SELECT 1%1 LIMIT ?)), (SELECT %2%1 ORDER BY %2 "
-                                         "LIMIT 1), (SELECT %2%1 ORDER BY %2 DESC LIMIT 1)")
-                              .arg(from, column);
-    if (!readIntegers(pack.connection(), facts, book.values() + QVariantList{ShortBook} + book.values() + book.values(),
-                      found)
-        || found.size() != 3 || found.at(0) < ShortBook)
+    qint64 first = 0;
+    int span = 0;
+    if (!bookSpan(pack, column, first, span))
         return false;
-    const qint64 first = found.at(1);
-    const int span = int(qMin<qint64>(found.at(2) - first + 1, std::numeric_limits<int>::max()));
     QSet<int> drawn;
     // Levels of a mem: the book's items among the user's mems of the level,
     // read whole (when there are fewer than limit of them; 0: any number),
@@ -321,20 +312,9 @@ bool VokKrecordsSelection::drawIds(VokAttachedBookPack& pack, const QString& bki
         windows.clear();
         if (!drawWindows(pack, level, column, starts, windows))
             return false;
-        for (QVector<int>& window : windows) {
-            // One item of each window, so that a wall of them is spread
-            // over the book rather than a run of neighbours.
-            window.erase(std::remove_if(window.begin(), window.end(), [&](int id) { return drawn.contains(id); }),
-                         window.end());
-            if (window.isEmpty() || ids.size() - before >= count)
-                continue;
-            const int id = window.at(VokRandom::bounded(window.size()));
-            drawn.insert(id);
-            ids << id;
-        }
+        const int hits = pickOnePerWindow(windows, wanted, drawn, ids);
         // A first batch that found few tells of a sparse selection: few
         // mems of the level are read whole rather than drawn on.
-        const int hits = wanted - (count - (ids.size() - before));
         if (draws == 0 && hits * 4 < wanted && fillFromMems(FewMems))
             return true;
         draws += batch;
@@ -344,6 +324,43 @@ bool VokKrecordsSelection::drawIds(VokAttachedBookPack& pack, const QString& bki
     if (ids.size() - before < count && memLevel && !fillFromMems(0))
         return false;
     return true;
+}
+
+bool VokKrecordsSelection::bookSpan(VokAttachedBookPack& pack, const QString& column, qint64& first, int& span)
+{
+    const VokSqlCondition book = pack.bookCondition(true);
+    const QString from = QStringLiteral(" FROM `%1`.`krecords` as krecords%2").arg(pack.alias(), book.text());
+    // Whether the book is short, and its first and last place, in one read.
+    QVector<qint64> found;
+    const QString facts = QStringLiteral("SELECT (SELECT count(*) FROM (SELECT 1%1 LIMIT ?)), (SELECT %2%1 ORDER BY %2 "
+                                         "LIMIT 1), (SELECT %2%1 ORDER BY %2 DESC LIMIT 1)")
+                              .arg(from, column);
+    if (!readIntegers(pack.connection(), facts, book.values() + QVariantList{ShortBook} + book.values() + book.values(),
+                      found)
+        || found.size() != 3 || found.at(0) < ShortBook)
+        return false;
+    first = found.at(1);
+    span = int(qMin<qint64>(found.at(2) - first + 1, std::numeric_limits<int>::max()));
+    return true;
+}
+
+int VokKrecordsSelection::pickOnePerWindow(QVector<QVector<int>>& windows, int wanted, QSet<int>& drawn,
+                                           QVector<int>& ids)
+{
+    int picked = 0;
+    for (QVector<int>& window : windows) {
+        // One item of each window, so that a wall of them is spread over
+        // the book rather than a run of neighbours.
+        window.erase(std::remove_if(window.begin(), window.end(), [&](int id) { return drawn.contains(id); }),
+                     window.end());
+        if (window.isEmpty() || picked >= wanted)
+            continue;
+        const int id = window.at(VokRandom::bounded(window.size()));
+        drawn.insert(id);
+        ids << id;
+        ++picked;
+    }
+    return picked;
 }
 
 bool VokKrecordsSelection::idsOfLevelMems(VokAttachedBookPack& pack, const QString& bkid, const QString& level,

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QPair>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -89,6 +90,12 @@ private:
     // listed whole instead (short, or a statement failed).
     bool drawIds(VokAttachedBookPack& pack, const QString& bkid, const QString& level, int selector, int count,
                  QVector<int>& ids);
+    // The first place of the book's items in column and the span of places
+    // to draw from; false for a short book (or a failed read).
+    bool bookSpan(VokAttachedBookPack& pack, const QString& column, qint64& first, int& span);
+    // One item not drawn before from each window, up to wanted of them,
+    // appended to ids; returns how many.
+    static int pickOnePerWindow(QVector<QVector<int>>& windows, int wanted, QSet<int>& drawn, QVector<int>& ids);
     // The book's items among the user's mems of the level, when the user
     // has fewer than limit such mems (0: any number); false otherwise.
     bool idsOfLevelMems(VokAttachedBookPack& pack, const QString& bkid, const QString& level, int limit,
