@@ -411,15 +411,7 @@ private slots:
         const QStringList statements = VokStatementCache::statements(connection);
         QCOMPARE(statements.size(), 2);
         for (const QString& statement : statements) {
-            QSqlQuery plan(fixture.open(fixture.userFile()));
-            QVERIFY(plan.prepare("EXPLAIN QUERY PLAN " + statement));
-            // The plan does not depend on the values.
-            for (int i = statement.count('?'); i > 0; --i)
-                plan.addBindValue(QVariant());
-            QVERIFY2(plan.exec(), qPrintable(plan.lastError().text()));
-            QString detail;
-            while (plan.next())
-                detail += plan.value(3).toString() + "; ";
+            const QString detail = VokTest::queryPlan(fixture.open(fixture.userFile()), statement);
             QVERIFY2(detail.contains("COVERING INDEX"), qPrintable(statement + ": " + detail));
         }
     }

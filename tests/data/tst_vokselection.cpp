@@ -314,14 +314,8 @@ private slots:
                                    "COVERING INDEX mems_uid_nrt (uid=? AND nrt>?)"};
         QStringList found;
         for (const QString& statement : statements) {
-            QSqlQuery plan(db);
-            QVERIFY(plan.prepare("EXPLAIN QUERY PLAN " + statement));
-            for (int i = statement.count('?'); i > 0; --i)
-                plan.addBindValue(QVariant());
-            QVERIFY2(plan.exec(), qPrintable(plan.lastError().text()));
-            QString detail;
-            while (plan.next())
-                detail += plan.value(3).toString() + "; ";
+            const QString detail = VokTest::queryPlan(db, statement);
+            QVERIFY2(!detail.isEmpty(), qPrintable(statement));
             QVERIFY2(!detail.startsWith("SCAN") && !detail.contains("; SCAN"), qPrintable(statement + ": " + detail));
             for (const QString& index : expected) {
                 if (detail.contains(index))
@@ -458,14 +452,8 @@ private slots:
         QVERIFY(expected.contains(drawn));
         QSqlDatabase db = VokDatabase::instance()->connection();
         for (const QString& statement : VokStatementCache::statements(db.connectionName())) {
-            QSqlQuery plan(db);
-            QVERIFY(plan.prepare("EXPLAIN QUERY PLAN " + statement));
-            for (int i = statement.count('?'); i > 0; --i)
-                plan.addBindValue(QVariant());
-            QVERIFY2(plan.exec(), qPrintable(plan.lastError().text()));
-            QString detail;
-            while (plan.next())
-                detail += plan.value(3).toString() + "; ";
+            const QString detail = VokTest::queryPlan(db, statement);
+            QVERIFY2(!detail.isEmpty(), qPrintable(statement));
             // From the mems: each finds its items by the content index,
             // instead of walking the book for every mem.
             if (statement.contains("CROSS JOIN"))
