@@ -525,7 +525,7 @@ int main(int argc, char** argv)
         qint64 idsBefore = loader->idsReadCount();
         figures << Figure{"first item: play from a rank's list", firstItem([&] {
                               const QVector<int> ids = list->idsRead();
-                              player->setItems(ids, list->allIdsRead());
+                              player->setItems(ids, list->idCursor());
                               player->setTotal(MemCount);
                               player->setSource(VokPlayController::AllItemsMode, book, Kbase, LearnedItems);
                           }),
@@ -599,6 +599,37 @@ int main(int argc, char** argv)
                 return ms;
             });
             figures << Figure{"first item: detail page from the picture wall", fromWall, 100, playFloor};
+
+            // The whole book's detail page opened from the book's list on its
+            // first item: from the click on "last" to its card, and from the
+            // click on "previous" there, deep in the book, to the card of
+            // the step. Beside them the step's item read by its offset, as
+            // it was read before.
+            StallProbe::setSection("whole-book detail page deep in the book");
+            VokKrecordModel whole;
+            whole.setSource(book, Kbase, VokKrecordModel::AllItems, ItemCount);
+            QVector<double> lasts;
+            const double stepBack = medianOfFive([&](int) {
+                detail.showForModel(book, Kbase, VokKrecordModel::AllItems, whole.index(0, 1));
+                QElapsedTimer timer;
+                timer.start();
+                detail.onCurrentChanged(DetailKrecordSheet::Last);
+                lasts << msSince(timer);
+                const int last = detail.currentIndex();
+                timer.restart();
+                detail.onCurrentChanged(DetailKrecordSheet::Previous);
+                const double ms = detail.currentIndex() == last - 1 && last > 0 ? msSince(timer) : -1;
+                detail.closeSheet();
+                return ms;
+            });
+            figures << Figure{"whole book: last item", median(lasts), 100, playFloor};
+            figures << Figure{"whole book: a step back from the last item", stepBack, 50, playFloor};
+            const int total = whole.totalCount();
+            const double byOffset = bestOf([&] {
+                QVector<VokKrecord> found;
+                VokKrecords::instance()->bookItems(book, found, total - 2, 1);
+            });
+            std::printf("whole book: the item before the last read by its offset %d: %.1f ms\n", total - 2, byOffset);
         }
         list.reset();
         StallProbe::pause();

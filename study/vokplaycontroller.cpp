@@ -40,9 +40,18 @@ void VokPlayController::setItems(const QVector<int>& ids)
 
 void VokPlayController::setItems(const QVector<int>& ids, bool complete)
 {
+    VokListCursor next;
+    next.done = complete;
+    setItems(ids, next);
+}
+
+void VokPlayController::setItems(const QVector<int>& ids, const VokListCursor& next)
+{
     m_ids = ids;
     m_total = ids.size();
-    m_idsComplete = complete;
+    m_idsComplete = next.done;
+    // A cursor belongs to the ids it ends.
+    m_after = ids.isEmpty() ? VokListCursor() : next;
 }
 
 void VokPlayController::setTotal(int total)
@@ -119,9 +128,14 @@ void VokPlayController::requestIds()
     // Loaded again since the last play, maybe.
     VokLearnLoader* loader = VokLearnLoader::instance();
     connect(loader, &VokLearnLoader::idsRead, this, &VokPlayController::onIdsRead, Qt::UniqueConnection);
+    m_taken = 0;
+    m_held = QSet<int>(m_ids.cbegin(), m_ids.cend());
+    for (int key : qAsConst(m_kept))
+        m_held.insert(key);
     // In the list's order: a book's in book order, a kbase's newest answer
-    // first, each as its item list shows them.
-    m_idsRequest = loader->requestIds(m_bookId, m_kbiid, 0, m_level, none ? FirstPage : 0, nullptr, this);
+    // first, each as its item list shows them; past the ids handed over
+    // when their list said where it stopped.
+    m_idsRequest = loader->requestIds(m_bookId, m_kbiid, 0, m_level, none ? FirstPage : 0, nullptr, this, m_after);
     m_idsComplete = m_idsRequest == 0;
     // Only ids are keys while more are to come.
     m_total = m_ids.size();
@@ -166,8 +180,10 @@ void VokPlayController::onIdsRead(int request, const QVector<int>& ids, bool com
     }
     takeIds(ids);
     m_idsComplete = complete;
-    if (complete)
+    if (complete) {
         m_idsRequest = 0;
+        m_held.clear();
+    }
     m_total = m_ids.size();
     extendOrder(before);
     emit idsChanged();
@@ -175,19 +191,20 @@ void VokPlayController::onIdsRead(int request, const QVector<int>& ids, bool com
 
 void VokPlayController::takeIds(const QVector<int>& ids)
 {
-    // The whole list comes with the ids known at its head, in the same
-    // order: it is taken as it is.
-    if (ids.size() >= m_ids.size() && std::equal(m_ids.cbegin(), m_ids.cend(), ids.cbegin())) {
+    // Each answer is the one before with more ids behind it: only those
+    // past the ids taken are new. The list is taken as it is when nothing
+    // was held before it (a million ids would hold the page up if merged).
+    if (m_taken == 0 && m_ids.isEmpty() && m_held.isEmpty()) {
         m_ids = ids;
-        return;
+    } else {
+        // Ids held before (handed over, kept) keep their places; the rest
+        // follow, each once.
+        for (int i = m_taken; i < ids.size(); ++i) {
+            if (!m_held.contains(ids.at(i)))
+                m_ids << ids.at(i);
+        }
     }
-    // Else (the list changed meanwhile, an id left it) the known ids keep
-    // their places and the rest follow, each once.
-    const QSet<int> known(m_ids.cbegin(), m_ids.cend());
-    for (int id : ids) {
-        if (!known.contains(id))
-            m_ids << id;
-    }
+    m_taken = qMax(m_taken, int(ids.size()));
 }
 
 void VokPlayController::extendOrder(int from)
@@ -305,6 +322,9 @@ void VokPlayController::reset()
     m_ids.clear();
     m_idsComplete = true;
     m_idsRequest = 0;
+    m_after = VokListCursor();
+    m_taken = 0;
+    m_held.clear();
     m_kept.clear();
     m_order.clear();
     m_drawn = 0;
@@ -383,8 +403,8 @@ bool VokPlayController::readOne(int key, bool keyIsId, VokKrecord& record)
         if (m_bookId.isEmpty())
             krecords->getKrecordsOfReview(QString(), m_kbiid, found, matched,
                                           VokSqlCondition(QStringLiteral("Mem.kbiid = ?"), {m_kbiid}), key, 1);
-        else
-            krecords->getKrecords(m_bookId, found, key, 1, true, true);
+        else if (readBookNeighbour(key, found) < 0)
+            krecords->bookItems(m_bookId, found, key, 1);
     } else if (m_bookId.isEmpty()) {
         krecords->getKrecordsOfReview(QString(), m_kbiid, found, matched,
                                       VokSqlCondition(QStringLiteral("Mem.id = ?"), {key}), 0, 0);
@@ -395,6 +415,28 @@ bool VokPlayController::readOne(int key, bool keyIsId, VokKrecord& record)
         return false;
     record = found.first();
     return true;
+}
+
+int VokPlayController::readBookNeighbour(int position, QVector<VokKrecord>& found)
+{
+    // A record keeps its place in book order while it shows its own content;
+    // linked content brings the place of the item it points at.
+    auto placed = [this](int at) {
+        const auto it = m_cache.constFind(at);
+        return it != m_cache.cend() && it->id != 0 && it->linkerId == 0 ? &*it : nullptr;
+    };
+    // Records are keyed by their positions only while there are no ids.
+    if (!m_ids.isEmpty())
+        return -1;
+    VokKrecords* krecords = VokKrecords::instance();
+    if (const VokKrecord* before = placed(position - 1))
+        return krecords->bookItemsNextTo(m_bookId, *before, true, 1, found);
+    if (const VokKrecord* after = placed(position + 1))
+        return krecords->bookItemsNextTo(m_bookId, *after, false, 1, found);
+    // The last item is the first from the book's end.
+    if (position > 0 && position == m_total - 1)
+        return krecords->bookItemsNextTo(m_bookId, VokKrecord(), false, 1, found);
+    return -1;
 }
 
 void VokPlayController::completeLinked(VokKrecord& record)
