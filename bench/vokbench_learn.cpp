@@ -624,12 +624,16 @@ int main(int argc, char** argv)
             });
             figures << Figure{"whole book: last item", median(lasts), 100, playFloor};
             figures << Figure{"whole book: a step back from the last item", stepBack, 50, playFloor};
+            // The bench's own read: neither a stall nor a span of the page.
+            stalls += StallProbe::take();
+            StallProbe::pause();
             const int total = whole.totalCount();
             const double byOffset = bestOf([&] {
                 QVector<VokKrecord> found;
                 VokKrecords::instance()->bookItems(book, found, total - 2, 1);
             });
             std::printf("whole book: the item before the last read by its offset %d: %.1f ms\n", total - 2, byOffset);
+            StallProbe::take();
         }
         list.reset();
         StallProbe::pause();
