@@ -192,9 +192,12 @@ void VokPlayController::onIdsRead(int request, const QVector<int>& ids, bool com
 void VokPlayController::takeIds(const QVector<int>& ids)
 {
     // Each answer is the one before with more ids behind it: only those
-    // past the ids taken are new. The list is taken as it is when nothing
-    // was held before it (a million ids would hold the page up if merged).
-    if (m_taken == 0 && m_ids.isEmpty() && m_held.isEmpty()) {
+    // past the ids taken are new. While the ids are the answers' as they
+    // came (nothing held before them, none dropped since), the answer is
+    // taken as it is, shared rather than copied: a million ids copied or
+    // merged at every page would hold the page up.
+    m_idsShared = m_held.isEmpty() && m_ids.size() == m_taken;
+    if (m_idsShared) {
         m_ids = ids;
     } else {
         // Ids held before (handed over, kept) keep their places; the rest
@@ -209,13 +212,21 @@ void VokPlayController::takeIds(const QVector<int>& ids)
 
 void VokPlayController::extendOrder(int from)
 {
-    if (m_orderMode == SourceOrder || from == 0) {
+    // In the list's order the order is the ids themselves: shared while
+    // they are an answer's, else the new ones appended, so that neither
+    // list is copied whole at every page.
+    if (from == 0 || (m_orderMode == SourceOrder && m_idsShared)) {
         applyOrder();
         return;
     }
     // Positions already in play keep their items: the new ids go behind
     // them, in the play order's way.
     QVector<int> added = m_ids.mid(from);
+    if (m_orderMode == SourceOrder) {
+        m_order += added;
+        m_drawn = m_order.size();
+        return;
+    }
     if (m_orderMode == RandomOrder) {
         m_order += added;
         drawSlice();
@@ -252,7 +263,12 @@ void VokPlayController::drawSlice()
 QVector<int> VokPlayController::order() const
 {
     drawOrder(m_order.size());
-    return m_order;
+    if (!isIdentityOrder())
+        return m_order;
+    QVector<int> positions(m_total);
+    for (int i = 0; i < m_total; ++i)
+        positions[i] = i;
+    return positions;
 }
 
 void VokPlayController::removeFromOrder(int key)
@@ -275,12 +291,14 @@ int VokPlayController::keyOfRow(const VokKrecord& row) const
 void VokPlayController::applyOrder()
 {
     m_order = m_ids;
-    if (m_order.isEmpty()) {
+    // Positions in their own order are not listed: a whole book's million
+    // positions would take the page a while to write down.
+    if (m_order.isEmpty() && m_orderMode != SourceOrder) {
         m_order.resize(m_total);
         for (int i = 0; i < m_total; ++i)
             m_order[i] = i;
     }
-    m_drawn = m_order.size();
+    m_drawn = orderSize();
     if (m_orderMode == RandomOrder) {
         m_drawn = 0;
         drawSlice();
@@ -325,6 +343,7 @@ void VokPlayController::reset()
     m_after = VokListCursor();
     m_taken = 0;
     m_held.clear();
+    m_idsShared = false;
     m_kept.clear();
     m_order.clear();
     m_drawn = 0;
@@ -342,9 +361,19 @@ int VokPlayController::keyOf(int position, bool useOrder) const
     return position < m_ids.size() ? m_ids.at(position) : position;
 }
 
+bool VokPlayController::isIdentityOrder() const
+{
+    return m_order.isEmpty() && m_ids.isEmpty() && m_orderMode == SourceOrder;
+}
+
+int VokPlayController::orderSize() const
+{
+    return isIdentityOrder() ? m_total : m_order.size();
+}
+
 bool VokPlayController::validForLookUp(int position, bool useOrder) const
 {
-    return position >= 0 && position < (useOrder ? m_order.size() : m_total);
+    return position >= 0 && position < (useOrder ? orderSize() : m_total);
 }
 
 bool VokPlayController::isCached(int position, bool useOrder) const
@@ -366,7 +395,7 @@ VokKrecord VokPlayController::krecordAt(int position, bool useOrder)
 
 void VokPlayController::load(int position, bool useOrder)
 {
-    while (position >= 0 && position < m_total && !(useOrder && position >= m_order.size())) {
+    while (position >= 0 && position < m_total && !(useOrder && position >= orderSize())) {
         const int key = keyOf(position, useOrder);
         if (m_cache.contains(key))
             return;

@@ -114,6 +114,10 @@ private:
     int readBookNeighbour(int position, QVector<VokKrecord>& found);
     void completeLinked(VokKrecord& record);
     bool validForLookUp(int position, bool useOrder) const;
+    // Positions without ids in source order play as they are: the order is
+    // not written down, each position being its own key.
+    bool isIdentityOrder() const;
+    int orderSize() const;
 
     QString m_bookId;
     int m_kbiid = 0;
@@ -130,6 +134,8 @@ private:
     // kept), which are not taken twice.
     int m_taken = 0;
     QSet<int> m_held;
+    // The ids are the last answer itself, shared with it.
+    bool m_idsShared = false;
     // The loader's request whose answers are taken; 0 when none is.
     int m_idsRequest = 0;
     // Keys of records read for an earlier source, put in front of the ids
