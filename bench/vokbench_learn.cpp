@@ -589,16 +589,22 @@ int main(int argc, char** argv)
             // Opened from the home page's picture wall on an item in the
             // middle of the book: from the click to its card on show.
             StallProbe::setSection("detail page from the picture wall");
+            QVector<double> wholeReads;
             const double fromWall = medianOfFive([&](int run) {
                 QElapsedTimer timer;
                 timer.start();
                 detail.showForBook(book, ItemCount / 2 + run);
                 const double ms = detail.currentIndex() == ItemCount / 2 + run - 1 ? msSince(timer) : -1;
                 player->waitForIds(INT_MAX);
+                wholeReads << msSince(timer);
                 detail.closeSheet();
                 return ms;
             });
             figures << Figure{"first item: detail page from the picture wall", fromWall, 100, playFloor};
+            // Until the read of every id ended: what the item waited for
+            // when the ids came in one answer.
+            std::printf("detail page from the picture wall: the book's ids all read after %.1f ms\n",
+                        median(wholeReads));
 
             // The whole book's detail page opened from the book's list on its
             // first item: from the click on "last" to its card, and from the

@@ -337,7 +337,9 @@ void VokPlayController::reset()
     m_total = 0;
     m_cache.clear();
     m_given.clear();
-    m_ids.clear();
+    // Let go rather than cleared: clearing a list still shared with an
+    // answer would first copy it whole.
+    m_ids = QVector<int>();
     m_idsComplete = true;
     m_idsRequest = 0;
     m_after = VokListCursor();
@@ -345,7 +347,7 @@ void VokPlayController::reset()
     m_held.clear();
     m_idsShared = false;
     m_kept.clear();
-    m_order.clear();
+    m_order = QVector<int>();
     m_drawn = 0;
     m_hasLink = false;
     m_orderMode = SourceOrder;
