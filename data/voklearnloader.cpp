@@ -61,7 +61,7 @@ VokLearnLoader::~VokLearnLoader()
 
 int VokLearnLoader::requestIds(const QString& bkid, int kbiid, int order, int selector, int firstPage,
                                const std::function<void(QVector<int>&)>& arrange, const void* asker,
-                               const VokListCursor& after)
+                               const QVector<int>& head, const VokListCursor& after)
 {
     Request request;
     request.kind = Request::Ids;
@@ -72,7 +72,11 @@ int VokLearnLoader::requestIds(const QString& bkid, int kbiid, int order, int se
     request.firstPage = firstPage;
     request.arrange = arrange;
     request.asker = asker;
-    request.after = after;
+    // A head without its end is read again with the rest.
+    if (after.started) {
+        request.head = head;
+        request.after = after;
+    }
     return enqueue(request);
 }
 
@@ -238,7 +242,7 @@ void VokLearnLoader::readKbaseIds(const Request& request)
 {
     // The first page is one short walk of the user's mems index.
     VokListCursor cursor = request.after;
-    QVector<int> ids;
+    QVector<int> ids = request.head;
     int limit = request.firstPage > 0 ? request.firstPage : IdsPerRead;
     while (!cursor.done && !isSuperseded(request)) {
         const int read =
@@ -286,12 +290,15 @@ void VokLearnLoader::readIds(const Request& request)
         return;
     }
     QVector<int> told;
-    QVector<int> all;
+    QVector<int> all = request.head;
     if (request.order == 0 && !request.arrange && readRankPages(request, all, told)) {
         emit idsRead(request.number, isSuperseded(request) ? QVector<int>() : all, true);
         return;
     }
-    // The whole listing, in its own order, in place of any pages read.
+    // The whole listing, in its own order, in place of any pages read; the
+    // head stays where the asker holds it.
+    if (told.isEmpty())
+        told = request.head;
     all.clear();
     VokKrecords::instance()->reviewCount(request.bkid, request.kbiid, all, request.order, request.selector, false,
                                          false);

@@ -49,12 +49,13 @@ public:
     // shows them (newest answer first), whatever the order.
     // A request makes moot only the older ones of the same asker: the play
     // page and a learn session do not cut each other's lists short.
-    // after, when started, is where a list that holds the head of these ids
-    // stopped reading them (in book order, or a kbase's): only the ids past
-    // it are read and answered.
+    // head, with after started, is the head of these ids as a list read it
+    // (in book order, or a kbase's) and after where it stopped: only the
+    // ids past it are read, and each answer starts with the head, so that
+    // an asker holding it can take the answers as they are.
     int requestIds(const QString& bkid, int kbiid, int order, int selector, int firstPage,
                    const std::function<void(QVector<int>&)>& arrange = nullptr, const void* asker = nullptr,
-                   const VokListCursor& after = VokListCursor());
+                   const QVector<int>& head = QVector<int>(), const VokListCursor& after = VokListCursor());
     // A page of the book's due items (VokKrecords::getKrecordsOfReview()
     // with the condition, from offset 0); on the ids' thread. Returns the
     // request's number, which the answer carries.
@@ -105,6 +106,7 @@ private:
         std::function<void(QVector<int>&)> arrange;
         VokSqlCondition condition;
         const void* asker = nullptr;
+        QVector<int> head;
         VokListCursor after;
     };
     class Thread;

@@ -128,14 +128,18 @@ void VokPlayController::requestIds()
     // Loaded again since the last play, maybe.
     VokLearnLoader* loader = VokLearnLoader::instance();
     connect(loader, &VokLearnLoader::idsRead, this, &VokPlayController::onIdsRead, Qt::UniqueConnection);
-    m_taken = 0;
-    m_held = QSet<int>(m_ids.cbegin(), m_ids.cend());
+    // Ids handed over with where their list stopped head every answer,
+    // which brings only the ids past them; without it the list is read
+    // whole and the ids held keep their places.
+    const bool headed = !none && m_after.started;
+    m_taken = headed ? m_ids.size() : 0;
+    m_held = headed ? QSet<int>() : QSet<int>(m_ids.cbegin(), m_ids.cend());
     for (int key : qAsConst(m_kept))
         m_held.insert(key);
     // In the list's order: a book's in book order, a kbase's newest answer
-    // first, each as its item list shows them; past the ids handed over
-    // when their list said where it stopped.
-    m_idsRequest = loader->requestIds(m_bookId, m_kbiid, 0, m_level, none ? FirstPage : 0, nullptr, this, m_after);
+    // first, each as its item list shows them.
+    m_idsRequest = loader->requestIds(m_bookId, m_kbiid, 0, m_level, none ? FirstPage : 0, nullptr, this,
+                                      headed ? m_ids : QVector<int>(), m_after);
     m_idsComplete = m_idsRequest == 0;
     // Only ids are keys while more are to come.
     m_total = m_ids.size();

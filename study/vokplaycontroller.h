@@ -130,8 +130,9 @@ private:
     // Where the list that handed the ids over stopped reading them.
     VokListCursor m_after;
     // The loader's answers each repeat the one before: how many of its ids
-    // were taken, and those held before it began (ids handed over, records
-    // kept), which are not taken twice.
+    // were taken (the head handed back counts as taken), and the ids held
+    // before it began that its answers may bring again (ids handed over
+    // without where their list stopped, records kept), not taken twice.
     int m_taken = 0;
     QSet<int> m_held;
     // The ids are the last answer itself, shared with it.
