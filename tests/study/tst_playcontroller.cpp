@@ -1,7 +1,9 @@
 #include <memory>
 
 #include <QAbstractItemModelTester>
+#include <QRegularExpression>
 #include <QSignalSpy>
+#include <QSqlDatabase>
 
 #include "downloader.h"
 #include "learnfixture.h"
@@ -13,6 +15,7 @@
 #include "voklearnloader.h"
 #include "vokmem.h"
 #include "vokplaycontroller.h"
+#include "vokquerywatch.h"
 #include "vokrandom.h"
 
 using VokTest::DataFixture;
@@ -33,6 +36,43 @@ public:
 
 private:
     bool m_paged = false;
+};
+
+// The text of every statement the GUI thread's open connections run while
+// it lives (Qt's names for the placeholders, values put in by the code as
+// they are).
+class GuiStatements
+{
+public:
+    GuiStatements()
+    {
+        for (const QString& name : QSqlDatabase::connectionNames()) {
+            if (name.contains(QLatin1String("@thread")))
+                continue;
+            if (sqlite3* handle = VokQueryWatch::handleOf(QSqlDatabase::database(name, false))) {
+                sqlite3_trace_v2(handle, SQLITE_TRACE_STMT, &GuiStatements::onStatement, this);
+                m_handles << handle;
+            }
+        }
+    }
+    ~GuiStatements()
+    {
+        for (sqlite3* handle : qAsConst(m_handles))
+            sqlite3_trace_v2(handle, 0, nullptr, nullptr);
+    }
+    GuiStatements(const GuiStatements&) = delete;
+    GuiStatements& operator=(const GuiStatements&) = delete;
+
+    const QStringList& texts() const { return m_texts; }
+
+private:
+    static int onStatement(unsigned, void* self, void*, void* text)
+    {
+        static_cast<GuiStatements*>(self)->m_texts << QString::fromUtf8(static_cast<const char*>(text));
+        return 0;
+    }
+    QVector<sqlite3*> m_handles;
+    QStringList m_texts;
 };
 } // namespace
 
@@ -250,6 +290,7 @@ private slots:
             controller()->setKrecords(list.rows());
             controller()->setSource(VokPlayController::AllItemsMode, book, 1, VokPlayController::NoLevel);
         };
+        GuiStatements statements;
         openFromList();
         QStringList forward;
         for (int i = 0; i < expected.size(); ++i)
@@ -263,6 +304,12 @@ private slots:
         for (int i = expected.size() - 1; i >= 0; --i)
             back.prepend(controller()->krecordAt(i, false).question);
         QCOMPARE(back, expected);
+        // No step walked the book up to its place.
+        const QRegularExpression offset(QStringLiteral("limit [1-9][0-9]*, "),
+                                        QRegularExpression::CaseInsensitiveOption);
+        QVERIFY(!statements.texts().isEmpty());
+        for (const QString& text : statements.texts())
+            QVERIFY2(!offset.match(text).hasMatch(), qPrintable(text));
     }
 
     void aLongRandomOrderIsDrawnInSlices()
