@@ -13,8 +13,10 @@
 // that ran. Then auto-play of the learned items, from a rank's item list and
 // from the study options (in list and in random order), the item detail
 // page opened from a rank's list and from the picture wall: the time to its
-// first item, and the page kept on its item when the list is read again;
-// and the ids the learn loader read for each play beside the rank's size.
+// first item, and the page kept on its item when the list is read again; a
+// whole book's detail page on its last item and a step back from there,
+// beside that item read by its offset; and the ids the learn loader read for
+// each play beside the rank's size.
 // At 1,000,000 items: --items 1000000. Run it from the build's
 // program folder:
 //   cmake --build <build> --target vokbench_learn && <build>/bin/vokbench_learn [--items N]

@@ -3,8 +3,8 @@
 // Does once, on a thread of its own, the set-up that the first network
 // access manager of the process does on the thread that makes it: Qt loads
 // its bearer plugins and asks the connection managers about the network
-// over D-Bus, which takes 10-30 ms on a quiet machine and a quarter of a
-// second on a busy one. Qt keeps what it set up for every manager made
+// over D-Bus, which takes 10-30 ms on a quiet machine and up to a quarter
+// of a second on a busy one. Qt keeps what it set up for every manager made
 // later, so the program's own manager (NetworkAccessManager), made on the
 // GUI thread at the first request, then costs a fraction of a millisecond.
 // Nothing changes but when the work is done: a manager made while the
