@@ -845,25 +845,30 @@ void VokKrecords::notebookChanged()
     emit krecordChanged(notebookId);
 }
 
-void VokKrecords::update(const QString& text, bool full)
+bool VokKrecords::update(const QString& text, bool full)
 {
     if (AppPref::instance()->currentUserId().isEmpty())
-        return;
+        return false;
     const QString notebookId = VokUsers::instance()->currentNotebookId();
     QSqlDatabase db;
     bool existed = false;
     if (notebookId.isEmpty() || !VokDatabase::instance()->openNotebookDatabase(db, notebookId, existed))
-        return;
+        return false;
     if (!db.transaction()) {
         qWarning() << "VokKrecords::update: no transaction" << db.lastError().text();
-    } else {
-        applyServerNotes(text, !existed || full, db, QStringLiteral("krecords"), nullptr);
-        if (!db.commit()) {
+        return false;
+    }
+    const bool applied = applyServerNotes(text, !existed || full, db, QStringLiteral("krecords"), nullptr) == 0;
+    const bool written = applied && db.commit();
+    if (!written) {
+        if (applied)
             qWarning() << "VokKrecords::update: commit failed" << db.lastError().text();
-            db.rollback();
-        }
+        else
+            qWarning() << "VokKrecords::update: rows failed, the notebook stays as it was";
+        db.rollback();
     }
     notebookChanged();
+    return written;
 }
 
 int VokKrecords::bookIntegerId(const QString& bkid, const QString& attachName)

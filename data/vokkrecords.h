@@ -70,8 +70,10 @@ public:
     QByteArray dataForSync(const QString& notebookId);
     static UploadedNotes uploadedNotes(const QByteArray& json);
     // Writes the server's notebook rows (header line + rows) in a
-    // transaction of the notebook connection, then notebookChanged().
-    void update(const QString& text, bool full);
+    // transaction of the notebook connection, then notebookChanged(). A row
+    // that is malformed or cannot be written rolls every row back: false,
+    // and the notebook holds what it held.
+    bool update(const QString& text, bool full);
     // The same into a krecords table reached through db ("krecords" of the
     // notebook connection, or "pack_notebook.krecords" of a user connection
     // the notebook is attached to), inside the caller's transaction; emits
