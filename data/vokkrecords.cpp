@@ -1009,6 +1009,12 @@ QString VokKrecords::rankIdsStatement(const QString& alias, const QString& where
     return VokKrecordsSelection::rankIdsStatement(alias, where, leftJoin, started);
 }
 
+QString VokKrecords::notebookIdsStatement(const QString& alias, const QString& where, int selector, bool timed,
+                                          bool started)
+{
+    return VokKrecordsSelection::notebookIdsStatement(alias, where, selector, timed, started);
+}
+
 int VokKrecords::getKrecordsByLevel(const QString& bkid, int kbiid, int levelMode, int count,
                                     QVector<VokKrecord>& records)
 {

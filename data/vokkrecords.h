@@ -142,9 +142,9 @@ public:
     bool rankHolds(const QString& bkid, int kbiid, int selector, int id);
     // The next at most limit ids of the book's items at a level selector
     // that the current user has learned, in book order (in a pack without
-    // "ord", the order of its rows), past the cursor (which moves on). -1
-    // when the book cannot be read in pages this way (the notebook) or when
-    // its statement fails: the caller then lists it whole with
+    // "ord", the order of its rows; in the notebook, newest note first as
+    // reviewCount() lists it), past the cursor (which moves on). -1 when its
+    // statement fails: the caller then lists the book whole with
     // reviewCount().
     int rankIdsPage(const QString& bkid, int kbiid, int selector, VokListCursor& cursor, int limit,
                     QVector<int>& ids);
@@ -152,6 +152,13 @@ public:
     // behind the book condition; "?" for the user, the book's values, the
     // cursor (when started) and the limit.
     static QString rankIdsStatement(const QString& alias, const QString& where, bool leftJoin, bool started);
+    // The statement rankIdsPage() runs for the notebook attached as alias,
+    // behind the book condition: its notes with a time (timed), newest
+    // first, or those without one; "?" for the user (not for every item),
+    // the book's values, the cursor (when started: the time and id, or the
+    // id) and the limit.
+    static QString notebookIdsStatement(const QString& alias, const QString& where, int selector, bool timed,
+                                        bool started);
     int getKrecordsByLevel(const QString& bkid, int kbiid, int levelMode, int count, QVector<VokKrecord>& records);
     int randomKrecords(const QString& bkid, int count, QVector<VokKrecord>& records);
     int addDistractors(const QString& bkid, const QStringList& exclude, int count, QVector<VokKrecord>& pool);

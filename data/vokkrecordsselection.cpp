@@ -278,10 +278,12 @@ QString VokKrecordsSelection::rowOrderIdsStatement(const QString& alias, const Q
 int VokKrecordsSelection::rankIdsPage(const QString& bkid, int kbiid, int selector, VokListCursor& cursor, int limit,
                                       QVector<int>& ids)
 {
-    if (bkid.isEmpty() || bkid == VokUsers::instance()->currentNotebookId())
+    if (bkid.isEmpty())
         return -1;
     if (cursor.done || limit < 1)
         return 0;
+    if (bkid == VokUsers::instance()->currentNotebookId())
+        return notebookIdsPage(bkid, kbiid, selector, cursor, limit, ids);
     VokAttachedBookPack pack(&m_krecords, bkid);
     if (!pack.isAttached())
         return 0;
@@ -335,6 +337,83 @@ int VokKrecordsSelection::rankIdsPage(const QString& bkid, int kbiid, int select
         // The caller lists the book whole in place of the pages read so far.
         cursor.done = true;
         return -1;
+    }
+    cursor.done = added < limit;
+    return added;
+}
+
+QString VokKrecordsSelection::notebookIdsStatement(const QString& alias, const QString& where, int selector,
+                                                   bool timed, bool started)
+{
+    // The notes' time index (ts, id) gives the order as it stands, walked
+    // from its newest end (or from the cursor) to the limit. The notes come
+    // first in the join, each asking for its mem: walked from the mems, the
+    // whole rank would be sorted for every page. Notes without a time come
+    // last, newest id first.
+    const bool everyItem = selector == VokMem::EveryItem;
+    QString from = QStringLiteral("FROM `%1`.`krecords` as krecords").arg(alias);
+    if (!everyItem)
+        from += (leftJoin(selector) ? QStringLiteral(" left join") : QStringLiteral(" cross join"))
+                + QStringLiteral(" mems as Mem on(krecords.ref_id = Mem.krid and Mem.uid = ?)");
+    QString terms = timed ? QStringLiteral("krecords.ts is not null") : QStringLiteral("krecords.ts is null");
+    if (started)
+        terms += timed ? QStringLiteral(" and (krecords.ts, krecords.id) < (?, ?)")
+                       : QStringLiteral(" and krecords.id < ?");
+    const QString glue = where.trimmed().isEmpty() ? QStringLiteral(" where ") : QStringLiteral(" and ");
+    return QStringLiteral("SELECT krecords.id, krecords.ts %1 %2%3%4 ORDER BY krecords.ts DESC, krecords.id DESC "
+                          "LIMIT ?")
+        .arg(from, where, glue, terms);
+}
+
+int VokKrecordsSelection::notebookIdsPage(const QString& bkid, int kbiid, int selector, VokListCursor& cursor,
+                                          int limit, QVector<int>& ids)
+{
+    VokAttachedBookPack pack(&m_krecords, bkid);
+    if (!pack.isAttached())
+        return 0;
+    VokSqlCondition where = pack.bookCondition(true);
+    const QString level = VokMem::levelCondition(kbiid, selector);
+    if (!level.isEmpty())
+        where = joined(where, VokSqlCondition(level));
+    const bool everyItem = selector == VokMem::EveryItem;
+    QSqlDatabase& db = pack.connection();
+    // The cursor holds the last note's time, or -1 once the notes without
+    // one are being read (a time is never negative).
+    int added = 0;
+    for (const bool timed : {true, false}) {
+        if (added == limit || (timed && cursor.started && cursor.key < 0))
+            continue;
+        const bool past = cursor.started && (timed ? cursor.key >= 0 : cursor.key < 0);
+        const QString sql = notebookIdsStatement(pack.alias(), where.text(), selector, timed, past);
+        QVariantList values = everyItem ? where.values() : QVariantList{m_uid} + where.values();
+        if (past && timed)
+            values << cursor.key;
+        if (past)
+            values << cursor.row;
+        values << limit - added;
+        QSqlQuery* query = VokStatementCache::query(db, sql);
+        if (!query) {
+            qWarning() << "VokKrecords::rankIdsPage:" << sql << "," << db.lastError();
+            return -1;
+        }
+        VokStatementRows rows(*query);
+        if (!rows.exec(values)) {
+            qWarning() << "VokKrecords::rankIdsPage:" << sql << "," << rows.lastError();
+            return -1;
+        }
+        while (rows.next()) {
+            const int id = int(rows.integer(0));
+            ids << id;
+            cursor.key = timed ? rows.integer(1) : -1;
+            cursor.row = id;
+            cursor.started = true;
+            ++added;
+        }
+        if (rows.failed()) {
+            qWarning() << "VokKrecords::rankIdsPage:" << sql << "," << rows.lastError();
+            cursor.done = true;
+            return -1;
+        }
     }
     cursor.done = added < limit;
     return added;

@@ -59,6 +59,9 @@ public:
                                         int selector, bool started);
     // rankIdsPage()'s walk of every item of the book, without the mems.
     static QString everyItemStatement(const QString& alias, const QString& where, bool started);
+    // See VokKrecords::notebookIdsStatement().
+    static QString notebookIdsStatement(const QString& alias, const QString& where, int selector, bool timed,
+                                        bool started);
     int getKrecordsByLevel(const QString& bkid, int kbiid, int levelMode, int count, QVector<VokKrecord>& records);
     int randomKrecords(const QString& bkid, int count, QVector<VokKrecord>& records);
     int addDistractors(const QString& bkid, const QStringList& exclude, int count, QVector<VokKrecord>& pool);
@@ -83,6 +86,10 @@ public:
     static QString pageBooksStatement(const QString& level, bool started);
 
 private:
+    // rankIdsPage() of the notebook: its notes newest first.
+    int notebookIdsPage(const QString& bkid, int kbiid, int selector, VokListCursor& cursor, int limit,
+                        QVector<int>& ids);
+
     // indexedOrder: orderText is one of the orders a mems index gives.
     int reviewPage(const QString& bkid, int kbiid, QVector<VokKrecord>& items, const VokSqlCondition& condition,
                    int offset, int limit, const QString& orderText, bool indexedOrder);

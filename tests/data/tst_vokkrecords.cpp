@@ -1,3 +1,4 @@
+#include <QFile>
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QSqlQuery>
@@ -304,6 +305,25 @@ private slots:
         for (const VokKrecord& record : page)
             times << record.ts;
         QCOMPARE(times, (QSet<uint>{9, 3, 5}));
+    }
+
+    // A notebook made before its lists were read in pages gets their
+    // index when it is opened.
+    void anOlderNotebookGetsTheTimeIndexOnOpen()
+    {
+        DataFixture fixture;
+        const QString notebook = DataFixture::newId();
+        fixture.addUser(DataFixture::defaultUid(), notebook);
+        const QString file = notebookFile(fixture, notebook);
+        QVERIFY(QFile::copy(VokDatabase::instance()->templateFile("notebook"), file));
+        QFile(file).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        QVERIFY(fixture.exec(file, "drop index krecords_ts"));
+        QSqlDatabase db;
+        bool existed = false;
+        QVERIFY(VokDatabase::instance()->openNotebookDatabase(db, notebook, existed));
+        QVERIFY(existed);
+        QCOMPARE(fixture.scalar(file, "select sql from sqlite_master where name = 'krecords_ts'").toString(),
+                 QString("CREATE INDEX krecords_ts ON krecords (ts, id)"));
     }
 
     // One note the notebook cannot take (refused by the file, or a line
