@@ -1009,10 +1009,10 @@ QString VokKrecords::rankIdsStatement(const QString& alias, const QString& where
     return VokKrecordsSelection::rankIdsStatement(alias, where, leftJoin, started);
 }
 
-QString VokKrecords::notebookIdsStatement(const QString& alias, const QString& where, int selector, bool timed,
-                                          bool started)
+QString VokKrecords::notebookIdsStatement(const QString& alias, const QString& where, const QString& level,
+                                          int selector, bool timed, bool started)
 {
-    return VokKrecordsSelection::notebookIdsStatement(alias, where, selector, timed, started);
+    return VokKrecordsSelection::notebookIdsStatement(alias, where, level, selector, timed, started);
 }
 
 int VokKrecords::getKrecordsByLevel(const QString& bkid, int kbiid, int levelMode, int count,
@@ -1208,6 +1208,50 @@ QString VokKrecords::dictionaryNotes(const VokKrecord& krecord)
     if (dictionary.isEmpty())
         return QString();
     return krecordByUid(dictionary, krecord.ref_id).notes1;
+}
+
+void VokKrecords::fillDictionaryNotes(QVector<VokKrecord>& rows, int from)
+{
+    // The rows wanting a text, by the dictionary book that has it.
+    VokKbases* kbases = VokKbases::instance();
+    QHash<QString, QVector<int>> wanting;
+    for (int i = qMax(0, from); i < rows.size(); ++i) {
+        const VokKrecord& row = rows.at(i);
+        if (!row.notes1.isEmpty() || kbases->kbaseKind(row.kbiid) != 0)
+            continue;
+        const QString dictionary = kbases->dictBookId(row.kbiid);
+        if (!dictionary.isEmpty())
+            wanting[dictionary] << i;
+    }
+    for (auto it = wanting.constBegin(); it != wanting.constEnd(); ++it) {
+        VokPackConnection pack(bookPackId(it.key()));
+        if (!pack.isOpen())
+            continue;
+        const QString fields = fieldsForQueryKrecord(pack.database()).join(QLatin1String(", "));
+        const QVector<int>& at = it.value();
+        for (int start = 0; start < at.size(); start += MemChunk) {
+            QVariantList refs;
+            for (int k = start; k < at.size() && k < start + MemChunk; ++k)
+                refs << rows.at(at.at(k)).ref_id;
+            const VokSqlCondition in = VokSqlCondition::in(QStringLiteral("_id"), refs);
+            QVector<VokKrecord> found;
+            getKrecordsBySql(pack.database(),
+                             QStringLiteral("SELECT %1 FROM krecords as Krecord WHERE %2").arg(fields, in.text()),
+                             in.values(), found, 0, it.key());
+            // The first row of an id, as a look-up of that one id finds it.
+            QHash<QString, QString> notes;
+            for (const VokKrecord& record : qAsConst(found)) {
+                if (!notes.contains(record._id))
+                    notes.insert(record._id, record.notes1);
+            }
+            for (int k = start; k < at.size() && k < start + MemChunk; ++k) {
+                VokKrecord& row = rows[at.at(k)];
+                const QString text = notes.value(row.ref_id);
+                if (!text.isEmpty())
+                    row.notes1 = text;
+            }
+        }
+    }
 }
 
 QString VokKrecords::md5Hex(const QString& text)

@@ -154,11 +154,12 @@ public:
     static QString rankIdsStatement(const QString& alias, const QString& where, bool leftJoin, bool started);
     // The statement rankIdsPage() runs for the notebook attached as alias,
     // behind the book condition: its notes with a time (timed), newest
-    // first, or those without one; "?" for the user (not for every item),
-    // the book's values, the cursor (when started: the time and id, or the
-    // id) and the limit.
-    static QString notebookIdsStatement(const QString& alias, const QString& where, int selector, bool timed,
-                                        bool started);
+    // first, or those without one; level is the mems' condition of the
+    // level selector. "?" for the book's values, the user (not for every
+    // item), the cursor (when started: the time and id, or the id) and the
+    // limit.
+    static QString notebookIdsStatement(const QString& alias, const QString& where, const QString& level,
+                                        int selector, bool timed, bool started);
     int getKrecordsByLevel(const QString& bkid, int kbiid, int levelMode, int count, QVector<VokKrecord>& records);
     int randomKrecords(const QString& bkid, int count, QVector<VokKrecord>& records);
     int addDistractors(const QString& bkid, const QStringList& exclude, int count, QVector<VokKrecord>& pool);
@@ -205,6 +206,10 @@ public:
     QString voicePath(const QString& name, const VokKrecord& krecord);
     QString soundSource(const VokKrecord& krecord, bool online);
     QString dictionaryNotes(const VokKrecord& krecord);
+    // dictionaryNotes() of every row from from on that has no notes1 of
+    // its own, put into its notes1: one statement per dictionary and chunk
+    // of rows, not one per row.
+    void fillDictionaryNotes(QVector<VokKrecord>& rows, int from);
     static QString md5Hex(const QString& text);
     // The notebook's row limit (live and removed rows alike).
     static constexpr int NotebookLimit = 2000;

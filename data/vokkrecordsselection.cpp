@@ -342,27 +342,29 @@ int VokKrecordsSelection::rankIdsPage(const QString& bkid, int kbiid, int select
     return added;
 }
 
-QString VokKrecordsSelection::notebookIdsStatement(const QString& alias, const QString& where, int selector,
-                                                   bool timed, bool started)
+QString VokKrecordsSelection::notebookIdsStatement(const QString& alias, const QString& where, const QString& level,
+                                                   int selector, bool timed, bool started)
 {
     // The notes' time index (ts, id) gives the order as it stands, walked
-    // from its newest end (or from the cursor) to the limit. The notes come
-    // first in the join, each asking for its mem: walked from the mems, the
-    // whole rank would be sorted for every page. Notes without a time come
-    // last, newest id first.
-    const bool everyItem = selector == VokMem::EveryItem;
-    QString from = QStringLiteral("FROM `%1`.`krecords` as krecords").arg(alias);
-    if (!everyItem)
-        from += (leftJoin(selector) ? QStringLiteral(" left join") : QStringLiteral(" cross join"))
-                + QStringLiteral(" mems as Mem on(krecords.ref_id = Mem.krid and Mem.uid = ?)");
-    QString terms = timed ? QStringLiteral("krecords.ts is not null") : QStringLiteral("krecords.ts is null");
+    // from its newest end (or from the cursor) to the limit, each note
+    // asking the mems index for the user's mem. Asked as a subquery, not
+    // joined: for a join the planner reads every mem of the file into a
+    // filter first. Notes without a time come last, newest id first.
+    QStringList terms;
+    if (selector != VokMem::EveryItem) {
+        QString mem = QStringLiteral("exists (select 1 from mems as Mem where Mem.krid = krecords.ref_id and "
+                                     "Mem.uid = ?");
+        if (selector != -101 && !level.isEmpty())
+            mem += QStringLiteral(" and ") + level;
+        terms << (selector == -101 ? QStringLiteral("not ") : QString()) + mem + QLatin1Char(')');
+    }
+    terms << (timed ? QStringLiteral("krecords.ts is not null") : QStringLiteral("krecords.ts is null"));
     if (started)
-        terms += timed ? QStringLiteral(" and (krecords.ts, krecords.id) < (?, ?)")
-                       : QStringLiteral(" and krecords.id < ?");
+        terms << (timed ? QStringLiteral("(krecords.ts, krecords.id) < (?, ?)") : QStringLiteral("krecords.id < ?"));
     const QString glue = where.trimmed().isEmpty() ? QStringLiteral(" where ") : QStringLiteral(" and ");
-    return QStringLiteral("SELECT krecords.id, krecords.ts %1 %2%3%4 ORDER BY krecords.ts DESC, krecords.id DESC "
-                          "LIMIT ?")
-        .arg(from, where, glue, terms);
+    return QStringLiteral("SELECT krecords.id, krecords.ts FROM `%1`.`krecords` as krecords%2%3%4 ORDER BY "
+                          "krecords.ts DESC, krecords.id DESC LIMIT ?")
+        .arg(alias, where, glue, terms.join(QStringLiteral(" and ")));
 }
 
 int VokKrecordsSelection::notebookIdsPage(const QString& bkid, int kbiid, int selector, VokListCursor& cursor,
@@ -371,10 +373,8 @@ int VokKrecordsSelection::notebookIdsPage(const QString& bkid, int kbiid, int se
     VokAttachedBookPack pack(&m_krecords, bkid);
     if (!pack.isAttached())
         return 0;
-    VokSqlCondition where = pack.bookCondition(true);
+    const VokSqlCondition where = pack.bookCondition(true);
     const QString level = VokMem::levelCondition(kbiid, selector);
-    if (!level.isEmpty())
-        where = joined(where, VokSqlCondition(level));
     const bool everyItem = selector == VokMem::EveryItem;
     QSqlDatabase& db = pack.connection();
     // The cursor holds the last note's time, or -1 once the notes without
@@ -384,8 +384,10 @@ int VokKrecordsSelection::notebookIdsPage(const QString& bkid, int kbiid, int se
         if (added == limit || (timed && cursor.started && cursor.key < 0))
             continue;
         const bool past = cursor.started && (timed ? cursor.key >= 0 : cursor.key < 0);
-        const QString sql = notebookIdsStatement(pack.alias(), where.text(), selector, timed, past);
-        QVariantList values = everyItem ? where.values() : QVariantList{m_uid} + where.values();
+        const QString sql = notebookIdsStatement(pack.alias(), where.text(), level, selector, timed, past);
+        QVariantList values = where.values();
+        if (!everyItem)
+            values << m_uid;
         if (past && timed)
             values << cursor.key;
         if (past)
