@@ -143,14 +143,15 @@ bool VokRowWriter::run(const QString& sql, const QVariantList& values)
 int VokRowWriter::updateFound(const VokSqlCondition& condition, bool byId, const QVariantList& texts)
 {
     // The row the look-up would find, and only that one, found inside the
-    // update: one statement per row already stored. A scalar subquery, not
-    // "in (...)": that would build a temporary table for every row.
+    // update by its row id (a row without a local id is found too): one
+    // statement per row already stored. A scalar subquery, not "in (...)":
+    // that would build a temporary table for every row.
     const QString key = (byId ? QStringLiteral("1") : QStringLiteral("0")) + condition.text();
     auto sql = m_updatesFound.constFind(key);
     if (sql == m_updatesFound.constEnd())
         sql = m_updatesFound.insert(key, (byId ? m_updateHeadById : m_updateHead)
-                                             + QStringLiteral(" where %1 = (select %1 from %2 where %3 limit 1)")
-                                                   .arg(m_idColumn, m_name, condition.text()));
+                                             + QStringLiteral(" where rowid = (select rowid from %1 where %2 limit 1)")
+                                                   .arg(m_name, condition.text()));
     QSqlQuery* query = VokStatementCache::query(m_db, *sql);
     if (!query) {
         // A condition that does not compile finds nothing: the look-up's fault.
