@@ -257,13 +257,15 @@ int main(int argc, char** argv)
                                "values (?, ?, ?, ?, ?, ?, ?, 0, ?, 1)";
         bool made = user.run("insert into users (id, _id, username, email, notebkid) select ifnull(max(id), 0) + 1, "
                              "?, 'bench', 'bench@example.org', ? from users",
-                             {Uid, notebook}) >= 0
+                             {Uid, notebook})
+                        >= 0
                     && notes.isOpen() && notes.exec("BEGIN");
         for (int n = 0; made && n < NoteCount; ++n)
             // Times in no order of the ids, each note its own.
             made = notes.run(insert, {n + 1, DataGenerator::itemId(10000000 + n), DataGenerator::refId(n), Kbase,
                                       notebook, QStringLiteral("note %1").arg(n), QStringLiteral("answer %1").arg(n),
-                                      1600000000 + (qint64(n) * 7919) % NoteCount}) >= 0;
+                                      1600000000 + (qint64(n) * 7919) % NoteCount})
+                   >= 0;
         if (!made || !notes.exec("COMMIT")) {
             std::fprintf(stderr, "making the notebook failed\n");
             return 1;
@@ -277,7 +279,9 @@ int main(int argc, char** argv)
           "m WHERE m.krid = kk.ref_id AND m.uid = ? AND m.level >= 1 AND m.level <= 7) ORDER BY kk.ts DESC, kk.id DESC "
           "LIMIT 100) AS k JOIN mems as Mem ON (k.ref_id = Mem.krid AND Mem.uid = ?) ORDER BY k.ts DESC, k.id DESC";
     firstPage(QStringLiteral("first page: one rank of a notebook of %1 notes").arg(NoteCount), notebook, OneRank,
-              [&](QStringList* out) { return plain.run(notebookRankSql, {Kbase, Uid, Uid}, ids(out)); });
+              [&](QStringList* out) {
+                  return plain.run(notebookRankSql, {Kbase, Uid, Uid}, ids(out));
+              });
     const QVector<StallProbe::Stall> listStalls = StallProbe::take();
     const QVector<StallProbe::Span> listSpans = StallProbe::takeSpans();
 

@@ -777,8 +777,8 @@ int VokKrecords::applyServerNotes(const QString& text, bool full, const QSqlData
     // not answer stays as it is, unsynced.
     QSet<QString> keep;
     if (uploaded) {
-        const UploadedNotes local = uploadedNotes(
-            VokSqlUtil::queryToJson(QStringLiteral("select * from %1 where sync != 1").arg(name), db));
+        const UploadedNotes local =
+            uploadedNotes(VokSqlUtil::queryToJson(QStringLiteral("select * from %1 where sync != 1").arg(name), db));
         for (auto it = local.constBegin(); it != local.constEnd(); ++it) {
             if (uploaded->value(it.key()) != it.value())
                 keep.insert(it.key());

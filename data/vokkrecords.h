@@ -158,8 +158,8 @@ public:
     // level selector. "?" for the book's values, the user (not for every
     // item), the cursor (when started: the time and id, or the id) and the
     // limit.
-    static QString notebookIdsStatement(const QString& alias, const QString& where, const QString& level,
-                                        int selector, bool timed, bool started);
+    static QString notebookIdsStatement(const QString& alias, const QString& where, const QString& level, int selector,
+                                        bool timed, bool started);
     int getKrecordsByLevel(const QString& bkid, int kbiid, int levelMode, int count, QVector<VokKrecord>& records);
     int randomKrecords(const QString& bkid, int count, QVector<VokKrecord>& records);
     int addDistractors(const QString& bkid, const QStringList& exclude, int count, QVector<VokKrecord>& pool);

@@ -60,8 +60,8 @@ public:
     // rankIdsPage()'s walk of every item of the book, without the mems.
     static QString everyItemStatement(const QString& alias, const QString& where, bool started);
     // See VokKrecords::notebookIdsStatement().
-    static QString notebookIdsStatement(const QString& alias, const QString& where, const QString& level,
-                                        int selector, bool timed, bool started);
+    static QString notebookIdsStatement(const QString& alias, const QString& where, const QString& level, int selector,
+                                        bool timed, bool started);
     int getKrecordsByLevel(const QString& bkid, int kbiid, int levelMode, int count, QVector<VokKrecord>& records);
     int randomKrecords(const QString& bkid, int count, QVector<VokKrecord>& records);
     int addDistractors(const QString& bkid, const QStringList& exclude, int count, QVector<VokKrecord>& pool);

@@ -56,8 +56,7 @@ VokUserPrefs::VokUserPrefs()
                 forget();
         },
         Qt::DirectConnection);
-    connect(VokDatabase::instance(), &VokDatabase::userFileOpened, this, &VokUserPrefs::forget,
-            Qt::DirectConnection);
+    connect(VokDatabase::instance(), &VokDatabase::userFileOpened, this, &VokUserPrefs::forget, Qt::DirectConnection);
 }
 
 void VokUserPrefs::forget()
@@ -81,8 +80,7 @@ VokUserPref VokUserPrefs::userPrefById(const QString& uid)
     }
     {
         QMutexLocker lock(&m_keptMutex);
-        if (m_kept && version >= 0 && m_keptVersion == version && m_keptUid == uid
-            && m_keptFile == db.databaseName())
+        if (m_kept && version >= 0 && m_keptVersion == version && m_keptUid == uid && m_keptFile == db.databaseName())
             return m_keptPref;
         m_kept = false;
     }

@@ -360,8 +360,10 @@ private slots:
 
         // The same reply without the failing note is written whole.
         QVERIFY(VokKrecords::instance()->update("_id,kbiid,question,ts\n5c0000000000000000000e02,1,new,9\n", false));
-        QCOMPARE(fixture.scalar(file, "select group_concat(question, ' ') from (select question from krecords "
-                                      "order by id)").toString(),
+        QCOMPARE(fixture
+                     .scalar(file, "select group_concat(question, ' ') from (select question from krecords "
+                                   "order by id)")
+                     .toString(),
                  QString("mine new"));
     }
 };

@@ -224,8 +224,9 @@ private slots:
         const QString file = fixture.dataDir() + "/pack_" + notebook + ".rdb";
         const QVariantList times{5, 9, 9, QVariant(), 3, QVariant()};
         for (int i = 0; i < times.size(); ++i)
-            QVERIFY(fixture.exec(file, "insert into krecords (id, _id, ref_id, kbiid, bkid, ts, question) "
-                                       "values (?, ?, ?, 1, ?, ?, 'q')",
+            QVERIFY(fixture.exec(file,
+                                 "insert into krecords (id, _id, ref_id, kbiid, bkid, ts, question) "
+                                 "values (?, ?, ?, 1, ?, ?, 'q')",
                                  {i + 1, QString("5c00000000000000000000e%1").arg(i + 1), QString("n%1").arg(i + 1),
                                   notebook, times.at(i)}));
         for (const QString& krid : {"n2", "n4"}) {
