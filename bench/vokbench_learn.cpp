@@ -13,8 +13,10 @@
 // that ran. Then auto-play of the learned items, from a rank's item list and
 // from the study options (in list and in random order), the item detail
 // page opened from a rank's list and from the picture wall: the time to its
-// first item, and the page kept on its item when the list is read again;
-// and the ids the learn loader read for each play beside the rank's size.
+// first item, and the page kept on its item when the list is read again; a
+// whole book's detail page on its last item and a step back from there,
+// beside that item read by its offset; and the ids the learn loader read for
+// each play beside the rank's size.
 // At 1,000,000 items: --items 1000000. Run it from the build's
 // program folder:
 //   cmake --build <build> --target vokbench_learn && <build>/bin/vokbench_learn [--items N]
@@ -525,7 +527,7 @@ int main(int argc, char** argv)
         qint64 idsBefore = loader->idsReadCount();
         figures << Figure{"first item: play from a rank's list", firstItem([&] {
                               const QVector<int> ids = list->idsRead();
-                              player->setItems(ids, list->allIdsRead());
+                              player->setItems(ids, list->idCursor());
                               player->setTotal(MemCount);
                               player->setSource(VokPlayController::AllItemsMode, book, Kbase, LearnedItems);
                           }),
@@ -589,16 +591,57 @@ int main(int argc, char** argv)
             // Opened from the home page's picture wall on an item in the
             // middle of the book: from the click to its card on show.
             StallProbe::setSection("detail page from the picture wall");
+            QVector<double> wholeReads;
             const double fromWall = medianOfFive([&](int run) {
                 QElapsedTimer timer;
                 timer.start();
                 detail.showForBook(book, ItemCount / 2 + run);
                 const double ms = detail.currentIndex() == ItemCount / 2 + run - 1 ? msSince(timer) : -1;
                 player->waitForIds(INT_MAX);
+                wholeReads << msSince(timer);
                 detail.closeSheet();
                 return ms;
             });
             figures << Figure{"first item: detail page from the picture wall", fromWall, 100, playFloor};
+            // Until the read of every id ended: what the item waited for
+            // when the ids came in one answer.
+            std::printf("detail page from the picture wall: the book's ids all read after %.1f ms\n",
+                        median(wholeReads));
+
+            // The whole book's detail page opened from the book's list on its
+            // first item: from the click on "last" to its card, and from the
+            // click on "previous" there, deep in the book, to the card of
+            // the step. Beside them the step's item read by its offset, as
+            // it was read before.
+            StallProbe::setSection("whole-book detail page deep in the book");
+            VokKrecordModel whole;
+            whole.setSource(book, Kbase, VokKrecordModel::AllItems, ItemCount);
+            QVector<double> lasts;
+            const double stepBack = medianOfFive([&](int) {
+                detail.showForModel(book, Kbase, VokKrecordModel::AllItems, whole.index(0, 1));
+                QElapsedTimer timer;
+                timer.start();
+                detail.onCurrentChanged(DetailKrecordSheet::Last);
+                lasts << msSince(timer);
+                const int last = detail.currentIndex();
+                timer.restart();
+                detail.onCurrentChanged(DetailKrecordSheet::Previous);
+                const double ms = detail.currentIndex() == last - 1 && last > 0 ? msSince(timer) : -1;
+                detail.closeSheet();
+                return ms;
+            });
+            figures << Figure{"whole book: last item", median(lasts), 100, playFloor};
+            figures << Figure{"whole book: a step back from the last item", stepBack, 50, playFloor};
+            // The bench's own read: neither a stall nor a span of the page.
+            stalls += StallProbe::take();
+            StallProbe::pause();
+            const int total = whole.totalCount();
+            const double byOffset = bestOf([&] {
+                QVector<VokKrecord> found;
+                VokKrecords::instance()->bookItems(book, found, total - 2, 1);
+            });
+            std::printf("whole book: the item before the last read by its offset %d: %.1f ms\n", total - 2, byOffset);
+            StallProbe::take();
         }
         list.reset();
         StallProbe::pause();

@@ -13,7 +13,14 @@
 // Then the book list: 1,000 books of one kbase loaded into the library's
 // list and scrolled through page by page, every page painted, beside the
 // floor: a plain QTreeView over a QStandardItemModel holding the same texts.
+//
+// Then the home page's picture wall and album of the generated book,
+// refreshed as the home page does after a session (random items of the
+// book, those at level 0 first), beside the floor: one plain statement
+// reading as many items at level 0 with their mems from a random place of
+// the book.
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -29,9 +36,11 @@
 #include <QTemporaryDir>
 #include <QVariant>
 
+#include "albumview.h"
 #include "apppref.h"
 #include "benchtiming.h"
 #include "datagenerator.h"
+#include "pictureswallview.h"
 #include "sqlitefloor.h"
 #include "stallprobe.h"
 #include "vokbooklistview.h"
@@ -41,6 +50,7 @@
 #include "vokkrecordmodel.h"
 #include "vokkrecords.h"
 #include "vokmem.h"
+#include "vokrandom.h"
 #include "voksingleton.h"
 #include "vokusers.h"
 
@@ -285,6 +295,66 @@ int main(int argc, char** argv)
     const QVector<StallProbe::Stall> listStalls = StallProbe::take();
     const QVector<StallProbe::Span> listSpans = StallProbe::takeSpans();
 
+    // The home page's picture wall and album. The generated mems put every
+    // 32nd item of the book at level 0, the first kind both views take.
+    pref->setCurrentBookId(book);
+    const QString levelZeroSql = "SELECT " + columns
+                                 + " FROM pack_2.krecords k JOIN mems as Mem ON (k.ref_id = Mem.krid AND Mem.uid = ?) "
+                                   "WHERE k.bkid = ? AND k.decoration = 0 AND k.ord >= ? AND Mem.level = 0 ORDER BY "
+                                   "k.ord LIMIT ?";
+    // A random place of the book with enough items at level 0 behind it.
+    auto levelZeroItems = [&](int count, QStringList* out) {
+        return plain.run(levelZeroSql, {Uid, book, VokRandom::bounded(ItemCount * 9 / 10), count}, ids(out));
+    };
+    auto atLevelZero = [](const std::vector<VokKrecord>& items) {
+        return std::all_of(items.begin(), items.end(),
+                           [](const VokKrecord& item) { return item.mem.id != 0 && item.mem.level == 0; });
+    };
+    PicturesWallView wall;
+    wall.resize(900, 240);
+    AlbumView album;
+    {
+        StallProbe::setSection("home page: picture wall refresh");
+        wall.refresh();
+        StallProbe::pause();
+        QStringList floorItems;
+        levelZeroItems(PicturesWallView::PictureCount, &floorItems);
+        std::printf("picture wall: %d items, %s at level 0; floor %d rows\n", int(wall.items().size()),
+                    atLevelZero(wall.items()) ? "all" : "NOT ALL", int(floorItems.size()));
+        StallProbe::setSection("home page: album refresh");
+        album.refresh();
+        StallProbe::pause();
+        floorItems.clear();
+        levelZeroItems(1, &floorItems);
+        // The album's item comes without its mem: asked here.
+        const qint64 albumLevel = plain.scalar(
+            "SELECT Mem.level FROM pack_2.krecords k JOIN mems as Mem ON (k.ref_id = Mem.krid AND Mem.uid = ?) "
+            "WHERE k._id = ?",
+            {Uid, album.item()._id});
+        std::printf("album: %s, %s at level 0; floor %d rows\n", qPrintable(album.item()._id),
+                    albumLevel == 0 ? "" : "NOT", int(floorItems.size()));
+    }
+    timings << measure(
+        "home page: picture wall refresh", 15, 3,
+        [&](int) {
+            StallProbe::setSection("home page: picture wall refresh");
+            wall.refresh();
+            check += int(wall.items().size());
+            StallProbe::pause();
+        },
+        [&](int) { check += levelZeroItems(PicturesWallView::PictureCount, nullptr); });
+    timings << measure(
+        "home page: album refresh", 15, 3,
+        [&](int) {
+            StallProbe::setSection("home page: album refresh");
+            album.refresh();
+            check += album.item().id;
+            StallProbe::pause();
+        },
+        [&](int) { check += levelZeroItems(1, nullptr); });
+    const QVector<StallProbe::Stall> homeStalls = StallProbe::take();
+    const QVector<StallProbe::Span> homeSpans = StallProbe::takeSpans();
+
     // The book list.
     QSqlDatabase books = QSqlDatabase::addDatabase("QSQLITE", "listbooks");
     books.setDatabaseName(database->databaseFile(QStringLiteral("books"), QString()));
@@ -346,6 +416,8 @@ int main(int argc, char** argv)
     std::printf("(checksum %d)\n", check);
     StallProbe::print(listStalls);
     StallProbe::print(listSpans);
+    StallProbe::print(homeStalls);
+    StallProbe::print(homeSpans);
 
     printPlan(plain, "page of a book with mems", pageSql, {book, Uid});
     printPlan(plain, "mem ids of a kbase at a rank",

@@ -582,6 +582,36 @@ int VokKrecords::getKrecords(const QString& bkid, QVector<VokKrecord>& records, 
     return readKrecords(bkid, records, offset, limit, withMems, plainOnly, condition, order, false);
 }
 
+bool VokKrecords::hasBookOrder(const QString& bkid)
+{
+    if (bkid.isEmpty() || bkid == VokUsers::instance()->currentNotebookId())
+        return false;
+    VokPackConnection pack(bookPackId(bkid));
+    return pack.isOpen() && fieldsForQueryKrecord(pack.database()).contains(QLatin1String("ord"));
+}
+
+int VokKrecords::bookItems(const QString& bkid, QVector<VokKrecord>& records, int offset, int limit)
+{
+    const QString order = hasBookOrder(bkid) ? QStringLiteral(" order by krecords.ord, krecords.id") : QString();
+    return readKrecords(bkid, records, offset, limit, true, true, VokSqlCondition(), order, false);
+}
+
+int VokKrecords::bookItemsNextTo(const QString& bkid, const VokKrecord& from, bool forward, int limit,
+                                 QVector<VokKrecord>& records)
+{
+    if (!hasBookOrder(bkid))
+        return -1;
+    VokSqlCondition past;
+    if (from.id != 0) {
+        past = VokSqlCondition(forward ? QStringLiteral("(krecords.ord, krecords.id) > (?, ?)")
+                                       : QStringLiteral("(krecords.ord, krecords.id) < (?, ?)"),
+                               {from.ord, from.id});
+    }
+    const QString order = forward ? QStringLiteral(" order by krecords.ord, krecords.id")
+                                  : QStringLiteral(" order by krecords.ord desc, krecords.id desc");
+    return readKrecords(bkid, records, 0, limit, true, true, past, order, false);
+}
+
 int VokKrecords::readKrecords(const QString& bkid, QVector<VokKrecord>& records, int offset, int limit,
                               bool withMems, bool plainOnly, const VokSqlCondition& condition, const QString& order,
                               bool byIds)
@@ -981,6 +1011,11 @@ int VokKrecords::reviewCount(const QString& bkid, int kbiid, QVector<int>& ids, 
                              bool byKbase, bool dueOnly)
 {
     return VokKrecordsSelection(*this).reviewCount(bkid, kbiid, ids, listMode, selector, byKbase, dueOnly);
+}
+
+int VokKrecords::randomIds(const QString& bkid, int kbiid, int selector, int count, QVector<int>& ids)
+{
+    return VokKrecordsSelection(*this).randomIds(bkid, kbiid, selector, count, ids);
 }
 
 QPair<int, int> VokKrecords::krecordsLearnCount(const QString& bkid, int kbiid, int selector)

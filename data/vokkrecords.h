@@ -57,6 +57,18 @@ public:
     int getKrecords(const QString& bkid, QVector<VokKrecord>& records, int offset, int limit, bool withMems,
                     bool plainOnly, const VokSqlCondition& condition = VokSqlCondition(),
                     const QString& order = QString());
+    // The plain items of a whole book as its item list shows them, with the
+    // user's mems: in book order (by ord, ties by id) where the pack has
+    // book order, else as the pack holds them (the notebook newest first).
+    int bookItems(const QString& bkid, QVector<VokKrecord>& records, int offset, int limit);
+    // The next at most limit plain items of a book in book order past the
+    // item from (forward), or before it nearest first; from without an id:
+    // from the book's first item, or its last. Each read walks the book's
+    // index from that place, so a step deep in a long book costs what one
+    // at its head does. -1 when the book has no book order to read by (the
+    // notebook, a pack without "ord"): the caller reads by offset.
+    int bookItemsNextTo(const QString& bkid, const VokKrecord& from, bool forward, int limit,
+                        QVector<VokKrecord>& records);
 
     void resolveLinks(QVector<VokKrecord>& records);
     bool resolveLink(VokKrecord& record, bool cacheFirst, bool withDictionary);
@@ -126,6 +138,13 @@ public:
     static QString idInClause(const QVector<int>& ids, int first, int count);
     int reviewCount(const QString& bkid, int kbiid, QVector<int>& ids, int listMode, int selector, bool byKbase,
                     bool dueOnly);
+    // Up to count ids of the book's items at a level selector (those
+    // reviewCount() lists), drawn at random and appended to ids in random
+    // order; returns how many. However long the book, only a bounded number
+    // of its rows is read: a few short windows of the book at random places,
+    // or the user's mems of the level when they are few. A short book (or
+    // the notebook) is listed whole and shuffled.
+    int randomIds(const QString& bkid, int kbiid, int selector, int count, QVector<int>& ids);
     // (new, due) of the current user in a book; with selector -100 (every
     // level) kept until the book's mems change or the user's next item falls
     // due. kbiid narrows the new count to the items of that kbase (0: all).
@@ -226,6 +245,9 @@ private:
     int readKrecords(const QString& bkid, QVector<VokKrecord>& records, int offset, int limit, bool withMems,
                      bool plainOnly, const VokSqlCondition& condition, const QString& order, bool byIds);
     int englishKbase();
+    // Whether a book's items are read in book order: a pack with "ord",
+    // not the notebook.
+    bool hasBookOrder(const QString& bkid);
     // The pack of a book's items (the cache's for "cache"); 0 when the book
     // is not known.
     int bookPackId(const QString& bkid);

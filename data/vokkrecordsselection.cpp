@@ -1,6 +1,11 @@
 #include "vokkrecordsselection.h"
 
+#include <algorithm>
+#include <functional>
+#include <limits>
+
 #include <QDebug>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -76,6 +81,46 @@ VokSqlCondition joined(const VokSqlCondition& condition, const VokSqlCondition& 
     values += part.values();
     const QString glue = condition.isEmpty() ? QStringLiteral(" where ") : QStringLiteral(" and ");
     return VokSqlCondition(condition.text() + glue + part.text(), values);
+}
+
+// randomIds(): the book rows one draw looks at; the draws for each id
+// wanted before the selection counts as too sparse to draw from; the user's
+// mems of a level read whole rather than drawn; a book shorter than this
+// is listed whole.
+constexpr int DrawWindow = 32;
+constexpr int DrawsPerId = 8;
+constexpr int FewMems = 512;
+constexpr int ShortBook = 4 * DrawWindow;
+// Draws asked in one statement at most.
+constexpr int DrawBatch = 32;
+
+// Runs a statement of randomIds() and hands each row to onRow; false when
+// it cannot run.
+bool readRows(QSqlDatabase& db, const QString& sql, const QVariantList& values,
+              const std::function<void(const VokStatementRows&)>& onRow)
+{
+    QSqlQuery* query = VokStatementCache::query(db, sql);
+    if (!query) {
+        qWarning() << "VokKrecords::randomIds:" << sql << "," << db.lastError();
+        return false;
+    }
+    VokStatementRows rows(*query);
+    if (!rows.exec(values)) {
+        qWarning() << "VokKrecords::randomIds:" << sql << "," << rows.lastError();
+        return false;
+    }
+    while (rows.next())
+        onRow(rows);
+    return !rows.failed();
+}
+
+// Every column of every row as a number, appended.
+bool readIntegers(QSqlDatabase& db, const QString& sql, const QVariantList& values, QVector<qint64>& out)
+{
+    return readRows(db, sql, values, [&out](const VokStatementRows& row) {
+        for (int column = 0; column < row.columnCount(); ++column)
+            out << row.integer(column);
+    });
 }
 
 int countOf(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
@@ -159,10 +204,14 @@ QString VokKrecordsSelection::idInClause(const QVector<int>& ids, int first, int
 int VokKrecordsSelection::idInClause(const QString& bkid, const QVector<int>& ids, int kbiid,
                                      QVector<VokKrecord>& records, int first, int count, int listMode)
 {
-    const QString clause = idInClause(ids, first, count);
-    if (clause.isEmpty())
+    QVariantList values;
+    for (int i = qMax(0, first); i < ids.size() && i < first + count; ++i)
+        values << ids.at(i);
+    if (values.isEmpty())
         return 0;
-    return m_krecords.readKrecords(bkid, records, 0, 0, true, true, VokSqlCondition(clause),
+    // The ids bound, not spelled out: the statement for as many ids is
+    // prepared once, not again for every page or wall.
+    return m_krecords.readKrecords(bkid, records, 0, 0, true, true, VokSqlCondition::in(QStringLiteral("id"), values),
                                    m_krecords.listOrder(listMode, bkid, kbiid), true);
 }
 
@@ -200,6 +249,173 @@ int VokKrecordsSelection::reviewCount(const QString& bkid, int kbiid, QVector<in
     if (listMode == 4)
         VokRandom::shuffle(ids, before);
     return ids.size() - before;
+}
+
+int VokKrecordsSelection::randomIds(const QString& bkid, int kbiid, int selector, int count, QVector<int>& ids)
+{
+    if (count < 1 || bkid.isEmpty())
+        return 0;
+    const int before = ids.size();
+    if (bkid != VokUsers::instance()->currentNotebookId()) {
+        VokAttachedBookPack pack(&m_krecords, bkid);
+        if (!pack.isAttached())
+            return 0;
+        if (drawIds(pack, bkid, VokMem::levelCondition(kbiid, selector), selector, count, ids))
+            return ids.size() - before;
+        ids.resize(before);
+    }
+    QVector<int> all;
+    reviewCount(bkid, kbiid, all, 4, selector, false, false);
+    ids += all.mid(0, count);
+    return ids.size() - before;
+}
+
+bool VokKrecordsSelection::drawIds(VokAttachedBookPack& pack, const QString& bkid, const QString& level, int selector,
+                                   int count, QVector<int>& ids)
+{
+    const int before = ids.size();
+    // Places of the book by its order, or by its rows in a pack without one.
+    const QString column = pack.columns().contains(QLatin1String("ord")) ? QStringLiteral("krecords.ord")
+                                                                         : QStringLiteral("krecords.rowid");
+    qint64 first = 0;
+    int span = 0;
+    if (!bookSpan(pack, column, first, span))
+        return false;
+    QSet<int> drawn;
+    // Levels of a mem: the book's items among the user's mems of the level,
+    // read whole (when there are fewer than limit of them; 0: any number),
+    // fill up what the draws left, however sparse they are in the book.
+    const bool memLevel = !level.isEmpty() && selector != -101;
+    auto fillFromMems = [&](int limit) {
+        QVector<int> mems;
+        if (!memLevel || !idsOfLevelMems(pack, bkid, level, limit, mems))
+            return false;
+        VokRandom::shuffle(mems);
+        for (int id : qAsConst(mems)) {
+            if (ids.size() - before >= count)
+                break;
+            if (!drawn.contains(id)) {
+                drawn.insert(id);
+                ids << id;
+            }
+        }
+        return true;
+    };
+    QVector<QVector<int>> windows;
+    for (int draws = 0; draws < count * DrawsPerId && ids.size() - before < count;) {
+        // Twice the ids still wanted, at most a batch, in one statement.
+        const int wanted = count - (ids.size() - before);
+        const int batch = qMin(2 * wanted, DrawBatch);
+        QVariantList starts;
+        for (int i = 0; i < batch; ++i)
+            starts << first + VokRandom::bounded(span);
+        windows.clear();
+        if (!drawWindows(pack, level, column, starts, windows))
+            return false;
+        const int hits = pickOnePerWindow(windows, wanted, drawn, ids);
+        // A first batch that found few tells of a sparse selection: few
+        // mems of the level are read whole rather than drawn on.
+        if (draws == 0 && hits * 4 < wanted && fillFromMems(FewMems))
+            return true;
+        draws += batch;
+    }
+    // Still short: the level is sparse in this book, though the user has
+    // many mems of it (in other books).
+    if (ids.size() - before < count && memLevel && !fillFromMems(0))
+        return false;
+    return true;
+}
+
+bool VokKrecordsSelection::bookSpan(VokAttachedBookPack& pack, const QString& column, qint64& first, int& span)
+{
+    const VokSqlCondition book = pack.bookCondition(true);
+    const QString from = QStringLiteral(" FROM `%1`.`krecords` as krecords%2").arg(pack.alias(), book.text());
+    // Whether the book is short, and its first and last place, in one read.
+    QVector<qint64> found;
+    const QString facts = QStringLiteral("SELECT (SELECT count(*) FROM (SELECT 1%1 LIMIT ?)), (SELECT %2%1 ORDER BY %2 "
+                                         "LIMIT 1), (SELECT %2%1 ORDER BY %2 DESC LIMIT 1)")
+                              .arg(from, column);
+    if (!readIntegers(pack.connection(), facts, book.values() + QVariantList{ShortBook} + book.values() + book.values(),
+                      found)
+        || found.size() != 3 || found.at(0) < ShortBook)
+        return false;
+    first = found.at(1);
+    span = int(qMin<qint64>(found.at(2) - first + 1, std::numeric_limits<int>::max()));
+    return true;
+}
+
+int VokKrecordsSelection::pickOnePerWindow(QVector<QVector<int>>& windows, int wanted, QSet<int>& drawn,
+                                           QVector<int>& ids)
+{
+    int picked = 0;
+    for (QVector<int>& window : windows) {
+        // One item of each window, so that a wall of them is spread over
+        // the book rather than a run of neighbours.
+        window.erase(std::remove_if(window.begin(), window.end(), [&](int id) { return drawn.contains(id); }),
+                     window.end());
+        if (window.isEmpty() || picked >= wanted)
+            continue;
+        const int id = window.at(VokRandom::bounded(window.size()));
+        drawn.insert(id);
+        ids << id;
+        ++picked;
+    }
+    return picked;
+}
+
+bool VokKrecordsSelection::idsOfLevelMems(VokAttachedBookPack& pack, const QString& bkid, const QString& level,
+                                          int limit, QVector<int>& ids)
+{
+    QVector<qint64> found;
+    if (limit > 0) {
+        if (!readIntegers(pack.connection(),
+                          "SELECT count(*) FROM (SELECT 1 FROM mems as Mem WHERE Mem.uid = ? AND " + level
+                              + " LIMIT ?)",
+                          {m_uid, limit}, found)
+            || found.value(0, limit) >= limit)
+            return false;
+        found.clear();
+    }
+    // The book's terms kept out of the index choice: each mem finds its
+    // items by the content index; the book index would walk the book for
+    // every mem.
+    const VokSqlCondition where = joined(m_krecords.bookCondition(pack.columns(), bkid, true, pack.alias(), true),
+                                         VokSqlCondition(QStringLiteral("Mem.uid = ? AND ") + level, {m_uid}));
+    const QString sql =
+        QStringLiteral("SELECT krecords.id FROM mems as Mem CROSS JOIN `%1`.`krecords` as krecords on(krecords.ref_id "
+                       "= Mem.krid)%2")
+            .arg(pack.alias(), where.text());
+    if (!readIntegers(pack.connection(), sql, where.values(), found))
+        return false;
+    for (qint64 id : qAsConst(found))
+        ids << int(id);
+    return true;
+}
+
+bool VokKrecordsSelection::drawWindows(VokAttachedBookPack& pack, const QString& level, const QString& column,
+                                       const QVariantList& starts, QVector<QVector<int>>& windows)
+{
+    QStringList draws;
+    for (int i = 0; i < starts.size(); ++i)
+        draws << QStringLiteral("(?)");
+    const VokSqlCondition where =
+        joined(pack.bookCondition(true), VokSqlCondition(column + QStringLiteral(" >= draw.start")));
+    // Each window's items of the selection as one text, one row a window.
+    const QString sql =
+        QStringLiteral("WITH draw(start) AS (VALUES %1) SELECT (SELECT group_concat(k.id) FROM (SELECT krecords.id, "
+                       "krecords.ref_id FROM `%2`.`krecords` as krecords%3 ORDER BY %4 LIMIT ?) as k LEFT JOIN mems "
+                       "as Mem on(k.ref_id = Mem.krid and Mem.uid = ?)%5) FROM draw")
+            .arg(draws.join(','), pack.alias(), where.text(), column,
+                 level.isEmpty() ? QString() : QStringLiteral(" WHERE ") + level);
+    return readRows(pack.connection(), sql, starts + where.values() + QVariantList{DrawWindow, m_uid},
+                    [&windows](const VokStatementRows& row) {
+                        QVector<int> window;
+                        const QLatin1String text = row.utf8(0);
+                        for (const QByteArray& id : QByteArray(text.data(), text.size()).split(','))
+                            if (!id.isEmpty())
+                                window << id.toInt();
+                        windows << window;
+                    });
 }
 
 QString VokKrecordsSelection::rankIdsStatement(const QString& alias, const QString& where, bool leftJoin, bool started)

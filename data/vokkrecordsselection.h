@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QPair>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -41,6 +42,8 @@ public:
     static QString idInClause(const QVector<int>& ids, int first, int count);
     int reviewCount(const QString& bkid, int kbiid, QVector<int>& ids, int listMode, int selector, bool byKbase,
                     bool dueOnly);
+    // See VokKrecords::randomIds().
+    int randomIds(const QString& bkid, int kbiid, int selector, int count, QVector<int>& ids);
     QPair<int, int> krecordsLearnCount(const QString& bkid, int kbiid, int selector);
     // The kept (new, due) counts of every level, when there are any.
     bool keptLearnCount(const QString& bkid, int kbiid, QPair<int, int>& counts);
@@ -90,6 +93,24 @@ private:
     int notebookIdsPage(const QString& bkid, int kbiid, int selector, VokListCursor& cursor, int limit,
                         QVector<int>& ids);
 
+    // randomIds() within the attached pack; false when the book is to be
+    // listed whole instead (short, or a statement failed).
+    bool drawIds(VokAttachedBookPack& pack, const QString& bkid, const QString& level, int selector, int count,
+                 QVector<int>& ids);
+    // The first place of the book's items in column and the span of places
+    // to draw from; false for a short book (or a failed read).
+    bool bookSpan(VokAttachedBookPack& pack, const QString& column, qint64& first, int& span);
+    // One item not drawn before from each window, up to wanted of them,
+    // appended to ids; returns how many.
+    static int pickOnePerWindow(QVector<QVector<int>>& windows, int wanted, QSet<int>& drawn, QVector<int>& ids);
+    // The book's items among the user's mems of the level, when the user
+    // has fewer than limit such mems (0: any number); false otherwise.
+    bool idsOfLevelMems(VokAttachedBookPack& pack, const QString& bkid, const QString& level, int limit,
+                        QVector<int>& ids);
+    // Draws at the places starts: for each, the items of the selection
+    // among the few that follow it in the book.
+    bool drawWindows(VokAttachedBookPack& pack, const QString& level, const QString& column, const QVariantList& starts,
+                     QVector<QVector<int>>& windows);
     // indexedOrder: orderText is one of the orders a mems index gives.
     int reviewPage(const QString& bkid, int kbiid, QVector<VokKrecord>& items, const VokSqlCondition& condition,
                    int offset, int limit, const QString& orderText, bool indexedOrder);

@@ -35,6 +35,13 @@ namespace {
 // Ids read per statement when a whole list is read in book order: between
 // two of them a request that became moot ends.
 constexpr int IdsPerRead = 20000;
+
+// The pages after the first grow twice as long each time up to IdsPerRead:
+// an id near the head of a long list is answered after a short read.
+int nextPageSize(int limit)
+{
+    return qMin(IdsPerRead, limit * 2);
+}
 } // namespace
 
 VokLearnLoader::VokLearnLoader()
@@ -53,7 +60,8 @@ VokLearnLoader::~VokLearnLoader()
 }
 
 int VokLearnLoader::requestIds(const QString& bkid, int kbiid, int order, int selector, int firstPage,
-                               const std::function<void(QVector<int>&)>& arrange, const void* asker)
+                               const std::function<void(QVector<int>&)>& arrange, const void* asker,
+                               const QVector<int>& head, const VokListCursor& after)
 {
     Request request;
     request.kind = Request::Ids;
@@ -64,6 +72,11 @@ int VokLearnLoader::requestIds(const QString& bkid, int kbiid, int order, int se
     request.firstPage = firstPage;
     request.arrange = arrange;
     request.asker = asker;
+    // A head without its end is read again with the rest.
+    if (after.started) {
+        request.head = head;
+        request.after = after;
+    }
     return enqueue(request);
 }
 
@@ -228,45 +241,43 @@ void VokLearnLoader::serve(const Request& request)
 void VokLearnLoader::readKbaseIds(const Request& request)
 {
     // The first page is one short walk of the user's mems index.
-    VokListCursor cursor;
-    QVector<int> ids;
-    bool firstPage = request.firstPage > 0;
+    VokListCursor cursor = request.after;
+    QVector<int> ids = request.head;
+    int limit = request.firstPage > 0 ? request.firstPage : IdsPerRead;
     while (!cursor.done && !isSuperseded(request)) {
-        const int limit = firstPage ? request.firstPage : IdsPerRead;
         const int read =
             VokMem::instance()->memIdsPage(request.uid, request.kbiid, request.selector, cursor, limit, ids);
         if (read <= 0)
             break;
         m_idsRead += read;
-        if (firstPage && !cursor.done) {
+        if (!cursor.done) {
             emit idsRead(request.number, ids, false);
             emit answered();
         }
-        firstPage = false;
+        limit = nextPageSize(limit);
         serveWaitingDuePages();
     }
     emit idsRead(request.number, isSuperseded(request) ? QVector<int>() : ids, true);
 }
 
-bool VokLearnLoader::readRankPages(const Request& request, QVector<int>& ids, QVector<int>& first)
+bool VokLearnLoader::readRankPages(const Request& request, QVector<int>& ids, QVector<int>& told)
 {
     VokKrecords* krecords = VokKrecords::instance();
-    VokListCursor cursor;
-    bool firstPage = request.firstPage > 0;
+    VokListCursor cursor = request.after;
+    int limit = request.firstPage > 0 ? request.firstPage : IdsPerRead;
     while (!cursor.done && !isSuperseded(request)) {
-        const int limit = firstPage ? request.firstPage : IdsPerRead;
         const int read = krecords->rankIdsPage(request.bkid, request.kbiid, request.selector, cursor, limit, ids);
         if (read < 0)
             return false;
         m_idsRead += read;
         if (read == 0)
             break;
-        if (firstPage && !cursor.done) {
-            first = ids;
+        if (!cursor.done) {
+            told = ids;
             emit idsRead(request.number, ids, false);
             emit answered();
         }
-        firstPage = false;
+        limit = nextPageSize(limit);
         serveWaitingDuePages();
     }
     return true;
@@ -278,24 +289,27 @@ void VokLearnLoader::readIds(const Request& request)
         readKbaseIds(request);
         return;
     }
-    QVector<int> first;
-    QVector<int> all;
-    if (request.order == 0 && !request.arrange && readRankPages(request, all, first)) {
+    QVector<int> told;
+    QVector<int> all = request.head;
+    if (request.order == 0 && !request.arrange && readRankPages(request, all, told)) {
         emit idsRead(request.number, isSuperseded(request) ? QVector<int>() : all, true);
         return;
     }
-    // The whole listing, in its own order, in place of any pages read.
+    // The whole listing, in its own order, in place of any pages read; the
+    // head stays where the asker holds it.
+    if (told.isEmpty())
+        told = request.head;
     all.clear();
     VokKrecords::instance()->reviewCount(request.bkid, request.kbiid, all, request.order, request.selector, false,
                                          false);
     m_idsRead += all.size();
     if (request.arrange)
         request.arrange(all);
-    if (!first.isEmpty()) {
-        // The first page stays where it was answered; the rest follow in
-        // the list's order.
-        const QSet<int> answered(first.begin(), first.end());
-        QVector<int> ids = first;
+    if (!told.isEmpty()) {
+        // The pages answered stay where they were; the rest follow in the
+        // list's order.
+        const QSet<int> answered(told.begin(), told.end());
+        QVector<int> ids = told;
         for (int id : qAsConst(all)) {
             if (!answered.contains(id))
                 ids << id;

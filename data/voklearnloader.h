@@ -13,6 +13,7 @@
 #include <QWaitCondition>
 
 #include "vokkrecord.h"
+#include "voklistcursor.h"
 #include "voksingleton.h"
 #include "voksqlcondition.h"
 
@@ -48,8 +49,13 @@ public:
     // shows them (newest answer first), whatever the order.
     // A request makes moot only the older ones of the same asker: the play
     // page and a learn session do not cut each other's lists short.
+    // head, with after started, is the head of these ids as a list read it
+    // (in book order, or a kbase's) and after where it stopped: only the
+    // ids past it are read, and each answer starts with the head, so that
+    // an asker holding it can take the answers as they are.
     int requestIds(const QString& bkid, int kbiid, int order, int selector, int firstPage,
-                   const std::function<void(QVector<int>&)>& arrange = nullptr, const void* asker = nullptr);
+                   const std::function<void(QVector<int>&)>& arrange = nullptr, const void* asker = nullptr,
+                   const QVector<int>& head = QVector<int>(), const VokListCursor& after = VokListCursor());
     // A page of the book's due items (VokKrecords::getKrecordsOfReview()
     // with the condition, from offset 0); on the ids' thread. Returns the
     // request's number, which the answer carries.
@@ -75,8 +81,10 @@ protected:
     void run() override { serveLane(0); }
 
 signals:
-    // complete: these are all the ids; otherwise the first page, the whole
-    // list follows in a second answer.
+    // complete: these are all the ids; otherwise the ids read so far. In
+    // book order and a kbase's, a list read in pages is answered after each
+    // page, each answer the one before with the next page behind it, so
+    // that an asker waiting for one id has it as soon as its page is read.
     void idsRead(int request, const QVector<int>& ids, bool complete);
     void duePageRead(int request, const QVector<VokKrecord>& items);
     void learnCountsRead(const QString& uid, const QString& bkid, int kbiid, int newCount, int dueCount);
@@ -98,6 +106,8 @@ private:
         std::function<void(QVector<int>&)> arrange;
         VokSqlCondition condition;
         const void* asker = nullptr;
+        QVector<int> head;
+        VokListCursor after;
     };
     class Thread;
 
@@ -107,12 +117,13 @@ private:
     int enqueue(Request request);
     void serve(const Request& request);
     void readIds(const Request& request);
-    // In book order a list is read in long pages past one cursor: the first
-    // page (answered on its own) is one short walk of the book's index and
-    // the rest goes on from where it ended, so a request that became moot
-    // does not hold the next one up for long. False when the book cannot be
-    // read in pages; first gets the ids answered as the first page.
-    bool readRankPages(const Request& request, QVector<int>& ids, QVector<int>& first);
+    // In book order a list is read in pages past one cursor, each answered
+    // as it comes: the first page is one short walk of the book's index, the
+    // next ones grow to long pages, so that the ids near the head come soon
+    // and a request that became moot does not hold the next one up for long.
+    // False when the book cannot be read in pages; told gets the ids
+    // answered so far.
+    bool readRankPages(const Request& request, QVector<int>& ids, QVector<int>& told);
     void readKbaseIds(const Request& request);
 
     // The lane of a kind of request: 0 ids, 1 counts.

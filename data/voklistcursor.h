@@ -13,4 +13,12 @@ struct VokListCursor
     bool started = false;
     // Set once a page came back shorter than asked: nothing is left.
     bool done = false;
+
+    // The cursor of a list read to its end.
+    static VokListCursor ended()
+    {
+        VokListCursor cursor;
+        cursor.done = true;
+        return cursor;
+    }
 };

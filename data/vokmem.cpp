@@ -172,16 +172,21 @@ QString VokMem::memIdsWalk(const QString& level, bool started)
         .arg(filter, started ? QStringLiteral(" and (Mem.ts, Mem.rowid) < (?, ?)") : QString());
 }
 
-bool VokMem::listsMem(const QString& uid, int kbiid, int selector, int memId)
+QString VokMem::oneMemStatement(const QString& level)
 {
     // Only the id picks the row: the other terms are kept out of the index
-    // choice, which could walk the user's mems of the kbase instead.
-    QString level = levelCondition(kbiid, selector);
-    level.replace(QLatin1String("Mem.level"), QLatin1String("+Mem.level"));
+    // choice, which could walk the user's mems of the kbase instead. The
+    // level condition is one term under a unary plus, whose terms the
+    // planner neither splits out nor matches to an index, whatever they
+    // name and however they are written.
+    return QStringLiteral("select 1 from mems as Mem where Mem.id = ? and +Mem.uid = ? and +Mem.kbiid = ?%1")
+        .arg(level.trimmed().isEmpty() ? QString() : QStringLiteral(" and +(%1)").arg(level));
+}
+
+bool VokMem::listsMem(const QString& uid, int kbiid, int selector, int memId)
+{
     QSqlDatabase db = VokDatabase::instance()->connection();
-    QSqlQuery* query = VokStatementCache::query(
-        db, QStringLiteral("select 1 from mems as Mem where Mem.id = ? and +Mem.uid = ? and +Mem.kbiid = ?%1")
-                .arg(level.isEmpty() ? QString() : QStringLiteral(" and ") + level));
+    QSqlQuery* query = VokStatementCache::query(db, oneMemStatement(levelCondition(kbiid, selector)));
     if (!query) {
         qWarning() << "VokMem::listsMem" << db.lastError();
         return false;

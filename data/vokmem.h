@@ -74,6 +74,10 @@ public:
     // Whether the mem of that id is among those memIdsPage() lists, asked
     // of that one mem.
     bool listsMem(const QString& uid, int kbiid, int selector, int memId);
+    // The statement listsMem() runs for a level condition; "?" for the mem
+    // id, the user and the kbase. Only the id picks the row, however the
+    // condition is written.
+    static QString oneMemStatement(const QString& level);
     // The statement memIdsPage() runs for a level condition; "?" for the
     // user, the kbase, the cursor (when started) and the limit. It reads
     // the id, the cursor's columns, then VokKrecords::memSelectList().

@@ -168,7 +168,7 @@ void DetailKrecordSheet::showForModel(const QString& bookId, int kbiid, int rank
         if (model->allIdsRead())
             m_source->setItems(model->idList());
         else
-            m_source->setItems(model->idsRead(), false);
+            m_source->setItems(model->idsRead(), model->idCursor());
         if (model->idsRead().isEmpty())
             m_source->setTotal(model->totalCount());
         m_source->setKrecords(model->rows());

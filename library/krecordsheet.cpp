@@ -46,9 +46,9 @@ QVector<int> KrecordSheet::rankIds() const
     return m_view->model() ? m_view->model()->idsRead() : QVector<int>();
 }
 
-bool KrecordSheet::rankIdsComplete() const
+VokListCursor KrecordSheet::rankIdsEnd() const
 {
-    return !m_view->model() || m_view->model()->allIdsRead();
+    return m_view->model() ? m_view->model()->idCursor() : VokListCursor::ended();
 }
 
 void KrecordSheet::closeSheet()

@@ -4,6 +4,7 @@
 #include <QVector>
 
 #include "vokkrecord.h"
+#include "voklistcursor.h"
 #include "voksheet.h"
 
 class VokKrecordView;
@@ -22,9 +23,9 @@ public:
     VokKrecordView* view() const { return m_view; }
     // The ids of the listed rank read so far (empty before the first list),
     // without reading more: auto-play starts from them and reads the rest
-    // (rankIdsComplete() false) in the background.
+    // (past rankIdsEnd(), unless that is done) in the background.
     QVector<int> rankIds() const;
-    bool rankIdsComplete() const;
+    VokListCursor rankIdsEnd() const;
 
 signals:
     void enterKrecordItem(const QString& bookId, int kbiid, int rank, const QModelIndex& index);

@@ -658,7 +658,7 @@ KrecordSheet* VokPageNavigator::krecordSheet()
     KrecordSheet* sheet = m_krecordSheet;
     connect(sheet, &KrecordSheet::play, &m_window,
             [this, sheet](const QString& bookId, int kbiid, int level, int count) {
-                onPlayList(bookId, kbiid, level, count, sheet->rankIds(), sheet->rankIdsComplete());
+                onPlayList(bookId, kbiid, level, count, sheet->rankIds(), sheet->rankIdsEnd());
             });
     connect(m_krecordSheet, &KrecordSheet::commentsRequested, &m_window, &KrecordCommentDialog::openFor);
     return m_krecordSheet;
@@ -1082,17 +1082,17 @@ void VokPageNavigator::onPlayOption()
 
 void VokPageNavigator::onPlay(const QString& bookId, int kbiid, int level, int count)
 {
-    play(bookId, kbiid, level, count, QVector<int>(), true);
+    play(bookId, kbiid, level, count, QVector<int>(), VokListCursor::ended());
 }
 
 void VokPageNavigator::onPlayList(const QString& bookId, int kbiid, int level, int count, const QVector<int>& ids,
-                                  bool complete)
+                                  const VokListCursor& idsEnd)
 {
-    play(bookId, kbiid, level, qMax(count, int(ids.size())), ids, complete);
+    play(bookId, kbiid, level, qMax(count, int(ids.size())), ids, idsEnd);
 }
 
 void VokPageNavigator::play(const QString& bookId, int kbiid, int level, int count, const QVector<int>& ids,
-                            bool complete)
+                            const VokListCursor& idsEnd)
 {
     // Play speaks: a book without its pack is offered with its voice data.
     if (!bookId.isEmpty() && !checkBookPack(bookId, 1))
@@ -1104,7 +1104,7 @@ void VokPageNavigator::play(const QString& bookId, int kbiid, int level, int cou
         StudyOptionSheet::instance()->setup(bookId, kbiid, level, count, true);
         return;
     }
-    sheet->startPlay(modes.first(), bookId, kbiid, level, count, ids, 0, complete);
+    sheet->startPlay(modes.first(), bookId, kbiid, level, count, ids, 0, idsEnd);
     showSheet(sheet);
 }
 

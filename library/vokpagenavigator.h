@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVector>
 
+#include "voklistcursor.h"
+
 class AskForRecoverPasswordSheet;
 class BookAppSheet;
 class BookTextSheet;
@@ -149,13 +151,14 @@ public:
     void onPlay(int index);
     void onStudyPlay(int index);
     // Play of the item list page: its items in the order the list shows
-    // them, the ids it read so far first; complete false: the rest of the
-    // list is read behind them.
+    // them, the ids it read so far first; the rest of the list (past
+    // idsEnd, unless that is done) is read behind them.
     void onPlayList(const QString& bookId, int kbiid, int level, int count, const QVector<int>& ids,
-                    bool complete = true);
+                    const VokListCursor& idsEnd = VokListCursor::ended());
 
 private:
-    void play(const QString& bookId, int kbiid, int level, int count, const QVector<int>& ids, bool complete);
+    void play(const QString& bookId, int kbiid, int level, int count, const QVector<int>& ids,
+              const VokListCursor& idsEnd);
     MainWindow& m_window;
     QPointer<LearnSheet> m_learnSheet;
     QPointer<DictSheet> m_dictSheet;

@@ -297,10 +297,10 @@ void PlaySheet::start(int mode, const QString& bookId, int kbiid, int level, int
 }
 
 void PlaySheet::startPlay(int mode, const QString& bookId, int kbiid, int level, int total, const QVector<int>& ids,
-                          int startPosition, bool idsComplete)
+                          int startPosition, const VokListCursor& idsEnd)
 {
     setActive(true);
-    m_controller->setItems(ids, idsComplete);
+    m_controller->setItems(ids, idsEnd);
     m_controller->setTotal(total);
     m_controller->setSource(mode, bookId, kbiid, level);
     show();

@@ -6,6 +6,7 @@
 #include <QVector>
 
 #include "vokkrecord.h"
+#include "voklistcursor.h"
 #include "voksheet.h"
 
 class QFrame;
@@ -58,10 +59,10 @@ public:
 
     // Plays what the controller is set to: no ids means the positions of
     // the source; play starts at startPosition.
-    // idsComplete false: the list holds more ids than these, read while
-    // the first ones play.
+    // idsEnd not done: the list holds more ids than these, those past it
+    // read while the first ones play.
     void startPlay(int mode, const QString& bookId, int kbiid, int level, int total, const QVector<int>& ids,
-                   int startPosition, bool idsComplete = true);
+                   int startPosition, const VokListCursor& idsEnd = VokListCursor::ended());
     void closeSheet() override;
 
     // The settings of the current user.

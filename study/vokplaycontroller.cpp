@@ -40,9 +40,18 @@ void VokPlayController::setItems(const QVector<int>& ids)
 
 void VokPlayController::setItems(const QVector<int>& ids, bool complete)
 {
+    VokListCursor next;
+    next.done = complete;
+    setItems(ids, next);
+}
+
+void VokPlayController::setItems(const QVector<int>& ids, const VokListCursor& next)
+{
     m_ids = ids;
     m_total = ids.size();
-    m_idsComplete = complete;
+    m_idsComplete = next.done;
+    // A cursor belongs to the ids it ends.
+    m_after = ids.isEmpty() ? VokListCursor() : next;
 }
 
 void VokPlayController::setTotal(int total)
@@ -119,9 +128,18 @@ void VokPlayController::requestIds()
     // Loaded again since the last play, maybe.
     VokLearnLoader* loader = VokLearnLoader::instance();
     connect(loader, &VokLearnLoader::idsRead, this, &VokPlayController::onIdsRead, Qt::UniqueConnection);
+    // Ids handed over with where their list stopped head every answer,
+    // which brings only the ids past them; without it the list is read
+    // whole and the ids held keep their places.
+    const bool headed = !none && m_after.started;
+    m_taken = headed ? m_ids.size() : 0;
+    m_held = headed ? QSet<int>() : QSet<int>(m_ids.cbegin(), m_ids.cend());
+    for (int key : qAsConst(m_kept))
+        m_held.insert(key);
     // In the list's order: a book's in book order, a kbase's newest answer
     // first, each as its item list shows them.
-    m_idsRequest = loader->requestIds(m_bookId, m_kbiid, 0, m_level, none ? FirstPage : 0, nullptr, this);
+    m_idsRequest = loader->requestIds(m_bookId, m_kbiid, 0, m_level, none ? FirstPage : 0, nullptr, this,
+                                      headed ? m_ids : QVector<int>(), m_after);
     m_idsComplete = m_idsRequest == 0;
     // Only ids are keys while more are to come.
     m_total = m_ids.size();
@@ -166,8 +184,10 @@ void VokPlayController::onIdsRead(int request, const QVector<int>& ids, bool com
     }
     takeIds(ids);
     m_idsComplete = complete;
-    if (complete)
+    if (complete) {
         m_idsRequest = 0;
+        m_held.clear();
+    }
     m_total = m_ids.size();
     extendOrder(before);
     emit idsChanged();
@@ -175,30 +195,42 @@ void VokPlayController::onIdsRead(int request, const QVector<int>& ids, bool com
 
 void VokPlayController::takeIds(const QVector<int>& ids)
 {
-    // The whole list comes with the ids known at its head, in the same
-    // order: it is taken as it is.
-    if (ids.size() >= m_ids.size() && std::equal(m_ids.cbegin(), m_ids.cend(), ids.cbegin())) {
+    // Each answer is the one before with more ids behind it: only those
+    // past the ids taken are new. While the ids are the answers' as they
+    // came (nothing held before them, none dropped since), the answer is
+    // taken as it is, shared rather than copied: a million ids copied or
+    // merged at every page would hold the page up.
+    m_idsShared = m_held.isEmpty() && m_ids.size() == m_taken;
+    if (m_idsShared) {
         m_ids = ids;
-        return;
+    } else {
+        // Ids held before (handed over, kept) keep their places; the rest
+        // follow, each once.
+        for (int i = m_taken; i < ids.size(); ++i) {
+            if (!m_held.contains(ids.at(i)))
+                m_ids << ids.at(i);
+        }
     }
-    // Else (the list changed meanwhile, an id left it) the known ids keep
-    // their places and the rest follow, each once.
-    const QSet<int> known(m_ids.cbegin(), m_ids.cend());
-    for (int id : ids) {
-        if (!known.contains(id))
-            m_ids << id;
-    }
+    m_taken = qMax(m_taken, int(ids.size()));
 }
 
 void VokPlayController::extendOrder(int from)
 {
-    if (m_orderMode == SourceOrder || from == 0) {
+    // In the list's order the order is the ids themselves: shared while
+    // they are an answer's, else the new ones appended, so that neither
+    // list is copied whole at every page.
+    if (from == 0 || (m_orderMode == SourceOrder && m_idsShared)) {
         applyOrder();
         return;
     }
     // Positions already in play keep their items: the new ids go behind
     // them, in the play order's way.
     QVector<int> added = m_ids.mid(from);
+    if (m_orderMode == SourceOrder) {
+        m_order += added;
+        m_drawn = m_order.size();
+        return;
+    }
     if (m_orderMode == RandomOrder) {
         m_order += added;
         drawSlice();
@@ -235,7 +267,12 @@ void VokPlayController::drawSlice()
 QVector<int> VokPlayController::order() const
 {
     drawOrder(m_order.size());
-    return m_order;
+    if (!isIdentityOrder())
+        return m_order;
+    QVector<int> positions(m_total);
+    for (int i = 0; i < m_total; ++i)
+        positions[i] = i;
+    return positions;
 }
 
 void VokPlayController::removeFromOrder(int key)
@@ -258,12 +295,14 @@ int VokPlayController::keyOfRow(const VokKrecord& row) const
 void VokPlayController::applyOrder()
 {
     m_order = m_ids;
-    if (m_order.isEmpty()) {
+    // Positions in their own order are not listed: a whole book's million
+    // positions would take the page a while to write down.
+    if (m_order.isEmpty() && m_orderMode != SourceOrder) {
         m_order.resize(m_total);
         for (int i = 0; i < m_total; ++i)
             m_order[i] = i;
     }
-    m_drawn = m_order.size();
+    m_drawn = orderSize();
     if (m_orderMode == RandomOrder) {
         m_drawn = 0;
         drawSlice();
@@ -302,11 +341,17 @@ void VokPlayController::reset()
     m_total = 0;
     m_cache.clear();
     m_given.clear();
-    m_ids.clear();
+    // Let go rather than cleared: clearing a list still shared with an
+    // answer would first copy it whole.
+    m_ids = QVector<int>();
     m_idsComplete = true;
     m_idsRequest = 0;
+    m_after = VokListCursor();
+    m_taken = 0;
+    m_held.clear();
+    m_idsShared = false;
     m_kept.clear();
-    m_order.clear();
+    m_order = QVector<int>();
     m_drawn = 0;
     m_hasLink = false;
     m_orderMode = SourceOrder;
@@ -322,9 +367,19 @@ int VokPlayController::keyOf(int position, bool useOrder) const
     return position < m_ids.size() ? m_ids.at(position) : position;
 }
 
+bool VokPlayController::isIdentityOrder() const
+{
+    return m_order.isEmpty() && m_ids.isEmpty() && m_orderMode == SourceOrder;
+}
+
+int VokPlayController::orderSize() const
+{
+    return isIdentityOrder() ? m_total : m_order.size();
+}
+
 bool VokPlayController::validForLookUp(int position, bool useOrder) const
 {
-    return position >= 0 && position < (useOrder ? m_order.size() : m_total);
+    return position >= 0 && position < (useOrder ? orderSize() : m_total);
 }
 
 bool VokPlayController::isCached(int position, bool useOrder) const
@@ -346,7 +401,7 @@ VokKrecord VokPlayController::krecordAt(int position, bool useOrder)
 
 void VokPlayController::load(int position, bool useOrder)
 {
-    while (position >= 0 && position < m_total && !(useOrder && position >= m_order.size())) {
+    while (position >= 0 && position < m_total && !(useOrder && position >= orderSize())) {
         const int key = keyOf(position, useOrder);
         if (m_cache.contains(key))
             return;
@@ -383,8 +438,8 @@ bool VokPlayController::readOne(int key, bool keyIsId, VokKrecord& record)
         if (m_bookId.isEmpty())
             krecords->getKrecordsOfReview(QString(), m_kbiid, found, matched,
                                           VokSqlCondition(QStringLiteral("Mem.kbiid = ?"), {m_kbiid}), key, 1);
-        else
-            krecords->getKrecords(m_bookId, found, key, 1, true, true);
+        else if (readBookNeighbour(key, found) < 0)
+            krecords->bookItems(m_bookId, found, key, 1);
     } else if (m_bookId.isEmpty()) {
         krecords->getKrecordsOfReview(QString(), m_kbiid, found, matched,
                                       VokSqlCondition(QStringLiteral("Mem.id = ?"), {key}), 0, 0);
@@ -395,6 +450,28 @@ bool VokPlayController::readOne(int key, bool keyIsId, VokKrecord& record)
         return false;
     record = found.first();
     return true;
+}
+
+int VokPlayController::readBookNeighbour(int position, QVector<VokKrecord>& found)
+{
+    // A record keeps its place in book order while it shows its own content;
+    // linked content brings the place of the item it points at.
+    auto placed = [this](int at) {
+        const auto it = m_cache.constFind(at);
+        return it != m_cache.cend() && it->id != 0 && it->linkerId == 0 ? &*it : nullptr;
+    };
+    // Records are keyed by their positions only while there are no ids.
+    if (!m_ids.isEmpty())
+        return -1;
+    VokKrecords* krecords = VokKrecords::instance();
+    if (const VokKrecord* before = placed(position - 1))
+        return krecords->bookItemsNextTo(m_bookId, *before, true, 1, found);
+    if (const VokKrecord* after = placed(position + 1))
+        return krecords->bookItemsNextTo(m_bookId, *after, false, 1, found);
+    // The last item is the first from the book's end.
+    if (position > 0 && position == m_total - 1)
+        return krecords->bookItemsNextTo(m_bookId, VokKrecord(), false, 1, found);
+    return -1;
 }
 
 void VokPlayController::completeLinked(VokKrecord& record)

@@ -2,6 +2,7 @@
 
 #include <QMap>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QVector>
 
@@ -37,6 +38,7 @@ public:
 
     void setItems(const QVector<int>& ids) override;
     void setItems(const QVector<int>& ids, bool complete) override;
+    void setItems(const QVector<int>& ids, const VokListCursor& next) override;
     void setTotal(int total) override;
     void setKrecords(const QVector<VokKrecord>& rows) override;
     void setSource(int mode, const QString& bookId, int kbiid, int level) override;
@@ -105,8 +107,17 @@ private:
     void load(int position, bool useOrder);
     void dropKey(int key);
     bool readOne(int key, bool keyIsId, VokKrecord& record);
+    // Reads the item of a position of a whole book next to a position read
+    // already (or the book's last item), past that item's place in book
+    // order rather than by offset, which walks the book up to the position.
+    // -1 when there is no such neighbour or the book has no book order.
+    int readBookNeighbour(int position, QVector<VokKrecord>& found);
     void completeLinked(VokKrecord& record);
     bool validForLookUp(int position, bool useOrder) const;
+    // Positions without ids in source order play as they are: the order is
+    // not written down, each position being its own key.
+    bool isIdentityOrder() const;
+    int orderSize() const;
 
     QString m_bookId;
     int m_kbiid = 0;
@@ -116,6 +127,16 @@ private:
     int m_total = 0;
     QVector<int> m_ids;
     bool m_idsComplete = true;
+    // Where the list that handed the ids over stopped reading them.
+    VokListCursor m_after;
+    // The loader's answers each repeat the one before: how many of its ids
+    // were taken (the head handed back counts as taken), and the ids held
+    // before it began that its answers may bring again (ids handed over
+    // without where their list stopped, records kept), not taken twice.
+    int m_taken = 0;
+    QSet<int> m_held;
+    // The ids are the last answer itself, shared with it.
+    bool m_idsShared = false;
     // The loader's request whose answers are taken; 0 when none is.
     int m_idsRequest = 0;
     // Keys of records read for an earlier source, put in front of the ids

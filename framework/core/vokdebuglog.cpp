@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
-#include <QTextStream>
 
 #include "vokutils.h"
 
@@ -54,9 +53,9 @@ QString secondLogPath(const QString& path)
     return second;
 }
 
-// Appends one line to the log; its size afterwards, -1 when it could not
-// be written.
-qint64 appendLine(const QString& path, const QString& line)
+// Appends bytes to the file at path, made owner-only when new; the file's
+// size afterwards, -1 when they could not be written.
+qint64 appendBytes(const QString& path, const QByteArray& bytes)
 {
     // A link at the log's name is never followed.
     const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC,
@@ -64,19 +63,40 @@ qint64 appendLine(const QString& path, const QString& line)
     if (fd < 0)
         return -1;
     QFile file;
-    if (!file.open(fd, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text, QFileDevice::AutoCloseHandle)) {
+    if (!file.open(fd, QIODevice::WriteOnly | QIODevice::Append, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         return -1;
     }
-    qint64 size = 0;
-    {
-        QTextStream out(&file);
-        out << line << "\n";
-        out.flush();
-        size = file.size();
-    }
+    const bool written = file.write(bytes) == bytes.size();
+    const qint64 size = file.size();
     file.close();
-    return size;
+    return written ? size : -1;
+}
+
+// One line of the log as it is written to the file.
+QByteArray lineBytes(const QString& line)
+{
+    return line.toUtf8() + '\n';
+}
+
+// Appends one line to the log; its size afterwards, -1 when it could not
+// be written.
+qint64 appendLine(const QString& path, const QString& line)
+{
+    return appendBytes(path, lineBytes(line));
+}
+
+// Brings the second file up to the log after line was appended to it
+// (size: the log's size now). A second file that is the log as it was
+// before that line takes the line alone: copying the whole log on every
+// write would cost each caller up to the log's bound.
+void refreshCopy(const QString& path, const QString& second, qint64 size, const QByteArray& line)
+{
+    const QFileInfo copy(second);
+    if (copy.exists() && !copy.isSymLink() && copy.size() == size - line.size() && appendBytes(second, line) == size)
+        return;
+    QFile::remove(second);
+    QFile::copy(path, second);
 }
 
 // A log past its bound becomes the second file and starts anew.
@@ -138,18 +158,13 @@ bool writeDebugLog(const char* format, ...)
     if (path.isEmpty())
         return true;
     QMutexLocker lock(&lineMutex());
-    const qint64 size = appendLine(path, QString::fromUtf8(buffer));
+    const QByteArray line = lineBytes(QString::fromUtf8(buffer));
+    const qint64 size = appendBytes(path, line);
     if (size < 0 || startOverWhenFull(path, size))
         return true;
-
-    if (size >= RotateSize) {
-        // The copy is refreshed on every write past the limit; the log itself
-        // keeps growing.
-        const int at = path.lastIndexOf('1');
-        QString second = path;
-        second.replace(at, 1, '2');
-        QFile::remove(second);
-        QFile::copy(path, second);
-    }
+    // Past the limit the second file is kept a copy of the log after every
+    // write; the log itself keeps growing.
+    if (size >= RotateSize)
+        refreshCopy(path, secondLogPath(path), size, line);
     return true;
 }

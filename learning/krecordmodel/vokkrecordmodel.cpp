@@ -640,7 +640,7 @@ int VokKrecordModel::fetchKbasePage()
 
 int VokKrecordModel::fetchBookPage()
 {
-    return VokKrecords::instance()->getKrecords(m_bookId, m_rows, m_loadedCount, PageSize, true, true);
+    return VokKrecords::instance()->bookItems(m_bookId, m_rows, m_loadedCount, PageSize);
 }
 
 int VokKrecordModel::fetchRankPage()
@@ -708,7 +708,7 @@ QVector<VokKrecord> VokKrecordModel::readRemaining(const Remaining& what)
     } else if (what.rankSelector == AllItems) {
         // Page by page until a short page: the book's count may be stale.
         for (int offset = what.loaded;; offset += PageSize) {
-            if (krecords->getKrecords(what.bookId, rows, offset, PageSize, true, true) < PageSize)
+            if (krecords->bookItems(what.bookId, rows, offset, PageSize) < PageSize)
                 break;
         }
     } else if (count >= 1) {

@@ -97,6 +97,9 @@ public:
     // The ids read so far, without reading more, and whether they are all.
     const QVector<int>& idsRead() const { return m_ids; }
     bool allIdsRead() const { return m_idCursor.done; }
+    // Where the reading of the ids stopped: a reader of the rest goes on
+    // from there.
+    const VokListCursor& idCursor() const { return m_idCursor; }
     // Whether the list (read again or not) still holds the item of a row.
     bool holds(const VokKrecord& row);
     const QVector<VokKrecord>& rows() const { return m_rows; }

@@ -4,6 +4,7 @@
 #include <QVector>
 
 #include "vokkrecord.h"
+#include "voklistcursor.h"
 
 // The items a paging page walks through one at a time (the krecord detail
 // page): a list described by its ids, a total and the rows a list already
@@ -23,6 +24,9 @@ public:
     // The ids a list holds so far; complete false: the list holds more, in
     // the same order, which the source reads in the background behind them.
     virtual void setItems(const QVector<int>& ids, bool complete) = 0;
+    // The same, with where the list stopped reading its ids (done: these
+    // are all): the source reads only the ids past it.
+    virtual void setItems(const QVector<int>& ids, const VokListCursor& next) = 0;
     // Whether every id of the list is known.
     virtual bool idsComplete() const = 0;
     // Waits, serving events, until count ids are known or all of them are

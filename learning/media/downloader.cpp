@@ -11,6 +11,7 @@
 #include "vokdatautils.h"
 #include "vokdownloadqueue.h"
 #include "vokkrecords.h"
+#include "voknetworkwarmup.h"
 
 namespace {
 // A running sound transfer that has not reported for this long is asked for
@@ -46,6 +47,9 @@ QString pictureFile(const QString& date, const QString& krecordId, int index)
 
 Downloader::Downloader()
 {
+    // A page that fetches sounds and pictures is open: the network's first
+    // set-up is done now, away from the GUI thread, not at the first fetch.
+    VokNetworkWarmUp::start();
     VokDownloadQueue* queue = VokDownloadQueue::instance();
     connect(queue, &VokDownloadQueue::downloadFileSucceed, this, &Downloader::downLoadSucess);
     connect(queue, &VokDownloadQueue::downloadFileFailed, this, &Downloader::downLoadFailed);

@@ -12,7 +12,6 @@
 #include "vokkrecords.h"
 
 namespace {
-constexpr int RandomOrder = 4;
 const int Selections[] = {0, -101, -103, -1};
 } // namespace
 
@@ -51,7 +50,8 @@ void AlbumView::refresh()
     VokKrecords* krecords = VokKrecords::instance();
     QVector<int> ids;
     for (int selection : Selections) {
-        krecords->reviewCount(bookId, kbiid, ids, RandomOrder, selection, false, false);
+        // One item drawn at random; a long book is never read whole.
+        krecords->randomIds(bookId, kbiid, selection, 1, ids);
         if (!ids.isEmpty())
             break;
     }

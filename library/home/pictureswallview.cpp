@@ -41,10 +41,9 @@ void PicturesWallView::refresh()
     for (int selection : Selections) {
         if (ids.size() >= PictureCount)
             break;
-        krecords->reviewCount(bookId, kbiid, ids, RandomOrder, selection, false, false);
+        // Drawn, not listed: a long book is never read whole for a wall.
+        krecords->randomIds(bookId, kbiid, selection, PictureCount - ids.size(), ids);
     }
-    if (ids.size() > PictureCount)
-        ids.resize(PictureCount);
     std::vector<WallPicture> pictures;
     if (!ids.isEmpty()) {
         QVector<VokKrecord> records;

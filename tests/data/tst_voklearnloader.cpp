@@ -64,9 +64,9 @@ class TestVokLearnLoader : public QObject
 private slots:
     void cleanup() { VokSingletons::destroyAll(); }
 
-    // In book order the first page comes first, then the whole list with
-    // the page at its head, each id read once; in any order the whole list
-    // is reviewCount()'s.
+    // In book order the first page comes first, then each page as it is
+    // read, every answer the one before with more behind it, each id read
+    // once; in any order the whole list is reviewCount()'s.
     void idsAreTheStoresIds_data()
     {
         QTest::addColumn<int>("order");
@@ -102,17 +102,21 @@ private slots:
         QCOMPARE(answers.lists.last(), expected);
         QCOMPARE(loader->idsReadCount(), qint64(expected.size()));
         if (firstPageFirst) {
-            QCOMPARE(answers.lists.size(), 2);
+            QVERIFY(answers.lists.size() > 2);
             QCOMPARE(answers.lists.first(), expected.mid(0, 20));
-            QCOMPARE(answers.complete.first(), false);
+            for (int i = 1; i < answers.lists.size(); ++i) {
+                QCOMPARE(answers.complete.at(i - 1), false);
+                QVERIFY(answers.lists.at(i).size() > answers.lists.at(i - 1).size());
+                QCOMPARE(answers.lists.at(i), expected.mid(0, answers.lists.at(i).size()));
+            }
         } else {
             QCOMPARE(answers.lists.size(), 1);
         }
     }
 
     // A kbase's ids are its user's mem ids in the order its list shows
-    // them (newest answer first): the first page first, then the whole,
-    // each id read once.
+    // them (newest answer first): the first page first, then each page as
+    // it is read, each id read once.
     void aKbasesIdsComeInItsListsOrder()
     {
         DataFixture fixture;
@@ -129,8 +133,10 @@ private slots:
         const int request = loader->requestIds(QString(), 1, 0, -102, 20);
         QTRY_VERIFY(answersTo(spy, request).complete.contains(true));
         const IdAnswers answers = answersTo(spy, request);
-        QCOMPARE(answers.lists.size(), 2);
+        QVERIFY(answers.lists.size() > 2);
         QCOMPARE(answers.lists.first(), expected.mid(0, 20));
+        for (const QVector<int>& answer : answers.lists)
+            QCOMPARE(answer, expected.mid(0, answer.size()));
         QCOMPARE(answers.lists.last(), expected);
         QCOMPARE(loader->idsReadCount(), qint64(expected.size()));
     }

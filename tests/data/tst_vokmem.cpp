@@ -399,6 +399,36 @@ private slots:
         QCOMPARE(mems->lastSyncTime("mem_ts from last_sync; --", Uid), 0u);
     }
 
+    // The one mem a kbase list is asked about is found by its id alone,
+    // however the level condition is written: none of its terms, nor the
+    // user's or the kbase's, can send the planner down another index.
+    void oneMemIsFoundByItsIdWhateverTheCondition_data()
+    {
+        QTest::addColumn<QString>("level");
+        for (int selector : {-100, -102, -103, -2, 1, 3})
+            QTest::addRow("selector %d", selector) << VokMem::levelCondition(1, selector);
+        QTest::newRow("no condition") << QString();
+        QTest::newRow("quoted names") << "`Mem`.`level` >= 1 AND `Mem`.`level` <= 3";
+        QTest::newRow("bare names") << "level between 1 and 3";
+        QTest::newRow("a list") << "Mem.level in (1, 2) or Mem.df > 3";
+        QTest::newRow("an indexed column") << "Mem.krid = 'r1' and Mem.uid = 'u1' and Mem.kbiid = 1";
+    }
+    void oneMemIsFoundByItsIdWhateverTheCondition()
+    {
+        QFETCH(QString, level);
+        DataFixture fixture;
+        const QString statement = VokMem::oneMemStatement(level);
+        QSqlQuery plan(fixture.open(fixture.userFile()));
+        QVERIFY2(plan.prepare("EXPLAIN QUERY PLAN " + statement), qPrintable(plan.lastError().text()));
+        for (int i = statement.count('?'); i > 0; --i)
+            plan.addBindValue(QVariant());
+        QVERIFY2(plan.exec(), qPrintable(plan.lastError().text()));
+        QStringList steps;
+        while (plan.next())
+            steps << plan.value(3).toString();
+        QCOMPARE(steps, QStringList{QStringLiteral("SEARCH Mem USING INDEX mems_id (id=?)")});
+    }
+
     void kbaseCountsReadAnIndexOnly()
     {
         DataFixture fixture;
@@ -411,15 +441,7 @@ private slots:
         const QStringList statements = VokStatementCache::statements(connection);
         QCOMPARE(statements.size(), 2);
         for (const QString& statement : statements) {
-            QSqlQuery plan(fixture.open(fixture.userFile()));
-            QVERIFY(plan.prepare("EXPLAIN QUERY PLAN " + statement));
-            // The plan does not depend on the values.
-            for (int i = statement.count('?'); i > 0; --i)
-                plan.addBindValue(QVariant());
-            QVERIFY2(plan.exec(), qPrintable(plan.lastError().text()));
-            QString detail;
-            while (plan.next())
-                detail += plan.value(3).toString() + "; ";
+            const QString detail = VokTest::queryPlan(fixture.open(fixture.userFile()), statement);
             QVERIFY2(detail.contains("COVERING INDEX"), qPrintable(statement + ": " + detail));
         }
     }

@@ -367,14 +367,8 @@ private slots:
                                    "COVERING INDEX mems_uid_nrt (uid=? AND nrt>?)"};
         QStringList found;
         for (const QString& statement : statements) {
-            QSqlQuery plan(db);
-            QVERIFY(plan.prepare("EXPLAIN QUERY PLAN " + statement));
-            for (int i = statement.count('?'); i > 0; --i)
-                plan.addBindValue(QVariant());
-            QVERIFY2(plan.exec(), qPrintable(plan.lastError().text()));
-            QString detail;
-            while (plan.next())
-                detail += plan.value(3).toString() + "; ";
+            const QString detail = VokTest::queryPlan(db, statement);
+            QVERIFY2(!detail.isEmpty(), qPrintable(statement));
             QVERIFY2(!detail.startsWith("SCAN") && !detail.contains("; SCAN"), qPrintable(statement + ": " + detail));
             for (const QString& index : expected) {
                 if (detail.contains(index))
@@ -456,6 +450,71 @@ private slots:
         records.clear();
         QCOMPARE(krecords->getKrecordsByLevel(BookA, 0, 2, 10, records), 3);
         QCOMPARE(refSet(records), (QSet<QString>{"rA", "rB", "rC"}));
+    }
+
+    void randomIdsOfALongBook_data()
+    {
+        QTest::addColumn<bool>("bookOrder");
+        QTest::addColumn<int>("selector");
+        QTest::newRow("level 0: three here, many in no book here") << true << 0;
+        QTest::newRow("never learned, in book order") << true << -101;
+        QTest::newRow("never learned, a pack without book order") << false << -101;
+    }
+
+    // Ids drawn from a book too long to be listed whole: distinct, of the
+    // level selector, as many as asked while there are; a level sparse in
+    // this book but common in the user's other books is still found whole.
+    void randomIdsOfALongBook()
+    {
+        QFETCH(bool, bookOrder);
+        QFETCH(int, selector);
+        constexpr int Items = 4000;
+        constexpr int Elsewhere = 600;
+        DataFixture fixture;
+        const QString book = QStringLiteral("5c0000000000000000000a07");
+        const QString pack = fixture.makePack(5, book, VokTest::numberedItems(Items));
+        if (!bookOrder) {
+            fixture.exec(pack, "drop index krecords_bkid_ord");
+            fixture.exec(pack, "drop index krecords_bkid_decoration_ord");
+            fixture.exec(pack, "alter table krecords drop column ord");
+        }
+        VokTest::closeFixtureFile(pack);
+        fixture.addBook(book, "long", 5);
+        // Every even item learned, r10, r20 and r30 at level 0, the rest at
+        // level 3; more mems at level 0 of items in no book here.
+        fixture.exec(fixture.userFile(),
+                     "with recursive n(i) as (select 1 union all select i + 1 from n where i < ?) "
+                     "insert into mems (id, _id, ts, uid, krid, kbiid, level, df, bkid, nrt) select i, 'm' || i, "
+                     "1600000000, ?, case when i <= ? then 'r' || (2 * i) else 'elsewhere' || i end, 1, "
+                     "case when i in (5, 10, 15) or i > ? then 0 else 3 end, 0, ?, 1600086400 from n",
+                     {Items / 2 + Elsewhere, Uid, Items / 2, Items / 2, book});
+        QSet<QString> expected;
+        for (int n = 1; n <= Items; ++n) {
+            if (selector == 0 ? n == 10 || n == 20 || n == 30 : n % 2 == 1)
+                expected << QStringLiteral("r%1").arg(n);
+        }
+        VokKrecords* krecords = VokKrecords::instance();
+        VokStatementCache::forget(VokDatabase::instance()->connection().connectionName());
+        QVector<int> ids{-1};
+        QCOMPARE(krecords->randomIds(book, 1, selector, 21, ids), qMin(21, int(expected.size())));
+        QCOMPARE(ids.first(), -1);
+        QSet<QString> drawn;
+        for (int i = 1; i < ids.size(); ++i)
+            drawn << krecords->krecordById(book, ids.at(i)).ref_id;
+        QCOMPARE(drawn.size(), ids.size() - 1);
+        QVERIFY(expected.contains(drawn));
+        QSqlDatabase db = VokDatabase::instance()->connection();
+        for (const QString& statement : VokStatementCache::statements(db.connectionName())) {
+            const QString detail = VokTest::queryPlan(db, statement);
+            QVERIFY2(!detail.isEmpty(), qPrintable(statement));
+            // From the mems: each finds its items by the content index,
+            // instead of walking the book for every mem.
+            if (statement.contains("CROSS JOIN"))
+                QVERIFY2(detail.contains("krecords_ref_id (ref_id=?)"), qPrintable(statement + ": " + detail));
+            // A draw seeks its place in the book.
+            if (statement.contains("draw.start"))
+                QVERIFY2(detail.contains(bookOrder ? "ord>?" : "rowid>?"), qPrintable(statement + ": " + detail));
+        }
     }
 
     void reviewOfABookPagesThroughDueItems()

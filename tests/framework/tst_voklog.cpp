@@ -7,6 +7,22 @@
 #include "voktest.h"
 #include "vokutils.h"
 
+namespace {
+
+QByteArray contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool appendTo(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::Append) && file.write(bytes) == bytes.size();
+}
+
+} // namespace
+
 class TestVokLog : public QObject
 {
     Q_OBJECT
@@ -74,9 +90,15 @@ private slots:
         writeDebugLog("%s %d", "last", 7);
         QCOMPARE(QFileInfo(first).size(), qint64(8207));
         QCOMPARE(QFileInfo(second).size(), qint64(8207));
-        QFile file(first);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QVERIFY(file.readAll().endsWith("last 7\n"));
+        QVERIFY(contents(first).endsWith("last 7\n"));
+        QCOMPARE(contents(second), contents(first));
+
+        // Lines that reach the log another way (the program's debug lines)
+        // are in the copy after the next write too.
+        QVERIFY(appendTo(first, "from elsewhere\n"));
+        writeDebugLog("%s", "after");
+        QCOMPARE(contents(second), contents(first));
+        QVERIFY(contents(second).endsWith("from elsewhere\nafter\n"));
     }
 
     // Another local user can write the shared temporary folder: a link put

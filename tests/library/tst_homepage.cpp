@@ -1,6 +1,10 @@
 // The home page: which lower panel an edition gets, the panel waiting for
 // the first login, the current book following the user's choice, the data
 // store's and the sync's notices, and the once-a-day book list check.
+#include <algorithm>
+
+#include <QLabel>
+#include <QSet>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -9,6 +13,7 @@
 #include "bookappview.h"
 #include "currentbookwidget.h"
 #include "fixturedata.h"
+#include "guirowcounter.h"
 #include "learnfixture.h"
 #include "mainframe.h"
 #include "mainsheet.h"
@@ -76,6 +81,9 @@ private slots:
     void lowerPanelWaitsForTheFirstLogin();
     void currentBookPanelFollowsTheBook();
     void learningRefreshesTheAlbum();
+    void wallAndAlbumDrawFromALongBook_data();
+    void wallAndAlbumDrawFromALongBook();
+    void wallAndAlbumOfABookWithoutItems();
     void theSessionsLogLineNamesWhatWasLearned_data();
     void theSessionsLogLineNamesWhatWasLearned();
     void noteLimitNamesTheLimit();
@@ -157,6 +165,96 @@ void TestHomePage::learningRefreshesTheAlbum()
     window.onLearnFinished(2, book, 1);
     QVERIFY2(!album->item()._id.isEmpty(), "the album still shows nothing after the session");
     QCOMPARE(album->item().bkid, book);
+}
+
+void TestHomePage::wallAndAlbumDrawFromALongBook_data()
+{
+    // Every n-th item of the book is at level 0, the kind both views show
+    // first.
+    QTest::addColumn<int>("levelZeroStep");
+    QTest::newRow("a few at level 0, the rest never learned") << 800;
+    QTest::newRow("many at level 0") << 4;
+}
+
+// The picture wall and the album of a long book show random items of it,
+// those at level 0 first, and read a few hundred rows on the GUI thread
+// for it, not every item of a kind.
+void TestHomePage::wallAndAlbumDrawFromALongBook()
+{
+    QFETCH(int, levelZeroStep);
+    constexpr int Items = 4000;
+    DataFixture fixture;
+    fixture.addUser(DataFixture::defaultUid());
+    fixture.addKbase(1, 1, 1);
+    const QString book = QStringLiteral("5b00000000000000000000e2");
+    VokTest::makeLearnBook(fixture, book, Items);
+    fixture.exec(fixture.userFile(),
+                 "with recursive n(i) as (select ? union all select i + ? from n where i + ? <= ?) "
+                 "insert into mems (id, _id, ts, uid, krid, kbiid, level, df, bkid, nrt) select i, 'mem' || i, "
+                 "1600000000, ?, '5c00000000000000000a' || printf('%04d', i), 1, 0, 2, ?, 1600086400 from n",
+                 {levelZeroStep, levelZeroStep, levelZeroStep, Items, DataFixture::defaultUid(), book});
+    AppPref::instance()->setCurrentBookId(book);
+    const int levelZero = Items / levelZeroStep;
+    auto atLevelZero = [levelZeroStep](const VokKrecord& item) {
+        return item.question.mid(4).toInt() % levelZeroStep == 0;
+    };
+    auto questions = [](const PicturesWallView& wall) {
+        QSet<QString> held;
+        for (const VokKrecord& item : wall.items())
+            held << item.question;
+        return held;
+    };
+
+    PicturesWallView wall;
+    AlbumView album;
+    QSet<QString> first;
+    {
+        VokTest::GuiRowCounter rows;
+        wall.refresh();
+        album.refresh();
+        QVERIFY2(rows.rows() < Items / 5, qPrintable(QString::number(rows.rows())));
+    }
+    first = questions(wall);
+    QCOMPARE(first.size(), int(PicturesWallView::PictureCount));
+    QCOMPARE(int(std::count_if(wall.items().begin(), wall.items().end(), atLevelZero)),
+             qMin(levelZero, int(PicturesWallView::PictureCount)));
+    for (const VokKrecord& item : wall.items())
+        QCOMPARE(item.bkid, book);
+    QVERIFY2(atLevelZero(album.item()), qPrintable(album.item().question));
+
+    // Drawn anew each time.
+    wall.refresh();
+    QVERIFY(questions(wall) != first);
+    const QString shown = album.item().question;
+    for (int round = 0; round < 20 && album.item().question == shown; ++round)
+        album.refresh();
+    QVERIFY(album.item().question != shown);
+    QVERIFY2(atLevelZero(album.item()), qPrintable(album.item().question));
+}
+
+// A book without items: no picture on the wall, and the album keeps the
+// item it showed.
+void TestHomePage::wallAndAlbumOfABookWithoutItems()
+{
+    DataFixture fixture;
+    fixture.addUser(DataFixture::defaultUid());
+    fixture.addKbase(1, 1, 1);
+    const QString book = QStringLiteral("5b00000000000000000000e3");
+    const QString empty = QStringLiteral("5b00000000000000000000e4");
+    VokTest::makeLearnBook(fixture, book, 3);
+    VokTest::makeLearnBook(fixture, empty, 0, 1, 3);
+    AppPref::instance()->setCurrentBookId(book);
+    PicturesWallView wall;
+    AlbumView album;
+    album.refresh();
+    const QString shown = album.item().question;
+    QVERIFY(!shown.isEmpty());
+    AppPref::instance()->setCurrentBookId(empty);
+    wall.refresh();
+    album.refresh();
+    QVERIFY(wall.items().empty());
+    QCOMPARE(album.item().question, shown);
+    QCOMPARE(album.titleLabel()->text(), album.item().answer);
 }
 
 void TestHomePage::theSessionsLogLineNamesWhatWasLearned_data()

@@ -1,18 +1,25 @@
 #include <memory>
 
 #include <QAbstractItemModelTester>
+#include <QRegularExpression>
 #include <QSignalSpy>
+#include <QSqlDatabase>
 
 #include "downloader.h"
 #include "learnfixture.h"
 #include "mediafixture.h"
 #include "speaker.h"
+#include "statementhold.h"
 #include "vokkrecordmodel.h"
 #include "vokkrecordmodelthread.h"
+#include "voklearnloader.h"
+#include "vokmem.h"
 #include "vokplaycontroller.h"
+#include "vokquerywatch.h"
 #include "vokrandom.h"
 
 using VokTest::DataFixture;
+using VokTest::FixtureItem;
 
 namespace {
 // A list that reads its first page and no more by itself.
@@ -29,6 +36,43 @@ public:
 
 private:
     bool m_paged = false;
+};
+
+// The text of every statement the GUI thread's open connections run while
+// it lives (Qt's names for the placeholders, values put in by the code as
+// they are).
+class GuiStatements
+{
+public:
+    GuiStatements()
+    {
+        for (const QString& name : QSqlDatabase::connectionNames()) {
+            if (name.contains(QLatin1String("@thread")))
+                continue;
+            if (sqlite3* handle = VokQueryWatch::handleOf(QSqlDatabase::database(name, false))) {
+                sqlite3_trace_v2(handle, SQLITE_TRACE_STMT, &GuiStatements::onStatement, this);
+                m_handles << handle;
+            }
+        }
+    }
+    ~GuiStatements()
+    {
+        for (sqlite3* handle : qAsConst(m_handles))
+            sqlite3_trace_v2(handle, 0, nullptr, nullptr);
+    }
+    GuiStatements(const GuiStatements&) = delete;
+    GuiStatements& operator=(const GuiStatements&) = delete;
+
+    const QStringList& texts() const { return m_texts; }
+
+private:
+    static int onStatement(unsigned, void* self, void*, void* text)
+    {
+        static_cast<GuiStatements*>(self)->m_texts << QString::fromUtf8(static_cast<const char*>(text));
+        return 0;
+    }
+    QVector<sqlite3*> m_handles;
+    QStringList m_texts;
 };
 } // namespace
 
@@ -161,6 +205,113 @@ private slots:
     // A long list in random order is drawn from its front, a slice at a
     // time between events: the positions asked for first are drawn at once,
     // each from the whole list, and the order ends a shuffle of every id.
+    // Every item of a book (the detail page opened from the home page) is
+    // read in pages that grow from a short first one, each handed over as it
+    // comes: an item past the first page is found while the later pages are
+    // still held back, and the list ends whole, in book order.
+    void anItemIsFoundOnceItsPageIsRead()
+    {
+        const QString big = QStringLiteral("5b00000000000000000000f2");
+        VokTest::makeLearnBook(*m_fixture, big, Long, 1, 3);
+        // The pages past the first two wait; the loader's thread opens its
+        // connection anew, under the hold's watch.
+        VokLearnLoader::destroyInstance();
+        VokTest::StatementHold hold("(krecords.ord, krecords.id) >", 1);
+        controller()->setItems(QVector<int>(), false);
+        controller()->setSource(VokPlayController::AllItemsMode, big, 1, VokMem::EveryItem);
+        QCOMPARE(controller()->waitForKey(250), 249);
+        QVERIFY(!controller()->idsComplete());
+        QCOMPARE(controller()->krecordAt(249, false).question, QStringLiteral("word250"));
+        QTRY_COMPARE(hold.held(), 1);
+        hold.release();
+        QTRY_VERIFY(controller()->idsComplete());
+        QVector<int> all;
+        for (int id = 1; id <= Long; ++id)
+            all << id;
+        QCOMPARE(controller()->ids(), all);
+    }
+
+    // Play from a list that read the head of a rank's ids takes them over
+    // with where the list stopped: the loader reads only the ids past them,
+    // each once, in the list's order.
+    void aListsIdsAreReadOnceWhenPlayTakesThemOver()
+    {
+        const QString big = QStringLiteral("5b00000000000000000000f2");
+        VokTest::makeLearnBook(*m_fixture, big, Long, 1, 3);
+        VokKrecordModel list;
+        list.setSource(big, 1, -101, 0);
+        const QVector<int> held = list.idsRead();
+        QVERIFY(!held.isEmpty() && !list.allIdsRead());
+        VokLearnLoader* loader = VokLearnLoader::instance();
+        const qint64 before = loader->idsReadCount();
+        controller()->setItems(held, list.idCursor());
+        controller()->setSource(VokPlayController::AllItemsMode, big, 1, -101);
+        QTRY_VERIFY(controller()->idsComplete());
+        QVector<int> all;
+        for (int id = 1; id <= Long; ++id)
+            all << id;
+        QCOMPARE(controller()->ids(), all);
+        QCOMPARE(loader->idsReadCount() - before, qint64(Long - held.size()));
+    }
+
+    // A whole book's detail page steps through the book in its list's order
+    // (plain items by ord, ties by id), forward from the rows its list
+    // handed over and back from the last item, across the edge of those
+    // rows: each step is read past its neighbour's place in book order.
+    void aWholeBookIsSteppedInItsListsOrder()
+    {
+        const QString book = QStringLiteral("5b00000000000000000000f3");
+        constexpr int Count = 130;
+        QList<FixtureItem> items;
+        QVector<QPair<QPair<int, int>, QString>> plain;
+        for (int i = 1; i <= Count; ++i) {
+            FixtureItem item(QStringLiteral("item%1").arg(i), QStringLiteral("meaning %1").arg(i));
+            item.refId = VokTest::learnRefId(i);
+            // Ords out of the rows' order, several items sharing one.
+            item.ord = (i * 37) % 61 + 1;
+            item.decoration = i % 25 == 0 ? 1 : 0;
+            items << item;
+            if (!item.decoration)
+                plain << qMakePair(qMakePair(item.ord, i), item.question);
+        }
+        m_fixture->makePack(4, book, items);
+        m_fixture->addBook(book, QStringLiteral("Ordered"), 4);
+        std::sort(plain.begin(), plain.end());
+        QStringList expected;
+        for (const auto& entry : qAsConst(plain))
+            expected << entry.second;
+
+        VokKrecordModel list;
+        list.setSource(book, 1, VokKrecordModel::AllItems, 0);
+        QCOMPARE(list.rowCount(), int(VokKrecordModel::PageSize));
+        auto openFromList = [&] {
+            controller()->setItems(QVector<int>(), VokListCursor::ended());
+            controller()->setTotal(expected.size());
+            controller()->setKrecords(list.rows());
+            controller()->setSource(VokPlayController::AllItemsMode, book, 1, VokPlayController::NoLevel);
+        };
+        GuiStatements statements;
+        openFromList();
+        QStringList forward;
+        for (int i = 0; i < expected.size(); ++i)
+            forward << controller()->krecordAt(i, false).question;
+        QCOMPARE(forward, expected);
+
+        controller()->changePending(-1);
+        controller()->changePending(1);
+        openFromList();
+        QStringList back;
+        for (int i = expected.size() - 1; i >= 0; --i)
+            back.prepend(controller()->krecordAt(i, false).question);
+        QCOMPARE(back, expected);
+        // No step walked the book up to its place.
+        const QRegularExpression offset(QStringLiteral("limit [1-9][0-9]*, "),
+                                        QRegularExpression::CaseInsensitiveOption);
+        QVERIFY(!statements.texts().isEmpty());
+        for (const QString& text : statements.texts())
+            QVERIFY2(!offset.match(text).hasMatch(), qPrintable(text));
+    }
+
     void aLongRandomOrderIsDrawnInSlices()
     {
         constexpr int Many = 200000;

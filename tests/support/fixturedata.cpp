@@ -325,6 +325,21 @@ void closeFixtureFile(const QString& file)
     QSqlDatabase::database("fixture:" + file, false).close();
 }
 
+QString queryPlan(QSqlDatabase db, const QString& statement)
+{
+    QSqlQuery plan(db);
+    if (!plan.prepare("EXPLAIN QUERY PLAN " + statement))
+        return QString();
+    for (int i = statement.count('?'); i > 0; --i)
+        plan.addBindValue(QVariant());
+    if (!plan.exec())
+        return QString();
+    QString detail;
+    while (plan.next())
+        detail += plan.value(3).toString() + "; ";
+    return detail;
+}
+
 void addCoreKbase(DataFixture& fixture, int iid, const QString& objectId)
 {
     fixture.exec(fixture.coreFile(),

@@ -151,6 +151,10 @@ void answerSettingsFromTables();
 QString makeOldUserDatabase(DataFixture& fixture, const QString& uid = DataFixture::defaultUid());
 // Closes the fixture's own connection on a file, so that nothing holds it.
 void closeFixtureFile(const QString& file);
+// The plan SQLite chooses for a statement on db, its steps joined by "; ",
+// its values left unbound (a plan does not depend on them); empty when the
+// plan cannot be asked.
+QString queryPlan(QSqlDatabase db, const QString& statement);
 // A kbase row (iid, object id) in the core database; the app row stays.
 void addCoreKbase(DataFixture& fixture, int iid, const QString& objectId);
 
