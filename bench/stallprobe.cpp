@@ -65,7 +65,8 @@ int onTrace(unsigned kind, void*, void* statement, void* nanoseconds)
     const qint64 ns = *static_cast<sqlite3_int64*>(nanoseconds);
     ++g_spanStatements;
     g_spanSqlNs += ns;
-    if (ns < g_boundNs)
+    // The bench's own statements (floors, set-up) run with no section set.
+    if (ns < g_boundNs || !g_armed.load())
         return 0;
     StallProbe::Stall stall;
     stall.ms = ns / 1e6;

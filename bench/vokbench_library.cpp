@@ -6,8 +6,8 @@
 // (the plain SQLite statement, C interface, that reads the same 100 rows
 // with their mems), and prints the query plans of the statements the lists
 // run. A rank of a book whose pack has no book order (no "ord" column, as
-// older packs come) is timed the same way. Run it from the build's program
-// folder:
+// older packs come) is timed the same way, and one rank of a large
+// notebook, newest note first. Run it from the build's program folder:
 //   cmake --build <build> --target vokbench_library && <build>/bin/vokbench_library [--items N]
 //
 // Then the book list: 1,000 books of one kbase loaded into the library's
@@ -52,6 +52,7 @@
 #include "vokmem.h"
 #include "vokrandom.h"
 #include "voksingleton.h"
+#include "vokusers.h"
 
 namespace {
 constexpr int PackId = 2;
@@ -248,6 +249,49 @@ int main(int argc, char** argv)
     firstPage("first page: one rank, book without order", unordered, OneRank, [&](QStringList* out) {
         return plain.run(unorderedRankSql, {unordered, Uid, Uid}, ids(out));
     });
+    // A large notebook (a tenth of the book's count in notes, each a note
+    // of an item of the book, so every second one has a mem): one rank of
+    // it, newest note first. The floor walks the notes' time index from its
+    // newest end, each note probing mems_krid, stopping at 100, then joins
+    // the page's mems.
+    const QString notebook = QStringLiteral("5e0000000000000000000b01");
+    const int NoteCount = std::max(1000, ItemCount / 10);
+    const QString notebookFile = pref->dataDir() + "/pack_" + notebook + ".rdb";
+    {
+        SqliteFloor user(database->currentUserFile());
+        SqliteFloor notes((QFile::copy(program + "/notebook.rdb", notebookFile)
+                           && QFile(notebookFile).setPermissions(QFile::ReadOwner | QFile::WriteOwner))
+                              ? notebookFile
+                              : QString());
+        const QString insert = "insert into krecords (id, _id, ref_id, kbiid, bkid, question, answer, del, ts, sync) "
+                               "values (?, ?, ?, ?, ?, ?, ?, 0, ?, 1)";
+        bool made = user.run("insert into users (id, _id, username, email, notebkid) select ifnull(max(id), 0) + 1, "
+                             "?, 'bench', 'bench@example.org', ? from users",
+                             {Uid, notebook})
+                        >= 0
+                    && notes.isOpen() && notes.exec("BEGIN");
+        for (int n = 0; made && n < NoteCount; ++n)
+            // Times in no order of the ids, each note its own.
+            made = notes.run(insert, {n + 1, DataGenerator::itemId(10000000 + n), DataGenerator::refId(n), Kbase,
+                                      notebook, QStringLiteral("note %1").arg(n), QStringLiteral("answer %1").arg(n),
+                                      1600000000 + (qint64(n) * 7919) % NoteCount})
+                   >= 0;
+        if (!made || !notes.exec("COMMIT")) {
+            std::fprintf(stderr, "making the notebook failed\n");
+            return 1;
+        }
+        VokUsers::instance()->clearCache();
+    }
+    plain.attach(notebookFile, QStringLiteral("nb"));
+    const QString notebookRankSql =
+        "SELECT " + QString(columns).remove("k.decoration, k.audio, ")
+        + " FROM (SELECT * FROM nb.krecords AS kk WHERE kk.kbiid = ? AND kk.del = 0 AND EXISTS (SELECT 1 FROM mems AS "
+          "m WHERE m.krid = kk.ref_id AND m.uid = ? AND m.level >= 1 AND m.level <= 7) ORDER BY kk.ts DESC, kk.id DESC "
+          "LIMIT 100) AS k JOIN mems as Mem ON (k.ref_id = Mem.krid AND Mem.uid = ?) ORDER BY k.ts DESC, k.id DESC";
+    firstPage(QStringLiteral("first page: one rank of a notebook of %1 notes").arg(NoteCount), notebook, OneRank,
+              [&](QStringList* out) {
+                  return plain.run(notebookRankSql, {Kbase, Uid, Uid}, ids(out));
+              });
     const QVector<StallProbe::Stall> listStalls = StallProbe::take();
     const QVector<StallProbe::Span> listSpans = StallProbe::takeSpans();
 
@@ -392,6 +436,12 @@ int main(int argc, char** argv)
               "SELECT krecords.id FROM pack_2.krecords as krecords join mems as Mem on(krecords.ref_id = Mem.krid and "
               "Mem.uid = ?) WHERE krecords.bkid = ? AND Mem.level >= 1 AND Mem.level <= 7 ORDER BY krecords.ord",
               {Uid, book});
+
+    printPlan(plain, "notebook rank, newest note first",
+              VokKrecords::notebookIdsStatement(QStringLiteral("nb"), QStringLiteral(" where krecords.kbiid = ?"),
+                                                VokMem::levelCondition(Kbase, OneRank), OneRank, true, false),
+              {Kbase, Uid, 100});
+    printPlan(plain, "the floor of a notebook rank", notebookRankSql, {Kbase, Uid, Uid});
 
     VokSingletons::destroyAll();
     return 0;

@@ -5,7 +5,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -449,12 +452,32 @@ bool VokDatabase::openNotebookDatabase(QSqlDatabase& db, const QString& notebook
     if (!isOwnerThread()) {
         // A worker reads and writes the notebook through its own connection.
         db = m_threads.connection(QStringLiteral("notebook"), file);
-        return db.isOpen();
+    } else {
+        if (!(m_notebook.isOpen() && m_notebook.databaseName() == file))
+            openConnection(m_notebook, file);
+        db = m_notebook;
     }
-    if (!(m_notebook.isOpen() && m_notebook.databaseName() == file))
-        openConnection(m_notebook, file);
-    db = m_notebook;
-    return m_notebook.isOpen();
+    if (!db.isOpen())
+        return false;
+    if (existed)
+        upgradeNotebookIndexes(db, file);
+    return true;
+}
+
+void VokDatabase::upgradeNotebookIndexes(const QSqlDatabase& db, const QString& file)
+{
+    // A notebook made by an older version gets the indexes its lists are
+    // planned with, once per file and run of the program, by whichever
+    // thread opens it first.
+    static QMutex mutex;
+    static QSet<QString> upgraded;
+    {
+        QMutexLocker lock(&mutex);
+        if (upgraded.contains(file))
+            return;
+        upgraded.insert(file);
+    }
+    upgradeIndexes(db, templateFile(QStringLiteral("notebook")));
 }
 
 bool VokDatabase::openCacheDatabase(QSqlDatabase& db, bool& existed)

@@ -146,6 +146,8 @@ public slots:
     void onUserChanged();
 
 private:
+    // upgradeIndexes() of a notebook file, once per file and run.
+    void upgradeNotebookIndexes(const QSqlDatabase& db, const QString& file);
     VokDatabase();
     ~VokDatabase() override;
 

@@ -27,7 +27,7 @@
 #include "vokkrecordsnotes.h"
 #include "vokkrecordsselection.h"
 #include "vokpackconnection.h"
-#include "vokrowbatch.h"
+#include "vokrowwriter.h"
 #include "voksqlutil.h"
 #include "vokstatementcache.h"
 #include "vokstatementrows.h"
@@ -806,11 +806,24 @@ int VokKrecords::applyServerNotes(const QString& text, bool full, const QSqlData
     // server's row in place. Nothing is deleted first: a note the reply does
     // not answer stays as it is, unsynced.
     QSet<QString> keep;
-    const UploadedNotes local = uploadedNotes(
-        VokSqlUtil::queryToJson(QStringLiteral("select * from %1 where sync != 1").arg(name), db));
-    for (auto it = local.constBegin(); it != local.constEnd(); ++it) {
-        if (!uploaded || uploaded->value(it.key()) != it.value())
-            keep.insert(it.key());
+    if (uploaded) {
+        const UploadedNotes local =
+            uploadedNotes(VokSqlUtil::queryToJson(QStringLiteral("select * from %1 where sync != 1").arg(name), db));
+        for (auto it = local.constBegin(); it != local.constEnd(); ++it) {
+            if (uploaded->value(it.key()) != it.value())
+                keep.insert(it.key());
+        }
+    } else {
+        // Nothing was sent: every unsynced note keeps its values, and only
+        // their ids are needed.
+        QSqlQuery unsynced(db);
+        unsynced.setForwardOnly(true);
+        if (unsynced.exec(QStringLiteral("select _id from %1 where sync != 1").arg(name))) {
+            while (unsynced.next())
+                keep.insert(unsynced.value(0).toString());
+        } else {
+            logFailure("VokKrecords::applyServerNotes", unsynced);
+        }
     }
     int errors = 0;
     QSqlQuery count(db);
@@ -820,22 +833,46 @@ int VokKrecords::applyServerNotes(const QString& text, bool full, const QSqlData
         errors += lines.size() - 1 - written;
     } else {
         const QStringList header = lines.first().split(',');
-        // Every line gives the header's columns: one writer for the reply.
-        VokRowBatch batch(table, db);
+        // Every line gives the header's columns: one writer for the reply,
+        // each line's fields handed to it as they stand, with no map per
+        // row. A server's row is a synced one, whatever its own "sync".
+        QStringList columns;
+        QVector<int> positions;
+        QVector<bool> escaped;
+        VokDatabase* database = VokDatabase::instance();
+        for (int c = 0; c < header.size(); ++c) {
+            const QString& column = header.at(c);
+            if (column == QLatin1String("sync") || !database->isValidField(table, column, db))
+                continue;
+            // A column named twice takes its last field.
+            const int known = columns.indexOf(column);
+            if (known >= 0) {
+                positions[known] = c;
+                continue;
+            }
+            columns << column;
+            positions << c;
+            escaped << escapedColumns().contains(column);
+        }
+        const int idField = header.lastIndexOf(QStringLiteral("_id"));
+        VokRowWriter writer(table, columns, db);
+        writer.setFixed({QStringLiteral("sync")}, {1});
+        QVariantList values;
         for (int i = 1; i < lines.size(); ++i) {
-            QVariantMap row = VokSqlUtil::data(lines.at(i), header);
-            if (row.isEmpty()) {
+            const QStringList fields = lines.at(i).split(',');
+            if (fields.size() != header.size()) {
                 ++errors;
                 continue;
             }
-            if (keep.contains(row.value(QStringLiteral("_id")).toString()))
+            const QString id = idField >= 0 ? fields.at(idField) : QString();
+            if (keep.contains(id))
                 continue;
-            for (const QString& column : escapedColumns()) {
-                if (row.contains(column))
-                    row.insert(column, vokutils::unescapeField(row.value(column).toString()));
+            values.clear();
+            for (int c = 0; c < positions.size(); ++c) {
+                const QString& field = fields.at(positions.at(c));
+                values << (escaped.at(c) ? vokutils::unescapeField(field) : field);
             }
-            row.insert(QStringLiteral("sync"), 1);
-            if (batch.write(row) < 0)
+            if (writer.write(values, VokSqlCondition(), id) < 0)
                 ++errors;
         }
     }
@@ -854,11 +891,13 @@ bool VokKrecords::mergeDuplicateNotes(const QString& quotedTable, const QSqlData
     // a change that goes up, so that all of them and the server end with
     // one note of the item.
     QSqlQuery query(db);
-    // One grouped pass: the notebook has no index on link_id, and a probe
-    // per note would read the table once for every note on every sync.
-    query.prepare(QStringLiteral("update %1 set del = 1, ts = ?, sync = 0 where del = 0 and ifnull(link_id, '') != '' "
+    // One grouped pass: a probe per note would read the table once for
+    // every note on every sync. "link_id > ''" is every link that is set
+    // (neither NULL nor empty) as a range of the link index: the notes
+    // without a link are not read.
+    query.prepare(QStringLiteral("update %1 set del = 1, ts = ?, sync = 0 where del = 0 and link_id > '' "
                                  "and _id not in (select min(_id) from %1 where del = 0 "
-                                 "and ifnull(link_id, '') != '' group by link_id)")
+                                 "and link_id > '' group by link_id)")
                       .arg(quotedTable));
     query.addBindValue(vokutils::serverNowSecs());
     if (!query.exec()) {
@@ -875,25 +914,30 @@ void VokKrecords::notebookChanged()
     emit krecordChanged(notebookId);
 }
 
-void VokKrecords::update(const QString& text, bool full)
+bool VokKrecords::update(const QString& text, bool full)
 {
     if (AppPref::instance()->currentUserId().isEmpty())
-        return;
+        return false;
     const QString notebookId = VokUsers::instance()->currentNotebookId();
     QSqlDatabase db;
     bool existed = false;
     if (notebookId.isEmpty() || !VokDatabase::instance()->openNotebookDatabase(db, notebookId, existed))
-        return;
+        return false;
     if (!db.transaction()) {
         qWarning() << "VokKrecords::update: no transaction" << db.lastError().text();
-    } else {
-        applyServerNotes(text, !existed || full, db, QStringLiteral("krecords"), nullptr);
-        if (!db.commit()) {
+        return false;
+    }
+    const bool applied = applyServerNotes(text, !existed || full, db, QStringLiteral("krecords"), nullptr) == 0;
+    const bool written = applied && db.commit();
+    if (!written) {
+        if (applied)
             qWarning() << "VokKrecords::update: commit failed" << db.lastError().text();
-            db.rollback();
-        }
+        else
+            qWarning() << "VokKrecords::update: rows failed, the notebook stays as it was";
+        db.rollback();
     }
     notebookChanged();
+    return written;
 }
 
 int VokKrecords::bookIntegerId(const QString& bkid, const QString& attachName)
@@ -998,6 +1042,12 @@ int VokKrecords::rankIdsPage(const QString& bkid, int kbiid, int selector, VokLi
 QString VokKrecords::rankIdsStatement(const QString& alias, const QString& where, bool leftJoin, bool started)
 {
     return VokKrecordsSelection::rankIdsStatement(alias, where, leftJoin, started);
+}
+
+QString VokKrecords::notebookIdsStatement(const QString& alias, const QString& where, const QString& level,
+                                          int selector, bool timed, bool started)
+{
+    return VokKrecordsSelection::notebookIdsStatement(alias, where, level, selector, timed, started);
 }
 
 int VokKrecords::getKrecordsByLevel(const QString& bkid, int kbiid, int levelMode, int count,
@@ -1193,6 +1243,50 @@ QString VokKrecords::dictionaryNotes(const VokKrecord& krecord)
     if (dictionary.isEmpty())
         return QString();
     return krecordByUid(dictionary, krecord.ref_id).notes1;
+}
+
+void VokKrecords::fillDictionaryNotes(QVector<VokKrecord>& rows, int from)
+{
+    // The rows wanting a text, by the dictionary book that has it.
+    VokKbases* kbases = VokKbases::instance();
+    QHash<QString, QVector<int>> wanting;
+    for (int i = qMax(0, from); i < rows.size(); ++i) {
+        const VokKrecord& row = rows.at(i);
+        if (!row.notes1.isEmpty() || kbases->kbaseKind(row.kbiid) != 0)
+            continue;
+        const QString dictionary = kbases->dictBookId(row.kbiid);
+        if (!dictionary.isEmpty())
+            wanting[dictionary] << i;
+    }
+    for (auto it = wanting.constBegin(); it != wanting.constEnd(); ++it) {
+        VokPackConnection pack(bookPackId(it.key()));
+        if (!pack.isOpen())
+            continue;
+        const QString fields = fieldsForQueryKrecord(pack.database()).join(QLatin1String(", "));
+        const QVector<int>& at = it.value();
+        for (int start = 0; start < at.size(); start += MemChunk) {
+            QVariantList refs;
+            for (int k = start; k < at.size() && k < start + MemChunk; ++k)
+                refs << rows.at(at.at(k)).ref_id;
+            const VokSqlCondition in = VokSqlCondition::in(QStringLiteral("_id"), refs);
+            QVector<VokKrecord> found;
+            getKrecordsBySql(pack.database(),
+                             QStringLiteral("SELECT %1 FROM krecords as Krecord WHERE %2").arg(fields, in.text()),
+                             in.values(), found, 0, it.key());
+            // The first row of an id, as a look-up of that one id finds it.
+            QHash<QString, QString> notes;
+            for (const VokKrecord& record : qAsConst(found)) {
+                if (!notes.contains(record._id))
+                    notes.insert(record._id, record.notes1);
+            }
+            for (int k = start; k < at.size() && k < start + MemChunk; ++k) {
+                VokKrecord& row = rows[at.at(k)];
+                const QString text = notes.value(row.ref_id);
+                if (!text.isEmpty())
+                    row.notes1 = text;
+            }
+        }
+    }
 }
 
 QString VokKrecords::md5Hex(const QString& text)

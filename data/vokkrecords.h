@@ -82,8 +82,10 @@ public:
     QByteArray dataForSync(const QString& notebookId);
     static UploadedNotes uploadedNotes(const QByteArray& json);
     // Writes the server's notebook rows (header line + rows) in a
-    // transaction of the notebook connection, then notebookChanged().
-    void update(const QString& text, bool full);
+    // transaction of the notebook connection, then notebookChanged(). A row
+    // that is malformed or cannot be written rolls every row back: false,
+    // and the notebook holds what it held.
+    bool update(const QString& text, bool full);
     // The same into a krecords table reached through db ("krecords" of the
     // notebook connection, or "pack_notebook.krecords" of a user connection
     // the notebook is attached to), inside the caller's transaction; emits
@@ -159,9 +161,9 @@ public:
     bool rankHolds(const QString& bkid, int kbiid, int selector, int id);
     // The next at most limit ids of the book's items at a level selector
     // that the current user has learned, in book order (in a pack without
-    // "ord", the order of its rows), past the cursor (which moves on). -1
-    // when the book cannot be read in pages this way (the notebook) or when
-    // its statement fails: the caller then lists it whole with
+    // "ord", the order of its rows; in the notebook, newest note first as
+    // reviewCount() lists it), past the cursor (which moves on). -1 when its
+    // statement fails: the caller then lists the book whole with
     // reviewCount().
     int rankIdsPage(const QString& bkid, int kbiid, int selector, VokListCursor& cursor, int limit,
                     QVector<int>& ids);
@@ -169,6 +171,14 @@ public:
     // behind the book condition; "?" for the user, the book's values, the
     // cursor (when started) and the limit.
     static QString rankIdsStatement(const QString& alias, const QString& where, bool leftJoin, bool started);
+    // The statement rankIdsPage() runs for the notebook attached as alias,
+    // behind the book condition: its notes with a time (timed), newest
+    // first, or those without one; level is the mems' condition of the
+    // level selector. "?" for the book's values, the user (not for every
+    // item), the cursor (when started: the time and id, or the id) and the
+    // limit.
+    static QString notebookIdsStatement(const QString& alias, const QString& where, const QString& level, int selector,
+                                        bool timed, bool started);
     int getKrecordsByLevel(const QString& bkid, int kbiid, int levelMode, int count, QVector<VokKrecord>& records);
     int randomKrecords(const QString& bkid, int count, QVector<VokKrecord>& records);
     int addDistractors(const QString& bkid, const QStringList& exclude, int count, QVector<VokKrecord>& pool);
@@ -215,6 +225,10 @@ public:
     QString voicePath(const QString& name, const VokKrecord& krecord);
     QString soundSource(const VokKrecord& krecord, bool online);
     QString dictionaryNotes(const VokKrecord& krecord);
+    // dictionaryNotes() of every row from from on that has no notes1 of
+    // its own, put into its notes1: one statement per dictionary and chunk
+    // of rows, not one per row.
+    void fillDictionaryNotes(QVector<VokKrecord>& rows, int from);
     static QString md5Hex(const QString& text);
     // The notebook's row limit (live and removed rows alike).
     static constexpr int NotebookLimit = 2000;

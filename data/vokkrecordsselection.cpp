@@ -494,10 +494,12 @@ QString VokKrecordsSelection::rowOrderIdsStatement(const QString& alias, const Q
 int VokKrecordsSelection::rankIdsPage(const QString& bkid, int kbiid, int selector, VokListCursor& cursor, int limit,
                                       QVector<int>& ids)
 {
-    if (bkid.isEmpty() || bkid == VokUsers::instance()->currentNotebookId())
+    if (bkid.isEmpty())
         return -1;
     if (cursor.done || limit < 1)
         return 0;
+    if (bkid == VokUsers::instance()->currentNotebookId())
+        return notebookIdsPage(bkid, kbiid, selector, cursor, limit, ids);
     VokAttachedBookPack pack(&m_krecords, bkid);
     if (!pack.isAttached())
         return 0;
@@ -551,6 +553,85 @@ int VokKrecordsSelection::rankIdsPage(const QString& bkid, int kbiid, int select
         // The caller lists the book whole in place of the pages read so far.
         cursor.done = true;
         return -1;
+    }
+    cursor.done = added < limit;
+    return added;
+}
+
+QString VokKrecordsSelection::notebookIdsStatement(const QString& alias, const QString& where, const QString& level,
+                                                   int selector, bool timed, bool started)
+{
+    // The notes' time index (ts, id) gives the order as it stands, walked
+    // from its newest end (or from the cursor) to the limit, each note
+    // asking the mems index for the user's mem. Asked as a subquery, not
+    // joined: for a join the planner reads every mem of the file into a
+    // filter first. Notes without a time come last, newest id first.
+    QStringList terms;
+    if (selector != VokMem::EveryItem) {
+        QString mem = QStringLiteral("exists (select 1 from mems as Mem where Mem.krid = krecords.ref_id and "
+                                     "Mem.uid = ?");
+        if (selector != -101 && !level.isEmpty())
+            mem += QStringLiteral(" and ") + level;
+        terms << (selector == -101 ? QStringLiteral("not ") : QString()) + mem + QLatin1Char(')');
+    }
+    terms << (timed ? QStringLiteral("krecords.ts is not null") : QStringLiteral("krecords.ts is null"));
+    if (started)
+        terms << (timed ? QStringLiteral("(krecords.ts, krecords.id) < (?, ?)") : QStringLiteral("krecords.id < ?"));
+    const QString glue = where.trimmed().isEmpty() ? QStringLiteral(" where ") : QStringLiteral(" and ");
+    return QStringLiteral("SELECT krecords.id, krecords.ts FROM `%1`.`krecords` as krecords%2%3%4 ORDER BY "
+                          "krecords.ts DESC, krecords.id DESC LIMIT ?")
+        .arg(alias, where, glue, terms.join(QStringLiteral(" and ")));
+}
+
+int VokKrecordsSelection::notebookIdsPage(const QString& bkid, int kbiid, int selector, VokListCursor& cursor,
+                                          int limit, QVector<int>& ids)
+{
+    VokAttachedBookPack pack(&m_krecords, bkid);
+    if (!pack.isAttached())
+        return 0;
+    const VokSqlCondition where = pack.bookCondition(true);
+    const QString level = VokMem::levelCondition(kbiid, selector);
+    const bool everyItem = selector == VokMem::EveryItem;
+    QSqlDatabase& db = pack.connection();
+    // The cursor holds the last note's time, or -1 once the notes without
+    // one are being read (a time is never negative).
+    int added = 0;
+    for (const bool timed : {true, false}) {
+        if (added == limit || (timed && cursor.started && cursor.key < 0))
+            continue;
+        const bool past = cursor.started && (timed ? cursor.key >= 0 : cursor.key < 0);
+        const QString sql = notebookIdsStatement(pack.alias(), where.text(), level, selector, timed, past);
+        QVariantList values = where.values();
+        if (!everyItem)
+            values << m_uid;
+        if (past && timed)
+            values << cursor.key;
+        if (past)
+            values << cursor.row;
+        values << limit - added;
+        QSqlQuery* query = VokStatementCache::query(db, sql);
+        if (!query) {
+            qWarning() << "VokKrecords::rankIdsPage:" << sql << "," << db.lastError();
+            return -1;
+        }
+        VokStatementRows rows(*query);
+        if (!rows.exec(values)) {
+            qWarning() << "VokKrecords::rankIdsPage:" << sql << "," << rows.lastError();
+            return -1;
+        }
+        while (rows.next()) {
+            const int id = int(rows.integer(0));
+            ids << id;
+            cursor.key = timed ? rows.integer(1) : -1;
+            cursor.row = id;
+            cursor.started = true;
+            ++added;
+        }
+        if (rows.failed()) {
+            qWarning() << "VokKrecords::rankIdsPage:" << sql << "," << rows.lastError();
+            cursor.done = true;
+            return -1;
+        }
     }
     cursor.done = added < limit;
     return added;

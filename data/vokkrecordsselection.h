@@ -62,6 +62,9 @@ public:
                                         int selector, bool started);
     // rankIdsPage()'s walk of every item of the book, without the mems.
     static QString everyItemStatement(const QString& alias, const QString& where, bool started);
+    // See VokKrecords::notebookIdsStatement().
+    static QString notebookIdsStatement(const QString& alias, const QString& where, const QString& level, int selector,
+                                        bool timed, bool started);
     int getKrecordsByLevel(const QString& bkid, int kbiid, int levelMode, int count, QVector<VokKrecord>& records);
     int randomKrecords(const QString& bkid, int count, QVector<VokKrecord>& records);
     int addDistractors(const QString& bkid, const QStringList& exclude, int count, QVector<VokKrecord>& pool);
@@ -86,6 +89,10 @@ public:
     static QString pageBooksStatement(const QString& level, bool started);
 
 private:
+    // rankIdsPage() of the notebook: its notes newest first.
+    int notebookIdsPage(const QString& bkid, int kbiid, int selector, VokListCursor& cursor, int limit,
+                        QVector<int>& ids);
+
     // randomIds() within the attached pack; false when the book is to be
     // listed whole instead (short, or a statement failed).
     bool drawIds(VokAttachedBookPack& pack, const QString& bkid, const QString& level, int selector, int count,

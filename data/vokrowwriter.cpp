@@ -56,6 +56,7 @@ bool VokRowWriter::prepare()
     m_insertValues.clear();
     m_keepsText.clear();
     m_lookUps.clear();
+    m_updatesFound.clear();
     for (const QString& column : qAsConst(m_columns))
         m_keepsText << VokSqlUtil::keepsText(column, m_table);
     for (int i = 0; i < m_columns.size(); ++i) {
@@ -75,7 +76,13 @@ bool VokRowWriter::prepare()
     }
     sets += fixedSets;
     const QString where = QStringLiteral(" where %1 = ?").arg(m_idColumn);
-    m_update = sets.isEmpty() ? QString() : QStringLiteral("update %1 set %2").arg(name, sets.join(',')) + where;
+    m_updateHead = sets.isEmpty() ? QString() : QStringLiteral("update %1 set %2").arg(name, sets.join(','));
+    // A row found by its "_id" keeps it: the index over it is not rewritten.
+    m_idPosition = m_columns.indexOf(QStringLiteral("_id"));
+    if (m_idPosition >= 0)
+        sets.removeAt(m_idPosition);
+    m_updateHeadById = sets.isEmpty() ? QString() : QStringLiteral("update %1 set %2").arg(name, sets.join(','));
+    m_update = m_updateHead.isEmpty() ? QString() : m_updateHead + where;
     m_fixedOnly =
         fixedSets.isEmpty() ? QString() : QStringLiteral("update %1 set %2").arg(name, fixedSets.join(',')) + where;
     // The new local id is taken inside the insert itself: one statement
@@ -133,6 +140,42 @@ bool VokRowWriter::run(const QString& sql, const QVariantList& values)
     return true;
 }
 
+int VokRowWriter::updateFound(const VokSqlCondition& condition, bool byId, const QVariantList& texts)
+{
+    // The row the look-up would find, and only that one, found inside the
+    // update by its row id (a row without a local id is found too): one
+    // statement per row already stored. A scalar subquery, not "in (...)":
+    // that would build a temporary table for every row.
+    const QString key = (byId ? QStringLiteral("1") : QStringLiteral("0")) + condition.text();
+    auto sql = m_updatesFound.constFind(key);
+    if (sql == m_updatesFound.constEnd())
+        sql = m_updatesFound.insert(key, (byId ? m_updateHeadById : m_updateHead)
+                                             + QStringLiteral(" where rowid = (select rowid from %1 where %2 limit 1)")
+                                                   .arg(m_name, condition.text()));
+    QSqlQuery* query = VokStatementCache::query(m_db, *sql);
+    if (!query) {
+        // A condition that does not compile finds nothing: the look-up's fault.
+        logFailure(*sql, m_db.lastError().text());
+        return LookUpFailed;
+    }
+    QVariantList bound;
+    bound.reserve(texts.size() + m_fixedValues.size() + condition.values().size());
+    for (int i = 0; i < texts.size(); ++i) {
+        if (!byId || i != m_idPosition)
+            bound << texts.at(i);
+    }
+    bound += m_fixedValues;
+    bound += condition.values();
+    VokStatementRows rows(*query);
+    if (rows.exec(bound))
+        rows.next();
+    if (rows.failed()) {
+        logFailure(*sql, rows.lastError());
+        return WriteFailed;
+    }
+    return rows.changes();
+}
+
 int VokRowWriter::write(const QVariantList& values, const VokSqlCondition& condition, const QString& idText)
 {
     if (!prepare())
@@ -152,6 +195,13 @@ int VokRowWriter::write(const QVariantList& values, const VokSqlCondition& condi
     const VokSqlCondition match = condition.isEmpty() ? VokSqlCondition(QStringLiteral("_id = ?"),
                                                                         {idText.isNull() ? QStringLiteral("") : idText})
                                                       : condition;
+    const bool byId = condition.isEmpty();
+    if (!m_skipUnchanged && !(byId ? m_updateHeadById : m_updateHead).isEmpty()) {
+        const int changed = updateFound(match, byId, texts);
+        if (changed != 0)
+            return changed < 0 ? changed : Written;
+        return insert(texts);
+    }
     const int found = lookUp(match, texts, localId, same);
     if (found < 0)
         return found;
@@ -169,6 +219,11 @@ int VokRowWriter::write(const QVariantList& values, const VokSqlCondition& condi
         texts << localId;
         return run(m_update, texts) ? Written : WriteFailed;
     }
+    return insert(texts);
+}
+
+int VokRowWriter::insert(const QVariantList& texts)
+{
     QVariantList inserted;
     inserted.reserve(m_insertValues.size() + m_fixedValues.size());
     for (int i : qAsConst(m_insertValues))

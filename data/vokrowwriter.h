@@ -43,6 +43,12 @@ private:
     bool prepare();
     int lookUp(const VokSqlCondition& condition, const QVariantList& values, qint64& localId, bool& same);
     bool run(const QString& sql, const QVariantList& values);
+    // Updates the row the condition finds in one statement: the rows it
+    // changed, or a Result when the statement failed.
+    // byId: the condition is the row's "_id", which is then not written.
+    int updateFound(const VokSqlCondition& condition, bool byId, const QVariantList& texts);
+    // Adds the row with the next local id.
+    int insert(const QVariantList& texts);
 
     QString m_table;
     QStringList m_columns;
@@ -61,6 +67,11 @@ private:
     // Columns of the look-up after the id, when unchanged rows are skipped.
     QString m_lookUpColumns;
     QString m_update;
+    // The update without its condition, and without "_id" for a row found
+    // by it; the position of "_id" in the columns (-1: none).
+    QString m_updateHead;
+    QString m_updateHeadById;
+    int m_idPosition = -1;
     QString m_insert;
     QString m_fixedOnly;
     // Positions in the values of the columns an insert writes (a given
@@ -70,4 +81,6 @@ private:
     QVector<bool> m_keepsText;
     // The look-up statement of each condition text met.
     QHash<QString, QString> m_lookUps;
+    // The update of the row found, of each condition text met.
+    QHash<QString, QString> m_updatesFound;
 };

@@ -45,6 +45,11 @@ bool VokStatementRows::exec(const QVariantList& values)
     return true;
 }
 
+int VokStatementRows::changes() const
+{
+    return m_statement ? sqlite3_changes(sqlite3_db_handle(m_statement)) : 0;
+}
+
 bool VokStatementRows::bind(int index, const QVariant& value)
 {
     int rc = SQLITE_OK;

@@ -31,6 +31,8 @@ public:
     // Steps to the next row; false at the end or on an error.
     bool next();
     bool failed() const { return !m_error.isEmpty(); }
+    // The rows the statement changed, once it has run to its end.
+    int changes() const;
     QString lastError() const { return m_error; }
 
     int columnCount() const;

@@ -14,6 +14,7 @@
 #include "vokdatautils.h"
 #include "vokdbprefs.h"
 #include "voksqlutil.h"
+#include "vokstatementcache.h"
 
 namespace {
 void logFailure(const char* what, const QSqlQuery& query)
@@ -44,11 +45,61 @@ int VokUserPrefs::reviewPattern(const QString& uid, const QSqlDatabase& db)
     return ok ? pattern : pref.review_pattern;
 }
 
+VokUserPrefs::VokUserPrefs()
+{
+    // A write of "atoq" or "qtype" on the owner's connection leaves its data
+    // version as it was: the kept record goes with it.
+    connect(
+        VokDbPrefs::instance(), &VokDbPrefs::written, this,
+        [this](const QString& key) {
+            if (defaults().contains(key))
+                forget();
+        },
+        Qt::DirectConnection);
+    connect(VokDatabase::instance(), &VokDatabase::userFileOpened, this, &VokUserPrefs::forget, Qt::DirectConnection);
+}
+
+void VokUserPrefs::forget()
+{
+    QMutexLocker lock(&m_keptMutex);
+    m_kept = false;
+}
+
 VokUserPref VokUserPrefs::userPrefById(const QString& uid)
+{
+    QSqlDatabase db = VokDatabase::instance()->connection();
+    if (!db.isOpen() || !VokDatabase::instance()->isOwnerThread())
+        return readUserPref(uid, db);
+    // The file's data version changes with every write of another
+    // connection; the owner's own writes of the record come through here.
+    qint64 version = -1;
+    if (QSqlQuery* query = VokStatementCache::query(db, QStringLiteral("PRAGMA data_version"))) {
+        if (query->exec() && query->next())
+            version = query->value(0).toLongLong();
+        query->finish();
+    }
+    {
+        QMutexLocker lock(&m_keptMutex);
+        if (m_kept && version >= 0 && m_keptVersion == version && m_keptUid == uid && m_keptFile == db.databaseName())
+            return m_keptPref;
+        m_kept = false;
+    }
+    const VokUserPref pref = readUserPref(uid, db);
+    if (version >= 0) {
+        QMutexLocker lock(&m_keptMutex);
+        m_kept = true;
+        m_keptUid = uid;
+        m_keptFile = db.databaseName();
+        m_keptVersion = version;
+        m_keptPref = pref;
+    }
+    return pref;
+}
+
+VokUserPref VokUserPrefs::readUserPref(const QString& uid, const QSqlDatabase& db)
 {
     VokUserPref pref;
     pref.extras = defaults();
-    QSqlDatabase db = VokDatabase::instance()->connection();
     if (!db.isOpen())
         return pref;
     QSqlQuery query(db);
@@ -97,6 +148,7 @@ VokUserPref VokUserPrefs::currentUserPref()
 
 bool VokUserPrefs::saveData(const QString& uid, const QString& column, int value)
 {
+    forget();
     QSqlDatabase db = VokDatabase::instance()->connection();
     if (!db.isOpen())
         return false;
@@ -239,6 +291,7 @@ int VokUserPrefs::saveFromServer(QVariantMap& prefs, const QString& uid, const Q
         prefs.insert(QStringLiteral("skin_id"), QStringLiteral("-1"));
     prefs.insert(QStringLiteral("uid"), uid);
     const int result = VokSqlUtil::updateRow(QStringLiteral("userprefs"), prefs, VokSqlCondition("uid = ?", {uid}));
+    forget();
     QMap<QString, QString> values;
     VokDbPrefs* dbPrefs = VokDbPrefs::instance();
     for (const QString& key : defaults().keys()) {

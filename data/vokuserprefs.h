@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QMap>
+#include <QMutex>
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
@@ -23,7 +24,10 @@ public:
     static QMap<QString, QString> defaults();
 
     // The user's record; defaults when there is no row. A stored database
-    // preference "qtype" replaces def_qtype.
+    // preference "qtype" replaces def_qtype. The pages ask for it on every
+    // card and answer: on the thread that owns the user connection the
+    // record is read once and kept while the file is unchanged (its data
+    // version) and not written here.
     VokUserPref userPrefById(const QString& uid);
     VokUserPref userPref(const QString& uid) { return userPrefById(uid); }
     VokUserPref currentUserPref();
@@ -57,7 +61,20 @@ public:
     // into the table, once per user.
     void migrateStudyOrder(const QString& uid);
 
+    // Drops the kept record: the next read asks the file again.
+    void forget();
+
 private:
-    VokUserPrefs() = default;
+    VokUserPrefs();
     bool insertDefaults(const QString& uid, const QString& column, int value);
+    VokUserPref readUserPref(const QString& uid, const QSqlDatabase& db);
+
+    // The record kept for the owner thread's connection, with what it was
+    // read under.
+    QMutex m_keptMutex;
+    bool m_kept = false;
+    QString m_keptUid;
+    QString m_keptFile;
+    qint64 m_keptVersion = -1;
+    VokUserPref m_keptPref;
 };

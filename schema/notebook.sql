@@ -27,6 +27,8 @@ CREATE INDEX krecords__id ON krecords (_id);
 CREATE INDEX krecords_ref_id ON krecords (ref_id);
 -- "is this item already a note" look-ups go by the linked krecord.
 CREATE INDEX krecords_link_id ON krecords (link_id);
+-- The notebook's lists, newest note first, read a page at a time.
+CREATE INDEX krecords_ts ON krecords (ts, id);
 
 -- Book columns that only a pack's own books table holds; the notebook keeps
 -- an empty one so that asking for them finds no row instead of failing.

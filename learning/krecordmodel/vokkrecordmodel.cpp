@@ -135,15 +135,7 @@ void sortRows(QVector<VokKrecord>& rows, int from, const QVector<int>& ids, int 
 // Rows without notes1 show the kbase dictionary's text.
 void fillDisplayTextsOf(QVector<VokKrecord>& rows, int from)
 {
-    VokKrecords* krecords = VokKrecords::instance();
-    for (int i = from; i < rows.size(); ++i) {
-        VokKrecord& row = rows[i];
-        if (!row.notes1.isEmpty())
-            continue;
-        const QString text = krecords->dictionaryNotes(row);
-        if (!text.isEmpty())
-            row.notes1 = text;
-    }
+    VokKrecords::instance()->fillDictionaryNotes(rows, from);
 }
 
 } // namespace

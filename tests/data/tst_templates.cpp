@@ -753,6 +753,18 @@ void TstTemplates::hotQueriesUseIndexes_data()
     QTest::newRow("app row of the distribution")
         << "core" << QString() << "SELECT id, name FROM kalvo WHERE vok_id=?" << QVariantList {7}
         << false << QStringList {"(vok_id=?)"};
+    QTest::newRow("notebook page, newest first, past the cursor")
+        << "mems" << "notebook"
+        << VokKrecords::notebookIdsStatement(QStringLiteral("pack_1"), QStringLiteral(" where krecords.kbiid = ?"),
+                                             QStringLiteral("Mem.level>= 1 AND Mem.level<= 7"), 1, true, true)
+        << QVariantList{1, "u", 5, 3, 10} << true
+        << QStringList{"INDEX krecords_ts (ts>? AND (ts,id)<(?,?))", "mems_krid (krid=? AND uid=?"};
+    QTest::newRow("notebook page, notes without a time")
+        << "mems" << "notebook"
+        << VokKrecords::notebookIdsStatement(QStringLiteral("pack_1"), QStringLiteral(" where krecords.kbiid = ?"),
+                                             QStringLiteral("Mem.krid is null"), -101, false, true)
+        << QVariantList{1, "u", 3, 10} << true
+        << QStringList{"INDEX krecords_ts (ts=? AND id<?)", "mems_krid (krid=? AND uid=?)"};
     QTest::newRow("note of a linked item")
         << "notebook" << QString() << "SELECT id, del FROM krecords where link_id = ? limit 1"
         << QVariantList {"l"} << false << QStringList {"(link_id=?)"};

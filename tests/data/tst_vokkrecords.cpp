@@ -1,3 +1,4 @@
+#include <QFile>
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QSqlQuery>
@@ -304,6 +305,66 @@ private slots:
         for (const VokKrecord& record : page)
             times << record.ts;
         QCOMPARE(times, (QSet<uint>{9, 3, 5}));
+    }
+
+    // A notebook made before its lists were read in pages gets their
+    // index when it is opened.
+    void anOlderNotebookGetsTheTimeIndexOnOpen()
+    {
+        DataFixture fixture;
+        const QString notebook = DataFixture::newId();
+        fixture.addUser(DataFixture::defaultUid(), notebook);
+        const QString file = notebookFile(fixture, notebook);
+        QVERIFY(QFile::copy(VokDatabase::instance()->templateFile("notebook"), file));
+        QFile(file).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        QVERIFY(fixture.exec(file, "drop index krecords_ts"));
+        QSqlDatabase db;
+        bool existed = false;
+        QVERIFY(VokDatabase::instance()->openNotebookDatabase(db, notebook, existed));
+        QVERIFY(existed);
+        QCOMPARE(fixture.scalar(file, "select sql from sqlite_master where name = 'krecords_ts'").toString(),
+                 QString("CREATE INDEX krecords_ts ON krecords (ts, id)"));
+    }
+
+    // One note the notebook cannot take (refused by the file, or a line
+    // that does not fit the header) sends every note of the reply back:
+    // the note already there keeps its text and the new one is not added.
+    void aNoteThatFailsRollsTheWholeUpdateBack_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("refuse");
+        QTest::newRow("refused by the file") << "5c0000000000000000000e01,1,refused,9" << true;
+        QTest::newRow("malformed") << "5c0000000000000000000e01,1,too,many,fields" << false;
+    }
+    void aNoteThatFailsRollsTheWholeUpdateBack()
+    {
+        QFETCH(QString, line);
+        QFETCH(bool, refuse);
+        DataFixture fixture;
+        const QString notebook = DataFixture::newId();
+        fixture.addUser(DataFixture::defaultUid(), notebook);
+        QSqlDatabase db;
+        bool existed = true;
+        QVERIFY(VokDatabase::instance()->openNotebookDatabase(db, notebook, existed));
+        const QString file = notebookFile(fixture, notebook);
+        QVERIFY(fixture.exec(file, "insert into krecords (id, _id, kbiid, sync, ts, question) "
+                                   "values (1, '5c0000000000000000000e01', 1, 1, 5, 'mine')"));
+        if (refuse)
+            QVERIFY(fixture.exec(file, "create trigger refuse before update on krecords when new.question = "
+                                       "'refused' begin select raise(abort, 'refused'); end"));
+
+        const bool written = VokKrecords::instance()->update(
+            "_id,kbiid,question,ts\n5c0000000000000000000e02,1,new,9\n" + line + "\n", false);
+        QCOMPARE(fixture.scalar(file, "select group_concat(question) from krecords").toString(), QString("mine"));
+        QVERIFY(!written);
+
+        // The same reply without the failing note is written whole.
+        QVERIFY(VokKrecords::instance()->update("_id,kbiid,question,ts\n5c0000000000000000000e02,1,new,9\n", false));
+        QCOMPARE(fixture
+                     .scalar(file, "select group_concat(question, ' ') from (select question from krecords "
+                                   "order by id)")
+                     .toString(),
+                 QString("mine new"));
     }
 };
 

@@ -237,15 +237,31 @@ private slots:
         DataFixture fixture;
         const QString dictionary = "5c00000000000000000d1c01";
         QList<FixtureItem> items;
-        items << FixtureItem("word", "meaning");
+        items << FixtureItem("word", "meaning") << FixtureItem("other", "meaning");
         fixture.makePack(7, dictionary, items);
-        const QString ref = fixture.scalar(fixture.packsDir() + "/pack_7.rdb", "select _id from krecords").toString();
-        fixture.exec(fixture.packsDir() + "/pack_7.rdb", "update krecords set notes1 = '/wɜːd/'");
+        const QString pack = fixture.packsDir() + "/pack_7.rdb";
+        const QString ref = fixture.scalar(pack, "select _id from krecords where question = 'word'").toString();
+        const QString other = fixture.scalar(pack, "select _id from krecords where question = 'other'").toString();
+        fixture.exec(pack, "update krecords set notes1 = '/wɜːd/' where _id = ?", {ref});
+        fixture.exec(pack, "update krecords set notes1 = '/ˈʌðə/' where _id = ?", {other});
         fixture.addBook(dictionary, "dictionary", 7);
         fixture.exec(fixture.coreFile(), "update kbases set dict_bkid = ? where iid = 1", {dictionary});
         VokKrecord record = withText(1, 0, "word");
         record.ref_id = ref;
         QCOMPARE(VokKrecords::instance()->dictionaryNotes(record), QString("/wɜːd/"));
+
+        // A page of rows is filled at once: each row without a text of its
+        // own gets its item's, the others keep theirs.
+        QVector<VokKrecord> rows(5, record);
+        rows[1].ref_id = other;
+        rows[2].notes1 = "own";
+        rows[3].ref_id = "5c00000000000000000d1cff";
+        VokKrecords::instance()->fillDictionaryNotes(rows, 1);
+        QStringList texts;
+        for (const VokKrecord& row : rows)
+            texts << row.notes1;
+        QCOMPARE(texts, (QStringList{"", "/ˈʌðə/", "own", "", "/wɜːd/"}));
+
         record.notes1 = "own";
         QVERIFY(VokKrecords::instance()->dictionaryNotes(record).isEmpty());
     }

@@ -201,6 +201,59 @@ private slots:
         QVERIFY(ids.isEmpty());
     }
 
+    // The notebook's list comes newest note first (notes of one time by
+    // their id, notes without a time last) in pages of any size, each page
+    // taking up where the last one stopped.
+    void notebookPagesNewestFirst_data()
+    {
+        QTest::addColumn<int>("selector");
+        QTest::addColumn<QVector<int>>("expected");
+        QTest::newRow("every note") << -104 << QVector<int>{3, 2, 1, 5, 6, 4};
+        QTest::newRow("never learned") << -101 << QVector<int>{3, 1, 5, 6};
+        QTest::newRow("learned") << -103 << QVector<int>{2, 4};
+    }
+    void notebookPagesNewestFirst()
+    {
+        QFETCH(int, selector);
+        QFETCH(QVector<int>, expected);
+        DataFixture fixture;
+        const QString notebook = fixture.addNotebookUser();
+        QSqlDatabase db;
+        bool existed = true;
+        QVERIFY(VokDatabase::instance()->openNotebookDatabase(db, notebook, existed));
+        const QString file = fixture.dataDir() + "/pack_" + notebook + ".rdb";
+        const QVariantList times{5, 9, 9, QVariant(), 3, QVariant()};
+        for (int i = 0; i < times.size(); ++i)
+            QVERIFY(fixture.exec(file,
+                                 "insert into krecords (id, _id, ref_id, kbiid, bkid, ts, question) "
+                                 "values (?, ?, ?, 1, ?, ?, 'q')",
+                                 {i + 1, QString("5c00000000000000000000e%1").arg(i + 1), QString("n%1").arg(i + 1),
+                                  notebook, times.at(i)}));
+        for (const QString& krid : {"n2", "n4"}) {
+            FixtureMem mem;
+            mem.uid = Uid;
+            mem.krid = krid;
+            mem.level = 3;
+            mem.bkid = notebook;
+            fixture.addMemRow(mem);
+        }
+        VokKrecords* krecords = VokKrecords::instance();
+        for (int limit : {1, 2, 4, 10}) {
+            VokListCursor cursor;
+            QVector<int> ids;
+            int pages = 0;
+            while (!cursor.done && pages++ < 20)
+                QVERIFY(krecords->rankIdsPage(notebook, 1, selector, cursor, limit, ids) >= 0);
+            QCOMPARE(ids, expected);
+        }
+        // The whole listing holds the same notes.
+        QVector<int> whole;
+        krecords->reviewCount(notebook, 1, whole, 0, selector, false, false);
+        std::sort(whole.begin(), whole.end());
+        std::sort(expected.begin(), expected.end());
+        QCOMPARE(whole, expected);
+    }
+
     void pagesOfIdsWithTheirMems()
     {
         DataFixture fixture;

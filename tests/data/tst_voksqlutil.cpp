@@ -80,6 +80,14 @@ private slots:
         QCOMPARE(query.value(0).toInt(), 1);
         QCOMPARE(query.value(1).toString(), QString("it's"));
         QCOMPARE(query.value(2).toInt(), before);
+
+        // A row stored without a local id is found and written all the same.
+        QVERIFY(QSqlQuery(user()).exec("insert into users (_id, username) values ('5d0000000000000000000003', 'c')"));
+        QCOMPARE(VokSqlUtil::updateRow("users", {{"_id", "5d0000000000000000000003"}, {"username", "c2"}},
+                                       VokSqlCondition()),
+                 0);
+        QCOMPARE(value("select group_concat(username) from users where _id = '5d0000000000000000000003'").toString(),
+                 QString("c2"));
     }
 
     void updateRowWithABoundCondition()

@@ -1,6 +1,9 @@
+#include <sqlite3.h>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -274,6 +277,44 @@ private slots:
         QCOMPARE(some.easyread, 19);
         VokDbPrefs::instance()->setValue("qtype", "5", 0);
         QCOMPARE(prefs->userPrefById(Other).def_qtype, 5);
+    }
+
+    // The learn page asks for the preferences on every card and answer: on
+    // the connection's own thread they are read from the file once and then
+    // only while something changed them, here or on another connection.
+    void preferencesAreReadOnceWhileUnchanged()
+    {
+        DataFixture fixture;
+        VokUserPrefs* prefs = VokUserPrefs::instance();
+        prefs->setPause(true, 1500, Other);
+        QCOMPARE(prefs->userPrefById(Other).pause_yes, 1500);
+
+        const QVariant handle = VokDatabase::instance()->connection().driver()->handle();
+        QVERIFY(handle.isValid());
+        sqlite3* raw = *static_cast<sqlite3* const*>(handle.data());
+        QStringList reads;
+        sqlite3_trace_v2(
+            raw, SQLITE_TRACE_STMT,
+            [](unsigned, void* context, void* statement, void*) {
+                const QString sql = QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(statement)));
+                if (sql.contains("prefs"))
+                    *static_cast<QStringList*>(context) << sql;
+                return 0;
+            },
+            &reads);
+        for (int i = 0; i < 20; ++i)
+            QCOMPARE(prefs->userPrefById(Other).pause_yes, 1500);
+        const QStringList readsWhileUnchanged = reads;
+        sqlite3_trace_v2(raw, 0, nullptr, nullptr);
+        QCOMPARE(readsWhileUnchanged, QStringList());
+
+        prefs->setPause(true, 2500, Other);
+        QCOMPARE(prefs->userPrefById(Other).pause_yes, 2500);
+        QVERIFY(fixture.exec(fixture.userFile(), "update userprefs set pause_yes = 3500 where uid = ?", {Other}));
+        QCOMPARE(prefs->userPrefById(Other).pause_yes, 3500);
+        QVERIFY(VokDbPrefs::instance()->setValue("qtype", "4", 0));
+        QCOMPARE(prefs->userPrefById(Other).def_qtype, 4);
+        QCOMPARE(prefs->userPrefById(DataFixture::defaultUid()).pause_yes, 1000);
     }
 
     void saveDataInsertsDefaultsThenUpdatesOneColumn()
