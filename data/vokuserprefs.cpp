@@ -71,11 +71,14 @@ VokUserPref VokUserPrefs::userPrefById(const QString& uid)
     if (!db.isOpen() || !VokDatabase::instance()->isOwnerThread())
         return readUserPref(uid, db);
     // The file's data version changes with every write of another
-    // connection; the owner's own writes of the record come through here.
+    // connection, the connection's count of changes with every write of its
+    // own, whichever code made it.
     qint64 version = -1;
-    if (QSqlQuery* query = VokStatementCache::query(db, QStringLiteral("PRAGMA data_version"))) {
+    const QString versionSql =
+        QStringLiteral("SELECT (SELECT data_version FROM pragma_data_version()), total_changes()");
+    if (QSqlQuery* query = VokStatementCache::query(db, versionSql)) {
         if (query->exec() && query->next())
-            version = query->value(0).toLongLong();
+            version = (query->value(0).toLongLong() << 40) ^ query->value(1).toLongLong();
         query->finish();
     }
     {

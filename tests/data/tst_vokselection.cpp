@@ -229,7 +229,7 @@ private slots:
                                  "values (?, ?, ?, 1, ?, ?, 'q')",
                                  {i + 1, QString("5c00000000000000000000e%1").arg(i + 1), QString("n%1").arg(i + 1),
                                   notebook, times.at(i)}));
-        for (const QString& krid : {"n2", "n4"}) {
+        for (const char* krid : {"n2", "n4"}) {
             FixtureMem mem;
             mem.uid = Uid;
             mem.krid = krid;

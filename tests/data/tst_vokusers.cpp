@@ -312,6 +312,11 @@ private slots:
         QCOMPARE(prefs->userPrefById(Other).pause_yes, 2500);
         QVERIFY(fixture.exec(fixture.userFile(), "update userprefs set pause_yes = 3500 where uid = ?", {Other}));
         QCOMPARE(prefs->userPrefById(Other).pause_yes, 3500);
+        // A write on the program's own connection by code that does not go
+        // through the class (moving a visitor's tables, say).
+        QSqlQuery own(VokDatabase::instance()->connection());
+        QVERIFY(own.exec("update userprefs set pause_yes = 4500 where uid = '" + Other + "'"));
+        QCOMPARE(prefs->userPrefById(Other).pause_yes, 4500);
         QVERIFY(VokDbPrefs::instance()->setValue("qtype", "4", 0));
         QCOMPARE(prefs->userPrefById(Other).def_qtype, 4);
         QCOMPARE(prefs->userPrefById(DataFixture::defaultUid()).pause_yes, 1000);
