@@ -953,6 +953,10 @@ Please sign in or register first.</source>
 先にログインまたは登録してください。</translation>
     </message>
     <message>
+        <source>Changing the password needs an account: please sign in or register first.</source>
+        <translation>パスワードの変更にはアカウントが必要です。先にログインまたは登録してください。</translation>
+    </message>
+    <message>
         <source>Sync finished.</source>
         <translation>同期が完了しました。</translation>
     </message>

@@ -952,6 +952,10 @@ Please sign in or register first.</source>
 请先登录或注册。</translation>
     </message>
     <message>
+        <source>Changing the password needs an account: please sign in or register first.</source>
+        <translation>修改密码需要账号：请先登录或注册。</translation>
+    </message>
+    <message>
         <source>Sync finished.</source>
         <translation>同步完成。</translation>
     </message>

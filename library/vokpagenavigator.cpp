@@ -483,8 +483,15 @@ void VokPageNavigator::onRecoverPassword(const QString& account)
 
 void VokPageNavigator::onChangePassword()
 {
-    if (VokSessionController::isVisitor())
+    // The guest has no password on the server; pressing the entry says why
+    // rather than nothing.
+    if (VokSessionController::isVisitor()) {
+        TovMessageBox* box = TovMessageBox::information(
+            MainWindow::tr("Changing the password needs an account: please sign in or register first."), QString(),
+            true);
+        box->setObjectName(QStringLiteral("passwordNeedsAccountMsgBox"));
         return;
+    }
     ChangePasswordSheet* sheet = changePasswordSheet();
     sheet->showSheet();
     showAccountSheet(sheet);

@@ -11,6 +11,7 @@
 #include <QToolButton>
 
 #include "cardfixture.h"
+#include "changepasswordsheet.h"
 #include "fakeclock.h"
 #include "learnfixture.h"
 #include "learnsheet.h"
@@ -499,6 +500,13 @@ private slots:
         QVERIFY(controller()->queue().isEmpty());
         auto* timer = box->findChild<QTimer*>(QStringLiteral("selfCloseTimer"));
         QVERIFY(timer && timer->isActive());
+
+        // Nor has the guest a password to change: the settings entry says so.
+        m_window->onChangePassword();
+        box = shownBox(QStringLiteral("passwordNeedsAccountMsgBox"));
+        QVERIFY(box);
+        QVERIFY(box->textLabel()->text().contains(QStringLiteral("needs an account")));
+        QVERIFY(!m_window->findChild<ChangePasswordSheet*>());
     }
 
     // Logging out while a sync runs asks first: No keeps the user signed in,
