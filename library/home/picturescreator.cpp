@@ -95,7 +95,8 @@ QImage PicturesCreator::pictureOf(const WallPicture& picture, const QSize& viewS
         }
     }
     // A picture that does not load is kept as a null image: not read again.
-    const QImage full(picture.path);
+    // An item without a picture has no path to read at all.
+    const QImage full = picture.path.isEmpty() ? QImage() : QImage(picture.path);
     QImage kept = full;
     if (!full.isNull() && (full.width() > viewSize.width() && full.height() > viewSize.height()))
         kept = full.scaled(viewSize, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
