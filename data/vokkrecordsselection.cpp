@@ -94,30 +94,58 @@ constexpr int ShortBook = 4 * DrawWindow;
 // Draws asked in one statement at most.
 constexpr int DrawBatch = 32;
 
-// Runs a statement of randomIds() and hands each row to onRow; false when
-// it cannot run.
-bool readRows(QSqlDatabase& db, const QString& sql, const QVariantList& values,
+// Runs a statement and hands each row to onRow; false when it cannot run
+// or stops part way (logged with what, the caller's name).
+bool readRows(QSqlDatabase& db, const char* what, const QString& sql, const QVariantList& values,
               const std::function<void(const VokStatementRows&)>& onRow)
 {
     QSqlQuery* query = VokStatementCache::query(db, sql);
     if (!query) {
-        qWarning() << "VokKrecords::randomIds:" << sql << "," << db.lastError();
+        qWarning() << what << sql << "," << db.lastError();
         return false;
     }
     VokStatementRows rows(*query);
     if (!rows.exec(values)) {
-        qWarning() << "VokKrecords::randomIds:" << sql << "," << rows.lastError();
+        qWarning() << what << sql << "," << rows.lastError();
         return false;
     }
     while (rows.next())
         onRow(rows);
-    return !rows.failed();
+    if (rows.failed()) {
+        qWarning() << what << sql << "," << rows.lastError();
+        return false;
+    }
+    return true;
+}
+
+// A page of ids (the first column) appended to ids, the cursor moved past
+// each: its key is the second column, or -1 for a page read without one.
+// The ids read, or -1 when the statement failed: a statement that cannot
+// run (a lock held too long, a pack changed under it) is not an empty list,
+// and the caller lists the rest whole instead, so the cursor ends.
+int readIdPage(QSqlDatabase& db, const QString& sql, const QVariantList& values, bool keyed, VokListCursor& cursor,
+               QVector<int>& ids)
+{
+    int added = 0;
+    const bool read = readRows(db, "VokKrecords::rankIdsPage:", sql, values, [&](const VokStatementRows& row) {
+        const int id = int(row.integer(0));
+        ids << id;
+        cursor.key = keyed ? row.integer(1) : -1;
+        cursor.row = id;
+        cursor.started = true;
+        ++added;
+    });
+    if (!read) {
+        cursor.done = true;
+        return -1;
+    }
+    return added;
 }
 
 // Every column of every row as a number, appended.
 bool readIntegers(QSqlDatabase& db, const QString& sql, const QVariantList& values, QVector<qint64>& out)
 {
-    return readRows(db, sql, values, [&out](const VokStatementRows& row) {
+    return readRows(db, "VokKrecords::randomIds:", sql, values, [&out](const VokStatementRows& row) {
         for (int column = 0; column < row.columnCount(); ++column)
             out << row.integer(column);
     });
@@ -407,7 +435,7 @@ bool VokKrecordsSelection::drawWindows(VokAttachedBookPack& pack, const QString&
                        "as Mem on(k.ref_id = Mem.krid and Mem.uid = ?)%5) FROM draw")
             .arg(draws.join(','), pack.alias(), where.text(), column,
                  level.isEmpty() ? QString() : QStringLiteral(" WHERE ") + level);
-    return readRows(pack.connection(), sql, starts + where.values() + QVariantList{DrawWindow, m_uid},
+    return readRows(pack.connection(), "VokKrecords::randomIds:", sql, starts + where.values() + QVariantList{DrawWindow, m_uid},
                     [&windows](const VokStatementRows& row) {
                         QVector<int> window;
                         const QLatin1String text = row.utf8(0);
@@ -526,34 +554,9 @@ int VokKrecordsSelection::rankIdsPage(const QString& bkid, int kbiid, int select
             values << cursor.key;
     }
     values << limit;
-    QSqlDatabase& db = pack.connection();
-    QSqlQuery* query = VokStatementCache::query(db, sql);
-    // A statement that cannot run (a lock held too long, a pack changed under
-    // it) is not an empty list: -1 sends the caller to the whole listing.
-    if (!query) {
-        qWarning() << "VokKrecords::rankIdsPage:" << sql << "," << db.lastError();
+    const int added = readIdPage(pack.connection(), sql, values, true, cursor, ids);
+    if (added < 0)
         return -1;
-    }
-    VokStatementRows rows(*query);
-    if (!rows.exec(values)) {
-        qWarning() << "VokKrecords::rankIdsPage:" << sql << "," << rows.lastError();
-        return -1;
-    }
-    int added = 0;
-    while (rows.next()) {
-        const int id = int(rows.integer(0));
-        ids << id;
-        cursor.key = rows.integer(1);
-        cursor.row = id;
-        cursor.started = true;
-        ++added;
-    }
-    if (rows.failed()) {
-        qWarning() << "VokKrecords::rankIdsPage:" << sql << "," << rows.lastError();
-        // The caller lists the book whole in place of the pages read so far.
-        cursor.done = true;
-        return -1;
-    }
     cursor.done = added < limit;
     return added;
 }
@@ -592,7 +595,6 @@ int VokKrecordsSelection::notebookIdsPage(const QString& bkid, int kbiid, int se
     const VokSqlCondition where = pack.bookCondition(true);
     const QString level = VokMem::levelCondition(kbiid, selector);
     const bool everyItem = selector == VokMem::EveryItem;
-    QSqlDatabase& db = pack.connection();
     // The cursor holds the last note's time, or -1 once the notes without
     // one are being read (a time is never negative).
     int added = 0;
@@ -609,29 +611,10 @@ int VokKrecordsSelection::notebookIdsPage(const QString& bkid, int kbiid, int se
         if (past)
             values << cursor.row;
         values << limit - added;
-        QSqlQuery* query = VokStatementCache::query(db, sql);
-        if (!query) {
-            qWarning() << "VokKrecords::rankIdsPage:" << sql << "," << db.lastError();
+        const int read = readIdPage(pack.connection(), sql, values, timed, cursor, ids);
+        if (read < 0)
             return -1;
-        }
-        VokStatementRows rows(*query);
-        if (!rows.exec(values)) {
-            qWarning() << "VokKrecords::rankIdsPage:" << sql << "," << rows.lastError();
-            return -1;
-        }
-        while (rows.next()) {
-            const int id = int(rows.integer(0));
-            ids << id;
-            cursor.key = timed ? rows.integer(1) : -1;
-            cursor.row = id;
-            cursor.started = true;
-            ++added;
-        }
-        if (rows.failed()) {
-            qWarning() << "VokKrecords::rankIdsPage:" << sql << "," << rows.lastError();
-            cursor.done = true;
-            return -1;
-        }
+        added += read;
     }
     cursor.done = added < limit;
     return added;
