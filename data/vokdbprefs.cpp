@@ -82,7 +82,6 @@ bool VokDbPrefs::setValue(const QString& key, const QString& value, int sync)
         logFailure("VokDbPrefs::setValue", write);
         return false;
     }
-    emit written(key);
     if (changed && m_watched.contains(key))
         emit valueChanged(key, value);
     return true;

@@ -32,8 +32,6 @@ public:
 signals:
     // For the watched keys ("avatar") when a write changed the value.
     void valueChanged(const QString& key, const QString& value);
-    // After every write of a key, on the writing thread.
-    void written(const QString& key);
 
 private:
     VokDbPrefs();

@@ -47,15 +47,7 @@ int VokUserPrefs::reviewPattern(const QString& uid, const QSqlDatabase& db)
 
 VokUserPrefs::VokUserPrefs()
 {
-    // A write of "atoq" or "qtype" on the owner's connection leaves its data
-    // version as it was: the kept record goes with it.
-    connect(
-        VokDbPrefs::instance(), &VokDbPrefs::written, this,
-        [this](const QString& key) {
-            if (defaults().contains(key))
-                forget();
-        },
-        Qt::DirectConnection);
+    // Another file under the same connection name starts its own counts.
     connect(VokDatabase::instance(), &VokDatabase::userFileOpened, this, &VokUserPrefs::forget, Qt::DirectConnection);
 }
 
@@ -151,7 +143,6 @@ VokUserPref VokUserPrefs::currentUserPref()
 
 bool VokUserPrefs::saveData(const QString& uid, const QString& column, int value)
 {
-    forget();
     QSqlDatabase db = VokDatabase::instance()->connection();
     if (!db.isOpen())
         return false;
@@ -294,7 +285,6 @@ int VokUserPrefs::saveFromServer(QVariantMap& prefs, const QString& uid, const Q
         prefs.insert(QStringLiteral("skin_id"), QStringLiteral("-1"));
     prefs.insert(QStringLiteral("uid"), uid);
     const int result = VokSqlUtil::updateRow(QStringLiteral("userprefs"), prefs, VokSqlCondition("uid = ?", {uid}));
-    forget();
     QMap<QString, QString> values;
     VokDbPrefs* dbPrefs = VokDbPrefs::instance();
     for (const QString& key : defaults().keys()) {

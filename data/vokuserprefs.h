@@ -26,8 +26,8 @@ public:
     // The user's record; defaults when there is no row. A stored database
     // preference "qtype" replaces def_qtype. The pages ask for it on every
     // card and answer: on the thread that owns the user connection the
-    // record is read once and kept while the file is unchanged (its data
-    // version) and not written here.
+    // record is read once and kept while no connection has written the file
+    // (its data version and the connection's own count of changes).
     VokUserPref userPrefById(const QString& uid);
     VokUserPref userPref(const QString& uid) { return userPrefById(uid); }
     VokUserPref currentUserPref();
