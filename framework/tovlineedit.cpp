@@ -19,6 +19,11 @@ TovLineEdit::TovLineEdit(QWidget* parent)
     m_clearButton->setObjectName(QStringLiteral("lineEditClearBtn"));
     m_clearButton->setFocusPolicy(Qt::NoFocus);
     m_clearButton->setCursor(Qt::PointingHandCursor);
+    // The button keeps its place while hidden, so that a form sized to its
+    // fields does not widen, and move, under the user's first key press.
+    QSizePolicy policy = m_clearButton->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    m_clearButton->setSizePolicy(policy);
     m_clearButton->hide();
     connect(m_lineEdit, &QLineEdit::textChanged, this, &TovLineEdit::onEditChanged);
     connect(m_clearButton, &QToolButton::clicked, this, &TovLineEdit::onClear);

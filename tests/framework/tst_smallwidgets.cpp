@@ -115,9 +115,12 @@ void TestSmallWidgets::clearButtonFollowsTheText()
     edit.show();
     QVERIFY(QTest::qWaitForWindowExposed(&edit));
     QVERIFY(edit.clearButton()->isHidden());
+    const QSize emptyHint = edit.sizeHint();
     edit.lineEdit()->setFocus();
     QTest::keyClicks(edit.lineEdit(), QStringLiteral("ab"));
     QVERIFY(!edit.clearButton()->isHidden());
+    // A form centred on its fields' hints must not move when the button shows.
+    QCOMPARE(edit.sizeHint(), emptyHint);
     QTest::keyClick(edit.lineEdit(), Qt::Key_Backspace);
     QVERIFY(!edit.clearButton()->isHidden());
     QTest::keyClick(edit.lineEdit(), Qt::Key_Backspace);
