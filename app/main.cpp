@@ -1,10 +1,12 @@
 #include "qtsingleapplication.h"
+#include "vokdatabase.h"
 #include "vokdebuglog.h"
 #include "voklog.h"
 #include "vokstartup.h"
 
 int main(int argc, char** argv)
 {
+    VokDatabase::configureSqlite();
     // Both lines and errors go to the in-program log.
     VokLog::instance()->setLevel(2);
     VokStartup::setApplicationAttributes();

@@ -58,6 +58,8 @@ QString packColumns()
 
 int main(int argc, char** argv)
 {
+    // As the program does, before SQLite is first used.
+    VokDatabase::configureSqlite();
     const int ItemCount = itemCountArgument(argc, argv, 100000);
     const int MemCount = ItemCount / 2;
     QTemporaryDir home(QDir::tempPath() + "/vokbench-XXXXXX");

@@ -338,6 +338,8 @@ double median(QVector<double> values)
 
 int main(int argc, char** argv)
 {
+    // As the program does, before SQLite is first used.
+    VokDatabase::configureSqlite();
     const int ItemCount = itemCountArgument(argc, argv, 100000);
     const int MemCount = ItemCount / 2;
     // Before any connection is opened: every one reports to the probe.

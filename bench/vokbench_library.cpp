@@ -122,6 +122,8 @@ void printPlan(SqliteFloor& db, const QString& title, const QString& sql, const 
 
 int main(int argc, char** argv)
 {
+    // As the program does, before SQLite is first used.
+    VokDatabase::configureSqlite();
     const int ItemCount = itemCountArgument(argc, argv, 100000);
     const int MemCount = ItemCount / 2;
     StallProbe::install(16.0);

@@ -139,6 +139,8 @@ bool signIn()
 
 int main(int argc, char** argv)
 {
+    // As the program does, before SQLite is first used.
+    VokDatabase::configureSqlite();
     QTemporaryDir home(QDir::tempPath() + "/vokbench-XXXXXX");
     DataGenerator::useHome(home.path());
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -54,6 +54,15 @@ VokDatabase::VokDatabase()
     upgradeDataVersion();
 }
 
+bool VokDatabase::configureSqlite()
+{
+    // By default SQLite counts every allocation under one process-wide lock.
+    // The learn loader, the answer writer and the sync thread allocate beside
+    // the GUI thread, which then waits on that lock whenever a holder is
+    // descheduled. Nothing here reads the counts.
+    return sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+}
+
 VokDatabase::~VokDatabase()
 {
     close();

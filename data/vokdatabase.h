@@ -111,6 +111,10 @@ public:
     QStringList columns(const QString& table, const QSqlDatabase& db);
     static bool isPlainIdentifier(const QString& name);
 
+    // Sets SQLite up for this process; call it first thing in main(), before
+    // anything opens a database. False when SQLite was already in use.
+    static bool configureSqlite();
+
     bool copyUserData(const QString& fromUid, const QString& fromNotebookId, const QString& toUid);
     QStringList userDatabaseFiles(int kind);
     bool createKrecordsIndex();
