@@ -81,24 +81,24 @@ void addContentRoutes(StandinServer& server)
     for (const char* folder : {"static", "voice", "image"}) {
         const std::vector<fs::path> bases{root / folder, root};
         const bool voices = std::string(folder) == "voice";
-        server.http().Get(std::string("/") + folder + "/(.*)", [&server, bases, voices, recordings](
-                                                                   const httplib::Request& request,
-                                                                   httplib::Response& response) {
-            if (!serveFrom(server, bases, request, response)
-                && !(voices && serveRecording(server, *recordings, request.matches[1], request, response)))
-                notFound(response);
-        });
+        server.http().Get(
+            std::string("/") + folder + "/(.*)",
+            [&server, bases, voices, recordings](const httplib::Request& request, httplib::Response& response) {
+                if (!serveFrom(server, bases, request, response)
+                    && !(voices && serveRecording(server, *recordings, request.matches[1], request, response)))
+                    notFound(response);
+            });
     }
     // Without load balancing the program asks the sync server itself for
     // voice files and pictures by their plain "/books/..." paths; packs and
     // book-app pictures live under the same prefix.
     const std::vector<fs::path> books{root / "voice" / "books", root / "image" / "books", root / "books"};
-    server.http().Get("/books/(.*)", [&server, books, recordings](const httplib::Request& request,
-                                                                   httplib::Response& response) {
-        if (!serveFrom(server, books, request, response)
-            && !serveRecording(server, *recordings, "books/" + std::string(request.matches[1]), request, response))
-            notFound(response);
-    });
+    server.http().Get(
+        "/books/(.*)", [&server, books, recordings](const httplib::Request& request, httplib::Response& response) {
+            if (!serveFrom(server, books, request, response)
+                && !serveRecording(server, *recordings, "books/" + std::string(request.matches[1]), request, response))
+                notFound(response);
+        });
     const std::vector<fs::path> downloads{root / "download"};
     server.http().Get("/download/(.*)",
                       [&server, downloads](const httplib::Request& request, httplib::Response& response) {
