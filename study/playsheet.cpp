@@ -101,7 +101,6 @@ PlaySheet::PlaySheet(QWidget* parent)
         m_volume->setPlayer(player);
         connect(player, &VokSoundPlayer::mutedChanged, this, &PlaySheet::onMuteChanged);
     }
-    connect(Downloader::instance(), &Downloader::downLoadError, this, &PlaySheet::onVoiceMissing);
     connect(m_container, &WebViewContainer::signalScheme, this, &PlaySheet::onSchemeChanged);
     // The rest of a long list comes while the first items play.
     connect(m_controller, &VokPlayController::idsChanged, this, [this] {
@@ -445,7 +444,6 @@ void PlaySheet::showItem(const VokKrecord& item)
                  || VokKrecords::instance()->cardType(item) == PlayCardTemplate::MediaType;
     m_speechState = SpeechPending;
     m_animationDone = false;
-    m_askedSpeech = false;
     updateButtons();
 }
 
@@ -575,22 +573,6 @@ void PlaySheet::onVoiceArrived(const QString& krecordId)
         m_soundWaitTimer->stop();
         playItem();
     }
-}
-
-void PlaySheet::onVoiceMissing(const QString& krecordId)
-{
-    // The server has no sound file for the item: the speech service speaks
-    // it instead, once, and the wait starts again for its answer. Without a
-    // service the answer comes at once and what is there is spoken.
-    if (!m_active || m_voiceState != VoiceWaitSound || krecordId != m_krecord._id || m_askedSpeech)
-        return;
-    m_askedSpeech = true;
-    if (!m_downloaderConnected) {
-        connect(Downloader::instance(), &Downloader::downLoadFininshed, this, &PlaySheet::onVoiceArrived);
-        m_downloaderConnected = true;
-    }
-    m_soundWaitTimer->start();
-    Downloader::instance()->downLoadAudioFileForKrecord(m_krecord, true);
 }
 
 void PlaySheet::onDataArrived()

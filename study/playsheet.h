@@ -129,7 +129,6 @@ public slots:
     void playItem();
     void onDataArrived();
     void onVoiceArrived(const QString& krecordId);
-    void onVoiceMissing(const QString& krecordId);
     void onOrder();
     void onMuteChanged(bool muted);
     void onAnimationFinished();
@@ -193,8 +192,6 @@ private:
     QString m_html;
     QPoint m_lastMousePoint;
     bool m_downloaderConnected = false;
-    // Whether the speech service was asked for the current item.
-    bool m_askedSpeech = false;
 
     QFrame* m_webFrame = nullptr;
     QFrame* m_playerFrame = nullptr;

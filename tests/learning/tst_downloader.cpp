@@ -11,6 +11,7 @@
 #include "fakeclock.h"
 #include "fixturedata.h"
 #include "networkaccessmanager.h"
+#include "standinfixture.h"
 #include "standinserver.h"
 #include "vokdatautils.h"
 #include "vokdownloadqueue.h"
@@ -126,16 +127,20 @@ class TestDownloader : public QObject
         });
     }
 
-    void writeServers(bool loadBalance)
+    // The content servers and the sync server at server (this test's own
+    // by default).
+    void writeServers(bool loadBalance, QString server = QString())
     {
+        if (server.isEmpty())
+            server = base();
         const QByteArray servers = QStringLiteral("[loadbalance]\nvoice_servers_1=%1/voice/\nimage_servers_1=%1/slow/\n"
                                                   "kalvo-pelmo-loadbalance=%2\n")
-                                       .arg(base(), loadBalance ? "true" : "false")
+                                       .arg(server, loadBalance ? "true" : "false")
                                        .toUtf8();
         QVERIFY(VokTest::writeFile(m_fixture->programDir() + "/servers.txt", servers));
         AppPref::destroyInstance();
         AppPref::instance()->setServerName(QStringLiteral("kalvo-pelmo"));
-        AppPref::instance()->setServerDomain(base() + "/");
+        AppPref::instance()->setServerDomain(server + "/");
     }
     void waitIdle()
     {
@@ -214,6 +219,46 @@ private slots:
         QCOMPARE(requests(), QStringList{requestPath});
         QCOMPARE(readFile(AppPref::instance()->cachePath() + "/books/voices/10/voice/apfel.mp3"),
                  QByteArray("served sound"));
+    }
+
+    // The demo's stand-in keeps a recording of every word of the demo book
+    // (spoken by its speech program when asked for) at the path the program
+    // asks for; a word outside the book has none.
+    void demoWordsHaveRecordedVoices()
+    {
+        StandinOptions options;
+        // echo stands in for the speech program: what it prints is the sound.
+        options.speechProgram = "echo";
+        VokTest::StandinFixture standin(options);
+        QVERIFY(standin.started());
+        // As the demo asks: of the sync server, without load balancing.
+        writeServers(false, standin.baseUrl().chopped(1));
+        QVector<VokKrecord> words;
+        for (int id = 1;; ++id) {
+            const VokKrecord k = VokKrecords::instance()->krecordById(DataFixture::demoBookId(), id);
+            if (k.isEmpty())
+                break;
+            words << k;
+        }
+        QVERIFY(words.size() > 100);
+        VokKrecord outside = words.first();
+        outside._id = DataFixture::newId();
+        outside.question = QStringLiteral("nonexistentword");
+
+        QSignalSpy finished(downloader(), &Downloader::downLoadFininshed);
+        QSignalSpy errors(downloader(), &Downloader::downLoadError);
+        for (const VokKrecord& k : qAsConst(words))
+            downloader()->downLoadAudioFileForKrecord(k, false);
+        downloader()->downLoadAudioFileForKrecord(outside, false);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count() + errors.count(), words.size() + 1, 30000);
+        QCOMPARE(errors.count(), 1);
+        QCOMPARE(errors.at(0).at(0).toString(), outside._id);
+        VokKrecords* krecords = VokKrecords::instance();
+        for (const VokKrecord& k : qAsConst(words)) {
+            QFile file(AppPref::instance()->cachePath() + krecords->voicePath(krecords->voiceName(k), k));
+            QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(k.question));
+            QCOMPARE(file.readAll(), "-v en --stdout " + k.question.toUtf8() + "\n");
+        }
     }
 
     void sameSoundIsFetchedOnceWithinTenSeconds_data()

@@ -642,6 +642,34 @@ private slots:
         QCOMPARE(mem(2, "failed").toInt(), 1);
     }
 
+    // On a page of ten, a word known at the start of a session leaves the
+    // cloud and comes back at its end for revision, so after five known
+    // answers the cloud still holds all ten words, the known ones last in
+    // the order they were answered, each laid out inside the cloud.
+    void knownWordsComeBackToTheCloudOnASmallPage()
+    {
+        const QString book = QStringLiteral("5b00000000000000000000d3");
+        VokTest::makeLearnBook(*m_fixture, book, 10, 1, 3);
+        StudyOptionSheet* options = StudyOptionSheet::instance();
+        options->setup(book, 1, -100, 0, false);
+        options->button(StudyOptionSheet::LearnNew)->click();
+        QApplication::setActiveWindow(page());
+        QCOMPARE(page()->controller()->total(), 10);
+        for (int n = 1; n <= 5; ++n) {
+            QCOMPARE(question(), QStringLiteral("word%1").arg(n));
+            click(LearnSheet::Known);
+            QVERIFY(movedOnFrom(question()));
+        }
+        VokCloudWidget* cloud = page()->cloud();
+        QVector<int> numbers;
+        for (int i = 0; i < cloud->wordCount(); ++i)
+            numbers << cloud->wordAt(i).number;
+        QCOMPARE(numbers, QVector<int>({6, 7, 8, 9, 10, 1, 2, 3, 4, 5}));
+        // The last one may lie below the panel's view, but within the cloud.
+        const int lastBottom = cloud->wordRects().back().bottom();
+        QTRY_VERIFY(cloud->height() > lastBottom);
+    }
+
     // At the largest font a choice card shows all its options without
     // scrolling on a page of the window's first size: the word cloud below
     // lends the card the height it lacks.

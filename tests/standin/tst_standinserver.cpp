@@ -815,6 +815,42 @@ private slots:
         QVERIFY(!QFile::exists(marker));
     }
 
+    // The demo book's words have recordings, spoken when asked for, where the
+    // voice server and the sync server keep voice files; other paths and
+    // words have none, and without a speech program there is no sound.
+    void recordedVoicesAreSpokenWhereAsked_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("speaking");
+        QTest::addColumn<int>("status");
+        const QString voice = QStringLiteral("books/voices/1/voice/a/abandon.mp3");
+        QTest::newRow("sync server") << "/" + voice << true << 200;
+        QTest::newRow("voice server") << "/voice/" + voice << true << 200;
+        QTest::newRow("voice server, path as the program joins it") << "/voice//" + voice << true << 200;
+        QTest::newRow("static server") << "/static/" + voice << true << 404;
+        QTest::newRow("a word outside the book") << "/books/voices/1/voice/z/zzzword.mp3" << true << 404;
+        QTest::newRow("another kbase") << "/books/voices/2/voice/a/abandon.mp3" << true << 404;
+        QTest::newRow("no speech program") << "/" + voice << false << 503;
+    }
+    void recordedVoicesAreSpokenWhereAsked()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, speaking);
+        QFETCH(int, status);
+        StandinOptions options;
+        options.root = m_server->root();
+        // echo stands in for the speech program: what it prints is the sound.
+        options.speechProgram = speaking ? "echo" : m_server->options().speechProgram;
+        StandinServer server(options);
+        QVERIFY(server.start(0));
+        httplib::Client client("127.0.0.1", server.port());
+        const httplib::Result result = client.Get(path.toStdString().c_str());
+        QVERIFY(result);
+        QCOMPARE(result->status, status);
+        if (status == 200)
+            QCOMPARE(result->body, std::string("-v en --stdout abandon\n"));
+    }
+
     void speechSpeaksWhenTheProgramIsInstalled()
     {
         if (QStandardPaths::findExecutable("espeak-ng").isEmpty())

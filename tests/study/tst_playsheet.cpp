@@ -15,7 +15,6 @@
 #include <QToolButton>
 #include <QWebEngineView>
 
-#include "cannedreplyserver.h"
 #include "cardfixture.h"
 #include "downloader.h"
 #include "fakeclock.h"
@@ -24,6 +23,7 @@
 #include "playsheet.h"
 #include "mediafixture.h"
 #include "speaker.h"
+#include "standinfixture.h"
 #include "vokpainting.h"
 #include "vokutils.h"
 #include "vokplaycontroller.h"
@@ -95,6 +95,14 @@ class TestPlaySheet : public QObject
             QVERIFY(VokTest::giveLocalSound(VokTest::cardKrecord(bookId, id)));
     }
     QString shown() { return page()->currentKrecord().question; }
+    // The krecord ids of the downloader's reports a spy caught.
+    static QStringList reportedIds(const QSignalSpy& spy)
+    {
+        QStringList ids;
+        for (const QVariantList& report : spy)
+            ids << report.first().toString();
+        return ids;
+    }
 
 private slots:
     void initTestCase()
@@ -207,35 +215,65 @@ private slots:
         QCOMPARE(shown(), QStringLiteral("word2"));
     }
 
-    // An item whose sound file the server lacks is spoken by the speech
-    // service before the wait for it runs out; a service that fails leaves
-    // the missing-sound pause.
-    void missingSoundIsAskedOfTheSpeechService_data()
+    // The item's recorded voice comes from the voice server (the stand-in,
+    // its speech program saying the words it keeps recordings of) and is
+    // played as soon as it arrives. A voice the server lacks is not asked
+    // of the speech service: when the wait runs out the page says the sound
+    // is missing and pauses longer.
+    void recordedVoiceIsFetchedAndPlayed_data()
     {
-        QTest::addColumn<bool>("speaks");
-        QTest::newRow("service speaks") << true;
-        QTest::newRow("service fails") << false;
+        QTest::addColumn<bool>("recorded");
+        QTest::newRow("the server has the recording") << true;
+        QTest::newRow("the server lacks it") << false;
     }
-    void missingSoundIsAskedOfTheSpeechService()
+    void recordedVoiceIsFetchedAndPlayed()
     {
-        QFETCH(bool, speaks);
-        VokTest::CannedReplyServer server;
-        if (speaks)
-            server.answer(QStringLiteral("/tts"), QByteArray("RIFF-sound"), QStringLiteral("audio/wav"));
-        AppPref::instance()->setValue(QStringLiteral("tts_url"), server.baseUrl() + QStringLiteral("tts"));
+        QFETCH(bool, recorded);
+        QTemporaryDir root;
+        const VokKrecord word1 = VokTest::cardKrecord(m_words, 1);
+        VokKrecords* krecords = VokKrecords::instance();
+        const QString voice = krecords->voicePath(krecords->voiceName(word1), word1);
+        QVERIFY(voice.startsWith(QLatin1String("/books/")));
+        if (recorded)
+            QVERIFY(VokTest::writeFile(root.path() + "/voice/recordings.tsv", (voice.mid(1) + "\tde\tword1\n").toUtf8()));
+        StandinOptions options;
+        options.root = root.path().toStdString();
+        // echo stands in for the speech program: what it prints is the sound.
+        options.speechProgram = "echo";
+        VokTest::StandinFixture standin(options);
+        QVERIFY(standin.started());
+        standin.recordRequests();
+        AppPref::instance()->setValue(QStringLiteral("tts_url"), standin.baseUrl() + QStringLiteral("tts"));
+
+        QSignalSpy arrived(Downloader::instance(), &Downloader::downLoadFininshed);
+        QSignalSpy missing(Downloader::instance(), &Downloader::downLoadError);
         playBook(m_words, 1, 3);
         QCOMPARE(page()->voiceState(), int(PlaySheet::VoiceWaitSound));
-        QTRY_VERIFY(server.requests().contains(QStringLiteral("/tts")));
-        if (speaks) {
-            QTRY_COMPARE(page()->voiceState(), int(PlaySheet::VoiceIdle));
+        if (recorded) {
+            // Played on arrival: the wait for it ends.
+            QTRY_VERIFY(reportedIds(arrived).contains(word1._id));
+            QCOMPARE(arrived.first(), QVariantList({word1._id, -1, true}));
+            QCOMPARE(page()->voiceState(), int(PlaySheet::VoiceIdle));
+            QVERIFY(!page()->soundWaitTimer()->isActive());
             speechEnds();
+            QVERIFY(!page()->tipLabel()->isVisibleTo(page()));
+            QFile file(AppPref::instance()->cachePath() + voice);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), QByteArray("-v de --stdout word1\n"));
         } else {
+            QTRY_VERIFY(reportedIds(missing).contains(word1._id));
+            // Nothing else is fetched for it while the page waits.
+            QTRY_COMPARE(Downloader::instance()->runningCount(), 0);
+            QVERIFY(!reportedIds(arrived).contains(word1._id));
+            QCOMPARE(page()->voiceState(), int(PlaySheet::VoiceWaitSound));
+            fire(page()->soundWaitTimer());
             QTRY_COMPARE(page()->speechState(), int(PlaySheet::SpeechMissing));
+            QVERIFY(page()->tipLabel()->isVisibleTo(page()));
+            QCOMPARE(page()->tipLabel()->text(), QStringLiteral("voice file not exists in local machine."));
         }
-        // Asked once for the item.
-        QCOMPARE(server.requests().count(QStringLiteral("/tts")), 1);
+        QVERIFY(!standin.paths().contains(QStringLiteral("/tts")));
         animationEnds();
-        QCOMPARE(page()->nextTimer()->interval(), speaks ? 2000 : 3000);
+        QCOMPARE(page()->nextTimer()->interval(), recorded ? 2000 : 3000);
     }
 
     void endWithoutLoopStopsAndPlayStartsAgain()

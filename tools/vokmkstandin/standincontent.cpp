@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -95,6 +96,25 @@ QString voiceName(const QString& text)
     return text.toLower().replace(QLatin1Char(' '), QLatin1Char('_'));
 }
 
+// Where the program looks for the recorded voice of a word of the English
+// kbase below the voice server: its text without line breaks, every run of
+// blanks and punctuation one "_", lower case, a long name cut to 64
+// characters followed by "_" and the MD5 of the whole, filed under its
+// first character.
+QString englishVoicePath(int kbiid, QString text)
+{
+    static const QRegularExpression breaks(QStringLiteral("[\\r\\n]|<br *\\/{0,1}>"));
+    static const QRegularExpression separators(QStringLiteral("[ \\-,.?!:;'\"`()\\[\\]{}*/]+"));
+    text.remove(breaks);
+    text.replace(separators, QStringLiteral("_"));
+    text = text.toLower();
+    if (text.size() > 64)
+        text = text.left(64) + "_" + QString::fromLatin1(md5Hex(text.toUtf8()));
+    if (text.isEmpty())
+        return QString();
+    return QStringLiteral("books/voices/%1/voice/%2/%3.mp3").arg(kbiid).arg(text.at(0)).arg(text);
+}
+
 QJsonValue idValue(const QString& id)
 {
     return QJsonObject{{QStringLiteral("$id"), id}};
@@ -172,7 +192,7 @@ bool StandinContent::write(const QString& outDir)
         if (!makePack(pack) || !makeVoicePack(pack))
             return false;
     }
-    return makeBooksZip() && makeApps() && makeMd5List() && makeBaseData();
+    return makeBooksZip() && makeApps() && makeMd5List() && makeBaseData() && makeRecordings();
 }
 
 bool StandinContent::zip(const QString& zipPath, const QMap<QString, QByteArray>& entries, const QString& md5Name)
@@ -513,5 +533,38 @@ bool StandinContent::makeBaseData()
                            {QStringLiteral("estvocabbooks"), tableRows(core, QStringLiteral("estvocabbooks"))}};
     if (!writeAll(path("sync/basedata.json"), QJsonDocument(base).toJson(QJsonDocument::Indented)))
         return fail(QStringLiteral("cannot write the base data"));
+    return true;
+}
+
+// The demo book's words have no voice pack: the voice server keeps a
+// recording of each, as a real one would. The list names them by the path
+// the program asks for; the server speaks each when it is asked for.
+bool StandinContent::makeRecordings()
+{
+    QStringList lines{QStringLiteral("# path\tlanguage\ttext: the recorded voices of the demo book's words")};
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("standin_recordings"));
+        db.setDatabaseName(m_inputs.binDir + "/packs/pack_1.rdb");
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        QSqlQuery query(db);
+        ok = db.open() && query.prepare(QStringLiteral("select distinct question from krecords "
+                                                       "where kbiid = ? and del = 0 order by ord"));
+        query.addBindValue(DemoContent::kbaseIid);
+        ok = ok && query.exec();
+        while (ok && query.next()) {
+            // The demo kbase is the English one.
+            const QString question = query.value(0).toString();
+            const QString voice = englishVoicePath(DemoContent::kbaseIid, question);
+            if (!voice.isEmpty())
+                lines << voice + QStringLiteral("\ten\t") + question.simplified();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("standin_recordings"));
+    if (!ok || lines.size() < 2)
+        return fail(QStringLiteral("cannot read the demo book's words"));
+    if (!writeAll(path(QStringLiteral("voice/recordings.tsv")), (lines.join(QLatin1Char('\n')) + "\n").toUtf8()))
+        return fail(QStringLiteral("cannot write the list of recorded voices"));
     return true;
 }

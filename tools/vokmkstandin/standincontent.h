@@ -17,6 +17,8 @@ class QSqlDatabase;
 //   books/bookapps/, download/sync/   the book apps, their list and pictures
 //   sync/         what the sync paths answer from: the base data and the
 //                 pack and books databases for linked krecords
+//   voice/recordings.tsv   the recorded voices of the demo book's words,
+//                 which the server speaks when they are asked for
 class StandinContent
 {
 public:
@@ -66,6 +68,7 @@ private:
     bool makeApps();
     bool makeMd5List();
     bool makeBaseData();
+    bool makeRecordings();
     bool zip(const QString& zipPath, const QMap<QString, QByteArray>& entries, const QString& md5Name);
     bool fail(const QString& message);
     QString path(const QString& relative) const;
