@@ -86,7 +86,7 @@ LoginSheet::LoginSheet(QWidget* parent, PackDialogFactory packDialogs)
     setTitle(tr("Login"));
     setTopbarVisible(false);
     setToolbarVisible(false);
-    backButton->hide();
+    setBackButtonVisible(false);
     buildForm();
 
     AppPref* pref = AppPref::instance();
