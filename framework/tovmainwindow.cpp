@@ -293,8 +293,30 @@ void TovMainWindow::closeEvent(QCloseEvent* event)
 
 void TovMainWindow::createMenus()
 {
-    m_menuBar = new QMenuBar;
-    m_settingsMenu = m_menuBar->addMenu(tr("Settings"));
+    // The menu's entries, and the menu bar a system frame shows it in, are
+    // made when first needed: a start's first page shows neither.
+    m_settingsMenu = new QMenu(tr("Settings"), this);
+    connect(m_settingsMenu, &QMenu::aboutToShow, this, &TovMainWindow::fillSettingsMenu);
+    if (TovTitleBarWidget* holder = m_helper->titleBarWidget())
+        holder->titleBar()->setMenu(m_settingsMenu);
+    m_helper->setMenuBarSource([this] { return frameMenuBar(); });
+    initSkinMenu();
+}
+
+QMenuBar* TovMainWindow::frameMenuBar()
+{
+    if (!m_menuBar) {
+        m_menuBar = new QMenuBar;
+        m_menuBar->addMenu(m_settingsMenu);
+        m_menuBar->hide();
+    }
+    return m_menuBar;
+}
+
+void TovMainWindow::fillSettingsMenu()
+{
+    if (!m_settingsMenu || !m_settingsMenu->isEmpty())
+        return;
     if (!isJapaneseEdition()) {
         m_skinMenu = new QMenu(tr("Skin"), m_settingsMenu);
         m_skinMenu->setObjectName(QStringLiteral("skinMenu"));
@@ -316,12 +338,36 @@ void TovMainWindow::createMenus()
 
     m_settingsMenu->addSeparator();
     connect(m_settingsMenu->addAction(tr("Exit")), &QAction::triggered, this, &TovMainWindow::onExit);
-    if (TovTitleBarWidget* holder = m_helper->titleBarWidget())
-        holder->titleBar()->setMenu(m_settingsMenu);
+}
 
-    m_menuBar->hide();
-    m_helper->setMenuBar(m_menuBar);
-    initSkinMenu();
+QMenu* TovMainWindow::settingsMenu() const
+{
+    const_cast<TovMainWindow*>(this)->fillSettingsMenu();
+    return m_settingsMenu;
+}
+
+QMenu* TovMainWindow::skinMenu() const
+{
+    const_cast<TovMainWindow*>(this)->fillSettingsMenu();
+    return m_skinMenu;
+}
+
+TovMenuEx* TovMainWindow::fontMenu() const
+{
+    const_cast<TovMainWindow*>(this)->fillSettingsMenu();
+    return m_fontMenu;
+}
+
+QMenu* TovMainWindow::helpMenu() const
+{
+    const_cast<TovMainWindow*>(this)->fillSettingsMenu();
+    return m_helpMenu;
+}
+
+QActionGroup* TovMainWindow::fontSizeActionGroup() const
+{
+    const_cast<TovMainWindow*>(this)->fillSettingsMenu();
+    return m_fontSizeGroup;
 }
 
 void TovMainWindow::createFontMenu()

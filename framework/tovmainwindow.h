@@ -52,12 +52,14 @@ public:
     // Fixes the outer window's size (content and title bar together).
     void setWindowFixedSize(int width, int height);
 
-    QMenu* settingsMenu() const { return m_settingsMenu; }
-    QMenu* skinMenu() const { return m_skinMenu; }
-    TovMenuEx* fontMenu() const { return m_fontMenu; }
-    QMenu* helpMenu() const { return m_helpMenu; }
+    // The menus below the title bar's menu button; asked for, their entries
+    // are made (else when the menu first opens).
+    QMenu* settingsMenu() const;
+    QMenu* skinMenu() const;
+    TovMenuEx* fontMenu() const;
+    QMenu* helpMenu() const;
     QActionGroup* skinActionGroup() const { return m_skinGroup; }
-    QActionGroup* fontSizeActionGroup() const { return m_fontSizeGroup; }
+    QActionGroup* fontSizeActionGroup() const;
     QStringList recentFontFamilies() const { return m_recentFamilies; }
     QWidget* updateWindow() const { return m_updateWindow; }
 
@@ -100,6 +102,7 @@ public slots:
 
 protected:
     virtual void createMenus();
+    void fillSettingsMenu();
     void initSkinMenu();
     // The skin menu's entries, made when the menu first opens.
     void fillSkinMenu();
@@ -114,6 +117,8 @@ protected:
 private:
     VokUpdateRequest updateRequest(bool interactive) const;
     void runUpdateCheck(bool interactive);
+    // The menu bar a system frame shows the settings menu in, made on first use.
+    QMenuBar* frameMenuBar();
     void applyFontOption(const QString* family, int level);
     static int randomSkinIndex();
     static int chooseAndApplySkin();

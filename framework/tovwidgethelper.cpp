@@ -167,10 +167,10 @@ void TovWidgetHelper::setGeometryParts(bool position, bool size, bool state)
     m_saveState = state;
 }
 
-void TovWidgetHelper::setMenuBar(QMenuBar* menuBar)
+void TovWidgetHelper::setMenuBarSource(std::function<QMenuBar*()> source)
 {
     if (m_titleBarWidget)
-        m_menuBar = menuBar;
+        m_menuBarSource = std::move(source);
 }
 
 void TovWidgetHelper::setUiStateTimerEnabled(bool enabled)
@@ -409,6 +409,8 @@ void TovWidgetHelper::useSystemFrame(QWidget* window)
         m_frame->setAttribute(Qt::WA_TranslucentBackground, false);
         m_frame->setAttribute(Qt::WA_NoSystemBackground, false);
     }
+    if (!m_menuBar && m_menuBarSource)
+        m_menuBar = m_menuBarSource();
     if (m_menuBar && window->layout()) {
         window->layout()->setMenuBar(m_menuBar);
         m_menuBar->show();

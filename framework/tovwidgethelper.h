@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
@@ -42,7 +44,9 @@ public:
     QSize defaultSize() const { return m_defaultSize; }
     void setDefaultPosition(const QPoint& pos) { m_defaultPosition = pos; }
     void setGeometryParts(bool position, bool size, bool state);
-    void setMenuBar(QMenuBar* menuBar);
+    // Where the menu bar a system frame shows comes from: it is made the
+    // first time such a frame needs it.
+    void setMenuBarSource(std::function<QMenuBar*()> source);
     void setUiStateTimerEnabled(bool enabled);
     bool isUiStateTimerActive() const;
     void setVisibleFlag(bool visible) { m_visible = visible; }
@@ -82,6 +86,7 @@ private:
     bool m_skinNative = false;
     bool m_skinOwnTitleBar = false;
     QPointer<QMenuBar> m_menuBar;
+    std::function<QMenuBar*()> m_menuBarSource;
     bool m_visible = true;
     QTimer* m_uiStateTimer = nullptr;
     QSize m_defaultSize{200, 200};

@@ -87,48 +87,12 @@ VokSheet::VokSheet(QWidget* parent)
 
 VokSheet::VokSheet(QWidget* parent, QToolBar* ownToolBar)
     : QFrame(parent)
+    , m_backText(QCoreApplication::translate("VokSheet", "Back"))
 {
     setObjectName(QStringLiteral("VokSheet"));
     pageLayout = new QVBoxLayout(this);
     pageLayout->setContentsMargins(0, 0, 0, 0);
     pageLayout->setSpacing(0);
-
-    topBar = Vok::namedFrame(this, "topbar");
-    auto* topLayout = new QHBoxLayout(topBar);
-    topLayout->setContentsMargins(2, 0, 2, 0);
-    QFrame* left = Vok::namedFrame(topBar, "topbarLeft");
-    left->setContentsMargins(0, 0, 0, 0);
-    auto* leftLayout = new QHBoxLayout(left);
-    leftLayout->setContentsMargins(0, 0, 0, 0);
-    backButton = new QPushButton(QCoreApplication::translate("VokSheet", "Back"), left);
-    backButton->setObjectName(QStringLiteral("back"));
-    backButton->setFocusPolicy(Qt::NoFocus);
-    connect(backButton, &QPushButton::clicked, this, &VokSheet::slotBackButtonClicked);
-    leftLayout->addWidget(backButton);
-    leftLayout->addStretch();
-
-    titleLabel = new SheetTitle(topBar);
-    titleLabel->setObjectName(QStringLiteral("title"));
-
-    QFrame* right = Vok::namedFrame(topBar, "topbarRight");
-    right->setContentsMargins(0, 0, 0, 0);
-    auto* rightLayout = new QHBoxLayout(right);
-    rightLayout->setContentsMargins(0, 0, 0, 0);
-    rightLayout->addStretch();
-    homeButton = new QPushButton(QCoreApplication::translate("VokSheet", "Home"), right);
-    homeButton->setObjectName(QStringLiteral("home"));
-    homeButton->setFocusPolicy(Qt::NoFocus);
-    connect(homeButton, &QPushButton::clicked, this, &VokSheet::slotHomeButtonClicked);
-    rightLayout->addWidget(homeButton);
-
-    // The buttons keep their room; the title gives way.
-    left->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
-    right->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
-    topLayout->addWidget(left);
-    topLayout->addStretch();
-    topLayout->addWidget(titleLabel);
-    topLayout->addStretch();
-    topLayout->addWidget(right);
 
     QFrame* container = Vok::namedFrame(this, "centerFrameContainer");
     container->setFrameStyle(0);
@@ -150,18 +114,124 @@ VokSheet::VokSheet(QWidget* parent, QToolBar* ownToolBar)
     centerLayout->addWidget(m_centerMain, 1);
     centerLayout->addWidget(Vok::namedFrame(centerFrame, "centerFooter"));
 
-    toolBar = ownToolBar ? ownToolBar : new QToolBar;
-    toolBar->setParent(this);
-    toolBar->setObjectName(QStringLiteral("toolbar"));
-
-    pageLayout->addWidget(topBar);
     pageLayout->addWidget(container, 1);
-    pageLayout->addWidget(toolBar);
+    if (ownToolBar) {
+        m_toolBar = ownToolBar;
+        m_toolBar->setParent(this);
+        m_toolBar->setObjectName(QStringLiteral("toolbar"));
+        pageLayout->addWidget(m_toolBar);
+    }
 
     m_fixedBackText = true;
     VokSheetManager* manager = VokSheetManager::instance();
     connect(this, &VokSheet::signalShowEvent, manager, &VokSheetManager::slotShowEvent);
     connect(this, &VokSheet::signalHideEvent, manager, &VokSheetManager::slotHideEvent);
+}
+
+void VokSheet::makeTopBar()
+{
+    if (m_topBar)
+        return;
+    m_topBar = Vok::namedFrame(this, "topbar");
+    auto* topLayout = new QHBoxLayout(m_topBar);
+    topLayout->setContentsMargins(2, 0, 2, 0);
+    QFrame* left = Vok::namedFrame(m_topBar, "topbarLeft");
+    left->setContentsMargins(0, 0, 0, 0);
+    auto* leftLayout = new QHBoxLayout(left);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    m_backButton = new QPushButton(m_backText, left);
+    m_backButton->setObjectName(QStringLiteral("back"));
+    m_backButton->setFocusPolicy(Qt::NoFocus);
+    m_backButton->setToolTip(m_backToolTip);
+    if (!m_backShown)
+        m_backButton->hide();
+    connect(m_backButton, &QPushButton::clicked, this, &VokSheet::slotBackButtonClicked);
+    leftLayout->addWidget(m_backButton);
+    leftLayout->addStretch();
+
+    auto* title = new SheetTitle(m_topBar);
+    title->setObjectName(QStringLiteral("title"));
+    title->setFullText(m_title);
+    m_titleLabel = title;
+
+    QFrame* right = Vok::namedFrame(m_topBar, "topbarRight");
+    right->setContentsMargins(0, 0, 0, 0);
+    auto* rightLayout = new QHBoxLayout(right);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    rightLayout->addStretch();
+    m_homeButton = new QPushButton(QCoreApplication::translate("VokSheet", "Home"), right);
+    m_homeButton->setObjectName(QStringLiteral("home"));
+    m_homeButton->setFocusPolicy(Qt::NoFocus);
+    if (!m_homeShown)
+        m_homeButton->hide();
+    connect(m_homeButton, &QPushButton::clicked, this, &VokSheet::slotHomeButtonClicked);
+    rightLayout->addWidget(m_homeButton);
+
+    // The buttons keep their room; the title gives way.
+    left->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
+    right->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
+    topLayout->addWidget(left);
+    topLayout->addStretch();
+    topLayout->addWidget(m_titleLabel);
+    topLayout->addStretch();
+    topLayout->addWidget(right);
+
+    if (!m_topBarShown)
+        m_topBar->hide();
+    pageLayout->insertWidget(0, m_topBar);
+}
+
+void VokSheet::makeToolBar()
+{
+    if (m_toolBar)
+        return;
+    m_toolBar = new QToolBar(this);
+    m_toolBar->setObjectName(QStringLiteral("toolbar"));
+    if (!m_toolBarShown)
+        m_toolBar->hide();
+    // Under the centre, above whatever a page adds below.
+    pageLayout->insertWidget(pageLayout->indexOf(centre()) + 1, m_toolBar);
+}
+
+QWidget* VokSheet::centre() const
+{
+    return m_centerScroll ? static_cast<QWidget*>(m_centerScroll) : static_cast<QWidget*>(m_centerContainer);
+}
+
+bool VokSheet::event(QEvent* event)
+{
+    // Made before the page's own polish, so they are polished with it.
+    if (event->type() == QEvent::Polish) {
+        if (m_topBarShown)
+            makeTopBar();
+        if (m_toolBarShown)
+            makeToolBar();
+    }
+    return QFrame::event(event);
+}
+
+QPushButton* VokSheet::backButtonWidget() const
+{
+    const_cast<VokSheet*>(this)->makeTopBar();
+    return m_backButton;
+}
+
+QPushButton* VokSheet::homeButtonWidget() const
+{
+    const_cast<VokSheet*>(this)->makeTopBar();
+    return m_homeButton;
+}
+
+QLabel* VokSheet::titleWidget() const
+{
+    const_cast<VokSheet*>(this)->makeTopBar();
+    return m_titleLabel;
+}
+
+QToolBar* VokSheet::toolBarWidget() const
+{
+    const_cast<VokSheet*>(this)->makeToolBar();
+    return m_toolBar;
 }
 
 bool VokSheet::canClose()
@@ -183,55 +253,84 @@ void VokSheet::userHide()
 
 void VokSheet::setTitle(const QString& title)
 {
-    static_cast<SheetTitle*>(titleLabel)->setFullText(title);
+    m_title = title;
+    if (m_titleLabel)
+        static_cast<SheetTitle*>(m_titleLabel)->setFullText(title);
 }
 
 QString VokSheet::title() const
 {
-    return static_cast<SheetTitle*>(titleLabel)->fullText();
+    return m_title;
 }
 
 void VokSheet::setBackButtonText(const QString& text)
 {
-    backButton->setText(text);
+    m_backText = text;
+    if (m_backButton)
+        m_backButton->setText(text);
 }
 
 void VokSheet::setBackButtonToolTip(const QString& toolTip)
 {
-    backButton->setToolTip(toolTip);
+    m_backToolTip = toolTip;
+    if (m_backButton)
+        m_backButton->setToolTip(toolTip);
+}
+
+void VokSheet::setBackButtonVisible(bool visible)
+{
+    m_backShown = visible;
+    if (m_backButton)
+        m_backButton->setVisible(visible);
+}
+
+void VokSheet::setHomeButtonVisible(bool visible)
+{
+    m_homeShown = visible;
+    if (m_homeButton)
+        m_homeButton->setVisible(visible);
 }
 
 void VokSheet::setTopbarVisible(bool visible)
 {
-    topBar->setVisible(visible);
+    m_topBarShown = visible;
+    if (visible)
+        makeTopBar();
+    if (m_topBar)
+        m_topBar->setVisible(visible);
 }
 
 void VokSheet::setToolbarVisible(bool visible)
 {
-    toolBar->setVisible(visible);
+    m_toolBarShown = visible;
+    if (visible)
+        makeToolBar();
+    if (m_toolBar)
+        m_toolBar->setVisible(visible);
 }
 
 QAction* VokSheet::addToolbarWidget(QWidget* widget)
 {
-    return toolBar->addWidget(widget);
+    return toolBarWidget()->addWidget(widget);
 }
 
 QAction* VokSheet::addToolbarAction(const QString& text, const QString& objectName, bool checkable)
 {
-    return Vok::addToolBarAction(toolBar, text, objectName, QString(), QVariant(), checkable, false);
+    return Vok::addToolBarAction(toolBarWidget(), text, objectName, QString(), QVariant(), checkable, false);
 }
 
 void VokSheet::addToolbarSpacer(bool expanding)
 {
+    QToolBar* bar = toolBarWidget();
     if (expanding) {
-        auto* blank = new QWidget(toolBar);
+        auto* blank = new QWidget(bar);
         blank->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-        toolBar->addWidget(blank);
+        bar->addWidget(blank);
         return;
     }
-    QFrame* separator = Vok::namedFrame(toolBar, "toolbarSpacer");
+    QFrame* separator = Vok::namedFrame(bar, "toolbarSpacer");
     separator->setFrameShape(QFrame::NoFrame);
-    toolBar->addWidget(separator);
+    bar->addWidget(separator);
 }
 
 void VokSheet::addCenterWidget(QWidget* widget)
@@ -251,7 +350,8 @@ void VokSheet::addLayout(QLayout* child)
 
 void VokSheet::insertCenterWidget(QWidget* widget)
 {
-    pageLayout->insertWidget(1, widget);
+    // Right under the top bar, made or not.
+    pageLayout->insertWidget(m_topBar ? 1 : 0, widget);
 }
 
 void VokSheet::setCenterScrollable()

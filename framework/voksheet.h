@@ -49,11 +49,18 @@ public:
     void setCenterScrollable();
     QScrollArea* centerScrollArea() const { return m_centerScroll; }
 
+    void setBackButtonVisible(bool visible);
+    void setHomeButtonVisible(bool visible);
+
     bool fixedBackText() const { return m_fixedBackText; }
     void setFixedBackText(bool fixed) { m_fixedBackText = fixed; }
-    QPushButton* backButtonWidget() const { return backButton; }
-    QPushButton* homeButtonWidget() const { return homeButton; }
-    QToolBar* toolBarWidget() const { return toolBar; }
+    // The top bar and the tool bar are made when the page is first polished
+    // while they are to show, or when asked for here: the pages that hide
+    // them (the home and login pages among them) never make them.
+    QPushButton* backButtonWidget() const;
+    QPushButton* homeButtonWidget() const;
+    QLabel* titleWidget() const;
+    QToolBar* toolBarWidget() const;
 
 signals:
     void goBack(VokSheet* sheet);
@@ -71,20 +78,32 @@ protected:
     // sheet takes it as its tool bar, named "toolbar" like every other.
     VokSheet(QWidget* parent, QToolBar* ownToolBar);
 
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
     QVBoxLayout* pageLayout = nullptr;
-    QFrame* topBar = nullptr;
     QFrame* centerFrame = nullptr;
     QGridLayout* centerGrid = nullptr;
-    QToolBar* toolBar = nullptr;
-    QPushButton* backButton = nullptr;
-    QPushButton* homeButton = nullptr;
-    QLabel* titleLabel = nullptr;
     bool m_fixedBackText = true;
 
 private:
+    void makeTopBar();
+    void makeToolBar();
+    QWidget* centre() const;
+
+    QFrame* m_topBar = nullptr;
+    QPushButton* m_backButton = nullptr;
+    QPushButton* m_homeButton = nullptr;
+    QLabel* m_titleLabel = nullptr;
+    QToolBar* m_toolBar = nullptr;
+    bool m_topBarShown = true;
+    bool m_toolBarShown = true;
+    bool m_backShown = true;
+    bool m_homeShown = true;
+    QString m_title;
+    QString m_backText;
+    QString m_backToolTip;
     QFrame* m_centerContainer = nullptr;
     QFrame* m_centerMain = nullptr;
     QScrollArea* m_centerScroll = nullptr;

@@ -73,7 +73,7 @@ bool g_firstMovableWrite = true;
 LearnSheet::LearnSheet(QWidget* parent)
     : VokSheet(parent, new LearnToolBar)
     , m_answers(std::make_unique<LearnSheetAnswers>(*this))
-    , m_toolBar(static_cast<LearnToolBar*>(toolBar))
+    , m_toolBar(static_cast<LearnToolBar*>(toolBarWidget()))
     , m_controller(VokLearnController::instance())
     , m_learnTimer(VokLearnTimer::instance())
 {
@@ -139,7 +139,7 @@ void LearnSheet::setupUi()
     m_toolBar->setDropTop(m_header->titleLabel());
     connect(m_toolBar->answerActions(), &QActionGroup::triggered, this, &LearnSheet::onLearnButtonClicked);
     setAcceptDrops(true);
-    toolBar->installEventFilter(this);
+    m_toolBar->installEventFilter(this);
 }
 
 QFrame* LearnSheet::buildContent()

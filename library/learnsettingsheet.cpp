@@ -26,7 +26,7 @@ QString form(const char* text)
 LearnSettingSheet::LearnSettingSheet(QAbstractItemDelegate* delegate, QWidget* parent)
     : VokSheet(parent)
 {
-    homeButton->hide();
+    setHomeButtonVisible(false);
     setToolbarVisible(false);
     setTitle(tr("Learning options"));
     auto* frame = new QFrame(this);

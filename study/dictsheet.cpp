@@ -19,12 +19,12 @@ DictSheet::DictSheet(QWidget* parent)
 
     // "Close" takes the place of the home button: the page lies right above
     // the home page, so both would lead to the same place.
-    m_closeButton = new QPushButton(tr("Close"), homeButton->parentWidget());
+    m_closeButton = new QPushButton(tr("Close"), homeButtonWidget()->parentWidget());
     m_closeButton->setObjectName(QStringLiteral("dictClose"));
     m_closeButton->setFocusPolicy(Qt::NoFocus);
     m_closeButton->setCursor(Qt::PointingHandCursor);
-    homeButton->parentWidget()->layout()->addWidget(m_closeButton);
-    homeButton->hide();
+    homeButtonWidget()->parentWidget()->layout()->addWidget(m_closeButton);
+    homeButtonWidget()->hide();
     connect(m_closeButton, &QPushButton::clicked, this, &DictSheet::closeSheet);
     onShowHistory(true);
 }
@@ -56,6 +56,6 @@ void DictSheet::slotBackButtonClicked()
 
 void DictSheet::onShowHistory(bool shown)
 {
-    backButton->setVisible(!shown);
-    backButton->setText(tr("History"));
+    backButtonWidget()->setVisible(!shown);
+    backButtonWidget()->setText(tr("History"));
 }

@@ -175,12 +175,12 @@ void ExamOptionSheet::fitTitle()
 {
     // The title stays centred between Back and Home: in a narrow window it
     // is cut short rather than squeezing them.
-    titleLabel->ensurePolished();
-    const int side = qMax(backButton->sizeHint().width(), homeButton->sizeHint().width());
+    titleWidget()->ensurePolished();
+    const int side = qMax(backButtonWidget()->sizeHint().width(), homeButtonWidget()->sizeHint().width());
     const int room = qMax(40, width() - 2 * side - 32);
-    const QString shown = titleLabel->fontMetrics().elidedText(m_title, Qt::ElideRight, room);
+    const QString shown = titleWidget()->fontMetrics().elidedText(m_title, Qt::ElideRight, room);
     setTitle(shown);
-    titleLabel->setToolTip(shown == m_title ? QString() : m_title);
+    titleWidget()->setToolTip(shown == m_title ? QString() : m_title);
 }
 
 QRadioButton* ExamOptionSheet::countButton(int count) const

@@ -22,7 +22,7 @@ AskForRecoverPasswordSheet::AskForRecoverPasswordSheet(QWidget* parent)
 {
     setObjectName(QStringLiteral("AskForRecoverPasswordSheet"));
     setTitle(tr("Recover Password"));
-    homeButton->hide();
+    setHomeButtonVisible(false);
     setToolbarVisible(false);
 
     QVBoxLayout* layout = PasswordSheetForm::addCentreFrame(this, true);

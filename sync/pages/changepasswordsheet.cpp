@@ -29,7 +29,7 @@ ChangePasswordSheet::ChangePasswordSheet(QWidget* parent)
 {
     setObjectName(QStringLiteral("ChangePasswordSheet"));
     setTitle(tr("Change Password"));
-    homeButton->hide();
+    setHomeButtonVisible(false);
     setToolbarVisible(false);
 
     m_fitter = new TovFormFitter(this);

@@ -31,7 +31,7 @@ HtmlViewSheet::HtmlViewSheet(QWidget* parent)
     m_signInLimit->setInterval(SignInLimitMs);
     connect(m_signInLimit, &QTimer::timeout, this, &HtmlViewSheet::onLoadFinished);
     setToolbarVisible(false);
-    homeButton->hide();
+    setHomeButtonVisible(false);
 }
 
 void HtmlViewSheet::setSignInLimit(int msecs)

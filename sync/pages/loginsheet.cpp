@@ -86,19 +86,17 @@ LoginSheet::LoginSheet(QWidget* parent, PackDialogFactory packDialogs)
     setTitle(tr("Login"));
     setTopbarVisible(false);
     setToolbarVisible(false);
-    backButton->hide();
+    setBackButtonVisible(false);
     buildForm();
 
     AppPref* pref = AppPref::instance();
     m_nameLabel->setText(pref->appName());
     m_passwordLineEdit->lineEdit()->setEchoMode(QLineEdit::Password);
     m_passwordLineEdit->lineEdit()->setMaxLength(MaxPasswordLength);
-    if (pref->isJapaneseEdition())
-        m_checkCodeFrame->titleLabel()->setText(tr("Check Code"));
     buildServerList();
 
     for (QObject* watched :
-         std::initializer_list<QObject*>{emailEdit(), passwordEdit(), checkCodeEdit(), m_autoLogin, m_learnBannerAd})
+         std::initializer_list<QObject*>{emailEdit(), passwordEdit(), m_autoLogin, m_learnBannerAd})
         watched->installEventFilter(this);
     m_autoLogin->setChecked(pref->autoLogin());
     if (pref->settingsFileValue(QStringLiteral("quickstarted")).toString() != QLatin1String("false"))
@@ -110,11 +108,10 @@ LoginSheet::LoginSheet(QWidget* parent, PackDialogFactory packDialogs)
     connect(m_getPassword, &QPushButton::clicked, this, &LoginSheet::getBackPassword);
     connect(m_login, &QPushButton::clicked, this, &LoginSheet::onLoginButtonClicked);
     connect(m_visitorsButton, &QPushButton::clicked, this, &LoginSheet::onVisitorButtonClicked);
-    for (QLineEdit* edit : {emailEdit(), passwordEdit(), checkCodeEdit()})
+    for (QLineEdit* edit : {emailEdit(), passwordEdit()})
         connect(edit, &QLineEdit::returnPressed, this, &LoginSheet::onEntered);
     connect(emailEdit(), &QLineEdit::textChanged, this, &LoginSheet::onEmailEditChanged);
     connect(passwordEdit(), &QLineEdit::textChanged, this, &LoginSheet::onPasswordEditChanged);
-    connect(checkCodeEdit(), &QLineEdit::textChanged, this, &LoginSheet::onCheckCodeEditChanged);
     connect(m_autoLogin, &QCheckBox::stateChanged, this, &LoginSheet::onAutoLoginChanged);
     connect(m_autoLogin, &QCheckBox::clicked, this, &LoginSheet::onAutoLoginToggled);
     connect(VokSessionController::instance(), &VokSessionController::loginFailed, this, &LoginSheet::onLoginFailed);
@@ -186,11 +183,6 @@ void LoginSheet::buildForm()
     m_passwordTitleFrame->hide();
     m_loginPasswordFrame->layout()->addWidget(m_passwordLineEdit);
 
-    m_checkCodeFrame = new CheckCodeWidget(inner);
-    m_checkCodeFrame->setObjectName(QStringLiteral("checkCodeFrame"));
-    m_checkCodeFrame->hide();
-    layout->addWidget(m_checkCodeFrame);
-
     QFrame* options = addRow(layout, "loginOptionsFrame");
     m_autoLogin = new QCheckBox(formText(QT_TRANSLATE_NOOP("loginsheet", "Auto Login")), options);
     m_autoLogin->setObjectName(QStringLiteral("autoLogin"));
@@ -222,9 +214,38 @@ void LoginSheet::buildForm()
     addCenterWidget(form);
 
     setTabOrder(emailEdit(), passwordEdit());
-    setTabOrder(passwordEdit(), checkCodeEdit());
-    setTabOrder(checkCodeEdit(), m_autoLogin);
+    setTabOrder(passwordEdit(), m_autoLogin);
     setTabOrder(m_autoLogin, m_login);
+}
+
+void LoginSheet::makeCheckCodeRow()
+{
+    // Under the password row, hidden until a refused login asks for it.
+    m_checkCodeFrame = new CheckCodeWidget(m_rows->parentWidget());
+    m_checkCodeFrame->setObjectName(QStringLiteral("checkCodeFrame"));
+    m_checkCodeFrame->hide();
+    m_checkCodeFrame->setEnabled(!m_emailLineEdit->testAttribute(Qt::WA_ForceDisabled));
+    m_rows->insertWidget(m_rows->indexOf(m_loginPasswordFrame) + 1, m_checkCodeFrame);
+    if (AppPref::instance()->isJapaneseEdition())
+        m_checkCodeFrame->titleLabel()->setText(tr("Check Code"));
+    QLineEdit* edit = m_checkCodeFrame->checkCodeWidget();
+    edit->installEventFilter(this);
+    connect(edit, &QLineEdit::returnPressed, this, &LoginSheet::onEntered);
+    connect(edit, &QLineEdit::textChanged, this, &LoginSheet::onCheckCodeEditChanged);
+    setTabOrder(passwordEdit(), edit);
+    setTabOrder(edit, m_autoLogin);
+}
+
+CheckCodeWidget* LoginSheet::checkCodeFrame() const
+{
+    if (!m_checkCodeFrame)
+        const_cast<LoginSheet*>(this)->makeCheckCodeRow();
+    return m_checkCodeFrame;
+}
+
+bool LoginSheet::checkCodeShown() const
+{
+    return m_checkCodeFrame && m_checkCodeFrame->isVisible();
 }
 
 void LoginSheet::buildServerRow()
@@ -285,7 +306,7 @@ QLineEdit* LoginSheet::passwordEdit() const
 
 QLineEdit* LoginSheet::checkCodeEdit() const
 {
-    return m_checkCodeFrame->checkCodeWidget();
+    return checkCodeFrame()->checkCodeWidget();
 }
 
 void LoginSheet::reset(const QString& email, bool afterRegistration)
@@ -351,7 +372,8 @@ void LoginSheet::onLoginButtonClicked()
 {
     const QString email = emailEdit()->text();
     const QString password = passwordEdit()->text();
-    const QString checkCode = checkCodeEdit()->text();
+    // An invisible row's text is never sent.
+    const QString checkCode = checkCodeShown() ? checkCodeEdit()->text() : QString();
     const bool autoLogin = m_autoLogin->checkState() == Qt::Checked;
     if (email.isEmpty()) {
         emailEdit()->setFocus();
@@ -361,7 +383,7 @@ void LoginSheet::onLoginButtonClicked()
         passwordEdit()->setFocus();
         return;
     }
-    if (m_checkCodeFrame->isVisible() && checkCode.isEmpty()) {
+    if (checkCodeShown() && checkCode.isEmpty()) {
         TovMessageBox* box = TovMessageBox::information(
             QCoreApplication::translate("RegisterSheet", "Please Input Check Code"), QString());
         connect(box, &TovMessageBox::clicked, this, &LoginSheet::onMsgClicked);
@@ -369,9 +391,7 @@ void LoginSheet::onLoginButtonClicked()
         return;
     }
     setInputsEnabled(false);
-    // An invisible row's text is never sent.
-    const QString sentCode = m_checkCodeFrame->isVisible() ? checkCode : QString();
-    if (!VokSessionController::instance()->login(email, password, sentCode, autoLogin))
+    if (!VokSessionController::instance()->login(email, password, checkCode, autoLogin))
         setInputsEnabled(true);
 }
 
@@ -381,7 +401,8 @@ void LoginSheet::setInputsEnabled(bool enabled)
         m_servers->setEnabled(enabled);
     m_passwordLineEdit->setEnabled(enabled);
     m_emailLineEdit->setEnabled(enabled);
-    m_checkCodeFrame->setEnabled(enabled);
+    if (m_checkCodeFrame)
+        m_checkCodeFrame->setEnabled(enabled);
     m_visitorsButton->setEnabled(enabled);
     m_registerNow->setEnabled(enabled);
     m_login->setEnabled(enabled);
@@ -389,7 +410,8 @@ void LoginSheet::setInputsEnabled(bool enabled)
 
 void LoginSheet::setCheckCodeVisible(bool show)
 {
-    m_checkCodeFrame->setVisible(show);
+    if (show || m_checkCodeFrame)
+        checkCodeFrame()->setVisible(show);
     // The frames are polished anew only when the property their look may
     // follow changes: the reset of every start leaves it as it was.
     if (m_loginPasswordFrame->property("show_code").toBool() != show) {
@@ -409,7 +431,7 @@ void LoginSheet::onEntered()
             return;
         }
     }
-    if (m_checkCodeFrame->isVisible() && checkCodeEdit()->text().isEmpty()) {
+    if (checkCodeShown() && checkCodeEdit()->text().isEmpty()) {
         checkCodeEdit()->setFocus();
         return;
     }

@@ -55,7 +55,8 @@ public:
     QLineEdit* emailEdit() const;
     QLineEdit* passwordEdit() const;
     QLineEdit* checkCodeEdit() const;
-    CheckCodeWidget* checkCodeFrame() const { return m_checkCodeFrame; }
+    // The check-code row, made when first asked for: most logins never show it.
+    CheckCodeWidget* checkCodeFrame() const;
     QCheckBox* autoLoginBox() const { return m_autoLogin; }
     VokComboBox* serverBox() const { return m_servers; }
     QPushButton* loginButton() const { return m_login; }
@@ -96,6 +97,8 @@ private:
     void buildServerRow();
     void setInputsEnabled(bool enabled);
     void setCheckCodeVisible(bool show);
+    bool checkCodeShown() const;
+    void makeCheckCodeRow();
     QFrame* addRow(QLayout* layout, const char* name);
 
     QLabel* m_logoLabel = nullptr;

@@ -27,7 +27,7 @@ ProductInfoSheet::ProductInfoSheet(QWidget* parent)
     layout->addStretch(1);
     addCenterWidget(frame);
     setToolbarVisible(false);
-    homeButton->hide();
+    setHomeButtonVisible(false);
 }
 
 void ProductInfoSheet::loadPage()

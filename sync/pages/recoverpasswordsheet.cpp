@@ -15,7 +15,7 @@ RecoverPasswordSheet::RecoverPasswordSheet(QWidget* parent)
 {
     setObjectName(QStringLiteral("RecoverPasswordSheet"));
     setTitle(tr("Reset Password"));
-    homeButton->hide();
+    setHomeButtonVisible(false);
     setToolbarVisible(false);
 
     QVBoxLayout* layout = PasswordSheetForm::addCentreFrame(this, true);

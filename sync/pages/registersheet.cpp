@@ -50,7 +50,7 @@ RegisterSheet::RegisterSheet(QWidget* parent)
     setObjectName(QStringLiteral("RegisterSheet"));
     setTitle(tr("Register"));
     setToolbarVisible(false);
-    homeButton->hide();
+    setHomeButtonVisible(false);
     buildForm();
 
     for (QLineEdit* edit : inputs()) {

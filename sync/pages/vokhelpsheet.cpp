@@ -27,7 +27,7 @@ VokHelpSheet::VokHelpSheet(QWidget* parent)
     layout->addWidget(m_container);
     addCenterWidget(frame);
     setToolbarVisible(false);
-    homeButton->hide();
+    setHomeButtonVisible(false);
 }
 
 void VokHelpSheet::loadHelp()

@@ -240,8 +240,14 @@ void TestMainWindow::menusOfTheSettingsButton()
     makeSkins({"default", "blue", "native"});
     Window window;
     window.restoreLayout();
-    QCOMPARE(actionTexts(window.settingsMenu()->actions()), QStringList({"Skin", "Font", "Help", "Exit"}));
-    QCOMPARE(window.helper()->titleBarWidget()->titleBar()->menuButton()->menu(), window.settingsMenu());
+    // The button's menu gets its entries when it first opens.
+    QMenu* buttonMenu = window.helper()->titleBarWidget()->titleBar()->menuButton()->menu();
+    QVERIFY(buttonMenu && buttonMenu->actions().isEmpty());
+    emit buttonMenu->aboutToShow();
+    QCOMPARE(actionTexts(buttonMenu->actions()), QStringList({"Skin", "Font", "Help", "Exit"}));
+    emit buttonMenu->aboutToShow();
+    QCOMPARE(buttonMenu->actions().size(), 6);
+    QCOMPARE(buttonMenu, window.settingsMenu());
     QCOMPARE(actionTexts(window.helpMenu()->actions()), QStringList({"Learn Help", "Official Website", "About"}));
     // The skins are listed when their menu first opens, the current one checked.
     QVERIFY(window.skinMenu()->actions().isEmpty());

@@ -1,5 +1,6 @@
 #include <QLabel>
 #include <QPushButton>
+#include <QToolBar>
 #include <QSignalSpy>
 
 #include "fwtest.h"
@@ -53,6 +54,7 @@ private slots:
     void popToStopsAtAPageThatStays();
     void resizeReachesEveryPageThenSaysSo();
     void aLongTitleGivesWayToTheButtons();
+    void hiddenBarsAreMadeWhenFirstShown();
 
 private:
     Page* push(const QString& name, bool refuse = false)
@@ -220,6 +222,38 @@ void TestSheets::aLongTitleGivesWayToTheButtons()
     page->resize(1400, 300);
     QTRY_COMPARE(shown->text(), longTitle);
     QVERIFY(shown->toolTip().isEmpty());
+}
+
+void TestSheets::hiddenBarsAreMadeWhenFirstShown()
+{
+    auto* page = new Page("hidden", m_area);
+    page->setTopbarVisible(false);
+    page->setToolbarVisible(false);
+    page->setBackButtonVisible(false);
+    page->setBackButtonToolTip(QStringLiteral("tip"));
+    page->setTitle(QStringLiteral("Later"));
+    page->resize(360, 300);
+    page->show();
+    QVERIFY(!page->findChild<QFrame*>(QStringLiteral("topbar")));
+    QVERIFY(!page->findChild<QToolBar*>(QStringLiteral("toolbar")));
+
+    // Shown later, they take what the page was given while they were not
+    // there, and their places above and below the centre.
+    page->setTopbarVisible(true);
+    page->setToolbarVisible(true);
+    page->addToolbarAction(QStringLiteral("Act"), QStringLiteral("act"));
+    auto* top = page->findChild<QFrame*>(QStringLiteral("topbar"));
+    QVERIFY(top && top->isVisible());
+    QVERIFY(page->backButtonWidget()->isHidden());
+    QCOMPARE(page->backButtonWidget()->toolTip(), QStringLiteral("tip"));
+    QVERIFY(page->homeButtonWidget()->isVisible());
+    QCOMPARE(page->titleWidget()->text(), QStringLiteral("Later"));
+    QTRY_COMPARE(top->y(), 0);
+    auto* centre = page->findChild<QWidget*>(QStringLiteral("centerFrameContainer"));
+    QVERIFY(page->toolBarWidget()->isVisible());
+    QVERIFY(centre->geometry().top() >= top->geometry().bottom());
+    QVERIFY(page->toolBarWidget()->geometry().top() >= centre->geometry().bottom());
+    QCOMPARE(page->toolBarWidget()->geometry().bottom(), page->height() - 1);
 }
 
 FW_TEST_MAIN(TestSheets)

@@ -213,6 +213,8 @@ private slots:
     {
         LoginSheet sheet;
         sheet.show();
+        // The row is made when first needed, under the password row.
+        QVERIFY(!sheet.findChild<CheckCodeWidget*>());
         QVERIFY(!sheet.checkCodeFrame()->isVisible());
         // Text in a hidden row is never sent.
         sheet.checkCodeEdit()->setText("9999");
@@ -232,6 +234,9 @@ private slots:
         // A fresh picture is fetched for the row.
         QTRY_VERIFY(!sheet.checkCodeFrame()->imageLabel()->pixmap(Qt::ReturnByValue).isNull());
         QVERIFY(bodiesOf("/sync3/captcha/refresh/1").size() >= 1);
+        QWidget* form = sheet.checkCodeFrame()->parentWidget();
+        QVERIFY(sheet.checkCodeFrame()->y() > sheet.passwordEdit()->mapTo(form, QPoint()).y());
+        QVERIFY(sheet.checkCodeFrame()->y() < sheet.autoLoginBox()->mapTo(form, QPoint()).y());
 
         // With the code the server drew, the right password gets in.
         sheet.checkCodeEdit()->setText(QString::fromStdString(m_standin->server().lastCaptchaCode()));
