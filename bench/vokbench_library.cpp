@@ -49,6 +49,7 @@
 #include "vokdatabase.h"
 #include "vokkrecordmodel.h"
 #include "vokkrecords.h"
+#include "vokkrecordsselection.h"
 #include "vokmem.h"
 #include "vokrandom.h"
 #include "voksingleton.h"
@@ -439,6 +440,19 @@ int main(int argc, char** argv)
               "Mem.uid = ?) WHERE krecords.bkid = ? AND Mem.level >= 1 AND Mem.level <= 7 ORDER BY krecords.ord",
               {Uid, book});
 
+    {
+        // The picture wall's draws: each seeks its place in the book index.
+        QVariantList draws;
+        for (int i = 0; i < PicturesWallView::PictureCount; ++i)
+            draws << 1 + i * (ItemCount / PicturesWallView::PictureCount);
+        printPlan(plain, "the picture wall's draws of items at level 0 with their mems",
+                  VokKrecordsSelection::drawStatement(
+                      QStringLiteral("pack_2"), columnNames,
+                      QStringLiteral(" where krecords.bkid = ? and krecords.decoration = 0"),
+                      VokMem::levelCondition(Kbase, 0), QStringLiteral("krecords.ord"), PicturesWallView::PictureCount),
+                  draws + QVariantList{Uid, book, book, 31, Uid});
+        printPlan(plain, "the floor of the picture wall", levelZeroSql, {Uid, book, 0, 21});
+    }
     printPlan(plain, "notebook rank, newest note first",
               VokKrecords::notebookIdsStatement(QStringLiteral("nb"), QStringLiteral(" where krecords.kbiid = ?"),
                                                 VokMem::levelCondition(Kbase, OneRank), OneRank, true, false),

@@ -27,6 +27,7 @@ VokAttachedBookPack::VokAttachedBookPack(VokKrecords* krecords, const QString& b
     static QHash<QString, QPair<quint64, QStringList>> columns;
     const QString key = m_db.connectionName() + QLatin1Char('\n') + m_alias;
     const quint64 number = VokPackDatabases::instance()->attachmentNumber(m_packId);
+    m_number = number;
     if (number != 0) {
         QMutexLocker lock(&mutex);
         const auto it = columns.constFind(key);

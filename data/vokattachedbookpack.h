@@ -22,6 +22,9 @@ public:
     bool isAttached() const { return m_attached; }
     const QString& alias() const { return m_alias; }
     int packId() const { return m_packId; }
+    // VokPackDatabases::attachmentNumber() of the pack: what was read of
+    // the attached file under it is read of that very file; 0 unknown.
+    quint64 attachmentNumber() const { return m_number; }
     // The user connection the pack is attached to.
     QSqlDatabase& connection() { return m_db; }
     // The krecords columns of the attached pack.
@@ -41,6 +44,7 @@ private:
     VokKrecords* m_krecords;
     QString m_bkid;
     int m_packId = 0;
+    quint64 m_number = 0;
     QString m_alias;
     bool m_attached;
     VokKrecordDbGuard m_guard;

@@ -319,10 +319,12 @@ void VokKrecords::readMem(const QSqlQuery& query, VokMemRecord& mem, int first)
 }
 
 int VokKrecords::getKrecordsBySql(const QSqlDatabase& connection, const QString& sql, const QVariantList& values,
-                                  QVector<VokKrecord>& records, int kbiid, const QString& bkid)
+                                  QVector<VokKrecord>& records, int kbiid, const QString& bkid, bool* failed)
 {
     const QSqlDatabase db = VokSqlUtil::resolve(connection);
     QSqlQuery* query = VokStatementCache::query(db, sql);
+    if (failed)
+        *failed = true;
     if (!query) {
         qWarning() << "VokKrecords::getKrecordsBySql" << db.lastError() << "," << sql;
         return 0;
@@ -339,6 +341,8 @@ int VokKrecords::getKrecordsBySql(const QSqlDatabase& connection, const QString&
         added = RowReader(kbiid, bkid).read(rows, memColumns, records);
         if (rows.failed())
             qWarning() << "VokKrecords::getKrecordsBySql" << rows.lastError() << "," << sql;
+        else if (failed)
+            *failed = false;
     }
     const auto needsLink = [](const VokKrecord& record) { return record.needsLinkedContent(); };
     if (m_linkFlag && added > 0 && std::any_of(records.cbegin() + before, records.cend(), needsLink)) {
@@ -1016,6 +1020,11 @@ int VokKrecords::reviewCount(const QString& bkid, int kbiid, QVector<int>& ids, 
 int VokKrecords::randomIds(const QString& bkid, int kbiid, int selector, int count, QVector<int>& ids)
 {
     return VokKrecordsSelection(*this).randomIds(bkid, kbiid, selector, count, ids);
+}
+
+int VokKrecords::randomItems(const QString& bkid, int kbiid, int selector, int count, QVector<VokKrecord>& items)
+{
+    return VokKrecordsSelection(*this).randomItems(bkid, kbiid, selector, count, items);
 }
 
 QPair<int, int> VokKrecords::krecordsLearnCount(const QString& bkid, int kbiid, int selector)

@@ -44,8 +44,10 @@ public:
     static void readMem(const QSqlQuery& query, VokMemRecord& mem, int first);
     static void readMem(const VokStatementRows& rows, VokMemRecord& mem, int first);
 
+    // failed, when given, tells a statement that did not run or stopped
+    // part way from one that found nothing.
     int getKrecordsBySql(const QSqlDatabase& connection, const QString& sql, const QVariantList& values,
-                         QVector<VokKrecord>& records, int kbiid, const QString& bkid);
+                         QVector<VokKrecord>& records, int kbiid, const QString& bkid, bool* failed = nullptr);
     VokKrecord krecordById(const QString& bkid, int id);
     VokKrecord krecordByUid(const QString& bkid, const QString& _id);
     int getKrecordsBySql(const QString& bkid, const QVector<int>& ids, QVector<QPair<int, QString>>& pairs,
@@ -145,6 +147,10 @@ public:
     // or the user's mems of the level when they are few. A short book (or
     // the notebook) is listed whole and shuffled.
     int randomIds(const QString& bkid, int kbiid, int selector, int count, QVector<int>& ids);
+    // The items of randomIds() with their mems, appended to items, none of
+    // those already in items again; a draw in a long book reads its item in
+    // the same statement. Returns how many were added.
+    int randomItems(const QString& bkid, int kbiid, int selector, int count, QVector<VokKrecord>& items);
     // (new, due) of the current user in a book; with selector -100 (every
     // level) kept until the book's mems change or the user's next item falls
     // due. kbiid narrows the new count to the items of that kbase (0: all).

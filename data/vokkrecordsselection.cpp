@@ -5,6 +5,7 @@
 #include <limits>
 
 #include <QDebug>
+#include <QMutex>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -83,7 +84,7 @@ VokSqlCondition joined(const VokSqlCondition& condition, const VokSqlCondition& 
     return VokSqlCondition(condition.text() + glue + part.text(), values);
 }
 
-// randomIds(): the book rows one draw looks at; the draws for each id
+// randomItems(): the book rows one draw looks at; the draws for each item
 // wanted before the selection counts as too sparse to draw from; the user's
 // mems of a level read whole rather than drawn; a book shorter than this
 // is listed whole.
@@ -93,6 +94,30 @@ constexpr int FewMems = 512;
 constexpr int ShortBook = 4 * DrawWindow;
 // Draws asked in one statement at most.
 constexpr int DrawBatch = 32;
+
+// What bookSpan() read of a book, kept for the attachment of the pack's
+// file it was read of: a pack's rows are never written in place (a new
+// pack replaces the file whole, and is attached under a new number; the
+// pack indexer only adds indexes). The notebook and the cache, whose rows
+// are written in place, keep nothing. Asking the file whether it changed
+// (its data version) would cost about what the read itself costs.
+struct KeptSpan
+{
+    qint64 first = 0;
+    int span = 0;
+    bool isLong = false;
+};
+QMutex keptSpansMutex;
+QHash<QString, KeptSpan> keptSpans;
+// Old attachments' spans are not looked up again; a few books' worth.
+constexpr int MostKeptSpans = 64;
+
+QString keptSpanKey(const VokAttachedBookPack& pack, const QString& bkid, const QString& column)
+{
+    if (pack.packId() < 1 || pack.attachmentNumber() == 0)
+        return QString();
+    return QString::number(pack.attachmentNumber()) + QLatin1Char('\n') + bkid + QLatin1Char('\n') + column;
+}
 
 // Runs a statement and hands each row to onRow; false when it cannot run
 // or stops part way (logged with what, the caller's name).
@@ -281,35 +306,57 @@ int VokKrecordsSelection::reviewCount(const QString& bkid, int kbiid, QVector<in
 
 int VokKrecordsSelection::randomIds(const QString& bkid, int kbiid, int selector, int count, QVector<int>& ids)
 {
+    QVector<VokKrecord> items;
+    const int added = randomItems(bkid, kbiid, selector, count, items);
+    for (const VokKrecord& item : qAsConst(items))
+        ids << item.id;
+    return added;
+}
+
+int VokKrecordsSelection::randomItems(const QString& bkid, int kbiid, int selector, int count,
+                                      QVector<VokKrecord>& items)
+{
     if (count < 1 || bkid.isEmpty())
         return 0;
-    const int before = ids.size();
+    const int before = items.size();
+    QSet<int> drawn;
+    for (const VokKrecord& item : qAsConst(items))
+        drawn.insert(item.id);
     if (bkid != VokUsers::instance()->currentNotebookId()) {
         VokAttachedBookPack pack(&m_krecords, bkid);
         if (!pack.isAttached())
             return 0;
-        if (drawIds(pack, bkid, VokMem::levelCondition(kbiid, selector), selector, count, ids))
-            return ids.size() - before;
-        ids.resize(before);
+        const QSet<int> drawnBefore = drawn;
+        if (drawItems(pack, bkid, kbiid, selector, count, drawn, items))
+            return items.size() - before;
+        items.resize(before);
+        drawn = drawnBefore;
     }
     QVector<int> all;
     reviewCount(bkid, kbiid, all, 4, selector, false, false);
-    ids += all.mid(0, count);
-    return ids.size() - before;
+    QVector<int> ids;
+    for (int id : qAsConst(all)) {
+        if (ids.size() >= count)
+            break;
+        if (!drawn.contains(id))
+            ids << id;
+    }
+    readByIds(bkid, kbiid, ids, items);
+    return items.size() - before;
 }
 
-bool VokKrecordsSelection::drawIds(VokAttachedBookPack& pack, const QString& bkid, const QString& level, int selector,
-                                   int count, QVector<int>& ids)
+bool VokKrecordsSelection::drawItems(VokAttachedBookPack& pack, const QString& bkid, int kbiid, int selector, int count,
+                                     QSet<int>& drawn, QVector<VokKrecord>& items)
 {
-    const int before = ids.size();
+    const int before = items.size();
+    const QString level = VokMem::levelCondition(kbiid, selector);
     // Places of the book by its order, or by its rows in a pack without one.
     const QString column = pack.columns().contains(QLatin1String("ord")) ? QStringLiteral("krecords.ord")
                                                                          : QStringLiteral("krecords.rowid");
     qint64 first = 0;
     int span = 0;
-    if (!bookSpan(pack, column, first, span))
+    if (!bookSpan(pack, bkid, column, first, span))
         return false;
-    QSet<int> drawn;
     // Levels of a mem: the book's items among the user's mems of the level,
     // read whole (when there are fewer than limit of them; 0: any number),
     // fill up what the draws left, however sparse they are in the book.
@@ -319,28 +366,47 @@ bool VokKrecordsSelection::drawIds(VokAttachedBookPack& pack, const QString& bki
         if (!memLevel || !idsOfLevelMems(pack, bkid, level, limit, mems))
             return false;
         VokRandom::shuffle(mems);
+        QVector<int> ids;
         for (int id : qAsConst(mems)) {
-            if (ids.size() - before >= count)
+            if (items.size() - before + ids.size() >= count)
                 break;
             if (!drawn.contains(id)) {
                 drawn.insert(id);
                 ids << id;
             }
         }
+        readByIds(bkid, kbiid, ids, items);
         return true;
     };
-    QVector<QVector<int>> windows;
-    for (int draws = 0; draws < count * DrawsPerId && ids.size() - before < count;) {
-        // Twice the ids still wanted, at most a batch, in one statement.
-        const int wanted = count - (ids.size() - before);
-        const int batch = qMin(2 * wanted, DrawBatch);
-        QVariantList starts;
+    const VokSqlCondition book = pack.bookCondition(true);
+    QVector<VokKrecord> found;
+    for (int draws = 0; draws < count * DrawsPerId && items.size() - before < count;) {
+        // As many draws as items wanted: in a selection that is not sparse
+        // nearly every draw finds one. Twice that after a first batch that
+        // fell short, at most a batch, in one statement.
+        const int wanted = count - (items.size() - before);
+        const int batch = qMin(draws == 0 ? wanted : 2 * wanted, DrawBatch);
+        QVariantList values;
         for (int i = 0; i < batch; ++i)
-            starts << first + VokRandom::bounded(span);
-        windows.clear();
-        if (!drawWindows(pack, level, column, starts, windows))
+            values << first + VokRandom::bounded(span);
+        values << m_uid;
+        values += book.values();
+        values += book.values();
+        values << DrawWindow - 1 << m_uid;
+        const QString sql = drawStatement(pack.alias(), pack.columns(), book.text(), level, column, batch);
+        found.clear();
+        bool failed = false;
+        m_krecords.getKrecordsBySql(pack.connection(), sql, values, found, kbiid, bkid, &failed);
+        if (failed)
             return false;
-        const int hits = pickOnePerWindow(windows, wanted, drawn, ids);
+        int hits = 0;
+        for (VokKrecord& item : found) {
+            if (hits >= wanted || drawn.contains(item.id))
+                continue;
+            drawn.insert(item.id);
+            items << std::move(item);
+            ++hits;
+        }
         // A first batch that found few tells of a sparse selection: few
         // mems of the level are read whole rather than drawn on.
         if (draws == 0 && hits * 4 < wanted && fillFromMems(FewMems))
@@ -349,13 +415,49 @@ bool VokKrecordsSelection::drawIds(VokAttachedBookPack& pack, const QString& bki
     }
     // Still short: the level is sparse in this book, though the user has
     // many mems of it (in other books).
-    if (ids.size() - before < count && memLevel && !fillFromMems(0))
+    if (items.size() - before < count && memLevel && !fillFromMems(0))
         return false;
     return true;
 }
 
-bool VokKrecordsSelection::bookSpan(VokAttachedBookPack& pack, const QString& column, qint64& first, int& span)
+QString VokKrecordsSelection::drawStatement(const QString& alias, const QStringList& columns, const QString& where,
+                                            const QString& level, const QString& column, int count)
 {
+    QString places;
+    for (int i = 0; i < count; ++i)
+        places += i ? QStringLiteral(",(?)") : QStringLiteral("(?)");
+    const QString book = where.trimmed().isEmpty() ? QStringLiteral(" where ") : where + QStringLiteral(" and ");
+    // A draw walks the book index from its place to the first item of the
+    // selection, no further than the window's last item (to the book's end
+    // within the last window), and reads that one item with its mem by its
+    // row: the walk reads no table row, the draws no second statement.
+    const QString windowEnd = QStringLiteral("(SELECT %2 FROM `%1`.`krecords` as krecords%3%2 >= draw.start ORDER BY "
+                                             "%2 LIMIT 1 OFFSET ?)")
+                                  .arg(alias, column, book);
+    const QString pick =
+        QStringLiteral("(SELECT krecords.rowid FROM `%1`.`krecords` as krecords LEFT JOIN mems as Mem "
+                       "on(krecords.ref_id = Mem.krid and Mem.uid = ?)%3%2 >= draw.start AND %2 <= "
+                       "coalesce(%4, 9223372036854775807)%5 ORDER BY %2 LIMIT 1)")
+            .arg(alias, column, book, windowEnd, level.isEmpty() ? QString() : QStringLiteral(" AND ") + level);
+    return QStringLiteral("WITH draw(start) AS (VALUES %1) SELECT krecords.%2, %3 FROM draw JOIN `%4`.`krecords` as "
+                          "krecords ON krecords.rowid = %5 LEFT JOIN mems as Mem on(krecords.ref_id = Mem.krid and "
+                          "Mem.uid = ?)")
+        .arg(places, columns.join(QLatin1String(", krecords.")), VokKrecords::memSelectList(), alias, pick);
+}
+
+bool VokKrecordsSelection::bookSpan(VokAttachedBookPack& pack, const QString& bkid, const QString& column,
+                                    qint64& first, int& span)
+{
+    const QString key = keptSpanKey(pack, bkid, column);
+    if (!key.isEmpty()) {
+        QMutexLocker lock(&keptSpansMutex);
+        const auto kept = keptSpans.constFind(key);
+        if (kept != keptSpans.constEnd()) {
+            first = kept->first;
+            span = kept->span;
+            return kept->isLong;
+        }
+    }
     const VokSqlCondition book = pack.bookCondition(true);
     const QString from = QStringLiteral(" FROM `%1`.`krecords` as krecords%2").arg(pack.alias(), book.text());
     // Whether the book is short, and its first and last place, in one read.
@@ -365,30 +467,38 @@ bool VokKrecordsSelection::bookSpan(VokAttachedBookPack& pack, const QString& co
                               .arg(from, column);
     if (!readIntegers(pack.connection(), facts, book.values() + QVariantList{ShortBook} + book.values() + book.values(),
                       found)
-        || found.size() != 3 || found.at(0) < ShortBook)
+        || found.size() != 3)
         return false;
-    first = found.at(1);
-    span = int(qMin<qint64>(found.at(2) - first + 1, std::numeric_limits<int>::max()));
-    return true;
+    KeptSpan read;
+    read.isLong = found.at(0) >= ShortBook;
+    read.first = found.at(1);
+    read.span = int(qMin<qint64>(found.at(2) - read.first + 1, std::numeric_limits<int>::max()));
+    if (!key.isEmpty()) {
+        QMutexLocker lock(&keptSpansMutex);
+        if (keptSpans.size() >= MostKeptSpans)
+            keptSpans.clear();
+        keptSpans.insert(key, read);
+    }
+    first = read.first;
+    span = read.span;
+    return read.isLong;
 }
 
-int VokKrecordsSelection::pickOnePerWindow(QVector<QVector<int>>& windows, int wanted, QSet<int>& drawn,
-                                           QVector<int>& ids)
+void VokKrecordsSelection::readByIds(const QString& bkid, int kbiid, const QVector<int>& ids,
+                                     QVector<VokKrecord>& items)
 {
-    int picked = 0;
-    for (QVector<int>& window : windows) {
-        // One item of each window, so that a wall of them is spread over
-        // the book rather than a run of neighbours.
-        window.erase(std::remove_if(window.begin(), window.end(), [&](int id) { return drawn.contains(id); }),
-                     window.end());
-        if (window.isEmpty() || picked >= wanted)
-            continue;
-        const int id = window.at(VokRandom::bounded(window.size()));
-        drawn.insert(id);
-        ids << id;
-        ++picked;
+    if (ids.isEmpty())
+        return;
+    QVector<VokKrecord> read;
+    idInClause(bkid, ids, kbiid, read, 0, ids.size(), 4);
+    QHash<int, int> at;
+    for (int i = 0; i < read.size(); ++i)
+        at.insert(read.at(i).id, i);
+    for (int id : ids) {
+        const auto it = at.constFind(id);
+        if (it != at.constEnd())
+            items << read.at(it.value());
     }
-    return picked;
 }
 
 bool VokKrecordsSelection::idsOfLevelMems(VokAttachedBookPack& pack, const QString& bkid, const QString& level,
@@ -418,32 +528,6 @@ bool VokKrecordsSelection::idsOfLevelMems(VokAttachedBookPack& pack, const QStri
     for (qint64 id : qAsConst(found))
         ids << int(id);
     return true;
-}
-
-bool VokKrecordsSelection::drawWindows(VokAttachedBookPack& pack, const QString& level, const QString& column,
-                                       const QVariantList& starts, QVector<QVector<int>>& windows)
-{
-    QStringList draws;
-    for (int i = 0; i < starts.size(); ++i)
-        draws << QStringLiteral("(?)");
-    const VokSqlCondition where =
-        joined(pack.bookCondition(true), VokSqlCondition(column + QStringLiteral(" >= draw.start")));
-    // Each window's items of the selection as one text, one row a window.
-    const QString sql =
-        QStringLiteral("WITH draw(start) AS (VALUES %1) SELECT (SELECT group_concat(k.id) FROM (SELECT krecords.id, "
-                       "krecords.ref_id FROM `%2`.`krecords` as krecords%3 ORDER BY %4 LIMIT ?) as k LEFT JOIN mems "
-                       "as Mem on(k.ref_id = Mem.krid and Mem.uid = ?)%5) FROM draw")
-            .arg(draws.join(','), pack.alias(), where.text(), column,
-                 level.isEmpty() ? QString() : QStringLiteral(" WHERE ") + level);
-    return readRows(pack.connection(), "VokKrecords::randomIds:", sql, starts + where.values() + QVariantList{DrawWindow, m_uid},
-                    [&windows](const VokStatementRows& row) {
-                        QVector<int> window;
-                        const QLatin1String text = row.utf8(0);
-                        for (const QByteArray& id : QByteArray(text.data(), text.size()).split(','))
-                            if (!id.isEmpty())
-                                window << id.toInt();
-                        windows << window;
-                    });
 }
 
 QString VokKrecordsSelection::rankIdsStatement(const QString& alias, const QString& where, bool leftJoin, bool started)

@@ -44,6 +44,16 @@ public:
                     bool dueOnly);
     // See VokKrecords::randomIds().
     int randomIds(const QString& bkid, int kbiid, int selector, int count, QVector<int>& ids);
+    // See VokKrecords::randomItems().
+    int randomItems(const QString& bkid, int kbiid, int selector, int count, QVector<VokKrecord>& items);
+    // The statement of count draws in the pack attached as alias with its
+    // krecords columns, by column, behind the book condition where: for
+    // each draw's place, the first item of the selection level (none: any
+    // item) among the next few of the book, read with its mem. "?" for the
+    // places, the user, the book's values twice, the window's last offset
+    // and the user.
+    static QString drawStatement(const QString& alias, const QStringList& columns, const QString& where,
+                                 const QString& level, const QString& column, int count);
     QPair<int, int> krecordsLearnCount(const QString& bkid, int kbiid, int selector);
     // The kept (new, due) counts of every level, when there are any.
     bool keptLearnCount(const QString& bkid, int kbiid, QPair<int, int>& counts);
@@ -93,24 +103,20 @@ private:
     int notebookIdsPage(const QString& bkid, int kbiid, int selector, VokListCursor& cursor, int limit,
                         QVector<int>& ids);
 
-    // randomIds() within the attached pack; false when the book is to be
-    // listed whole instead (short, or a statement failed).
-    bool drawIds(VokAttachedBookPack& pack, const QString& bkid, const QString& level, int selector, int count,
-                 QVector<int>& ids);
+    // randomItems() within the attached pack, none of drawn again; false
+    // when the book is to be listed whole instead (short, or a statement
+    // failed).
+    bool drawItems(VokAttachedBookPack& pack, const QString& bkid, int kbiid, int selector, int count, QSet<int>& drawn,
+                   QVector<VokKrecord>& items);
     // The first place of the book's items in column and the span of places
     // to draw from; false for a short book (or a failed read).
-    bool bookSpan(VokAttachedBookPack& pack, const QString& column, qint64& first, int& span);
-    // One item not drawn before from each window, up to wanted of them,
-    // appended to ids; returns how many.
-    static int pickOnePerWindow(QVector<QVector<int>>& windows, int wanted, QSet<int>& drawn, QVector<int>& ids);
+    bool bookSpan(VokAttachedBookPack& pack, const QString& bkid, const QString& column, qint64& first, int& span);
+    // The items of ids with their mems, appended to items in the order of ids.
+    void readByIds(const QString& bkid, int kbiid, const QVector<int>& ids, QVector<VokKrecord>& items);
     // The book's items among the user's mems of the level, when the user
     // has fewer than limit such mems (0: any number); false otherwise.
     bool idsOfLevelMems(VokAttachedBookPack& pack, const QString& bkid, const QString& level, int limit,
                         QVector<int>& ids);
-    // Draws at the places starts: for each, the items of the selection
-    // among the few that follow it in the book.
-    bool drawWindows(VokAttachedBookPack& pack, const QString& level, const QString& column, const QVariantList& starts,
-                     QVector<QVector<int>>& windows);
     // indexedOrder: orderText is one of the orders a mems index gives.
     int reviewPage(const QString& bkid, int kbiid, QVector<VokKrecord>& items, const VokSqlCondition& condition,
                    int offset, int limit, const QString& orderText, bool indexedOrder);

@@ -48,16 +48,15 @@ void AlbumView::refresh()
     const QString bookId = AppPref::instance()->currentBookId();
     const int kbiid = VokBooks::instance()->bookById(bookId).kbiid;
     VokKrecords* krecords = VokKrecords::instance();
-    QVector<int> ids;
+    QVector<VokKrecord> items;
     for (int selection : Selections) {
         // One item drawn at random; a long book is never read whole.
-        krecords->randomIds(bookId, kbiid, selection, 1, ids);
-        if (!ids.isEmpty())
+        if (krecords->randomItems(bookId, kbiid, selection, 1, items) > 0)
             break;
     }
-    if (ids.isEmpty())
+    if (items.isEmpty())
         return;
-    m_item = krecords->krecordById(bookId, ids.first());
+    m_item = items.first();
     m_player->setKrecord(m_item);
     m_title->setText(m_item.answer);
 }

@@ -3,6 +3,7 @@
 #include <QMutexLocker>
 #include <QPainter>
 
+#include "apppref.h"
 #include "pictureslayout.h"
 #include "vokpainting.h"
 #include "vokworkerregistry.h"
@@ -96,7 +97,10 @@ QImage PicturesCreator::pictureOf(const WallPicture& picture, const QSize& viewS
     }
     // A picture that does not load is kept as a null image: not read again.
     // An item without a picture has no path to read at all.
-    const QImage full = picture.path.isEmpty() ? QImage() : QImage(picture.path);
+    const QString file = picture.dirs.isEmpty() || picture.path.isEmpty()
+                             ? picture.path
+                             : AppPref::findExistingFile(picture.dirs, picture.path);
+    const QImage full = file.isEmpty() ? QImage() : QImage(file);
     QImage kept = full;
     if (!full.isNull() && (full.width() > viewSize.width() && full.height() > viewSize.height()))
         kept = full.scaled(viewSize, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);

@@ -10,17 +10,21 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QThread>
 #include <QWaitCondition>
 
 #include "voksingleton.h"
 
 // One picture of the wall: the item's id (the cache key) and the file of its
-// first picture.
+// first picture. With dirs, path is relative to the first of dirs that holds
+// the file, looked up on the creator's thread when the picture is not kept:
+// a wall's existence checks are no work of the GUI thread's.
 struct WallPicture
 {
     QString id;
     QString path;
+    QStringList dirs;
 };
 
 // Paints the picture wall's mosaic on a thread of its own, so the GUI thread

@@ -1,18 +1,19 @@
 #include "pictureswallview.h"
 
+#include <algorithm>
+
 #include <QMouseEvent>
 #include <QPainter>
 
 #include "apppref.h"
-#include "imageframe.h"
 #include "picturescreator.h"
 #include "vokbook.h"
 #include "vokbooks.h"
 #include "vokkrecords.h"
+#include "vokpicturepaths.h"
+#include "vokusers.h"
 
 namespace {
-// Random order of the ids of a book.
-constexpr int RandomOrder = 4;
 // Never studied first, then the other kinds until the wall is full.
 const int Selections[] = {0, -101, -103, -1};
 } // namespace
@@ -36,22 +37,28 @@ void PicturesWallView::refresh()
     m_items.clear();
     const QString bookId = AppPref::instance()->currentBookId();
     const int kbiid = VokBooks::instance()->bookById(bookId).kbiid;
-    QVector<int> ids;
+    QVector<VokKrecord> records;
     VokKrecords* krecords = VokKrecords::instance();
     for (int selection : Selections) {
-        if (ids.size() >= PictureCount)
+        if (records.size() >= PictureCount)
             break;
         // Drawn, not listed: a long book is never read whole for a wall.
-        krecords->randomIds(bookId, kbiid, selection, PictureCount - ids.size(), ids);
+        krecords->randomItems(bookId, kbiid, selection, PictureCount - records.size(), records);
     }
+    // The wall's order, as one read of the drawn ids gives it: by id, in
+    // the notebook its newest note first.
+    if (bookId == VokUsers::instance()->currentNotebookId())
+        std::stable_sort(records.begin(), records.end(), [](const VokKrecord& a, const VokKrecord& b) {
+            return (a.linkerId != 0 ? uint(a.linkerTs) : a.ts) > (b.linkerId != 0 ? uint(b.linkerTs) : b.ts);
+        });
+    else
+        std::sort(records.begin(), records.end(), [](const VokKrecord& a, const VokKrecord& b) { return a.id < b.id; });
     std::vector<WallPicture> pictures;
-    if (!ids.isEmpty()) {
-        QVector<VokKrecord> records;
-        krecords->idInClause(bookId, ids, kbiid, records, 0, PictureCount, RandomOrder);
-        for (const VokKrecord& record : qAsConst(records)) {
-            m_items.push_back(record);
-            pictures.push_back({record._id, ImageFrame::imagePath(record.bkid, record._id, 1, 1)});
-        }
+    const QStringList dirs = AppPref::instance()->bookDirs();
+    for (const VokKrecord& record : qAsConst(records)) {
+        m_items.push_back(record);
+        // The item's first picture, found in the book folders by the creator.
+        pictures.push_back({record._id, VokPicturePaths(record.bkid, record._id).relative(1, false), dirs});
     }
     m_layout.generate(PictureCount);
     PicturesCreator* creator = PicturesCreator::instance();

@@ -7,10 +7,12 @@
 
 #include "fakeclock.h"
 #include "fixturedata.h"
-#include "vokdatahost.h"
 #include "vokdatabase.h"
+#include "vokdatahost.h"
 #include "vokkrecords.h"
 #include "voklearncountcache.h"
+#include "vokmem.h"
+#include "vokpackdatabases.h"
 #include "vokrandom.h"
 #include "vokstatementcache.h"
 #include "voktest.h"
@@ -515,6 +517,32 @@ private slots:
             if (statement.contains("draw.start"))
                 QVERIFY2(detail.contains(bookOrder ? "ord>?" : "rowid>?"), qPrintable(statement + ": " + detail));
         }
+    }
+
+    // Draws come from the book as its pack holds it now: what was kept of
+    // the book (its first and last place) goes with a replaced pack file.
+    void randomItemsFollowAReplacedPack()
+    {
+        DataFixture fixture;
+        const QString book = QStringLiteral("5c0000000000000000000a08");
+        fixture.makePack(5, book, VokTest::numberedItems(200));
+        const QString longer = fixture.makePack(15, book, VokTest::numberedItems(4000));
+        fixture.addBook(book, "replaced", 5);
+        VokKrecords* krecords = VokKrecords::instance();
+        auto highestDrawn = [&] {
+            int highest = 0;
+            for (int round = 0; round < 5; ++round) {
+                QVector<VokKrecord> items;
+                krecords->randomItems(book, 1, VokMem::EveryItem, 21, items);
+                for (const VokKrecord& item : qAsConst(items))
+                    highest = qMax(highest, item.ref_id.mid(1).toInt());
+            }
+            return highest;
+        };
+        QVERIFY(highestDrawn() <= 200);
+        QVERIFY(VokPackDatabases::instance()->closePack(5, longer));
+        // 105 draws all within the first 300 of 4000 items: not by chance.
+        QVERIFY(highestDrawn() > 300);
     }
 
     void reviewOfABookPagesThroughDueItems()
