@@ -112,6 +112,11 @@ void AppPref::readServerLists()
         if (!imageServer.isEmpty())
             m_imageServers << imageServer;
     }
+    const QString flagSuffix = QStringLiteral("-loadbalance");
+    for (const QString& key : servers.childKeys()) {
+        if (key.endsWith(flagSuffix) && servers.value(key).toString() == QLatin1String("true"))
+            m_loadBalanced << key.left(key.size() - flagSuffix.size());
+    }
 }
 
 QString AppPref::currentUserId() const
@@ -194,11 +199,9 @@ void AppPref::setServerName(const QString& name)
     setValue("server_name", name);
 }
 
-bool AppPref::isLoadBalanceEnabled()
+bool AppPref::isLoadBalanceEnabled() const
 {
-    QSettings servers(rootDir() + "/servers.txt", QSettings::IniFormat);
-    servers.beginGroup("loadbalance");
-    return servers.value(m_serverName + "-loadbalance").toString() == QLatin1String("true");
+    return m_loadBalanced.contains(m_serverName);
 }
 
 QString AppPref::staticServer(const QString& key) const

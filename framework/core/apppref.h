@@ -35,7 +35,7 @@ public:
     void setServerDomain(const QString& domain);
     QString serverName() const { return m_serverName; }
     void setServerName(const QString& name);
-    bool isLoadBalanceEnabled();
+    bool isLoadBalanceEnabled() const;
     QString staticServer(const QString& key) const;
     QString voiceServer(const QString& key) const;
     QString randomImageServer() const;
@@ -104,6 +104,9 @@ private:
     QStringList m_staticServers;
     QStringList m_voiceServers;
     QStringList m_imageServers;
+    // The servers whose content servers take load balancing, read with the
+    // lists (a download asks for every file).
+    QStringList m_loadBalanced;
     bool m_onlineMode = true;
     // Written on the GUI thread, read by the mems writer, the reminder and the
     // sync threads.

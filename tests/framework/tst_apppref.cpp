@@ -82,6 +82,11 @@ private slots:
         QCOMPARE(pref()->imageServers(), (QStringList{"http://i1/", "http://i5/"}));
         QVERIFY(pref()->isLoadBalanceEnabled());
         QVERIFY(pref()->imageServers().contains(pref()->randomImageServer()));
+        // The flag belongs to the server in use.
+        pref()->setServerName(QStringLiteral("other"));
+        QVERIFY(!pref()->isLoadBalanceEnabled());
+        pref()->setServerName(QStringLiteral("kalvo-pelmo"));
+        QVERIFY(pref()->isLoadBalanceEnabled());
     }
 
     void serverChoiceHashesTheKey_data()
