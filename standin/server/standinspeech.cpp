@@ -1,5 +1,7 @@
 #include "standinspeech.h"
 
+#include <httplib.h>
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -9,6 +11,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+
+#include "standinserver.h"
 
 extern char** environ;
 
@@ -79,6 +83,25 @@ Result speak(const std::string& program, const std::string& voice, std::string t
     if (!text.empty() && text.front() == '-')
         text.insert(text.begin(), ' ');
     return run({program, "-v", voice, "--stdout", text}, wav);
+}
+
+void answer(StandinServer& server, const httplib::Request& request, httplib::Response& response,
+            const std::string& voice, const std::string& text)
+{
+    std::string wav;
+    switch (speak(server.options().speechProgram, voice, text, wav)) {
+    case Result::Spoken:
+        server.send(request, response, std::move(wav), "audio/wav");
+        break;
+    case Result::Missing:
+        response.status = 503;
+        response.set_content("no speech program is installed", "text/plain");
+        break;
+    case Result::Failed:
+        response.status = 500;
+        response.set_content("the text could not be spoken", "text/plain");
+        break;
+    }
 }
 
 } // namespace standinspeech

@@ -52,20 +52,7 @@ bool serveRecording(StandinServer& server, const StandinRecordings& recordings, 
     StandinRecordings::Recording recording;
     if (!recordings.find(path, recording))
         return false;
-    std::string wav;
-    switch (standinspeech::speak(server.options().speechProgram, recording.language, recording.text, wav)) {
-    case standinspeech::Result::Spoken:
-        server.send(request, response, std::move(wav), "audio/wav");
-        break;
-    case standinspeech::Result::Missing:
-        response.status = 503;
-        response.set_content("no speech program is installed", "text/plain");
-        break;
-    case standinspeech::Result::Failed:
-        response.status = 500;
-        response.set_content("the voice could not be spoken", "text/plain");
-        break;
-    }
+    standinspeech::answer(server, request, response, recording.language, recording.text);
     return true;
 }
 

@@ -28,19 +28,6 @@ void addSpeechRoutes(StandinServer& server)
             response.set_content("no text to speak", "text/plain");
             return;
         }
-        std::string wav;
-        switch (standinspeech::speak(server.options().speechProgram, voice, text, wav)) {
-        case standinspeech::Result::Spoken:
-            server.send(request, response, std::move(wav), "audio/wav");
-            return;
-        case standinspeech::Result::Missing:
-            response.status = 503;
-            response.set_content("no speech program is installed", "text/plain");
-            return;
-        case standinspeech::Result::Failed:
-            response.status = 500;
-            response.set_content("the text could not be spoken", "text/plain");
-            return;
-        }
+        standinspeech::answer(server, request, response, voice, text);
     });
 }
