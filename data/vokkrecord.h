@@ -36,6 +36,9 @@ struct VokKrecord
     {
         return !link_id.isEmpty() && question.isEmpty() && answer.isEmpty();
     }
+    // A notebook note's own time: kept aside when its linked krecord's
+    // content took the row's place.
+    uint noteTime() const { return linkerId != 0 ? uint(linkerTs) : ts; }
     QString notesText() const { return notes; }
     bool isEmpty() const { return _id.isEmpty() && id == 0; }
 

@@ -1017,11 +1017,6 @@ int VokKrecords::reviewCount(const QString& bkid, int kbiid, QVector<int>& ids, 
     return VokKrecordsSelection(*this).reviewCount(bkid, kbiid, ids, listMode, selector, byKbase, dueOnly);
 }
 
-int VokKrecords::randomIds(const QString& bkid, int kbiid, int selector, int count, QVector<int>& ids)
-{
-    return VokKrecordsSelection(*this).randomIds(bkid, kbiid, selector, count, ids);
-}
-
 int VokKrecords::randomItems(const QString& bkid, int kbiid, int selector, int count, QVector<VokKrecord>& items)
 {
     return VokKrecordsSelection(*this).randomItems(bkid, kbiid, selector, count, items);

@@ -140,16 +140,14 @@ public:
     static QString idInClause(const QVector<int>& ids, int first, int count);
     int reviewCount(const QString& bkid, int kbiid, QVector<int>& ids, int listMode, int selector, bool byKbase,
                     bool dueOnly);
-    // Up to count ids of the book's items at a level selector (those
-    // reviewCount() lists), drawn at random and appended to ids in random
-    // order; returns how many. However long the book, only a bounded number
-    // of its rows is read: a few short windows of the book at random places,
-    // or the user's mems of the level when they are few. A short book (or
-    // the notebook) is listed whole and shuffled.
-    int randomIds(const QString& bkid, int kbiid, int selector, int count, QVector<int>& ids);
-    // The items of randomIds() with their mems, appended to items, none of
-    // those already in items again; a draw in a long book reads its item in
-    // the same statement. Returns how many were added.
+    // Up to count of the book's items at a level selector (those
+    // reviewCount() lists), drawn at random, with their mems, appended to
+    // items, none of those already in items again; returns how many were
+    // added. However long the book, only a bounded number of its rows is
+    // read: a few short windows of the book at random places, each draw
+    // reading its item in the same statement, or the user's mems of the
+    // level when they are few. A short book (or the notebook) is listed
+    // whole in random order.
     int randomItems(const QString& bkid, int kbiid, int selector, int count, QVector<VokKrecord>& items);
     // (new, due) of the current user in a book; with selector -100 (every
     // level) kept until the book's mems change or the user's next item falls

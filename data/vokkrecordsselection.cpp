@@ -170,7 +170,7 @@ int readIdPage(QSqlDatabase& db, const QString& sql, const QVariantList& values,
 // Every column of every row as a number, appended.
 bool readIntegers(QSqlDatabase& db, const QString& sql, const QVariantList& values, QVector<qint64>& out)
 {
-    return readRows(db, "VokKrecords::randomIds:", sql, values, [&out](const VokStatementRows& row) {
+    return readRows(db, "VokKrecords::randomItems:", sql, values, [&out](const VokStatementRows& row) {
         for (int column = 0; column < row.columnCount(); ++column)
             out << row.integer(column);
     });
@@ -302,15 +302,6 @@ int VokKrecordsSelection::reviewCount(const QString& bkid, int kbiid, QVector<in
     if (listMode == 4)
         VokRandom::shuffle(ids, before);
     return ids.size() - before;
-}
-
-int VokKrecordsSelection::randomIds(const QString& bkid, int kbiid, int selector, int count, QVector<int>& ids)
-{
-    QVector<VokKrecord> items;
-    const int added = randomItems(bkid, kbiid, selector, count, items);
-    for (const VokKrecord& item : qAsConst(items))
-        ids << item.id;
-    return added;
 }
 
 int VokKrecordsSelection::randomItems(const QString& bkid, int kbiid, int selector, int count,

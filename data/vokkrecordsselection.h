@@ -42,8 +42,6 @@ public:
     static QString idInClause(const QVector<int>& ids, int first, int count);
     int reviewCount(const QString& bkid, int kbiid, QVector<int>& ids, int listMode, int selector, bool byKbase,
                     bool dueOnly);
-    // See VokKrecords::randomIds().
-    int randomIds(const QString& bkid, int kbiid, int selector, int count, QVector<int>& ids);
     // See VokKrecords::randomItems().
     int randomItems(const QString& bkid, int kbiid, int selector, int count, QVector<VokKrecord>& items);
     // The statement of count draws in the pack attached as alias with its

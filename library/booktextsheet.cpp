@@ -19,7 +19,7 @@ void BookTextSheet::showBook(const QString& bookId, bool hideHome)
 {
     ensureView();
     loadText(bookId);
-    homeButtonWidget()->setVisible(!hideHome);
+    setHomeButtonVisible(!hideHome);
 }
 
 void BookTextSheet::ensureView()

@@ -24,7 +24,7 @@ DictSheet::DictSheet(QWidget* parent)
     m_closeButton->setFocusPolicy(Qt::NoFocus);
     m_closeButton->setCursor(Qt::PointingHandCursor);
     homeButtonWidget()->parentWidget()->layout()->addWidget(m_closeButton);
-    homeButtonWidget()->hide();
+    setHomeButtonVisible(false);
     connect(m_closeButton, &QPushButton::clicked, this, &DictSheet::closeSheet);
     onShowHistory(true);
 }
@@ -56,6 +56,6 @@ void DictSheet::slotBackButtonClicked()
 
 void DictSheet::onShowHistory(bool shown)
 {
-    backButtonWidget()->setVisible(!shown);
-    backButtonWidget()->setText(tr("History"));
+    setBackButtonVisible(!shown);
+    setBackButtonText(tr("History"));
 }

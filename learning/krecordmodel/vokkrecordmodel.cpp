@@ -319,9 +319,7 @@ QVariant VokKrecordModel::addTime(const VokKrecord& row) const
 {
     if (!m_notebook || cardType(row) < 0)
         return QVariant();
-    // A note that was filled from its linked krecord keeps its own time
-    // aside; one that was not still carries it.
-    const uint noteTime = row.linkerTs != 0 ? uint(row.linkerTs) : row.ts;
+    const uint noteTime = row.noteTime();
     const QString date = QDateTime::fromSecsSinceEpoch(noteTime).toString(QStringLiteral("yyyy-MM-dd"));
     return tr("add time:%1 (%2)").arg(date, Vok::timeAgoText(noteTime, false, nullptr));
 }

@@ -49,7 +49,7 @@ void PicturesWallView::refresh()
     // the notebook its newest note first.
     if (bookId == VokUsers::instance()->currentNotebookId())
         std::stable_sort(records.begin(), records.end(), [](const VokKrecord& a, const VokKrecord& b) {
-            return (a.linkerId != 0 ? uint(a.linkerTs) : a.ts) > (b.linkerId != 0 ? uint(b.linkerTs) : b.ts);
+            return a.noteTime() > b.noteTime();
         });
     else
         std::sort(records.begin(), records.end(), [](const VokKrecord& a, const VokKrecord& b) { return a.id < b.id; });

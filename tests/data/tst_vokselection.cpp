@@ -454,7 +454,7 @@ private slots:
         QCOMPARE(refSet(records), (QSet<QString>{"rA", "rB", "rC"}));
     }
 
-    void randomIdsOfALongBook_data()
+    void randomItemsOfALongBook_data()
     {
         QTest::addColumn<bool>("bookOrder");
         QTest::addColumn<int>("selector");
@@ -463,10 +463,10 @@ private slots:
         QTest::newRow("never learned, a pack without book order") << false << -101;
     }
 
-    // Ids drawn from a book too long to be listed whole: distinct, of the
+    // Items drawn from a book too long to be listed whole: distinct, of the
     // level selector, as many as asked while there are; a level sparse in
     // this book but common in the user's other books is still found whole.
-    void randomIdsOfALongBook()
+    void randomItemsOfALongBook()
     {
         QFETCH(bool, bookOrder);
         QFETCH(int, selector);
@@ -497,13 +497,18 @@ private slots:
         }
         VokKrecords* krecords = VokKrecords::instance();
         VokStatementCache::forget(VokDatabase::instance()->connection().connectionName());
-        QVector<int> ids{-1};
-        QCOMPARE(krecords->randomIds(book, 1, selector, 21, ids), qMin(21, int(expected.size())));
-        QCOMPARE(ids.first(), -1);
+        VokKrecord held;
+        held.id = -1;
+        QVector<VokKrecord> items{held};
+        QCOMPARE(krecords->randomItems(book, 1, selector, 21, items), qMin(21, int(expected.size())));
+        QCOMPARE(items.first().id, -1);
         QSet<QString> drawn;
-        for (int i = 1; i < ids.size(); ++i)
-            drawn << krecords->krecordById(book, ids.at(i)).ref_id;
-        QCOMPARE(drawn.size(), ids.size() - 1);
+        for (int i = 1; i < items.size(); ++i) {
+            // Each item as it is stored, with its own row's content.
+            QCOMPARE(krecords->krecordById(book, items.at(i).id).ref_id, items.at(i).ref_id);
+            drawn << items.at(i).ref_id;
+        }
+        QCOMPARE(drawn.size(), items.size() - 1);
         QVERIFY(expected.contains(drawn));
         QSqlDatabase db = VokDatabase::instance()->connection();
         for (const QString& statement : VokStatementCache::statements(db.connectionName())) {
