@@ -128,6 +128,15 @@ VokSheet::VokSheet(QWidget* parent, QToolBar* ownToolBar)
     connect(this, &VokSheet::signalHideEvent, manager, &VokSheetManager::slotHideEvent);
 }
 
+VokSheet::~VokSheet()
+{
+    // The widgets of the page are deleted after the page's own parts: one
+    // that loses the focus or its contents then must not reach the page
+    // (its slots would run on what is already gone).
+    for (QObject* child : findChildren<QObject*>())
+        QObject::disconnect(child, nullptr, this, nullptr);
+}
+
 void VokSheet::makeTopBar()
 {
     if (m_topBar)

@@ -19,6 +19,7 @@ class VokSheet : public QFrame
     Q_OBJECT
 public:
     explicit VokSheet(QWidget* parent = nullptr);
+    ~VokSheet() override;
 
     virtual bool canClose();
     virtual void closeSheet();
