@@ -31,6 +31,7 @@
 #include "voksqlutil.h"
 #include "vokstatementcache.h"
 #include "vokstatementrows.h"
+#include "vokvoicefilename.h"
 #include "vokusers.h"
 
 namespace {
@@ -1194,17 +1195,8 @@ QString VokKrecords::voiceName(const VokKrecord& krecord)
             name.truncate(mp3 + 4);
         return name;
     }
-    static const QRegularExpression breaks(QStringLiteral("[\\r\\n]|<br *\\/{0,1}>"));
-    static const QRegularExpression separators(QStringLiteral("[ \\-,.?!:;'\"`()\\[\\]{}*/]+"));
-    QString text = pronounced == 2 ? krecord.answer : krecord.question;
-    text.remove(breaks);
-    text.replace(separators, QStringLiteral("_"));
-    text = text.toLower();
-    if (krecord.kbiid != englishKbase())
-        text = QString::fromLatin1(QUrl::toPercentEncoding(text));
-    if (text.size() > 64)
-        text = text.left(64) + "_" + md5Hex(text);
-    return text;
+    return VokVoiceFileName::of(pronounced == 2 ? krecord.answer : krecord.question,
+                                krecord.kbiid != englishKbase());
 }
 
 QString VokKrecords::voicePath(const QString& name, const VokKrecord& krecord)
@@ -1212,7 +1204,7 @@ QString VokKrecords::voicePath(const QString& name, const VokKrecord& krecord)
     if (krecord.kbiid < 1 || !Vok::isSafeFileName(name))
         return QString();
     if (krecord.kbiid == englishKbase())
-        return QStringLiteral("/books/voices/%1/voice/%2/%3.mp3").arg(krecord.kbiid).arg(name.at(0)).arg(name);
+        return VokVoiceFileName::englishPath(krecord.kbiid, name);
     if (krecord.qtype == 6)
         return QStringLiteral("/books/voices/krs/%1.mp3").arg(name);
     if (VokKbases::instance()->kbase(krecord.kbiid).pronounced == 0) {

@@ -11,7 +11,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
-#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -25,6 +24,7 @@
 #include "democontent.h"
 #include "demoids.h"
 #include "sqlscript.h"
+#include "vokvoicefilename.h"
 
 namespace {
 
@@ -94,25 +94,6 @@ QByteArray toneWav(int pitch)
 QString voiceName(const QString& text)
 {
     return text.toLower().replace(QLatin1Char(' '), QLatin1Char('_'));
-}
-
-// Where the program looks for the recorded voice of a word of the English
-// kbase below the voice server: its text without line breaks, every run of
-// blanks and punctuation one "_", lower case, a long name cut to 64
-// characters followed by "_" and the MD5 of the whole, filed under its
-// first character.
-QString englishVoicePath(int kbiid, QString text)
-{
-    static const QRegularExpression breaks(QStringLiteral("[\\r\\n]|<br *\\/{0,1}>"));
-    static const QRegularExpression separators(QStringLiteral("[ \\-,.?!:;'\"`()\\[\\]{}*/]+"));
-    text.remove(breaks);
-    text.replace(separators, QStringLiteral("_"));
-    text = text.toLower();
-    if (text.size() > 64)
-        text = text.left(64) + "_" + QString::fromLatin1(md5Hex(text.toUtf8()));
-    if (text.isEmpty())
-        return QString();
-    return QStringLiteral("books/voices/%1/voice/%2/%3.mp3").arg(kbiid).arg(text.at(0)).arg(text);
 }
 
 QJsonValue idValue(const QString& id)
@@ -555,7 +536,9 @@ bool StandinContent::makeRecordings()
         while (ok && query.next()) {
             // The demo kbase is the English one.
             const QString question = query.value(0).toString();
-            const QString voice = englishVoicePath(DemoContent::kbaseIid, question);
+            // Below the voice server, as the recordings list names them.
+            const QString voice =
+                VokVoiceFileName::englishPath(DemoContent::kbaseIid, VokVoiceFileName::of(question, false)).mid(1);
             if (!voice.isEmpty())
                 lines << voice + QStringLiteral("\ten\t") + question.simplified();
         }
