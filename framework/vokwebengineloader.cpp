@@ -1,6 +1,7 @@
 #include "vokwebengineloader.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 
 #include "vokpluginlibrary.h"
 #include "vokunavailablenotice.h"
@@ -18,7 +19,13 @@ VokPluginLibrary& library()
 
 VokWebEngine* VokWebEngineLoader::engine()
 {
-    return library().object<VokWebEngine>();
+    if (library().isLoaded() || !qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return library().object<VokWebEngine>();
+    // Loading the engine holds the window for a moment the first time.
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    VokWebEngine* loaded = library().object<VokWebEngine>();
+    QGuiApplication::restoreOverrideCursor();
+    return loaded;
 }
 
 QString VokWebEngineLoader::errorString()

@@ -23,4 +23,6 @@ public:
     virtual void newWindowRequested(const QUrl& url) { Q_UNUSED(url) }
     // The address of the main frame changed.
     virtual void urlChanged(const QUrl& url) { Q_UNUSED(url) }
+    // The main frame finished loading a document, or gave up on it.
+    virtual void loadFinished(bool ok) { Q_UNUSED(ok) }
 };

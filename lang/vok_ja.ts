@@ -2518,6 +2518,13 @@ Please check your network connection.</source>
     </message>
 </context>
 <context>
+    <name>WebViewContainer</name>
+    <message>
+        <source>Loading...</source>
+        <translation>読み込み中...</translation>
+    </message>
+</context>
+<context>
     <name>VokWeiboAuthDlg</name>
     <message>
         <source>Authorize</source>

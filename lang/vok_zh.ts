@@ -2517,6 +2517,13 @@ Please check your network connection.</source>
     </message>
 </context>
 <context>
+    <name>WebViewContainer</name>
+    <message>
+        <source>Loading...</source>
+        <translation>正在加载...</translation>
+    </message>
+</context>
+<context>
     <name>VokWeiboAuthDlg</name>
     <message>
         <source>Authorize</source>

@@ -15,6 +15,7 @@ VokEngineView::VokEngineView(VokWebPagePolicy* policy, QWidget* parent)
 {
     setPage(m_page);
     connect(this, &QWebEngineView::urlChanged, this, [policy](const QUrl& url) { policy->urlChanged(url); });
+    connect(this, &QWebEngineView::loadFinished, this, [policy](bool ok) { policy->loadFinished(ok); });
 }
 
 void VokEngineView::setHtml(const QString& html, const QUrl& baseUrl)

@@ -91,3 +91,8 @@ void VokBridgedPage::urlChanged(const QUrl& url)
 {
     emit mainFrameUrlChanged(url);
 }
+
+void VokBridgedPage::loadFinished(bool ok)
+{
+    emit mainFrameLoaded(ok);
+}

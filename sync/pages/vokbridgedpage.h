@@ -34,6 +34,7 @@ public:
     void setFollowsLinks(bool follows) { m_followsLinks = follows; }
     bool acceptNavigation(const QUrl& url, Navigation type, bool isMainFrame) override;
     void urlChanged(const QUrl& url) override;
+    void loadFinished(bool ok) override;
 
     // Whether a main-frame page at url is one the bridge is offered to.
     static bool isTrustedMainFrame(const QUrl& url);
@@ -41,6 +42,7 @@ public:
 signals:
     void linkClicked(const QUrl& url);
     void mainFrameUrlChanged(const QUrl& url);
+    void mainFrameLoaded(bool ok);
 
 private:
     VokJavaScriptNotifier* m_notifier;

@@ -1,6 +1,7 @@
 #include "webviewcontainer.h"
 
 #include <QDesktopServices>
+#include <QLabel>
 #include <QTemporaryFile>
 #include <QVBoxLayout>
 
@@ -44,6 +45,7 @@ WebViewContainer::WebViewContainer(QWidget* parent, bool withBridge)
         connect(m_page, &VokBridgedPage::linkClicked, this, &openOutside);
     }
     connect(m_page, &VokBridgedPage::mainFrameUrlChanged, this, &WebViewContainer::urlChanged);
+    connect(m_page, &VokBridgedPage::mainFrameLoaded, this, &WebViewContainer::onDocumentLoaded);
 }
 
 WebViewContainer::~WebViewContainer()
@@ -109,6 +111,7 @@ void WebViewContainer::setHtml(const QString& html, const QUrl& baseUrl)
     VokWebView* engineView = view();
     if (!engineView)
         return;
+    coverUntilFirstDocument();
     const QUrl base = baseUrl.isEmpty() ? QUrl::fromLocalFile(VokWebPageText::htmlsDir() + QLatin1Char('/')) : baseUrl;
     const QByteArray bytes = html.toUtf8();
     if (bytes.size() <= InlineLimit) {
@@ -129,6 +132,40 @@ void WebViewContainer::setHtml(const QString& html, const QUrl& baseUrl)
 
 void WebViewContainer::load(const QUrl& url)
 {
-    if (VokWebView* engineView = view())
+    if (VokWebView* engineView = view()) {
+        coverUntilFirstDocument();
         engineView->load(url);
+    }
+}
+
+// The engine's first document takes seconds while its helper process
+// starts; a blank page that long looks broken, so a notice lies over the
+// view until then. The view stays shown under it: a hidden one loads and
+// lays out slowly. Later documents replace the old one in place.
+void WebViewContainer::coverUntilFirstDocument()
+{
+    if (m_documentLoaded || m_loadingNotice)
+        return;
+    m_loadingNotice = new QLabel(tr("Loading..."), this);
+    m_loadingNotice->setObjectName(QStringLiteral("webLoading"));
+    m_loadingNotice->setAlignment(Qt::AlignCenter);
+    m_loadingNotice->setBackgroundRole(QPalette::Base);
+    m_loadingNotice->setAutoFillBackground(true);
+    m_loadingNotice->setGeometry(rect());
+    m_loadingNotice->raise();
+    m_loadingNotice->show();
+}
+
+void WebViewContainer::onDocumentLoaded()
+{
+    m_documentLoaded = true;
+    delete m_loadingNotice;
+    m_loadingNotice = nullptr;
+}
+
+void WebViewContainer::resizeEvent(QResizeEvent* event)
+{
+    QFrame::resizeEvent(event);
+    if (m_loadingNotice)
+        m_loadingNotice->setGeometry(rect());
 }

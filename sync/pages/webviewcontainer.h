@@ -5,6 +5,7 @@
 
 #include "vokhtmltemplate.h"
 
+class QLabel;
 class QTemporaryFile;
 class VokBridgedPage;
 class VokJavaScriptNotifier;
@@ -61,6 +62,7 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 public slots:
     // Offers the notifier to the documents of the view; the bridge script
@@ -70,6 +72,8 @@ public slots:
 
 private:
     void ensureView();
+    void coverUntilFirstDocument();
+    void onDocumentLoaded();
 
     VokWebView* m_view = nullptr;
     QWidget* m_viewWidget = nullptr;
@@ -78,4 +82,7 @@ private:
     VokHtmlTemplate m_template;
     QString m_html;
     QTemporaryFile* m_largeDocument = nullptr;
+    // Stands in for the view until its first document is loaded.
+    QLabel* m_loadingNotice = nullptr;
+    bool m_documentLoaded = false;
 };

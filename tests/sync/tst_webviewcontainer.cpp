@@ -1,6 +1,7 @@
 #include <mutex>
 
 #include <QDesktopServices>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QWebEngineView>
 #include <QWebEnginePage>
@@ -121,6 +122,28 @@ private slots:
         container.setHtml(QString::fromUtf8(notifyingPage("three")));
         QTRY_COMPARE_WITH_TIMEOUT(texts.count(), 3, 10000);
         QCOMPARE(texts.at(2).first().toString(), QString("three"));
+    }
+
+    // Until the engine has loaded its first document the page says it is
+    // loading rather than staying blank; later documents replace the shown
+    // one in place.
+    void loadingNoticeCoversOnlyTheFirstDocument()
+    {
+        WebViewContainer container;
+        container.resize(400, 300);
+        container.show();
+        QWidget* view = container.webView();
+        QSignalSpy loaded(VokTest::engineView(view), &QWebEngineView::loadFinished);
+        container.setHtml("<html><body>first</body></html>");
+        const auto* notice = container.findChild<QLabel*>("webLoading");
+        QVERIFY(notice && notice->isVisible());
+        QCOMPARE(notice->geometry(), container.rect());
+        QVERIFY(loaded.wait(20000));
+        QVERIFY(loaded.first().first().toBool());
+        QVERIFY(!container.findChild<QLabel*>("webLoading"));
+        QCOMPARE(evaluate(container, "document.body.textContent").toString(), QString("first"));
+        container.setHtml("<html><body>second</body></html>");
+        QVERIFY(!container.findChild<QLabel*>("webLoading"));
     }
 
     void foreignPagesGetNoNotifier()
