@@ -328,13 +328,17 @@ void MainWindow::showSheet(VokSheet* sheet)
 
 void MainWindow::onSheetClosed(VokSheet* sheet)
 {
-    // The login page (or a page opened from it) has closed over the home
-    // page: what waited under it is made, joined and shows now.
-    if (m_home->makePanels()) {
-        connectHomePanels();
-        buildToolBar();
+    // The login page has closed over the home page: what waited under it is
+    // made, joined and shows now. A page opened from the login page (its
+    // help, the registration) gives the window back to the login page, and
+    // the panels keep waiting: made now, they would lie over it.
+    if (!m_pages->isLoginPageUp()) {
+        if (m_home->makePanels()) {
+            connectHomePanels();
+            buildToolBar();
+        }
+        m_home->showPanels();
     }
-    m_home->showPanels();
     m_pages->onSheetClosed(sheet);
 }
 

@@ -155,6 +155,11 @@ void VokPageNavigator::showSheet(VokSheet* sheet)
     sheet->show();
 }
 
+bool VokPageNavigator::isLoginPageUp() const
+{
+    return m_loginSheet && VokSheetManager::instance()->contains(m_loginSheet);
+}
+
 void VokPageNavigator::onSheetClosed(VokSheet* sheet)
 {
     // A book's children and a shortcut's books are made anew each time.

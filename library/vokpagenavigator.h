@@ -83,6 +83,9 @@ public:
     void adoptSheet(VokSheet* sheet);
     void showAccountSheet(VokSheet* sheet);
     LoginSheet* loginSheet();
+    // Whether the login page is up, under a page opened from it or not;
+    // asking makes no page.
+    bool isLoginPageUp() const;
     RegisterSheet* registerSheet();
     AskForRecoverPasswordSheet* askForRecoverPasswordSheet();
     RecoverPasswordSheet* recoverPasswordSheet();

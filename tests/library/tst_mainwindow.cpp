@@ -252,6 +252,24 @@ void TestMainWindow::homePanelsWaitUnderTheFirstLoginPage()
     QVERIFY(!toolBar->isVisible());
     QVERIFY(toolBar->actions().isEmpty());
 
+    // A page opened from the login page gives the window back to it: the
+    // panels keep waiting, and nothing of the home page lies over the form.
+    auto* help = login->findChild<QPushButton*>(QStringLiteral("helpButton"));
+    QVERIFY(help && help->isVisible());
+    QTest::mouseClick(help, Qt::LeftButton);
+    VokSheet* helpPage = VokSheetManager::instance()->at(0);
+    QVERIFY(helpPage && helpPage != login && helpPage->isVisible());
+    helpPage->closeSheet();
+    QCOMPARE(VokSheetManager::instance()->at(0), login);
+    QVERIFY(login->isVisible());
+    QVERIFY(!home->mainFrame());
+    QVERIFY(!toolBar->isVisible());
+    QWidget* central = m_window->centralWidget();
+    for (const QPoint& point : {QPoint(central->width() / 2, 10), QPoint(central->width() / 2, central->height() - 10)}) {
+        QWidget* hit = central->childAt(point);
+        QVERIFY2(hit && (hit == login || login->isAncestorOf(hit)), hit ? qPrintable(hit->objectName()) : "nothing");
+    }
+
     login->closeSheet();
     QVERIFY(!login->isVisible());
     MainFrame* frame = home->mainFrame();
