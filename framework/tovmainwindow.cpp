@@ -712,7 +712,7 @@ void TovMainWindow::on_fileExit()
 void TovMainWindow::on_openServer()
 {
     if (const VokPref* pref = Vok::settings())
-        QDesktopServices::openUrl(QUrl(pref->productSiteUrl()));
+        Vok::openOutside(QUrl(pref->productSiteUrl()));
 }
 
 void TovMainWindow::updateUiState()

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -13,8 +14,10 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUrl>
 #include <QWindow>
 
+#include "tovmessagebox.h"
 #include "vokapplication.h"
 
 namespace {
@@ -205,6 +208,20 @@ void disableButtonFocus(QWidget* widget)
             || qobject_cast<QTabWidget*>(child))
             child->setFocusPolicy(Qt::NoFocus);
     }
+}
+
+bool openOutside(const QUrl& url)
+{
+    if (QDesktopServices::openUrl(url))
+        return true;
+    const QString address = url.isLocalFile() ? url.toLocalFile() : url.toDisplayString();
+    TovMessageBox* box = TovMessageBox::information(
+        QCoreApplication::translate("Vok", "No program was found to open this address. You can open it yourself:")
+            + QLatin1Char('\n') + address,
+        QString(), true);
+    if (box && box->textLabel())
+        box->textLabel()->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return false;
 }
 
 } // namespace Vok

@@ -9,6 +9,7 @@ class QAction;
 class QFrame;
 class QLabel;
 class QToolBar;
+class QUrl;
 class QWidget;
 
 // Free functions of the framework that need widgets; the widget-free ones live
@@ -45,6 +46,10 @@ void repolish(QWidget* widget);
 // it by.
 QFrame* namedFrame(QWidget* parent, const char* name);
 QLabel* namedLabel(QWidget* parent, const char* name, const QString& text = QString());
+// Hands url to the desktop (its browser, mail or picture program). When the
+// desktop has no program for it, a box says so and shows the address, which
+// the user can copy: a link must never do nothing. False then.
+bool openOutside(const QUrl& url);
 
 } // namespace Vok
 

@@ -1673,6 +1673,13 @@ Please sign in or register first.</source>
     </message>
 </context>
 <context>
+    <name>Vok</name>
+    <message>
+        <source>No program was found to open this address. You can open it yourself:</source>
+        <translation>このアドレスを開くプログラムが見つかりません。ご自身で開いてください：</translation>
+    </message>
+</context>
+<context>
     <name>VokBookBarView</name>
     <message>
         <source>Learn</source>

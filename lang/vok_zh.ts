@@ -1672,6 +1672,13 @@ Please sign in or register first.</source>
     </message>
 </context>
 <context>
+    <name>Vok</name>
+    <message>
+        <source>No program was found to open this address. You can open it yourself:</source>
+        <translation>没有找到能打开此地址的程序。你可以自己打开它：</translation>
+    </message>
+</context>
+<context>
     <name>VokBookBarView</name>
     <message>
         <source>Learn</source>

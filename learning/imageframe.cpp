@@ -18,6 +18,7 @@
 #include "vokcontent.h"
 #include "vokpicturepaths.h"
 #include "vokdatautils.h"
+#include "vokwidgetutils.h"
 
 QString ImageFrame::relativePath(const QString& bookId, const QString& krecordId, int number, int kind)
 {
@@ -274,7 +275,7 @@ void ImageFrame::openCurrentImg()
         return;
     const QString path = imagePath(m_bookId, m_krecordId, m_numbers.at(m_current), 1);
     if (!path.isEmpty())
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+        Vok::openOutside(QUrl::fromLocalFile(path));
 }
 
 void ImageFrame::imgPanelSizeChanged(int w, int h)

@@ -731,7 +731,7 @@ void LearnSheet::onMoreSoftware()
     if (!pref || pref->productSiteUrl().isEmpty())
         return;
     const QString page = pref->isJapaneseEdition() ? QStringLiteral("/ja/software") : QStringLiteral("/software");
-    QDesktopServices::openUrl(QUrl(pref->productSiteUrl() + page));
+    Vok::openOutside(QUrl(pref->productSiteUrl() + page));
 }
 
 void LearnSheet::onSplitterMoved()

@@ -230,7 +230,7 @@ void SettingSheet::openAddress(const QString& address)
 {
     if (address.isEmpty())
         return;
-    QDesktopServices::openUrl(QUrl(address, QUrl::TolerantMode));
+    Vok::openOutside(QUrl(address, QUrl::TolerantMode));
 }
 
 void SettingSheet::onGroup(QListWidgetItem* item)

@@ -11,6 +11,7 @@
 #include "apppref.h"
 #include "tovwidgethelper.h"
 #include "vokutils.h"
+#include "vokwidgetutils.h"
 
 const char* const AboutDialog::SupportMailAddress = "support@example.com";
 
@@ -116,7 +117,7 @@ QUrl AboutDialog::feedbackMail(const QString& appName, const QString& userName)
 
 void AboutDialog::onMore()
 {
-    QDesktopServices::openUrl(QUrl(AppPref::instance()->productSiteUrl()));
+    Vok::openOutside(QUrl(AppPref::instance()->productSiteUrl()));
 }
 
 void AboutDialog::onFeedback()
@@ -127,7 +128,7 @@ void AboutDialog::onFeedback()
         emit feedback(feedbackPath(), QCoreApplication::translate("settingSheet", "Feedback"));
         return;
     }
-    QDesktopServices::openUrl(feedbackMail(pref->appName(), pref->currentUserName()));
+    Vok::openOutside(feedbackMail(pref->appName(), pref->currentUserName()));
 }
 
 void AboutDialog::onClicked(QAbstractButton* button)

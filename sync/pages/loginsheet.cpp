@@ -526,7 +526,7 @@ bool LoginSheet::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_learnBannerAd && event->type() == QEvent::MouseButtonPress) {
         AppPref* pref = AppPref::instance();
         const QLatin1String page(pref->isJapaneseEdition() ? JapaneseBannerPage : BannerPage);
-        QDesktopServices::openUrl(QUrl(pref->productSiteUrl() + page));
+        Vok::openOutside(QUrl(pref->productSiteUrl() + page));
     } else if (watched == m_autoLogin && event->type() == QEvent::KeyPress
                && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return) {
         onEntered();

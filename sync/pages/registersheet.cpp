@@ -326,7 +326,7 @@ void RegisterSheet::onOpenClause()
         emit viewLicense();
         return;
     }
-    QDesktopServices::openUrl(QUrl(AppPref::instance()->productSiteUrl() + QLatin1String(AgreementPage)));
+    Vok::openOutside(QUrl(AppPref::instance()->productSiteUrl() + QLatin1String(AgreementPage)));
 }
 
 void RegisterSheet::onEditClicked(QLineEdit* edit, bool focused)

@@ -7,6 +7,7 @@
 
 #include "vokpref.h"
 #include "vokutils.h"
+#include "vokwidgetutils.h"
 
 namespace {
 
@@ -45,25 +46,25 @@ QUrl WebBottomBarSheet::siteAddress(const QString& path)
 
 void WebBottomBarSheet::onLinkActivated(const QString& link)
 {
-    QDesktopServices::openUrl(siteAddress(link));
+    Vok::openOutside(siteAddress(link));
 }
 
 void WebBottomBarSheet::onAboutUs()
 {
-    QDesktopServices::openUrl(siteAddress(QLatin1String(AboutUsPath)));
+    Vok::openOutside(siteAddress(QLatin1String(AboutUsPath)));
 }
 
 void WebBottomBarSheet::onHelpCenter()
 {
-    QDesktopServices::openUrl(siteAddress(QLatin1String(HelpCenterPath)));
+    Vok::openOutside(siteAddress(QLatin1String(HelpCenterPath)));
 }
 
 void WebBottomBarSheet::onDeclare()
 {
-    QDesktopServices::openUrl(siteAddress(QLatin1String(DeclarePath)));
+    Vok::openOutside(siteAddress(QLatin1String(DeclarePath)));
 }
 
 void WebBottomBarSheet::onContactUs()
 {
-    QDesktopServices::openUrl(siteAddress(QLatin1String(ContactUsPath)));
+    Vok::openOutside(siteAddress(QLatin1String(ContactUsPath)));
 }

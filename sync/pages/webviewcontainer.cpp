@@ -13,6 +13,7 @@
 #include "vokwebengineloader.h"
 #include "vokwebpagetext.h"
 #include "vokwebview.h"
+#include "vokwidgetutils.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ void openOutside(const QUrl& url)
 {
     const QString scheme = url.scheme().toLower();
     if (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("mailto"))
-        QDesktopServices::openUrl(url);
+        Vok::openOutside(url);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include <QLabel>
 #include <QPointer>
+#include <QDesktopServices>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -16,6 +17,7 @@
 #include "vokpref.h"
 #include "voksheet.h"
 #include "voksheetmanager.h"
+#include "vokwidgetutils.h"
 
 namespace {
 
@@ -31,6 +33,16 @@ public:
         content->setFixedSize(width, height);
         layout->addWidget(content);
     }
+};
+
+// Stands in for the desktop's browser.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened << url; }
 };
 
 } // namespace
@@ -56,6 +68,7 @@ private slots:
     void answeredNoticesAreFreed_data();
     void answeredNoticesAreFreed();
     void contentMarginOfADialog();
+    void addressTheDesktopCannotOpenIsShown();
     void dialogPaintsItsBackgroundUnderEverySkin();
     void boxAnswersOnceForKeys_data();
     void boxAnswersOnceForKeys();
@@ -203,6 +216,30 @@ void TestDialogs::aDialogNotShownStaysHiddenUnderOthers()
     QVERIFY(m_window->dialogFrame()->isVisible());
     QVERIFY(box->isVisible());
     QVERIFY(!waiting.isVisible());
+    box->close();
+}
+
+// A link the desktop has a program for goes there and nothing else shows;
+// one it cannot open (the test platform opens nothing by itself) brings a
+// box with the address to copy instead of doing nothing.
+void TestDialogs::addressTheDesktopCannotOpenIsShown()
+{
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
+    const QUrl site(QStringLiteral("https://example.org/site/company/view/about"));
+    QVERIFY(Vok::openOutside(site));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    QCOMPARE(catcher.opened, QList<QUrl>{site});
+    QVERIFY(m_window->findChildren<TovMessageBox*>().isEmpty());
+
+    QVERIFY(!Vok::openOutside(QUrl(QStringLiteral("mailto:help@example.org?subject=Vok"))));
+    const QList<TovMessageBox*> boxes = m_window->findChildren<TovMessageBox*>();
+    QCOMPARE(boxes.size(), 1);
+    TovMessageBox* box = boxes.first();
+    QVERIFY(box->isVisible());
+    QVERIFY2(box->textLabel()->text().endsWith(QStringLiteral("mailto:help@example.org?subject=Vok")),
+             qPrintable(box->textLabel()->text()));
+    QVERIFY(box->textLabel()->textInteractionFlags() & Qt::TextSelectableByMouse);
     box->close();
 }
 
