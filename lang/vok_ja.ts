@@ -99,6 +99,14 @@
 <context>
     <name>CheckCodeWidget</name>
     <message>
+        <source>Not loaded</source>
+        <translation>読み込み失敗</translation>
+    </message>
+    <message>
+        <source>The check code could not be loaded. Click &quot;%1&quot; to try again.</source>
+        <translation>認証コードを読み込めませんでした。「%1」をクリックしてもう一度お試しください。</translation>
+    </message>
+    <message>
         <source>Check Code</source>
         <translation>確認コード</translation>
     </message>
@@ -2525,13 +2533,6 @@ Please check your network connection.</source>
     </message>
 </context>
 <context>
-    <name>WebViewContainer</name>
-    <message>
-        <source>Loading...</source>
-        <translation>読み込み中...</translation>
-    </message>
-</context>
-<context>
     <name>VokWeiboAuthDlg</name>
     <message>
         <source>Authorize</source>
@@ -2555,6 +2556,13 @@ Please check your network connection.</source>
     <message>
         <source>Contact Us</source>
         <translation>お問い合わせ</translation>
+    </message>
+</context>
+<context>
+    <name>WebViewContainer</name>
+    <message>
+        <source>Loading...</source>
+        <translation>読み込み中...</translation>
     </message>
 </context>
 <context>

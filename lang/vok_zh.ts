@@ -99,6 +99,14 @@
 <context>
     <name>CheckCodeWidget</name>
     <message>
+        <source>Not loaded</source>
+        <translation>加载失败</translation>
+    </message>
+    <message>
+        <source>The check code could not be loaded. Click &quot;%1&quot; to try again.</source>
+        <translation>无法加载验证码。点击“%1”重试。</translation>
+    </message>
+    <message>
         <source>Check Code</source>
         <translation>验证码</translation>
     </message>
@@ -2524,13 +2532,6 @@ Please check your network connection.</source>
     </message>
 </context>
 <context>
-    <name>WebViewContainer</name>
-    <message>
-        <source>Loading...</source>
-        <translation>正在加载...</translation>
-    </message>
-</context>
-<context>
     <name>VokWeiboAuthDlg</name>
     <message>
         <source>Authorize</source>
@@ -2554,6 +2555,13 @@ Please check your network connection.</source>
     <message>
         <source>Contact Us</source>
         <translation>联系我们</translation>
+    </message>
+</context>
+<context>
+    <name>WebViewContainer</name>
+    <message>
+        <source>Loading...</source>
+        <translation>正在加载...</translation>
     </message>
 </context>
 <context>

@@ -42,6 +42,7 @@ CheckCodeWidget::CheckCodeWidget(QWidget* parent)
     m_imageLabel = new QLabel(this);
     m_imageLabel->setObjectName(QStringLiteral("checkCodeIconLabel"));
     m_imageLabel->setScaledContents(true);
+    m_imageLabel->setAlignment(Qt::AlignCenter);
 
     m_buttonFrame = rowFrame(this, "checkCodeButtonFrame");
     m_refreshButton = new QPushButton(tr("Change Another"), m_buttonFrame);
@@ -61,6 +62,8 @@ CheckCodeWidget::CheckCodeWidget(QWidget* parent)
     connect(m_refreshButton, &QPushButton::clicked, this, &CheckCodeWidget::onGetCheckCodeClicked);
     connect(VokSessionController::instance(), &VokSessionController::getCheckCodeSucceed, this,
             &CheckCodeWidget::onCheckCodeSucceed);
+    connect(VokSessionController::instance(), &VokSessionController::getCheckCodeFailed, this,
+            &CheckCodeWidget::onCheckCodeFailed);
 }
 
 void CheckCodeWidget::setTitleVisible(bool visible)
@@ -77,4 +80,12 @@ void CheckCodeWidget::onCheckCodeSucceed()
 {
     // A file that is no picture gives an empty pixmap: the label shows nothing.
     m_imageLabel->setPixmap(QPixmap(VokSessionController::instance()->checkCodeImagePath()));
+    m_imageLabel->setToolTip(QString());
+}
+
+void CheckCodeWidget::onCheckCodeFailed()
+{
+    m_imageLabel->setText(tr("Not loaded"));
+    m_imageLabel->setToolTip(tr("The check code could not be loaded. Click \"%1\" to try again.")
+                                 .arg(m_refreshButton->text()));
 }

@@ -24,6 +24,9 @@ public:
 public slots:
     void onGetCheckCodeClicked();
     void onCheckCodeSucceed();
+    // No picture came (no network, the server refused): the row says so
+    // instead of showing an empty box, until another picture comes.
+    void onCheckCodeFailed();
     QLineEdit* checkCodeWidget() const { return m_codeEdit; }
     QLabel* titleLabel() const { return m_titleLabel; }
 

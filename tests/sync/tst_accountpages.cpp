@@ -247,6 +247,25 @@ private slots:
         QCOMPARE(controller()->loginState(), int(VokSessionController::LoggedIn));
     }
 
+    // A check code the server does not give leaves no empty box: the row
+    // says so until the next picture comes.
+    void checkCodeThatDoesNotComeIsToldInTheRow()
+    {
+        LoginSheet sheet;
+        sheet.show();
+        QLabel* image = sheet.checkCodeFrame()->imageLabel();
+        QVERIFY(m_standin->setSwitch("/sync3/captcha/image/*", "404", 1));
+        QSignalSpy failed(controller(), &VokSessionController::getCheckCodeFailed);
+        sheet.checkCodeFrame()->refreshButton()->click();
+        QTRY_COMPARE(failed.count(), 1);
+        QCOMPARE(image->text(), QString("Not loaded"));
+        QVERIFY(image->toolTip().contains(sheet.checkCodeFrame()->refreshButton()->text()));
+        sheet.checkCodeFrame()->refreshButton()->click();
+        QTRY_VERIFY(!image->pixmap(Qt::ReturnByValue).isNull());
+        QVERIFY(image->text().isEmpty());
+        QVERIFY(image->toolTip().isEmpty());
+    }
+
     void demoAccountAndVisitor_data()
     {
         QTest::addColumn<bool>("visitor");
