@@ -141,6 +141,8 @@ void VokStartup::createDatabase()
     // Answers a run before this one kept but did not write (it was killed,
     // or the power went) are written when their user's file is opened.
     connect(database, &VokDatabase::userFileOpened, VokMemSave::instance(), &VokMemSave::recover);
+    // A first start's core file is copied while the fonts and the skin load.
+    database->startCoreFileCopy();
 }
 
 void VokStartup::setFontsAndStyle()
