@@ -141,10 +141,6 @@ void VokStartup::createDatabase()
     // Answers a run before this one kept but did not write (it was killed,
     // or the power went) are written when their user's file is opened.
     connect(database, &VokDatabase::userFileOpened, VokMemSave::instance(), &VokMemSave::recover);
-    // A first start's core file is copied while the fonts and the skin load;
-    // the index build alone shows no window and needs none.
-    if (modeFor(m_app->arguments()) != Mode::CreateIndex)
-        database->startCoreFileCopy();
 }
 
 void VokStartup::setFontsAndStyle()

@@ -30,7 +30,6 @@
 #include "vokthreadconnections.h"
 #include "vokusers.h"
 #include "vokutils.h"
-#include "vokworkerregistry.h"
 
 namespace {
 const char* const Driver = VokThreadConnections::Driver;
@@ -66,7 +65,6 @@ bool VokDatabase::configureSqlite()
 
 VokDatabase::~VokDatabase()
 {
-    waitForCoreFileCopy();
     close();
     for (const QString& name : VokThreadConnections::namedConnections())
         VokStatementCache::forget(VokThreadConnections::qtConnectionName(name));
@@ -269,11 +267,6 @@ bool VokDatabase::copyTemplate(const QString& name, const QString& file)
         qWarning() << "VokDatabase: no template for" << (name.isEmpty() ? QStringLiteral("mems") : name);
         return false;
     }
-    return copyTemplateFile(source, file);
-}
-
-bool VokDatabase::copyTemplateFile(const QString& source, const QString& file)
-{
     if (!VokFileUtil::copyDatabaseTemplate(source, file)) {
         qWarning() << "VokDatabase: cannot copy" << source << "to" << file;
         return false;
@@ -283,36 +276,8 @@ bool VokDatabase::copyTemplateFile(const QString& source, const QString& file)
     return true;
 }
 
-void VokDatabase::startCoreFileCopy()
-{
-    if (m_coreCopy)
-        return;
-    const QString core = databaseFile(QStringLiteral("core"), QString());
-    if (core.isEmpty() || QFileInfo::exists(core))
-        return;
-    const QString source = templateFile(QStringLiteral("core"));
-    if (source.isEmpty())
-        return;
-    QDir().mkpath(QFileInfo(core).absolutePath());
-    // The settings are read here, on the GUI thread; the worker only copies.
-    m_coreCopy = QThread::create([source, core] { copyTemplateFile(source, core); });
-    m_coreCopy->setObjectName(QStringLiteral("VokCoreFileCopy"));
-    VokWorkerRegistry::instance()->addThread(m_coreCopy, [] {});
-    m_coreCopy->start();
-}
-
-void VokDatabase::waitForCoreFileCopy()
-{
-    if (!m_coreCopy)
-        return;
-    m_coreCopy->wait();
-    delete m_coreCopy;
-    m_coreCopy = nullptr;
-}
-
 bool VokDatabase::ensureDatabaseFiles(const QString& user, const QString& books, const QString& core)
 {
-    waitForCoreFileCopy();
     if (!user.isEmpty())
         QDir().mkpath(QFileInfo(user).absolutePath());
     bool ok = copyTemplate(QString(), user);
@@ -324,7 +289,6 @@ bool VokDatabase::ensureDatabaseFiles(const QString& user, const QString& books,
 
 bool VokDatabase::ensureCoreFile()
 {
-    waitForCoreFileCopy();
     const QString core = databaseFile(QStringLiteral("core"), QString());
     QDir().mkpath(QFileInfo(core).absolutePath());
     copyTemplate(QStringLiteral("core"), core);

@@ -10,8 +10,6 @@
 #include <QStringList>
 #include <QVector>
 
-class QThread;
-
 #include "voksingleton.h"
 #include "vokthreadconnections.h"
 
@@ -94,12 +92,6 @@ public:
     QString templateFile(const QString& name);
     bool ensureDatabaseFiles(const QString& user, const QString& books, const QString& core);
     bool ensureCoreFile();
-    // Copies the core template into place on a worker when this home has no
-    // core file yet: the copy waits for its sync to the disk, and a fresh
-    // start spends that wait loading its fonts and skin instead. Whatever
-    // uses the core file next (ensureCoreFile(), open()) waits for the copy
-    // first; shutdown waits for it through the worker registry.
-    void startCoreFileCopy();
     bool openNotebookDatabase(QSqlDatabase& db, const QString& notebookId, bool& existed);
     bool openCacheDatabase(QSqlDatabase& db, bool& existed);
     bool openVoiceDatabase(QSqlDatabase& db, int kbiid);
@@ -169,8 +161,6 @@ private:
     void upgradeDataVersion();
     bool openNamed(QSqlDatabase& db, const QString& file);
     bool copyTemplate(const QString& name, const QString& file);
-    static bool copyTemplateFile(const QString& source, const QString& file);
-    void waitForCoreFileCopy();
     void moveUserRows(QSqlDatabase& db, const QString& fromUid, const QString& toUid);
     QString moveUserTables(QSqlDatabase& db, const QString& fromUid, const QString& fromNotebookId,
                            const QString& toUid, const QString& toNotebookId);
@@ -189,6 +179,4 @@ private:
     // The files of the named connections, the worker threads' clones and
     // the transaction levels of every connection.
     VokThreadConnections m_threads;
-    // The copy startCoreFileCopy() began, until it is waited for.
-    QThread* m_coreCopy = nullptr;
 };

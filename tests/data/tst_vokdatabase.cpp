@@ -1,5 +1,3 @@
-#include <sys/stat.h>
-
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -24,13 +22,6 @@ QByteArray fileHash(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         return QByteArray();
     return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Md5);
-}
-
-// Which file a path names: a file replaced under the same name is another.
-ino_t fileId(const QString& path)
-{
-    struct stat info = {};
-    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
 }
 
 bool hasTable(QSqlDatabase db, const QString& table)
@@ -189,41 +180,6 @@ private slots:
         QCOMPARE(VokDatabase::instance()->columns(QStringLiteral("extra.notes"), db),
                  (QStringList{"word", "meaning"}));
         QVERIFY(query.exec(QStringLiteral("DETACH extra")));
-    }
-
-    // A first start copies the core template on a worker; the first user of
-    // the core file waits for that copy and opens the file it made. A core
-    // file already there is neither copied over nor replaced.
-    void coreFileCopiedInTheBackgroundIsTheOneOpened_data()
-    {
-        QTest::addColumn<bool>("existing");
-        QTest::newRow("a first start copies the template") << false;
-        QTest::newRow("a core file already there stays") << true;
-    }
-    void coreFileCopiedInTheBackgroundIsTheOneOpened()
-    {
-        QFETCH(bool, existing);
-        DataFixture fixture(QString(), false);
-        VokDatabase* db = VokDatabase::instance();
-        const QString core = fixture.coreFile();
-        QVERIFY(!QFile::exists(core));
-        ino_t before = 0;
-        if (existing) {
-            QVERIFY(db->ensureCoreFile());
-            VokDatabase::destroyInstance();
-            db = VokDatabase::instance();
-            before = fileId(core);
-        }
-
-        db->startCoreFileCopy();
-        QVERIFY(db->ensureCoreFile());
-        QSqlDatabase opened = db->connection(QStringLiteral("core"));
-        QVERIFY(hasTable(opened, "kbases"));
-        QVERIFY(QSqlQuery(opened).exec("create table written(x)"));
-        if (existing)
-            QCOMPARE(fileId(core), before);
-        VokDatabase::destroyInstance();
-        QVERIFY2(hasTable(fixture.open(core), "written"), "what the first user wrote is not in the core file");
     }
 
     void missingTemplateLeavesTheOtherUsersFileAlone()
