@@ -1,16 +1,16 @@
 #pragma once
 
-#include <memory>
-#include <vector>
-
 #include <QFile>
 #include <QLockFile>
 
 namespace QtLP_Private {
 
-// A file with an inter-process read/write lock. The lock lives in lock files
-// beside the file (one for writers, one per reader slot); a lock left by a
-// process that died is recognised by its process id and taken over.
+// A file with an inter-process read/write lock: the kernel's advisory lock
+// (flock) on the open file itself, shared for readers and exclusive for a
+// writer. The kernel lets it go when its holder ends, however it ends, so a
+// killed process leaves nothing to take over; and taking it writes nothing,
+// where a QLockFile writes its owner into a file and waits for that file's
+// sync to the disk at every start.
 class QtLockedFile : public QFile
 {
 public:
@@ -26,24 +26,14 @@ public:
     bool unlock();
     bool isLocked() const;
     LockMode lockMode() const;
-    // Why the last lock() failed: LockFailedError when another process holds
-    // the lock; any other value is an error of the lock files themselves.
+    // Why the last lock() failed: LockFailedError when another process (or
+    // another open file of this one) holds the lock; any other value is an
+    // error of the file itself.
     QLockFile::LockError lockError() const { return m_lockError; }
 
-    static constexpr int MaxReaders = 64;
-
 private:
-    QString mutexName(int readerIndex = -1);
-    bool takeWriteMutex(bool block);
-    bool lockForReading();
-    bool lockForWriting(bool block);
-    void releaseReaders();
-
     LockMode m_lockMode = NoLock;
     QLockFile::LockError m_lockError = QLockFile::NoError;
-    std::unique_ptr<QLockFile> m_writeMutex;
-    std::vector<std::unique_ptr<QLockFile>> m_readerMutexes;
-    QString m_mutexBaseName;
 };
 
 } // namespace QtLP_Private

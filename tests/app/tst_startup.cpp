@@ -694,7 +694,9 @@ void TestStartup::anotherCopysExitLeavesThisCopysFiles()
     QVERIFY(VokTest::writeFile(mine + "/pack_1.zip", "a download in flight"));
 
     QProcess* other = run.start();
-    QTRY_VERIFY_WITH_TIMEOUT(run.isListening(), 30000);
+    // Up to its login page: its socket shows before it hears SIGTERM, and a
+    // signal in between would end it before it has an exit to run.
+    QTRY_VERIFY_WITH_TIMEOUT(run.debugLog().contains("MainWindow::onLogin"), 30000);
     // The other copy's own spool, with something in it.
     const QString its = shared + "/run-" + QString::number(other->processId());
     QVERIFY(QDir().mkpath(its));

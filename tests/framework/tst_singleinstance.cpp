@@ -68,6 +68,8 @@ private slots:
     void instancesOfOtherIdsRunSideBySide();
     void lockOfAKilledInstanceIsTakenOver();
     void silentClientsDoNotHoldTheInstance();
+    void locksOfTwoOpenFilesMeetAsReadersAndWriters_data();
+    void locksOfTwoOpenFilesMeetAsReadersAndWriters();
     void socketNameIsPerUserAndMadeOfLetters_data();
     void socketNameIsPerUserAndMadeOfLetters();
     void filesOfOthersInTheSharedTempFolderChangeNothing();
@@ -115,10 +117,11 @@ void TestSingleInstance::lockOfAKilledInstanceIsTakenOver()
     ::kill(static_cast<pid_t>(first->processId()), SIGKILL);
     first->waitForFinished(5000);
 
-    // The lock and the socket file of the dead process are still there; the
-    // next start takes them over instead of ending as a client.
+    // The lock file and the socket file of the dead process are still there;
+    // the next start takes them over instead of ending as a client.
     const QtLocalPeer peer(nullptr, QStringLiteral("vokstale"));
-    QVERIFY2(QFileInfo::exists(peer.lockFileName() + "-mutex"), "the killed instance left no lock behind");
+    QVERIFY2(QFileInfo::exists(peer.lockFileName()), "the killed instance left no lock file behind");
+    QVERIFY2(QFileInfo::exists(peer.socketPath()), "the killed instance left no socket file behind");
 
     QProcess* second = startHelper({QStringLiteral("serve"), QStringLiteral("vokstale")});
     QCOMPARE(waitForLine(second, QStringLiteral("server")), QStringLiteral("server"));
@@ -160,6 +163,43 @@ void TestSingleInstance::silentClientsDoNotHoldTheInstance()
     // The silent one is given up after its quiet spell.
     QTRY_COMPARE_WITH_TIMEOUT(silent.state(), QLocalSocket::UnconnectedState, 5000);
     stopServer(server);
+}
+
+// Two opens of one path stand for two processes: the lock belongs to the open
+// file, so a second open in the same process meets it as another would.
+void TestSingleInstance::locksOfTwoOpenFilesMeetAsReadersAndWriters_data()
+{
+    QTest::addColumn<int>("held");
+    QTest::addColumn<int>("asked");
+    QTest::addColumn<bool>("granted");
+    using L = QtLP_Private::QtLockedFile;
+    QTest::newRow("readers share") << int(L::ReadLock) << int(L::ReadLock) << true;
+    QTest::newRow("a writer waits for a reader") << int(L::ReadLock) << int(L::WriteLock) << false;
+    QTest::newRow("a reader waits for a writer") << int(L::WriteLock) << int(L::ReadLock) << false;
+    QTest::newRow("one writer at a time") << int(L::WriteLock) << int(L::WriteLock) << false;
+}
+
+void TestSingleInstance::locksOfTwoOpenFilesMeetAsReadersAndWriters()
+{
+    QFETCH(int, held);
+    QFETCH(int, asked);
+    QFETCH(bool, granted);
+    using L = QtLP_Private::QtLockedFile;
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("lock"));
+    L holder(name);
+    L other(name);
+    QVERIFY(holder.open(QIODevice::ReadWrite));
+    QVERIFY(other.open(QIODevice::ReadWrite));
+    QVERIFY(holder.lock(L::LockMode(held), false));
+
+    QCOMPARE(other.lock(L::LockMode(asked), false), granted);
+    QCOMPARE(other.isLocked(), granted);
+    if (!granted)
+        QCOMPARE(other.lockError(), QLockFile::LockFailedError);
+    // Let go, the lock is free for the other at once.
+    QVERIFY(holder.unlock());
+    QVERIFY(other.lock(L::WriteLock, false));
 }
 
 void TestSingleInstance::socketNameIsPerUserAndMadeOfLetters_data()
