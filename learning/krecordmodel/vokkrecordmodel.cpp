@@ -459,11 +459,61 @@ void VokKrecordModel::collectIds()
     m_idCursor = VokListCursor();
     // A whole book is read by offsets and needs no ids.
     m_idCursor.done = !listsByIds();
+    forgetIdsRequest();
+    if (readsFirstIdsAway()) {
+        VokLearnLoader* loader = VokLearnLoader::instance();
+        connect(loader, &VokLearnLoader::rankPageRead, this, &VokKrecordModel::onRankPageRead, Qt::UniqueConnection);
+        m_idsRequest = loader->requestRankPage(m_bookId, m_kbiid, m_rankSelector, m_idCursor, PageSize);
+        if (m_idsRequest != 0)
+            return;
+    }
     readIds(PageSize, true);
+}
+
+void VokKrecordModel::forgetIdsRequest()
+{
+    // The answer would be of a list no longer shown.
+    m_idsRequest = 0;
+    m_fetchWanted = false;
+}
+
+bool VokKrecordModel::readsFirstIdsAway() const
+{
+    return m_notebook && m_rankSelector != AllItems;
+}
+
+void VokKrecordModel::onRankPageRead(int request, const QVector<int>& ids, const VokListCursor& cursor, bool read)
+{
+    if (request == 0 || request != m_idsRequest)
+        return;
+    m_idsRequest = 0;
+    if (read) {
+        m_ids = ids;
+        m_idCursor = cursor;
+    }
+    // A list that cannot be read in pages is read here, as it always was.
+    readIds(PageSize, true);
+    fetchWantedPage();
+}
+
+void VokKrecordModel::fetchWantedPage()
+{
+    if (!m_fetchWanted || m_idsRequest != 0)
+        return;
+    m_fetchWanted = false;
+    fetchMore(QModelIndex());
 }
 
 void VokKrecordModel::readIds(int wanted, bool withItems)
 {
+    if (m_idsRequest != 0) {
+        // The ids are asked for here and now: the loader's page, which
+        // starts where these do, is not waited for; a page of rows asked
+        // for meanwhile follows once the caller is done.
+        m_idsRequest = 0;
+        if (m_fetchWanted)
+            QMetaObject::invokeMethod(this, &VokKrecordModel::fetchWantedPage, Qt::QueuedConnection);
+    }
     while (!m_idCursor.done && m_ids.size() < wanted) {
         const int limit = qBound(int(PageSize), wanted - m_ids.size(), int(IdChunk));
         int read = 0;
@@ -579,6 +629,11 @@ void VokKrecordModel::fetchMore(const QModelIndex& parent)
 {
     if (parent.isValid())
         return;
+    if (m_idsRequest != 0) {
+        // Read when the loader's ids come.
+        m_fetchWanted = true;
+        return;
+    }
     // Every page is announced as a reset: the rows of a page arrive sorted
     // into the list, not appended at its end.
     beginResetModel();
@@ -739,6 +794,7 @@ void VokKrecordModel::appendFetched(const QVector<VokKrecord>& rows, const QStri
 void VokKrecordModel::setKrecords(const QVector<VokKrecord>& rows)
 {
     beginResetModel();
+    forgetIdsRequest();
     m_bookId.clear();
     m_kbiid = 0;
     m_rows = rows;
@@ -755,6 +811,7 @@ void VokKrecordModel::setKrecords(const QVector<VokKrecord>& rows)
 void VokKrecordModel::clear()
 {
     beginResetModel();
+    forgetIdsRequest();
     m_bookId.clear();
     m_kbiid = 0;
     m_rows.clear();
@@ -767,6 +824,7 @@ void VokKrecordModel::clear()
 
 void VokKrecordModel::reset()
 {
+    forgetIdsRequest();
     m_bookId.clear();
     m_kbiid = 0;
 }

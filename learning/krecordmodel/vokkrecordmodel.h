@@ -109,6 +109,9 @@ public:
     bool isNotebook() const { return m_notebook; }
     bool hasLink() const { return m_hasLink; }
     bool isLinkDataSynced() const { return m_linkDataSynced; }
+    // The list's first page of ids is being read by the loader: its rows
+    // come when the answer does.
+    bool isWaitingForIds() const { return m_idsRequest != 0; }
     void setLinkDataSynced(bool synced) { m_linkDataSynced = synced; }
 
     // What is still to be read of the list, taken on the model's thread for
@@ -149,6 +152,8 @@ public slots:
     void onLevelChanged(const QString& krid, int level);
     // The loader counted a book's items.
     void onItemCountRead(const QString& bookId, int count);
+    // The loader read the first page of the list's ids.
+    void onRankPageRead(int request, const QVector<int>& ids, const VokListCursor& cursor, bool read);
     void normalImageAvailable(const QString& krecordId, int number, bool ok);
     void smallImageAvailable(const QString& source, const QString& target, const QString& key, int id);
     // The current user changed: the list lets go of its book, the rows stay
@@ -168,6 +173,12 @@ private:
     int layoutKind(const VokKrecord& row) const;
 
     void collectIds();
+    // A notebook's rank walks the notes by time, each asking for its mem:
+    // its first page may walk many notes and is read by the loader.
+    bool readsFirstIdsAway() const;
+    void forgetIdsRequest();
+    // The page of rows asked for while the ids were awaited.
+    void fetchWantedPage();
     void refreshTotalCount();
     int fetchKbasePage();
     int fetchBookPage();
@@ -202,6 +213,10 @@ private:
     int m_kbiid = 0;
     QVector<int> m_ids;
     VokListCursor m_idCursor;
+    // The loader's request for the first page of ids; 0 when none waits.
+    int m_idsRequest = 0;
+    // A page was asked for while the ids were awaited: it is read when they come.
+    bool m_fetchWanted = false;
     // A kbase list's mems read with their ids and not shown yet, by id: a
     // page then reads only their items.
     QHash<int, VokMemRecord> m_idMems;
