@@ -266,7 +266,7 @@ int main(int argc, char** argv)
     });
     // A large notebook (a tenth of the book's count in notes, each a note
     // of an item of the book, so every second one has a mem): one rank of
-    // it, newest note first, its first ids read by the learn loader (timed
+    // it, newest note first, its first page read by the learn loader (timed
     // until the rows are in the model). The floor walks the notes' time index from its
     // newest end, each note probing mems_krid, stopping at 100, then joins
     // the page's mems.

@@ -252,7 +252,10 @@ void VokLearnLoader::serve(const Request& request)
                                   : 0;
         if (!sameUser)
             cursor.done = true;
-        emit rankPageRead(request.number, ids, cursor, read >= 0);
+        QVector<VokKrecord> items;
+        if (read > 0)
+            VokKrecords::instance()->idInClause(request.bkid, ids, request.kbiid, items, 0, ids.size(), 0);
+        emit rankPageRead(request.number, ids, cursor, read >= 0, items);
         break;
     }
     case Request::ItemCount: {

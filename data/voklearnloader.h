@@ -66,10 +66,11 @@ public:
     // The count of a book's items, counted and kept (VokBooks::countedItems()).
     void requestItemCount(const QString& bkid);
     // One page of the ids of a book's rank in the order its item list shows
-    // them (VokKrecords::rankIdsPage() from after, at most limit), for a
-    // list whose page may take long to find; on the ids' thread, before the
-    // rest of a long list of ids. Returns the request's number, which the
-    // answer carries; 0 when the loader is stopping.
+    // them (VokKrecords::rankIdsPage() from after, at most limit) with their
+    // items (VokKrecords::idInClause()), for a list whose page may take long
+    // to find; on the ids' thread, before the rest of a long list of ids.
+    // Returns the request's number, which the answer carries; 0 when the
+    // loader is stopping.
     int requestRankPage(const QString& bkid, int kbiid, int selector, const VokListCursor& after, int limit);
 
     // Runs the calling thread's events until done() or timeoutMs; false on
@@ -96,8 +97,9 @@ signals:
     void learnCountsRead(const QString& uid, const QString& bkid, int kbiid, int newCount, int dueCount);
     void itemCountRead(const QString& bkid, int count);
     // read: false when the list cannot be read in pages (the asker then
-    // reads it itself); cursor is where the page stopped.
-    void rankPageRead(int request, const QVector<int>& ids, const VokListCursor& cursor, bool read);
+    // reads it itself); cursor is where the page stopped; items in no order.
+    void rankPageRead(int request, const QVector<int>& ids, const VokListCursor& cursor, bool read,
+                      const QVector<VokKrecord>& items);
     // Follows every answer: wakes those who wait for one (waitFor()).
     void answered();
 

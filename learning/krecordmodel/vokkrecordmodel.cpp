@@ -460,14 +460,17 @@ void VokKrecordModel::collectIds()
     // A whole book is read by offsets and needs no ids.
     m_idCursor.done = !listsByIds();
     forgetIdsRequest();
-    if (readsFirstIdsAway()) {
-        VokLearnLoader* loader = VokLearnLoader::instance();
-        connect(loader, &VokLearnLoader::rankPageRead, this, &VokKrecordModel::onRankPageRead, Qt::UniqueConnection);
-        m_idsRequest = loader->requestRankPage(m_bookId, m_kbiid, m_rankSelector, m_idCursor, PageSize);
-        if (m_idsRequest != 0)
-            return;
-    }
+    if (readsIdsAway() && requestIdsPage())
+        return;
     readIds(PageSize, true);
+}
+
+bool VokKrecordModel::requestIdsPage()
+{
+    VokLearnLoader* loader = VokLearnLoader::instance();
+    connect(loader, &VokLearnLoader::rankPageRead, this, &VokKrecordModel::onRankPageRead, Qt::UniqueConnection);
+    m_idsRequest = loader->requestRankPage(m_bookId, m_kbiid, m_rankSelector, m_idCursor, PageSize);
+    return m_idsRequest != 0;
 }
 
 void VokKrecordModel::forgetIdsRequest()
@@ -475,24 +478,28 @@ void VokKrecordModel::forgetIdsRequest()
     // The answer would be of a list no longer shown.
     m_idsRequest = 0;
     m_fetchWanted = false;
+    m_pageItems.clear();
 }
 
-bool VokKrecordModel::readsFirstIdsAway() const
+bool VokKrecordModel::readsIdsAway() const
 {
     return m_notebook && m_rankSelector != AllItems;
 }
 
-void VokKrecordModel::onRankPageRead(int request, const QVector<int>& ids, const VokListCursor& cursor, bool read)
+void VokKrecordModel::onRankPageRead(int request, const QVector<int>& ids, const VokListCursor& cursor, bool read,
+                                     const QVector<VokKrecord>& items)
 {
     if (request == 0 || request != m_idsRequest)
         return;
     m_idsRequest = 0;
     if (read) {
-        m_ids = ids;
+        m_ids += ids;
         m_idCursor = cursor;
+        for (const VokKrecord& item : items)
+            m_pageItems.insert(keyOfRow(item, false, m_hasLink), item);
     }
     // A list that cannot be read in pages is read here, as it always was.
-    readIds(PageSize, true);
+    readIds(m_loadedCount + PageSize, true);
     fetchWantedPage();
 }
 
@@ -629,8 +636,9 @@ void VokKrecordModel::fetchMore(const QModelIndex& parent)
 {
     if (parent.isValid())
         return;
-    if (m_idsRequest != 0) {
-        // Read when the loader's ids come.
+    // A page whose ids the loader reads is read when they come.
+    if (m_idsRequest != 0
+        || (readsIdsAway() && !m_idCursor.done && m_ids.size() < m_loadedCount + PageSize && requestIdsPage())) {
         m_fetchWanted = true;
         return;
     }
@@ -703,9 +711,27 @@ int VokKrecordModel::fetchRankPage()
     if (count < 1)
         return 0;
     const int before = m_rows.size();
-    VokKrecords::instance()->idInClause(m_bookId, m_ids, m_kbiid, m_rows, m_loadedCount, count, 0);
+    if (!takePageItems(count))
+        VokKrecords::instance()->idInClause(m_bookId, m_ids, m_kbiid, m_rows, m_loadedCount, count, 0);
     sortByKeys(before, m_loadedCount, count, false);
     return count - dropMissing(before, count, false);
+}
+
+bool VokKrecordModel::takePageItems(int count)
+{
+    QVector<VokKrecord> rows;
+    for (int i = m_loadedCount; i < m_loadedCount + count; ++i) {
+        const auto it = m_pageItems.constFind(m_ids.at(i));
+        if (it == m_pageItems.constEnd())
+            break;
+        rows << it.value();
+    }
+    // Items read once serve one page: a later read of the list reads anew.
+    m_pageItems.clear();
+    if (rows.size() < count)
+        return false;
+    m_rows += rows;
+    return true;
 }
 
 int VokKrecordModel::dropMissing(int from, int count, bool byMemId)

@@ -245,10 +245,10 @@ private slots:
     }
 
     // A rank of the notebook walks its notes by time, each asking for its
-    // mem: its first ids come from the loader and the rows with them, newest
-    // note first, only the notes at the rank; more pages follow as usual.
-    // Ids asked for while the loader's page is awaited are read at once and
-    // the rows then follow all the same.
+    // mem: each page of its ids comes from the loader and the rows with it,
+    // newest note first, only the notes at the rank. Ids asked for while
+    // the loader's page is awaited are read at once and the rows then
+    // follow all the same.
     void notebookRankComesFromTheLoader_data()
     {
         QTest::addColumn<bool>("idsAskedWhileWaiting");
@@ -284,9 +284,14 @@ private slots:
         }
         QVERIFY(VokLearnLoader::waitFor([&model] { return model.rowCount() > 0; }, 5000));
         QCOMPARE(model.rowCount(), int(VokKrecordModel::PageSize));
-        while (model.canFetchMore(QModelIndex()))
-            model.fetchMore(QModelIndex());
+        model.fetchMore(QModelIndex());
+        QCOMPARE(model.isWaitingForIds(), !idsAskedWhileWaiting);
+        QVERIFY(VokLearnLoader::waitFor([&model] { return model.rowCount() > int(VokKrecordModel::PageSize); }, 5000));
+        QVERIFY(!model.canFetchMore(QModelIndex()));
         QCOMPARE(questions(model), expected);
+        // The rows read with the ids carry their mems, as those read here do.
+        for (const VokKrecord& row : model.rows())
+            QCOMPARE(row.mem.level, 2);
     }
 
     // Each page of a kbase list shows its mems as they are: the pages read
