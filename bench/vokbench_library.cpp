@@ -50,6 +50,7 @@
 #include "vokkrecordmodel.h"
 #include "vokkrecords.h"
 #include "vokkrecordsselection.h"
+#include "voklearnloader.h"
 #include "vokmem.h"
 #include "vokrandom.h"
 #include "voksingleton.h"
@@ -111,6 +112,15 @@ int scrollThrough(QTreeView* tree)
             break;
     }
     return pages;
+}
+
+// A list whose first ids the loader reads shows its rows when they come;
+// the loop turns meanwhile, as the program's does.
+void waitForRows(const VokKrecordModel& model)
+{
+    if (model.isWaitingForIds()
+        && !VokLearnLoader::waitFor([&model] { return !model.isWaitingForIds(); }, 60000))
+        std::fprintf(stderr, "the list's first ids did not come\n");
 }
 
 void printPlan(SqliteFloor& db, const QString& title, const QString& sql, const QVariantList& values)
@@ -194,6 +204,7 @@ int main(int argc, char** argv)
             StallProbe::setSection("item list open: " + name);
             VokKrecordModel model;
             model.setSource(bookId, Kbase, rank, 0);
+            waitForRows(model);
             StallProbe::pause();
             QStringList store;
             for (const VokKrecord& row : model.rows())
@@ -212,6 +223,7 @@ int main(int argc, char** argv)
                 StallProbe::setSection("item list open: " + name);
                 VokKrecordModel model;
                 model.setSource(bookId, Kbase, rank, 0);
+                waitForRows(model);
                 check += model.rowCount();
                 StallProbe::pause();
             },
@@ -254,7 +266,8 @@ int main(int argc, char** argv)
     });
     // A large notebook (a tenth of the book's count in notes, each a note
     // of an item of the book, so every second one has a mem): one rank of
-    // it, newest note first. The floor walks the notes' time index from its
+    // it, newest note first, its first page read by the learn loader (timed
+    // until the rows are in the model). The floor walks the notes' time index from its
     // newest end, each note probing mems_krid, stopping at 100, then joins
     // the page's mems.
     const QString notebook = QStringLiteral("5e0000000000000000000b01");

@@ -50,6 +50,7 @@ VokLearnLoader::VokLearnLoader()
     m_threads[0] = this;
     m_threads[1] = new Thread(this, 1);
     qRegisterMetaType<QVector<int>>("QVector<int>");
+    qRegisterMetaType<VokListCursor>("VokListCursor");
     VokKrecord::registerMetaTypes();
 }
 
@@ -108,6 +109,19 @@ void VokLearnLoader::requestItemCount(const QString& bkid)
     enqueue(request);
 }
 
+int VokLearnLoader::requestRankPage(const QString& bkid, int kbiid, int selector, const VokListCursor& after,
+                                    int limit)
+{
+    Request request;
+    request.kind = Request::RankPage;
+    request.bkid = bkid;
+    request.kbiid = kbiid;
+    request.selector = selector;
+    request.after = after;
+    request.firstPage = limit;
+    return enqueue(request);
+}
+
 int VokLearnLoader::enqueue(Request request)
 {
     request.uid = AppPref::instance()->currentUserId();
@@ -159,13 +173,13 @@ void VokLearnLoader::stopAndWait()
 
 void VokLearnLoader::serveWaitingDuePages()
 {
-    // A due page is what a learner waits on now: it goes before the rest of
-    // a long list of ids.
+    // A due page is what a learner waits on now, a rank page what a list
+    // waits on: they go before the rest of a long list of ids.
     QList<Request> pages;
     {
         QMutexLocker lock(&m_mutex);
         for (auto it = m_requests[0].begin(); it != m_requests[0].end();) {
-            if (it->kind == Request::DuePage) {
+            if (it->kind == Request::DuePage || it->kind == Request::RankPage) {
                 pages << *it;
                 it = m_requests[0].erase(it);
             } else {
@@ -230,6 +244,20 @@ void VokLearnLoader::serve(const Request& request)
             emit learnCountsRead(request.uid, request.bkid, request.kbiid, counts.first, counts.second);
         }
         break;
+    case Request::RankPage: {
+        QVector<int> ids;
+        VokListCursor cursor = request.after;
+        const int read = sameUser ? VokKrecords::instance()->rankIdsPage(request.bkid, request.kbiid, request.selector,
+                                                                         cursor, request.firstPage, ids)
+                                  : 0;
+        if (!sameUser)
+            cursor.done = true;
+        QVector<VokKrecord> items;
+        if (read > 0)
+            VokKrecords::instance()->idInClause(request.bkid, ids, request.kbiid, items, 0, ids.size(), 0);
+        emit rankPageRead(request.number, ids, cursor, read >= 0, items);
+        break;
+    }
     case Request::ItemCount: {
         const VokBook book = VokBooks::instance()->bookById(request.bkid);
         emit itemCountRead(request.bkid, book._id.isEmpty() ? 0 : book.itemCount(false));

@@ -65,6 +65,13 @@ public:
     void requestLearnCounts(const QString& bkid, int kbiid);
     // The count of a book's items, counted and kept (VokBooks::countedItems()).
     void requestItemCount(const QString& bkid);
+    // One page of the ids of a book's rank in the order its item list shows
+    // them (VokKrecords::rankIdsPage() from after, at most limit) with their
+    // items (VokKrecords::idInClause()), for a list whose page may take long
+    // to find; on the ids' thread, before the rest of a long list of ids.
+    // Returns the request's number, which the answer carries; 0 when the
+    // loader is stopping.
+    int requestRankPage(const QString& bkid, int kbiid, int selector, const VokListCursor& after, int limit);
 
     // Runs the calling thread's events until done() or timeoutMs; false on
     // the time-out. The caller waits without holding its event loop up.
@@ -89,13 +96,17 @@ signals:
     void duePageRead(int request, const QVector<VokKrecord>& items);
     void learnCountsRead(const QString& uid, const QString& bkid, int kbiid, int newCount, int dueCount);
     void itemCountRead(const QString& bkid, int count);
+    // read: false when the list cannot be read in pages (the asker then
+    // reads it itself); cursor is where the page stopped; items in no order.
+    void rankPageRead(int request, const QVector<int>& ids, const VokListCursor& cursor, bool read,
+                      const QVector<VokKrecord>& items);
     // Follows every answer: wakes those who wait for one (waitFor()).
     void answered();
 
 private:
     struct Request
     {
-        enum Kind { Ids, DuePage, LearnCounts, ItemCount } kind = Ids;
+        enum Kind { Ids, DuePage, LearnCounts, ItemCount, RankPage } kind = Ids;
         int number = 0;
         QString uid;
         QString bkid;
@@ -129,12 +140,12 @@ private:
     // The lane of a kind of request: 0 ids, 1 counts.
     static int laneOf(const Request& request)
     {
-        return request.kind == Request::Ids || request.kind == Request::DuePage ? 0 : 1;
+        return request.kind == Request::ItemCount || request.kind == Request::LearnCounts ? 1 : 0;
     }
     void serveLane(int lane);
     // A newer request for ids came after this one.
     bool isSuperseded(const Request& request) const;
-    // Serves the due pages waiting behind a long read of ids.
+    // Serves the due pages and rank pages waiting behind a long read of ids.
     void serveWaitingDuePages();
 
     QThread* m_threads[2] = {nullptr, nullptr};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMetaType>
 #include <QtGlobal>
 
 // Where a list read in limited pages stopped: the sort key and the row of
@@ -22,3 +23,6 @@ struct VokListCursor
         return cursor;
     }
 };
+
+// Handed across threads with a page of ids (VokLearnLoader).
+Q_DECLARE_METATYPE(VokListCursor)

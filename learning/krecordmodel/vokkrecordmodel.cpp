@@ -459,11 +459,68 @@ void VokKrecordModel::collectIds()
     m_idCursor = VokListCursor();
     // A whole book is read by offsets and needs no ids.
     m_idCursor.done = !listsByIds();
+    forgetIdsRequest();
+    if (readsIdsAway() && requestIdsPage())
+        return;
     readIds(PageSize, true);
+}
+
+bool VokKrecordModel::requestIdsPage()
+{
+    VokLearnLoader* loader = VokLearnLoader::instance();
+    connect(loader, &VokLearnLoader::rankPageRead, this, &VokKrecordModel::onRankPageRead, Qt::UniqueConnection);
+    m_idsRequest = loader->requestRankPage(m_bookId, m_kbiid, m_rankSelector, m_idCursor, PageSize);
+    return m_idsRequest != 0;
+}
+
+void VokKrecordModel::forgetIdsRequest()
+{
+    // The answer would be of a list no longer shown.
+    m_idsRequest = 0;
+    m_fetchWanted = false;
+    m_pageItems.clear();
+}
+
+bool VokKrecordModel::readsIdsAway() const
+{
+    return m_notebook && m_rankSelector != AllItems;
+}
+
+void VokKrecordModel::onRankPageRead(int request, const QVector<int>& ids, const VokListCursor& cursor, bool read,
+                                     const QVector<VokKrecord>& items)
+{
+    if (request == 0 || request != m_idsRequest)
+        return;
+    m_idsRequest = 0;
+    if (read) {
+        m_ids += ids;
+        m_idCursor = cursor;
+        for (const VokKrecord& item : items)
+            m_pageItems.insert(keyOfRow(item, false, m_hasLink), item);
+    }
+    // A list that cannot be read in pages is read here, as it always was.
+    readIds(m_loadedCount + PageSize, true);
+    fetchWantedPage();
+}
+
+void VokKrecordModel::fetchWantedPage()
+{
+    if (!m_fetchWanted || m_idsRequest != 0)
+        return;
+    m_fetchWanted = false;
+    fetchMore(QModelIndex());
 }
 
 void VokKrecordModel::readIds(int wanted, bool withItems)
 {
+    if (m_idsRequest != 0) {
+        // The ids are asked for here and now: the loader's page, which
+        // starts where these do, is not waited for; a page of rows asked
+        // for meanwhile follows once the caller is done.
+        m_idsRequest = 0;
+        if (m_fetchWanted)
+            QMetaObject::invokeMethod(this, &VokKrecordModel::fetchWantedPage, Qt::QueuedConnection);
+    }
     while (!m_idCursor.done && m_ids.size() < wanted) {
         const int limit = qBound(int(PageSize), wanted - m_ids.size(), int(IdChunk));
         int read = 0;
@@ -579,6 +636,12 @@ void VokKrecordModel::fetchMore(const QModelIndex& parent)
 {
     if (parent.isValid())
         return;
+    // A page whose ids the loader reads is read when they come.
+    if (m_idsRequest != 0
+        || (readsIdsAway() && !m_idCursor.done && m_ids.size() < m_loadedCount + PageSize && requestIdsPage())) {
+        m_fetchWanted = true;
+        return;
+    }
     // Every page is announced as a reset: the rows of a page arrive sorted
     // into the list, not appended at its end.
     beginResetModel();
@@ -648,9 +711,27 @@ int VokKrecordModel::fetchRankPage()
     if (count < 1)
         return 0;
     const int before = m_rows.size();
-    VokKrecords::instance()->idInClause(m_bookId, m_ids, m_kbiid, m_rows, m_loadedCount, count, 0);
+    if (!takePageItems(count))
+        VokKrecords::instance()->idInClause(m_bookId, m_ids, m_kbiid, m_rows, m_loadedCount, count, 0);
     sortByKeys(before, m_loadedCount, count, false);
     return count - dropMissing(before, count, false);
+}
+
+bool VokKrecordModel::takePageItems(int count)
+{
+    QVector<VokKrecord> rows;
+    for (int i = m_loadedCount; i < m_loadedCount + count; ++i) {
+        const auto it = m_pageItems.constFind(m_ids.at(i));
+        if (it == m_pageItems.constEnd())
+            break;
+        rows << it.value();
+    }
+    // Items read once serve one page: a later read of the list reads anew.
+    m_pageItems.clear();
+    if (rows.size() < count)
+        return false;
+    m_rows += rows;
+    return true;
 }
 
 int VokKrecordModel::dropMissing(int from, int count, bool byMemId)
@@ -739,6 +820,7 @@ void VokKrecordModel::appendFetched(const QVector<VokKrecord>& rows, const QStri
 void VokKrecordModel::setKrecords(const QVector<VokKrecord>& rows)
 {
     beginResetModel();
+    forgetIdsRequest();
     m_bookId.clear();
     m_kbiid = 0;
     m_rows = rows;
@@ -755,6 +837,7 @@ void VokKrecordModel::setKrecords(const QVector<VokKrecord>& rows)
 void VokKrecordModel::clear()
 {
     beginResetModel();
+    forgetIdsRequest();
     m_bookId.clear();
     m_kbiid = 0;
     m_rows.clear();
@@ -767,6 +850,7 @@ void VokKrecordModel::clear()
 
 void VokKrecordModel::reset()
 {
+    forgetIdsRequest();
     m_bookId.clear();
     m_kbiid = 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractItemModel>
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QVector>
@@ -109,6 +110,9 @@ public:
     bool isNotebook() const { return m_notebook; }
     bool hasLink() const { return m_hasLink; }
     bool isLinkDataSynced() const { return m_linkDataSynced; }
+    // A page of the list's ids is being read by the loader: its rows come
+    // when the answer does.
+    bool isWaitingForIds() const { return m_idsRequest != 0; }
     void setLinkDataSynced(bool synced) { m_linkDataSynced = synced; }
 
     // What is still to be read of the list, taken on the model's thread for
@@ -149,6 +153,9 @@ public slots:
     void onLevelChanged(const QString& krid, int level);
     // The loader counted a book's items.
     void onItemCountRead(const QString& bookId, int count);
+    // The loader read a page of the list's ids.
+    void onRankPageRead(int request, const QVector<int>& ids, const VokListCursor& cursor, bool read,
+                        const QVector<VokKrecord>& items);
     void normalImageAvailable(const QString& krecordId, int number, bool ok);
     void smallImageAvailable(const QString& source, const QString& target, const QString& key, int id);
     // The current user changed: the list lets go of its book, the rows stay
@@ -168,10 +175,21 @@ private:
     int layoutKind(const VokKrecord& row) const;
 
     void collectIds();
+    // A notebook's rank walks the notes by time, each asking for its mem:
+    // a page may walk many notes, and its ids are read by the loader.
+    bool readsIdsAway() const;
+    // Asks the loader for the next page of ids; false when it takes none.
+    bool requestIdsPage();
+    void forgetIdsRequest();
+    // The page of rows asked for while the ids were awaited.
+    void fetchWantedPage();
     void refreshTotalCount();
     int fetchKbasePage();
     int fetchBookPage();
     int fetchRankPage();
+    // Appends the rows of the ids window [m_loadedCount, + count) that the
+    // loader read; false, adding nothing, unless it read every one.
+    bool takePageItems(int count);
     // Puts the rows read from position from on into the order of the id
     // list's window [first, first + count).
     void sortByKeys(int from, int first, int count, bool byMemId);
@@ -202,6 +220,13 @@ private:
     int m_kbiid = 0;
     QVector<int> m_ids;
     VokListCursor m_idCursor;
+    // The loader's request for a page of ids; 0 when none waits.
+    int m_idsRequest = 0;
+    // A page was asked for while the ids were awaited: it is read when they come.
+    bool m_fetchWanted = false;
+    // The items the loader read with its page of ids, by their list keys:
+    // the page's rows, unless the list moved on.
+    QHash<int, VokKrecord> m_pageItems;
     // A kbase list's mems read with their ids and not shown yet, by id: a
     // page then reads only their items.
     QHash<int, VokMemRecord> m_idMems;

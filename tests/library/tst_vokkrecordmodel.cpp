@@ -19,6 +19,7 @@
 #include "vokkbases.h"
 #include "vokkrecordmodel.h"
 #include "vokkrecords.h"
+#include "voklearnloader.h"
 #include "voktest.h"
 
 using VokTest::DataFixture;
@@ -241,6 +242,56 @@ private slots:
         std::sort(got.begin(), got.end());
         std::sort(expected.begin(), expected.end());
         QCOMPARE(got, expected);
+    }
+
+    // A rank of the notebook walks its notes by time, each asking for its
+    // mem: each page of its ids comes from the loader and the rows with it,
+    // newest note first, only the notes at the rank. Ids asked for while
+    // the loader's page is awaited are read at once and the rows then
+    // follow all the same.
+    void notebookRankComesFromTheLoader_data()
+    {
+        QTest::addColumn<bool>("idsAskedWhileWaiting");
+        QTest::newRow("rows with the loader's page") << false;
+        QTest::newRow("ids asked for meanwhile") << true;
+    }
+    void notebookRankComesFromTheLoader()
+    {
+        QFETCH(bool, idsAskedWhileWaiting);
+        constexpr int Notes = 240;
+        makeBook(*m_fixture, Book, Notes, 3);
+        QStringList expected;
+        for (int n = Notes; n >= 1; --n) {
+            // Every third item beyond the rank (levels 1..7).
+            learn(*m_fixture, Book, n, n % 3 == 0 ? 12 : 2, 1600000000 + n);
+            if (n % 3 != 0)
+                expected << QStringLiteral("word%1").arg(n);
+        }
+        const QString notebook = m_fixture->addNotebookUser();
+        VokKrecordModel model;
+        model.setSource(Book, Words, VokKrecordModel::AllItems, 0);
+        while (model.canFetchMore(QModelIndex()))
+            model.fetchMore(QModelIndex());
+        // Added in book order: the newest note is the last item.
+        for (const VokKrecord& row : model.rows())
+            QVERIFY(VokKrecords::instance()->addNote(row));
+        model.setSource(notebook, Words, 1, 0);
+        QCOMPARE(model.rowCount(), 0);
+        QVERIFY(model.isWaitingForIds());
+        if (idsAskedWhileWaiting) {
+            QCOMPARE(model.idList().size(), expected.size());
+            QVERIFY(!model.isWaitingForIds());
+        }
+        QVERIFY(VokLearnLoader::waitFor([&model] { return model.rowCount() > 0; }, 5000));
+        QCOMPARE(model.rowCount(), int(VokKrecordModel::PageSize));
+        model.fetchMore(QModelIndex());
+        QCOMPARE(model.isWaitingForIds(), !idsAskedWhileWaiting);
+        QVERIFY(VokLearnLoader::waitFor([&model] { return model.rowCount() > int(VokKrecordModel::PageSize); }, 5000));
+        QVERIFY(!model.canFetchMore(QModelIndex()));
+        QCOMPARE(questions(model), expected);
+        // The rows read with the ids carry their mems, as those read here do.
+        for (const VokKrecord& row : model.rows())
+            QCOMPARE(row.mem.level, 2);
     }
 
     // Each page of a kbase list shows its mems as they are: the pages read
