@@ -207,8 +207,15 @@ bool VokKrecordsSelection::attachBookPack(const QString& bkid, int& packId, QStr
     const VokBook book = VokBooks::instance()->bookById(bkid);
     if (book._id.isEmpty() && bkid != QLatin1String("cache"))
         return false;
-    const int usable = book.usablePackId();
-    if (usable == 0 || !VokPackDatabases::instance()->attachPack(usable))
+    // A pack attached as it is was installed when it was attached: its
+    // attachment answers for its file, which is looked for on every draw
+    // of a home page otherwise. The book's packs keep their order.
+    VokPackDatabases* pool = VokPackDatabases::instance();
+    QHash<int, bool> installed;
+    for (int attached : pool->attachedUnreplacedPacks())
+        installed.insert(attached, true);
+    const int usable = book.usablePackId(installed);
+    if (usable == 0 || !pool->attachPack(usable))
         return false;
     packId = usable;
     alias = VokPackDatabases::attachName(usable);
