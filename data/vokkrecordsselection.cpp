@@ -119,6 +119,14 @@ QString keptSpanKey(const VokAttachedBookPack& pack, const QString& bkid, const 
     return QString::number(pack.attachmentNumber()) + QLatin1Char('\n') + bkid + QLatin1Char('\n') + column;
 }
 
+// The draw statements of attached packs, by attachment: one is built of
+// the pack's columns and the book's terms, which stay with the attachment,
+// and building it again cost a tenth of a home page's draw.
+QMutex keptDrawsMutex;
+QHash<QString, QString> keptDraws;
+// A few books' batches of a few attachments.
+constexpr int MostKeptDraws = 64;
+
 // Runs a statement and hands each row to onRow; false when it cannot run
 // or stops part way (logged with what, the caller's name).
 bool readRows(QSqlDatabase& db, const char* what, const QString& sql, const QVariantList& values,
@@ -207,8 +215,15 @@ bool VokKrecordsSelection::attachBookPack(const QString& bkid, int& packId, QStr
     const VokBook book = VokBooks::instance()->bookById(bkid);
     if (book._id.isEmpty() && bkid != QLatin1String("cache"))
         return false;
-    const int usable = book.usablePackId();
-    if (usable == 0 || !VokPackDatabases::instance()->attachPack(usable))
+    // A pack attached as it is was installed when it was attached: its
+    // attachment answers for its file, which is looked for on every draw
+    // of a home page otherwise. The book's packs keep their order.
+    VokPackDatabases* pool = VokPackDatabases::instance();
+    QHash<int, bool> installed;
+    for (int attached : pool->attachedUnreplacedPacks())
+        installed.insert(attached, true);
+    const int usable = book.usablePackId(installed);
+    if (usable == 0 || !pool->attachPack(usable))
         return false;
     packId = usable;
     alias = VokPackDatabases::attachName(usable);
@@ -384,7 +399,7 @@ bool VokKrecordsSelection::drawItems(VokAttachedBookPack& pack, const QString& b
         values += book.values();
         values += book.values();
         values << DrawWindow - 1 << m_uid;
-        const QString sql = drawStatement(pack.alias(), pack.columns(), book.text(), level, column, batch);
+        const QString sql = keptDrawStatement(pack, book.text(), level, column, batch);
         found.clear();
         bool failed = false;
         m_krecords.getKrecordsBySql(pack.connection(), sql, values, found, kbiid, bkid, &failed);
@@ -434,6 +449,27 @@ QString VokKrecordsSelection::drawStatement(const QString& alias, const QStringL
                           "krecords ON krecords.rowid = %5 LEFT JOIN mems as Mem on(krecords.ref_id = Mem.krid and "
                           "Mem.uid = ?)")
         .arg(places, columns.join(QLatin1String(", krecords.")), VokKrecords::memSelectList(), alias, pick);
+}
+
+QString VokKrecordsSelection::keptDrawStatement(const VokAttachedBookPack& pack, const QString& where,
+                                                const QString& level, const QString& column, int count)
+{
+    if (pack.attachmentNumber() == 0)
+        return drawStatement(pack.alias(), pack.columns(), where, level, column, count);
+    const QString key = QString::number(pack.attachmentNumber()) + QLatin1Char('\n') + where + QLatin1Char('\n')
+                        + level + QLatin1Char('\n') + column + QLatin1Char('\n') + QString::number(count);
+    {
+        QMutexLocker lock(&keptDrawsMutex);
+        const auto kept = keptDraws.constFind(key);
+        if (kept != keptDraws.constEnd())
+            return kept.value();
+    }
+    const QString sql = drawStatement(pack.alias(), pack.columns(), where, level, column, count);
+    QMutexLocker lock(&keptDrawsMutex);
+    if (keptDraws.size() >= MostKeptDraws)
+        keptDraws.clear();
+    keptDraws.insert(key, sql);
+    return sql;
 }
 
 bool VokKrecordsSelection::bookSpan(VokAttachedBookPack& pack, const QString& bkid, const QString& column,

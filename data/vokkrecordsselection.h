@@ -52,6 +52,9 @@ public:
     // and the user.
     static QString drawStatement(const QString& alias, const QStringList& columns, const QString& where,
                                  const QString& level, const QString& column, int count);
+    // The same for the pack's attachment, built once per attachment.
+    static QString keptDrawStatement(const VokAttachedBookPack& pack, const QString& where, const QString& level,
+                                     const QString& column, int count);
     QPair<int, int> krecordsLearnCount(const QString& bkid, int kbiid, int selector);
     // The kept (new, due) counts of every level, when there are any.
     bool keptLearnCount(const QString& bkid, int kbiid, QPair<int, int>& counts);

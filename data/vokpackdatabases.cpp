@@ -248,6 +248,18 @@ QVector<int> VokPackDatabases::attachedPacks() const
     return ids;
 }
 
+QVector<int> VokPackDatabases::attachedUnreplacedPacks() const
+{
+    const QString name = VokDatabase::instance()->connection().connectionName();
+    QMutexLocker lock(&m_mutex);
+    QVector<int> ids;
+    for (const Attachment& attachment : m_attached.value(name)) {
+        if (attachment.generation == generationLocked(attachment.packId))
+            ids << attachment.packId;
+    }
+    return ids;
+}
+
 quint64 VokPackDatabases::attachmentNumber(int packId) const
 {
     const QString name = VokDatabase::instance()->connection().connectionName();

@@ -55,6 +55,10 @@ public:
 
     // The packs attached to the calling thread's user connection, oldest first.
     QVector<int> attachedPacks() const;
+    // The same, less those whose file was replaced or removed since they
+    // were attached: each one's file was there when it was attached, and
+    // only a replacement or removal (which count as such here) takes it.
+    QVector<int> attachedUnreplacedPacks() const;
     // The number of the calling thread's attachment of a pack, 0 when it is
     // not attached. Every attachment gets a number of its own, never given
     // again while the program runs: what was read of an attached file under

@@ -140,7 +140,8 @@ void AudioPlayer::setKrecord(const VokKrecord& krecord)
         }
         m_timeLabel->setText(Vok::formatTime(0));
         updatePlayButton();
-        Downloader::instance()->downLoadAudioFileForKrecord(krecord, false);
+        // canPlay() has just looked for the file in the pack folders.
+        Downloader::instance()->downLoadMissingVoice(krecord);
     } else {
         loadSound();
     }

@@ -224,7 +224,16 @@ QVariant VokPref::value(const QString& key, const QVariant& defaultValue) const
     QMutexLocker lock(&m_storeMutex);
     if (!m_store)
         return defaultValue;
-    return m_store->value(SettingsGroup + key, defaultValue);
+    auto kept = m_keptValues.constFind(key);
+    if (kept == m_keptValues.constEnd()) {
+        const QString storeKey = SettingsGroup + key;
+        KeptValue read;
+        read.present = m_store->contains(storeKey);
+        if (read.present)
+            read.value = m_store->value(storeKey);
+        kept = m_keptValues.insert(key, read);
+    }
+    return kept->present ? kept->value : defaultValue;
 }
 
 bool VokPref::setValue(const QString& key, const QVariant& value, bool sync)
@@ -232,6 +241,9 @@ bool VokPref::setValue(const QString& key, const QVariant& value, bool sync)
     QMutexLocker lock(&m_storeMutex);
     if (!m_store)
         return false;
+    // Cleared whole: the store reads a key by its normalised form, which
+    // another spelling of this key may share.
+    m_keptValues.clear();
     const QString storeKey = SettingsGroup + key;
     // A start sets values it mostly finds stored already (the skin, the
     // data version): set again, each would rewrite and flush the whole file.
@@ -249,6 +261,7 @@ void VokPref::remove(const QString& key)
     QMutexLocker lock(&m_storeMutex);
     if (!m_store)
         return;
+    m_keptValues.clear();
     m_store->beginGroup(SettingsGroup + key);
     m_store->remove(QString());
     m_store->endGroup();
@@ -259,6 +272,8 @@ void VokPref::sync()
     QMutexLocker lock(&m_storeMutex);
     if (!m_store)
         return;
+    // A sync also reads what another copy of the program wrote.
+    m_keptValues.clear();
     m_store->sync();
     protectStoreFile();
 }
@@ -323,9 +338,8 @@ QString VokPref::dataDir()
             m_commonAppData = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
         dir = m_commonAppData + QStringLiteral("/%1/%2").arg(QCoreApplication::organizationName(), m_appKey);
     } else if (Vok::isCacheMode()) {
-        const QString dist = Vok::applicationDir() + "/clients.dist/";
-        if (QFileInfo(dist).isDir())
-            dir = dist + m_appKey;
+        if (hasDistributionDataDir())
+            dir = Vok::applicationDir() + "/clients.dist/" + m_appKey;
     } else {
         dir = value("appdatadir").toString();
     }
@@ -336,6 +350,20 @@ QString VokPref::dataDir()
         adoptFormerDataDir(dir);
     }
     return dir;
+}
+
+bool VokPref::hasDistributionDataDir()
+{
+    // Asked on every look for a pack or a voice: the folder is looked for
+    // once it was found, and again while it is missing.
+    const QString program = Vok::applicationDir();
+    QMutexLocker lock(&m_distributionMutex);
+    if (!m_distributionDataDirOf.isEmpty() && m_distributionDataDirOf == program)
+        return true;
+    if (!QFileInfo(program + "/clients.dist/").isDir())
+        return false;
+    m_distributionDataDirOf = program;
+    return true;
 }
 
 void VokPref::adoptFormerDataDir(const QString& dir)

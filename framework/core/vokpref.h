@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include <QHash>
 #include <QMap>
 #include <QMutex>
 #include <QObject>
@@ -91,6 +92,7 @@ private:
     void adoptFormerDataDir(const QString& dir);
     void protectStoreFile() const;
     void writeInBackground();
+    bool hasDistributionDataDir();
 
     QSettings* m_store = nullptr;
     // Ends the delay on the thread of the store.
@@ -102,6 +104,21 @@ private:
     // One QSettings object serves every thread (the writer, the reminder and
     // the sync threads read settings too); it is not thread-safe by itself.
     mutable QMutex m_storeMutex;
+    // The values read of the store, each with whether it was there: the
+    // data folder, the cache mode and the pack folders ask on every look
+    // for a file. Any write, removal or sync (which may read another
+    // copy's writes) drops them all, under the store's lock.
+    struct KeptValue
+    {
+        bool present = false;
+        QVariant value;
+    };
+    mutable QHash<QString, KeptValue> m_keptValues;
+    // The program folder whose distribution data folder was found: it is
+    // part of the installation and stays while the program runs. Not kept
+    // while missing, so a folder made after the first look is taken.
+    QString m_distributionDataDirOf;
+    mutable QMutex m_distributionMutex;
     QString m_vendor;
     bool m_formerDataRead = false;
     QString m_productSiteUrl;

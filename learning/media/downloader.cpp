@@ -113,10 +113,21 @@ void Downloader::startTransfer(const QString& url, const QString& target, const 
 
 void Downloader::downLoadAudioFileForKrecord(const VokKrecord& krecord, bool tts)
 {
+    requestSound(krecord, tts, true);
+}
+
+void Downloader::downLoadMissingVoice(const VokKrecord& krecord)
+{
+    requestSound(krecord, false, false);
+}
+
+void Downloader::requestSound(const VokKrecord& krecord, bool tts, bool lookLocally)
+{
     AppPref* pref = AppPref::instance();
     const QString url = ttsUrl(krecord, tts);
     const QString target = tts ? VokKrecords::instance()->soundSource(krecord, false) : url;
-    if (url.isEmpty() || !staysBelow(pref->cachePath(), target)) {
+    const QString cache = pref->cachePath();
+    if (url.isEmpty() || !staysBelow(cache, target)) {
         emit downLoadFininshed(krecord._id, -1, false);
         return;
     }
@@ -127,7 +138,7 @@ void Downloader::downLoadAudioFileForKrecord(const VokKrecord& krecord, bool tts
         downloading.remove(fullUrl);
     if (downloading.contains(fullUrl))
         return;
-    if (!tts && !AppPref::findExistingFile(pref->packsDirs(), url).isEmpty()) {
+    if (!tts && lookLocally && !AppPref::findExistingFile(pref->packsDirs(), url).isEmpty()) {
         emit downLoadFininshed(krecord._id, -1, true);
         return;
     }
@@ -139,7 +150,7 @@ void Downloader::downLoadAudioFileForKrecord(const VokKrecord& krecord, bool tts
             emit downLoadError(krecord._id);
         return;
     }
-    startTransfer(fullUrl, pref->cachePath() + target, krecord._id, -1);
+    startTransfer(fullUrl, cache + target, krecord._id, -1);
 }
 
 void Downloader::downLoadImageFilesForKrecord(const VokKrecord& krecord)

@@ -41,6 +41,11 @@ signals:
 
 public slots:
     void downLoadAudioFileForKrecord(const VokKrecord& krecord, bool tts);
+    // The recorded voice of a krecord that the caller has just looked for
+    // in the pack folders and not found (Speaker::canPlay()): asked for as
+    // downLoadAudioFileForKrecord(krecord, false) does, without looking
+    // for the file again.
+    void downLoadMissingVoice(const VokKrecord& krecord);
     void downLoadImageFilesForKrecord(const VokKrecord& krecord);
     void downLoadImageFileForKrecord(const QString& bookId, const QString& krecordId, int index);
     void clearWaiting();
@@ -56,6 +61,7 @@ private:
     Downloader();
     static qint64 now();
     bool isStale(const QString& url) const;
+    void requestSound(const VokKrecord& krecord, bool tts, bool lookLocally);
     void startTransfer(const QString& url, const QString& target, const QString& krecordId, int index);
     void queuePicture(const QString& bookId, const QString& krecordId, int index);
 

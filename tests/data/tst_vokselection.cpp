@@ -550,6 +550,34 @@ private slots:
         QVERIFY(highestDrawn() > 300);
     }
 
+    // A book's pack that is removed while attached is not read again: the
+    // book is read from its next pack, though the removed one was attached.
+    void randomItemsLeaveARemovedPack()
+    {
+        DataFixture fixture;
+        const QString book = QStringLiteral("5c0000000000000000000a09");
+        fixture.makePack(5, book, VokTest::numberedItems(200));
+        fixture.makePack(6, book, VokTest::numberedItems(4000));
+        fixture.addCatalogPack(5);
+        fixture.addCatalogPack(6);
+        fixture.addBook(book, "two packs", 5, 1, QStringLiteral("5,6"));
+        VokKrecords* krecords = VokKrecords::instance();
+        auto highestDrawn = [&] {
+            int highest = 0;
+            for (int round = 0; round < 5; ++round) {
+                QVector<VokKrecord> items;
+                krecords->randomItems(book, 1, VokMem::EveryItem, 21, items);
+                for (const VokKrecord& item : qAsConst(items))
+                    highest = qMax(highest, item.ref_id.mid(1).toInt());
+            }
+            return highest;
+        };
+        QVERIFY(highestDrawn() <= 200);
+        QVERIFY(VokPackDatabases::instance()->attachedPacks().contains(5));
+        QVERIFY(VokPackDatabases::instance()->removePack(5));
+        QVERIFY(highestDrawn() > 300);
+    }
+
     void reviewOfABookPagesThroughDueItems()
     {
         DataFixture fixture;

@@ -233,6 +233,42 @@ private slots:
         QCOMPARE(pref.dataDir(), program->path() + "/clients.dist/cachemode");
     }
 
+    // The data folder and the cache mode follow a change of the settings
+    // behind them at once, however often they were asked before: the data
+    // folder decides where the user's learning data is written. A write of
+    // another copy of the program is seen at the next sync, as the store
+    // itself sees it.
+    void dataFolderFollowsItsSettingsAtOnce()
+    {
+        QScopedPointer<VokTest::ProgramDir> program(programWith("app_key=followsettings\n"));
+        VokPref pref;
+        const auto removeStore = qScopeGuard([&pref] { QFile::remove(pref.storeFileName()); });
+        const QString home = VokTest::homeDir();
+        pref.setValue("install_path", program->path());
+        pref.setValue("appdatadir", home + "/first");
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(!Vok::isCacheMode());
+            QCOMPARE(pref.dataDir(), home + "/first");
+        }
+        pref.setValue("appdatadir", home + "/second");
+        QCOMPARE(pref.dataDir(), home + "/second");
+        pref.sync();
+        {
+            QSettings other(pref.storeFileName(), QSettings::IniFormat);
+            other.setValue("Settings/appdatadir", home + "/third");
+        }
+        pref.sync();
+        QCOMPARE(pref.dataDir(), home + "/third");
+        pref.remove("appdatadir");
+        QCOMPARE(pref.dataDir(), QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+        pref.setValue("install_path", QString());
+        QVERIFY(Vok::isCacheMode());
+        pref.setValue("install_path", program->path());
+        QVERIFY(!Vok::isCacheMode());
+        pref.remove("install_path");
+        QVERIFY(Vok::isCacheMode());
+    }
+
     void tempDirStaysInsideTheSystemTemp_data()
     {
         QTest::addColumn<QByteArray>("appName");

@@ -126,7 +126,10 @@ private slots:
     {
         AudioPlayer card(false);
         const VokKrecord k = krecord("Spaet");
+        const int running = Downloader::instance()->runningCount();
         card.setKrecord(k);
+        // The voice found nowhere is asked for from the server.
+        QCOMPARE(Downloader::instance()->runningCount(), running + 1);
         QCOMPARE(fake(card)->playCount, 0);
         giveSound(k);
         emit Downloader::instance()->downLoadFininshed(k._id, 2, true);
