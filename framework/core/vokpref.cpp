@@ -199,6 +199,8 @@ void VokPref::adoptFormerStore(const QString& application)
         if (!QFileInfo::exists(old.fileName()))
             continue;
         const QStringList keys = old.allKeys();
+        QMutexLocker lock(&m_storeMutex);
+        m_keptValues.clear();
         for (const QString& key : keys)
             m_store->setValue(key, old.value(key));
         m_store->sync();
