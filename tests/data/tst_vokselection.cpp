@@ -112,6 +112,21 @@ void setReviewOrder(DataFixture& fixture, int order)
 {
     fixture.exec(fixture.userFile(), "insert into userprefs (id, uid, review_order) values (1, ?, ?)", {Uid, order});
 }
+
+// The highest item number among 105 random draws of a book's items: draws
+// that stay low all come from a short pack.
+int highestDrawn(const QString& book)
+{
+    int highest = 0;
+    for (int round = 0; round < 5; ++round) {
+        QVector<VokKrecord> items;
+        VokKrecords::instance()->randomItems(book, 1, VokMem::EveryItem, 21, items);
+        for (const VokKrecord& item : qAsConst(items))
+            highest = qMax(highest, item.ref_id.mid(1).toInt());
+    }
+    return highest;
+}
+
 } // namespace
 
 // Choosing the items of learning sessions, reviews, exams and lists.
@@ -533,21 +548,10 @@ private slots:
         fixture.makePack(5, book, VokTest::numberedItems(200));
         const QString longer = fixture.makePack(15, book, VokTest::numberedItems(4000));
         fixture.addBook(book, "replaced", 5);
-        VokKrecords* krecords = VokKrecords::instance();
-        auto highestDrawn = [&] {
-            int highest = 0;
-            for (int round = 0; round < 5; ++round) {
-                QVector<VokKrecord> items;
-                krecords->randomItems(book, 1, VokMem::EveryItem, 21, items);
-                for (const VokKrecord& item : qAsConst(items))
-                    highest = qMax(highest, item.ref_id.mid(1).toInt());
-            }
-            return highest;
-        };
-        QVERIFY(highestDrawn() <= 200);
+        QVERIFY(highestDrawn(book) <= 200);
         QVERIFY(VokPackDatabases::instance()->closePack(5, longer));
         // 105 draws all within the first 300 of 4000 items: not by chance.
-        QVERIFY(highestDrawn() > 300);
+        QVERIFY(highestDrawn(book) > 300);
     }
 
     // A book's pack that is removed while attached is not read again: the
@@ -561,21 +565,10 @@ private slots:
         fixture.addCatalogPack(5);
         fixture.addCatalogPack(6);
         fixture.addBook(book, "two packs", 5, 1, QStringLiteral("5,6"));
-        VokKrecords* krecords = VokKrecords::instance();
-        auto highestDrawn = [&] {
-            int highest = 0;
-            for (int round = 0; round < 5; ++round) {
-                QVector<VokKrecord> items;
-                krecords->randomItems(book, 1, VokMem::EveryItem, 21, items);
-                for (const VokKrecord& item : qAsConst(items))
-                    highest = qMax(highest, item.ref_id.mid(1).toInt());
-            }
-            return highest;
-        };
-        QVERIFY(highestDrawn() <= 200);
+        QVERIFY(highestDrawn(book) <= 200);
         QVERIFY(VokPackDatabases::instance()->attachedPacks().contains(5));
         QVERIFY(VokPackDatabases::instance()->removePack(5));
-        QVERIFY(highestDrawn() > 300);
+        QVERIFY(highestDrawn(book) > 300);
     }
 
     void reviewOfABookPagesThroughDueItems()
