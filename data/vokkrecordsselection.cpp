@@ -573,9 +573,10 @@ int VokKrecordsSelection::everyItemAnchor(VokAttachedBookPack& pack, const QStri
     // one row, the book index would walk the book.
     const VokSqlCondition where = joined(m_krecords.bookCondition(pack.columns(), bkid, true, pack.alias(), true),
                                          VokSqlCondition(QStringLiteral("krecords.id = ?"), {id}));
-    const QString sql = QStringLiteral("SELECT %1 FROM `%2`.`krecords` as krecords%3 LIMIT 1")
-                            .arg(bookOrder ? QStringLiteral("krecords.ord, krecords.id") : QStringLiteral("krecords.rowid"),
-                                 pack.alias(), where.text());
+    const QString sql =
+        QStringLiteral("SELECT %1 FROM `%2`.`krecords` as krecords%3 LIMIT 1")
+            .arg(bookOrder ? QStringLiteral("krecords.ord, krecords.id") : QStringLiteral("krecords.rowid"),
+                 pack.alias(), where.text());
     anchor.clear();
     const bool read = readRows(pack.connection(), "VokKrecords::bookPlace:", sql, where.values(),
                                [&anchor](const VokStatementRows& row) {
@@ -601,12 +602,12 @@ int VokKrecordsSelection::bookPlace(const QString& bkid, int id)
         return held == 0 ? -1 : -2;
     // The items before it, counted on the index that lists them, without
     // reading one row.
-    const VokSqlCondition before =
-        joined(pack.bookCondition(true),
-               VokSqlCondition(bookOrder ? QStringLiteral("(krecords.ord, krecords.id) < (?, ?)")
-                                         : QStringLiteral("krecords.rowid < ?"),
-                               anchor));
-    const QString sql = QStringLiteral("SELECT count(*) FROM `%1`.`krecords` as krecords%2").arg(pack.alias(), before.text());
+    const VokSqlCondition before = joined(
+        pack.bookCondition(true), VokSqlCondition(bookOrder ? QStringLiteral("(krecords.ord, krecords.id) < (?, ?)")
+                                                            : QStringLiteral("krecords.rowid < ?"),
+                                                  anchor));
+    const QString sql =
+        QStringLiteral("SELECT count(*) FROM `%1`.`krecords` as krecords%2").arg(pack.alias(), before.text());
     int place = -2;
     if (!readRows(pack.connection(), "VokKrecords::bookPlace:", sql, before.values(),
                   [&place](const VokStatementRows& row) { place = int(row.integer(0)); }))

@@ -376,11 +376,21 @@ private slots:
 
     // Opened from the home page on an item deep in a long book whose ids
     // are still being read: the page shows that item at its place in book
-    // order (plain items by ord, ties by id) at once, and next and previous
-    // step to its neighbours there, while the ids up to it are held back.
-    // Once they come, the item keeps its place.
+    // order (plain items by ord, ties by id; in a pack without book order,
+    // its rows' order) at once, and next and previous step to its
+    // neighbours there, while the ids up to it are held back. Once they
+    // come, the item keeps its place.
+    void aBookOpensOnItsItemBeforeItsIdsAreRead_data()
+    {
+        QTest::addColumn<bool>("bookOrder");
+        QTest::addColumn<QByteArray>("laterPages");
+        QTest::newRow("book order") << true << QByteArray("(krecords.ord, krecords.id) >");
+        QTest::newRow("rows' order") << false << QByteArray("krecords.rowid >");
+    }
     void aBookOpensOnItsItemBeforeItsIdsAreRead()
     {
+        QFETCH(bool, bookOrder);
+        QFETCH(QByteArray, laterPages);
         const QString book = QStringLiteral("5c00000000000000000e0002");
         constexpr int Count = 450;
         QList<FixtureItem> items;
@@ -392,9 +402,15 @@ private slots:
             item.decoration = i % 25 == 0 ? 1 : 0;
             items << item;
             if (!item.decoration)
-                plain << qMakePair(qMakePair(item.ord, i), i);
+                plain << qMakePair(qMakePair(bookOrder ? item.ord : i, i), i);
         }
-        VokTest::closeFixtureFile(m_fixture->makePack(4, book, items, Words));
+        const QString pack = m_fixture->makePack(4, book, items, Words);
+        if (!bookOrder) {
+            for (const char* sql : {"DROP INDEX krecords_bkid_ord", "DROP INDEX krecords_bkid_decoration_ord",
+                                    "ALTER TABLE krecords DROP COLUMN ord"})
+                QVERIFY(m_fixture->exec(pack, QString::fromLatin1(sql)));
+        }
+        VokTest::closeFixtureFile(pack);
         m_fixture->addBook(book, QStringLiteral("Long book"), 4, Words);
         std::sort(plain.begin(), plain.end());
         QVector<int> order;
@@ -406,7 +422,7 @@ private slots:
         // Every page past the first waits: the loader's thread opens its
         // connection anew, under the hold's watch.
         VokLearnLoader::destroyInstance();
-        VokTest::StatementHold hold("(krecords.ord, krecords.id) >", 0);
+        VokTest::StatementHold hold(laterPages, 0);
         m_sheet->showForBook(book, order.at(place));
         VokKrecordSource* source = m_sheet->source();
         QCOMPARE(m_sheet->currentIndex(), place);
