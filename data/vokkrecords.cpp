@@ -1038,6 +1038,16 @@ bool VokKrecords::rankHolds(const QString& bkid, int kbiid, int selector, int id
     return VokKrecordsSelection(*this).rankHolds(bkid, kbiid, selector, id);
 }
 
+int VokKrecords::bookPlace(const QString& bkid, int id)
+{
+    return VokKrecordsSelection(*this).bookPlace(bkid, id);
+}
+
+int VokKrecords::bookNeighbourId(const QString& bkid, int id, bool forward)
+{
+    return VokKrecordsSelection(*this).bookNeighbourId(bkid, id, forward);
+}
+
 int VokKrecords::rankIdsPage(const QString& bkid, int kbiid, int selector, VokListCursor& cursor, int limit,
                              QVector<int>& ids)
 {

@@ -163,6 +163,16 @@ public:
     // Whether the item of that id is among those reviewCount() and
     // rankIdsPage() list for the level selector, asked of that one item.
     bool rankHolds(const QString& bkid, int kbiid, int selector, int id);
+    // The place of a plain item of the book among every item of it as
+    // rankIdsPage() lists them for every item (VokMem::EveryItem): the
+    // count of those before it, on the book's index, so a place deep in a
+    // long book is known without reading the ids up to it. -1 when the book
+    // does not hold the item; -2 when it cannot be counted (the notebook, a
+    // statement that failed): the caller reads the ids instead.
+    int bookPlace(const QString& bkid, int id);
+    // The id of the item next to that one (forward) or before it in the
+    // same list; 0 when there is none, -1 when it cannot be read.
+    int bookNeighbourId(const QString& bkid, int id, bool forward);
     // The next at most limit ids of the book's items at a level selector
     // that the current user has learned, in book order (in a pack without
     // "ord", the order of its rows; in the notebook, newest note first as

@@ -602,6 +602,85 @@ bool VokKrecordsSelection::rankHolds(const QString& bkid, int kbiid, int selecto
     return rows.next();
 }
 
+int VokKrecordsSelection::everyItemAnchor(VokAttachedBookPack& pack, const QString& bkid, int id, bool bookOrder,
+                                          QVariantList& anchor)
+{
+    // The book's terms kept out of the index choice: the id index finds the
+    // one row, the book index would walk the book.
+    const VokSqlCondition where = joined(m_krecords.bookCondition(pack.columns(), bkid, true, pack.alias(), true),
+                                         VokSqlCondition(QStringLiteral("krecords.id = ?"), {id}));
+    const QString sql =
+        QStringLiteral("SELECT %1 FROM `%2`.`krecords` as krecords%3 LIMIT 1")
+            .arg(bookOrder ? QStringLiteral("krecords.ord, krecords.id") : QStringLiteral("krecords.rowid"),
+                 pack.alias(), where.text());
+    anchor.clear();
+    const bool read = readRows(pack.connection(), "VokKrecords::bookPlace:", sql, where.values(),
+                               [&anchor](const VokStatementRows& row) {
+                                   for (int column = 0; column < row.columnCount(); ++column)
+                                       anchor << row.integer(column);
+                               });
+    if (!read)
+        return -1;
+    return anchor.isEmpty() ? 0 : 1;
+}
+
+int VokKrecordsSelection::bookPlace(const QString& bkid, int id)
+{
+    if (bkid.isEmpty() || bkid == VokUsers::instance()->currentNotebookId())
+        return -2;
+    VokAttachedBookPack pack(&m_krecords, bkid);
+    if (!pack.isAttached())
+        return -2;
+    const bool bookOrder = pack.columns().contains(QLatin1String("ord"));
+    QVariantList anchor;
+    const int held = everyItemAnchor(pack, bkid, id, bookOrder, anchor);
+    if (held <= 0)
+        return held == 0 ? -1 : -2;
+    // The items before it, counted on the index that lists them, without
+    // reading one row.
+    const VokSqlCondition before = joined(
+        pack.bookCondition(true), VokSqlCondition(bookOrder ? QStringLiteral("(krecords.ord, krecords.id) < (?, ?)")
+                                                            : QStringLiteral("krecords.rowid < ?"),
+                                                  anchor));
+    const QString sql =
+        QStringLiteral("SELECT count(*) FROM `%1`.`krecords` as krecords%2").arg(pack.alias(), before.text());
+    int place = -2;
+    if (!readRows(pack.connection(), "VokKrecords::bookPlace:", sql, before.values(),
+                  [&place](const VokStatementRows& row) { place = int(row.integer(0)); }))
+        return -2;
+    return place;
+}
+
+int VokKrecordsSelection::bookNeighbourId(const QString& bkid, int id, bool forward)
+{
+    if (bkid.isEmpty() || bkid == VokUsers::instance()->currentNotebookId())
+        return -1;
+    VokAttachedBookPack pack(&m_krecords, bkid);
+    if (!pack.isAttached())
+        return -1;
+    const bool bookOrder = pack.columns().contains(QLatin1String("ord"));
+    QVariantList anchor;
+    const int held = everyItemAnchor(pack, bkid, id, bookOrder, anchor);
+    if (held <= 0)
+        return held == 0 ? 0 : -1;
+    const QString past = forward ? QStringLiteral(">") : QStringLiteral("<");
+    const QString direction = forward ? QString() : QStringLiteral(" desc");
+    const VokSqlCondition where =
+        joined(pack.bookCondition(true),
+               VokSqlCondition(bookOrder ? QStringLiteral("(krecords.ord, krecords.id) %1 (?, ?)").arg(past)
+                                         : QStringLiteral("krecords.rowid %1 ?").arg(past),
+                               anchor));
+    const QString order = bookOrder ? QStringLiteral("krecords.ord%1, krecords.id%1").arg(direction)
+                                    : QStringLiteral("krecords.rowid%1").arg(direction);
+    const QString sql = QStringLiteral("SELECT krecords.id FROM `%1`.`krecords` as krecords%2 ORDER BY %3 LIMIT 1")
+                            .arg(pack.alias(), where.text(), order);
+    int next = 0;
+    if (!readRows(pack.connection(), "VokKrecords::bookNeighbourId:", sql, where.values(),
+                  [&next](const VokStatementRows& row) { next = int(row.integer(0)); }))
+        return -1;
+    return next;
+}
+
 QString VokKrecordsSelection::rowOrderIdsStatement(const QString& alias, const QString& where, const QString& level,
                                                    int selector, bool started)
 {

@@ -62,6 +62,10 @@ public:
     static QString learnCountsStatement(const QString& alias, const QString& where, bool byKbase);
     // See VokKrecords::rankHolds().
     bool rankHolds(const QString& bkid, int kbiid, int selector, int id);
+    // See VokKrecords::bookPlace().
+    int bookPlace(const QString& bkid, int id);
+    // See VokKrecords::bookNeighbourId().
+    int bookNeighbourId(const QString& bkid, int id, bool forward);
     // See VokKrecords::rankIdsPage().
     int rankIdsPage(const QString& bkid, int kbiid, int selector, VokListCursor& cursor, int limit, QVector<int>& ids);
     static QString rankIdsStatement(const QString& alias, const QString& where, bool leftJoin, bool started);
@@ -100,6 +104,10 @@ public:
     static QString pageBooksStatement(const QString& level, bool started);
 
 private:
+    // Where a plain item of the book stands among every item of it as
+    // rankIdsPage() lists them: its (ord, id) in book order, else its row.
+    // 1 found, 0 when the book does not hold it, -1 when it cannot be read.
+    int everyItemAnchor(VokAttachedBookPack& pack, const QString& bkid, int id, bool bookOrder, QVariantList& anchor);
     // rankIdsPage() of the notebook: its notes newest first.
     int notebookIdsPage(const QString& bkid, int kbiid, int selector, VokListCursor& cursor, int limit,
                         QVector<int>& ids);

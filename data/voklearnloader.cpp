@@ -109,6 +109,15 @@ void VokLearnLoader::requestItemCount(const QString& bkid)
     enqueue(request);
 }
 
+int VokLearnLoader::requestPlace(const QString& bkid, int id)
+{
+    Request request;
+    request.kind = Request::Place;
+    request.bkid = bkid;
+    request.id = id;
+    return enqueue(request);
+}
+
 int VokLearnLoader::requestRankPage(const QString& bkid, int kbiid, int selector, const VokListCursor& after,
                                     int limit)
 {
@@ -258,6 +267,10 @@ void VokLearnLoader::serve(const Request& request)
         emit rankPageRead(request.number, ids, cursor, read >= 0, items);
         break;
     }
+    case Request::Place:
+        // The place does not hang on the user: every item of the book.
+        emit placeRead(request.number, VokKrecords::instance()->bookPlace(request.bkid, request.id));
+        break;
     case Request::ItemCount: {
         const VokBook book = VokBooks::instance()->bookById(request.bkid);
         emit itemCountRead(request.bkid, book._id.isEmpty() ? 0 : book.itemCount(false));

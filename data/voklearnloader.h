@@ -18,7 +18,8 @@
 #include "voksqlcondition.h"
 
 // Reads what a study of a large book needs away from the GUI thread: the new
-// and due counts the study options show, a book's item count, and the ids a
+// and due counts the study options show, a book's item count, an item's
+// place in its book, and the ids a
 // study of new items or an auto-play walks through (the first page of them
 // first, so that the first card can show while the rest are read).
 //
@@ -65,6 +66,11 @@ public:
     void requestLearnCounts(const QString& bkid, int kbiid);
     // The count of a book's items, counted and kept (VokBooks::countedItems()).
     void requestItemCount(const QString& bkid);
+    // The place of a book's item among every item of it in book order
+    // (VokKrecords::bookPlace()), on the counts' thread, beside a long read
+    // of ids. Returns the request's number, which the answer carries; 0
+    // when the loader is stopping.
+    int requestPlace(const QString& bkid, int id);
     // One page of the ids of a book's rank in the order its item list shows
     // them (VokKrecords::rankIdsPage() from after, at most limit) with their
     // items (VokKrecords::idInClause()), for a list whose page may take long
@@ -96,6 +102,8 @@ signals:
     void duePageRead(int request, const QVector<VokKrecord>& items);
     void learnCountsRead(const QString& uid, const QString& bkid, int kbiid, int newCount, int dueCount);
     void itemCountRead(const QString& bkid, int count);
+    // place: as VokKrecords::bookPlace() answers it.
+    void placeRead(int request, int place);
     // read: false when the list cannot be read in pages (the asker then
     // reads it itself); cursor is where the page stopped; items in no order.
     void rankPageRead(int request, const QVector<int>& ids, const VokListCursor& cursor, bool read,
@@ -106,7 +114,7 @@ signals:
 private:
     struct Request
     {
-        enum Kind { Ids, DuePage, LearnCounts, ItemCount, RankPage } kind = Ids;
+        enum Kind { Ids, DuePage, LearnCounts, ItemCount, RankPage, Place } kind = Ids;
         int number = 0;
         QString uid;
         QString bkid;
@@ -114,6 +122,8 @@ private:
         int order = 0;
         int selector = 0;
         int firstPage = 0;
+        // The item a place is asked of.
+        int id = 0;
         std::function<void(QVector<int>&)> arrange;
         VokSqlCondition condition;
         const void* asker = nullptr;
@@ -140,7 +150,10 @@ private:
     // The lane of a kind of request: 0 ids, 1 counts.
     static int laneOf(const Request& request)
     {
-        return request.kind == Request::ItemCount || request.kind == Request::LearnCounts ? 1 : 0;
+        return request.kind == Request::ItemCount || request.kind == Request::LearnCounts
+                       || request.kind == Request::Place
+                   ? 1
+                   : 0;
     }
     void serveLane(int lane);
     // A newer request for ids came after this one.

@@ -184,13 +184,14 @@ void DetailKrecordSheet::showForBook(const QString& bookId, int krecordId)
     follow(nullptr);
     const VokBook book = VokBooks::instance()->bookById(bookId);
     // The page holds no ids of the book: its source reads them in the
-    // background in book order, and the page opens once the item's place
-    // among them is known (its first item when the book lacks it).
+    // background in book order, and the page opens on the item as soon as
+    // its place among them is counted, without waiting for the ids up to it
+    // (its first item when the book lacks it).
     m_source->setItems(QVector<int>(), false);
     m_source->setSource(AllItemsMode, bookId, book.kbiid, VokMem::EveryItem);
     m_source->changePending(1);
     m_currentIndex = -1;
-    showItem(qMax(0, m_source->waitForKey(krecordId)));
+    showItem(qMax(0, m_source->placeKey(krecordId)));
 }
 
 // ---- Showing an item ----
@@ -200,7 +201,7 @@ void DetailKrecordSheet::showItem(int index)
     if (index < 0 || index == m_currentIndex)
         return;
     // Past the ids read so far, the list may go on.
-    m_source->waitForIds(index + 1);
+    m_source->waitForPosition(index);
     VokKrecord record = m_source->krecordAt(index, false);
     // Items that are not here leave the list as they are reached: the end
     // may have come closer.

@@ -12,6 +12,7 @@
 #include "vokbooks.h"
 #include "vokkrecords.h"
 #include "voklearnloader.h"
+#include "vokmem.h"
 #include "vokrandom.h"
 #include "voksqlcondition.h"
 #include "vokusers.h"
@@ -31,6 +32,8 @@ constexpr int FirstPage = 100;
 constexpr int IdsWaitMs = 60000;
 // Positions of a random order drawn between two events: a few milliseconds.
 constexpr int DrawsPerSlice = 32768;
+// No answer to a place request yet (an answer is -2 or more).
+constexpr int NoPlace = INT_MIN;
 } // namespace
 
 void VokPlayController::setItems(const QVector<int>& ids)
@@ -48,6 +51,7 @@ void VokPlayController::setItems(const QVector<int>& ids, bool complete)
 void VokPlayController::setItems(const QVector<int>& ids, const VokListCursor& next)
 {
     m_ids = ids;
+    m_placed.clear();
     m_total = ids.size();
     m_idsComplete = next.done;
     // A cursor belongs to the ids it ends.
@@ -84,6 +88,7 @@ void VokPlayController::buildKeys()
     // An answer still on its way belongs to the source before.
     m_idsRequest = 0;
     m_kept.clear();
+    m_placed.clear();
     const bool callerKeys = m_mode == AllItemsMode && m_level == NoLevel && !m_bookId.isEmpty();
     if (!callerKeys && (m_ids.isEmpty() || !m_idsComplete) && readsIdsInBackground()) {
         requestIds();
@@ -173,6 +178,92 @@ int VokPlayController::waitForKey(int key)
     return m_ids.indexOf(key);
 }
 
+int VokPlayController::placeKey(int key)
+{
+    const int known = m_ids.indexOf(key);
+    if (known >= 0 || !placesKeys())
+        return known >= 0 ? known : waitForKey(key);
+    // Counted on the loader: half a million index entries take longer than
+    // the GUI thread may wait for one statement, and less than the ids up
+    // to them take to read.
+    VokLearnLoader* loader = VokLearnLoader::instance();
+    connect(loader, &VokLearnLoader::placeRead, this, &VokPlayController::onPlaceRead, Qt::UniqueConnection);
+    m_placeAnswer = NoPlace;
+    m_placeRequest = loader->requestPlace(m_bookId, key);
+    const int request = m_idsRequest;
+    if (m_placeRequest != 0) {
+        VokLearnLoader::waitFor([this, request] { return m_placeAnswer != NoPlace || m_idsRequest != request; },
+                                IdsWaitMs);
+    }
+    m_placeRequest = 0;
+    const int place = m_placeAnswer;
+    // Another source came meanwhile, or the ids got there first.
+    if (m_idsRequest != request || m_ids.contains(key))
+        return m_ids.indexOf(key);
+    if (place == -1)
+        return -1;
+    if (place < 0)
+        return waitForKey(key);
+    pin(place, key);
+    return m_ids.size() > place ? m_ids.indexOf(key) : place;
+}
+
+void VokPlayController::onPlaceRead(int request, int place)
+{
+    if (request != 0 && request == m_placeRequest)
+        m_placeAnswer = place;
+}
+
+bool VokPlayController::placesKeys() const
+{
+    // Ids held in front (handed over, kept from before) would move the
+    // places the book's index counts.
+    return m_level == VokMem::EveryItem && !m_bookId.isEmpty() && m_idsRequest != 0 && !m_idsComplete
+           && m_held.isEmpty() && m_kept.isEmpty();
+}
+
+void VokPlayController::pin(int position, int key)
+{
+    if (position < m_ids.size())
+        return;
+    m_placed.insert(position, key);
+    m_total = qMax(m_total, position + 1);
+}
+
+void VokPlayController::waitForPosition(int position)
+{
+    if (position < m_ids.size() || m_placed.contains(position) || placeNextTo(position))
+        return;
+    waitForIds(position + 1);
+}
+
+bool VokPlayController::placeNextTo(int position)
+{
+    if (m_placed.isEmpty() || position < m_ids.size() || m_idsComplete)
+        return false;
+    const auto before = m_placed.constFind(position - 1);
+    const auto after = m_placed.constFind(position + 1);
+    int key = 0;
+    if (before != m_placed.cend())
+        key = VokKrecords::instance()->bookNeighbourId(m_bookId, before.value(), true);
+    else if (after != m_placed.cend())
+        key = VokKrecords::instance()->bookNeighbourId(m_bookId, after.value(), false);
+    if (key <= 0)
+        return false;
+    pin(position, key);
+    return true;
+}
+
+void VokPlayController::shiftPlaced(int position)
+{
+    QMap<int, int> moved;
+    for (auto it = m_placed.cbegin(); it != m_placed.cend(); ++it) {
+        if (it.key() != position)
+            moved.insert(it.key() > position ? it.key() - 1 : it.key(), it.value());
+    }
+    m_placed = moved;
+}
+
 void VokPlayController::onIdsRead(int request, const QVector<int>& ids, bool complete)
 {
     if (request == 0 || request != m_idsRequest)
@@ -188,7 +279,10 @@ void VokPlayController::onIdsRead(int request, const QVector<int>& ids, bool com
         m_idsRequest = 0;
         m_held.clear();
     }
-    m_total = m_ids.size();
+    // The ids reached the places pinned before them: theirs hold.
+    while (!m_placed.isEmpty() && (complete || m_placed.firstKey() < m_ids.size()))
+        m_placed.erase(m_placed.begin());
+    m_total = m_placed.isEmpty() ? m_ids.size() : qMax(int(m_ids.size()), m_placed.lastKey() + 1);
     extendOrder(before);
     emit idsChanged();
 }
@@ -349,6 +443,7 @@ void VokPlayController::reset()
     m_after = VokListCursor();
     m_taken = 0;
     m_held.clear();
+    m_placed.clear();
     m_idsShared = false;
     m_kept.clear();
     m_order = QVector<int>();
@@ -364,7 +459,9 @@ int VokPlayController::keyOf(int position, bool useOrder) const
             drawOrder(position + 1);
         return m_order.value(position, position);
     }
-    return position < m_ids.size() ? m_ids.at(position) : position;
+    if (position < m_ids.size())
+        return m_ids.at(position);
+    return m_placed.value(position, position);
 }
 
 bool VokPlayController::isIdentityOrder() const
@@ -402,11 +499,16 @@ VokKrecord VokPlayController::krecordAt(int position, bool useOrder)
 void VokPlayController::load(int position, bool useOrder)
 {
     while (position >= 0 && position < m_total && !(useOrder && position >= orderSize())) {
+        // Past the ids read, a position is read only once placed: its
+        // position is no key while ids are.
+        const bool placed = !useOrder && m_placed.contains(position);
+        if (!useOrder && !m_placed.isEmpty() && position >= m_ids.size() && !placed)
+            return;
         const int key = keyOf(position, useOrder);
         if (m_cache.contains(key))
             return;
         // Keys are ids while there are ids to key by; past them, positions.
-        const bool keyIsId = useOrder ? !m_ids.isEmpty() : position < m_ids.size();
+        const bool keyIsId = useOrder ? !m_ids.isEmpty() : position < m_ids.size() || placed;
         VokKrecord record;
         if (readOne(key, keyIsId, record)) {
             m_cache.insert(key, record);
@@ -422,6 +524,17 @@ void VokPlayController::load(int position, bool useOrder)
 
 void VokPlayController::dropKey(int key)
 {
+    const int at = m_ids.indexOf(key);
+    if (at >= 0) {
+        shiftPlaced(at);
+    } else {
+        for (auto it = m_placed.cbegin(); it != m_placed.cend(); ++it) {
+            if (it.value() == key) {
+                shiftPlaced(it.key());
+                break;
+            }
+        }
+    }
     m_ids.removeAll(key);
     removeFromOrder(key);
     m_total = qMax(0, m_total - 1);
@@ -461,7 +574,7 @@ int VokPlayController::readBookNeighbour(int position, QVector<VokKrecord>& foun
         return it != m_cache.cend() && it->id != 0 && it->linkerId == 0 ? &*it : nullptr;
     };
     // Records are keyed by their positions only while there are no ids.
-    if (!m_ids.isEmpty())
+    if (!m_ids.isEmpty() || !m_placed.isEmpty())
         return -1;
     VokKrecords* krecords = VokKrecords::instance();
     if (const VokKrecord* before = placed(position - 1))
@@ -518,6 +631,10 @@ void VokPlayController::removeAt(int position)
         m_cache.remove(key);
         m_ids.remove(position);
         removeFromOrder(key);
+        shiftPlaced(position);
+    } else if (m_placed.contains(position)) {
+        m_cache.remove(m_placed.value(position));
+        shiftPlaced(position);
     } else {
         // Positions after it move up by one.
         QMap<int, VokKrecord> moved;

@@ -20,7 +20,10 @@
 // rest of those a list hands over, or every item of a book for the detail
 // page opened from the home page) are read by the learn loader in the
 // list's order; a play starts with the first page of them and the rest
-// follow while it plays.
+// follow while it plays. The detail page opened on one item of a whole book
+// does not wait for the ids up to it: the item's place is counted on the
+// book's index, and the positions next to it are read as its neighbours in
+// book order until the ids reach them.
 //
 // Pages count as users: the last one to leave (changePending(-1)) empties
 // the controller.
@@ -49,6 +52,8 @@ public:
 
     void waitForIds(int count) override;
     int waitForKey(int key) override;
+    int placeKey(int key) override;
+    void waitForPosition(int position) override;
     bool idsComplete() const override { return m_idsComplete; }
 
     void setOrder(int mode);
@@ -94,6 +99,17 @@ private:
     // The keys of the records read so far, which a new list keeps in front.
     QVector<int> cachedKeys() const;
     void onIdsRead(int request, const QVector<int>& ids, bool complete);
+    void onPlaceRead(int request, int place);
+    // Whether a key's place can be asked of the loader: every item of a
+    // book, its ids still being read in book order.
+    bool placesKeys() const;
+    // Pins the key at a position past the ids read so far.
+    void pin(int position, int key);
+    // Places the key of a position past the ids read next to a placed one,
+    // its neighbour in book order; false when there is none to read from.
+    bool placeNextTo(int position);
+    // The position left the list: the placed ones behind it move up.
+    void shiftPlaced(int position);
     void takeIds(const QVector<int>& ids);
     void applyOrder();
     // Puts the ids from position from on behind the play order.
@@ -137,6 +153,12 @@ private:
     QSet<int> m_held;
     // The ids are the last answer itself, shared with it.
     bool m_idsShared = false;
+    // Keys placed past the ids read so far, by position (placeKey() and
+    // their neighbours); dropped as the ids reach them.
+    QMap<int, int> m_placed;
+    // The loader's place request waited for, and its answer.
+    int m_placeRequest = 0;
+    int m_placeAnswer = 0;
     // The loader's request whose answers are taken; 0 when none is.
     int m_idsRequest = 0;
     // Keys of records read for an earlier source, put in front of the ids

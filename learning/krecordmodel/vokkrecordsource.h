@@ -35,6 +35,15 @@ public:
     // Waits, serving events, until the id is among the known ids or all of
     // them are (or the wait gave up); its position, -1 when it is not there.
     virtual int waitForKey(int key) = 0;
+    // The id's position, asked directly when the ids up to it are not read
+    // yet (every item of a book): the page opens on it at once, and its
+    // neighbours are read next to it while the rest of the ids come. -1
+    // when it is not there; waits as waitForKey() when it cannot be asked.
+    virtual int placeKey(int key) = 0;
+    // Waits, serving events, until the position can be read: at once when
+    // its id is known or it is next to a position placeKey() placed, else
+    // as waitForIds(position + 1).
+    virtual void waitForPosition(int position) = 0;
     virtual void setTotal(int total) = 0;
     // Rows already read, kept for their positions.
     virtual void setKrecords(const QVector<VokKrecord>& rows) = 0;

@@ -20,9 +20,11 @@
 #include "mediafixture.h"
 #include "questionbase.h"
 #include "speaker.h"
+#include "statementhold.h"
 #include "vokkrecordmodel.h"
 #include "vokkrecords.h"
 #include "vokkrecordsource.h"
+#include "voklearnloader.h"
 #include "voktest.h"
 
 using VokTest::DataFixture;
@@ -370,6 +372,88 @@ private slots:
         QCOMPARE(back.count(), 0);
         QCOMPARE(m_sheet->source()->count(), notes - 1);
         QCOMPARE(shown(), question);
+    }
+
+    // Opened from the home page on an item deep in a long book whose ids
+    // are still being read: the page shows that item at its place in book
+    // order (plain items by ord, ties by id; in a pack without book order,
+    // its rows' order) at once, and next and previous step to its
+    // neighbours there, while the ids up to it are held back. Once they
+    // come, the item keeps its place.
+    void aBookOpensOnItsItemBeforeItsIdsAreRead_data()
+    {
+        QTest::addColumn<bool>("bookOrder");
+        QTest::addColumn<QByteArray>("laterPages");
+        QTest::newRow("book order") << true << QByteArray("(krecords.ord, krecords.id) >");
+        QTest::newRow("rows' order") << false << QByteArray("krecords.rowid >");
+    }
+    void aBookOpensOnItsItemBeforeItsIdsAreRead()
+    {
+        QFETCH(bool, bookOrder);
+        QFETCH(QByteArray, laterPages);
+        const QString book = QStringLiteral("5c00000000000000000e0002");
+        constexpr int Count = 450;
+        QList<FixtureItem> items;
+        QVector<QPair<QPair<int, int>, int>> plain;
+        for (int i = 1; i <= Count; ++i) {
+            FixtureItem item(QStringLiteral("item%1").arg(i), QStringLiteral("meaning %1").arg(i));
+            // Ords out of the rows' order, several items sharing one.
+            item.ord = (i * 37) % 101 + 1;
+            item.decoration = i % 25 == 0 ? 1 : 0;
+            items << item;
+            if (!item.decoration)
+                plain << qMakePair(qMakePair(bookOrder ? item.ord : i, i), i);
+        }
+        const QString pack = m_fixture->makePack(4, book, items, Words);
+        if (!bookOrder) {
+            for (const char* sql : {"DROP INDEX krecords_bkid_ord", "DROP INDEX krecords_bkid_decoration_ord",
+                                    "ALTER TABLE krecords DROP COLUMN ord"})
+                QVERIFY(m_fixture->exec(pack, QString::fromLatin1(sql)));
+        }
+        VokTest::closeFixtureFile(pack);
+        m_fixture->addBook(book, QStringLiteral("Long book"), 4, Words);
+        std::sort(plain.begin(), plain.end());
+        QVector<int> order;
+        for (const auto& entry : qAsConst(plain))
+            order << entry.second;
+        auto question = [&order](int place) { return QStringLiteral("item%1").arg(order.at(place)); };
+        const int place = 300;
+
+        // Every page past the first waits: the loader's thread opens its
+        // connection anew, under the hold's watch.
+        VokLearnLoader::destroyInstance();
+        VokTest::StatementHold hold(laterPages, 0);
+        m_sheet->showForBook(book, order.at(place));
+        VokKrecordSource* source = m_sheet->source();
+        QCOMPARE(m_sheet->currentIndex(), place);
+        QCOMPARE(shown(), question(place));
+        QVERIFY2(m_sheet->progressLabel()->text().contains(QStringLiteral(">%1</span>").arg(place + 1)),
+                 qPrintable(m_sheet->progressLabel()->text()));
+        QVERIFY(m_sheet->button(DetailKrecordSheet::Next)->isEnabled());
+        const struct
+        {
+            int button;
+            int place;
+        } steps[] = {{DetailKrecordSheet::Next, place + 1},     {DetailKrecordSheet::Next, place + 2},
+                     {DetailKrecordSheet::Previous, place + 1}, {DetailKrecordSheet::Previous, place},
+                     {DetailKrecordSheet::Previous, place - 1}, {DetailKrecordSheet::Previous, place - 2}};
+        for (const auto& step : steps) {
+            m_sheet->onCurrentChanged(step.button);
+            QCOMPARE(m_sheet->currentIndex(), step.place);
+            QCOMPARE(shown(), question(step.place));
+        }
+        QVERIFY(!source->idsComplete());
+
+        hold.release();
+        QTRY_VERIFY(source->idsComplete());
+        QCOMPARE(source->count(), order.size());
+        QCOMPARE(m_sheet->currentIndex(), place - 2);
+        QCOMPARE(shown(), question(place - 2));
+        QVERIFY(m_sheet->progressLabel()->text().endsWith(QStringLiteral(" / %1</span>").arg(order.size())));
+        m_sheet->onCurrentChanged(DetailKrecordSheet::Next);
+        QCOMPARE(shown(), question(place - 1));
+        m_sheet->onCurrentChanged(DetailKrecordSheet::First);
+        QCOMPARE(shown(), question(0));
     }
 };
 
