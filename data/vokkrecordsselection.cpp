@@ -602,8 +602,8 @@ bool VokKrecordsSelection::rankHolds(const QString& bkid, int kbiid, int selecto
     return rows.next();
 }
 
-int VokKrecordsSelection::everyItemAnchor(VokAttachedBookPack& pack, const QString& bkid, int id, bool bookOrder,
-                                          QVariantList& anchor)
+int VokKrecordsSelection::everyItemAnchor(const char* what, VokAttachedBookPack& pack, const QString& bkid, int id,
+                                          bool bookOrder, QVariantList& anchor)
 {
     // The book's terms kept out of the index choice: the id index finds the
     // one row, the book index would walk the book.
@@ -614,7 +614,7 @@ int VokKrecordsSelection::everyItemAnchor(VokAttachedBookPack& pack, const QStri
             .arg(bookOrder ? QStringLiteral("krecords.ord, krecords.id") : QStringLiteral("krecords.rowid"),
                  pack.alias(), where.text());
     anchor.clear();
-    const bool read = readRows(pack.connection(), "VokKrecords::bookPlace:", sql, where.values(),
+    const bool read = readRows(pack.connection(), what, sql, where.values(),
                                [&anchor](const VokStatementRows& row) {
                                    for (int column = 0; column < row.columnCount(); ++column)
                                        anchor << row.integer(column);
@@ -633,7 +633,7 @@ int VokKrecordsSelection::bookPlace(const QString& bkid, int id)
         return -2;
     const bool bookOrder = pack.columns().contains(QLatin1String("ord"));
     QVariantList anchor;
-    const int held = everyItemAnchor(pack, bkid, id, bookOrder, anchor);
+    const int held = everyItemAnchor("VokKrecords::bookPlace:", pack, bkid, id, bookOrder, anchor);
     if (held <= 0)
         return held == 0 ? -1 : -2;
     // The items before it, counted on the index that lists them, without
@@ -660,7 +660,7 @@ int VokKrecordsSelection::bookNeighbourId(const QString& bkid, int id, bool forw
         return -1;
     const bool bookOrder = pack.columns().contains(QLatin1String("ord"));
     QVariantList anchor;
-    const int held = everyItemAnchor(pack, bkid, id, bookOrder, anchor);
+    const int held = everyItemAnchor("VokKrecords::bookNeighbourId:", pack, bkid, id, bookOrder, anchor);
     if (held <= 0)
         return held == 0 ? 0 : -1;
     const QString past = forward ? QStringLiteral(">") : QStringLiteral("<");

@@ -106,8 +106,10 @@ public:
 private:
     // Where a plain item of the book stands among every item of it as
     // rankIdsPage() lists them: its (ord, id) in book order, else its row.
-    // 1 found, 0 when the book does not hold it, -1 when it cannot be read.
-    int everyItemAnchor(VokAttachedBookPack& pack, const QString& bkid, int id, bool bookOrder, QVariantList& anchor);
+    // 1 found, 0 when the book does not hold it, -1 when it cannot be read
+    // (logged as what, the caller's name).
+    int everyItemAnchor(const char* what, VokAttachedBookPack& pack, const QString& bkid, int id, bool bookOrder,
+                        QVariantList& anchor);
     // rankIdsPage() of the notebook: its notes newest first.
     int notebookIdsPage(const QString& bkid, int kbiid, int selector, VokListCursor& cursor, int limit,
                         QVector<int>& ids);
