@@ -7,6 +7,7 @@
 #include "vokpref.h"
 #include "vokutils.h"
 #include "vokframeworkhost.h"
+#include "voksoundfolders.h"
 
 namespace {
 
@@ -49,6 +50,7 @@ void renameVoiceFiles()
             continue;
         QFile::rename(oldPath, voices + QString::number(kbase.second));
     }
+    VokSoundFolders::changed();
 }
 
 } // namespace Vok

@@ -12,6 +12,7 @@
 #include "vokdownloadqueue.h"
 #include "vokkrecords.h"
 #include "voknetworkwarmup.h"
+#include "voksoundfolders.h"
 
 namespace {
 // A running sound transfer that has not reported for this long is asked for
@@ -55,6 +56,12 @@ Downloader::Downloader()
     connect(queue, &VokDownloadQueue::downloadFileFailed, this, &Downloader::downLoadFailed);
     connect(queue, &VokDownloadQueue::downloadFileMissing, this, &Downloader::onFileMissing);
     connect(AppPref::instance(), &AppPref::serverDomainChanged, this, &Downloader::forgetMissing);
+    // Connected before anyone else can be: a file reported arrived is looked
+    // for anew by every receiver, wherever it came from.
+    connect(this, &Downloader::downLoadFininshed, this, [](const QString&, int, bool ok) {
+        if (ok)
+            VokSoundFolders::changed();
+    });
 }
 
 QString Downloader::speechServer()
@@ -138,7 +145,7 @@ void Downloader::requestSound(const VokKrecord& krecord, bool tts, bool lookLoca
         downloading.remove(fullUrl);
     if (downloading.contains(fullUrl))
         return;
-    if (!tts && lookLocally && !AppPref::findExistingFile(pref->packsDirs(), url).isEmpty()) {
+    if (!tts && lookLocally && !VokSoundFolders::instance()->findExistingFile(pref->packsDirs(), url).isEmpty()) {
         emit downLoadFininshed(krecord._id, -1, true);
         return;
     }

@@ -15,6 +15,7 @@
 #include "vokkbases.h"
 #include "vokkrecords.h"
 #include "voklearninghost.h"
+#include "voksoundfolders.h"
 
 namespace {
 // Temporary slice files are recycled over this many names, so a file is
@@ -80,7 +81,7 @@ QString Speaker::localVoiceFile(const VokKrecord& krecord)
     const QString path = VokKrecords::instance()->voicePath(voiceName(krecord), krecord);
     if (path.isEmpty())
         return QString();
-    return AppPref::findExistingFile(AppPref::instance()->packsDirs(), path);
+    return VokSoundFolders::instance()->findExistingFile(AppPref::instance()->packsDirs(), path);
 }
 
 bool Speaker::kbaseVoice(const VokKrecord& krecord, int& pos, int& len)

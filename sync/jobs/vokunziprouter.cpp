@@ -14,6 +14,7 @@
 #include "vokpackdatabases.h"
 #include "vokpackfiles.h"
 #include "vokpackindexes.h"
+#include "voksoundfolders.h"
 
 namespace {
 
@@ -103,7 +104,11 @@ bool writeEntry(QuaZipFile& entry, const QString& path, const VokUnzipRouter::Ca
         file.cancelWriting();
         return false;
     }
-    return file.commit();
+    if (!file.commit())
+        return false;
+    // An archive of a pack's sounds may bring folders the players found missing.
+    VokSoundFolders::changed();
+    return true;
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include "apppref.h"
 #include "voksession.h"
+#include "voksoundfolders.h"
 
 VokDownloadQueue::VokDownloadQueue()
     : m_session(new VokSession(this))
@@ -86,7 +87,10 @@ bool VokDownloadQueue::store(const QByteArray& body, const QString& localPath) c
     const QString spool = AppPref::instance()->tempDir();
     if (!spool.isEmpty() && QDir::cleanPath(localPath).startsWith(QDir::cleanPath(spool) + "/"))
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    return file.commit();
+    if (!file.commit())
+        return false;
+    VokSoundFolders::changed();
+    return true;
 }
 
 void VokDownloadQueue::finishHead(bool ok)

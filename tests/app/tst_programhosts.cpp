@@ -11,6 +11,7 @@
 #include "voklearninghost.h"
 #include "vokmediahelpers.h"
 #include "vokphononplayer.h"
+#include "voksoundfolders.h"
 #include "voktest.h"
 
 using VokTest::DataFixture;
@@ -35,9 +36,12 @@ class TestProgramHosts : public QObject
         k.qtype = qtype;
         return k;
     }
+    // The sound comes as a download or an installed archive brings it, and
+    // the look-ups are told so.
     void giveSound(const VokKrecord& k)
     {
         QVERIFY(VokTest::writeFile(VokTest::localVoicePath(k.kbiid, k.question.toLower()), "sound"));
+        VokSoundFolders::changed();
     }
 
 private slots:

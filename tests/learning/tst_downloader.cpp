@@ -11,6 +11,7 @@
 #include "fakeclock.h"
 #include "fixturedata.h"
 #include "networkaccessmanager.h"
+#include "speaker.h"
 #include "standinfixture.h"
 #include "standinserver.h"
 #include "vokdatautils.h"
@@ -523,6 +524,35 @@ private slots:
         QCOMPARE(readFile(folder + "/one.mp3"), QByteArray("one"));
         for (const char* name : {"/absent.mp3", "/empty.mp3", "/refused.mp3"})
             QVERIFY2(!QFile::exists(folder + name), name);
+    }
+
+    // A word without a sound is looked for, and its folder is found
+    // missing; a sound that comes later is found all the same, whether the
+    // queue brings its folder or it lands beside sounds already there.
+    void soundArrivingLaterIsFound_data()
+    {
+        QTest::addColumn<bool>("folderThere");
+        QTest::newRow("stored by the download queue") << false;
+        QTest::newRow("put beside the kbase's other sounds") << true;
+    }
+    void soundArrivingLaterIsFound()
+    {
+        QFETCH(bool, folderThere);
+        const QString relative = QStringLiteral("/books/voices/10/voice/birne.mp3");
+        const QString target = AppPref::instance()->cachePath() + relative;
+        if (folderThere)
+            QVERIFY(VokTest::writeFile(AppPref::instance()->cachePath() + "/books/voices/10/voice/kiwi.mp3", "kiwi"));
+        const VokKrecord k = krecord(QStringLiteral("Birne"));
+        for (int look = 0; look < 2; ++look)
+            QVERIFY(Speaker::instance()->localVoiceFile(k).isEmpty());
+        if (folderThere) {
+            QVERIFY(VokTest::writeFile(target, "by hand"));
+        } else {
+            serveFile("voice" + relative, "served");
+            QVERIFY(queue()->downloadFile(relative, target));
+            waitIdle();
+        }
+        QCOMPARE(Speaker::instance()->localVoiceFile(k), target);
     }
 
     void accountControllerForwardsTheQueue()

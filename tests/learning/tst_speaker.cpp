@@ -251,11 +251,11 @@ private slots:
 
     void secondRequestWaitsForThePresentSound()
     {
+        QVERIFY(VokTest::writeFile(localSound("stille"), "local stille"));
         const VokKrecord first = krecord("Haus");
         speaker()->speakForMe(first, 3);
         speaker()->speakForMe(krecord("Baum"), 3);
         const VokKrecord third = krecord("Stille", Words);
-        QVERIFY(VokTest::writeFile(localSound("stille"), "local stille"));
         speaker()->speakForMe(third, 3);
         QCOMPARE(played().size(), 1);
         QCOMPARE(speaker()->waitingCount(), 1);

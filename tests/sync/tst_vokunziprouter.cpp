@@ -11,6 +11,7 @@
 #include "vokpackdatabases.h"
 #include "vokpackfiles.h"
 #include "vokunziprouter.h"
+#include "voksoundfolders.h"
 
 using VokTest::DataFixture;
 using VokTest::readFile;
@@ -216,6 +217,20 @@ private slots:
         // No temporary file is left beside what was written.
         QDirIterator temporaries(pref->dataDir(), {"*.tmp*", "qt_temp*"}, QDir::Files, QDirIterator::Subdirectories);
         QVERIFY(!temporaries.hasNext());
+    }
+
+    // Sounds looked for before an archive brings their folder are found
+    // after it.
+    void installedSoundsAreFoundByTheirLookUps()
+    {
+        const QStringList dirs{AppPref::instance()->booksPath()};
+        const QString relative = QStringLiteral("/voices/10/voice/haus.mp3");
+        VokSoundFolders* folders = VokSoundFolders::instance();
+        QVERIFY(folders->findExistingFile(dirs, relative).isEmpty());
+        QVERIFY(writeZip(m_temp.filePath("sounds.zip"), {{"voices/10/voice/haus.mp3", "sound"}}));
+        QList<QByteArray> data;
+        QVERIFY(VokUnzipRouter::unzip(m_temp.filePath("sounds.zip"), data));
+        QCOMPARE(folders->findExistingFile(dirs, relative), dirs.first() + relative);
     }
 
     // pack_7.rdb over an installed pack 7 that is open: written as ".bak",
