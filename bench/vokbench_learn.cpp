@@ -215,6 +215,20 @@ public:
                  });
         return first;
     }
+    // The place of a plain item in book order (ord, ties by id): the book's
+    // items before it on the narrow (bkid, ord) index, less those that are
+    // not plain, with the plain ones sharing its ord.
+    qint64 placeOf(int id)
+    {
+        const qint64 ord = m_db.scalar("SELECT ord FROM pack_floor.krecords WHERE id = ?", {id});
+        return m_db.scalar(
+            "SELECT (SELECT count(*) FROM pack_floor.krecords WHERE bkid = ?1 AND ord < ?2) - (SELECT count(*) FROM "
+            "pack_floor.krecords WHERE bkid = ?1 AND decoration IS NULL AND ord < ?2) - (SELECT count(*) FROM "
+            "pack_floor.krecords WHERE bkid = ?1 AND decoration < 0 AND ord < ?2) - (SELECT count(*) FROM "
+            "pack_floor.krecords WHERE bkid = ?1 AND decoration > 0 AND ord < ?2) + (SELECT count(*) FROM "
+            "pack_floor.krecords WHERE bkid = ?1 AND decoration = 0 AND ord = ?2 AND id < ?3)",
+            {DataGenerator::bookId(), ord, id});
+    }
     // n results written in one transaction, each mem updated by its row.
     void save(int n)
     {
@@ -609,6 +623,16 @@ int main(int argc, char** argv)
             // when the ids came in one answer.
             std::printf("detail page from the picture wall: the book's ids all read after %.1f ms\n",
                         median(wholeReads));
+            // What the page waits for at least: its item's place counted by
+            // plain SQLite, checked equal to the place it opened at. The
+            // bench's own read: neither a stall nor a span of the page.
+            stalls += StallProbe::take();
+            StallProbe::pause();
+            qint64 plainPlace = -1;
+            const double placeFloor = bestOf([&] { plainPlace = plain.placeOf(ItemCount / 2); });
+            std::printf("detail page from the picture wall: its place counted by plain SQLite in %.1f ms%s\n",
+                        placeFloor, plainPlace == ItemCount / 2 - 1 ? "" : " (a different place)");
+            StallProbe::take();
 
             // The whole book's detail page opened from the book's list on its
             // first item: from the click on "last" to its card, and from the

@@ -624,6 +624,57 @@ int VokKrecordsSelection::everyItemAnchor(const char* what, VokAttachedBookPack&
     return anchor.isEmpty() ? 0 : 1;
 }
 
+bool VokKrecordsSelection::hasBookOrderIndex(VokAttachedBookPack& pack)
+{
+    // A pack with integer book ids selects a book by them, which the index
+    // does not hold.
+    if (pack.columns().contains(QLatin1String("bkiid")) || !pack.columns().contains(QLatin1String("bkid")))
+        return false;
+    // A pack the indexer has not reached yet lacks it: counting by ord on
+    // the wider index would walk the whole book.
+    QStringList columns;
+    if (!readRows(pack.connection(), "VokKrecords::bookPlace:",
+                  QStringLiteral("SELECT name FROM pragma_index_info('krecords_bkid_ord', ?) ORDER BY seqno"),
+                  {pack.alias()}, [&columns](const VokStatementRows& row) { columns << row.text(0); }))
+        return false;
+    return columns == QStringList{QStringLiteral("bkid"), QStringLiteral("ord")};
+}
+
+QString VokKrecordsSelection::placeByOrdStatement(VokAttachedBookPack& pack, const QVariantList& anchor,
+                                                  QVariantList& values)
+{
+    values.clear();
+    if (!hasBookOrderIndex(pack))
+        return QString();
+    // (ord, id) < (a, i) holds exactly where ord < a, or ord = a and
+    // id < i. The first, for every item, is a range of the narrow (bkid,
+    // ord) index, half as wide as the plain items' index; the items that
+    // are not plain (decoration null, below or above 0: every value but 0;
+    // a book's few headings) are taken off by their own ranges of (bkid,
+    // decoration, ord), and the plain items sharing the anchor's ord are a
+    // seek there.
+    QString sql = QStringLiteral("SELECT 0");
+    auto count = [&](const QString& sign, const VokSqlCondition& where, const QString& term,
+                     const QVariantList& termValues) {
+        const VokSqlCondition part = joined(where, VokSqlCondition(term, termValues));
+        sql += QStringLiteral(" %1 (SELECT count(*) FROM `%2`.`krecords` as krecords%3)")
+                   .arg(sign, pack.alias(), part.text());
+        values += part.values();
+    };
+    const QVariant ord = anchor.value(0);
+    const VokSqlCondition book = pack.bookCondition(false);
+    count(QStringLiteral("+"), book, QStringLiteral("krecords.ord < ?"), {ord});
+    if (pack.columns().contains(QLatin1String("decoration"))) {
+        for (const char* notPlain :
+             {"krecords.decoration IS NULL", "krecords.decoration < 0", "krecords.decoration > 0"})
+            count(QStringLiteral("-"), book, QString::fromLatin1(notPlain) + QStringLiteral(" AND krecords.ord < ?"),
+                  {ord});
+    }
+    count(QStringLiteral("+"), pack.bookCondition(true), QStringLiteral("krecords.ord = ? AND krecords.id < ?"),
+          anchor);
+    return sql;
+}
+
 int VokKrecordsSelection::bookPlace(const QString& bkid, int id)
 {
     if (bkid.isEmpty() || bkid == VokUsers::instance()->currentNotebookId())
@@ -636,16 +687,20 @@ int VokKrecordsSelection::bookPlace(const QString& bkid, int id)
     const int held = everyItemAnchor("VokKrecords::bookPlace:", pack, bkid, id, bookOrder, anchor);
     if (held <= 0)
         return held == 0 ? -1 : -2;
-    // The items before it, counted on the index that lists them, without
-    // reading one row.
-    const VokSqlCondition before = joined(
-        pack.bookCondition(true), VokSqlCondition(bookOrder ? QStringLiteral("(krecords.ord, krecords.id) < (?, ?)")
-                                                            : QStringLiteral("krecords.rowid < ?"),
-                                                  anchor));
-    const QString sql =
-        QStringLiteral("SELECT count(*) FROM `%1`.`krecords` as krecords%2").arg(pack.alias(), before.text());
+    QVariantList values;
+    QString sql = bookOrder ? placeByOrdStatement(pack, anchor, values) : QString();
+    if (sql.isEmpty()) {
+        // The items before it, counted on the index that lists them,
+        // without reading one row.
+        const VokSqlCondition before = joined(
+            pack.bookCondition(true), VokSqlCondition(bookOrder ? QStringLiteral("(krecords.ord, krecords.id) < (?, ?)")
+                                                                : QStringLiteral("krecords.rowid < ?"),
+                                                      anchor));
+        sql = QStringLiteral("SELECT count(*) FROM `%1`.`krecords` as krecords%2").arg(pack.alias(), before.text());
+        values = before.values();
+    }
     int place = -2;
-    if (!readRows(pack.connection(), "VokKrecords::bookPlace:", sql, before.values(),
+    if (!readRows(pack.connection(), "VokKrecords::bookPlace:", sql, values,
                   [&place](const VokStatementRows& row) { place = int(row.integer(0)); }))
         return -2;
     return place;

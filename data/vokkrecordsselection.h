@@ -110,6 +110,13 @@ private:
     // (logged as what, the caller's name).
     int everyItemAnchor(const char* what, VokAttachedBookPack& pack, const QString& bkid, int id, bool bookOrder,
                         QVariantList& anchor);
+    // bookPlace()'s count of the book's plain items before the anchor
+    // (ord, id), with its values; "" when the pack's book-order index
+    // cannot take it.
+    static QString placeByOrdStatement(VokAttachedBookPack& pack, const QVariantList& anchor, QVariantList& values);
+    // The pack's krecords_bkid_ord index is on (bkid, ord), as the schema
+    // declares it, and the book is selected by bkid.
+    static bool hasBookOrderIndex(VokAttachedBookPack& pack);
     // rankIdsPage() of the notebook: its notes newest first.
     int notebookIdsPage(const QString& bkid, int kbiid, int selector, VokListCursor& cursor, int limit,
                         QVector<int>& ids);

@@ -927,6 +927,64 @@ private slots:
         QCOMPARE(krecords->randomKr().ref_id, QString("rB"));
     }
 
+    // A plain item's place is the count of the book's plain items before it
+    // in book order (ord, ties by id), whichever index the pack lets the
+    // count read; an item that is not plain, or not the book's, has none.
+    void aBookPlaceCountsThePlainItemsBeforeIt_data()
+    {
+        QTest::addColumn<QStringList>("changes");
+        QTest::newRow("shared and negative ords out of row order, another book between") << QStringList();
+        QTest::newRow("decorations null, below 0 and text")
+            << QStringList{"update krecords set decoration = null where id % 7 = 3",
+                           "update krecords set decoration = -2 where id % 7 = 5",
+                           "update krecords set decoration = 'x' where id % 11 = 4"};
+        QTest::newRow("pack without the book-order index") << QStringList{"drop index krecords_bkid_ord"};
+        QTest::newRow("book-order index of other columns")
+            << QStringList{"drop index krecords_bkid_ord", "create index krecords_bkid_ord on krecords (bkid, id)"};
+        QTest::newRow("integer book ids")
+            << QStringList{"alter table krecords add column bkiid integer",
+                           "update krecords set bkiid = case when bkid = 'other book' then 2 else 1 end"};
+        QTest::newRow("pack without decoration")
+            << QStringList{"drop index krecords_ref_id", "drop index krecords_bkid_decoration_ord",
+                           "alter table krecords drop column decoration"};
+    }
+    void aBookPlaceCountsThePlainItemsBeforeIt()
+    {
+        QFETCH(QStringList, changes);
+        DataFixture fixture;
+        const QString book = QStringLiteral("5c0000000000000000000b07");
+        constexpr int Count = 60;
+        QList<FixtureItem> items = VokTest::numberedItems(Count);
+        for (int i = 0; i < Count; ++i)
+            items[i].decoration = (i + 1) % 9 == 0 ? 1 : 0;
+        const QString pack = fixture.makePack(7, book, items);
+        // Ords shared by several items, below 0, out of the rows' order;
+        // the other book's items between them.
+        QVERIFY(fixture.exec(pack, "update krecords set ord = (id * 37) % 13 - 4"));
+        QVERIFY(fixture.exec(pack, "insert into krecords (id, _id, bkid, ord, decoration) select id + 100, _id || "
+                                   "'o', 'other book', ord - 1, 0 from krecords"));
+        for (const QString& change : qAsConst(changes))
+            QVERIFY2(fixture.exec(pack, change), qPrintable(change));
+        const bool decoration =
+            fixture.scalar(pack, "select count(*) from pragma_table_info('krecords') where name = 'decoration'")
+                .toInt();
+        const QStringList order =
+            fixture
+                .scalar(pack,
+                        QStringLiteral("select group_concat(id) from (select id from krecords where bkid = ?%1 "
+                                       "order by ord, id)")
+                            .arg(decoration ? QStringLiteral(" and decoration = 0") : QString()),
+                        {book})
+                .toString()
+                .split(QLatin1Char(','));
+        VokTest::closeFixtureFile(pack);
+        fixture.addBook(book, QStringLiteral("Placed book"), 7);
+        VokKrecords* krecords = VokKrecords::instance();
+        for (int id = 1; id <= Count + 1; ++id)
+            QCOMPARE(krecords->bookPlace(book, id), int(order.indexOf(QString::number(id))));
+        QCOMPARE(krecords->bookPlace(book, 101), -1);
+    }
+
     void neighboursByPosition()
     {
         DataFixture fixture;
