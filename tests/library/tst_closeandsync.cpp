@@ -320,6 +320,26 @@ private slots:
         QTRY_VERIFY(finishingDialogs().isEmpty());
     }
 
+    // Escape on the finishing dialog is its No even where the dialog lies on
+    // the window's dialog frame, which its closing hides first: the session
+    // goes on, and the finish button asks again.
+    void finishingDialogEscapedKeepsTheSession()
+    {
+        learnTwoItems();
+        if (QTest::currentTestFailed())
+            return;
+        LearnSheet* page = m_window->learnSheet();
+        auto* finishLearn = page->findChild<QToolButton*>(QStringLiteral("finishLearn"));
+        for (int round = 0; round < 2; ++round) {
+            QTest::mouseClick(finishLearn, Qt::LeftButton);
+            QCOMPARE(finishingDialogs().size(), 1);
+            QTest::keyClick(finishingDialogs().first(), Qt::Key_Escape);
+            QTRY_VERIFY(finishingDialogs().isEmpty());
+            QVERIFY(page->isVisible());
+            QVERIFY(!page->property("allLearnedMsgShown").toBool());
+        }
+    }
+
     // Quitting in the middle of a session with the writer held back for six
     // seconds: every answered item is in mems once the program has ended.
     void quitDuringLearningKeepsEveryAnswer()
