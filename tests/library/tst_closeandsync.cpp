@@ -27,6 +27,7 @@
 #include "tovmessagebox.h"
 #include "vokdatabase.h"
 #include "vokdatasynccontroller.h"
+#include "voklearnfinisheddialog.h"
 #include "voklearnfinishingdialog.h"
 #include "vokmem.h"
 #include "vokdatasyncbase.h"
@@ -160,6 +161,10 @@ class TestCloseAndSync : public QObject
         const QString second = page->currentCard()->krecord.question;
         QTest::mouseClick(page->buttonByData(LearnSheet::Known), Qt::LeftButton);
         QTRY_VERIFY(!page->isWaitingNext() && page->currentCard()->krecord.question != second);
+    }
+    static bool finishedDialogShown()
+    {
+        return LearnSheet::finishedDialog() && LearnSheet::finishedDialog()->isVisible();
     }
     // Over the main window the dialog lies on its dialog frame.
     QList<VokLearnFinishingDialog*> finishingDialogs()
@@ -320,10 +325,11 @@ private slots:
         QTRY_VERIFY(finishingDialogs().isEmpty());
     }
 
-    // Escape on the finishing dialog is its No even where the dialog lies on
-    // the window's dialog frame, which its closing hides first: the session
-    // goes on, and the finish button asks again.
-    void finishingDialogEscapedKeepsTheSession()
+    // Escape on the finishing dialog is its No and on the finished dialog its
+    // Finish, also where the dialog lies on the window's dialog frame, which
+    // its closing hides first: the session goes on and the finish button
+    // asks again; at the end of the page the page closes.
+    void finishDialogsTakeEscape()
     {
         learnTwoItems();
         if (QTest::currentTestFailed())
@@ -338,6 +344,15 @@ private slots:
             QVERIFY(page->isVisible());
             QVERIFY(!page->property("allLearnedMsgShown").toBool());
         }
+        // At the end of the page, Escape on the finished dialog finishes.
+        for (int answers = 0; answers < 20 && !finishedDialogShown(); ++answers) {
+            QTRY_VERIFY(!page->isWaitingNext());
+            QTest::mouseClick(page->buttonByData(LearnSheet::Known), Qt::LeftButton);
+        }
+        QTRY_VERIFY(finishedDialogShown());
+        QTest::keyClick(LearnSheet::finishedDialog(), Qt::Key_Escape);
+        QTRY_VERIFY(!page->isVisible());
+        QVERIFY(!finishedDialogShown());
     }
 
     // Quitting in the middle of a session with the writer held back for six
