@@ -234,8 +234,10 @@ private slots:
     {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("key");
-        QTest::newRow("zh") << "zh" << "name_zh_CN";
-        QTest::newRow("ja") << "ja" << "name_ja";
+        QTest::newRow("zh") << "zh"
+                            << "name_zh_CN";
+        QTest::newRow("ja") << "ja"
+                            << "name_ja";
     }
     void skinMenuNamesTheDesktopFrameApart()
     {
