@@ -1318,7 +1318,7 @@ Please sign in or register first.</source>
     </message>
     <message>
         <source>Wrong Password</source>
-        <translation>パスワードが正しくありません</translation>
+        <translation>パスワードは 6～16 文字にしてください</translation>
     </message>
     <message>
         <source>Wrong Confirm Password</source>
@@ -1580,7 +1580,7 @@ Please sign in or register first.</source>
     <name>TovSkin</name>
     <message>
         <source>Default Skin</source>
-        <translation>既定のスキン</translation>
+        <translation>システムの枠</translation>
     </message>
 </context>
 <context>

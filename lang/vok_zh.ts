@@ -1317,7 +1317,7 @@ Please sign in or register first.</source>
     </message>
     <message>
         <source>Wrong Password</source>
-        <translation>密码有误</translation>
+        <translation>密码须为 6 到 16 个字符</translation>
     </message>
     <message>
         <source>Wrong Confirm Password</source>
@@ -1579,7 +1579,7 @@ Please sign in or register first.</source>
     <name>TovSkin</name>
     <message>
         <source>Default Skin</source>
-        <translation>默认皮肤</translation>
+        <translation>系统边框</translation>
     </message>
 </context>
 <context>

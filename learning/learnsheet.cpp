@@ -431,13 +431,27 @@ void LearnSheet::showItemCard(VokKrecord& item)
 QuestionBase* LearnSheet::cardFor(int qtype, VokKrecord& item)
 {
     QuestionCreator* creator = QuestionCreator::instance();
+    QVariant options = cardOptions(qtype);
+    // A choice card without wrong options shows nothing at all: a small book
+    // or a short review has too few other items to offer. The plain card
+    // asks the item instead.
+    const bool plain = hasNoWrongOptions(options);
+    if (plain) {
+        qtype = 0;
+        options = QVariant();
+    }
     if (QuestionBase* cached = cachedCard(qtype)) {
         VokKrecord record = shownRecord(item, qtype, false);
-        creator->restoreExamQuestion(cached, record, cardOptions(qtype));
+        creator->restoreExamQuestion(cached, record, options);
         return cached;
     }
     VokKrecord record = shownRecord(item, qtype, true);
-    QuestionBase* card = creator->createQuestion(record, this, cardOptions(qtype), QuestionBase::LearningMode);
+    QuestionBase* card = plain ? creator->create(qtype, QuestionBase::LearningMode, this)
+                               : creator->createQuestion(record, this, options, QuestionBase::LearningMode);
+    if (plain && card) {
+        creator->assignKrecord(record, card);
+        card->showQuestion();
+    }
     if (!card)
         return nullptr;
     m_cards[qtype] = card;
@@ -457,6 +471,12 @@ QVariant LearnSheet::cardOptions(int qtype) const
         return QVariant();
     }
     return options;
+}
+
+bool LearnSheet::hasNoWrongOptions(const QVariant& options)
+{
+    const QVariant wrong = options.toMap().value(QStringLiteral("interferent"));
+    return wrong.isValid() && wrong.value<QVector<VokKrecord>>().isEmpty();
 }
 
 VokKrecord LearnSheet::shownRecord(const VokKrecord& item, int qtype, bool newCard) const

@@ -183,6 +183,7 @@ private:
     void showItemCard(VokKrecord& item);
     QuestionBase* cardFor(int qtype, VokKrecord& item);
     QVariant cardOptions(int qtype) const;
+    static bool hasNoWrongOptions(const QVariant& options);
     VokKrecord shownRecord(const VokKrecord& item, int qtype, bool newCard) const;
     void connectCard(QuestionBase* card);
     void updateCloudHighlight();

@@ -138,7 +138,10 @@ void EvaluateFinishBox::dismiss()
 
 void EvaluateFinishBox::closeEvent(QCloseEvent* event)
 {
-    const bool unanswered = isVisible() && !m_answered;
+    // Over the main window the dialog's closing hides the emptied dialog
+    // frame before this runs: isVisible() would take Escape or the title
+    // bar's close for no close at all.
+    const bool unanswered = !isHidden() && !m_answered;
     TovDialog::closeEvent(event);
     if (unanswered)
         emit closeBtnClicked();

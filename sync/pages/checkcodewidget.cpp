@@ -73,6 +73,9 @@ void CheckCodeWidget::setTitleVisible(bool visible)
 
 void CheckCodeWidget::onGetCheckCodeClicked()
 {
+    // The server keeps the newest code only, and a refused request used the
+    // one typed: left in the field it would be refused a second time.
+    m_codeEdit->clear();
     VokSessionController::instance()->getCheckCode();
 }
 

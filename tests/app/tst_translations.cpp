@@ -228,6 +228,51 @@ private slots:
                  qPrintable(ticket + " / " + checkCode + " / " + checkTip));
     }
 
+    // The skin menu names the desktop frame apart from the default skin,
+    // whose name it would otherwise repeat.
+    void skinMenuNamesTheDesktopFrameApart_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("zh") << "zh"
+                            << "name_zh_CN";
+        QTest::newRow("ja") << "ja"
+                            << "name_ja";
+    }
+    void skinMenuNamesTheDesktopFrameApart()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, key);
+        QTranslator translator;
+        QVERIFY(translator.load(VokTest::binDir() + "/lang/vok_" + language + ".qm"));
+        QFile css(VokTest::binDir() + "/skin/default/common/skin.css");
+        QVERIFY(css.open(QIODevice::ReadOnly | QIODevice::Text));
+        QString defaultName;
+        for (const QString& line : QString::fromUtf8(css.readAll()).split('\n')) {
+            if (line.trimmed().startsWith(key + '='))
+                defaultName = line.trimmed().mid(key.size() + 1);
+        }
+        const QString frame = translator.translate("TovSkin", "Default Skin");
+        QVERIFY(!defaultName.isEmpty() && !frame.isEmpty());
+        QVERIFY2(!frame.contains(defaultName) && !defaultName.contains(frame), qPrintable(frame + " / " + defaultName));
+    }
+
+    // A password refused for its length says the length wanted.
+    void refusedPasswordLengthIsNamed_data()
+    {
+        QTest::addColumn<QString>("language");
+        for (const QString& language : Languages)
+            QTest::newRow(qPrintable(language)) << language;
+    }
+    void refusedPasswordLengthIsNamed()
+    {
+        QFETCH(QString, language);
+        QTranslator translator;
+        QVERIFY(translator.load(VokTest::binDir() + "/lang/vok_" + language + ".qm"));
+        const QString text = translator.translate("RegisterSheet", "Wrong Password");
+        QVERIFY2(text.contains(QLatin1String("6")) && text.contains(QLatin1String("16")), qPrintable(text));
+    }
+
     void unitsInTheEditionsLanguage_data()
     {
         QTest::addColumn<QString>("language");

@@ -697,6 +697,31 @@ private slots:
         QTRY_COMPARE(cutOption(), -1);
     }
 
+    // A book of three items has no wrong options to offer a choice card:
+    // its items come on the plain card rather than on an empty one.
+    void aChoiceWithoutWrongOptionsShowsThePlainCard()
+    {
+        const QString book = QStringLiteral("5b00000000000000000000d6");
+        m_fixture->addKbase(6, 1, 1);
+        QList<VokTest::FixtureItem> items;
+        for (int i = 1; i <= 3; ++i) {
+            VokTest::FixtureItem item(QStringLiteral("small%1").arg(i), QStringLiteral("meaning %1").arg(i));
+            item.refId = QStringLiteral("5c00000000000000006d%1").arg(i, 4, 10, QLatin1Char('0'));
+            item.ord = i;
+            items << item;
+        }
+        m_fixture->makePack(6, book, items, 6);
+        m_fixture->addBook(book, "Small book", 6, 6);
+        QVERIFY(VokDbPrefs::instance()->setValue(QStringLiteral("qtype"), QStringLiteral("1"), 0));
+        StudyOptionSheet::instance()->emitChoice(StudyOptionSheet::LearnNew, 3, book, 6);
+        QVERIFY(page()->currentCard());
+        QVERIFY(!qobject_cast<ExamChoiceQuestion*>(page()->currentCard()));
+        QCOMPARE(question(), QStringLiteral("small1"));
+        click(LearnSheet::Known);
+        QVERIFY(movedOnFrom(QStringLiteral("small1")));
+        QVERIFY(!qobject_cast<ExamChoiceQuestion*>(page()->currentCard()));
+    }
+
     // A wrong pick on a choice card marks the chosen option wrong and the
     // right one right, and the line that names the right option is scrolled
     // into view when the card is taller than its place; the next item starts

@@ -17,23 +17,24 @@
 #include "learnsheet.h"
 #include "loginsheet.h"
 #include "mediafixture.h"
+#include "messageboxanswer.h"
 #include "questionbase.h"
 #include "shotfixture.h"
-#include "messageboxanswer.h"
 #include "standinfixture.h"
 #include "studyoptionsheet.h"
-#include "synctestdata.h"
 #include "syncmessagebox.h"
+#include "synctestdata.h"
 #include "tovmessagebox.h"
+#include "vokapplication.h"
 #include "vokdatabase.h"
+#include "vokdatasyncbase.h"
 #include "vokdatasynccontroller.h"
+#include "voklearnfinisheddialog.h"
 #include "voklearnfinishingdialog.h"
 #include "vokmem.h"
-#include "vokdatasyncbase.h"
 #include "voksession.h"
 #include "voksessioncontroller.h"
 #include "voksheetmanager.h"
-#include "vokapplication.h"
 #include "windowfixture.h"
 
 using VokTest::DataFixture;
@@ -160,6 +161,10 @@ class TestCloseAndSync : public QObject
         const QString second = page->currentCard()->krecord.question;
         QTest::mouseClick(page->buttonByData(LearnSheet::Known), Qt::LeftButton);
         QTRY_VERIFY(!page->isWaitingNext() && page->currentCard()->krecord.question != second);
+    }
+    static bool finishedDialogShown()
+    {
+        return LearnSheet::finishedDialog() && LearnSheet::finishedDialog()->isVisible();
     }
     // Over the main window the dialog lies on its dialog frame.
     QList<VokLearnFinishingDialog*> finishingDialogs()
@@ -318,6 +323,36 @@ private slots:
         QCOMPARE(finishingDialogs().size(), 1);
         finishingDialogs().first()->noButton()->click();
         QTRY_VERIFY(finishingDialogs().isEmpty());
+    }
+
+    // Escape on the finishing dialog is its No and on the finished dialog its
+    // Finish, also where the dialog lies on the window's dialog frame, which
+    // its closing hides first: the session goes on and the finish button
+    // asks again; at the end of the page the page closes.
+    void finishDialogsTakeEscape()
+    {
+        learnTwoItems();
+        if (QTest::currentTestFailed())
+            return;
+        LearnSheet* page = m_window->learnSheet();
+        auto* finishLearn = page->findChild<QToolButton*>(QStringLiteral("finishLearn"));
+        for (int round = 0; round < 2; ++round) {
+            QTest::mouseClick(finishLearn, Qt::LeftButton);
+            QCOMPARE(finishingDialogs().size(), 1);
+            QTest::keyClick(finishingDialogs().first(), Qt::Key_Escape);
+            QTRY_VERIFY(finishingDialogs().isEmpty());
+            QVERIFY(page->isVisible());
+            QVERIFY(!page->property("allLearnedMsgShown").toBool());
+        }
+        // At the end of the page, Escape on the finished dialog finishes.
+        for (int answers = 0; answers < 20 && !finishedDialogShown(); ++answers) {
+            QTRY_VERIFY(!page->isWaitingNext());
+            QTest::mouseClick(page->buttonByData(LearnSheet::Known), Qt::LeftButton);
+        }
+        QTRY_VERIFY(finishedDialogShown());
+        QTest::keyClick(LearnSheet::finishedDialog(), Qt::Key_Escape);
+        QTRY_VERIFY(!page->isVisible());
+        QVERIFY(!finishedDialogShown());
     }
 
     // Quitting in the middle of a session with the writer held back for six

@@ -410,6 +410,9 @@ private slots:
             QCOMPARE(failed.count(), 1);
             QCOMPARE(seen.text, failed.first().first().toString());
             QTRY_VERIFY(bodiesOf("/sync3/captcha/refresh/1").size() > captchasBefore);
+            // The code typed was used up: the field waits for the new one.
+            QVERIFY(sheet.checkCodeEdit()->text().isEmpty());
+            QVERIFY(!sheet.findChild<QPushButton*>("registerAgreeButton")->isEnabled());
         } else {
             QVERIFY(bodiesOf("/sync3/reg").isEmpty());
             QCOMPARE(seen.text, RegisterSheet::tr(message.toUtf8().constData()));
