@@ -91,7 +91,9 @@ void VokLearnFinishedDialog::showEvent(QShowEvent* event)
 
 void VokLearnFinishedDialog::closeEvent(QCloseEvent* event)
 {
-    const bool unanswered = isVisible() && !m_answered;
+    // Not isVisible(): inside the main window the close has already hidden
+    // the dialog frame, and the dialog with it, when this runs.
+    const bool unanswered = !isHidden() && !m_answered;
     TovDialog::closeEvent(event);
     if (unanswered)
         answer(0);
