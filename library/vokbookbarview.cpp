@@ -20,6 +20,7 @@
 #include "vokpacks.h"
 #include "vokunits.h"
 #include "vokusers.h"
+#include "vokwidgetutils.h"
 
 namespace {
 // The second of the last favourite change of any bar: a second click in
@@ -95,6 +96,13 @@ VokBookBarView::VokBookBarView(QWidget* parent, VokPackDownloadAgent* agent)
     layout->addWidget(m_intro);
 
     connect(m_fav, &QToolButton::clicked, this, &VokBookBarView::onFavorite);
+    // The skin picks the star by the property "favourite": a style sheet sets
+    // an icon only as it polishes the button, and never by a state such as
+    // :checked.
+    connect(m_fav, &QToolButton::toggled, m_fav, [this](bool favourite) {
+        m_fav->setProperty("favourite", favourite);
+        Vok::repolish(m_fav);
+    });
     connect(m_learn, &QPushButton::clicked, this, &VokBookBarView::onLearn);
     connect(m_play, &QPushButton::clicked, this, &VokBookBarView::play);
     connect(m_read, &QPushButton::clicked, this, &VokBookBarView::read);

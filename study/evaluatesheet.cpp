@@ -315,7 +315,8 @@ void EvaluateSheet::revealAnswer()
 
 void EvaluateSheet::onOptionItemSelected(int)
 {
-    if (flag("skipInput"))
+    // A finished run whose result box was closed stays finished.
+    if (flag("allFinished") || flag("skipInput"))
         return;
     if (!flag("answerShown"))
         revealAnswer();

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QBoxLayout>
 #include <QGridLayout>
+#include <QShortcut>
 #include <QFutureWatcher>
 #include <QTimer>
 #include <QtConcurrent>
@@ -95,6 +96,12 @@ orviUpdateWindow::orviUpdateWindow(QWidget* parent, Qt::WindowFlags flags)
 
     m_query = new VokUpdateQuery(this);
     connect(m_query, &VokUpdateQuery::finished, this, &orviUpdateWindow::onReply);
+
+    // Escape does what the title bar's close button does, wherever the focus
+    // is: the answer "already the latest" hides the button that had it.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, outerWidget(), &QWidget::close);
 }
 
 orviUpdateWindow::~orviUpdateWindow()

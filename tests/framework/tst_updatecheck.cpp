@@ -349,6 +349,16 @@ void TestUpdateCheck::requestedCheckWaitsForTheDialogThenShowsTheLatestVersion()
     // "Close" closes the window, which stays for the next check.
     button("Close")->click();
     QVERIFY(!isShown());
+
+    // Escape closes it as its title bar's close button does, wherever the
+    // focus is: the shown answer has no button to take the keys.
+    m_window->checkForUpdates(true);
+    m_window->findChild<QTimer*>(QStringLiteral("checkTimer"))->start(0);
+    QVERIFY(ended.wait(10000));
+    QVERIFY(isShown());
+    QApplication::setActiveWindow(m_window->outerWidget());
+    QTest::keyClick(m_window->outerWidget(), Qt::Key_Escape);
+    QVERIFY(!isShown());
 }
 
 void TestUpdateCheck::closingTheDialogEarlyCallsTheCheckOff()

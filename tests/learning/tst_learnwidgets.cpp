@@ -1,9 +1,13 @@
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 
+#include "cardfixture.h"
 #include "learnlabel.h"
 #include "tovlabel.h"
+#include "tovmainwindow.h"
+#include "vokapplication.h"
 #include "vokcloudwidget.h"
 #include "voklearnfinisheddialog.h"
 #include "voklearnfinishingdialog.h"
@@ -253,6 +257,41 @@ private slots:
         QCOMPARE(more.count(), 1);
     }
 
+    // In the program a dialog lies in the main window's dialog frame, which
+    // its close hides before the dialog hears of it: Escape (its close
+    // button) still answers as a close does, or the learn page stays behind
+    // the hidden dialog with its finish button dead.
+    void dialogsInTheWindowAnswerEscape()
+    {
+        // The skin puts a dialog with a parent inside the window.
+        QVERIFY(VokTest::selectShippedSkin());
+        TovMainWindow window;
+        window.setCentralWidget(new QWidget);
+        VokApplication::instance()->setMainWindow(&window);
+        const auto unregister = qScopeGuard([] { VokApplication::instance()->setMainWindow(nullptr); });
+        window.outerWidget()->setGeometry(0, 0, 800, 600);
+        window.showWindow(true);
+        QVERIFY(QTest::qWaitForWindowExposed(window.outerWidget()));
+        window.createDialogFrame();
+
+        VokLearnFinishedDialog finished;
+        QSignalSpy finish(&finished, &VokLearnFinishedDialog::finish);
+        finished.showDialog();
+        QVERIFY(finished.isVisible());
+        QTest::keyClick(&finished, Qt::Key_Escape);
+        QVERIFY(!finished.isVisible());
+        QCOMPARE(finish.count(), 1);
+        QCOMPARE(finish.first().at(0).toInt(), 0);
+
+        VokLearnFinishingDialog finishing;
+        QSignalSpy confirm(&finishing, &VokLearnFinishingDialog::finish);
+        finishing.showDialog();
+        QTest::keyClick(&finishing, Qt::Key_Escape);
+        QVERIFY(!finishing.isVisible());
+        QCOMPARE(confirm.count(), 1);
+        QCOMPARE(confirm.first().at(0).toInt(), int(VokLearnFinishingDialog::No));
+    }
+
     void wrapEstimateNeedsAWidth()
     {
         LearnLabel label;
@@ -271,5 +310,5 @@ private slots:
     }
 };
 
-VOK_TEST_MAIN(TestLearnWidgets)
+VOK_TEST_MAIN_APP(TestLearnWidgets)
 #include "tst_learnwidgets.moc"

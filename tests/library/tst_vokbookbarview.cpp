@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include "apppref.h"
+#include "cardfixture.h"
 #include "fakeclock.h"
 #include "fixturedata.h"
 #include "vokbookbarview.h"
@@ -145,6 +146,32 @@ private slots:
         QVERIFY(!VokFavBook::instance()->isFav(uid, "book1"));
         QVERIFY(!fav->isChecked());
         QCOMPARE(fav->toolTip(), QStringLiteral("Add to Favorite"));
+    }
+
+    // The skin draws the star from the button's checked state: a star
+    // clicked on a shown bar fills, and empties again, at once.
+    void theStarShowsTheFavouriteAtOnce()
+    {
+        QVERIFY(VokTest::selectShippedSkin());
+        DataFixture fixture;
+        FakeClock clock;
+        fixture.addBook("book1", "A book", 3, 1, "3", 0);
+        VokBookBarView bar(nullptr, agentWith(0, 1));
+        bar.setBook("book1");
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        auto* fav = child<QToolButton>(&bar, "fav");
+        const auto star = [fav] { return fav->icon().pixmap(fav->iconSize()).toImage(); };
+        const QImage empty = star();
+        QVERIFY(!empty.isNull());
+
+        fav->click();
+        QVERIFY(fav->isChecked());
+        QVERIFY2(star() != empty, "a favourite shows the filled star");
+        clock.advanceMsecs(1000);
+        fav->click();
+        QVERIFY(!fav->isChecked());
+        QCOMPARE(star(), empty);
     }
 
     void refusedRequestsPutTheButtonBack_data()

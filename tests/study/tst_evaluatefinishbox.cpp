@@ -2,9 +2,12 @@
 #include <QPointer>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 
+#include "cardfixture.h"
 #include "evaluatefinishbox.h"
+#include "tovmainwindow.h"
 #include "vokapplication.h"
 #include "voktest.h"
 
@@ -79,6 +82,31 @@ private slots:
         QVERIFY(!answered->isVisible());
         QCOMPARE(notClosed.count(), 0);
         QTRY_VERIFY2(answered.isNull(), "the dismissed box goes");
+    }
+
+    // Inside the main window (where the skin puts a dialog with a parent)
+    // the close hides the dialog frame before the box hears of it; Escape
+    // still gives the close answer, or the exam and the estimate wait
+    // behind a box that is gone.
+    void escapeInTheWindowIsTheCloseAnswer()
+    {
+        QVERIFY(VokTest::selectShippedSkin());
+        TovMainWindow window;
+        window.setCentralWidget(new QWidget);
+        VokApplication::instance()->setMainWindow(&window);
+        const auto unregister = qScopeGuard([] { VokApplication::instance()->setMainWindow(nullptr); });
+        window.outerWidget()->setGeometry(0, 0, 800, 600);
+        window.showWindow(true);
+        QVERIFY(QTest::qWaitForWindowExposed(window.outerWidget()));
+        window.createDialogFrame();
+
+        EvaluateFinishBox box(QStringLiteral("View"), QStringLiteral("End"), QStringLiteral("Again"));
+        QSignalSpy closed(&box, &EvaluateFinishBox::closeBtnClicked);
+        box.showDialog();
+        QVERIFY(box.isVisible());
+        QTest::keyClick(&box, Qt::Key_Escape);
+        QVERIFY(!box.isVisible());
+        QCOMPARE(closed.count(), 1);
     }
 };
 

@@ -269,6 +269,23 @@ private slots:
         QVERIFY(!page()->isVisible());
     }
 
+    // The result box closed by its close button leaves the run finished:
+    // options picked on the card then neither show an answer nor move on.
+    void aClosedResultBoxLeavesTheRunFinished()
+    {
+        answerItems(10);
+        EvaluateFinishBox* box = endRun(QDialogButtonBox::Yes);
+        QVERIFY(box);
+        box->close();
+        QCOMPARE(position(), 11);
+        clickOption(0);
+        QVERIFY(!flag("answerShown"));
+        QVERIFY(!page()->nextTimer()->isActive());
+        clickOption(1);
+        QCOMPARE(position(), 11);
+        QCOMPARE(answered(), 10);
+    }
+
     void aFinishedRunIsSavedOnce()
     {
         answerItems(Samples - 1);
