@@ -270,7 +270,11 @@ void VokLearnController::loadAll()
 
 int VokLearnController::studyOrder()
 {
-    int order = VokUserPrefs::instance()->currentUserPref().review_order;
+    // New items follow the learn settings' order of new items (kept in
+    // skin_id: -1 auto, 0 the book's, 1 and 2 by text, 3 by text read
+    // backwards, 4 shuffled), whose codes are the ones the loads take. The
+    // review order is the due list's own and has other codes.
+    int order = VokUserPrefs::instance()->currentUserPref().skin_id;
     if (!m_bookId.isEmpty() && m_bookId == VokUsers::instance()->currentNotebookId())
         return order == 0 ? 0 : OrderRandom;
     if (!m_bookId.isEmpty() && (m_kbiid == 29 || VokKbases::instance()->kbaseKind(m_kbiid) == 2))

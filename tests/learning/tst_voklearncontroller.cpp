@@ -11,6 +11,7 @@
 #include "voklearncontroller.h"
 #include "vokmemsave.h"
 #include "vokrandom.h"
+#include "vokuserprefs.h"
 #include "voktest.h"
 
 using VokTest::DataFixture;
@@ -131,6 +132,30 @@ private slots:
         QCOMPARE(controller()->remainingCount(), 0);
         const int firstStep = VokKbases::instance()->upgradeStep(1, 0);
         QCOMPARE(memValue(150, "level").toInt(), firstStep);
+    }
+
+    // The order of new items is the learn settings' own, not the review
+    // order's, whose codes mean other orders.
+    void newItemsFollowTheOrderOfNewItems_data()
+    {
+        QTest::addColumn<int>("newOrder");
+        QTest::addColumn<int>("reviewOrder");
+        QTest::addColumn<QString>("first");
+        QTest::newRow("the book's order, reviews shuffled") << 0 << 3 << "word1";
+        QTest::newRow("by text, descending") << 2 << 0 << "word99";
+        QTest::newRow("by text read backwards") << 3 << 1 << "word100";
+    }
+    void newItemsFollowTheOrderOfNewItems()
+    {
+        QFETCH(int, newOrder);
+        QFETCH(int, reviewOrder);
+        QFETCH(QString, first);
+        VokUserPrefs* prefs = VokUserPrefs::instance();
+        QVERIFY(prefs->saveData(uid(), QStringLiteral("skin_id"), newOrder));
+        QVERIFY(prefs->saveData(uid(), QStringLiteral("review_order"), reviewOrder));
+        controller()->start(VokLearnController::LearnNew, m_book, 0, -100, 150, 0);
+        QCOMPARE(controller()->count(), 100);
+        QCOMPARE(controller()->itemAt(0).question, first);
     }
 
     void levelRule_data()
