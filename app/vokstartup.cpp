@@ -196,12 +196,14 @@ void VokStartup::createIndex()
 MainWindow* VokStartup::createMainWindow()
 {
     const bool autoLogin = m_pref->value(QStringLiteral("logout")).toInt() == 0;
+    // Asked before the window is built: when the login page will come at
+    // once, the home page's panels wait under it instead of being laid out,
+    // and the style rules of the other pages wait with them.
+    const bool loginFirst = VokSessionController::asksForLogin();
+    TovSkin::holdLaterRules(loginFirst);
     // Before the window's widgets exist, so each is polished once, with the
     // skin's style sheet, when it is first shown.
     TovMainWindow::applyStartSkin();
-    // Asked before the window is built: when the login page will come at
-    // once, the home page's panels wait under it instead of being laid out.
-    const bool loginFirst = VokSessionController::asksForLogin();
     m_window.reset(new MainWindow(autoLogin, nullptr, loginFirst));
     m_app->setMainWindow(m_window.get());
     QWidget* outer = m_window->outerWidget();

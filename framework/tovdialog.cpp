@@ -11,6 +11,7 @@
 #include <QToolButton>
 
 #include "tovmainwindow.h"
+#include "tovskinitemmodel.h"
 #include "tovtitlebar.h"
 #include "tovtitlebarwidget.h"
 #include "tovwidget.h"
@@ -43,6 +44,9 @@ QWidget* dialogParent(QWidget* requested)
 TovDialog::TovDialog(QWidget* parent, Qt::WindowFlags flags)
     : QDialog(dialogParent(parent), flags)
 {
+    // Before its widgets exist: a dialog's rules may be among those held
+    // back for the first page.
+    TovSkinItemModel::instance()->releaseLaterRules();
     setObjectName(QStringLiteral("TovDialog"));
     windowHelper = new TovWidgetHelper(this, true, false,
                                        TovWidgetHelper::defaultWindowFlags(flags, QStringLiteral("TovDialog")));

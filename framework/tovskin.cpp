@@ -32,6 +32,44 @@ const char* const HeaderClose = "-->*/";
 const char* const CssVersionKey = "__css_version";
 // Includes nest at most this deep; a skin that includes itself stops here.
 constexpr int MaxIncludeDepth = 16;
+// Each file's rules in the built sheet begin with this comment and the
+// file's name, so the sheet, cached or not, can be installed without some
+// of its files.
+const char* const FileMarkOpen = "/*@file ";
+const char* const FileMarkClose = "*/";
+const char* const LaterSheetsKey = "later_sheets";
+
+bool s_laterRulesHeld = false;
+
+QString fileMark(const QString& path)
+{
+    return QLatin1String(FileMarkOpen) + QFileInfo(path).fileName() + QLatin1String(FileMarkClose) + QLatin1Char('\n');
+}
+
+// The sheet without the rules of the named files.
+QString withoutFiles(const QString& css, const QStringList& files)
+{
+    const QLatin1String open(FileMarkOpen);
+    QString result;
+    result.reserve(css.size());
+    bool keep = true;
+    int from = 0;
+    while (from < css.size()) {
+        const int mark = css.indexOf(open, from);
+        const int end = mark < 0 ? css.size() : mark;
+        if (keep)
+            result += css.midRef(from, end - from);
+        if (mark < 0)
+            break;
+        const int nameAt = mark + open.size();
+        const int close = css.indexOf(QLatin1String(FileMarkClose), nameAt);
+        if (close < 0)
+            break;
+        keep = !files.contains(css.mid(nameAt, close - nameAt));
+        from = close + int(qstrlen(FileMarkClose));
+    }
+    return result;
+}
 
 // A header line without its /* comments */. The header is read by hand,
 // here and in isIncludeLine(): a regular expression would load the
@@ -423,6 +461,7 @@ QString TovSkin::loadCssFile(const QString& path, QStringList* includeChain)
         text.remove(0, 1);
     QString result;
     result.reserve(text.size() + text.size() / 16);
+    result.append(fileMark(path));
     QStringList includes;
     bool inHeader = false;
     bool closed = false;
@@ -537,7 +576,10 @@ bool TovSkin::loadCache()
     if (file.isEmpty() || !QFileInfo::exists(file))
         return false;
     m_properties.remove(QLatin1String(CssVersionKey));
-    const QString css = loadCssFile(file);
+    QString css = loadCssFile(file);
+    // The cache file's own mark: the marks of the skin's files follow it.
+    if (css.startsWith(fileMark(file)))
+        css.remove(0, fileMark(file).size());
     if (property(QLatin1String(CssVersionKey)) != appVersion()) {
         m_fromCache = false;
         return false;
@@ -822,7 +864,7 @@ bool TovSkin::apply()
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (!app)
         return m_valid;
-    app->setStyleSheet(finalCss());
+    app->setStyleSheet(installedCss());
     const QString style = property(QStringLiteral("style"));
     if (!style.isEmpty())
         QApplication::setStyle(style);
@@ -845,6 +887,31 @@ void TovSkin::applyLinkColour(QApplication* app) const
     palette.setColor(QPalette::Link, accent);
     palette.setColor(QPalette::LinkVisited, accent);
     app->setPalette(palette);
+}
+
+void TovSkin::holdLaterRules(bool held)
+{
+    s_laterRulesHeld = held;
+}
+
+bool TovSkin::laterRulesHeld()
+{
+    return s_laterRulesHeld;
+}
+
+QStringList TovSkin::laterSheets() const
+{
+    return property(QLatin1String(LaterSheetsKey)).split(QLatin1Char(','), Qt::SkipEmptyParts);
+}
+
+QString TovSkin::installedCss() const
+{
+    if (!s_laterRulesHeld)
+        return finalCss();
+    QStringList files = laterSheets();
+    for (QString& file : files)
+        file = file.trimmed();
+    return replaceFontVariables(withoutFiles(m_css, files));
 }
 
 bool TovSkin::buildAndApply()

@@ -73,8 +73,18 @@ public:
 
     // Where the built style sheet of this skin is cached.
     QString cacheFilePath() const;
-    // The style sheet with the font variables filled in, as apply() installs it.
+    // The style sheet with the font variables filled in.
     QString finalCss() const;
+    // The first page's style sheet: while held, the files the skin names in
+    // its "later_sheets" property are left out of the installed sheet. Qt
+    // parses the whole application sheet before it polishes the first
+    // widget, and most of it styles pages the first one does not show.
+    // TovSkinItemModel::releaseLaterRules() installs the rest.
+    static void holdLaterRules(bool held);
+    static bool laterRulesHeld();
+    QStringList laterSheets() const;
+    // The style sheet apply() installs: finalCss() less the held files.
+    QString installedCss() const;
     // The colourised copy of an image, as the colourising step paints it.
     static QImage colorizedImage(const QImage& source, const QColor& color);
     // Where the colourised copies of one search directory go.

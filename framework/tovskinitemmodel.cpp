@@ -1,5 +1,6 @@
 #include "tovskinitemmodel.h"
 
+#include <QApplication>
 #include <QDir>
 
 #include "tovskin.h"
@@ -164,6 +165,19 @@ bool TovSkinItemModel::setData(const QModelIndex& index, const QVariant& /*value
     }
     emit skinChangeAfter(oldSkin, newSkin);
     return built;
+}
+
+void TovSkinItemModel::releaseLaterRules()
+{
+    if (!TovSkin::laterRulesHeld())
+        return;
+    TovSkin::holdLaterRules(false);
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (!app || !m_currentSkin || !m_currentSkin->isValid())
+        return;
+    const QString css = m_currentSkin->installedCss();
+    if (app->styleSheet() != css)
+        app->setStyleSheet(css);
 }
 
 QString TovSkinItemModel::skinProperty(const QString& fileName) const

@@ -34,6 +34,12 @@ public:
     TovSkin* currentSkin() const { return m_currentSkin; }
     QString skinProperty(const QString& fileName) const;
     void notifyFontSizeChanged();
+    // Installs the whole style sheet of the current skin when part of it
+    // was held back for the first page (TovSkin::holdLaterRules), before the
+    // first page that may need the rest is made. Qt restyles every widget
+    // when the application's sheet changes: the fewer there are, the less
+    // this costs.
+    void releaseLaterRules();
 
 signals:
     void skinChanged(TovSkin* skin);

@@ -6,6 +6,7 @@
 #include "apppref.h"
 #include "mainframe.h"
 #include "tovmessagebox.h"
+#include "tovskinitemmodel.h"
 #include "vokdatasynccontroller.h"
 #include "vokkrecords.h"
 #include "voksessioncontroller.h"
@@ -48,6 +49,9 @@ MainSheet::MainSheet(bool autoLogin, QWidget* parent, bool underLogin)
 
 void MainSheet::addPanels()
 {
+    // Before the panels exist: made under the whole style sheet, they are
+    // styled once.
+    TovSkinItemModel::instance()->releaseLaterRules();
     m_frame = new MainFrame(m_autoLogin, centerParent());
     addCenterWidget(m_frame);
     // The banner spans the page above the frame.

@@ -55,6 +55,7 @@
 #include "tovdialog.h"
 #include "tovlabel.h"
 #include "tovmessagebox.h"
+#include "tovskinitemmodel.h"
 #include "vokabstractmodel.h"
 #include "vokappmemstat.h"
 #include "vokbook.h"
@@ -144,6 +145,10 @@ void VokPageNavigator::showSheet(VokSheet* sheet)
     MainFrame* home = m_window.m_home->mainFrame();
     if (sheet != m_window.m_home && home)
         home->pauseAlbum();
+    // The style rules held back for the login page, before the page shows
+    // and is styled: the login page's own pages need none of them either.
+    if (sheet != m_loginSheet)
+        TovSkinItemModel::instance()->releaseLaterRules();
     sheet->setGeometry(0, 0, m_window.centralWidget()->width(), m_window.centralWidget()->height());
     // On top before it shows: a dialog the page opens as it shows lies
     // over the page, not under it.

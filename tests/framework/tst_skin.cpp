@@ -4,6 +4,7 @@
 
 #include "fwtest.h"
 #include "tovskin.h"
+#include "tovskinitemmodel.h"
 #include "vokpref.h"
 #include "vokutils.h"
 
@@ -39,6 +40,7 @@ private slots:
     void colorizedImageIsScreenedWithTheSkinColour();
     void colorizingWritesTaggedFolders();
     void displayNameFallsBack();
+    void laterSheetsWaitUntilReleased();
 
 private:
     QString skinRoot() const { return m_program->path() + "/skin"; }
@@ -479,6 +481,44 @@ void TestSkin::displayNameFallsBack()
     // Not built yet: the common folders' headers are read for the name.
     TovSkin unbuilt(skinRoot() + "/green");
     QCOMPARE(unbuilt.displayName(), QStringLiteral("Plain"));
+}
+
+void TestSkin::laterSheetsWaitUntilReleased()
+{
+    m_pref->setValue(QStringLiteral("disable_css_cache"), false);
+    writeSkin("default/common", "skin.css",
+              "/*<--\nlater_sheets=page.css, other.css\n#include \"front.css\"\n#include \"page.css\"\n"
+              "#include \"other.css\"\n-->*/\nQWidget { color: red; }\n");
+    writeSkin("default/common", "front.css", "QLabel#front { color: blue; }\n");
+    writeSkin("default/common", "page.css", "QLabel#page { color: green; }\n");
+    writeSkin("default/common", "other.css", "QLabel#other { color: gray; }\n");
+    writeSkin("default", "skin.css", "QLabel#last { color: black; }\n");
+    TovSkinItemModel* model = TovSkinItemModel::instance();
+    model->loadSkins(skinRoot());
+    // Held, and read from the files and then from their cache: the sheet
+    // installed leaves out the later files, and only those.
+    for (int build = 0; build < 2; ++build) {
+        TovSkin::holdLaterRules(true);
+        QVERIFY(model->setCurrentSkin(skinRoot() + "/default?font_size_level=" + QString::number(build + 2)));
+        QCOMPARE(model->currentSkin()->isFromCache(), build == 1);
+        const QString held = qApp->styleSheet();
+        for (const char* rule : {"QWidget { color: red; }", "QLabel#front", "QLabel#last"})
+            QVERIFY2(held.contains(QLatin1String(rule)), qPrintable(held));
+        QVERIFY(!held.contains(QLatin1String("QLabel#page")));
+        QVERIFY(!held.contains(QLatin1String("QLabel#other")));
+        // Released, the application has the whole sheet, in its order.
+        model->releaseLaterRules();
+        QVERIFY(!TovSkin::laterRulesHeld());
+        QCOMPARE(qApp->styleSheet(), model->currentSkin()->finalCss());
+        QVERIFY(qApp->styleSheet().indexOf("QLabel#page") < qApp->styleSheet().indexOf("QLabel#other"));
+        QVERIFY(qApp->styleSheet().indexOf("QLabel#other") < qApp->styleSheet().indexOf("QLabel#last"));
+        TovSkin::writePendingCaches();
+    }
+    // Not held, a skin switch installs the whole sheet at once.
+    QVERIFY(model->setCurrentSkin(skinRoot() + "/default?font_size_level=4"));
+    QVERIFY(qApp->styleSheet().contains(QLatin1String("QLabel#page")));
+    TovSkinItemModel::destroyInstance();
+    qApp->setStyleSheet(QString());
 }
 
 FW_TEST_MAIN(TestSkin)
