@@ -1,13 +1,11 @@
 #include <QLabel>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QSignalSpy>
 
 #include "cardfixture.h"
+#include "dialogframefixture.h"
 #include "learnlabel.h"
 #include "tovlabel.h"
-#include "tovmainwindow.h"
-#include "vokapplication.h"
 #include "vokcloudwidget.h"
 #include "voklearnfinisheddialog.h"
 #include "voklearnfinishingdialog.h"
@@ -265,14 +263,8 @@ private slots:
     {
         // The skin puts a dialog with a parent inside the window.
         QVERIFY(VokTest::selectShippedSkin());
-        TovMainWindow window;
-        window.setCentralWidget(new QWidget);
-        VokApplication::instance()->setMainWindow(&window);
-        const auto unregister = qScopeGuard([] { VokApplication::instance()->setMainWindow(nullptr); });
-        window.outerWidget()->setGeometry(0, 0, 800, 600);
-        window.showWindow(true);
-        QVERIFY(QTest::qWaitForWindowExposed(window.outerWidget()));
-        window.createDialogFrame();
+        VokTest::WindowWithDialogFrame window;
+        QVERIFY(window.isExposed());
 
         VokLearnFinishedDialog finished;
         QSignalSpy finish(&finished, &VokLearnFinishedDialog::finish);

@@ -2,13 +2,11 @@
 #include <QPointer>
 #include <QLabel>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QSignalSpy>
 
 #include "cardfixture.h"
+#include "dialogframefixture.h"
 #include "evaluatefinishbox.h"
-#include "tovmainwindow.h"
-#include "vokapplication.h"
 #include "voktest.h"
 
 // The result box in its two looks, and the one answer each way of leaving
@@ -91,14 +89,8 @@ private slots:
     void escapeInTheWindowIsTheCloseAnswer()
     {
         QVERIFY(VokTest::selectShippedSkin());
-        TovMainWindow window;
-        window.setCentralWidget(new QWidget);
-        VokApplication::instance()->setMainWindow(&window);
-        const auto unregister = qScopeGuard([] { VokApplication::instance()->setMainWindow(nullptr); });
-        window.outerWidget()->setGeometry(0, 0, 800, 600);
-        window.showWindow(true);
-        QVERIFY(QTest::qWaitForWindowExposed(window.outerWidget()));
-        window.createDialogFrame();
+        VokTest::WindowWithDialogFrame window;
+        QVERIFY(window.isExposed());
 
         EvaluateFinishBox box(QStringLiteral("View"), QStringLiteral("End"), QStringLiteral("Again"));
         QSignalSpy closed(&box, &EvaluateFinishBox::closeBtnClicked);
