@@ -1,6 +1,7 @@
 #include "tovtitlebar.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -162,8 +163,18 @@ void TovTitleBar::setMenuButtonVisible(bool visible)
 
 void TovTitleBar::setMenu(QMenu* menu)
 {
-    if (menu)
-        m_menuButton->setMenu(menu);
+    if (!menu)
+        return;
+    m_menuButton->setMenu(menu);
+    // The open menu holds the mouse, so the button never hears that the
+    // pointer left it for an entry: it would stay drawn as hovered until
+    // the pointer crossed it again.
+    connect(menu, &QMenu::aboutToHide, m_menuButton, [button = m_menuButton]() {
+        if (!button->rect().contains(button->mapFromGlobal(QCursor::pos()))) {
+            button->setAttribute(Qt::WA_UnderMouse, false);
+            button->update();
+        }
+    });
 }
 
 void TovTitleBar::setIconEnabled(bool enabled)

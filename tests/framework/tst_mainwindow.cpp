@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QActionGroup>
+#include <QCursor>
 #include <QDate>
 #include <QGuiApplication>
 #include <QMenu>
@@ -88,6 +89,7 @@ private slots:
     void resizingResizesThePagesAndTellsTheDialogs();
     void anotherWindowLeavesThePagesAlone();
     void menusOfTheSettingsButton();
+    void settingsButtonLosesItsHoverWithItsMenu();
     void japaneseEditionHasNoSkinMenuAndFewerSizes();
     void firstStartAfterUpgradeTakesTheFirstSkin();
     void aFirstStartKeepsTheDefaultSkin();
@@ -262,6 +264,27 @@ void TestMainWindow::menusOfTheSettingsButton()
     QSignalSpy about(&window, &TovMainWindow::about);
     window.helpMenu()->actions().at(2)->trigger();
     QCOMPARE(about.count(), 1);
+}
+
+// The open menu holds the mouse: the button is told it is no longer under
+// the pointer when the menu closes away from it, or it stays lit.
+void TestMainWindow::settingsButtonLosesItsHoverWithItsMenu()
+{
+    start();
+    Window window;
+    window.restoreLayout();
+    window.showWindow(true);
+    QVERIFY(QTest::qWaitForWindowExposed(window.outerWidget()));
+    QToolButton* button = window.helper()->titleBarWidget()->titleBar()->menuButton();
+    QMenu* menu = button->menu();
+    const QPoint overButton = button->mapToGlobal(button->rect().center());
+    const QPoint away = button->mapToGlobal(QPoint(-200, 300));
+    for (const QPoint& pointer : {overButton, away}) {
+        button->setAttribute(Qt::WA_UnderMouse, true);
+        QCursor::setPos(pointer);
+        emit menu->aboutToHide();
+        QCOMPARE(button->underMouse(), pointer == overButton);
+    }
 }
 
 void TestMainWindow::japaneseEditionHasNoSkinMenuAndFewerSizes()
