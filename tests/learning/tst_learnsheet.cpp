@@ -67,6 +67,20 @@ class TestLearnSheet : public QObject
         m_clock->advanceSecs(seconds);
         m_advanced += seconds;
     }
+    // A book of `count` items ("<prefix>1", ...) in a kbase and pack of its
+    // own, numbered kbase.
+    void makeOwnBook(const QString& book, int kbase, const QString& prefix, int count, const char* name)
+    {
+        QList<VokTest::FixtureItem> items;
+        for (int i = 1; i <= count; ++i) {
+            VokTest::FixtureItem item(prefix + QString::number(i), QStringLiteral("meaning %1").arg(i));
+            item.refId = QStringLiteral("5c0000000000000000%1d%2").arg(kbase).arg(i, 4, 10, QLatin1Char('0'));
+            item.ord = i;
+            items << item;
+        }
+        m_fixture->makePack(kbase, book, items, kbase);
+        m_fixture->addBook(book, name, kbase, kbase);
+    }
     void click(int data) { QTest::mouseClick(page()->buttonByData(data), Qt::LeftButton); }
     void key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
@@ -330,15 +344,7 @@ private slots:
     {
         const QString book = QStringLiteral("5b00000000000000000000d5");
         m_fixture->addKbase(5, 1, 2);
-        QList<VokTest::FixtureItem> items;
-        for (int i = 1; i <= 25; ++i) {
-            VokTest::FixtureItem item(QStringLiteral("line%1").arg(i), QStringLiteral("meaning %1").arg(i));
-            item.refId = QStringLiteral("5c00000000000000005d%1").arg(i, 4, 10, QLatin1Char('0'));
-            item.ord = i;
-            items << item;
-        }
-        m_fixture->makePack(5, book, items, 5);
-        m_fixture->addBook(book, "Kind 1 book", 5, 5);
+        makeOwnBook(book, 5, QStringLiteral("line"), 25, "Kind 1 book");
         StudyOptionSheet::instance()->emitChoice(StudyOptionSheet::LearnNew, 25, book, 5);
         QCOMPARE(page()->controller()->pageSize(), 20);
         QCOMPARE(question(), QStringLiteral("line1"));
@@ -703,15 +709,7 @@ private slots:
     {
         const QString book = QStringLiteral("5b00000000000000000000d6");
         m_fixture->addKbase(6, 1, 1);
-        QList<VokTest::FixtureItem> items;
-        for (int i = 1; i <= 3; ++i) {
-            VokTest::FixtureItem item(QStringLiteral("small%1").arg(i), QStringLiteral("meaning %1").arg(i));
-            item.refId = QStringLiteral("5c00000000000000006d%1").arg(i, 4, 10, QLatin1Char('0'));
-            item.ord = i;
-            items << item;
-        }
-        m_fixture->makePack(6, book, items, 6);
-        m_fixture->addBook(book, "Small book", 6, 6);
+        makeOwnBook(book, 6, QStringLiteral("small"), 3, "Small book");
         QVERIFY(VokDbPrefs::instance()->setValue(QStringLiteral("qtype"), QStringLiteral("1"), 0));
         StudyOptionSheet::instance()->emitChoice(StudyOptionSheet::LearnNew, 3, book, 6);
         QVERIFY(page()->currentCard());
