@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QToolBar>
@@ -21,6 +22,7 @@
 #include "settingsheet.h"
 #include "tovdialog.h"
 #include "tovmessagebox.h"
+#include "tovskin.h"
 #include "tovskinitemmodel.h"
 #include "vokapplication.h"
 #include "vokbooklistsheet.h"
@@ -236,6 +238,11 @@ void TestMainWindow::aMessageStaysOverTheNextPage()
 // tool bar's Settings the settings page.
 void TestMainWindow::homePanelsWaitUnderTheFirstLoginPage()
 {
+    // As the start does when the login page comes first: the other pages'
+    // style rules wait until a page other than the login page shows, or the
+    // home page's panels are made.
+    TovSkin::holdLaterRules(true);
+    const auto release = qScopeGuard([] { TovSkin::holdLaterRules(false); });
     m_window = new MainWindow(true, nullptr, true);
     VokApplication::instance()->setMainWindow(m_window);
     m_window->outerWidget()->setGeometry(0, 0, 500, 700);
@@ -251,6 +258,7 @@ void TestMainWindow::homePanelsWaitUnderTheFirstLoginPage()
     QToolBar* toolBar = home->toolBarWidget();
     QVERIFY(!toolBar->isVisible());
     QVERIFY(toolBar->actions().isEmpty());
+    QVERIFY(TovSkin::laterRulesHeld());
 
     // A page opened from the login page gives the window back to it: the
     // panels keep waiting, and nothing of the home page lies over the form.
@@ -259,6 +267,7 @@ void TestMainWindow::homePanelsWaitUnderTheFirstLoginPage()
     QTest::mouseClick(help, Qt::LeftButton);
     VokSheet* helpPage = VokSheetManager::instance()->at(0);
     QVERIFY(helpPage && helpPage != login && helpPage->isVisible());
+    QVERIFY(!TovSkin::laterRulesHeld());
     helpPage->closeSheet();
     QCOMPARE(VokSheetManager::instance()->at(0), login);
     QVERIFY(login->isVisible());
@@ -270,8 +279,12 @@ void TestMainWindow::homePanelsWaitUnderTheFirstLoginPage()
         QVERIFY2(hit && (hit == login || login->isAncestorOf(hit)), hit ? qPrintable(hit->objectName()) : "nothing");
     }
 
+    // The panels made as the login page closes are made under the whole
+    // sheet too, on a start that showed no other page first.
+    TovSkin::holdLaterRules(true);
     login->closeSheet();
     QVERIFY(!login->isVisible());
+    QVERIFY(!TovSkin::laterRulesHeld());
     MainFrame* frame = home->mainFrame();
     QVERIFY(frame);
     QVERIFY(frame->isVisible());
