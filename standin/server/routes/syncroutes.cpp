@@ -5,7 +5,6 @@
 // sync. A memory row keeps the newer of two "ts"; statistics grow by the
 // uploaded offset_ values, once per upload id ("stat_upload").
 #include <algorithm>
-#include <ctime>
 #include <filesystem>
 
 #include <sqlite3.h>
@@ -51,11 +50,6 @@ const QList<QPair<QString, QStringList>> ExtendKinds{
 // Base-data tables the extended reply carries when they changed after the
 // client's newest row.
 const QStringList BaseTables{QStringLiteral("estvocabbooks"), QStringLiteral("hardranks"), QStringLiteral("kbases")};
-
-long long now()
-{
-    return static_cast<long long>(std::time(nullptr));
-}
 
 QString qs(const std::string& text)
 {
@@ -222,7 +216,7 @@ void dynamicData(StandinServer& server, const httplib::Request& request, httplib
     if (uid.empty())
         return;
     StandinStore& store = server.store();
-    const long long syncTs = now();
+    const long long syncTs = server.now();
     const QString uploadId = qs(value(form, "stat_upload"));
     const bool stored = store.transaction([&] {
         if (!storeMems(store, uid, form, syncTs))
@@ -335,7 +329,7 @@ void userInfo(StandinServer& server, const httplib::Request& request, httplib::R
             prefs.insert(it.key(), it.value());
         for (const QString& local : LocalColumns + QStringList{QStringLiteral("uid")})
             prefs.remove(local);
-        put(store, uid, QStringLiteral("userpref"), qs(uid), prefs, now());
+        put(store, uid, QStringLiteral("userpref"), qs(uid), prefs, server.now());
     }
     const QString id = qs(uid);
     const QJsonObject user{
@@ -355,8 +349,10 @@ void userInfo(StandinServer& server, const httplib::Request& request, httplib::R
     // client reads the same one.
     const QString md5s = qs(md5sValue(server));
     sendJson(server, request, response,
-             {{QStringLiteral("error"), 0}, {QStringLiteral("user"), user},
-              {QStringLiteral("serverTime"), static_cast<qint64>(now())}, {QStringLiteral("md5s"), md5s},
+             {{QStringLiteral("error"), 0},
+              {QStringLiteral("user"), user},
+              {QStringLiteral("serverTime"), static_cast<qint64>(server.now())},
+              {QStringLiteral("md5s"), md5s},
               {QStringLiteral("md5smd5"), md5s}});
 }
 
@@ -367,7 +363,7 @@ void userExtendInfo(StandinServer& server, const httplib::Request& request, http
     if (uid.empty())
         return;
     StandinStore& store = server.store();
-    const long long syncTs = now();
+    const long long syncTs = server.now();
     const bool stored = store.transaction([&] {
         for (const auto& kind : ExtendKinds) {
             for (QJsonObject row : jsonRows(value(form, kind.first.toStdString()))) {
