@@ -8,9 +8,15 @@
 #include "vokdatabase.h"
 #include "vokdatasyncbase.h"
 #include "vokdatasynccontroller.h"
+#include "vokestvocabs.h"
+#include "vokexams.h"
+#include "vokfavbook.h"
+#include "vokkrecords.h"
 #include "vokmem.h"
 #include "vokremindercontroller.h"
 #include "voksessioncontroller.h"
+#include "vokusedbook.h"
+#include "vokusercurrentbook.h"
 #include "vokuserprefs.h"
 #include "vokusers.h"
 
@@ -195,7 +201,18 @@ bool VokAccountFlow::hasUnsyncedData()
     const QString uid = closingUserId();
     if (uid.isEmpty() || !VokDatabase::hasInstance())
         return false;
-    return !VokUserPrefs::instance()->dataForSync(uid).isEmpty() || !VokMem::instance()->dataForSync(uid).isEmpty();
+    // Whatever the final sync carries, not the answers and learn settings
+    // alone: a note, favourite, exam, estimate or current book made just
+    // before closing is on the server when the account opens on another
+    // computer, instead of waiting here for the next start.
+    if (!VokUserPrefs::instance()->dataForSync(uid).isEmpty() || !VokMem::instance()->dataForSync(uid).isEmpty()
+        || !VokFavBook::instance()->dataForSync(uid).isEmpty() || !VokUsedBook::dirtyRows(uid).isEmpty()
+        || !VokExams::instance()->dataForSync(uid).isEmpty() || !VokEstvocabs::instance()->dataForSync(uid).isEmpty()
+        || !VokUserCurrentBook::instance()->load(uid).isEmpty())
+        return true;
+    const VokUser user = VokUsers::instance()->localUser(uid);
+    return user.userId == uid && !user.notebkid.isEmpty()
+           && !VokKrecords::instance()->dataForSync(user.notebkid).isEmpty();
 }
 
 bool VokAccountFlow::queueCloseSync()

@@ -74,6 +74,9 @@ public:
     // ---- Closing ----
     // The user whose unsynchronised rows a close uploads.
     static QString closingUserId();
+    // That user has rows the final sync would upload: answers, learn
+    // settings, notes, favourites, used books, exams, estimates or the
+    // current book.
     static bool hasUnsyncedData();
     // A close that may go on now: when rows are still to go up, the final
     // sync is queued and the close waits for it (false).
