@@ -98,6 +98,14 @@ void VokAccountFlow::onSyncEnded()
     m_manualSyncUploaded = false;
     emit syncEnded(manual, uploaded);
     if (m_syncBeforeClose) {
+        // The sync itself may leave a change to go up (a note of an item
+        // another computer noted too makes way for that one's): one more
+        // round takes it up before anything is reported. A round with a
+        // failed job is not repeated: the user is asked.
+        if (m_closeSyncMayRepeat && hasUnsyncedData() && queueCloseSync()) {
+            m_closeSyncMayRepeat = false;
+            return;
+        }
         m_syncBeforeClose = false;
         // A job may have failed quietly (the login did not come back): what
         // is still not on the server is not left behind without asking.
@@ -115,6 +123,7 @@ void VokAccountFlow::onSyncFailed(int code)
 {
     // The job that failed is still the head of the queue while this runs.
     const int type = syncer()->currentType();
+    m_closeSyncMayRepeat = false;
     if (m_manualSync && !m_syncBeforeClose) {
         m_manualSync = false;
         emit manualSyncFailed(type, code);
@@ -228,6 +237,7 @@ bool VokAccountFlow::closeAsked()
     if (!hasUnsyncedData() || !queueCloseSync())
         return true;
     m_syncBeforeClose = true;
+    m_closeSyncMayRepeat = true;
     return false;
 }
 
@@ -245,6 +255,7 @@ bool VokAccountFlow::retryCloseSync()
     if (!queueCloseSync())
         return false;
     m_syncBeforeClose = true;
+    m_closeSyncMayRepeat = true;
     return true;
 }
 

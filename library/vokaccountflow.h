@@ -113,6 +113,9 @@ private:
 
     // A close waits for the final sync.
     bool m_syncBeforeClose = false;
+    // The final sync may run a second round for what its first left to go
+    // up: not yet repeated, and no job of it failed.
+    bool m_closeSyncMayRepeat = false;
     // A sync the user asked for runs: its end or its first failure is told.
     bool m_manualSync = false;
     // The learning data of that sync reached the server.

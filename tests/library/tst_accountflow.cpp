@@ -1,3 +1,5 @@
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -5,6 +7,7 @@
 #include "fakeclock.h"
 #include "fixturedata.h"
 #include "standinfixture.h"
+#include "standinstore.h"
 #include "synctestdata.h"
 #include "vokaccountflow.h"
 #include "vokdatabase.h"
@@ -152,6 +155,53 @@ private slots:
         QVERIFY(!VokAccountFlow::hasUnsyncedData());
         QCOMPARE(failed.count(), 0);
         QVERIFY(!flow.isSyncingBeforeClose());
+    }
+
+    // The final sync may itself leave a change to go up: the same item noted
+    // here and, under a lower id, on another computer keeps the other's note
+    // and removes this one, a change of its own. The close syncs once more
+    // for it instead of reporting a failure.
+    void aChangeTheFinalSyncMakesGoesUpBeforeClosing()
+    {
+        QVERIFY(VokTest::startDemoSession(m_fixture, m_standin));
+        AppPref::instance()->setValue(QStringLiteral("logout"), 0);
+        VokAccountFlow flow;
+        connect(VokDataSyncController::instance(), &VokDataSyncController::syncEnded, &flow,
+                &VokAccountFlow::onSyncEnded);
+        connect(VokDataSyncController::instance(), &VokDataSyncController::syncFailed, &flow,
+                &VokAccountFlow::onSyncFailed);
+        QTRY_VERIFY(!VokDataSyncController::instance()->isSyncing());
+        QSignalSpy ended(VokDataSyncController::instance(), &VokDataSyncController::syncEnded);
+        QVERIFY(VokDataSyncController::instance()->syncAll());
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 20000);
+        make("note");
+        QVector<VokKrecord> items;
+        QCOMPARE(VokKrecords::instance()->getKrecords(DataFixture::demoBookId(), items, 0, 1, false, false), 1);
+        const QJsonObject theirs{{"_id", "5c0000000000000000000e01"},
+                                 {"link_id", items.first()._id},
+                                 {"ref_id", items.first().ref_id},
+                                 {"kbiid", 1},
+                                 {"link_bkid", DataFixture::demoBookId()},
+                                 {"del", 0},
+                                 {"ts", 1700000000}};
+        StandinServer& server = m_standin->server();
+        QVERIFY(
+            server.store().putRow(uid().toStdString(), "notes",
+                                  {"5c0000000000000000000e01",
+                                   QJsonDocument(theirs).toJson(QJsonDocument::Compact).toStdString(), server.now()}));
+        QSignalSpy closeNow(&flow, &VokAccountFlow::closeNow);
+        QSignalSpy failed(&flow, &VokAccountFlow::closeSyncFailed);
+        QVERIFY(!flow.closeAsked());
+        QTRY_COMPARE_WITH_TIMEOUT(closeNow.count() + failed.count(), 1, 20000);
+        QCOMPARE(closeNow.count(), 1);
+        QVERIFY(!VokAccountFlow::hasUnsyncedData());
+        QVERIFY(VokKrecords::instance()->isNoteExists(items.first()._id));
+        int liveOnServer = 0;
+        for (const StandinStore::Row& row : server.store().rowsSince(uid().toStdString(), "notes", 0)) {
+            const QJsonObject note = QJsonDocument::fromJson(QByteArray::fromStdString(row.json)).object();
+            liveOnServer += note.value("link_id").toString() == items.first()._id && note.value("del").toInt() == 0;
+        }
+        QCOMPARE(liveOnServer, 1);
     }
 
     // Nothing waits to go up: the close goes on at once, without a sync.
