@@ -836,6 +836,14 @@ int VokKrecords::applyServerNotes(const QString& text, bool full, const QSqlData
     if (full && empty) {
         const int written = qAbs(VokSqlUtil::rowsToInsertSql(table, lines, db));
         errors += lines.size() - 1 - written;
+        // The notebook held nothing: every row is the server's, a synced one
+        // whatever its own "sync". Unmarked, each would go up again with the
+        // next sync and keep a close waiting for an upload it does not need.
+        QSqlQuery synced(db);
+        if (!synced.exec(QStringLiteral("update %1 set sync = 1").arg(name))) {
+            logFailure("VokKrecords::applyServerNotes", synced);
+            ++errors;
+        }
     } else {
         const QStringList header = lines.first().split(',');
         // Every line gives the header's columns: one writer for the reply,

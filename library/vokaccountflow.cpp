@@ -8,9 +8,15 @@
 #include "vokdatabase.h"
 #include "vokdatasyncbase.h"
 #include "vokdatasynccontroller.h"
+#include "vokestvocabs.h"
+#include "vokexams.h"
+#include "vokfavbook.h"
+#include "vokkrecords.h"
 #include "vokmem.h"
 #include "vokremindercontroller.h"
 #include "voksessioncontroller.h"
+#include "vokusedbook.h"
+#include "vokusercurrentbook.h"
 #include "vokuserprefs.h"
 #include "vokusers.h"
 
@@ -92,6 +98,14 @@ void VokAccountFlow::onSyncEnded()
     m_manualSyncUploaded = false;
     emit syncEnded(manual, uploaded);
     if (m_syncBeforeClose) {
+        // The sync itself may leave a change to go up (a note of an item
+        // another computer noted too makes way for that one's): one more
+        // round takes it up before anything is reported. A round with a
+        // failed job is not repeated: the user is asked.
+        if (m_closeSyncMayRepeat && hasUnsyncedData() && queueCloseSync()) {
+            m_closeSyncMayRepeat = false;
+            return;
+        }
         m_syncBeforeClose = false;
         // A job may have failed quietly (the login did not come back): what
         // is still not on the server is not left behind without asking.
@@ -109,6 +123,7 @@ void VokAccountFlow::onSyncFailed(int code)
 {
     // The job that failed is still the head of the queue while this runs.
     const int type = syncer()->currentType();
+    m_closeSyncMayRepeat = false;
     if (m_manualSync && !m_syncBeforeClose) {
         m_manualSync = false;
         emit manualSyncFailed(type, code);
@@ -195,7 +210,18 @@ bool VokAccountFlow::hasUnsyncedData()
     const QString uid = closingUserId();
     if (uid.isEmpty() || !VokDatabase::hasInstance())
         return false;
-    return !VokUserPrefs::instance()->dataForSync(uid).isEmpty() || !VokMem::instance()->dataForSync(uid).isEmpty();
+    // Whatever the final sync carries, not the answers and learn settings
+    // alone: a note, favourite, exam, estimate or current book made just
+    // before closing is on the server when the account opens on another
+    // computer, instead of waiting here for the next start.
+    if (!VokUserPrefs::instance()->dataForSync(uid).isEmpty() || !VokMem::instance()->dataForSync(uid).isEmpty()
+        || !VokFavBook::instance()->dataForSync(uid).isEmpty() || !VokUsedBook::dirtyRows(uid).isEmpty()
+        || !VokExams::instance()->dataForSync(uid).isEmpty() || !VokEstvocabs::instance()->dataForSync(uid).isEmpty()
+        || !VokUserCurrentBook::instance()->load(uid).isEmpty())
+        return true;
+    const VokUser user = VokUsers::instance()->localUser(uid);
+    return user.userId == uid && !user.notebkid.isEmpty()
+           && !VokKrecords::instance()->dataForSync(user.notebkid).isEmpty();
 }
 
 bool VokAccountFlow::queueCloseSync()
@@ -211,6 +237,7 @@ bool VokAccountFlow::closeAsked()
     if (!hasUnsyncedData() || !queueCloseSync())
         return true;
     m_syncBeforeClose = true;
+    m_closeSyncMayRepeat = true;
     return false;
 }
 
@@ -228,6 +255,7 @@ bool VokAccountFlow::retryCloseSync()
     if (!queueCloseSync())
         return false;
     m_syncBeforeClose = true;
+    m_closeSyncMayRepeat = true;
     return true;
 }
 

@@ -74,6 +74,9 @@ public:
     // ---- Closing ----
     // The user whose unsynchronised rows a close uploads.
     static QString closingUserId();
+    // That user has rows the final sync would upload: answers, learn
+    // settings, notes, favourites, used books, exams, estimates or the
+    // current book.
     static bool hasUnsyncedData();
     // A close that may go on now: when rows are still to go up, the final
     // sync is queued and the close waits for it (false).
@@ -110,6 +113,9 @@ private:
 
     // A close waits for the final sync.
     bool m_syncBeforeClose = false;
+    // The final sync may run a second round for what its first left to go
+    // up: not yet repeated, and no job of it failed.
+    bool m_closeSyncMayRepeat = false;
     // A sync the user asked for runs: its end or its first failure is told.
     bool m_manualSync = false;
     // The learning data of that sync reached the server.

@@ -290,6 +290,12 @@ std::string StandinServer::signedInUser(const httplib::Request& request)
     return session->uid;
 }
 
+long long StandinServer::now() const
+{
+    const long long fixed = m_time;
+    return fixed != 0 ? fixed : static_cast<long long>(std::time(nullptr));
+}
+
 long long StandinServer::sessionExpiry() const
 {
     return m_options.sessionSeconds > 0 ? static_cast<long long>(std::time(nullptr)) + m_options.sessionSeconds : 0;

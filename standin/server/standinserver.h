@@ -78,6 +78,13 @@ public:
     // {"error":-1}.
     void expireSessions() { m_store->expireSessions(); }
 
+    // The server's time of the sync paths (seconds since 1970): the stamps
+    // of stored rows, sync_ts and serverTime. A test that plays several
+    // computers sets it, so that which change is newer does not depend on
+    // how fast the test runs; 0 goes back to the system clock.
+    long long now() const;
+    void setTime(long long seconds) { m_time = seconds; }
+
     // Sends a body through the fault in force for this request (slow,
     // truncated, without ranges, malformed, a part missing); every route
     // answers through it.
@@ -111,4 +118,5 @@ private:
     std::string m_lastCaptcha;
     std::condition_variable m_stopped;
     bool m_stopping = false;
+    std::atomic<long long> m_time{0};
 };

@@ -1,3 +1,5 @@
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -5,10 +7,15 @@
 #include "fakeclock.h"
 #include "fixturedata.h"
 #include "standinfixture.h"
+#include "standinstore.h"
 #include "synctestdata.h"
 #include "vokaccountflow.h"
 #include "vokdatabase.h"
 #include "vokdatasynccontroller.h"
+#include "vokestvocabs.h"
+#include "vokexams.h"
+#include "vokfavbook.h"
+#include "vokkrecords.h"
 #include "voktest.h"
 
 using VokTest::DataFixture;
@@ -17,6 +24,8 @@ using VokTest::StandinFixture;
 
 namespace {
 const QString Krid = QStringLiteral("5e0be10064656d6f02000001");
+// A book the program ships beside the demo book.
+const QString OtherBook = QStringLiteral("5e0be10064656d6f03000066");
 } // namespace
 
 // The account and closing rules without a window: when a sync the user asks
@@ -36,6 +45,26 @@ class TestAccountFlow : public QObject
         mem.krid = Krid;
         mem.level = 4;
         m_fixture->addMemRow(mem);
+    }
+    // Something of the signed-in user that the next sync uploads.
+    void make(const QString& what)
+    {
+        if (what == "answer") {
+            addUnsyncedMem();
+        } else if (what == "note") {
+            QVector<VokKrecord> items;
+            QVERIFY(VokKrecords::instance()->getKrecords(DataFixture::demoBookId(), items, 0, 1, false, false) == 1);
+            QVERIFY(VokKrecords::instance()->addNote(items.first()));
+        } else if (what == "favourite") {
+            QVERIFY(VokFavBook::instance()->add(uid(), DataFixture::demoBookId()));
+        } else if (what == "exam") {
+            QCOMPARE(VokExams::instance()->saveHistory(1, DataFixture::demoBookId(), 10, 70, 60), 0);
+        } else if (what == "estimate") {
+            QVERIFY(VokEstvocabs::instance()->saveHistory(1, 20, 2500, 90));
+        } else {
+            QVERIFY(AppPref::instance()->currentBookId() != OtherBook);
+            AppPref::instance()->setCurrentBookId(OtherBook);
+        }
     }
     int unsyncedMems()
     {
@@ -85,9 +114,54 @@ private slots:
         QCOMPARE(left, wait);
     }
 
-    // A close with an answer not on the server queues the final sync and
-    // waits; once the answer went up the flow closes, and never before.
+    // A close with something not on the server (an answer, or a note,
+    // favourite, exam, estimate or current book made just before) queues
+    // the final sync and waits; once it went up the flow closes, and never
+    // before.
+    void closeWaitsForTheFinalSync_data()
+    {
+        QTest::addColumn<QString>("made");
+        QTest::newRow("an answer") << "answer";
+        QTest::newRow("a note") << "note";
+        QTest::newRow("a favourite") << "favourite";
+        QTest::newRow("an exam") << "exam";
+        QTest::newRow("an estimate") << "estimate";
+        QTest::newRow("the current book") << "current book";
+    }
     void closeWaitsForTheFinalSync()
+    {
+        QFETCH(QString, made);
+        QVERIFY(VokTest::startDemoSession(m_fixture, m_standin));
+        AppPref::instance()->setValue(QStringLiteral("logout"), 0);
+        VokAccountFlow flow;
+        connect(VokDataSyncController::instance(), &VokDataSyncController::syncEnded, &flow,
+                &VokAccountFlow::onSyncEnded);
+        connect(VokDataSyncController::instance(), &VokDataSyncController::syncFailed, &flow,
+                &VokAccountFlow::onSyncFailed);
+        QTRY_VERIFY(!VokDataSyncController::instance()->isSyncing());
+        // A first sync takes up what the sign-in left (the learn settings).
+        QSignalSpy ended(VokDataSyncController::instance(), &VokDataSyncController::syncEnded);
+        QVERIFY(VokDataSyncController::instance()->syncAll());
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 20000);
+        QVERIFY(!VokAccountFlow::hasUnsyncedData());
+        make(made);
+        QVERIFY(VokAccountFlow::hasUnsyncedData());
+        QSignalSpy closeNow(&flow, &VokAccountFlow::closeNow);
+        QSignalSpy failed(&flow, &VokAccountFlow::closeSyncFailed);
+        QVERIFY(!flow.closeAsked());
+        QVERIFY(flow.isSyncingBeforeClose());
+        QTRY_COMPARE_WITH_TIMEOUT(closeNow.count(), 1, 20000);
+        QCOMPARE(unsyncedMems(), 0);
+        QVERIFY(!VokAccountFlow::hasUnsyncedData());
+        QCOMPARE(failed.count(), 0);
+        QVERIFY(!flow.isSyncingBeforeClose());
+    }
+
+    // The final sync may itself leave a change to go up: the same item noted
+    // here and, under a lower id, on another computer keeps the other's note
+    // and removes this one, a change of its own. The close syncs once more
+    // for it instead of reporting a failure.
+    void aChangeTheFinalSyncMakesGoesUpBeforeClosing()
     {
         QVERIFY(VokTest::startDemoSession(m_fixture, m_standin));
         AppPref::instance()->setValue(QStringLiteral("logout"), 0);
@@ -97,15 +171,37 @@ private slots:
         connect(VokDataSyncController::instance(), &VokDataSyncController::syncFailed, &flow,
                 &VokAccountFlow::onSyncFailed);
         QTRY_VERIFY(!VokDataSyncController::instance()->isSyncing());
-        addUnsyncedMem();
+        QSignalSpy ended(VokDataSyncController::instance(), &VokDataSyncController::syncEnded);
+        QVERIFY(VokDataSyncController::instance()->syncAll());
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 20000);
+        make("note");
+        QVector<VokKrecord> items;
+        QCOMPARE(VokKrecords::instance()->getKrecords(DataFixture::demoBookId(), items, 0, 1, false, false), 1);
+        const QJsonObject theirs{{"_id", "5c0000000000000000000e01"},
+                                 {"link_id", items.first()._id},
+                                 {"ref_id", items.first().ref_id},
+                                 {"kbiid", 1},
+                                 {"link_bkid", DataFixture::demoBookId()},
+                                 {"del", 0},
+                                 {"ts", 1700000000}};
+        StandinServer& server = m_standin->server();
+        QVERIFY(
+            server.store().putRow(uid().toStdString(), "notes",
+                                  {"5c0000000000000000000e01",
+                                   QJsonDocument(theirs).toJson(QJsonDocument::Compact).toStdString(), server.now()}));
         QSignalSpy closeNow(&flow, &VokAccountFlow::closeNow);
         QSignalSpy failed(&flow, &VokAccountFlow::closeSyncFailed);
         QVERIFY(!flow.closeAsked());
-        QVERIFY(flow.isSyncingBeforeClose());
-        QTRY_COMPARE_WITH_TIMEOUT(closeNow.count(), 1, 20000);
-        QCOMPARE(unsyncedMems(), 0);
-        QCOMPARE(failed.count(), 0);
-        QVERIFY(!flow.isSyncingBeforeClose());
+        QTRY_COMPARE_WITH_TIMEOUT(closeNow.count() + failed.count(), 1, 20000);
+        QCOMPARE(closeNow.count(), 1);
+        QVERIFY(!VokAccountFlow::hasUnsyncedData());
+        QVERIFY(VokKrecords::instance()->isNoteExists(items.first()._id));
+        int liveOnServer = 0;
+        for (const StandinStore::Row& row : server.store().rowsSince(uid().toStdString(), "notes", 0)) {
+            const QJsonObject note = QJsonDocument::fromJson(QByteArray::fromStdString(row.json)).object();
+            liveOnServer += note.value("link_id").toString() == items.first()._id && note.value("del").toInt() == 0;
+        }
+        QCOMPARE(liveOnServer, 1);
     }
 
     // Nothing waits to go up: the close goes on at once, without a sync.

@@ -267,6 +267,49 @@ private slots:
         QCOMPARE(rowsOf(reply, "mem").value(0).value("level"), level);
     }
 
+    // A favourite or a note uploaded older than the server's copy (a change
+    // another computer synced first) leaves the copy as it is, and the reply
+    // brings the copy to the uploader; a newer one replaces it.
+    void favouritesAndNotesKeepTheNewerChange_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("uploadedTs");
+        QTest::addColumn<int>("del");
+        QTest::newRow("older favourite: the server's stays") << "favbooks" << 50 << 0;
+        QTest::newRow("newer favourite replaces it") << "favbooks" << 150 << 1;
+        QTest::newRow("older note: the server's stays") << "notes" << 50 << 0;
+        QTest::newRow("newer note replaces it") << "notes" << 150 << 1;
+    }
+    void favouritesAndNotesKeepTheNewerChange()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, uploadedTs);
+        QFETCH(int, del);
+        login();
+        // Uploads the row, removed or not, and returns "del" of the row the
+        // reply brings back.
+        const auto upload = [&](int ts, int removed) {
+            const QJsonArray rows{QJsonObject{{"_id", "5c0000000000000000000e01"},
+                                              {"bkid", "b1"},
+                                              {"link_id", "k1"},
+                                              {"kbiid", 1},
+                                              {"del", removed},
+                                              {"ts", ts},
+                                              {"sync", 0}}};
+            const QString text = QString::fromUtf8(QJsonDocument(rows).toJson());
+            if (kind == "notes")
+                return rowsOf(dynamicData({{"last_sync_time", "0"}, {"notes", text}}), "notes")
+                    .value(0)
+                    .value("del")
+                    .toInt();
+            const QJsonObject reply =
+                json(post("/sync3/userExtendInfo", form({{"last_sync_time", "0"}, {kind, text}})));
+            return reply.value(kind).toArray().first().toObject().value("del").toInt();
+        };
+        QCOMPARE(upload(100, 0), 0);
+        QCOMPARE(upload(uploadedTs, 1), del);
+    }
+
     void statisticsGrowByTheUploadedOffsets()
     {
         login();

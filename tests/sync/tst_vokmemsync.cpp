@@ -8,16 +8,17 @@
 #include "apppref.h"
 #include "cannedreplyserver.h"
 #include "fixturedata.h"
-#include "voktest.h"
 #include "standinfixture.h"
 #include "syncjobdriver.h"
 #include "synctestdata.h"
 #include "throttlingrelay.h"
 #include "vokdatabase.h"
+#include "vokkrecords.h"
 #include "vokmem.h"
 #include "vokmemstat.h"
 #include "vokmemsync.h"
 #include "voksessioncontroller.h"
+#include "voktest.h"
 #include "vokusers.h"
 
 using VokTest::CannedReplyServer;
@@ -499,6 +500,28 @@ private slots:
         QCOMPARE(note(older), QString("0,1"));
         QCOMPARE(note(newer), QString("1,0"));
         QCOMPARE(note(other), QString("0,1"));
+    }
+
+    // A first sync fills the empty notebook with the server's notes as
+    // synced rows: none of them goes up again with the next sync.
+    void aFirstSyncsNotesArriveSynced()
+    {
+        const QString notebook = m_fixture->addNotebookUser();
+        const QString notebookFile = notebookFileOf(notebook);
+        QVERIFY(!notebookFile.isEmpty());
+        QCOMPARE(memTs(), 0u);
+        const QString note = "5c0000000000000000000e02";
+        CannedReplyServer server;
+        const QString reply = "mem,notes,sync_ts&|" + QString(MemHeader) + "\n" + memLine(Krid1, 2, 1700000000)
+                              + "&|_id,link_id,ref_id,kbiid,del,ts\n" + note + "," + Krid1 + "," + Krid1
+                              + ",1,0,1700000050&|1700000100{error:0}";
+        server.answer("/sync3/dynamicData", reply.toUtf8());
+        VokMemSync job;
+        QCOMPARE(syncOnce(job).last(), QStringLiteral("finished 7"));
+        QCOMPARE(
+            m_fixture->scalar(notebookFile, "select del || ',' || sync from krecords where _id = ?", {note}).toString(),
+            QString("0,1"));
+        QVERIFY(VokKrecords::instance()->dataForSync(notebook).isEmpty());
     }
 
     void aFirstSyncReadSlowlyOrCutShort_data()

@@ -2,10 +2,10 @@
 // (mems, statistics, notebook notes), base data and linked krecords. Rows
 // are kept per user; a reply carries every row changed since the client's
 // last_sync_time (the rows just uploaded too) and the server time of this
-// sync. A memory row keeps the newer of two "ts"; statistics grow by the
-// uploaded offset_ values, once per upload id ("stat_upload").
+// sync. A row of a user (memory row, note, favourite, used book, exam,
+// estimate, current book) keeps the newer of two "ts"; statistics grow by
+// the uploaded offset_ values, once per upload id ("stat_upload").
 #include <algorithm>
-#include <ctime>
 #include <filesystem>
 
 #include <sqlite3.h>
@@ -51,11 +51,6 @@ const QList<QPair<QString, QStringList>> ExtendKinds{
 // Base-data tables the extended reply carries when they changed after the
 // client's newest row.
 const QStringList BaseTables{QStringLiteral("estvocabbooks"), QStringLiteral("hardranks"), QStringLiteral("kbases")};
-
-long long now()
-{
-    return static_cast<long long>(std::time(nullptr));
-}
 
 QString qs(const std::string& text)
 {
@@ -108,6 +103,22 @@ bool put(StandinStore& store, const std::string& uid, const QString& kind, const
     return store.putRow(uid, kind.toStdString(), {key.toStdString(), standintext::json(row), changed});
 }
 
+// An uploaded row of a user (an answer, a note, a favourite ...) over the
+// server's copy: the newer change wins, not the later sync, so a computer
+// that syncs late with an older change leaves the copy as it is. The copy
+// kept is stored as changed all the same, so that the uploader hears it in
+// this reply and takes it over its own.
+bool putNewer(StandinStore& store, const std::string& uid, const QString& kind, const QString& key, QJsonObject row,
+              long long changed)
+{
+    if (const std::optional<StandinStore::Row> stored = store.row(uid, kind.toStdString(), key.toStdString())) {
+        const QJsonObject old = parseObject(stored->json);
+        if (number(old.value(QStringLiteral("ts"))) > number(row.value(QStringLiteral("ts"))))
+            row = old;
+    }
+    return put(store, uid, kind, key, row, changed);
+}
+
 // The uploaded mem rows: a header and a flat list of values, a row every
 // header-length values; the memo arrives with its field escapes.
 bool storeMems(StandinStore& store, const std::string& uid, const Form& form, long long changed)
@@ -125,14 +136,7 @@ bool storeMems(StandinStore& store, const std::string& uid, const Form& form, lo
         const QString krid = row.value(QStringLiteral("krid")).toString();
         if (krid.isEmpty())
             continue;
-        const std::optional<StandinStore::Row> stored = store.row(uid, "mem", krid.toStdString());
-        // The newer "ts" stays; the client still hears the server's row.
-        if (stored) {
-            const QJsonObject old = parseObject(stored->json);
-            if (number(old.value(QStringLiteral("ts"))) > number(row.value(QStringLiteral("ts"))))
-                row = old;
-        }
-        if (!put(store, uid, QStringLiteral("mem"), krid, row, changed))
+        if (!putNewer(store, uid, QStringLiteral("mem"), krid, row, changed))
             return false;
     }
     return true;
@@ -199,7 +203,7 @@ bool storeNotes(StandinStore& store, const std::string& uid, const std::string& 
             continue;
         for (const QString& local : LocalColumns)
             row.remove(local);
-        if (!put(store, uid, QStringLiteral("notes"), id, row, changed))
+        if (!putNewer(store, uid, QStringLiteral("notes"), id, row, changed))
             return false;
     }
     return true;
@@ -222,7 +226,7 @@ void dynamicData(StandinServer& server, const httplib::Request& request, httplib
     if (uid.empty())
         return;
     StandinStore& store = server.store();
-    const long long syncTs = now();
+    const long long syncTs = server.now();
     const QString uploadId = qs(value(form, "stat_upload"));
     const bool stored = store.transaction([&] {
         if (!storeMems(store, uid, form, syncTs))
@@ -335,7 +339,7 @@ void userInfo(StandinServer& server, const httplib::Request& request, httplib::R
             prefs.insert(it.key(), it.value());
         for (const QString& local : LocalColumns + QStringList{QStringLiteral("uid")})
             prefs.remove(local);
-        put(store, uid, QStringLiteral("userpref"), qs(uid), prefs, now());
+        put(store, uid, QStringLiteral("userpref"), qs(uid), prefs, server.now());
     }
     const QString id = qs(uid);
     const QJsonObject user{
@@ -355,8 +359,10 @@ void userInfo(StandinServer& server, const httplib::Request& request, httplib::R
     // client reads the same one.
     const QString md5s = qs(md5sValue(server));
     sendJson(server, request, response,
-             {{QStringLiteral("error"), 0}, {QStringLiteral("user"), user},
-              {QStringLiteral("serverTime"), static_cast<qint64>(now())}, {QStringLiteral("md5s"), md5s},
+             {{QStringLiteral("error"), 0},
+              {QStringLiteral("user"), user},
+              {QStringLiteral("serverTime"), static_cast<qint64>(server.now())},
+              {QStringLiteral("md5s"), md5s},
               {QStringLiteral("md5smd5"), md5s}});
 }
 
@@ -367,12 +373,12 @@ void userExtendInfo(StandinServer& server, const httplib::Request& request, http
     if (uid.empty())
         return;
     StandinStore& store = server.store();
-    const long long syncTs = now();
+    const long long syncTs = server.now();
     const bool stored = store.transaction([&] {
         for (const auto& kind : ExtendKinds) {
             for (QJsonObject row : jsonRows(value(form, kind.first.toStdString()))) {
                 row.insert(QStringLiteral("uid"), qs(uid));
-                if (!put(store, uid, kind.first, keyOf(row, kind.second), row, syncTs))
+                if (!putNewer(store, uid, kind.first, keyOf(row, kind.second), row, syncTs))
                     return false;
             }
         }
@@ -380,10 +386,7 @@ void userExtendInfo(StandinServer& server, const httplib::Request& request, http
         for (QJsonObject row : jsonRows(value(form, "currentbook"))) {
             row.insert(QStringLiteral("uid"), qs(uid));
             const QString vokid = row.value(QStringLiteral("vokid")).toString();
-            const std::optional<StandinStore::Row> old = store.row(uid, "currentbook", vokid.toStdString());
-            if (old && number(parseObject(old->json).value(QStringLiteral("ts"))) > number(row.value(QStringLiteral("ts"))))
-                continue;
-            if (!put(store, uid, QStringLiteral("currentbook"), vokid, row, syncTs))
+            if (!putNewer(store, uid, QStringLiteral("currentbook"), vokid, row, syncTs))
                 return false;
         }
         return true;
