@@ -222,9 +222,19 @@ int TovDialog::execLoop()
     while (isVisible()) {
         QEventLoop loop;
         m_waitLoop = &loop;
-        QTimer::singleShot(500, &loop, &QEventLoop::quit);
+        bool roundOver = false;
+        QTimer::singleShot(WaitRoundMs, &loop, [&loop, &roundOver] {
+            roundOver = true;
+            loop.quit();
+        });
         loop.exec();
         m_waitLoop = nullptr;
+        // Neither the round's end nor an answer ended the wait: the program
+        // quits (a quit ends every running loop, and each new one returns at
+        // once until the program's own loop has ended). The dialog is
+        // answered as its close answers it, so that the quit goes on.
+        if (!roundOver && isVisible())
+            break;
     }
     close();
     return 0;

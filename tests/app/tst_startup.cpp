@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <functional>
 
 #include <QDirIterator>
 #include <QLabel>
@@ -16,10 +17,12 @@
 #include <QSqlQuery>
 #include <QThread>
 #include <QTimer>
+#include <QToolButton>
 #include <QTranslator>
 
 #include "apppref.h"
 #include "fixturedata.h"
+#include "hangguard.h"
 #include "learnfixture.h"
 #include "learnsheet.h"
 #include "loginsheet.h"
@@ -30,9 +33,14 @@
 #include "programhosts.h"
 #include "qtlocalpeer.h"
 #include "qtsingleapplication.h"
+#include "tovmenuex.h"
 #include "tovmessagebox.h"
+#include "tovtitlebar.h"
+#include "tovtitlebarwidget.h"
+#include "tovwidgethelper.h"
 #include "vokdatabase.h"
 #include "vokdatahost.h"
+#include "vokfontdialog.h"
 #include "voklearncontroller.h"
 #include "voklog.h"
 #include "vokpackindexer.h"
@@ -285,6 +293,36 @@ protected:
     void run() override { emit handedOver(42); }
 };
 
+// Calls back the first time a widget of a class is shown.
+template <typename T>
+class FirstShown : public QObject
+{
+public:
+    explicit FirstShown(std::function<void(T*)> then)
+        : m_then(std::move(then))
+    {
+        qApp->installEventFilter(this);
+    }
+    bool seen() const { return m_seen; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!m_seen && event->type() == QEvent::Show) {
+            if (auto* widget = qobject_cast<T*>(watched)) {
+                m_seen = true;
+                qApp->removeEventFilter(this);
+                m_then(widget);
+            }
+        }
+        return false;
+    }
+
+private:
+    std::function<void(T*)> m_then;
+    bool m_seen = false;
+};
+
 } // namespace
 
 // The program's start-up and shutdown: the steps in the test process, and the
@@ -326,6 +364,8 @@ private slots:
     void workSetGoingAtQuitIsWaitedForWithEventsFlowing();
     void aBusyReminderThreadEndsWithTheProgram();
     void terminateOnTheLearnPageSavesAndAsksNothing();
+    void aWaitingDialogEndsWithTheProgram_data();
+    void aWaitingDialogEndsWithTheProgram();
     // Last: it loads the web engine, which the tests above expect absent.
     void webPagesDrawInTheRasterOnlyWindows();
 };
@@ -960,6 +1000,73 @@ void TestStartup::terminateOnTheLearnPageSavesAndAsksNothing()
     db.close();
     db = QSqlDatabase();
     QSqlDatabase::removeDatabase("term_check");
+}
+
+void TestStartup::aWaitingDialogEndsWithTheProgram_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::newRow("the window's close button") << "close";
+    QTest::newRow("Exit in the window's menu") << "exit";
+    QTest::newRow("SIGTERM") << "terminate";
+    QTest::newRow("the updater's close request") << "updater";
+}
+
+// The font dialog waits for its answer (Settings, Font, Choose Font...) when
+// the program is asked to end: the dialog ends as its Cancel would, and the
+// program ends, its window's state saved as at every end.
+void TestStartup::aWaitingDialogEndsWithTheProgram()
+{
+    QFETCH(QString, way);
+    InProcessRun run;
+    QVERIFY(run.prepare());
+    MainWindow* window = run.startup()->createMainWindow();
+    run.startup()->handOverToLogin();
+    window->loginSheet()->findChild<QPushButton*>("visitorsButton")->click();
+    QCOMPARE(AppPref::instance()->currentUserId(), AppPref::visitorUserId());
+    AppPref* pref = AppPref::instance();
+    const QString layoutKey = window->objectName() + "_layout";
+    pref->remove(layoutKey);
+    const QVariant family = pref->value(QStringLiteral("last_font_family"));
+
+    QAction* choose = nullptr;
+    const QString chooseText = QCoreApplication::translate("TovMainWindow", "Choose Font...");
+    for (QAction* action : window->fontMenu()->actions()) {
+        if (action->text() == chooseText)
+            choose = action;
+    }
+    QVERIFY(choose);
+    QPointer<VokFontDialog> dialog;
+    // Once the dialog shows (and waits), the program is asked to end.
+    FirstShown<VokFontDialog> shown([&](VokFontDialog* font) {
+        dialog = font;
+        QTimer::singleShot(0, window, [&] {
+            if (way == QLatin1String("close"))
+                window->helper()->titleBarWidget()->titleBar()->closeButton()->click();
+            else if (way == QLatin1String("exit"))
+                window->settingsMenu()->actions().last()->trigger();
+            else if (way == QLatin1String("terminate"))
+                ::raise(SIGTERM);
+            else
+                emit qobject_cast<QtSingleApplication*>(qApp)->messageCmd(
+                    VokUpdateHandOver::closeRequest(pref->iniAppKey()));
+        });
+    });
+    QTimer::singleShot(0, choose, &QAction::trigger);
+    // A bound for a run whose dialog never shows.
+    QTimer bound;
+    bound.setSingleShot(true);
+    connect(&bound, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
+    bound.start(20000);
+    int code = -1;
+    {
+        VokTest::HangGuard guard(15000, "the program's end while the font dialog waits");
+        code = qApp->exec();
+    }
+    QVERIFY2(shown.seen(), "the font dialog did not show");
+    QCOMPARE(code, 0);
+    QVERIFY2(dialog.isNull() || !dialog->isVisible(), "the font dialog is still up");
+    QCOMPARE(pref->value(QStringLiteral("last_font_family")), family);
+    QVERIFY2(pref->value(layoutKey).isValid(), "the window's layout was not saved");
 }
 
 void TestStartup::webPagesDrawInTheRasterOnlyWindows()

@@ -10,6 +10,7 @@
 
 #include "fakeclock.h"
 #include "fwtest.h"
+#include "hangguard.h"
 #include "syncmessagebox.h"
 #include "tovdialog.h"
 #include "tovmainwindow.h"
@@ -75,6 +76,7 @@ private slots:
     void buttonAnswerIsNotFollowedByClose();
     void customYesButtonAnswersYes();
     void execResultWaitsForTheAnswer();
+    void quitEndsEveryWaitingBoxAsItsCloseWould();
     void standardButtonsCarryTextsAndNames();
     void syncBoxShowsMessagesInTurnAndCloses();
 
@@ -384,6 +386,40 @@ void TestDialogs::execResultWaitsForTheAnswer()
     QCOMPARE(box.execResult(), int(QDialogButtonBox::Yes));
     QVERIFY(!box.isVisible());
     QCOMPARE(TovDialog::dialogRefCount(), 0);
+}
+
+// The program quits (its window closed, Exit, a signal to end) while one
+// box waits inside another's wait: each ends as its close would, the quit
+// goes on, and nothing is left over the page area.
+void TestDialogs::quitEndsEveryWaitingBoxAsItsCloseWould()
+{
+    TovMessageBox outer(TovMessageBox::Question, QStringLiteral("Save the notes?"), QString(),
+                        QDialogButtonBox::Yes | QDialogButtonBox::No, QDialogButtonBox::Yes);
+    TovMessageBox inner(TovMessageBox::Alert, QStringLiteral("Remove the book?"), QString(),
+                        QDialogButtonBox::Yes | QDialogButtonBox::No, QDialogButtonBox::Yes);
+    QSignalSpy outerAnswers(&outer, &TovMessageBox::clicked);
+    QSignalSpy innerAnswers(&inner, &TovMessageBox::clicked);
+    int outerResult = -1;
+    int innerResult = -1;
+    QTimer::singleShot(0, this, [&] {
+        QTimer::singleShot(0, this, [&] {
+            QVERIFY(outer.isVisible());
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            innerResult = inner.execResult();
+        });
+        outerResult = outer.execResult();
+    });
+    {
+        VokTest::HangGuard guard(15000, "the quit with two boxes waiting");
+        QCOMPARE(qApp->exec(), 0);
+    }
+    QCOMPARE(innerResult, int(QDialogButtonBox::Close));
+    QCOMPARE(outerResult, int(QDialogButtonBox::Close));
+    QCOMPARE(innerAnswers.count(), 1);
+    QCOMPARE(outerAnswers.count(), 1);
+    QVERIFY(!outer.isVisible() && !inner.isVisible());
+    QCOMPARE(TovDialog::dialogRefCount(), 0);
+    QVERIFY(!m_window->dialogFrame()->isVisible());
 }
 
 void TestDialogs::standardButtonsCarryTextsAndNames()
