@@ -1,6 +1,5 @@
 #include "tovdialog.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QDebug>
 #include <QEventLoop>
@@ -296,13 +295,10 @@ void TovDialog::setCloseButtonVisible(bool visible)
 
 void TovDialog::setButtonsEnabled(bool enabled)
 {
-    const TovTitleBarWidget* holder = windowHelper ? windowHelper->titleBarWidget() : nullptr;
-    const QList<QAbstractButton*> buttons = findChildren<QAbstractButton*>();
-    for (QAbstractButton* button : buttons) {
-        if (holder && holder->isAncestorOf(button))
-            continue;
-        button->setEnabled(enabled);
-    }
+    // The title bar's button, not the content's: a dialog that only its own
+    // buttons may answer (the old database's notice, a download under way)
+    // offers no close, and Escape, which clicks that button, answers nothing.
+    setCloseButtonEnabled(enabled);
 }
 
 void TovDialog::setActivationSource(QWidget* source)

@@ -40,8 +40,8 @@ public:
     QToolButton* closeButton() const;
     void setCloseButtonEnabled(bool enabled);
     void setCloseButtonVisible(bool visible);
-    // Enables or disables every push button and tool button of the dialog's
-    // content (the title bar keeps working).
+    // Shows and enables, or hides and disables, the close button that the
+    // dialog's title bar holds; the dialog's own buttons stay as they are.
     void setButtonsEnabled(bool enabled);
     void setActivationSource(QWidget* source);
     QWidget* activationSource() const { return activationSource_; }

@@ -77,6 +77,7 @@ private slots:
     void customYesButtonAnswersYes();
     void execResultWaitsForTheAnswer();
     void quitEndsEveryWaitingBoxAsItsCloseWould();
+    void titleBarButtonsWaitWhileTheContentAnswers();
     void standardButtonsCarryTextsAndNames();
     void syncBoxShowsMessagesInTurnAndCloses();
 
@@ -420,6 +421,34 @@ void TestDialogs::quitEndsEveryWaitingBoxAsItsCloseWould()
     QVERIFY(!outer.isVisible() && !inner.isVisible());
     QCOMPARE(TovDialog::dialogRefCount(), 0);
     QVERIFY(!m_window->dialogFrame()->isVisible());
+}
+
+// A box that only its content may answer (the old database's box leads only
+// to the update check): its title bar's close button is hidden and disabled,
+// Escape does not answer it, and its content buttons stay usable.
+void TestDialogs::titleBarButtonsWaitWhileTheContentAnswers()
+{
+    TovMessageBox box(TovMessageBox::Info, QStringLiteral("Update first."), QString(), QDialogButtonBox::Ok,
+                      QDialogButtonBox::Ok);
+    QSignalSpy answers(&box, &TovMessageBox::clicked);
+    box.setButtonsEnabled(false);
+    box.showDialog();
+    QToolButton* close = box.closeButton();
+    QVERIFY(close);
+    QVERIFY(!close->isVisible() && !close->isEnabled());
+    QPushButton* ok = box.buttonBox()->button(QDialogButtonBox::Ok);
+    QVERIFY(ok->isVisible() && ok->isEnabled());
+    QTest::keyClick(&box, Qt::Key_Escape);
+    QVERIFY(answers.isEmpty());
+    QVERIFY(box.isVisible());
+    ok->click();
+    QCOMPARE(answers.count(), 1);
+    QCOMPARE(answers.first().first().toInt(), int(QDialogButtonBox::Ok));
+
+    box.setButtonsEnabled(true);
+    box.showDialog();
+    QVERIFY(close->isVisible() && close->isEnabled());
+    box.close();
 }
 
 void TestDialogs::standardButtonsCarryTextsAndNames()
