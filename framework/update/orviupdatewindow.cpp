@@ -571,7 +571,15 @@ void orviUpdateWindow::on_pushButton_6_clicked()
             refusePackage(path);
             return;
         }
-        Vok::openNewProcessWithNoJob(path, QStringList(), QString());
+        if (!VokUpdatePackage::start(path)) {
+            // The window stays, so the user sees that nothing was started.
+            TovMessageBox* box =
+                TovMessageBox::information(tr("The update package could not be started. You can start it yourself: %1")
+                                               .arg(QDir::toNativeSeparators(path)),
+                                           appName);
+            connect(box, &TovMessageBox::clicked, this, &orviUpdateWindow::onMsgClicked);
+            return;
+        }
         hideWindow();
     });
     watcher->setFuture(QtConcurrent::run(&VokUpdatePackage::matchesDigest, path));

@@ -103,6 +103,8 @@ private slots:
     void downloadedPackageIsOfferedOnlyWhenNewer_data();
     void downloadedPackageIsOfferedOnlyWhenNewer();
     void installRunsThePackageAndKeepsTheSettings();
+    void installStartsTheStoredPackageOrSaysItCannot_data();
+    void installStartsTheStoredPackageOrSaysItCannot();
     void packageThatNoLongerMatchesItsDigestIsRefused_data();
     void packageThatNoLongerMatchesItsDigestIsRefused();
     void packageOutsideTheUpdateFolderIsNotOffered();
@@ -638,6 +640,47 @@ void TestUpdateCheck::installRunsThePackageAndKeepsTheSettings()
     QVERIFY(g_started.first().workingDir.isEmpty());
     QVERIFY(!isShown());
     QCOMPARE(m_pref->value("update_version").toString(), QStringLiteral("2.0"));
+    QCOMPARE(m_pref->value("update_localpath").toString(), package);
+}
+
+void TestUpdateCheck::installStartsTheStoredPackageOrSaysItCannot_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("starts");
+    QTest::newRow("an installer") << QByteArray("#!/bin/sh\necho installed > \"$0.ran\"\n") << true;
+    QTest::newRow("a file nothing can run") << QByteArray("no program at all\n") << false;
+}
+
+// Install on the page of a downloaded package, with the package as the
+// updater leaves it (a plain file, not runnable) and the real start: it runs,
+// or the user is told and the window stays.
+void TestUpdateCheck::installStartsTheStoredPackageOrSaysItCannot()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, starts);
+    Vok::setProcessStarter(nullptr);
+    const QString package = downloadedPackage(content);
+    QVERIFY(QFile::setPermissions(package, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                               | QFileDevice::ReadOther));
+    m_pref->setValue("update_version", "2.0");
+    m_pref->setValue("update_localpath", package);
+    writeReply("number=9\nversion=2.0\n");
+    makeWindow();
+    QVERIFY(runRequestedCheck());
+    QCOMPARE(currentPage(), QStringLiteral("install_local"));
+    button("Install")->click();
+    if (starts) {
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(package + ".ran"), 10000);
+        QVERIFY(!isShown());
+        QVERIFY(visibleBoxes().isEmpty());
+    } else {
+        QTRY_COMPARE(visibleBoxes().size(), 1);
+        QVERIFY(visibleBoxes().first()->textLabel()->text().contains(package));
+        QVERIFY(isShown());
+        QCOMPARE(currentPage(), QStringLiteral("install_local"));
+    }
+    // Started or not, the package stays offered until it has installed.
+    QVERIFY(QFile::exists(package));
     QCOMPARE(m_pref->value("update_localpath").toString(), package);
 }
 
