@@ -105,6 +105,7 @@ private slots:
     void installRunsThePackageAndKeepsTheSettings();
     void installStartsTheStoredPackageOrSaysItCannot_data();
     void installStartsTheStoredPackageOrSaysItCannot();
+    void packageTheUpdaterKeptInThisRunIsOffered();
     void packageThatNoLongerMatchesItsDigestIsRefused_data();
     void packageThatNoLongerMatchesItsDigestIsRefused();
     void packageOutsideTheUpdateFolderIsNotOffered();
@@ -684,6 +685,29 @@ void TestUpdateCheck::installStartsTheStoredPackageOrSaysItCannot()
     QCOMPARE(m_pref->value("update_localpath").toString(), package);
 }
 
+// The updater is a program of its own: after the hand-off it downloads and
+// keeps the package for later ("install next time"). The next check of the
+// same run offers that package.
+void TestUpdateCheck::packageTheUpdaterKeptInThisRunIsOffered()
+{
+    writeReply("number=9\nimportance=1\nversion=2.0\n");
+    makeWindow();
+    QVERIFY(runRequestedCheck());
+    QCOMPARE(currentPage(), QStringLiteral("verticalStackedWidgetPage1"));
+    button("Update Now")->click();
+    QTRY_COMPARE(g_started.size(), 1);
+
+    const QString package = downloadedPackage("installer");
+    QProcess* updater = startHelper({QStringLiteral("store"), m_pref->storeFileName(), QStringLiteral("update_version"),
+                                     QStringLiteral("2.0"), QStringLiteral("update_localpath"), package});
+    QVERIFY(updater->waitForFinished(10000));
+    QCOMPARE(updater->exitCode(), 0);
+
+    QVERIFY(runRequestedCheck());
+    QCOMPARE(currentPage(), QStringLiteral("install_local"));
+    QVERIFY(button("Install") && button("Install")->isVisible());
+}
+
 void TestUpdateCheck::packageThatNoLongerMatchesItsDigestIsRefused_data()
 {
     QTest::addColumn<QByteArray>("digest");
@@ -757,7 +781,7 @@ void TestUpdateCheck::handOffStartsTheUpdaterWithSevenArguments()
     QVERIFY(handOff);
     handOff->click();
 
-    QCOMPARE(g_started.size(), 1);
+    QTRY_COMPARE(g_started.size(), 1);
     const StartedProcess started = g_started.first();
     QCOMPARE(started.program, m_program->path() + "/update");
     const QStringList expected{QString(), "zh", "vok", "1.0.1", "Vok", m_serviceAddress, QString()};
@@ -824,7 +848,7 @@ void TestUpdateCheck::handOffFreesTheUpdaterNameForTheUpdater()
     QTRY_VERIFY_WITH_TIMEOUT(early->state() == QProcess::NotRunning, 10000);
 
     button("Update Now")->click();
-    QCOMPARE(g_started.size(), 1);
+    QTRY_COMPARE(g_started.size(), 1);
     QProcess* updater = startHelper({QStringLiteral("serve"), QStringLiteral("vok_update")});
     QCOMPARE(waitForLine(updater, QString()), QStringLiteral("server"));
     updater->kill();
