@@ -323,6 +323,17 @@ private:
     bool m_seen = false;
 };
 
+// The font menu's entry that opens the font dialog.
+QAction* chooseFontAction(MainWindow* window)
+{
+    const QString text = QCoreApplication::translate("TovMainWindow", "Choose Font...");
+    for (QAction* action : window->fontMenu()->actions()) {
+        if (action->text() == text)
+            return action;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 // The program's start-up and shutdown: the steps in the test process, and the
@@ -363,6 +374,7 @@ private slots:
     void cleanQuitLeavesNothingBehind();
     void workSetGoingAtQuitIsWaitedForWithEventsFlowing();
     void aBusyReminderThreadEndsWithTheProgram();
+    void terminateOnTheLearnPageSavesAndAsksNothing_data();
     void terminateOnTheLearnPageSavesAndAsksNothing();
     void aWaitingDialogEndsWithTheProgram_data();
     void aWaitingDialogEndsWithTheProgram();
@@ -949,10 +961,19 @@ void TestStartup::aBusyReminderThreadEndsWithTheProgram()
     QVERIFY2(g_warnings.filter("thread").isEmpty(), qPrintable(g_warnings.join('\n')));
 }
 
+void TestStartup::terminateOnTheLearnPageSavesAndAsksNothing_data()
+{
+    QTest::addColumn<bool>("fontDialogWaits");
+    QTest::newRow("on the card") << false;
+    QTest::newRow("the font dialog waiting over it") << true;
+}
+
 // SIGTERM (a logout, a shutdown) in the middle of a page on the learn page:
-// the program ends without asking, and what was answered is in mems.
+// the program ends without asking, and what was answered is in mems; also
+// when a dialog waits for its answer over the page.
 void TestStartup::terminateOnTheLearnPageSavesAndAsksNothing()
 {
+    QFETCH(bool, fontDialogWaits);
     InProcessRun run;
     QVERIFY(run.prepare());
     MainWindow* window = run.startup()->createMainWindow();
@@ -975,12 +996,27 @@ void TestStartup::terminateOnTheLearnPageSavesAndAsksNothing()
     }
     QSignalSpy asked(page, &LearnSheet::exitNotify);
     bool bySignal = false;
-    connect(qApp, &QCoreApplication::aboutToQuit, this, [&] { bySignal = true; });
+    // The test's own listeners go with it: a later test's quit must not
+    // reach them.
+    QObject listeners;
+    connect(qApp, &QCoreApplication::aboutToQuit, &listeners, [&] { bySignal = true; });
     // A bound for a hung run only: the signal is expected to end the loop.
-    QTimer::singleShot(60000, qApp, [] { QCoreApplication::exit(1); });
-    ::raise(SIGTERM);
-    const int code = qApp->exec();
+    QTimer bound;
+    bound.setSingleShot(true);
+    connect(&bound, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
+    bound.start(60000);
+    FirstShown<VokFontDialog> shown([](VokFontDialog*) { QTimer::singleShot(0, [] { ::raise(SIGTERM); }); });
+    if (fontDialogWaits)
+        QTimer::singleShot(0, chooseFontAction(window), &QAction::trigger);
+    else
+        ::raise(SIGTERM);
+    int code = -1;
+    {
+        VokTest::HangGuard guard(15000, "the program's end on the learn page");
+        code = qApp->exec();
+    }
     QCOMPARE(code, 0);
+    QCOMPARE(shown.seen(), fontDialogWaits);
     QVERIFY(bySignal);
     QVERIFY2(VokTest::visibleWindows<VokLearnFinishingDialog>().isEmpty(), "the end of the session was asked");
     QCOMPARE(asked.count(), 0);
@@ -1028,12 +1064,7 @@ void TestStartup::aWaitingDialogEndsWithTheProgram()
     pref->remove(layoutKey);
     const QVariant family = pref->value(QStringLiteral("last_font_family"));
 
-    QAction* choose = nullptr;
-    const QString chooseText = QCoreApplication::translate("TovMainWindow", "Choose Font...");
-    for (QAction* action : window->fontMenu()->actions()) {
-        if (action->text() == chooseText)
-            choose = action;
-    }
+    QAction* choose = chooseFontAction(window);
     QVERIFY(choose);
     QPointer<VokFontDialog> dialog;
     // Once the dialog shows (and waits), the program is asked to end.
