@@ -1,6 +1,5 @@
 #include "tovdialog.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QDebug>
 #include <QEventLoop>
@@ -222,9 +221,19 @@ int TovDialog::execLoop()
     while (isVisible()) {
         QEventLoop loop;
         m_waitLoop = &loop;
-        QTimer::singleShot(500, &loop, &QEventLoop::quit);
+        bool roundOver = false;
+        QTimer::singleShot(WaitRoundMs, &loop, [&loop, &roundOver] {
+            roundOver = true;
+            loop.quit();
+        });
         loop.exec();
         m_waitLoop = nullptr;
+        // Neither the round's end nor an answer ended the wait: the program
+        // quits (a quit ends every running loop, and each new one returns at
+        // once until the program's own loop has ended). The dialog is
+        // answered as its close answers it, so that the quit goes on.
+        if (!roundOver && isVisible())
+            break;
     }
     close();
     return 0;
@@ -286,13 +295,10 @@ void TovDialog::setCloseButtonVisible(bool visible)
 
 void TovDialog::setButtonsEnabled(bool enabled)
 {
-    const TovTitleBarWidget* holder = windowHelper ? windowHelper->titleBarWidget() : nullptr;
-    const QList<QAbstractButton*> buttons = findChildren<QAbstractButton*>();
-    for (QAbstractButton* button : buttons) {
-        if (holder && holder->isAncestorOf(button))
-            continue;
-        button->setEnabled(enabled);
-    }
+    // The title bar's button, not the content's: a dialog that only its own
+    // buttons may answer (the old database's notice, a download under way)
+    // offers no close, and Escape, which clicks that button, answers nothing.
+    setCloseButtonEnabled(enabled);
 }
 
 void TovDialog::setActivationSource(QWidget* source)

@@ -26,6 +26,10 @@ public:
 
     void showDialog();
     void showDialog(bool keepHidden);
+    // Shows the dialog and waits until it is answered or hidden. When the
+    // program quits meanwhile (its window closed, Exit, a signal to end, the
+    // updater's request), the dialog ends as its close would end it and the
+    // wait returns, so that every dialog waiting under it ends too.
     int execLoop();
     void adjustSizeLater();
     // Shows the dialog and fits its size to its content once more.
@@ -36,8 +40,8 @@ public:
     QToolButton* closeButton() const;
     void setCloseButtonEnabled(bool enabled);
     void setCloseButtonVisible(bool visible);
-    // Enables or disables every push button and tool button of the dialog's
-    // content (the title bar keeps working).
+    // Shows and enables, or hides and disables, the close button that the
+    // dialog's title bar holds; the dialog's own buttons stay as they are.
     void setButtonsEnabled(bool enabled);
     void setActivationSource(QWidget* source);
     QWidget* activationSource() const { return activationSource_; }
@@ -55,6 +59,9 @@ public:
 
     // How many dialogs hold the main window's dialog frame up.
     static int dialogRefCount();
+
+    // The longest round of execLoop()'s wait between two looks at the dialog.
+    static constexpr int WaitRoundMs = 500;
 
 public slots:
     void done(int result) override;

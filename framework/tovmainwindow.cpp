@@ -156,6 +156,7 @@ QFrame* TovMainWindow::createDialogFrame()
         m_dialogFrame = new QFrame(centralWidget());
         m_dialogFrame->setObjectName(QStringLiteral("dlgfm"));
         m_dialogFrame->hide();
+        m_dialogFrame->installEventFilter(this);
     }
     return m_dialogFrame;
 }
@@ -337,7 +338,30 @@ void TovMainWindow::fillSettingsMenu()
     m_settingsMenu->addMenu(m_helpMenu);
 
     m_settingsMenu->addSeparator();
-    connect(m_settingsMenu->addAction(tr("Exit")), &QAction::triggered, this, &TovMainWindow::onExit);
+    m_exitAction = m_settingsMenu->addAction(tr("Exit"));
+    connect(m_exitAction, &QAction::triggered, this, &TovMainWindow::onExit);
+    letMenuWaitForDialogs();
+}
+
+void TovMainWindow::letMenuWaitForDialogs()
+{
+    if (!m_settingsMenu)
+        return;
+    const bool waiting = m_dialogFrame && !m_dialogFrame->isHidden();
+    const QList<QAction*> actions = m_settingsMenu->actions();
+    for (QAction* action : actions) {
+        if (action != m_exitAction)
+            action->setEnabled(!waiting);
+    }
+}
+
+bool TovMainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    // Sent for every show and hide of the frame, also while the window
+    // itself is out of sight.
+    if (watched == m_dialogFrame && (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent))
+        letMenuWaitForDialogs();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 QMenu* TovMainWindow::settingsMenu() const

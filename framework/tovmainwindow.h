@@ -113,8 +113,16 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // Hears the dialog frame come and go (see letMenuWaitForDialogs).
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // While a dialog holds the page area (the dialog frame is up), the
+    // Settings menu's entries wait: each would act on the page behind the
+    // question (the help page in place of the learn page under "end the
+    // session?"). Exit stays: it ends the waiting dialog as its close would,
+    // then the program.
+    void letMenuWaitForDialogs();
     VokUpdateRequest updateRequest(bool interactive) const;
     void runUpdateCheck(bool interactive);
     // The menu bar a system frame shows the settings menu in, made on first use.
@@ -146,5 +154,6 @@ private:
     TovMenuEx* m_fontMenu = nullptr;
     QMenu* m_helpMenu = nullptr;
     QMenu* m_settingsMenu = nullptr;
+    QAction* m_exitAction = nullptr;
     QPointer<QMenuBar> m_menuBar;
 };

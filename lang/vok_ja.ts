@@ -2805,6 +2805,10 @@ Please choose to directly install or re-download the update. Clicking &quot;Canc
         <source>The downloaded update package is damaged and was removed. Please download it again.</source>
         <translation>ダウンロードした更新パッケージは破損していたため削除しました。もう一度ダウンロードしてください。</translation>
     </message>
+    <message>
+        <source>The update package could not be started. You can start it yourself: %1</source>
+        <translation>更新パッケージを起動できませんでした。次のファイルを手動で実行してください：%1</translation>
+    </message>
 </context>
 <context>
     <name>orviUpdateWindowClass</name>

@@ -2804,6 +2804,10 @@ Please choose to directly install or re-download the update. Clicking &quot;Canc
         <source>The downloaded update package is damaged and was removed. Please download it again.</source>
         <translation>下载的更新包已损坏，已被删除。请重新下载。</translation>
     </message>
+    <message>
+        <source>The update package could not be started. You can start it yourself: %1</source>
+        <translation>更新包无法启动。您可以自行运行它：%1</translation>
+    </message>
 </context>
 <context>
     <name>orviUpdateWindowClass</name>

@@ -657,8 +657,10 @@ void MainWindowAccount::onDataVersionChanged()
     box.setObjectName(QStringLiteral("dataVersionChangedMsgBox"));
     box.setButtonsEnabled(false);
     box.buttonBox()->button(QDialogButtonBox::Ok)->setText(MainWindow::tr("Check Update"));
-    box.execResult();
-    m_window.onDoProductUpdate();
+    // Without a close button only the program's end answers otherwise, and
+    // then no check is started.
+    if (box.execResult() == QDialogButtonBox::Ok)
+        m_window.onDoProductUpdate();
 }
 
 void MainWindowAccount::onDataVersionUpdated()

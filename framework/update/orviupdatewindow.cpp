@@ -344,15 +344,28 @@ void orviUpdateWindow::onReply(int result, const VokUpdateInfo& info)
         endCheck();
         return;
     }
-    if (info.fields[1].empty()) {
+    if (info.fields[1].empty() || (!info.hasUpdate() && !popMessage)) {
         endCheck();
         return;
     }
-    if (info.hasUpdate())
-        showUpdate(info);
-    else
-        showNoUpdate(info, popMessage);
-    endCheck();
+    // The updater is a program of its own: a package it downloaded and kept
+    // for later since this program last read its settings is seen only when
+    // the store's file is read again. Off the GUI thread: a read may wait
+    // for the disk behind this program's own pending write.
+    auto* reread = new QFutureWatcher<void>(this);
+    connect(reread, &QFutureWatcher<void>::finished, this, [this, reread, info, popMessage] {
+        reread->deleteLater();
+        if (info.hasUpdate())
+            showUpdate(info);
+        else
+            showNoUpdate(info, popMessage);
+        endCheck();
+    });
+    VokPref* pref = Vok::settings();
+    reread->setFuture(QtConcurrent::run([pref] {
+        if (pref)
+            pref->sync();
+    }));
 }
 
 void orviUpdateWindow::endCheck()
@@ -524,14 +537,26 @@ void orviUpdateWindow::startUpdater()
         hideWindow();
         return;
     }
-    pref->setValue(QStringLiteral("update_version"), QString(), false);
-    pref->setValue(QStringLiteral("update_localpath"), QString(), false);
     const QStringList arguments{QString(),          pref->language(), pref->iniAppKey(), pref->appVersion(),
                                 pref->appName(),    pref->updateUrl(), QString()};
     qDebug() << "orviUpdateWindow::startUpdater" << arguments;
     destroyUpdaterPeer();
-    Vok::openNewProcessWithNoJob(updaterProgramPath(), arguments, QDir::currentPath());
     hideWindow();
+    // The updater records the package it downloads in the same store. The
+    // emptied record is on the disk before the updater starts: written
+    // later, it would take the updater's record away again (and the updater
+    // would find the old one).
+    const QString program = updaterProgramPath();
+    const QString workingDir = QDir::currentPath();
+    auto* written = new QFutureWatcher<void>(this);
+    connect(written, &QFutureWatcher<void>::finished, this, [written, program, arguments, workingDir] {
+        written->deleteLater();
+        Vok::openNewProcessWithNoJob(program, arguments, workingDir);
+    });
+    written->setFuture(QtConcurrent::run([pref] {
+        pref->setValue(QStringLiteral("update_version"), QString(), false);
+        pref->setValue(QStringLiteral("update_localpath"), QString(), true);
+    }));
 }
 
 void orviUpdateWindow::hideWindow()
@@ -571,7 +596,15 @@ void orviUpdateWindow::on_pushButton_6_clicked()
             refusePackage(path);
             return;
         }
-        Vok::openNewProcessWithNoJob(path, QStringList(), QString());
+        if (!VokUpdatePackage::start(path)) {
+            // The window stays, so the user sees that nothing was started.
+            TovMessageBox* box =
+                TovMessageBox::information(tr("The update package could not be started. You can start it yourself: %1")
+                                               .arg(QDir::toNativeSeparators(path)),
+                                           appName);
+            connect(box, &TovMessageBox::clicked, this, &orviUpdateWindow::onMsgClicked);
+            return;
+        }
         hideWindow();
     });
     watcher->setFuture(QtConcurrent::run(&VokUpdatePackage::matchesDigest, path));

@@ -64,3 +64,11 @@ void VokUpdatePackage::discard(const QString& path, VokPref* pref)
     pref->setValue(QStringLiteral("update_version"), QString(), false);
     pref->setValue(QStringLiteral("update_localpath"), QString(), false);
 }
+
+bool VokUpdatePackage::start(const QString& path)
+{
+    const QFileDevice::Permissions permissions = QFile::permissions(path);
+    if (!(permissions & QFileDevice::ExeOwner) && !QFile::setPermissions(path, permissions | QFileDevice::ExeOwner))
+        return false;
+    return Vok::openNewProcessWithNoJob(path, QStringList(), QString());
+}

@@ -23,4 +23,8 @@ public:
     // Removes the package and its digest and clears both settings, so the
     // package is never offered again.
     static void discard(const QString& path, VokPref* pref);
+    // Starts the package as a program of its own. The updater keeps it as a
+    // plain file and makes it runnable only when it installs it itself, so
+    // it is made runnable by its owner first. False when it did not start.
+    static bool start(const QString& path);
 };

@@ -20,6 +20,7 @@ VokPackDialog::VokPackDialog(QWidget* parent)
 {
     setObjectName(QStringLiteral("VokPackDialog"));
     helper()->setWindowTitle(AppPref::instance()->appName());
+    // No close while the pack downloads; a failure gives it back (below).
     setButtonsEnabled(false);
 
     auto* frame = new QFrame(this);
@@ -54,6 +55,7 @@ void VokPackDialog::start()
 void VokPackDialog::requestPack()
 {
     m_buttons->setEnabled(false);
+    setButtonsEnabled(false);
     m_tip->setText(tr("Downloading pack..."));
     if (!VokDataSyncController::instance()->downloadPack(m_packIid, false))
         onSyncPackFailed(m_packIid);
@@ -77,6 +79,8 @@ void VokPackDialog::onSyncPackFailed(int id)
     if (id != m_packIid)
         return;
     m_buttons->setEnabled(true);
+    // Without the server the user may leave the dialog, not only retry.
+    setButtonsEnabled(true);
     m_tip->setText(tr("Downloading error"));
 }
 

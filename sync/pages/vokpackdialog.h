@@ -7,7 +7,8 @@ class QDialogButtonBox;
 class QLabel;
 
 // Downloads the dictionary pack (pack 1) with its progress in a small
-// dialog; a failure offers Retry. Once the pack is installed it indexes the
+// dialog, without a close button while it downloads; a failure offers Retry
+// and the close button. Once the pack is installed it indexes the
 // questions of its krecords off the GUI thread, then emits finished() and
 // closes.
 class VokPackDialog : public TovDialog

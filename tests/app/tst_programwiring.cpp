@@ -508,6 +508,38 @@ void TestProgramWiring::dataVersionNoticesShowTheirBoxes()
     QCOMPARE(seen.title, QCoreApplication::translate("MainWindow", "Data Update"));
     QCOMPARE(seen.text, QCoreApplication::translate("MainWindow", "Database updated."));
     QVERIFY(m_window->loginSheet());
+
+    // The old database's box leads only to the update check: its one button
+    // is usable and the title bar offers no other way out.
+    bool shown = false;
+    bool onlyItsButton = false;
+    QTimer look;
+    connect(&look, &QTimer::timeout, this, [&] {
+        auto* box = m_window->findChild<TovMessageBox*>(QStringLiteral("dataVersionChangedMsgBox"));
+        if (!box || !box->isVisible())
+            return;
+        look.stop();
+        shown = true;
+        QPushButton* check = box->buttonBox()->button(QDialogButtonBox::Ok);
+        onlyItsButton = check->isEnabled() && check->text() == QCoreApplication::translate("MainWindow", "Check Update")
+                        && box->closeButton()->isHidden();
+        if (onlyItsButton)
+            check->click();
+        else
+            box->close();
+    });
+    look.start(20);
+    emit VokSessionController::instance()->dataVersionChanged();
+    QVERIFY(shown);
+    QVERIFY(onlyItsButton);
+    // The requested check's dialog shows; closed, it calls the check off.
+    QWidget* checking = nullptr;
+    for (QWidget* widget : QApplication::allWidgets()) {
+        if (widget->objectName() == QLatin1String("tovf_checkupdate_dlg") && widget->isVisible())
+            checking = widget;
+    }
+    QVERIFY2(checking, "Check Update started no update check");
+    checking->close();
 }
 
 void TestProgramWiring::aWalkThroughThePagesLeavesNoQuestionUnanswered()

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <functional>
 
 #include <QDirIterator>
 #include <QLabel>
@@ -16,10 +17,12 @@
 #include <QSqlQuery>
 #include <QThread>
 #include <QTimer>
+#include <QToolButton>
 #include <QTranslator>
 
 #include "apppref.h"
 #include "fixturedata.h"
+#include "hangguard.h"
 #include "learnfixture.h"
 #include "learnsheet.h"
 #include "loginsheet.h"
@@ -30,9 +33,14 @@
 #include "programhosts.h"
 #include "qtlocalpeer.h"
 #include "qtsingleapplication.h"
+#include "tovmenuex.h"
 #include "tovmessagebox.h"
+#include "tovtitlebar.h"
+#include "tovtitlebarwidget.h"
+#include "tovwidgethelper.h"
 #include "vokdatabase.h"
 #include "vokdatahost.h"
+#include "vokfontdialog.h"
 #include "voklearncontroller.h"
 #include "voklog.h"
 #include "vokpackindexer.h"
@@ -285,6 +293,47 @@ protected:
     void run() override { emit handedOver(42); }
 };
 
+// Calls back the first time a widget of a class is shown.
+template <typename T>
+class FirstShown : public QObject
+{
+public:
+    explicit FirstShown(std::function<void(T*)> then)
+        : m_then(std::move(then))
+    {
+        qApp->installEventFilter(this);
+    }
+    bool seen() const { return m_seen; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!m_seen && event->type() == QEvent::Show) {
+            if (auto* widget = qobject_cast<T*>(watched)) {
+                m_seen = true;
+                qApp->removeEventFilter(this);
+                m_then(widget);
+            }
+        }
+        return false;
+    }
+
+private:
+    std::function<void(T*)> m_then;
+    bool m_seen = false;
+};
+
+// The font menu's entry that opens the font dialog.
+QAction* chooseFontAction(MainWindow* window)
+{
+    const QString text = QCoreApplication::translate("TovMainWindow", "Choose Font...");
+    for (QAction* action : window->fontMenu()->actions()) {
+        if (action->text() == text)
+            return action;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 // The program's start-up and shutdown: the steps in the test process, and the
@@ -325,7 +374,10 @@ private slots:
     void cleanQuitLeavesNothingBehind();
     void workSetGoingAtQuitIsWaitedForWithEventsFlowing();
     void aBusyReminderThreadEndsWithTheProgram();
+    void terminateOnTheLearnPageSavesAndAsksNothing_data();
     void terminateOnTheLearnPageSavesAndAsksNothing();
+    void aWaitingDialogEndsWithTheProgram_data();
+    void aWaitingDialogEndsWithTheProgram();
     // Last: it loads the web engine, which the tests above expect absent.
     void webPagesDrawInTheRasterOnlyWindows();
 };
@@ -909,10 +961,19 @@ void TestStartup::aBusyReminderThreadEndsWithTheProgram()
     QVERIFY2(g_warnings.filter("thread").isEmpty(), qPrintable(g_warnings.join('\n')));
 }
 
+void TestStartup::terminateOnTheLearnPageSavesAndAsksNothing_data()
+{
+    QTest::addColumn<bool>("fontDialogWaits");
+    QTest::newRow("on the card") << false;
+    QTest::newRow("the font dialog waiting over it") << true;
+}
+
 // SIGTERM (a logout, a shutdown) in the middle of a page on the learn page:
-// the program ends without asking, and what was answered is in mems.
+// the program ends without asking, and what was answered is in mems; also
+// when a dialog waits for its answer over the page.
 void TestStartup::terminateOnTheLearnPageSavesAndAsksNothing()
 {
+    QFETCH(bool, fontDialogWaits);
     InProcessRun run;
     QVERIFY(run.prepare());
     MainWindow* window = run.startup()->createMainWindow();
@@ -935,12 +996,27 @@ void TestStartup::terminateOnTheLearnPageSavesAndAsksNothing()
     }
     QSignalSpy asked(page, &LearnSheet::exitNotify);
     bool bySignal = false;
-    connect(qApp, &QCoreApplication::aboutToQuit, this, [&] { bySignal = true; });
+    // The test's own listeners go with it: a later test's quit must not
+    // reach them.
+    QObject listeners;
+    connect(qApp, &QCoreApplication::aboutToQuit, &listeners, [&] { bySignal = true; });
     // A bound for a hung run only: the signal is expected to end the loop.
-    QTimer::singleShot(60000, qApp, [] { QCoreApplication::exit(1); });
-    ::raise(SIGTERM);
-    const int code = qApp->exec();
+    QTimer bound;
+    bound.setSingleShot(true);
+    connect(&bound, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
+    bound.start(60000);
+    FirstShown<VokFontDialog> shown([](VokFontDialog*) { QTimer::singleShot(0, [] { ::raise(SIGTERM); }); });
+    if (fontDialogWaits)
+        QTimer::singleShot(0, chooseFontAction(window), &QAction::trigger);
+    else
+        ::raise(SIGTERM);
+    int code = -1;
+    {
+        VokTest::HangGuard guard(15000, "the program's end on the learn page");
+        code = qApp->exec();
+    }
     QCOMPARE(code, 0);
+    QCOMPARE(shown.seen(), fontDialogWaits);
     QVERIFY(bySignal);
     QVERIFY2(VokTest::visibleWindows<VokLearnFinishingDialog>().isEmpty(), "the end of the session was asked");
     QCOMPARE(asked.count(), 0);
@@ -960,6 +1036,68 @@ void TestStartup::terminateOnTheLearnPageSavesAndAsksNothing()
     db.close();
     db = QSqlDatabase();
     QSqlDatabase::removeDatabase("term_check");
+}
+
+void TestStartup::aWaitingDialogEndsWithTheProgram_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::newRow("the window's close button") << "close";
+    QTest::newRow("Exit in the window's menu") << "exit";
+    QTest::newRow("SIGTERM") << "terminate";
+    QTest::newRow("the updater's close request") << "updater";
+}
+
+// The font dialog waits for its answer (Settings, Font, Choose Font...) when
+// the program is asked to end: the dialog ends as its Cancel would, and the
+// program ends, its window's state saved as at every end.
+void TestStartup::aWaitingDialogEndsWithTheProgram()
+{
+    QFETCH(QString, way);
+    InProcessRun run;
+    QVERIFY(run.prepare());
+    MainWindow* window = run.startup()->createMainWindow();
+    run.startup()->handOverToLogin();
+    window->loginSheet()->findChild<QPushButton*>("visitorsButton")->click();
+    QCOMPARE(AppPref::instance()->currentUserId(), AppPref::visitorUserId());
+    AppPref* pref = AppPref::instance();
+    const QString layoutKey = window->objectName() + "_layout";
+    pref->remove(layoutKey);
+    const QVariant family = pref->value(QStringLiteral("last_font_family"));
+
+    QAction* choose = chooseFontAction(window);
+    QVERIFY(choose);
+    QPointer<VokFontDialog> dialog;
+    // Once the dialog shows (and waits), the program is asked to end.
+    FirstShown<VokFontDialog> shown([&](VokFontDialog* font) {
+        dialog = font;
+        QTimer::singleShot(0, window, [&] {
+            if (way == QLatin1String("close"))
+                window->helper()->titleBarWidget()->titleBar()->closeButton()->click();
+            else if (way == QLatin1String("exit"))
+                window->settingsMenu()->actions().last()->trigger();
+            else if (way == QLatin1String("terminate"))
+                ::raise(SIGTERM);
+            else
+                emit qobject_cast<QtSingleApplication*>(qApp)->messageCmd(
+                    VokUpdateHandOver::closeRequest(pref->iniAppKey()));
+        });
+    });
+    QTimer::singleShot(0, choose, &QAction::trigger);
+    // A bound for a run whose dialog never shows.
+    QTimer bound;
+    bound.setSingleShot(true);
+    connect(&bound, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
+    bound.start(20000);
+    int code = -1;
+    {
+        VokTest::HangGuard guard(15000, "the program's end while the font dialog waits");
+        code = qApp->exec();
+    }
+    QVERIFY2(shown.seen(), "the font dialog did not show");
+    QCOMPARE(code, 0);
+    QVERIFY2(dialog.isNull() || !dialog->isVisible(), "the font dialog is still up");
+    QCOMPARE(pref->value(QStringLiteral("last_font_family")), family);
+    QVERIFY2(pref->value(layoutKey).isValid(), "the window's layout was not saved");
 }
 
 void TestStartup::webPagesDrawInTheRasterOnlyWindows()

@@ -1,8 +1,12 @@
-// The other process of the single-instance tests.
+// The other process of the single-instance tests, and of the update tests.
 //   serve <id>          become the running instance and print what arrives
 //   send <id> [args...] start as a second instance; prints "client" when one ran
+//   store <file> <key> <value> [<key> <value>...]
+//                       write settings into a program's store file, as the
+//                       updater does from its own process
 #include <cstdio>
 
+#include <QSettings>
 #include <QTimer>
 
 #include "qtsingleapplication.h"
@@ -23,6 +27,13 @@ int main(int argc, char** argv)
         return 2;
     const QString mode = args.at(1);
     const QString id = args.at(2);
+    if (mode == QLatin1String("store")) {
+        QSettings store(id, QSettings::IniFormat);
+        for (int i = 3; i + 1 < args.size(); i += 2)
+            store.setValue(QStringLiteral("Settings/") + args.at(i), args.at(i + 1));
+        store.sync();
+        return store.status() == QSettings::NoError ? 0 : 1;
+    }
 
     QObject::connect(&app, &QtSingleApplication::messageCmd, [](const QString& m) { say("cmd:" + m); });
     QObject::connect(&app, &QtSingleApplication::messageReceived, [](const QString& m) { say("recv:" + m); });

@@ -10,6 +10,7 @@
 
 #include "fakeclock.h"
 #include "fwtest.h"
+#include "hangguard.h"
 #include "syncmessagebox.h"
 #include "tovdialog.h"
 #include "tovmainwindow.h"
@@ -75,6 +76,8 @@ private slots:
     void buttonAnswerIsNotFollowedByClose();
     void customYesButtonAnswersYes();
     void execResultWaitsForTheAnswer();
+    void quitEndsEveryWaitingBoxAsItsCloseWould();
+    void titleBarButtonsWaitWhileTheContentAnswers();
     void standardButtonsCarryTextsAndNames();
     void syncBoxShowsMessagesInTurnAndCloses();
 
@@ -384,6 +387,68 @@ void TestDialogs::execResultWaitsForTheAnswer()
     QCOMPARE(box.execResult(), int(QDialogButtonBox::Yes));
     QVERIFY(!box.isVisible());
     QCOMPARE(TovDialog::dialogRefCount(), 0);
+}
+
+// The program quits (its window closed, Exit, a signal to end) while one
+// box waits inside another's wait: each ends as its close would, the quit
+// goes on, and nothing is left over the page area.
+void TestDialogs::quitEndsEveryWaitingBoxAsItsCloseWould()
+{
+    TovMessageBox outer(TovMessageBox::Question, QStringLiteral("Save the notes?"), QString(),
+                        QDialogButtonBox::Yes | QDialogButtonBox::No, QDialogButtonBox::Yes);
+    TovMessageBox inner(TovMessageBox::Alert, QStringLiteral("Remove the book?"), QString(),
+                        QDialogButtonBox::Yes | QDialogButtonBox::No, QDialogButtonBox::Yes);
+    QSignalSpy outerAnswers(&outer, &TovMessageBox::clicked);
+    QSignalSpy innerAnswers(&inner, &TovMessageBox::clicked);
+    int outerResult = -1;
+    int innerResult = -1;
+    QTimer::singleShot(0, this, [&] {
+        QTimer::singleShot(0, this, [&] {
+            QVERIFY(outer.isVisible());
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            innerResult = inner.execResult();
+        });
+        outerResult = outer.execResult();
+    });
+    {
+        VokTest::HangGuard guard(15000, "the quit with two boxes waiting");
+        QCOMPARE(qApp->exec(), 0);
+    }
+    QCOMPARE(innerResult, int(QDialogButtonBox::Close));
+    QCOMPARE(outerResult, int(QDialogButtonBox::Close));
+    QCOMPARE(innerAnswers.count(), 1);
+    QCOMPARE(outerAnswers.count(), 1);
+    QVERIFY(!outer.isVisible() && !inner.isVisible());
+    QCOMPARE(TovDialog::dialogRefCount(), 0);
+    QVERIFY(!m_window->dialogFrame()->isVisible());
+}
+
+// A box that only its content may answer (the old database's box leads only
+// to the update check): its title bar's close button is hidden and disabled,
+// Escape does not answer it, and its content buttons stay usable.
+void TestDialogs::titleBarButtonsWaitWhileTheContentAnswers()
+{
+    TovMessageBox box(TovMessageBox::Info, QStringLiteral("Update first."), QString(), QDialogButtonBox::Ok,
+                      QDialogButtonBox::Ok);
+    QSignalSpy answers(&box, &TovMessageBox::clicked);
+    box.setButtonsEnabled(false);
+    box.showDialog();
+    QToolButton* close = box.closeButton();
+    QVERIFY(close);
+    QVERIFY(!close->isVisible() && !close->isEnabled());
+    QPushButton* ok = box.buttonBox()->button(QDialogButtonBox::Ok);
+    QVERIFY(ok->isVisible() && ok->isEnabled());
+    QTest::keyClick(&box, Qt::Key_Escape);
+    QVERIFY(answers.isEmpty());
+    QVERIFY(box.isVisible());
+    ok->click();
+    QCOMPARE(answers.count(), 1);
+    QCOMPARE(answers.first().first().toInt(), int(QDialogButtonBox::Ok));
+
+    box.setButtonsEnabled(true);
+    box.showDialog();
+    QVERIFY(close->isVisible() && close->isEnabled());
+    box.close();
 }
 
 void TestDialogs::standardButtonsCarryTextsAndNames()

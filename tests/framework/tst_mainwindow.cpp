@@ -4,6 +4,8 @@
 #include <QDate>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -12,6 +14,7 @@
 #include "fwtest.h"
 #include "tovmainwindow.h"
 #include "tovmenuex.h"
+#include "tovmessagebox.h"
 #include "tovskin.h"
 #include "tovskinitemmodel.h"
 #include "tovtitlebar.h"
@@ -62,6 +65,17 @@ public:
     }
 };
 
+// The entries of a menu that can be chosen now.
+QStringList enabledTexts(const QMenu* menu)
+{
+    QStringList texts;
+    for (const QAction* action : menu->actions()) {
+        if (!action->isSeparator() && action->isVisible() && action->isEnabled())
+            texts << action->text();
+    }
+    return texts;
+}
+
 QStringList actionTexts(const QList<QAction*>& actions)
 {
     QStringList texts;
@@ -89,6 +103,7 @@ private slots:
     void resizingResizesThePagesAndTellsTheDialogs();
     void anotherWindowLeavesThePagesAlone();
     void menusOfTheSettingsButton();
+    void menuWaitsWhileAQuestionIsOpen();
     void settingsButtonLosesItsHoverWithItsMenu();
     void japaneseEditionHasNoSkinMenuAndFewerSizes();
     void firstStartAfterUpgradeTakesTheFirstSkin();
@@ -264,6 +279,38 @@ void TestMainWindow::menusOfTheSettingsButton()
     QSignalSpy about(&window, &TovMainWindow::about);
     window.helpMenu()->actions().at(2)->trigger();
     QCOMPARE(about.count(), 1);
+}
+
+// A question over the page area: the menu's entries wait for its answer (the
+// help page would replace the page the question is about), all but Exit,
+// which ends the question with the program.
+void TestMainWindow::menuWaitsWhileAQuestionIsOpen()
+{
+    start();
+    Window window;
+    VokApplication::instance()->setMainWindow(&window);
+    const auto unregister = qScopeGuard([] { VokApplication::instance()->setMainWindow(nullptr); });
+    window.restoreLayout();
+    window.createDialogFrame();
+    window.showWindow(true);
+    QVERIFY(QTest::qWaitForWindowExposed(window.outerWidget()));
+    const QStringList all{"Skin", "Font", "Help", "Exit"};
+    auto ask = [] {
+        return TovMessageBox::question(QStringLiteral("End the session?"), QString(),
+                                       QDialogButtonBox::Yes | QDialogButtonBox::No, QDialogButtonBox::No);
+    };
+
+    // The menu's entries are made while a question is open, and wait.
+    TovMessageBox* box = ask();
+    QMenu* menu = window.settingsMenu();
+    QCOMPARE(enabledTexts(menu), QStringList{"Exit"});
+    box->buttonBox()->button(QDialogButtonBox::No)->click();
+    QTRY_COMPARE(enabledTexts(menu), all);
+    // A question that comes while the menu is there.
+    box = ask();
+    QCOMPARE(enabledTexts(menu), QStringList{"Exit"});
+    box->close();
+    QCOMPARE(enabledTexts(menu), all);
 }
 
 // The open menu holds the mouse: the button is told it is no longer under

@@ -103,6 +103,9 @@ private slots:
     void downloadedPackageIsOfferedOnlyWhenNewer_data();
     void downloadedPackageIsOfferedOnlyWhenNewer();
     void installRunsThePackageAndKeepsTheSettings();
+    void installStartsTheStoredPackageOrSaysItCannot_data();
+    void installStartsTheStoredPackageOrSaysItCannot();
+    void packageTheUpdaterKeptInThisRunIsOffered();
     void packageThatNoLongerMatchesItsDigestIsRefused_data();
     void packageThatNoLongerMatchesItsDigestIsRefused();
     void packageOutsideTheUpdateFolderIsNotOffered();
@@ -641,6 +644,70 @@ void TestUpdateCheck::installRunsThePackageAndKeepsTheSettings()
     QCOMPARE(m_pref->value("update_localpath").toString(), package);
 }
 
+void TestUpdateCheck::installStartsTheStoredPackageOrSaysItCannot_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("starts");
+    QTest::newRow("an installer") << QByteArray("#!/bin/sh\necho installed > \"$0.ran\"\n") << true;
+    QTest::newRow("a file nothing can run") << QByteArray("no program at all\n") << false;
+}
+
+// Install on the page of a downloaded package, with the package as the
+// updater leaves it (a plain file, not runnable) and the real start: it runs,
+// or the user is told and the window stays.
+void TestUpdateCheck::installStartsTheStoredPackageOrSaysItCannot()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, starts);
+    Vok::setProcessStarter(nullptr);
+    const QString package = downloadedPackage(content);
+    QVERIFY(QFile::setPermissions(package, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                               | QFileDevice::ReadOther));
+    m_pref->setValue("update_version", "2.0");
+    m_pref->setValue("update_localpath", package);
+    writeReply("number=9\nversion=2.0\n");
+    makeWindow();
+    QVERIFY(runRequestedCheck());
+    QCOMPARE(currentPage(), QStringLiteral("install_local"));
+    button("Install")->click();
+    if (starts) {
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(package + ".ran"), 10000);
+        QVERIFY(!isShown());
+        QVERIFY(visibleBoxes().isEmpty());
+    } else {
+        QTRY_COMPARE(visibleBoxes().size(), 1);
+        QVERIFY(visibleBoxes().first()->textLabel()->text().contains(package));
+        QVERIFY(isShown());
+        QCOMPARE(currentPage(), QStringLiteral("install_local"));
+    }
+    // Started or not, the package stays offered until it has installed.
+    QVERIFY(QFile::exists(package));
+    QCOMPARE(m_pref->value("update_localpath").toString(), package);
+}
+
+// The updater is a program of its own: after the hand-off it downloads and
+// keeps the package for later ("install next time"). The next check of the
+// same run offers that package.
+void TestUpdateCheck::packageTheUpdaterKeptInThisRunIsOffered()
+{
+    writeReply("number=9\nimportance=1\nversion=2.0\n");
+    makeWindow();
+    QVERIFY(runRequestedCheck());
+    QCOMPARE(currentPage(), QStringLiteral("verticalStackedWidgetPage1"));
+    button("Update Now")->click();
+    QTRY_COMPARE(g_started.size(), 1);
+
+    const QString package = downloadedPackage("installer");
+    QProcess* updater = startHelper({QStringLiteral("store"), m_pref->storeFileName(), QStringLiteral("update_version"),
+                                     QStringLiteral("2.0"), QStringLiteral("update_localpath"), package});
+    QVERIFY(updater->waitForFinished(10000));
+    QCOMPARE(updater->exitCode(), 0);
+
+    QVERIFY(runRequestedCheck());
+    QCOMPARE(currentPage(), QStringLiteral("install_local"));
+    QVERIFY(button("Install") && button("Install")->isVisible());
+}
+
 void TestUpdateCheck::packageThatNoLongerMatchesItsDigestIsRefused_data()
 {
     QTest::addColumn<QByteArray>("digest");
@@ -714,7 +781,7 @@ void TestUpdateCheck::handOffStartsTheUpdaterWithSevenArguments()
     QVERIFY(handOff);
     handOff->click();
 
-    QCOMPARE(g_started.size(), 1);
+    QTRY_COMPARE(g_started.size(), 1);
     const StartedProcess started = g_started.first();
     QCOMPARE(started.program, m_program->path() + "/update");
     const QStringList expected{QString(), "zh", "vok", "1.0.1", "Vok", m_serviceAddress, QString()};
@@ -781,7 +848,7 @@ void TestUpdateCheck::handOffFreesTheUpdaterNameForTheUpdater()
     QTRY_VERIFY_WITH_TIMEOUT(early->state() == QProcess::NotRunning, 10000);
 
     button("Update Now")->click();
-    QCOMPARE(g_started.size(), 1);
+    QTRY_COMPARE(g_started.size(), 1);
     QProcess* updater = startHelper({QStringLiteral("serve"), QStringLiteral("vok_update")});
     QCOMPARE(waitForLine(updater, QString()), QStringLiteral("server"));
     updater->kill();

@@ -5,6 +5,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSqlQuery>
+#include <QToolButton>
 #include <QtTest>
 
 #include "apppref.h"
@@ -348,11 +349,14 @@ private slots:
         QCOMPARE(dialog.tipLabel()->text(), QString("Downloading pack..."));
         QCOMPARE(finished.count(), 0);
 
+        // Downloading, the dialog offers no close; a failure gives it back.
+        QVERIFY(dialog.closeButton()->isHidden() && !dialog.closeButton()->isEnabled());
         emit controller->packDonwloadProgress(1, 40);
         QCOMPARE(dialog.tipLabel()->text(), QString("Downloading pack(40%)"));
         emit controller->packDownloadSyncFailed(1);
         QCOMPARE(dialog.tipLabel()->text(), QString("Downloading error"));
         QVERIFY(dialog.buttonBox()->isEnabled());
+        QVERIFY(!dialog.closeButton()->isHidden() && dialog.closeButton()->isEnabled());
     }
 
     void dialogIndexesTheInstalledPack()
@@ -402,6 +406,7 @@ private slots:
         QVERIFY(dialog.buttonBox()->isEnabled());
         dialog.buttonBox()->button(QDialogButtonBox::Retry)->click();
         QVERIFY(!dialog.buttonBox()->isEnabled());
+        QVERIFY(dialog.closeButton()->isHidden());
         QVERIFY(VokDataSyncController::instance()->packDownloadState(1) != -1);
         VokDataSyncController::instance()->cancelPack(0, false);
     }
