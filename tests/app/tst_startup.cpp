@@ -660,7 +660,7 @@ void TestStartup::aDamagedUserFileIsNamedInABox()
     QCOMPARE(kept.size(), 1);
     QVERIFY2(text.contains(QDir::toNativeSeparators(file)), qPrintable(text));
     QVERIFY2(text.contains(QDir::toNativeSeparators(QFileInfo(file).path() + "/" + kept.first())), qPrintable(text));
-    QVERIFY2(!text.contains(QLatin1String("damaged")), "the box is not in the edition's language");
+    QVERIFY2(!text.contains(QLatin1String("cannot be used")), "the box is not in the edition's language");
     QVERIFY(window->outerWidget()->isVisible());
     box->close();
 }
