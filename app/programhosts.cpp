@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QTimer>
 
 #include "downloader.h"
 #include "mediaobjectmanager.h"
@@ -73,6 +75,37 @@ public:
     }
 };
 
+// What the user is told of a damaged database file: where it went, and
+// what becomes of its data.
+QString damagedDatabaseText(const QString& file, const QString& keptAs, bool userData)
+{
+    const QString shown = QDir::toNativeSeparators(file);
+    if (keptAs.isEmpty()) {
+        return userData ? QCoreApplication::translate(
+                              "VokDatabase",
+                              "The learning data file %1 is damaged and cannot be used, and it could not be moved "
+                              "aside. Please move or rename it, then start the program again.")
+                              .arg(shown)
+                        : QCoreApplication::translate(
+                              "VokDatabase",
+                              "The program's data file %1 is damaged and cannot be used, and it could not be moved "
+                              "aside. Please move or rename it, then start the program again.")
+                              .arg(shown);
+    }
+    const QString kept = QDir::toNativeSeparators(keptAs);
+    return userData ? QCoreApplication::translate(
+                          "VokDatabase",
+                          "The learning data file %1 is damaged and cannot be used. It has been kept as %2, and a "
+                          "new file takes its place: what was synced comes back from the server at the next sync, "
+                          "and answers not yet synced stay in the kept file.")
+                          .arg(shown, kept)
+                    : QCoreApplication::translate(
+                          "VokDatabase",
+                          "The program's data file %1 is damaged and cannot be used. It has been kept as %2, and a "
+                          "new file takes its place, filled from the server at the next sync.")
+                          .arg(shown, kept);
+}
+
 // The data store's question to the user, the session state, the pack
 // catalogue, the queue of packs waiting for installation and the sync
 // controller's link data and md5s.
@@ -87,6 +120,18 @@ public:
                           QStringLiteral("Error"), QDialogButtonBox::Yes | QDialogButtonBox::No,
                           QDialogButtonBox::No);
         return box.execResult() == QDialogButtonBox::Yes;
+    }
+
+    void reportDamagedDatabase(const QString& file, const QString& keptAs, bool userData) override
+    {
+        const QString text = damagedDatabaseText(file, keptAs, userData);
+        // Told once the event loop runs again: the file is found as it is
+        // opened, at start-up before the window shows or in the middle of a
+        // sign-in, where a box that waited for its answer would stop both.
+        QTimer::singleShot(0, qApp, [text] {
+            TovMessageBox* box = TovMessageBox::warning(text, QString(), true);
+            box->setObjectName(QStringLiteral("damagedDatabaseBox"));
+        });
     }
 
     bool isSessionLost() override { return isWorkingLocally(); }

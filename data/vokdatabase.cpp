@@ -35,6 +35,39 @@ namespace {
 const char* const Driver = VokThreadConnections::Driver;
 const char* const ReadOnly = VokThreadConnections::ReadOnly;
 const char* const BusyTimeout = VokThreadConnections::BusyTimeout;
+
+// The tables every user file has had since the first version: signing in,
+// learning and syncing write them. A table the schema gains later does not
+// belong here, or every older file would count as damaged.
+const QStringList& userTables()
+{
+    static const QStringList tables{QStringLiteral("mems"),
+                                    QStringLiteral("last_sync"),
+                                    QStringLiteral("users"),
+                                    QStringLiteral("userinfos"),
+                                    QStringLiteral("userprefs"),
+                                    QStringLiteral("current_books"),
+                                    QStringLiteral("allmemstats"),
+                                    QStringLiteral("dailymemstats"),
+                                    QStringLiteral("allkbasememstats"),
+                                    QStringLiteral("dailykbasememstats")};
+    return tables;
+}
+
+const QStringList& coreTables()
+{
+    static const QStringList tables{QStringLiteral("kbases"), QStringLiteral("kalvo"), QStringLiteral("hardranks"),
+                                    QStringLiteral("estvocabbooks")};
+    return tables;
+}
+
+// SQLite's own word that the file is no database or a broken one; other
+// failures (busy, out of memory, a full disk) say nothing about the file.
+bool isDamage(const QSqlError& error)
+{
+    const int code = error.nativeErrorCode().toInt() & 0xff;
+    return code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
+}
 } // namespace
 
 VokDatabase::VokDatabase()
@@ -294,7 +327,96 @@ bool VokDatabase::ensureCoreFile()
     copyTemplate(QStringLiteral("core"), core);
     if (m_core.isOpen() && m_core.databaseName() == core)
         return true;
-    return openConnection(m_core, core);
+    return openChecked(m_core, core, QStringLiteral("core"), false);
+}
+
+VokDatabase::FileState VokDatabase::checkFile(const QString& file, const QStringList& tables)
+{
+    // A folder under the file's name opens as an empty database that no
+    // statement can use.
+    if (QFileInfo(file).isDir())
+        return FileState::Damaged;
+    // Read on a connection of its own that cannot write: a damaged file is
+    // set aside exactly as it was found.
+    const QString name = QStringLiteral("file_check%1").arg(VokThreadConnections::nextSerial());
+    FileState state = FileState::Unchecked;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(Driver, name);
+        db.setConnectOptions(QStringLiteral("%1;%2").arg(ReadOnly, BusyTimeout));
+        db.setDatabaseName(file);
+        if (db.open())
+            state = checkTables(db, tables);
+        else
+            qWarning() << "VokDatabase::checkFile" << file << db.lastError().text();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return state;
+}
+
+VokDatabase::FileState VokDatabase::checkTables(const QSqlDatabase& db, const QStringList& tables)
+{
+    QSqlQuery check(db);
+    check.setForwardOnly(true);
+    if (!check.exec(QStringLiteral("PRAGMA quick_check"))) {
+        qWarning() << "VokDatabase::checkFile" << db.databaseName() << check.lastError().text();
+        return isDamage(check.lastError()) ? FileState::Damaged : FileState::Unchecked;
+    }
+    QStringList problems;
+    while (check.next())
+        problems << check.value(0).toString();
+    if (check.lastError().isValid()) {
+        qWarning() << "VokDatabase::checkFile" << db.databaseName() << check.lastError().text();
+        return isDamage(check.lastError()) ? FileState::Damaged : FileState::Unchecked;
+    }
+    if (problems != QStringList{QStringLiteral("ok")}) {
+        qWarning() << "VokDatabase::checkFile" << db.databaseName() << "damaged:" << problems.mid(0, 5);
+        return FileState::Damaged;
+    }
+    QSqlQuery names(db);
+    if (!names.exec(QStringLiteral("select name from sqlite_master where type = 'table'")))
+        return isDamage(names.lastError()) ? FileState::Damaged : FileState::Unchecked;
+    QStringList present;
+    while (names.next())
+        present << names.value(0).toString();
+    QStringList missing;
+    for (const QString& table : tables) {
+        if (!present.contains(table, Qt::CaseInsensitive))
+            missing << table;
+    }
+    if (!missing.isEmpty()) {
+        qWarning() << "VokDatabase::checkFile" << db.databaseName() << "lacks the tables" << missing;
+        return FileState::Damaged;
+    }
+    return FileState::Sound;
+}
+
+void VokDatabase::closeNamed(QSqlDatabase& db)
+{
+    VokStatementCache::forget(db.connectionName());
+    VokPackDatabases::forgetConnection(db.connectionName());
+    if (db.isOpen())
+        db.close();
+    m_threads.clearLevels(db.connectionName());
+}
+
+bool VokDatabase::openChecked(QSqlDatabase& db, const QString& file, const QString& templateName, bool userData)
+{
+    const QStringList& tables = userData ? userTables() : coreTables();
+    if (checkFile(file, tables) != FileState::Damaged)
+        return openConnection(db, file);
+    const QString name = userData ? QString() : templateName;
+    closeNamed(db);
+    m_threads.setFile(name, QString());
+    const QString keptAs = VokFileUtil::setAsideDatabaseFile(file);
+    writeDebugLog("damaged database %s set aside as %s", qPrintable(file), qPrintable(keptAs));
+    VokDataHost::get().reportDamagedDatabase(file, keptAs, userData);
+    if (keptAs.isEmpty())
+        return false;
+    // Workers' connections of this name open the new file, not the old one
+    // they may still hold under its new name.
+    m_threads.reopened(name);
+    return copyTemplate(templateName, file) && openConnection(db, file);
 }
 
 void VokDatabase::refreshShippedPacks()
@@ -389,9 +511,9 @@ bool VokDatabase::open()
     m_currentUserFile = path;
     if (!m_books.isOpen() && !openConnection(m_books, books))
         return false;
-    if (!m_core.isOpen() && !openConnection(m_core, core))
+    if (!m_core.isOpen() && !openChecked(m_core, core, QStringLiteral("core"), false))
         return false;
-    if (!openUserDatabase(path))
+    if (!openChecked(m_user, path, QString(), true))
         return false;
     // Once per file of an older version: its statements then find the
     // indexes this version plans them with.

@@ -28,6 +28,14 @@
 //
 // The program installs VokDataHost::askRecreateWrongUserFile, the question
 // shown when a user file holds another user's rows (see onUserChanged()).
+//
+// The user's file and the core file are checked as they are opened
+// (SQLite's quick_check and the tables every such file has). A damaged one
+// is never written to, deleted or overwritten: it is set aside under a new
+// name beside it (VokFileUtil::setAsideDatabaseFile), a new file is made
+// from the template in its place and filled by the next sync, and the
+// program is told (VokDataHost::reportDamagedDatabase) so that the user
+// learns where the old file went.
 class VokDatabase : public QObject, public VokSingleton<VokDatabase>
 {
     Q_OBJECT
@@ -156,6 +164,15 @@ private:
     ~VokDatabase() override;
 
     void closeUserFile();
+    // What a check of a file found when it was opened. A failure that is
+    // not the file's (busy, out of memory) leaves it unchecked.
+    enum class FileState { Sound, Damaged, Unchecked };
+    static FileState checkFile(const QString& file, const QStringList& tables);
+    static FileState checkTables(const QSqlDatabase& db, const QStringList& tables);
+    // Opens db on file and checks it; a damaged file is set aside and db
+    // opened on a new file made from the template of templateName.
+    bool openChecked(QSqlDatabase& db, const QString& file, const QString& templateName, bool userData);
+    void closeNamed(QSqlDatabase& db);
     void refreshShippedPacks();
     void installBooksPack();
     void upgradeDataVersion();

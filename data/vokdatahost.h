@@ -21,6 +21,13 @@ public:
     // No; true for Yes.
     virtual bool askRecreateWrongUserFile() = 0;
 
+    // Told when a database file was found damaged as it was opened: the
+    // user's learning data (userData) or the shared reference data. keptAs
+    // is the name it was set aside under, untouched; empty when it could not
+    // be moved and stays where it was. The program tells the user where the
+    // file is without holding up the caller (which may be inside a sign-in).
+    virtual void reportDamagedDatabase(const QString& file, const QString& keptAs, bool userData) = 0;
+
     // Whether the pack catalogue holds a pack with this iid
     // (VokPacks::contains).
     virtual bool packInCatalogue(int packId) = 0;

@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include "vokclock.h"
+
 namespace {
 // How long a copy waits for another connection's lock on either file.
 constexpr int BusyTimeoutMs = 5000;
@@ -142,9 +144,56 @@ bool copyDatabase(const QString& from, const QString& to)
     return false;
 }
 
+namespace {
+const char* const Companions[] = {"-wal", "-shm", "-journal"};
+
+bool nameTaken(const QString& name)
+{
+    if (QFileInfo::exists(name))
+        return true;
+    for (const char* suffix : Companions) {
+        if (QFileInfo::exists(name + QLatin1String(suffix)))
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+QString setAsideDatabaseFile(const QString& path)
+{
+    const QString stamp = VokClock::instance()->utcNow().toLocalTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    const QString base = path + QStringLiteral(".damaged-") + stamp;
+    QString aside = base;
+    for (int n = 2; nameTaken(aside); ++n)
+        aside = base + QLatin1Char('-') + QString::number(n);
+    QDir dir;
+    if (!dir.rename(path, aside)) {
+        qWarning() << "VokFileUtil::setAsideDatabaseFile cannot move" << path;
+        return QString();
+    }
+    // The log goes with its file: left under the old name it would be
+    // played into the new file made there.
+    QStringList moved;
+    for (const char* suffix : Companions) {
+        const QString companion = path + QLatin1String(suffix);
+        if (!QFileInfo::exists(companion))
+            continue;
+        if (!dir.rename(companion, aside + QLatin1String(suffix))) {
+            qWarning() << "VokFileUtil::setAsideDatabaseFile cannot move" << companion;
+            // Back as it was: a file without its log is not set aside.
+            for (const QString& done : qAsConst(moved))
+                dir.rename(aside + done, path + done);
+            dir.rename(aside, path);
+            return QString();
+        }
+        moved << QLatin1String(suffix);
+    }
+    return aside;
+}
+
 bool removeDatabaseFile(const QString& path)
 {
-    for (const char* suffix : {"-wal", "-shm", "-journal"})
+    for (const char* suffix : Companions)
         QFile::remove(path + QLatin1String(suffix));
     return QFile::remove(path) || !QFileInfo::exists(path);
 }

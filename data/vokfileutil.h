@@ -31,4 +31,13 @@ bool copyDatabase(const QString& from, const QString& to);
 // that a new file of the same name never picks up the old one's log.
 bool removeDatabaseFile(const QString& path);
 
+// Moves a damaged SQLite file (or whatever stands under its name, a folder
+// too) with its journal, WAL and shared-memory files to a new name beside
+// it, path + ".damaged-" + the local time, never over an existing file: the
+// user's data in it stays for a later rescue, and a new file made under the
+// old name cannot pick up the old log. The new name ends not in ".rdb", so
+// no listing of user files takes it up. Returns the new name; empty when
+// the file could not be moved (then nothing was moved).
+QString setAsideDatabaseFile(const QString& path);
+
 } // namespace VokFileUtil

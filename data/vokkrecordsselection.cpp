@@ -924,7 +924,7 @@ QPair<int, int> VokKrecordsSelection::krecordsLearnCount(const QString& bkid, in
     const VokLearnCountCache::Key key{m_uid, bkid, kbiid};
     const uint now = vokutils::serverNowSecs();
     QPair<int, int> counts(0, 0);
-    if (selector == -100 && m_krecords.m_learnCounts.find(key, now, counts))
+    if (selector == -100 && findKept(key, now, counts))
         return counts;
     // Taken before any row is read: a save that lands from here on voids it.
     const quint64 ticket = m_krecords.m_learnCounts.ticket();
@@ -936,7 +936,7 @@ QPair<int, int> VokKrecordsSelection::krecordsLearnCount(const QString& bkid, in
     }
     // A count that failed (a busy file) is asked again next time.
     if (selector == -100 && read)
-        m_krecords.m_learnCounts.store(key, counts, ticket, nextReviewTime(now), userDueCount(now));
+        m_krecords.m_learnCounts.store(key, counts, ticket, now, userDueCount(now));
     return counts;
 }
 
@@ -949,21 +949,32 @@ int VokKrecordsSelection::userDueCount(uint now)
 
 bool VokKrecordsSelection::keptLearnCount(const QString& bkid, int kbiid, QPair<int, int>& counts)
 {
-    return m_krecords.m_learnCounts.find({m_uid, bkid, kbiid}, vokutils::serverNowSecs(), counts);
+    return findKept({m_uid, bkid, kbiid}, vokutils::serverNowSecs(), counts);
 }
 
-uint VokKrecordsSelection::nextReviewTime(uint now)
+bool VokKrecordsSelection::findKept(const VokLearnCountCache::Key& key, uint now, QPair<int, int>& counts, int* userDue)
 {
-    // The due count grows when the user's next mem falls due, in any book:
-    // the kept counts hold until then.
+    uint countedAt = 0;
+    if (!m_krecords.m_learnCounts.find(key, counts, &countedAt, userDue))
+        return false;
+    // Asked of the mems as they are now, not of a time noted at the count:
+    // a page saved in another book that shares the book's items, or a level
+    // set from a list, brings review times that no count of this book knew.
+    return !reviewTimeBetween(countedAt, now);
+}
+
+bool VokKrecordsSelection::reviewTimeBetween(uint from, uint to)
+{
+    if (from == to)
+        return false;
     QSqlDatabase db = VokDatabase::instance()->connection();
     QSqlQuery* query = VokStatementCache::query(
-        db, QStringLiteral("select min(Mem.nrt) from mems as Mem where Mem.uid = ? and Mem.nrt > ?"));
-    if (!query || !bindAndExec(*query, {m_uid, now}))
-        return now + 1;
-    const uint next = query->next() && !query->value(0).isNull() ? query->value(0).toUInt() : 0;
+        db, QStringLiteral("select 1 from mems as Mem where Mem.uid = ? and Mem.nrt > ? and Mem.nrt <= ? limit 1"));
+    if (!query || !bindAndExec(*query, {m_uid, qMin(from, to), qMax(from, to)}))
+        return true;
+    const bool between = query->next();
     query->finish();
-    return next;
+    return between;
 }
 
 int VokKrecordsSelection::getKrecordsByLevel(const QString& bkid, int kbiid, int levelMode, int count,
@@ -1081,7 +1092,7 @@ VokKrecordsSelection::DueWalk VokKrecordsSelection::dueWalk(const QString& bkid,
     // the page, which a book with due items fills soon.
     QPair<int, int> counts;
     int userDue = -1;
-    if (!m_krecords.m_learnCounts.find({m_uid, bkid, kbiid}, vokutils::serverNowSecs(), counts, &userDue))
+    if (!findKept({m_uid, bkid, kbiid}, vokutils::serverNowSecs(), counts, &userDue))
         return DueWalk::Unknown;
     if (counts.second <= 0)
         return DueWalk::Nothing;

@@ -8,6 +8,7 @@
 #include <QVector>
 
 #include "vokkrecord.h"
+#include "voklearncountcache.h"
 #include "voklistcursor.h"
 #include "voksqlcondition.h"
 
@@ -143,8 +144,13 @@ private:
     // read: false when the one-pass statement failed.
     QPair<int, int> readLearnCounts(VokAttachedBookPack& pack, const QString& bkid, int kbiid, int selector,
                                     uint now, bool& read);
-    // The user's first review time after now; 0 when there is none.
-    uint nextReviewTime(uint now);
+    // The kept counts of key, when none of the user's review times lies
+    // between their count and now.
+    bool findKept(const VokLearnCountCache::Key& key, uint now, QPair<int, int>& counts, int* userDue = nullptr);
+    // Whether one of the user's review times lies between from and to (in
+    // either order): a due count made at one is not the count at the other.
+    // True when it cannot be read.
+    bool reviewTimeBetween(uint from, uint to);
     // How a due page of the book in an indexed review order is read: the
     // user's mems first, the book's items first, or not at all (the book
     // holds none of the user's due items).

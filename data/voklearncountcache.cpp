@@ -13,24 +13,25 @@ quint64 VokLearnCountCache::ticket() const
     return m_generation;
 }
 
-bool VokLearnCountCache::find(const Key& key, uint now, Counts& counts, int* userDue) const
+bool VokLearnCountCache::find(const Key& key, Counts& counts, uint* countedAt, int* userDue) const
 {
     QMutexLocker lock(&m_mutex);
     const auto it = m_entries.constFind(key);
-    if (it == m_entries.constEnd() || (it->validUntil != 0 && now >= it->validUntil))
+    if (it == m_entries.constEnd())
         return false;
     counts = it->counts;
+    *countedAt = it->countedAt;
     if (userDue)
         *userDue = it->userDue;
     return true;
 }
 
-bool VokLearnCountCache::store(const Key& key, const Counts& counts, quint64 ticket, uint validUntil, int userDue)
+bool VokLearnCountCache::store(const Key& key, const Counts& counts, quint64 ticket, uint countedAt, int userDue)
 {
     QMutexLocker lock(&m_mutex);
     if (ticket != m_generation)
         return false;
-    m_entries.insert(key, {counts, validUntil, userDue});
+    m_entries.insert(key, {counts, countedAt, userDue});
     return true;
 }
 

@@ -10,10 +10,12 @@
 // user's mems each time they show them.
 //
 // An entry belongs to the user, the book and the kbase its new count was
-// narrowed to, and holds until one of these happens: a save or a merge of
-// mems bumps the generation (invalidate()), or the clock reaches the moment
-// the entry's due count can grow (the user's next review time after the
-// count). A count that a reader started before an invalidation is never
+// narrowed to, and holds until a save or a merge of mems bumps the
+// generation (invalidate()). It keeps the time it was counted at: its due
+// count stands only while none of the user's review times lies between
+// then and now, which the reader asks of the mems (any of them, written
+// before or after the count, in this book or another that shares items).
+// A count that a reader started before an invalidation is never
 // kept: the reader takes a ticket before it reads the rows and store()
 // refuses a ticket older than the last invalidation, so a save that lands
 // while the count runs cannot leave the count of the rows before it behind.
@@ -35,13 +37,13 @@ public:
 
     // Taken before the rows are read; handed to store().
     quint64 ticket() const;
-    // The kept counts of key while now is before the entry's end; userDue
+    // The kept counts of key and the time they were counted at; userDue
     // (when given) gets the user's due items in every book as they were
     // counted with them (-1: not counted).
-    bool find(const Key& key, uint now, Counts& counts, int* userDue = nullptr) const;
-    // Keeps counts read under ticket until validUntil (0: no end), unless
-    // an invalidation came after the ticket. False when refused.
-    bool store(const Key& key, const Counts& counts, quint64 ticket, uint validUntil, int userDue = -1);
+    bool find(const Key& key, Counts& counts, uint* countedAt, int* userDue = nullptr) const;
+    // Keeps counts read under ticket at countedAt, unless an invalidation
+    // came after the ticket. False when refused.
+    bool store(const Key& key, const Counts& counts, quint64 ticket, uint countedAt, int userDue = -1);
     // The entries of one book (every book when bkid is empty) go, and every
     // ticket taken before is void.
     void invalidate(const QString& bkid);
@@ -50,7 +52,7 @@ private:
     struct Entry
     {
         Counts counts;
-        uint validUntil = 0;
+        uint countedAt = 0;
         int userDue = -1;
     };
 

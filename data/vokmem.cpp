@@ -138,6 +138,26 @@ int VokMem::dueCount(int kbiid, int selector)
     return query.next() ? query.value(0).toInt() : 0;
 }
 
+uint VokMem::nextDueTime(uint now)
+{
+    QSqlDatabase db = VokDatabase::instance()->connection();
+    if (!db.isOpen())
+        return 0;
+    QSqlQuery* query = VokStatementCache::query(
+        db, QStringLiteral("select min(Mem.nrt) from mems as Mem where Mem.uid = ? and Mem.nrt > ?"));
+    if (!query)
+        return 0;
+    query->addBindValue(currentUid());
+    query->addBindValue(now);
+    if (!query->exec()) {
+        logFailure("VokMem::nextDueTime", *query);
+        return 0;
+    }
+    const uint next = query->next() && !query->value(0).isNull() ? query->value(0).toUInt() : 0;
+    query->finish();
+    return next;
+}
+
 QVector<int> VokMem::memIds(const VokSqlCondition& condition)
 {
     QVector<int> ids;
@@ -811,6 +831,8 @@ int VokMem::setLevel(const VokKrecord& item, int newLevel, int oldLevel)
         VokMemStat::instance()->forgetKbaseIds();
         return result < 0 ? result : StatementFailed;
     }
+    // The book's new and due counts changed with the row, as after a page.
+    VokKrecords::instance()->invalidateCounts(item.bkid);
     emit levelChanged(item.ref_id, newLevel);
     return result;
 }

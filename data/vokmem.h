@@ -65,6 +65,9 @@ public:
     static int nextDifficulty(int df, int failures);
 
     int dueCount(int kbiid, int selector);
+    // The current user's first review time after now (server seconds): when
+    // a due count made now grows. 0 when none lies ahead.
+    uint nextDueTime(uint now);
     QVector<int> memIds(const VokSqlCondition& condition);
     // The next at most limit ids of uid's mems in a kbase at a level
     // selector, newest answer first, past the cursor (which moves on);

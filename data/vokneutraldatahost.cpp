@@ -8,6 +8,11 @@ bool VokNeutralDataHost::askRecreateWrongUserFile()
     return false;
 }
 
+void VokNeutralDataHost::reportDamagedDatabase(const QString&, const QString&, bool)
+{
+    Vok::logUnanswered("VokDataHost::reportDamagedDatabase", "nothing shown");
+}
+
 bool VokNeutralDataHost::packInCatalogue(int packId)
 {
     Vok::logUnanswered("VokDataHost::packInCatalogue", "the packs table of the books database");

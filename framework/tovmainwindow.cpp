@@ -559,15 +559,22 @@ int TovMainWindow::chooseAndApplySkin()
     }
     if (path.isEmpty())
         path = skins->skinAt(0)->dirName();
+    // Only a listed skin is applied, so no name reaches a folder outside the
+    // skins. A name that is none of them (a skin removed, a setting edited
+    // by hand) gives way to the first skin, the default one, whose switch
+    // writes its name back: left without a skin, every page would be
+    // unstyled and the title bar without its menu.
+    int chosen = 0;
     for (int i = 0; i < count; ++i) {
         const TovSkin* skin = skins->skinAt(i);
-        if (!(skin->path() == path || skin->path().endsWith("/" + path)))
-            continue;
-        if (applySkinAt(i))
-            return i;
-        writeDebugFailure("tovmainwindow", __LINE__, "TovMainWindow::initSkinMenu");
-        return FailedSkin;
+        if (skin->path() == path || skin->path().endsWith("/" + path)) {
+            chosen = i;
+            break;
+        }
     }
+    if (applySkinAt(chosen))
+        return chosen;
+    writeDebugFailure("tovmainwindow", __LINE__, "TovMainWindow::initSkinMenu");
     return FailedSkin;
 }
 

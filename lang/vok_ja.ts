@@ -1898,6 +1898,22 @@ Please sign in or register first.</source>
         <source>The database file is wrong, Are you sure to recreate it?</source>
         <translation>データベースファイルが正しくありません。作り直しますか？</translation>
     </message>
+    <message>
+        <source>The learning data file %1 is damaged and cannot be used, and it could not be moved aside. Please move or rename it, then start the program again.</source>
+        <translation>学習データのファイル %1 は壊れていて使えず、別の場所に移すこともできませんでした。ファイルを移動するか名前を変えてから、プログラムを起動し直してください。</translation>
+    </message>
+    <message>
+        <source>The program&apos;s data file %1 is damaged and cannot be used, and it could not be moved aside. Please move or rename it, then start the program again.</source>
+        <translation>プログラムのデータファイル %1 は壊れていて使えず、別の場所に移すこともできませんでした。ファイルを移動するか名前を変えてから、プログラムを起動し直してください。</translation>
+    </message>
+    <message>
+        <source>The learning data file %1 is damaged and cannot be used. It has been kept as %2, and a new file takes its place: what was synced comes back from the server at the next sync, and answers not yet synced stay in the kept file.</source>
+        <translation>学習データのファイル %1 は壊れていて使えません。元のファイルは %2 として残し、新しいファイルに置き換えました。同期済みのデータは次の同期でサーバーから戻り、まだ同期していない解答は残したファイルの中にあります。</translation>
+    </message>
+    <message>
+        <source>The program&apos;s data file %1 is damaged and cannot be used. It has been kept as %2, and a new file takes its place, filled from the server at the next sync.</source>
+        <translation>プログラムのデータファイル %1 は壊れていて使えません。元のファイルは %2 として残し、新しいファイルに置き換えました。次の同期でサーバーから埋め直します。</translation>
+    </message>
 </context>
 <context>
     <name>VokHelpSheet</name>
@@ -2200,6 +2216,10 @@ Please sign in or register first.</source>
     <message>
         <source>Wrong Password</source>
         <translation>パスワードが違います</translation>
+    </message>
+    <message>
+        <source>The user information could not be saved on this computer.</source>
+        <translation>ユーザー情報をこのコンピューターに保存できませんでした。</translation>
     </message>
 </context>
 <context>

@@ -1897,6 +1897,22 @@ Please sign in or register first.</source>
         <source>The database file is wrong, Are you sure to recreate it?</source>
         <translation>数据库文件有误，确定要重新创建吗？</translation>
     </message>
+    <message>
+        <source>The learning data file %1 is damaged and cannot be used, and it could not be moved aside. Please move or rename it, then start the program again.</source>
+        <translation>学习数据文件 %1 已损坏，无法使用，且未能将它移到一旁。请移走或重命名该文件，然后重新启动程序。</translation>
+    </message>
+    <message>
+        <source>The program&apos;s data file %1 is damaged and cannot be used, and it could not be moved aside. Please move or rename it, then start the program again.</source>
+        <translation>程序的数据文件 %1 已损坏，无法使用，且未能将它移到一旁。请移走或重命名该文件，然后重新启动程序。</translation>
+    </message>
+    <message>
+        <source>The learning data file %1 is damaged and cannot be used. It has been kept as %2, and a new file takes its place: what was synced comes back from the server at the next sync, and answers not yet synced stay in the kept file.</source>
+        <translation>学习数据文件 %1 已损坏，无法使用。原文件已保留为 %2，并由一个新文件代替：已同步的数据会在下次同步时从服务器取回，尚未同步的答题记录留在保留的文件中。</translation>
+    </message>
+    <message>
+        <source>The program&apos;s data file %1 is damaged and cannot be used. It has been kept as %2, and a new file takes its place, filled from the server at the next sync.</source>
+        <translation>程序的数据文件 %1 已损坏，无法使用。原文件已保留为 %2，并由一个新文件代替，下次同步时从服务器填充。</translation>
+    </message>
 </context>
 <context>
     <name>VokHelpSheet</name>
@@ -2199,6 +2215,10 @@ Please sign in or register first.</source>
     <message>
         <source>Wrong Password</source>
         <translation>密码错误</translation>
+    </message>
+    <message>
+        <source>The user information could not be saved on this computer.</source>
+        <translation>无法在本机保存用户信息。</translation>
     </message>
 </context>
 <context>

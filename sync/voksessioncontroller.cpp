@@ -563,6 +563,7 @@ void VokSessionController::onGetUserInfo()
     m_action = NoAction;
     const QByteArray body = m_session->data();
     const QJsonDocument document = QJsonDocument::fromJson(body);
+    bool valid = false;
     bool stored = false;
     if (document.isObject()) {
         const QVariantMap reply = document.object().toVariantMap();
@@ -570,7 +571,7 @@ void VokSessionController::onGetUserInfo()
         AppPref* pref = AppPref::instance();
         // Every value is checked before any is written, or the user switched.
         VokReplyCheck check(uid, vokutils::serverNowSecs());
-        const bool valid = vokutils::isObjectId(uid) && check.userInfo(reply);
+        valid = vokutils::isObjectId(uid) && check.userInfo(reply);
         // The account's own database is opened before the transaction, so
         // the user rows land in its file and not in the one open before.
         if (valid && uid != pref->currentUserId())
@@ -592,11 +593,15 @@ void VokSessionController::onGetUserInfo()
         }
         return;
     }
-    const QString message = tr("Get Invalid User Infomation");
+    // A good reply that this computer could not write is this computer's
+    // failure, not the server's.
+    const QString message =
+        valid ? tr("The user information could not be saved on this computer.") : tr("Get Invalid User Infomation");
     VokLog::error(message);
-    VokLog::error(QStringLiteral("get usesr info:%1").arg(QString::fromUtf8(body)));
+    if (!valid)
+        VokLog::error(QStringLiteral("get usesr info:%1").arg(QString::fromUtf8(body)));
     m_loginState = LoggedOut;
-    m_errorKind = InvalidUserInfo;
+    m_errorKind = valid ? LocalDataFailure : InvalidUserInfo;
     emit loginFailed(message);
 }
 

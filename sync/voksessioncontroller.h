@@ -61,6 +61,9 @@ public:
         RegisterRefused = 8,
         InvalidUserInfo = 9,
         WrongPassword = 10,
+        // The server's user information was good, this computer's files
+        // could not take it.
+        LocalDataFailure = 11,
     };
     // Fills in user name and password for a server or proxy that asks for
     // them; empty texts leave the challenge unanswered. Without one the

@@ -2,9 +2,11 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QGuiApplication>
 #include <QMutexLocker>
 #include <QTimer>
 
+#include "vokdatautils.h"
 #include "vokreminderdata.h"
 #include "vokworkerregistry.h"
 
@@ -42,6 +44,14 @@ void VokReminderController::start()
     m_timer = new QTimer(this);
     connect(m_timer, &QTimer::timeout, this, &VokReminderController::timeout);
     m_timer->start(TaskInfoIntervalMs);
+    m_dueTimer = new QTimer(this);
+    m_dueTimer->setObjectName(QStringLiteral("dueTimer"));
+    m_dueTimer->setSingleShot(true);
+    m_dueTimer->setTimerType(Qt::PreciseTimer);
+    connect(m_dueTimer, &QTimer::timeout, this, &VokReminderController::timeout);
+    if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        connect(gui, &QGuiApplication::applicationStateChanged, this,
+                &VokReminderController::onApplicationStateChanged);
     VokWorkerRegistry::instance()->addThread(this, [this] { requestQuit(); });
     QThread::start(QThread::InheritPriority);
 }
@@ -49,6 +59,27 @@ void VokReminderController::start()
 void VokReminderController::timeout()
 {
     addTask(TaskInfoBit);
+}
+
+void VokReminderController::onApplicationStateChanged(Qt::ApplicationState state)
+{
+    // Items fell due while the user was in another program.
+    if (state == Qt::ApplicationActive)
+        addTask(TaskInfoBit);
+}
+
+void VokReminderController::countTasksAt(uint next)
+{
+    if (!m_dueTimer)
+        return;
+    if (next == 0) {
+        m_dueTimer->stop();
+        return;
+    }
+    const qint64 wait = qint64(next) * 1000 - vokutils::serverNowUtc().toMSecsSinceEpoch() + DueMarginMs;
+    // A review time further off than the five-minute count is armed again
+    // by that count.
+    m_dueTimer->start(int(qBound<qint64>(0, wait, TaskInfoIntervalMs)));
 }
 
 void VokReminderController::addTask(int bits)
@@ -178,8 +209,13 @@ void VokReminderController::runTaskInfo()
     if (isCancelled())
         return;
     const VokReminderWork::TaskInfo info = m_work->taskInfo();
-    if (!isCancelled())
-        emit taskInfoChanged(QVariant::fromValue(info.tasks), info.notebookNew, info.notebookDue);
+    if (isCancelled())
+        return;
+    emit taskInfoChanged(QVariant::fromValue(info.tasks), info.notebookNew, info.notebookDue);
+    // The timer belongs to the GUI thread.
+    const uint next = info.nextDue;
+    QMetaObject::invokeMethod(
+        this, [this, next] { countTasksAt(next); }, Qt::QueuedConnection);
 }
 
 void VokReminderController::runLearnInfo()

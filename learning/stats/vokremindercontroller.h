@@ -25,6 +25,10 @@ class QTimer;
 // kbase queued twice before its pass is answered once. The thread sleeps on
 // its wait condition between passes and ends when the program stops its
 // workers.
+//
+// The day's tasks are counted again every five minutes, when the user's
+// next review time after a count comes (the due counts never stay behind
+// an item that fell due) and when the program comes back to the front.
 class VokReminderController : public QThread, public VokSingleton<VokReminderController>
 {
     Q_OBJECT
@@ -39,6 +43,9 @@ public:
     };
     // The day's tasks are counted again every five minutes.
     static constexpr int TaskInfoIntervalMs = 300000;
+    // How long after an item's review time its count comes: the count must
+    // find it due, and the timer may fire a little early.
+    static constexpr int DueMarginMs = 500;
 
     // destroyInstance() stops the thread and waits for it.
     static void registerMetaTypes();
@@ -77,7 +84,13 @@ signals:
 protected:
     void run() override;
 
+private slots:
+    void onApplicationStateChanged(Qt::ApplicationState state);
+
 private:
+    // Arms the count of the tasks for when the review time next (server
+    // seconds; 0: none) comes. GUI thread.
+    void countTasksAt(uint next);
     VokReminderController();
     ~VokReminderController() override;
 
@@ -101,4 +114,6 @@ private:
     bool m_started = false;
     std::unique_ptr<VokReminderWork> m_work;
     QTimer* m_timer = nullptr;
+    // "dueTimer": fires when the next item falls due.
+    QTimer* m_dueTimer = nullptr;
 };

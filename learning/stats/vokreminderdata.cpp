@@ -2,12 +2,23 @@
 
 #include "apppref.h"
 #include "vokbooks.h"
+#include "vokdatautils.h"
 #include "vokkrecords.h"
 #include "vokmemstat.h"
 #include "vokuser.h"
 #include "vokusers.h"
 
 VokReminderWork::TaskInfo VokReminderData::taskInfo()
+{
+    // Taken first: an item that falls due while the counts run is counted
+    // again at its time.
+    const uint nextDue = VokMem::instance()->nextDueTime(vokutils::serverNowSecs());
+    TaskInfo info = countTasks();
+    info.nextDue = nextDue;
+    return info;
+}
+
+VokReminderWork::TaskInfo VokReminderData::countTasks()
 {
     AppPref* pref = AppPref::instance();
     if (pref->isSimplifiedApp())

@@ -14,6 +14,7 @@ public:
     VokRankCountMap kbaseRankCounts(int kbiid) override;
 
 private:
+    TaskInfo countTasks();
     // The simplified edition plans nothing: one entry with the current
     // book's due items.
     TaskInfo currentBookTask();

@@ -27,6 +27,9 @@ public:
         // The notebook's items never studied and due for review.
         int notebookNew = 0;
         int notebookDue = 0;
+        // The user's first review time after the count (server seconds),
+        // when the due counts grow; 0 when none lies ahead.
+        uint nextDue = 0;
     };
 
     virtual ~VokReminderWork() = default;

@@ -50,9 +50,11 @@ void BookAppModel::buildRoot()
 
 void BookAppModel::reload()
 {
-    // The counting of the old tree ends before the tree goes; its late
-    // results carry the old generation and are dropped.
-    VokAppMemStat::instance()->stop();
+    // The count of the old tree is not waited for: it works on its own
+    // list of book sets, never on the tree, and what it still reports
+    // carries the old generation and is dropped. The new tree shows at once
+    // and the count turns to it after the book set it is on; waiting here
+    // held the window up after every sync for as long as a large book took.
     beginResetModel();
     m_images.clear();
     ++m_generation;

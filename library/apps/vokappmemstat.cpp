@@ -10,8 +10,16 @@ VokAppMemStat::VokAppMemStat() = default;
 
 VokAppMemStat::~VokAppMemStat()
 {
-    m_stop = true;
+    endLoop();
     wait();
+}
+
+void VokAppMemStat::endLoop()
+{
+    QMutexLocker lock(&m_mutex);
+    m_jobs.clear();
+    m_handedOver = false;
+    m_stop = true;
 }
 
 void VokAppMemStat::startIfEnabled()
@@ -22,50 +30,66 @@ void VokAppMemStat::startIfEnabled()
     if (pref->settingsFileValue(QStringLiteral("app_learn_info")).toString() != QLatin1String("true"))
         return;
     VokAppMemStat* stat = instance();
-    if (stat->isRunning())
-        return;
     BookAppModel* model = BookAppModel::instance();
     stat->startJobs(model->statJobs(), model->generation());
 }
 
 void VokAppMemStat::startJobs(const QVector<BookAppModel::StatJob>& jobs, int generation)
 {
-    if (isRunning())
-        return;
     if (!m_registered) {
         m_registered = true;
-        VokWorkerRegistry::instance()->addThread(this, [this] { m_stop = true; });
+        VokWorkerRegistry::instance()->addThread(this, [this] { endLoop(); });
     }
     {
         QMutexLocker lock(&m_mutex);
         m_jobs = jobs;
         m_generation = generation;
+        m_handedOver = true;
+        // The running count ends its book set and takes this list.
+        m_stop = true;
+        if (m_looping)
+            return;
+        m_looping = true;
     }
-    m_stop = false;
+    // The loop has ended (or never ran): only the thread's return from
+    // run() can be left, a matter of instructions.
+    wait();
     QThread::start(QThread::IdlePriority);
 }
 
 bool VokAppMemStat::stop()
 {
-    m_stop = true;
+    endLoop();
     return wait(StopTimeoutMs);
+}
+
+bool VokAppMemStat::takeJobs(QVector<BookAppModel::StatJob>& jobs, int& generation)
+{
+    QMutexLocker lock(&m_mutex);
+    if (!m_handedOver) {
+        m_looping = false;
+        return false;
+    }
+    jobs.swap(m_jobs);
+    m_jobs.clear();
+    generation = m_generation;
+    m_handedOver = false;
+    m_stop = false;
+    return true;
 }
 
 void VokAppMemStat::run()
 {
     QVector<BookAppModel::StatJob> jobs;
     int generation = 0;
-    {
-        QMutexLocker lock(&m_mutex);
-        jobs.swap(m_jobs);
-        generation = m_generation;
-    }
-    for (const BookAppModel::StatJob& job : qAsConst(jobs)) {
-        if (m_stop)
-            return;
-        const BookAppPercent percent = BookAppStats::ofBookSet(job.bookIds);
-        if (m_stop)
-            return;
-        emit percentCounted(generation, job.appId, percent.learned, percent.finished);
+    while (takeJobs(jobs, generation)) {
+        for (const BookAppModel::StatJob& job : qAsConst(jobs)) {
+            if (m_stop)
+                break;
+            const BookAppPercent percent = BookAppStats::ofBookSet(job.bookIds);
+            if (m_stop)
+                break;
+            emit percentCounted(generation, job.appId, percent.learned, percent.finished);
+        }
     }
 }

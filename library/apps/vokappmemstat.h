@@ -13,7 +13,9 @@
 // Counts the learning progress of the book sets at idle priority. It works on
 // a list of book sets taken from the model on the GUI thread and reports each
 // result by percentCounted, which the model receives queued; it never reads
-// or writes the model's tree.
+// or writes the model's tree. A list handed over while a count runs replaces
+// the rest of that count: the thread goes on with the new list at once, and
+// the GUI thread never waits for it.
 class VokAppMemStat : public QThread, public VokSingleton<VokAppMemStat>
 {
     Q_OBJECT
@@ -23,13 +25,15 @@ public:
     static constexpr int StopTimeoutMs = 10000;
 
     // Starts a count of the model's book sets when a user is signed in and
-    // the distribution asks for progress ("app_learn_info" is "true"),
-    // unless one runs. GUI thread.
+    // the distribution asks for progress ("app_learn_info" is "true"). GUI
+    // thread.
     static void startIfEnabled();
-    // Counts jobs for tree generation; does nothing while a count runs.
+    // Counts jobs for tree generation: at once, or, while a count runs, as
+    // soon as it has finished the book set it is counting.
     void startJobs(const QVector<BookAppModel::StatJob>& jobs, int generation);
     // Asks the count to end and waits for it (at most StopTimeoutMs); true
-    // when the thread is no longer running.
+    // when the thread is no longer running. A list handed over before is
+    // dropped.
     bool stop();
     bool isStopping() const { return m_stop.load(); }
 
@@ -43,9 +47,18 @@ private:
     VokAppMemStat();
     ~VokAppMemStat() override;
 
+    // Drops a list handed over and ends the count at its next book set.
+    void endLoop();
+    // Takes the list handed over, if any; false (the loop ends) without.
+    bool takeJobs(QVector<BookAppModel::StatJob>& jobs, int& generation);
+
     std::atomic<bool> m_stop{false};
     QMutex m_mutex;
+    // Under m_mutex: the list handed over and not taken yet, its
+    // generation, and whether the thread's loop still takes lists.
     QVector<BookAppModel::StatJob> m_jobs;
     int m_generation = 0;
+    bool m_handedOver = false;
+    bool m_looping = false;
     bool m_registered = false;
 };

@@ -362,6 +362,7 @@ private slots:
     void savedAccountLogsInOnItsLocalData();
     void wrongUserFileQuestionAnswers_data();
     void wrongUserFileQuestionAnswers();
+    void aDamagedUserFileIsNamedInABox();
 
     void onlyTheProgramsTempFolderIsRemoved_data();
     void onlyTheProgramsTempFolderIsRemoved();
@@ -679,6 +680,41 @@ void TestStartup::wrongUserFileQuestionAnswers()
     QCOMPARE(seen.text, QCoreApplication::translate("VokDatabase",
                                                "The database file is wrong, Are you sure to recreate it?"));
     QVERIFY(seen.text != QLatin1String("The database file is wrong, Are you sure to recreate it?"));
+}
+
+// The user's file is found damaged as it is opened (as at a start or a
+// sign-in): the window comes up with a box over it that names the file and
+// where it was kept, in the edition's language, and the program goes on
+// with a new file.
+void TestStartup::aDamagedUserFileIsNamedInABox()
+{
+    InProcessRun run;
+    QVERIFY(run.prepare());
+    const QString uid = VokTest::DataFixture::defaultUid();
+    const QString file = VokDatabase::instance()->databaseFile(QString(), uid);
+    QVERIFY(VokTest::writeFile(file, "not a database"));
+    AppPref::instance()->setCurrentUserId(uid);
+    QCOMPARE(VokDatabase::instance()->currentUserFile(), file);
+    QVERIFY(VokDatabase::instance()->connection().isOpen());
+    MainWindow* window = run.startup()->createMainWindow();
+    const auto shownBox = [] {
+        for (QWidget* widget : QApplication::allWidgets()) {
+            auto* box = qobject_cast<TovMessageBox*>(widget);
+            if (box && box->isVisible() && box->objectName() == QLatin1String("damagedDatabaseBox"))
+                return box;
+        }
+        return static_cast<TovMessageBox*>(nullptr);
+    };
+    QTRY_VERIFY(shownBox());
+    TovMessageBox* box = shownBox();
+    const QString text = box->textLabel()->text();
+    const QStringList kept = QDir(QFileInfo(file).path()).entryList({QFileInfo(file).fileName() + ".damaged-*"});
+    QCOMPARE(kept.size(), 1);
+    QVERIFY2(text.contains(QDir::toNativeSeparators(file)), qPrintable(text));
+    QVERIFY2(text.contains(QDir::toNativeSeparators(QFileInfo(file).path() + "/" + kept.first())), qPrintable(text));
+    QVERIFY2(!text.contains(QLatin1String("cannot be used")), "the box is not in the edition's language");
+    QVERIFY(window->outerWidget()->isVisible());
+    box->close();
 }
 
 void TestStartup::onlyTheProgramsTempFolderIsRemoved_data()

@@ -1,6 +1,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -22,6 +23,60 @@ QByteArray fileHash(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         return QByteArray();
     return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Md5);
+}
+
+// How a user file is damaged before the program opens it.
+enum class Damage { None, Cut, Header, Pages, WrongSchema, Text, Folder };
+
+// A user file as a learner's would be: the template with a few thousand
+// mems, all in the main file (no log beside it).
+void writeUserFile(DataFixture& fixture, const QString& file)
+{
+    QVERIFY(VokTest::copyFile(fixture.programDir() + "/mems.rdb", file));
+    QVERIFY(fixture.exec(file,
+                         "insert into mems (id, _id, uid, krid, kbiid, level, nrt) "
+                         "with recursive n(i) as (select 1 union all select i + 1 from n where i < 3000) "
+                         "select i, printf('5c%022d', i), ?, printf('kr%06d', i), 1, 1 + i % 14, 100 from n",
+                         {DataFixture::defaultUid()}));
+    QVERIFY(fixture.exec(file, "PRAGMA wal_checkpoint(TRUNCATE)"));
+    QSqlDatabase::database("fixture:" + file).close();
+}
+
+void overwrite(QFile& file, qint64 at, qint64 length, char byte)
+{
+    QVERIFY(file.seek(at));
+    QCOMPARE(file.write(QByteArray(int(length), byte)), length);
+}
+
+void damage(const QString& path, Damage kind)
+{
+    if (kind == Damage::Text || kind == Damage::Folder) {
+        QVERIFY(QFile::remove(path));
+        if (kind == Damage::Folder)
+            QVERIFY(QDir().mkpath(path + "/inside"));
+        else
+            QVERIFY(VokTest::writeFile(path, "mems of the user\nlevel 3, due tomorrow\n"));
+        return;
+    }
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    const qint64 size = file.size();
+    constexpr qint64 Page = 4096;
+    QVERIFY(size > 20 * Page);
+    switch (kind) {
+    case Damage::Cut:
+        QVERIFY(file.resize(size / 2));
+        break;
+    case Damage::Header:
+        overwrite(file, 0, 100, 'x');
+        break;
+    case Damage::Pages:
+        // Three pages in the middle of the rows.
+        overwrite(file, (size / Page / 2) * Page, 3 * Page, char(0xa5));
+        break;
+    default:
+        break;
+    }
 }
 
 bool hasTable(QSqlDatabase db, const QString& table)
@@ -249,6 +304,135 @@ private slots:
         const QString target = fixture.dataDir() + "/pack_" + userNotebook + ".rdb";
         QCOMPARE(fixture.scalar(target, "select count(distinct _id) from krecords where bkid = ?", {userNotebook}).toInt(), 3);
         QCOMPARE(fixture.scalar(target, "select count(*) from krecords where _id like '5b0000%'").toInt(), 0);
+    }
+
+    // A damaged user file is found when it is opened: it is set aside
+    // untouched under a new name beside it, the user is told where, and a
+    // new file from the template takes its place (the sign-in's sync fills
+    // it). A sound file is used as it is.
+    void damagedUserFileIsSetAside_data()
+    {
+        QTest::addColumn<int>("kindCode");
+        QTest::newRow("sound file") << int(Damage::None);
+        QTest::newRow("cut to half") << int(Damage::Cut);
+        QTest::newRow("header overwritten") << int(Damage::Header);
+        QTest::newRow("a few pages overwritten") << int(Damage::Pages);
+        QTest::newRow("SQLite file without the mems table") << int(Damage::WrongSchema);
+        QTest::newRow("a text file") << int(Damage::Text);
+        QTest::newRow("a folder") << int(Damage::Folder);
+    }
+    void damagedUserFileIsSetAside()
+    {
+        QFETCH(int, kindCode);
+        const auto kind = Damage(kindCode);
+        DataFixture fixture(QString(), false);
+        const QString uid = DataFixture::defaultUid();
+        const QString file = fixture.userFile(uid);
+        if (kind == Damage::WrongSchema) {
+            QVERIFY(fixture.exec(file, "create table notes (id integer, text text)"));
+            QVERIFY(fixture.exec(file, "insert into notes values (1, 'not a learner''s file')"));
+            QSqlDatabase::database("fixture:" + file).close();
+        } else {
+            writeUserFile(fixture, file);
+            damage(file, kind);
+        }
+        const QByteArray before = QFileInfo(file).isDir() ? QByteArray() : fileHash(file);
+        struct Reports : VokNeutralDataHost
+        {
+            QStringList files;
+            QStringList kept;
+            void reportDamagedDatabase(const QString& damaged, const QString& keptAs, bool userData) override
+            {
+                QVERIFY(userData);
+                files << damaged;
+                kept << keptAs;
+            }
+        } reports;
+        VokDataHost::ScopedInstall installed(&reports);
+
+        AppPref::instance()->setCurrentUserId(uid);
+        VokDatabase* db = VokDatabase::instance();
+        QVERIFY(db->connection().isOpen());
+        QCOMPARE(db->currentUserFile(), file);
+        QSqlQuery count(db->connection());
+        QVERIFY2(count.exec("select count(*) from mems"), qPrintable(count.lastError().text()));
+        QVERIFY(count.next());
+        if (kind == Damage::None) {
+            QVERIFY(reports.files.isEmpty());
+            QCOMPARE(count.value(0).toInt(), 3000);
+            QCOMPARE(QDir(fixture.dataDir()).entryList({"*.damaged-*"}, QDir::AllEntries).size(), 0);
+            return;
+        }
+        QCOMPARE(reports.files, QStringList{file});
+        QCOMPARE(count.value(0).toInt(), 0);
+        // The new file is the user's in every way: it takes a user row.
+        QVERIFY(QSqlQuery(db->connection()).exec("insert into users (id, _id) values (1, '" + uid + "')"));
+        const QString kept = reports.kept.value(0);
+        QVERIFY(kept.startsWith(file + ".damaged-"));
+        QVERIFY(QFileInfo::exists(kept));
+        if (kind == Damage::Folder)
+            QVERIFY(QFileInfo::exists(kept + "/inside"));
+        else
+            QCOMPARE(fileHash(kept), before);
+        QVERIFY2(!db->userDatabaseFiles(2).contains(kept), "the kept file is listed as a user file");
+        // Opened again, the new file stays: nothing more is set aside.
+        db->close();
+        QVERIFY(db->open());
+        QCOMPARE(reports.files.size(), 1);
+    }
+
+    // The core file of random bytes is set aside as the user's would be:
+    // the shipped template takes its place, with its kbases, rather than
+    // every later read of the reference data failing.
+    void damagedCoreFileIsSetAside()
+    {
+        DataFixture fixture(QString(), false);
+        QByteArray noise(64 * 1024, '\0');
+        quint32 seed = 11;
+        for (char& byte : noise) {
+            seed = seed * 1103515245u + 12345u;
+            byte = char(seed >> 16);
+        }
+        QVERIFY(VokTest::writeFile(fixture.coreFile(), noise));
+        struct Reports : VokNeutralDataHost
+        {
+            QList<QPair<QString, bool>> reports;
+            void reportDamagedDatabase(const QString& damaged, const QString&, bool userData) override
+            {
+                reports << qMakePair(damaged, userData);
+            }
+        } reports;
+        VokDataHost::ScopedInstall installed(&reports);
+        AppPref::instance()->setCurrentUserId(DataFixture::defaultUid());
+        QCOMPARE(reports.reports, (QList<QPair<QString, bool>>{{fixture.coreFile(), false}}));
+        QSqlQuery kbases(VokDatabase::instance()->connection("core"));
+        QVERIFY2(kbases.exec("select count(*) from kbases"), qPrintable(kbases.lastError().text()));
+        QVERIFY(kbases.next());
+        QVERIFY(kbases.value(0).toInt() > 0);
+        const QStringList kept =
+            QDir(fixture.dataDir()).entryList({QFileInfo(fixture.coreFile()).fileName() + ".damaged-*"});
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(fileHash(fixture.dataDir() + "/" + kept.first()),
+                 QCryptographicHash::hash(noise, QCryptographicHash::Md5));
+    }
+
+    // A kept file is never overwritten: a second damaged file in the same
+    // second gets a name of its own.
+    void secondDamagedFileKeepsTheFirst()
+    {
+        DataFixture fixture(QString(), false);
+        const QString file = fixture.userFile();
+        QVERIFY(VokTest::writeFile(file, "first"));
+        const QString first = VokFileUtil::setAsideDatabaseFile(file);
+        QVERIFY(VokTest::writeFile(file, "second"));
+        QVERIFY(VokTest::writeFile(file + "-wal", "second's log"));
+        const QString second = VokFileUtil::setAsideDatabaseFile(file);
+        QVERIFY(!first.isEmpty() && !second.isEmpty() && first != second);
+        QFile one(first);
+        QVERIFY(one.open(QIODevice::ReadOnly));
+        QCOMPARE(one.readAll(), QByteArray("first"));
+        QVERIFY(QFileInfo::exists(second + "-wal"));
+        QVERIFY2(!QFileInfo::exists(file + "-wal"), "a log stayed under the name a new file gets");
     }
 
     void wrongUserFile_data()

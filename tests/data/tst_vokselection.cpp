@@ -374,14 +374,19 @@ private slots:
         QSqlDatabase db = VokDatabase::instance()->connection();
         VokStatementCache::forget(db.connectionName());
         VokKrecords::instance()->krecordsLearnCount(BookA, 0, -100);
+        // The kept count read a moment later asks whether a review time
+        // came since.
+        clock.advanceSecs(1);
+        QPair<int, int> kept;
+        QVERIFY(VokKrecords::instance()->keptLearnCount(BookA, 0, kept));
         const QStringList statements = VokStatementCache::statements(db.connectionName());
         QCOMPARE(statements.size(), 3);
         // The pack stays attached to the user connection after the count.
-        // Beside the counts: the user's next due time and due items in
-        // every book, which a due page's plan is chosen by.
+        // Beside the counts: the user's due items in every book, which a
+        // due page's plan is chosen by, and the review times since a count.
         const QStringList expected{"COVERING INDEX mems_krid (krid=? AND uid=?)",
                                    "COVERING INDEX mems_uid_nrt (uid=? AND nrt<?)",
-                                   "COVERING INDEX mems_uid_nrt (uid=? AND nrt>?)"};
+                                   "COVERING INDEX mems_uid_nrt (uid=? AND nrt>? AND nrt<?)"};
         QStringList found;
         for (const QString& statement : statements) {
             const QString detail = VokTest::queryPlan(db, statement);
@@ -415,6 +420,56 @@ private slots:
         QCOMPARE(krecords->krecordsLearnCount(BookA, 1, -100), qMakePair(1, 3));
     }
 
+    // A kept count holds only while nothing of the user's falls due since
+    // it was counted. A page saved in another book that holds one of this
+    // book's items drops only that book's counts, and brings a review time
+    // the kept count did not know: sooner than the one it was kept until,
+    // or the first one at all when none lay ahead as it was counted.
+    void aKeptCountGoesWhenAnItemFallsDue_data()
+    {
+        QTest::addColumn<bool>("laterReview");
+        QTest::addColumn<int>("newBefore");
+        QTest::addColumn<int>("dueBefore");
+        QTest::newRow("no review ahead when counted") << false << 5 << 0;
+        QTest::newRow("a later review ahead when counted") << true << 2 << 2;
+    }
+    void aKeptCountGoesWhenAnItemFallsDue()
+    {
+        QFETCH(bool, laterReview);
+        QFETCH(int, newBefore);
+        QFETCH(int, dueBefore);
+        DataFixture fixture;
+        FakeClock clock(QDateTime::fromSecsSinceEpoch(Now, Qt::UTC));
+        bookA(fixture);
+        if (laterReview)
+            mems(fixture);
+        // Book X of the same pack holds echo (rE) too.
+        const QString bookX = QStringLiteral("5c0000000000000000000a09");
+        QVERIFY(
+            fixture.exec(fixture.packsDir() + "/pack_3.rdb",
+                         "insert into krecords (id, _id, ref_id, kbiid, bkid, question, answer, decoration, ts, ord) "
+                         "values (100, ?, 'rE', 1, ?, 'echo', 'answer echo', 0, 1600000100, 1)",
+                         {DataFixture::newId(), bookX}));
+        fixture.addBook(bookX, "X", 3);
+        VokKrecords* krecords = VokKrecords::instance();
+        QCOMPARE(krecords->krecordsLearnCount(BookA, 0, -100), qMakePair(newBefore, dueBefore));
+        // A page of book X learns echo: due again in 50 seconds, before rB.
+        FixtureMem echo;
+        echo.uid = Uid;
+        echo.krid = QStringLiteral("rE");
+        echo.level = 1;
+        echo.nrt = Now + 50;
+        echo.bkid = bookX;
+        fixture.addMemRow(echo);
+        krecords->invalidateCounts(bookX);
+        clock.advanceSecs(60);
+        QPair<int, int> kept;
+        QVERIFY2(!krecords->keptLearnCount(BookA, 0, kept), "a count older than a review time is still kept");
+        QCOMPARE(krecords->krecordsLearnCount(BookA, 0, -100), qMakePair(newBefore - 1, dueBefore + 1));
+        // Counted again, it is kept until the next item falls due.
+        QVERIFY(krecords->keptLearnCount(BookA, 0, kept));
+    }
+
     // A count read while a save lands is not kept: the save's invalidation
     // voids the ticket the reader took before it read the rows, so the
     // count of the rows before the save cannot stay behind.
@@ -423,20 +478,22 @@ private slots:
         VokLearnCountCache cache;
         const VokLearnCountCache::Key key{Uid, BookA, 0};
         QPair<int, int> counts;
+        uint countedAt = 0;
         const quint64 reading = cache.ticket();
         cache.invalidate(BookA);
-        QVERIFY(!cache.store(key, {2, 2}, reading, 0));
-        QVERIFY(!cache.find(key, Now, counts));
-        // Read after the save: kept for its user, book and kbase until its end.
+        QVERIFY(!cache.store(key, {2, 2}, reading, Now));
+        QVERIFY(!cache.find(key, counts, &countedAt));
+        // Read after the save: kept for its user, book and kbase, with the
+        // time it was counted at.
         QVERIFY(cache.store(key, {1, 3}, cache.ticket(), Now + 100));
-        QVERIFY(cache.find(key, Now + 99, counts));
+        QVERIFY(cache.find(key, counts, &countedAt));
         QCOMPARE(counts, qMakePair(1, 3));
-        QVERIFY(!cache.find(key, Now + 100, counts));
-        QVERIFY(!cache.find({Other, BookA, 0}, Now, counts));
-        QVERIFY(!cache.find({Uid, BookA, 1}, Now, counts));
+        QCOMPARE(countedAt, Now + 100);
+        QVERIFY(!cache.find({Other, BookA, 0}, counts, &countedAt));
+        QVERIFY(!cache.find({Uid, BookA, 1}, counts, &countedAt));
         // A save of another book drops only that book's counts.
         cache.invalidate(Estimate);
-        QVERIFY(cache.find(key, Now, counts));
+        QVERIFY(cache.find(key, counts, &countedAt));
     }
 
     void randomItems()

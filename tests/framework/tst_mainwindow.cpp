@@ -110,6 +110,8 @@ private slots:
     void aFirstStartKeepsTheDefaultSkin();
     void randomSkinWithASingleSkinTakesIt();
     void skinChosenBeforeTheWindowIsItsSkin();
+    void aStoredSkinThatIsNoneFallsBackToTheDefault_data();
+    void aStoredSkinThatIsNoneFallsBackToTheDefault();
     void fontSizeAndRestoreDefault();
     void automaticUpdateCheckOncePerInterval_data();
     void automaticUpdateCheckOncePerInterval();
@@ -426,6 +428,36 @@ void TestMainWindow::skinChosenBeforeTheWindowIsItsSkin()
     next.restoreLayout();
     QCOMPARE(TovSkinItemModel::instance()->currentSkin()->dirName(), QStringLiteral("default"));
     QCOMPARE(next.currentSkinMenuIndex(), 1);
+}
+
+void TestMainWindow::aStoredSkinThatIsNoneFallsBackToTheDefault_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("no such skin") << "nosuchskin";
+    QTest::newRow("a folder outside the skins") << "../outside";
+    QTest::newRow("climbing far out") << "../../../etc";
+}
+
+// A stored name that is no installed skin gives the default skin, written back for the next start, with the title
+// bar's menu; no file outside the skins folder is read.
+void TestMainWindow::aStoredSkinThatIsNoneFallsBackToTheDefault()
+{
+    QFETCH(QString, stored);
+    start();
+    FwTest::writeFile(m_program->path() + "/outside/skin.css", "/*<--\nsystitlebar=false\n-->*/\n#outsideMarker {}\n");
+    makeSkins({"default", "blue", "native"});
+    m_pref->setValue(QStringLiteral("skin_version"), 3);
+    m_pref->setValue(QStringLiteral("skin_randomized"), false);
+    m_pref->setValue(QStringLiteral("last_skin"), stored);
+    Window window;
+    window.restoreLayout();
+    const TovSkin* skin = TovSkinItemModel::instance()->currentSkin();
+    QVERIFY(skin);
+    QCOMPARE(skin->dirName(), QStringLiteral("default"));
+    QCOMPARE(m_pref->value("last_skin").toString(), QStringLiteral("default"));
+    QCOMPARE(window.currentSkinMenuIndex(), 1);
+    QVERIFY(!qApp->styleSheet().contains(QLatin1String("outsideMarker")));
+    QVERIFY(TovSkin::usesCustomTitleBar(skin));
 }
 
 void TestMainWindow::fontSizeAndRestoreDefault()

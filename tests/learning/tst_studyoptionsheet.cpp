@@ -8,6 +8,8 @@
 #include "learnfixture.h"
 #include "studyoptionsheet.h"
 #include "tovmessagebox.h"
+#include "vokkrecords.h"
+#include "vokmem.h"
 
 using VokTest::DataFixture;
 
@@ -146,6 +148,33 @@ private slots:
         QCOMPARE(args.at(5).toInt(), 2);
         QVERIFY2(!sheet()->isVisible(), "a valid choice closes the dialog");
         QCOMPARE(cancel.count(), 0);
+    }
+
+    // The options count again what changed since they last showed: an item
+    // marked from a list, and the moment it falls due.
+    void theOptionsCountWhatChangedSinceTheyShowed()
+    {
+        sheet()->setup(m_book, 1, -100, 0, false);
+        QCOMPARE(sheet()->newCount(), 25);
+        QCOMPARE(sheet()->reviewCount(), 0);
+        sheet()->hide();
+
+        QVector<VokKrecord> items;
+        QCOMPARE(VokKrecords::instance()->getKrecords(m_book, items, 0, 1, true, true, VokSqlCondition(), QString()),
+                 1);
+        QVERIFY(VokMem::instance()->setLevel(items.first(), 3, items.first().mem.level) >= 0);
+        sheet()->setup(m_book, 1, -100, 0, false);
+        QCOMPARE(sheet()->newCount(), 24);
+        QCOMPARE(sheet()->reviewCount(), 0);
+        sheet()->hide();
+
+        const uint due = m_fixture->scalar(m_fixture->userFile(), "select nrt from mems").toUInt();
+        QVERIFY(due > m_clock->utcNow().toSecsSinceEpoch());
+        m_clock->set(QDateTime::fromSecsSinceEpoch(due, Qt::UTC));
+        sheet()->setup(m_book, 1, -100, 0, false);
+        QCOMPARE(sheet()->newCount(), 24);
+        QCOMPARE(sheet()->reviewCount(), 1);
+        QCOMPARE(text(StudyOptionSheet::Review), QStringLiteral("review the items (1)"));
     }
 
     // "Learn new and review" shows what it asks: the new items of one study

@@ -12,6 +12,7 @@
 #include "bookappview.h"
 #include "figurefixture.h"
 #include "fixturedata.h"
+#include "statementhold.h"
 #include "vokappmemstat.h"
 #include "vokbookapps.h"
 #include "vokbooks.h"
@@ -235,6 +236,32 @@ private slots:
         QTRY_COMPARE(counted.count(), 3);
         QCOMPARE(counted.at(0).at(0).toInt(), model->generation());
         QCOMPARE(childNamed(QModelIndex(), "Alpha").data(BookAppModel::LearnedPercentRole).toDouble(), 0.0);
+    }
+
+    // A reload (after every sync) does not wait for a count of the old tree
+    // caught in a long read: the new tree shows at once, and the count
+    // turns to it once that read is over, reporting nothing more of the
+    // old tree.
+    void aReloadDoesNotWaitForTheCount()
+    {
+        DataFixture fixture;
+        appTree(fixture);
+        VokTest::setEditionValue(fixture.programDir(), "app_learn_info", "true");
+        freshModel();
+        BookAppModel* model = BookAppModel::instance();
+        // Held until the test lets it go, longer than a stop would wait.
+        VokTest::StatementHold hold("GROUP BY Mem.level", 0, 3 * VokAppMemStat::StopTimeoutMs);
+        VokAppMemStat::startIfEnabled();
+        QTRY_COMPARE(hold.held(), 1);
+        QSignalSpy counted(VokAppMemStat::instance(), &VokAppMemStat::percentCounted);
+        const int old = model->generation();
+        BookAppModel::reloadAll();
+        QCOMPARE(model->generation(), old + 1);
+        QCOMPARE(model->rowCount(), 2);
+        hold.release();
+        QTRY_COMPARE(counted.count(), 3);
+        for (const QList<QVariant>& result : qAsConst(counted))
+            QCOMPARE(result.at(0).toInt(), old + 1);
     }
 
     void cellWidth_data()

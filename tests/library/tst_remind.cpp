@@ -3,6 +3,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include "fakeclock.h"
 #include "figurefixture.h"
 #include "fixturedata.h"
 #include "tovlabel.h"
@@ -10,10 +11,11 @@
 #include "vokkbases.h"
 #include "vokkrecords.h"
 #include "vokreminddialog.h"
+#include "vokremindercontroller.h"
 #include "vokremindplan.h"
 #include "vokschedules.h"
-#include "vokuserremind.h"
 #include "voktest.h"
+#include "vokuserremind.h"
 
 using VokTest::DataFixture;
 
@@ -182,6 +184,52 @@ private slots:
         QCOMPARE(panel.state(), -1);
         QCOMPARE(panel.tasksText(), QString("mission complete!"));
         QVERIFY(!panel.reviewButton()->isEnabled());
+    }
+
+    // The task line's due count follows the items as they fall due: the
+    // reminder counts again at the next review time after its count, and
+    // when the program comes back to the front, not only every five
+    // minutes.
+    void theTaskLineCountsItemsAsTheyFallDue()
+    {
+        constexpr uint Now = 1700000000;
+        DataFixture fixture;
+        FakeClock clock(QDateTime::fromSecsSinceEpoch(Now, Qt::UTC));
+        for (const auto& [ref, nrt] : {qMakePair(QString("r1"), Now - 60), qMakePair(QString("r2"), Now + 90),
+                                       qMakePair(QString("r3"), Now + 7200)}) {
+            VokTest::FixtureMem mem;
+            mem.uid = DataFixture::defaultUid();
+            mem.krid = ref;
+            mem.level = 3;
+            mem.nrt = nrt;
+            fixture.addMemRow(mem);
+        }
+        VokUserRemind panel;
+        VokReminderController* reminder = VokReminderController::instance();
+        connect(reminder, &VokReminderController::taskInfoChanged, &panel, &VokUserRemind::onTaskInfoChanged);
+        reminder->start();
+        auto* dueTimer = reminder->findChild<QTimer*>(QStringLiteral("dueTimer"));
+        QVERIFY(dueTimer);
+        reminder->addTask(VokReminderController::TaskInfoBit);
+        QTRY_COMPARE(panel.dueCount(0), 1);
+        // Counted again when r2 falls due.
+        QTRY_VERIFY(dueTimer->isActive());
+        QCOMPARE(dueTimer->interval(), 90 * 1000 + VokReminderController::DueMarginMs);
+        clock.advanceSecs(90);
+        dueTimer->start(0);
+        QTRY_COMPARE(panel.dueCount(0), 2);
+        // r3 is two hours off: the five-minute count arms the timer again.
+        QTRY_COMPARE(dueTimer->interval(), VokReminderController::TaskInfoIntervalMs);
+        // Back from another program after those hours.
+        clock.advanceSecs(7200);
+        emit qApp->applicationStateChanged(Qt::ApplicationInactive);
+        // Going to the back counts nothing: no pass comes within 50 ms.
+        QTest::qWait(50);
+        QCOMPARE(panel.dueCount(0), 2);
+        emit qApp->applicationStateChanged(Qt::ApplicationActive);
+        QTRY_COMPARE(panel.dueCount(0), 3);
+        // Nothing lies ahead: no timer.
+        QTRY_VERIFY(!dueTimer->isActive());
     }
 
     void remindColors()

@@ -18,7 +18,8 @@ namespace VokTest {
 // thread whose text holds part (as SQLite has it: Qt names the "?"
 // placeholders ":a", ":bb" and so on) waits, from the (letThrough + 1)th such
 // statement on, until release() or the end of the hold (at the latest after
-// LimitMs, so that a test of code that never stops there does not hang).
+// limitMs, LimitMs unless given, so that a test of code that never stops
+// there does not hang).
 // It watches connections opened while it lives (a worker's own connection
 // is opened with the worker's first read). One hold at a time; not for use
 // beside GuiRowCounter, which watches the same connections its own way.
@@ -27,7 +28,7 @@ class StatementHold
 public:
     static constexpr int LimitMs = 10000;
 
-    StatementHold(const QByteArray& part, int letThrough)
+    StatementHold(const QByteArray& part, int letThrough, int limitMs = LimitMs)
     {
         static const bool registered =
             sqlite3_auto_extension(reinterpret_cast<void (*)()>(&StatementHold::onOpen)) == SQLITE_OK;
@@ -38,6 +39,7 @@ public:
         s.letThrough = letThrough;
         s.seen = 0;
         s.held = 0;
+        s.limitMs = limitMs;
         s.active = true;
     }
     ~StatementHold()
@@ -73,6 +75,7 @@ private:
         int letThrough = 0;
         int seen = 0;
         int held = 0;
+        int limitMs = LimitMs;
         bool active = false;
     };
     // Outlives every hold: a worker may still be on its way out of one.
@@ -97,7 +100,7 @@ private:
         if (s.seen++ < s.letThrough)
             return 0;
         ++s.held;
-        QDeadlineTimer limit(LimitMs);
+        QDeadlineTimer limit(s.limitMs);
         while (s.active && s.seen > s.letThrough && !limit.hasExpired())
             s.wake.wait(&s.mutex, limit);
         return 0;

@@ -453,6 +453,42 @@ private slots:
         QCOMPARE(scalar("select count(*) from allmemstats where sync != 1").toInt(), 0);
     }
 
+    // The user's file found damaged at the next start (its header
+    // overwritten): it is set aside, the sign-in succeeds on the new file
+    // instead of calling the server's user information invalid, and the
+    // first sync brings the learning data back from the server.
+    void aDamagedUserFileIsFilledFromTheServer()
+    {
+        QVERIFY(VokTest::startDemoSession(m_fixture, m_standin));
+        addMem(Krid1, 4);
+        addMem(Krid2, 9);
+        VokMemSync job;
+        QCOMPARE(syncOnce(job).last(), QStringLiteral("finished 7"));
+        const QString file = userFile();
+
+        // The program ends; the file is damaged before it starts again.
+        VokSessionController::instance()->reset();
+        VokDatabase::instance()->close();
+        QSqlDatabase::database("fixture:" + file).close();
+        {
+            QFile damaged(file);
+            QVERIFY(damaged.open(QIODevice::ReadWrite));
+            QCOMPARE(damaged.write(QByteArray(100, 'x')), qint64(100));
+        }
+        QVERIFY(VokDatabase::instance()->open());
+        const QStringList kept = QDir(QFileInfo(file).path()).entryList({QFileInfo(file).fileName() + ".damaged-*"});
+        QCOMPARE(kept.filter(QRegularExpression("damaged-[-0-9]+$")).size(), 1);
+        QCOMPARE(scalar("select count(*) from mems").toInt(), 0);
+
+        QSignalSpy failed(VokSessionController::instance(), &VokSessionController::loginFailed);
+        QVERIFY2(VokTest::signInDemo(), qPrintable(failed.value(0).value(0).toString()));
+        QCOMPARE(VokUsers::instance()->emailById(uid()), QStringLiteral("demo@example.com"));
+        VokMemSync again;
+        QCOMPARE(syncOnce(again).last(), QStringLiteral("finished 7"));
+        QCOMPARE(scalar("select level from mems where krid = ?", {Krid1}).toInt(), 4);
+        QCOMPARE(scalar("select level from mems where krid = ?", {Krid2}).toInt(), 9);
+    }
+
     // A first sync's large reply read by a slow client: the server waits
     // for its reader, whose own limit decides, and every row arrives. A
     // reply cut short on the way is a transfer that failed: nothing is

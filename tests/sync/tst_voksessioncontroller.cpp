@@ -350,13 +350,25 @@ private slots:
         QTest::addColumn<int>("kind");
         QTest::newRow("transport") << "500" << "Network Error" << 3;
         QTest::newRow("unreadable") << "malformed" << "Get Invalid User Infomation" << 9;
+        QTest::newRow("not written on this computer")
+            << ""
+            << "The user information could not be saved on this computer." << 11;
     }
     void userInformationFailures()
     {
         QFETCH(QString, fault);
         QFETCH(QString, message);
         QFETCH(int, kind);
-        QVERIFY(m_standin->setSwitch("/sync3/userInfo", fault));
+        if (fault.isEmpty()) {
+            // The demo user's file refuses the user row, as a full disk would.
+            const QString file = m_fixture->userFile(QString::fromLatin1(StandinStore::DemoUid));
+            QVERIFY(VokTest::copyFile(m_fixture->programDir() + "/mems.rdb", file));
+            QVERIFY(m_fixture->exec(file, "create trigger refuse before insert on users "
+                                          "begin select raise(abort, 'database or disk is full'); end"));
+            QSqlDatabase::database("fixture:" + file).close();
+        } else {
+            QVERIFY(m_standin->setSwitch("/sync3/userInfo", fault));
+        }
         QSignalSpy failed(controller(), &VokSessionController::loginFailed);
         QVERIFY(controller()->login("demo@example.com", "demo1234", QString(), false));
         QTRY_COMPARE(failed.count(), 1);
