@@ -55,6 +55,53 @@ QString installedQuestion(int packId)
     return question;
 }
 
+// A pack database of many pages, damaged as kind says.
+QByteArray damagedPack(const QString& kind)
+{
+    if (kind == "empty")
+        return QByteArray();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("pack.rdb");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "damaged_maker");
+        db.setDatabaseName(path);
+        if (db.open()) {
+            QSqlQuery query(db);
+            if (kind == "another database") {
+                query.exec("create table notes (id integer, text text)");
+                query.exec("insert into notes values (1, 'not a pack')");
+            } else {
+                query.exec("create table krecords (id integer, _id text, ref_id text, bkid text, question text)");
+                db.transaction();
+                query.prepare("insert into krecords values (?, ?, ?, 'b1', ?)");
+                for (int i = 1; i <= 400; ++i) {
+                    query.addBindValue(i);
+                    query.addBindValue(QStringLiteral("k%1").arg(i));
+                    query.addBindValue(QStringLiteral("k%1").arg(i));
+                    query.addBindValue(QStringLiteral("question %1 ").arg(i).repeated(12));
+                    query.exec();
+                }
+                db.commit();
+            }
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase("damaged_maker");
+    const QByteArray good = readFile(path);
+    QByteArray garbage(good.size(), '\0');
+    for (int i = 0; i < garbage.size(); ++i)
+        garbage[i] = char((i * 7919 + 13) % 251);
+    if (kind == "cut in half")
+        return good.left(good.size() / 2);
+    if (kind == "garbage after a valid header")
+        return good.left(100) + garbage.mid(100);
+    if (kind == "header overwritten")
+        return garbage.left(100) + good.mid(100);
+    if (kind == "100 bytes")
+        return good.left(100);
+    return good;
+}
+
 } // namespace
 
 // The pack job against a stand-in server whose files each case writes: two
@@ -383,6 +430,44 @@ private slots:
         QSignalSpy canceled(controller(), &VokDataSyncController::packDownloadSyncCanceled);
         QVERIFY(controller()->cancelPack(4, false));
         QTRY_COMPARE(controller()->packDownloadState(4), -1);
+    }
+
+    // A zip that matches its md5 but whose pack database is no usable pack:
+    // the download fails, the installed pack stays as it was, its md5 too,
+    // and nothing of the new file is left beside it.
+    void aDamagedPackDatabaseIsNotInstalled_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("overInstalled");
+        for (const char* kind : {"cut in half", "garbage after a valid header", "header overwritten",
+                                 "another database", "empty", "100 bytes"})
+            QTest::newRow(kind) << QString(kind) << true;
+        QTest::newRow("cut in half, a new pack") << "cut in half" << false;
+        QTest::newRow("empty, a new pack") << "empty" << false;
+    }
+    void aDamagedPackDatabaseIsNotInstalled()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, overInstalled);
+        QSignalSpy finished(controller(), &VokDataSyncController::packDownloadSyncFinished);
+        QSignalSpy failed(controller(), &VokDataSyncController::packDownloadSyncFailed);
+        if (overInstalled) {
+            servePack(5, "version one");
+            QVERIFY(controller()->downloadPack(5, false));
+            QVERIFY(finished.wait(20000));
+            QVERIFY(QTest::qWaitFor([&] { return controller()->queue().isEmpty(); }, 5000));
+        }
+        const QByteArray storedBefore = VokDataSync::storedMd5("pack_5.md5");
+        const QByteArray zip = VokTest::zipOf({{"pack_5.rdb", damagedPack(kind)}});
+        QVERIFY(VokTest::writeFile(packsFolder() + "/pack_5.zip", zip));
+        QVERIFY(VokTest::writeFile(packsFolder() + "/pack_5.md5", VokTest::md5Of(zip)));
+        QVERIFY(controller()->downloadPack(5, false));
+        QVERIFY(waitForOutcomes(finished, failed, overInstalled ? 2 : 1));
+        QCOMPARE(ids(failed), QList<int>{5});
+        QCOMPARE(installedQuestion(5), overInstalled ? QString("version one") : QString());
+        QCOMPARE(VokDataSync::storedMd5("pack_5.md5"), storedBefore);
+        const QStringList left = QDir(AppPref::instance()->packsPath()).entryList({"pack_5*"}, QDir::Files);
+        QCOMPARE(left, overInstalled ? QStringList{"pack_5.rdb"} : QStringList());
     }
 
     // A new version never resumes onto the zip of the old one.
