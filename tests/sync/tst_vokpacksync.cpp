@@ -15,6 +15,7 @@
 #include "fixturedata.h"
 #include "holdingproxy.h"
 #include "standinfixture.h"
+#include "syncjobdriver.h"
 #include "synctestdata.h"
 #include "vokdatasynccontroller.h"
 #include "vokkrecords.h"
@@ -470,6 +471,39 @@ private slots:
         QCOMPARE(left, overInstalled ? QStringList{"pack_5.rdb"} : QStringList());
     }
 
+    // The list of newest md5s is taken only whole and only when it is the
+    // list the user information named: one that fails its check leaves the
+    // newest md5s and the stored list md5 as they were, and the run fails.
+    void theMd5ListIsTakenOnlyWhole_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("the named list") << "";
+        QTest::newRow("another list than the one named") << "md5";
+        QTest::newRow("the named list, but no zip") << "no zip";
+    }
+    void theMd5ListIsTakenOnlyWhole()
+    {
+        QFETCH(QString, fault);
+        const QByteArray oldMd5 = "ffffffffffffffffffffffffffffffff";
+        const QByteArray newMd5 = "0123456789abcdef0123456789abcdef";
+        const QByteArray zip =
+            fault == "no zip" ? QByteArray("PK not really a zip") : VokTest::zipOf({{"pack_3.md5", newMd5}});
+        QVERIFY(VokTest::writeFile(packsFolder() + "/" + VokPacksMd5Sync::listName(), zip));
+        QDir().mkpath(VokPacksMd5Sync::latestDir());
+        QVERIFY(VokTest::writeFile(VokPacksMd5Sync::latestDir() + "/pack_3.md5", oldMd5));
+        QVERIFY(VokDataSync::storeMd5("md5s.md5", "old list"));
+        VokPacksMd5Sync job;
+        job.setExpectedMd5(QString::fromLatin1(fault == "md5" ? QByteArray(32, 'a') : VokTest::md5Of(zip)));
+        VokTest::SyncJobDriver driver(&job);
+        QVERIFY(driver.runToEnd());
+        const bool taken = fault.isEmpty();
+        QCOMPARE(driver.events().last(), taken ? QStringLiteral("finished 6") : QStringLiteral("failed 6"));
+        QCOMPARE(readFile(VokPacksMd5Sync::latestDir() + "/pack_3.md5"), taken ? newMd5 : oldMd5);
+        QCOMPARE(VokDataSync::storedMd5("md5s.md5"), taken ? VokTest::md5Of(zip) : QByteArray("old list"));
+        QCOMPARE(QDir(VokPacksMd5Sync::latestDir()).entryList(QDir::Files), QStringList{"pack_3.md5"});
+        QVERIFY(!QFileInfo::exists(VokPacksMd5Sync::latestDir() + ".previous"));
+    }
+
     // A new version never resumes onto the zip of the old one.
     void aNewVersionReplacesTheInstalledOne()
     {
@@ -486,55 +520,66 @@ private slots:
         QCOMPARE(VokDataSync::storedMd5("pack_7.md5"), VokTest::md5Of(second));
     }
 
+    // The newest md5s against an installed, downloaded pack 8. Only an md5
+    // counts: an empty or malformed entry changes nothing, and the
+    // downloaded copy goes back to the shipped one only where that one is
+    // there.
     void outdatedLists_data()
     {
+        QTest::addColumn<QByteArray>("newest");
         QTest::addColumn<QByteArray>("stored");
         QTest::addColumn<QByteArray>("shipped");
+        QTest::addColumn<bool>("shippedCopy");
         QTest::addColumn<bool>("outdated");
         QTest::addColumn<bool>("downloadedCopyStays");
+        QTest::addColumn<QByteArray>("storedAfter");
         const QByteArray newest = "0123456789abcdef0123456789abcdef";
         const QByteArray other = "ffffffffffffffffffffffffffffffff";
-        QTest::newRow("equal to the stored md5") << newest << other << false << true;
-        QTest::newRow("equal to the shipped md5") << other << newest << false << false;
-        QTest::newRow("different from both") << other << other << true << true;
+        QTest::newRow("equal to the stored md5") << newest << newest << other << true << false << true << newest;
+        QTest::newRow("equal to the shipped md5") << newest << other << newest << true << false << false << newest;
+        QTest::newRow("different from both") << newest << other << other << true << true << true << other;
+        QTest::newRow("equal to the shipped md5, no shipped copy")
+            << newest << other << newest << false << true << true << other;
+        QTest::newRow("an empty entry, nothing shipped")
+            << QByteArray() << other << QByteArray() << false << false << true << other;
+        QTest::newRow("an empty entry, an empty shipped md5")
+            << QByteArray() << other << QByteArray() << true << false << true << other;
+        QTest::newRow("an entry that is no md5") << QByteArray("<html>gone</html>") << other
+                                                 << QByteArray("<html>gone</html>") << true << false << true << other;
+        QTest::newRow("31 digits") << newest.left(31) << other << newest.left(31) << true << false << true << other;
     }
     void outdatedLists()
     {
+        QFETCH(QByteArray, newest);
         QFETCH(QByteArray, stored);
         QFETCH(QByteArray, shipped);
+        QFETCH(bool, shippedCopy);
         QFETCH(bool, outdated);
         QFETCH(bool, downloadedCopyStays);
-        const QByteArray newest = "0123456789abcdef0123456789abcdef";
+        QFETCH(QByteArray, storedAfter);
         m_fixture->makePack(8, DataFixture::demoBookId(), {{"q", "a"}});
-        // The shipped copy of the pack and its md5 in the program folder.
-        const QString programPacks = m_fixture->programDir() + "/packs";
-        QDir().mkpath(programPacks);
-        QVERIFY(QFile::copy(VokPackFiles::databasePath(8), programPacks + "/pack_8.rdb"));
         const QString downloaded = VokPackFiles::databasePath(8);
+        // The shipped copy of the pack and its md5 in the program folder.
+        if (shippedCopy) {
+            const QString programPacks = m_fixture->programDir() + "/packs";
+            QDir().mkpath(programPacks);
+            QVERIFY(QFile::copy(downloaded, programPacks + "/pack_8.rdb"));
+        }
         QVERIFY(VokDataSync::storeMd5("pack_8.md5", stored));
         QDir().mkpath(AppPref::instance()->appDirMd5Path());
-        QFile shippedFile(AppPref::instance()->appDirMd5Path() + "/pack_8.md5");
-        QVERIFY(shippedFile.open(QIODevice::WriteOnly));
-        shippedFile.write(shipped);
-        shippedFile.close();
+        QVERIFY(VokTest::writeFile(AppPref::instance()->appDirMd5Path() + "/pack_8.md5", shipped));
         QDir().mkpath(VokPacksMd5Sync::latestDir());
-        QFile latest(VokPacksMd5Sync::latestDir() + "/pack_8.md5");
-        QVERIFY(latest.open(QIODevice::WriteOnly));
-        latest.write(newest);
-        latest.close();
+        QVERIFY(VokTest::writeFile(VokPacksMd5Sync::latestDir() + "/pack_8.md5", newest));
         // Not installed: never outdated.
-        QFile notInstalled(VokPacksMd5Sync::latestDir() + "/pack_9.md5");
-        QVERIFY(notInstalled.open(QIODevice::WriteOnly));
-        notInstalled.write(newest);
-        notInstalled.close();
+        QVERIFY(VokTest::writeFile(VokPacksMd5Sync::latestDir() + "/pack_9.md5", "0123456789abcdef0123456789abcdef"));
 
         VokPacksMd5Sync job;
         job.rebuildPackLists();
         QCOMPARE(VokPackSync::isOutdated(8, false), outdated);
         QVERIFY(!VokPackSync::isOutdated(9, false));
         QCOMPARE(QFile::exists(downloaded), downloadedCopyStays);
-        if (!downloadedCopyStays)
-            QCOMPARE(VokDataSync::storedMd5("pack_8.md5"), newest);
+        QVERIFY(VokPackFiles::hasDatabasePath(8));
+        QCOMPARE(VokDataSync::storedMd5("pack_8.md5"), storedAfter);
         QCOMPARE(VokPackSync::firstAvailablePack({9, 8}), outdated ? 0 : 8);
     }
 
