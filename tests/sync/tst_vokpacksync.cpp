@@ -213,6 +213,38 @@ private slots:
             QCOMPARE(installedQuestion(id), QStringLiteral("pack %1").arg(id));
     }
 
+    // A pack asked for again while it is queued or downloading (a second
+    // page, the book's question, a second click) is the same request: it
+    // is fetched and installed once and never fails over its own copy.
+    void aPackOnItsWayIsNotQueuedTwice()
+    {
+        for (int id : {1, 2, 3})
+            servePack(id, QStringLiteral("pack %1").arg(id));
+        VokTest::HoldingProxy proxy(m_standin->baseUrl());
+        proxy.hold(zipPath(1));
+        proxy.hold(zipPath(2));
+        QSignalSpy finished(controller(), &VokDataSyncController::packDownloadSyncFinished);
+        QSignalSpy failed(controller(), &VokDataSyncController::packDownloadSyncFailed);
+        for (int id : {1, 2, 3})
+            QVERIFY(controller()->downloadPack(id, false));
+        QVERIFY(proxy.waitForHeld());
+        // Pack 1 downloading, pack 3 waiting: asked again, both stay one.
+        for (int id : {1, 3, 1, 3})
+            QVERIFY(controller()->downloadPack(id, false));
+        QCOMPARE(packJob()->queued(), QVector<int>{3});
+        proxy.release();
+        QVERIFY(waitForOutcomes(finished, failed, 3));
+        QVERIFY(QTest::qWaitFor([&] { return controller()->queue().isEmpty(); }, 5000));
+        QCOMPARE(ids(failed), QList<int>());
+        QList<int> done = ids(finished);
+        std::sort(done.begin(), done.end());
+        QCOMPARE(done, QList<int>({1, 2, 3}));
+        for (int id : {1, 2, 3}) {
+            QCOMPARE(requestsOf(zipPath(id)), 1);
+            QCOMPARE(installedQuestion(id), QStringLiteral("pack %1").arg(id));
+        }
+    }
+
     void cancellingQueuedAndRunningPacks()
     {
         servePack(11, VokTest::longQuestion());
@@ -469,6 +501,47 @@ private slots:
         QCOMPARE(VokDataSync::storedMd5("pack_5.md5"), storedBefore);
         const QStringList left = QDir(AppPref::instance()->packsPath()).entryList({"pack_5*"}, QDir::Files);
         QCOMPARE(left, overInstalled ? QStringList{"pack_5.rdb"} : QStringList());
+    }
+
+    // A partial zip left by a cut transfer of an older, longer version:
+    // the server cannot resume it (416), so it goes and the zip comes whole.
+    void aPartialZipLongerThanTheNewOneIsFetchedWhole()
+    {
+        FakeClock clock;
+        const QByteArray zip = servePack(6, "six");
+        const QString partial = AppPref::instance()->tempDir() + "/pack_6.zip";
+        QVERIFY(VokTest::writeFile(partial, QByteArray(zip.size() + 4096, 'x')));
+        QSignalSpy finished(controller(), &VokDataSyncController::packDownloadSyncFinished);
+        QSignalSpy failed(controller(), &VokDataSyncController::packDownloadSyncFailed);
+        QVERIFY(controller()->downloadPack(6, false));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                clock.advanceSecs(3);
+                return finished.count() + failed.count() == 1;
+            },
+            30000));
+        QCOMPARE(ids(failed), QList<int>());
+        QCOMPARE(requestsOf(zipPath(6)), 2);
+        QCOMPARE(installedQuestion(6), QString("six"));
+        QCOMPARE(VokDataSync::storedMd5("pack_6.md5"), VokTest::md5Of(zip));
+    }
+
+    // "Update" on a pack the md5 list marked outdated while the pack's own
+    // md5 names the installed version: there is nothing newer to fetch, and
+    // the mark goes with that answer, so the pages stop offering it.
+    void anOutdatedMarkGoesWhenThePackHasNothingNewer()
+    {
+        servePack(4, "four");
+        QSignalSpy finished(controller(), &VokDataSyncController::packDownloadSyncFinished);
+        QVERIFY(controller()->downloadPack(4, false));
+        QVERIFY(finished.wait(20000));
+        QVERIFY(QTest::qWaitFor([&] { return controller()->queue().isEmpty(); }, 5000));
+        VokPackSync::markOutdated(4, false);
+        QVERIFY(controller()->downloadPack(4, false));
+        QVERIFY(QTest::qWaitFor([&] { return finished.count() == 2; }, 20000));
+        QVERIFY(!VokPackSync::isOutdated(4, false));
+        QCOMPARE(requestsOf(zipPath(4)), 1);
+        QCOMPARE(installedQuestion(4), QString("four"));
     }
 
     // The list of newest md5s is taken only whole and only when it is the
