@@ -93,6 +93,12 @@ void VokPacksMd5Sync::setExpectedMd5(const QString& md5s)
     m_expectedMd5 = md5s;
 }
 
+QByteArray VokPacksMd5Sync::expectedMd5() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_expectedMd5.toLatin1().trimmed();
+}
+
 QStringList VokPacksMd5Sync::changedImages() const
 {
     QMutexLocker lock(&m_mutex);
@@ -112,6 +118,12 @@ void VokPacksMd5Sync::nextStep()
     switch (m_step) {
     case Start:
         emit syncStarted(SyncType);
+        if (expectedMd5().isEmpty()) {
+            // The server named no list: there is none to fetch or check.
+            qWarning() << "VokPacksMd5Sync: no md5 list is named; the newest md5s stay as they are";
+            finish();
+            break;
+        }
         m_step = ListAsked;
         emit getUrl(balancedUrl(QStringLiteral("books/packs/") + listName()), session());
         break;
@@ -134,11 +146,7 @@ void VokPacksMd5Sync::readList()
     session()->resetState();
     const QString zipFile = session()->filePath();
     const QByteArray listMd5 = fileMd5(zipFile);
-    QByteArray expected;
-    {
-        QMutexLocker lock(&m_mutex);
-        expected = md5Digits(m_expectedMd5.toLatin1());
-    }
+    const QByteArray expected = md5Digits(expectedMd5());
     // The list zip is taken only when it is the one the user information
     // named; any other leaves the newest md5s as they were.
     if (expected.isEmpty() || listMd5 != expected) {

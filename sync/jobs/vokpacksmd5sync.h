@@ -23,8 +23,11 @@ public:
 
     explicit VokPacksMd5Sync(QObject* parent = nullptr);
 
-    // The md5 the list zip must have (the server's "md5s").
+    // The md5 the list zip must have (the server's "md5s"); read when the
+    // run starts and when the list arrives. Without one the run fetches
+    // nothing and finishes.
     void setExpectedMd5(const QString& md5s);
+    QByteArray expectedMd5() const;
     void reset() override;
     void nextStep() override;
 

@@ -552,6 +552,7 @@ private slots:
         QTest::addColumn<QString>("fault");
         QTest::newRow("the named list") << "";
         QTest::newRow("another list than the one named") << "md5";
+        QTest::newRow("no list named") << "none";
         QTest::newRow("the named list, but no zip") << "no zip";
     }
     void theMd5ListIsTakenOnlyWhole()
@@ -566,15 +567,38 @@ private slots:
         QVERIFY(VokTest::writeFile(VokPacksMd5Sync::latestDir() + "/pack_3.md5", oldMd5));
         QVERIFY(VokDataSync::storeMd5("md5s.md5", "old list"));
         VokPacksMd5Sync job;
-        job.setExpectedMd5(QString::fromLatin1(fault == "md5" ? QByteArray(32, 'a') : VokTest::md5Of(zip)));
+        const QByteArray named = fault == "none"  ? QByteArray()
+                                 : fault == "md5" ? QByteArray(32, 'a')
+                                                  : VokTest::md5Of(zip);
+        job.setExpectedMd5(QString::fromLatin1(named));
         VokTest::SyncJobDriver driver(&job);
         QVERIFY(driver.runToEnd());
         const bool taken = fault.isEmpty();
-        QCOMPARE(driver.events().last(), taken ? QStringLiteral("finished 6") : QStringLiteral("failed 6"));
+        // Without a named list there is nothing to fetch: the run ends at once.
+        QCOMPARE(driver.events().last(),
+                 taken || fault == "none" ? QStringLiteral("finished 6") : QStringLiteral("failed 6"));
+        QCOMPARE(requestsOf("/books/packs/" + VokPacksMd5Sync::listName()), fault == "none" ? 0 : 1);
         QCOMPARE(readFile(VokPacksMd5Sync::latestDir() + "/pack_3.md5"), taken ? newMd5 : oldMd5);
         QCOMPARE(VokDataSync::storedMd5("md5s.md5"), taken ? VokTest::md5Of(zip) : QByteArray("old list"));
         QCOMPARE(QDir(VokPacksMd5Sync::latestDir()).entryList(QDir::Files), QStringList{"pack_3.md5"});
         QVERIFY(!QFileInfo::exists(VokPacksMd5Sync::latestDir() + ".previous"));
+    }
+
+    // A list queued before the user information that names it came (a
+    // manual sync queues both at once) is checked against the md5s that
+    // came, not those known when it was queued.
+    void theMd5ListIsCheckedAgainstTheMd5sThatCame()
+    {
+        const QByteArray newMd5 = "0123456789abcdef0123456789abcdef";
+        const QByteArray zip = VokTest::zipOf({{"pack_3.md5", newMd5}});
+        QVERIFY(VokTest::writeFile(packsFolder() + "/" + VokPacksMd5Sync::listName(), zip));
+        controller()->setMd5s(QString(32, 'a'));
+        QSignalSpy ended(controller(), &VokDataSyncController::syncEnded);
+        QVERIFY(controller()->syncPacksMd5());
+        controller()->setMd5s(QString::fromLatin1(VokTest::md5Of(zip)));
+        QVERIFY(ended.wait(20000));
+        QCOMPARE(VokDataSync::storedMd5("md5s.md5"), VokTest::md5Of(zip));
+        QCOMPARE(readFile(VokPacksMd5Sync::latestDir() + "/pack_3.md5"), newMd5);
     }
 
     // A new version never resumes onto the zip of the old one.
