@@ -171,6 +171,13 @@ void VokBookBarView::setBook(const QString& bookId)
     const int voiceState = m_agent->downloadState(true);
     setDownloadState(m_download, state, false);
     setDownloadState(m_downloadVoice, voiceState, true);
+    // A download under way (started on another page too) shows its percent.
+    for (const bool voice : {false, true}) {
+        const int percent =
+            (voice ? voiceState : state) == VokPackDownloadAgent::Requested ? m_agent->downloadPercent(voice) : -1;
+        if (percent > 0)
+            onSyncPackProgress(voice ? -m_packId : m_packId, percent);
+    }
     if (state == VokPackDownloadAgent::NothingToDownload && voiceState == VokPackDownloadAgent::NothingToDownload) {
         m_pack->hide();
         m_packSize->hide();
@@ -198,7 +205,7 @@ void VokBookBarView::adoptAgent(VokPackDownloadAgent* agent)
 
 void VokBookBarView::setDownloadState(QPushButton* button, int state, bool voice)
 {
-    if (state == VokPackDownloadAgent::Missing)
+    if (state != VokPackDownloadAgent::NothingToDownload)
         button->setText(downloadTitle(voice));
     button->setVisible(state != VokPackDownloadAgent::NothingToDownload);
     button->setChecked(state == VokPackDownloadAgent::Requested);

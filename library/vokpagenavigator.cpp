@@ -228,6 +228,7 @@ void VokPageNavigator::ensureExamPages()
             Qt::QueuedConnection);
     connect(m_examOptionSheet, &ExamOptionSheet::startExam, &m_window, &MainWindow::onStartExam);
     connect(m_examOptionSheet, &ExamOptionSheet::showHistory, &m_window, &MainWindow::onShowExamHistory);
+    connect(m_examOptionSheet, &ExamOptionSheet::showStatBar, &m_window, &MainWindow::onShowStatBar);
 
     m_examSheet = new ExamSheet(m_window.centralWidget());
     m_examSheet->hide();
@@ -260,13 +261,11 @@ void VokPageNavigator::onExam()
 
 void VokPageNavigator::onStartExam(const QString& bookId, int kbiid, int range, int count, int questionType)
 {
-    const VokBook book = VokBooks::instance()->bookById(bookId);
-    const int pack = book.usablePackId();
-    if (pack == 0 || pack == -2) {
-        TovMessageBox::information(MainWindow::tr("The book %1 need download from server").arg(book.displayName()),
-                                   QString(), true);
+    // A book whose pack is missing asks for its download, as on every other
+    // road to a book.
+    if (!checkBookPack(bookId, 0))
         return;
-    }
+    const VokBook book = VokBooks::instance()->bookById(bookId);
     if (book.itemCount(true) == 0) {
         TovMessageBox::information(MainWindow::tr("No item in this book."), QString(), true);
         return;

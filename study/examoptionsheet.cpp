@@ -157,6 +157,7 @@ void ExamOptionSheet::wire()
     connect(m_bookPanel, &CurrentBookWidget::showStatBar, this, &ExamOptionSheet::showStatBar);
 
     connect(m_download, &QPushButton::clicked, this, &ExamOptionSheet::onDownload);
+    connect(m_agent, &VokPackDownloadAgent::packDownloadSyncStarted, this, &ExamOptionSheet::onSyncPackStarted);
     connect(m_agent, &VokPackDownloadAgent::packDonwloadProgress, this, &ExamOptionSheet::onSyncPackProgress);
     connect(m_agent, &VokPackDownloadAgent::packDownloadSyncFinished, this, &ExamOptionSheet::onSyncPackFinished);
     connect(m_agent, &VokPackDownloadAgent::packDownloadSyncCanceled, this, &ExamOptionSheet::onSyncPackCanceled);
@@ -246,6 +247,15 @@ void ExamOptionSheet::updatePackState()
     m_downloadLabel->setText(tr("The pack %2 include the book %1 need downloaded.")
                                  .arg(book.displayName(), VokPacks::instance()->pack(m_packId).name));
     m_agent->setPack(m_packId);
+    // A download of the pack already under way (started here before, or
+    // from another page) shows as this button's own.
+    const bool running = m_agent->downloadState(false) == VokPackDownloadAgent::Requested;
+    m_download->setChecked(running);
+    const int percent = running ? m_agent->downloadPercent(false) : -1;
+    if (percent > 0)
+        onSyncPackProgress(m_packId, percent);
+    else
+        resetDownloadText();
 }
 
 void ExamOptionSheet::onSetQuestionNum(int count)
@@ -308,10 +318,18 @@ void ExamOptionSheet::onDownload()
     resetDownloadText();
 }
 
+void ExamOptionSheet::onSyncPackStarted(int packId)
+{
+    // Started here or on another page: the button shows it either way.
+    if (packId == m_packId)
+        m_download->setChecked(true);
+}
+
 void ExamOptionSheet::onSyncPackProgress(int packId, int percent)
 {
     if (packId != m_packId)
         return;
+    m_download->setChecked(true);
     m_download->setText(downloadText() + QStringLiteral(" - %1%").arg(percent));
 }
 

@@ -17,8 +17,9 @@ class VokPackDownloadAgent;
 // (finished and known items, learned items, all items) and the number of
 // questions, and the start. When the pack that holds the book is not
 // installed, the choices give way to a panel that downloads it through the
-// sync controller's pack download agent, as every page does. The range and
-// count the user chose stay for the next exam while the page lives.
+// sync controller's pack download agent, as every page does; a download of
+// that pack under way, wherever it was started, shows on its button. The
+// range and count the user chose stay for the next exam while the page lives.
 class ExamOptionSheet : public VokSheet
 {
     Q_OBJECT
@@ -68,6 +69,7 @@ public slots:
     void onSetExamRange(int range);
     void onShowHistory();
     void onDownload();
+    void onSyncPackStarted(int packId);
     void onSyncPackFinished(int packId);
     void onSyncPackCanceled(int packId);
     void onSyncPackFailed(int packId);

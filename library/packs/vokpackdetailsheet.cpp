@@ -168,7 +168,18 @@ void VokPackDetailSheet::setPack(int iid)
     showState(m_downloadVoice, m_agent->downloadState(true));
     m_progress->clear();
     m_voiceProgress->clear();
+    // A download under way (started on another page too) shows its percent
+    // once it has one.
+    if (m_download->isChecked())
+        showPercent(m_download, m_agent->downloadPercent(false));
+    if (m_downloadVoice->isChecked())
+        showPercent(m_downloadVoice, m_agent->downloadPercent(true));
     setFocus();
+}
+
+QString VokPackDetailSheet::buttonText(QPushButton* button)
+{
+    return QCoreApplication::translate("packdetail", button == m_downloadVoice ? VoiceText : PackText);
 }
 
 void VokPackDetailSheet::showState(QPushButton* button, int state)
@@ -178,25 +189,44 @@ void VokPackDetailSheet::showState(QPushButton* button, int state)
     // button, which keeps its place so the labels beside it stay where they are.
     button->setVisible(!voice || m_hasVoicePack);
     const bool done = state == VokPackDownloadAgent::NothingToDownload;
-    button->setEnabled(!done);
-    button->setChecked(state == VokPackDownloadAgent::Requested);
-    const QString text = QCoreApplication::translate("packdetail", voice ? VoiceText : PackText);
+    const bool running = state == VokPackDownloadAgent::Requested;
+    // A download under way is shown pressed in, with its percent, and takes
+    // no click: it runs once, whatever is clicked meanwhile.
+    button->setEnabled(!done && !running);
+    button->setChecked(running);
+    const QString text = buttonText(button);
     const QString doneText = QCoreApplication::translate("packdetail", voice ? VoiceDoneText : PackDoneText);
     button->setText(done ? doneText : text);
-    // As wide as the wider of its two texts, so the labels beside it stay put.
+    // As wide as the widest of its texts, so the labels beside it stay put.
     const QFontMetrics metrics = button->fontMetrics();
     const int around = button->sizeHint().width() - metrics.horizontalAdvance(button->text());
-    button->setMinimumWidth(around + qMax(metrics.horizontalAdvance(text), metrics.horizontalAdvance(doneText)));
+    const int widest = qMax(metrics.horizontalAdvance(percentText(text, 100)), metrics.horizontalAdvance(doneText));
+    button->setMinimumWidth(around + widest);
+}
+
+QString VokPackDetailSheet::percentText(const QString& text, int percent)
+{
+    return text + QStringLiteral(" - %1%").arg(percent);
+}
+
+void VokPackDetailSheet::showPercent(QPushButton* button, int percent)
+{
+    if (percent > 0 && button->isChecked())
+        button->setText(percentText(buttonText(button), percent));
 }
 
 void VokPackDetailSheet::toggle(QPushButton* button, bool voice)
 {
-    // The button has toggled already: checked asks to start.
-    const bool start = button->isChecked();
-    bool done = false;
-    if (m_agent)
-        done = start ? m_agent->startDownload(voice) : m_agent->cancelDownload(voice);
-    button->setChecked(done ? start : !start);
+    // The button has toggled already. Only a start comes by a click: a
+    // download under way takes none.
+    if (!button->isChecked()) {
+        button->setChecked(true);
+        return;
+    }
+    if (m_agent && m_agent->startDownload(voice))
+        showState(button, VokPackDownloadAgent::Requested);
+    else
+        button->setChecked(false);
 }
 
 void VokPackDetailSheet::onDownload()
@@ -253,6 +283,14 @@ void VokPackDetailSheet::onSyncPackFailed(int id)
 
 void VokPackDetailSheet::onSyncPackProgress(int id, int percent)
 {
-    if (QLabel* label = progressFor(id))
-        label->setText(QStringLiteral("%1%").arg(percent));
+    QLabel* label = progressFor(id);
+    if (!label)
+        return;
+    label->setText(QStringLiteral("%1%").arg(percent));
+    // Progress of a download this page did not see start (queued before it
+    // was opened) shows it under way as well.
+    QPushButton* button = buttonFor(id);
+    if (!button->isChecked())
+        showState(button, VokPackDownloadAgent::Requested);
+    showPercent(button, percent);
 }

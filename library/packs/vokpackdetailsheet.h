@@ -8,12 +8,13 @@ class QTextEdit;
 class VokPackDownloadAgent;
 
 // The page of one pack: its name, description and books, the sizes of its
-// book data and voice data, and two toggle buttons that start or stop their
-// downloads. A button is hidden while its part has nothing to download and
-// checked while a request for it is queued or running; a start the sync
-// controller refuses, or a stop it cannot make, puts the button back. A
-// download that fails unchecks its button and says so beside it, so the
-// user can start it again.
+// book data and voice data, and two buttons that start their downloads. A
+// button says so while its part has nothing to download; while a request
+// for it is queued or running it is pressed in, shows the percent and takes
+// no click, so a download is never asked for twice; a start the sync
+// controller refuses puts the button back. A download that fails or is
+// cancelled elsewhere releases its button, a failure saying so beside it,
+// so the user can start it again.
 class VokPackDetailSheet : public VokSheet
 {
     Q_OBJECT
@@ -51,9 +52,13 @@ private:
     // for the shown pack, the voice data for a negative id; null otherwise.
     QPushButton* buttonFor(int id) const;
     QLabel* progressFor(int id) const;
-    // Applies a click of a toggle button; a refused request undoes it.
+    // Applies a click of a button: a start, undone when it is refused.
     void toggle(QPushButton* button, bool voice);
     void showState(QPushButton* button, int state);
+    QString buttonText(QPushButton* button);
+    static QString percentText(const QString& text, int percent);
+    // The button's text with the percent of its download (above 0).
+    void showPercent(QPushButton* button, int percent);
 
     QLabel* m_name = nullptr;
     QLabel* m_icon = nullptr;

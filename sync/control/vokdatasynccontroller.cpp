@@ -615,8 +615,16 @@ bool VokDataSyncController::isSyncing() const
 
 void VokDataSyncController::setMd5s(const QString& md5s)
 {
-    QMutexLocker lock(&m_mutex);
-    m_md5s = md5s;
+    VokPacksMd5Sync* job = nullptr;
+    {
+        QMutexLocker lock(&m_mutex);
+        m_md5s = md5s;
+        job = static_cast<VokPacksMd5Sync*>(m_jobs.value(PacksMd5));
+    }
+    // A list queued before the user information came (a manual sync queues
+    // it with the rest) is checked against what the server names now.
+    if (job)
+        job->setExpectedMd5(md5s);
 }
 
 QString VokDataSyncController::md5s() const

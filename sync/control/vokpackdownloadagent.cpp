@@ -82,6 +82,17 @@ int VokPackDownloadAgent::downloadState(bool voice) const
     return Missing;
 }
 
+int VokPackDownloadAgent::downloadPercent(bool voice) const
+{
+    VokDataSyncController* controller = VokDataSyncController::instance();
+    if (!voice)
+        return controller->packDownloadState(m_packIid);
+    if (m_voiceQueue.isEmpty())
+        return -1;
+    const int percent = controller->packDownloadState(-m_voiceQueue.first().first);
+    return percent < 0 ? percent : overallPercent(percent);
+}
+
 bool VokPackDownloadAgent::startDownload(bool voice)
 {
     if (!voice)

@@ -36,6 +36,9 @@ public:
     // or book data needs a download.
     static bool needsDownload(int iid, bool voice);
     virtual int downloadState(bool voice) const;
+    // The percent of the running request (voice: the chain's overall
+    // percent); 0 while it waits in the queue, -1 when none is queued.
+    virtual int downloadPercent(bool voice) const;
     // Asks the sync controller for the book data, or for the front of the
     // voice queue; false when it refuses or nothing is queued.
     virtual bool startDownload(bool voice);

@@ -80,6 +80,12 @@ int VokPackDownload::packId() const
     return m_packId;
 }
 
+bool VokPackDownload::holds(int packId) const
+{
+    QMutexLocker lock(&m_mutex);
+    return packId != 0 && m_packId == packId && !m_cancelledByUser;
+}
+
 int VokPackDownload::progress() const
 {
     QMutexLocker lock(&m_mutex);
@@ -214,6 +220,9 @@ void VokPackDownload::readMd5(int packId)
     }
     setReplyMd5(md5);
     if (md5 == storedMd5(md5Name(packId)).trimmed() && isInstalled(packId)) {
+        // The pack's own md5 says that nothing newer than the installed
+        // version exists: a mark of the md5 list goes with this answer.
+        VokPackSync::removeQueuedPack(qAbs(packId), packId < 0);
         finish(packId);
         return;
     }
@@ -273,7 +282,15 @@ void VokPackDownload::failPack(int packId)
 
 void VokPackDownload::fail(int code)
 {
-    Q_UNUSED(code)
+    // 416: the partial zip is longer than the zip the server has now (a
+    // new version came meanwhile), so no range of it can follow on. It goes,
+    // and the next try fetches the zip whole.
+    const int current = step();
+    if (code == RangeNotSatisfiable && (current == PackZipAsked || current == VoiceZipAsked)) {
+        qWarning() << "VokPackDownload: the partial zip does not fit the server's, fetching it whole"
+                   << session()->filePath();
+        QFile::remove(session()->filePath());
+    }
     emit syncFailed(m_index);
 }
 

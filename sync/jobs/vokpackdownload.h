@@ -29,6 +29,9 @@ public:
     // false for id 0.
     bool start(int packId);
     int packId() const;
+    // Whether the download holds this signed pack id and goes on with it
+    // (not cancelled by the user).
+    bool holds(int packId) const;
     int index() const { return m_index; }
     int progress() const;
     // False while idle; otherwise stops the transfer, installs nothing, and
@@ -40,7 +43,8 @@ public:
     void reset() override;
     void nextStep() override;
     // An HTTP failure: syncFailed(index) with the pack still held, for the
-    // pack job to try again.
+    // pack job to try again. A partial zip the server refuses to resume
+    // (416) is dropped first, so that the next try fetches the zip whole.
     void fail(int code) override;
 
     // The md5 file and the zip of a signed pack id.
@@ -62,6 +66,8 @@ public slots:
 
 private:
     enum Step { Start = 0, Md5Asked = 1, PackZipAsked = 2, VoiceZipAsked = 5 };
+    // The HTTP status of a range that starts beyond the end of the file.
+    static constexpr int RangeNotSatisfiable = 416;
 
     void askMd5(int packId);
     void readMd5(int packId);

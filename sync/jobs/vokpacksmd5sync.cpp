@@ -4,6 +4,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include "apppref.h"
@@ -33,6 +34,41 @@ bool replaceFile(const QString& source, const QString& target)
     return out.write(data) == data.size() && out.commit();
 }
 
+// Moves folder to aside (nothing to move when it does not exist). An aside
+// left by a run that ended halfway holds the last list installed whole: it
+// comes back first.
+bool setAside(const QString& folder, const QString& aside)
+{
+    if (QFileInfo::exists(aside)) {
+        QDir(folder).removeRecursively();
+        if (!QDir().rename(aside, folder))
+            return false;
+    }
+    return !QFileInfo::exists(folder) || QDir().rename(folder, aside);
+}
+
+void putBack(const QString& aside, const QString& folder)
+{
+    QDir(folder).removeRecursively();
+    if (QFileInfo::exists(aside) && !QDir().rename(aside, folder))
+        qWarning() << "VokPacksMd5Sync: cannot put the md5 list back" << aside;
+}
+
+// The pack database shipped with the program (a folder of the pack search
+// roots other than the data folder's packs folder, which downloads go to).
+bool hasShippedCopy(int packId)
+{
+    AppPref* pref = AppPref::instance();
+    const QString relative = QStringLiteral("/packs/pack_%1.rdb").arg(packId);
+    const QString downloaded = QDir::cleanPath(pref->packsPath() + QStringLiteral("/pack_%1.rdb").arg(packId));
+    for (const QString& root : pref->packDirs()) {
+        const QString path = QDir::cleanPath(root + relative);
+        if (path != downloaded && QFileInfo(path).isFile())
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 VokPacksMd5Sync::VokPacksMd5Sync(QObject* parent)
@@ -57,6 +93,12 @@ void VokPacksMd5Sync::setExpectedMd5(const QString& md5s)
     m_expectedMd5 = md5s;
 }
 
+QByteArray VokPacksMd5Sync::expectedMd5() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_expectedMd5.toLatin1().trimmed();
+}
+
 QStringList VokPacksMd5Sync::changedImages() const
 {
     QMutexLocker lock(&m_mutex);
@@ -76,6 +118,12 @@ void VokPacksMd5Sync::nextStep()
     switch (m_step) {
     case Start:
         emit syncStarted(SyncType);
+        if (expectedMd5().isEmpty()) {
+            // The server named no list: there is none to fetch or check.
+            qWarning() << "VokPacksMd5Sync: no md5 list is named; the newest md5s stay as they are";
+            finish();
+            break;
+        }
         m_step = ListAsked;
         emit getUrl(balancedUrl(QStringLiteral("books/packs/") + listName()), session());
         break;
@@ -96,25 +144,42 @@ void VokPacksMd5Sync::readList()
         return;
     }
     session()->resetState();
-    QDir latest(latestDir());
-    latest.mkpath(QStringLiteral("."));
-    for (const QString& name : latest.entryList({QStringLiteral("*.md5")}, QDir::Files))
-        latest.remove(name);
-    const QByteArray listMd5 = fileMd5(session()->filePath());
-    {
-        QMutexLocker lock(&m_mutex);
-        // The list zip is installed only when it is the one the user
-        // information named.
-        setReplyMd5(m_expectedMd5.toLatin1());
+    const QString zipFile = session()->filePath();
+    const QByteArray listMd5 = fileMd5(zipFile);
+    const QByteArray expected = md5Digits(expectedMd5());
+    // The list zip is taken only when it is the one the user information
+    // named; any other leaves the newest md5s as they were.
+    if (expected.isEmpty() || listMd5 != expected) {
+        qWarning() << "VokPacksMd5Sync: the md5 list does not match its md5" << listMd5 << expected;
+        QFile::remove(zipFile);
+        failList();
+        return;
+    }
+    setReplyMd5(expected);
+    // The old list is set aside while the new one is unpacked: a list that
+    // cannot be installed puts it back.
+    const QString previous = latestDir() + QStringLiteral(".previous");
+    if (!setAside(latestDir(), previous)) {
+        failList();
+        return;
     }
     QVariantList values;
-    if (parseReply(values, session())) {
-        rebuildPackLists();
-        storeMd5(QStringLiteral("md5s.md5"), listMd5);
-    } else {
+    if (!parseReply(values, session())) {
         qWarning() << "VokPacksMd5Sync: the md5 list was not installed";
+        putBack(previous, latestDir());
+        failList();
+        return;
     }
+    QDir(previous).removeRecursively();
+    rebuildPackLists();
+    storeMd5(QStringLiteral("md5s.md5"), listMd5);
     askNextImage();
+}
+
+void VokPacksMd5Sync::failList()
+{
+    m_step = Start;
+    failJob();
 }
 
 void VokPacksMd5Sync::rebuildPackLists()
@@ -126,7 +191,13 @@ void VokPacksMd5Sync::rebuildPackLists()
     }
     const QDir latest(latestDir());
     for (const QString& name : latest.entryList({QStringLiteral("*.md5")}, QDir::Files)) {
-        const QByteArray newest = readAll(latest.filePath(name)).trimmed();
+        // Only an md5 says what the server has: an entry that is empty or
+        // holds anything else marks, fetches and removes nothing.
+        const QByteArray newest = md5Digits(readAll(latest.filePath(name)));
+        if (newest.isEmpty()) {
+            qWarning() << "VokPacksMd5Sync: the md5 list's entry is no md5:" << name;
+            continue;
+        }
         if (name.startsWith(QLatin1String("pack_")))
             comparePack(name, newest);
         else if (name.startsWith(QLatin1String("bookapp_")))
@@ -146,12 +217,15 @@ void VokPacksMd5Sync::comparePack(const QString& fileName, const QByteArray& lat
     const bool installed = voice ? VokPacks::instance()->isInstalled(packId) : VokPackFiles::hasDatabasePath(packId);
     if (!installed || latest == storedMd5(fileName).trimmed())
         return;
-    const QByteArray shipped = readAll(AppPref::instance()->appDirMd5Path() + "/" + fileName).trimmed();
-    if (latest != shipped) {
+    const QByteArray shipped = md5Digits(readAll(AppPref::instance()->appDirMd5Path() + "/" + fileName));
+    // The downloaded copy gives way to the shipped one only where that one
+    // is the newest and is there to be used.
+    if (latest != shipped || (!voice && !hasShippedCopy(packId))) {
         VokPackSync::markOutdated(packId, voice);
         return;
     }
-    if (voice) {
+    const QString downloaded = AppPref::instance()->packsPath() + QStringLiteral("/pack_%1.rdb").arg(packId);
+    if (voice || !QFileInfo::exists(downloaded)) {
         storeMd5(fileName, latest);
     } else if (VokPackDatabases::instance()->removePack(packId)) {
         // The downloaded copy goes; the one shipped with the program is

@@ -11,6 +11,10 @@
 // checked against the "md5s" value of the user information), unpacks it into
 // the data folder's "md5_latest", marks the installed packs that have a
 // newer version outdated, and fetches the book-app images that changed.
+//
+// A list that fails its check changes nothing and fails the run; an entry
+// of it that is no md5 changes nothing either. A downloaded pack database
+// is removed only for a shipped copy that is there and is the newest.
 class VokPacksMd5Sync : public VokDataSync
 {
     Q_OBJECT
@@ -19,16 +23,20 @@ public:
 
     explicit VokPacksMd5Sync(QObject* parent = nullptr);
 
-    // The md5 the list zip must have (the server's "md5s").
+    // The md5 the list zip must have (the server's "md5s"); read when the
+    // run starts and when the list arrives. Without one the run fetches
+    // nothing and finishes.
     void setExpectedMd5(const QString& md5s);
+    QByteArray expectedMd5() const;
     void reset() override;
     void nextStep() override;
 
     // Empties the outdated lists and the changed-image list and fills them
     // again from the md5 files in "md5_latest": a pack whose newest md5
     // differs from its stored one and from the one shipped with the program
-    // is outdated; one equal to the shipped md5 goes back to the shipped
-    // database. Also run once per process when the list is unchanged.
+    // (or whose shipped database is missing) is outdated; one equal to the
+    // shipped md5 goes back to the shipped database. Also run once per
+    // process when the list is unchanged.
     void rebuildPackLists();
     QStringList changedImages() const;
 
@@ -42,6 +50,9 @@ private:
     enum Step { Start = 0, ListAsked = 1, ImageAsked = 2 };
 
     void readList();
+    // A list that did not arrive, or does not match its md5, or could not be
+    // unpacked: the newest md5s stay as they were and the run fails.
+    void failList();
     void askNextImage();
     void readImage();
     void finish();

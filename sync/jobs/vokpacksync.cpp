@@ -57,9 +57,18 @@ bool VokPackSync::enqueue(int packId, bool voice)
 {
     if (packId == 0)
         return false;
+    const int signedId = voice ? -packId : packId;
     {
         QMutexLocker lock(&m_mutex);
-        m_queue.append(voice ? -packId : packId);
+        // A pack on its way already is the one asked for: a second copy
+        // beside it would fetch and install the same files at once.
+        if (m_queue.contains(signedId))
+            return true;
+        for (VokPackDownload* download : qAsConst(m_downloads)) {
+            if (download->holds(signedId))
+                return true;
+        }
+        m_queue.append(signedId);
     }
     startNext(nullptr);
     return true;

@@ -35,7 +35,8 @@ public:
     explicit VokPackSync(QObject* parent = nullptr);
     ~VokPackSync() override;
 
-    // Queues a pack (voice: its voice data); false for id 0.
+    // Queues a pack (voice: its voice data); false for id 0. A pack that
+    // is queued or being downloaded already is not queued again (true).
     bool enqueue(int packId, bool voice);
     // Takes a queued pack off the queue, or cancels its running download;
     // id 0 cancels everything. True.

@@ -11,6 +11,8 @@
 #include <quazip/quazipfileinfo.h>
 
 #include "apppref.h"
+#include "vokfileutil.h"
+#include "vokpackcheck.h"
 #include "vokpackdatabases.h"
 #include "vokpackfiles.h"
 #include "vokpackindexes.h"
@@ -84,11 +86,16 @@ bool isInside(const QString& path, const QString& folder)
 // on slow plans. A pack that cannot take them is installed as it came.
 void giveIndexes(const QString& path)
 {
-    const QString packs = QDir::cleanPath(AppPref::instance()->packsPath()) + '/';
-    if (!path.startsWith(packs) || !(path.endsWith(QLatin1String(".rdb")) || path.endsWith(QLatin1String(".rdb.bak"))))
-        return;
     if (!VokPackIndexes::addMissing(path))
         qWarning() << "VokUnzipRouter: the pack is installed without the schema's indexes" << path;
+}
+
+// Whether a destination is a database in the packs folder (a pack's, a
+// kbase's voice index), which gets the schema's indexes.
+bool isPacksDatabase(const QString& path)
+{
+    const QString packs = QDir::cleanPath(AppPref::instance()->packsPath()) + '/';
+    return path.startsWith(packs) && (path.endsWith(QLatin1String(".rdb")) || path.endsWith(QLatin1String(".rdb.bak")));
 }
 
 bool writeEntry(QuaZipFile& entry, const QString& path, const VokUnzipRouter::Cancel& cancelled)
@@ -129,30 +136,78 @@ bool VokUnzipRouter::isDataEntry(const QString& name)
            || name.startsWith(QLatin1String("apps")) || name.contains(QLatin1String("book_list"));
 }
 
+bool VokUnzipRouter::isPackDatabase(const QString& name)
+{
+    bool packDatabase = false;
+    folderFor(name, packDatabase);
+    return packDatabase && !isDataEntry(name) && name.endsWith(QLatin1String(".rdb"));
+}
+
+VokUnzipRouter::PackOutcome VokUnzipRouter::installPackDatabase(QuaZipFile& entry, const QString& path, int packId,
+                                                                const Cancel& cancelled)
+{
+    // A replacement of an open pack arrives as ".bak" beside it, any other
+    // pack under a name of its own until it has passed its check: no reader
+    // ever finds a pack file that is not one.
+    const QString staged = path.endsWith(QLatin1String(".bak")) ? path : path + QStringLiteral(".part");
+    if (!writeEntry(entry, staged, cancelled))
+        return Refused;
+    QString why;
+    if (!VokPackCheck::isUsable(staged, &why)) {
+        qWarning() << "VokUnzipRouter: the pack database" << QFileInfo(path).fileName() << why
+                   << "- the installed pack stays";
+        VokFileUtil::removeDatabaseFile(staged);
+        return Refused;
+    }
+    giveIndexes(staged);
+    if (isCancelled(cancelled)) {
+        // A new pack is complete and stays; a replacement is dropped.
+        if (packId != 0) {
+            VokFileUtil::removeDatabaseFile(staged);
+            return Refused;
+        }
+        if (!VokFileUtil::replaceFile(staged, path))
+            VokFileUtil::removeDatabaseFile(staged);
+        return Refused;
+    }
+    if (packId != 0)
+        return VokPackDatabases::instance()->closePack(packId, staged) ? Installed : NotSwapped;
+    if (!VokFileUtil::replaceFile(staged, path)) {
+        qWarning() << "VokUnzipRouter: cannot install" << staged << "as" << path;
+        VokFileUtil::removeDatabaseFile(staged);
+        return NotSwapped;
+    }
+    return Installed;
+}
+
+QString VokUnzipRouter::folderFor(const QString& name, bool& packDatabase)
+{
+    AppPref* pref = AppPref::instance();
+    packDatabase = false;
+    if (name.contains(QLatin1String(".md5")))
+        return pref->dataDir() + QStringLiteral("/md5_latest");
+    if (name.contains(QLatin1String("bookapp_")))
+        return pref->appsPath();
+    if (name.contains(QLatin1String("pack_kbase_")))
+        return pref->packsPath();
+    if (name.contains(QLatin1String("pack")) && name.indexOf(QLatin1String("_voices")) > 0)
+        return pref->cachePath() + QStringLiteral("/books/voices");
+    if (name.contains(QLatin1String("pack")) && name.indexOf(QLatin1String("_books")) > 0)
+        return pref->dataDir();
+    if (name.contains(QLatin1String("pack"))) {
+        packDatabase = true;
+        return pref->packsPath();
+    }
+    return pref->booksPath();
+}
+
 QString VokUnzipRouter::destination(const QString& name, int& packId)
 {
     packId = 0;
     if (isDataEntry(name) || !isSafeEntryName(name))
         return QString();
-    AppPref* pref = AppPref::instance();
-    QString folder;
     bool packDatabase = false;
-    if (name.contains(QLatin1String(".md5"))) {
-        folder = pref->dataDir() + QStringLiteral("/md5_latest");
-    } else if (name.contains(QLatin1String("bookapp_"))) {
-        folder = pref->appsPath();
-    } else if (name.contains(QLatin1String("pack_kbase_"))) {
-        folder = pref->packsPath();
-    } else if (name.contains(QLatin1String("pack")) && name.indexOf(QLatin1String("_voices")) > 0) {
-        folder = pref->cachePath() + QStringLiteral("/books/voices");
-    } else if (name.contains(QLatin1String("pack")) && name.indexOf(QLatin1String("_books")) > 0) {
-        folder = pref->dataDir();
-    } else if (name.contains(QLatin1String("pack"))) {
-        folder = pref->packsPath();
-        packDatabase = true;
-    } else {
-        folder = pref->booksPath();
-    }
+    const QString folder = folderFor(name, packDatabase);
     QString path = folder + '/' + name;
     if (!isInside(path, folder))
         return QString();
@@ -171,6 +226,7 @@ bool VokUnzipRouter::isPlausibleArchive(QuaZip& zip, qint64 archiveBytes, QStrin
     QString reason;
     int entries = 0;
     quint64 total = 0;
+    quint64 data = 0;
     // Counted by walking, not from the archive's own count, and never
     // further than one entry beyond the bound.
     for (bool more = zip.goToFirstFile(); more && reason.isEmpty(); more = zip.goToNextFile()) {
@@ -185,6 +241,8 @@ bool VokUnzipRouter::isPlausibleArchive(QuaZip& zip, qint64 archiveBytes, QStrin
             reason = QStringLiteral("the entry %1 is compressed beyond %2:1").arg(info.name).arg(MaxRatio);
         } else if (isDataEntry(info.name) && info.uncompressedSize > quint64(MaxDataEntryBytes)) {
             reason = QStringLiteral("the data entry %1 declares %2 bytes").arg(info.name).arg(info.uncompressedSize);
+        } else if (isDataEntry(info.name) && (data += info.uncompressedSize) > quint64(MaxDataBytes)) {
+            reason = QStringLiteral("the data entries declare more than %1 bytes together").arg(MaxDataBytes);
         } else {
             total += info.uncompressedSize;
         }
@@ -255,6 +313,7 @@ bool VokUnzipRouter::unzip(QIODevice* zipDevice, QList<QByteArray>& dataEntries,
         return false;
     }
     bool complete = true;
+    qint64 held = 0;
     for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
         if (isCancelled(cancelled)) {
             qWarning() << "VokUnzipRouter: cancelled";
@@ -271,7 +330,10 @@ bool VokUnzipRouter::unzip(QIODevice* zipDevice, QList<QByteArray>& dataEntries,
         qWarning() << "unzip file name:" << name;
         if (isDataEntry(name)) {
             QByteArray data;
-            if (!readDataEntry(entry, declared, data, cancelled)) {
+            // Data entries are held until the install ends: together they
+            // stay under their cap, whatever each one declares.
+            if ((held += qMax<qint64>(declared, 0)) > MaxDataBytes
+                || !readDataEntry(entry, declared, data, cancelled)) {
                 qWarning() << "VokUnzipRouter: the data entry" << name << "was not read whole";
                 return false;
             }
@@ -284,19 +346,25 @@ bool VokUnzipRouter::unzip(QIODevice* zipDevice, QList<QByteArray>& dataEntries,
             qWarning() << "VokUnzipRouter: skipped the entry" << name;
             continue;
         }
+        if (isPackDatabase(name)) {
+            switch (installPackDatabase(entry, path, packId, cancelled)) {
+            case Installed:
+                continue;
+            case NotSwapped:
+                complete = false;
+                continue;
+            case Refused:
+                return false;
+            }
+        }
         // An entry that broke its word, a damaged one or a cancel ends the
         // install: the old files stay, the new one is not taken.
         if (!writeEntry(entry, path, cancelled))
             return false;
-        giveIndexes(path);
-        if (isCancelled(cancelled)) {
-            // A new pack is complete and stays; a replacement is dropped.
-            if (packId != 0)
-                QFile::remove(path);
+        if (isPacksDatabase(path))
+            giveIndexes(path);
+        if (isCancelled(cancelled))
             return false;
-        }
-        if (packId != 0 && !VokPackDatabases::instance()->closePack(packId, path))
-            complete = false;
     }
     if (zip.getZipError() != UNZ_OK) {
         qWarning("zip read error: %d", zip.getZipError());

@@ -12,8 +12,11 @@ class QuaZipFile;
 
 // Places the entries of a downloaded zip: data entries (app rows, krecord
 // and book lists) are handed back in archive order, files go to the data
-// folders by their names, and a pack database is swapped in through the
-// pack pool.
+// folders by their names, and a pack database takes its pack's place
+// (through the pack pool when it replaces an installed one) only once it
+// has passed its check: a file that is no usable pack database (damaged,
+// cut, another database) is refused, the installed pack stays and the
+// install fails.
 //
 // A name that could leave its folder (empty, "..", absolute, a drive
 // letter, a backslash or NUL) is skipped and logged. Files are written under
@@ -24,7 +27,8 @@ class QuaZipFile;
 // sizes, entry count or compression ratio are beyond what a pack can be is
 // refused whole and leaves nothing behind. An entry that gives more bytes
 // than it declared stops the install, and data entries are read up to a
-// cap. A cancel asked for is seen between entries and within a large one;
+// cap each and another on all of them together, since they are handed back
+// together. A cancel asked for is seen between entries and within a large one;
 // the entry being written then goes, the old file stays.
 class VokUnzipRouter
 {
@@ -40,6 +44,8 @@ public:
     static constexpr qint64 MaxRatio = 100;
     static constexpr qint64 RatioFloorBytes = qint64(1) << 20;
     static constexpr qint64 MaxDataEntryBytes = qint64(128) << 20;
+    // What the data entries of one archive may hold together.
+    static constexpr qint64 MaxDataBytes = qint64(128) << 20;
 
     // False when the zip cannot be opened, is refused, was cancelled, or an
     // entry could not be read or installed; what was installed before stays.
@@ -60,6 +66,21 @@ public:
     static bool isDataEntry(const QString& name);
     // The file an entry is written to; empty for a data entry or an unsafe
     // name. packId is set for a pack database that replaces an installed
-    // pack (the destination then ends in ".bak").
+    // pack (the destination then ends in ".bak" when the data folder holds
+    // the pack).
     static QString destination(const QString& name, int& packId);
+    // Whether an entry is a pack's database ("pack_<n>.rdb"), which is
+    // checked (VokPackCheck) before it takes the pack's place.
+    static bool isPackDatabase(const QString& name);
+
+private:
+    enum PackOutcome { Installed, NotSwapped, Refused };
+
+    // The folder an entry's name routes it to; packDatabase is set for the
+    // packs folder's pack databases.
+    static QString folderFor(const QString& name, bool& packDatabase);
+    // Writes a pack database beside its place, checks it, gives it the
+    // schema's indexes and swaps it in. Refused: it was cut, is no usable
+    // pack or a cancel came; the installed pack stays and the new file goes.
+    static PackOutcome installPackDatabase(QuaZipFile& entry, const QString& path, int packId, const Cancel& cancelled);
 };

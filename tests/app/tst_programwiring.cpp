@@ -371,11 +371,19 @@ void TestProgramWiring::theExamOptionsDownloadThroughTheSameInstaller()
     QVERIFY(qobject_cast<CurrentBookWidget*>(options->bookPanel()));
     QVERIFY(options->downloadFrame()->isVisible());
     QCOMPARE(options->packId(), GermanPhrasesPack);
+    QSignalSpy failed(VokDataSyncController::instance(), &VokDataSyncController::packDownloadSyncFailed);
     options->downloadButton()->click();
     QVERIFY(options->downloadButton()->isChecked());
+    // Away to no book and back while the pack downloads: the page shows the
+    // download under way, and the pack arrives once, without a failure.
+    AppPref::instance()->setCurrentBookId(QString());
+    QVERIFY(options->optionFrame()->isVisible());
+    AppPref::instance()->setCurrentBookId(GermanPhrases);
+    QVERIFY2(options->downloadButton()->isChecked(), "the running download is not shown");
     QTRY_VERIFY_WITH_TIMEOUT(options->optionFrame()->isVisible(), 30000);
     QVERIFY(!options->downloadFrame()->isVisible());
     QVERIFY(VokPackFiles::hasDatabasePath(GermanPhrasesPack));
+    QCOMPARE(failed.count(), 0);
     QTRY_VERIFY(states.endedReady());
     QVERIFY2(states.showedAPercent(), "the book list never showed the download's percent");
     options->closeSheet();

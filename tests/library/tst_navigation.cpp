@@ -11,6 +11,7 @@
 #include "cardfixture.h"
 #include "currentbookwidget.h"
 #include "detailkrecordsheet.h"
+#include "examoptionsheet.h"
 #include "figurefixture.h"
 #include "guirowcounter.h"
 #include "krecordsheet.h"
@@ -253,6 +254,10 @@ private slots:
         QTest::newRow("tool bar: exam")
             << Step([](MainWindow* w) { clickToolButton(w, "exam"); })
             << "ExamOptionSheet";
+        QTest::newRow("exam options: the book's cover") << Step([](MainWindow* w) {
+            clickToolButton(w, "exam");
+            w->examOptionSheet()->bookPanel()->coverButton()->click();
+        }) << "KrecordSheet";
         QTest::newRow("dictionary") << Step([](MainWindow* w) { w->onOpenDict(); }) << "DictSheet";
         QTest::newRow("help") << Step([](MainWindow* w) { w->onHelp(); }) << "VokHelpSheet";
         QTest::newRow("product information") << Step([](MainWindow* w) { w->onProductInfo(); })

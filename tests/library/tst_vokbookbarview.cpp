@@ -23,6 +23,7 @@ class FakeAgent : public VokPackDownloadAgent
 public:
     void setPack(int packId) override { pack = packId; }
     int downloadState(bool voice) const override { return voice ? voiceState : state; }
+    int downloadPercent(bool voice) const override { return voice ? voicePercent : percent; }
     bool startDownload(bool voice) override
     {
         starts << voice;
@@ -36,6 +37,8 @@ public:
 
     int state = 0;
     int voiceState = 1;
+    int percent = -1;
+    int voicePercent = -1;
     bool accept = true;
     int pack = 0;
     QList<bool> starts;
@@ -238,6 +241,35 @@ private slots:
         QVERIFY(voice->isHidden());
         QVERIFY(!shown(&bar, "pack"));
         QVERIFY(shown(&bar, "bookBarButtonsFrame"));
+    }
+
+    // A bar filled while its downloads run (started on another page, or on
+    // this bar before it showed another book) shows them with their percent;
+    // a bar for a book with nothing running shows the plain titles again.
+    void downloadsUnderWayShowTheirPercent()
+    {
+        DataFixture fixture;
+        addPackThree(fixture);
+        fixture.addBook("book1", "A book", 3, 1, "3", 0);
+        fixture.addBook("book2", "Another book", 3, 1, "3", 0);
+        FakeAgent* agent = agentWith(2, 2);
+        agent->percent = 40;
+        agent->voicePercent = 15;
+        VokBookBarView bar(nullptr, agent);
+        bar.setBook("book1");
+        auto* download = child<QPushButton>(&bar, "download");
+        auto* voice = child<QPushButton>(&bar, "downloadVoice");
+        QVERIFY(download->isChecked());
+        QCOMPARE(download->text(), QStringLiteral("Download Pack - 40%"));
+        QVERIFY(voice->isChecked());
+        QCOMPARE(voice->text(), QStringLiteral("Download Voice Pack - 15%"));
+
+        agent->percent = 0;
+        agent->voicePercent = 0;
+        bar.setBook("book2");
+        QVERIFY(download->isChecked());
+        QCOMPARE(download->text(), QStringLiteral("Download Pack"));
+        QCOMPARE(voice->text(), QStringLiteral("Download Voice Pack"));
     }
 
     void learnMakesTheBookCurrent()

@@ -194,13 +194,15 @@ private slots:
         QVERIFY(download->isChecked());
         emit sync()->packDonwloadProgress(WithVoice, 30);
         QCOMPARE(page.progressLabel()->text(), QString("30%"));
+        QCOMPARE(download->text(), QString("Download Pack - 30%"));
         emit sync()->packDownloadSyncFinished(WithoutVoice);
         QVERIFY(download->isVisible());
         emit sync()->packDownloadSyncCanceled(WithVoice);
         QVERIFY(download->isVisible());
         QVERIFY(!download->isChecked());
-        emit sync()->packDownloadSyncStarted(WithVoice);
         QVERIFY(download->isEnabled());
+        QCOMPARE(download->text(), QString("Download Pack"));
+        emit sync()->packDownloadSyncStarted(WithVoice);
         const QPoint sizeAt = page.packSizeLabel()->mapTo(&page, QPoint(0, 0));
         emit sync()->packDownloadSyncFinished(WithVoice);
         // The finished download says so in its place; the labels beside it stay.
@@ -240,8 +242,38 @@ private slots:
         QCOMPARE(page.progressLabel()->text(), QString("Download failed, please try again."));
     }
 
+    // A download started here shows on its button, pressed in with its
+    // percent; a second click while it runs asks for nothing, neither a
+    // second download nor a stop.
+    void aRunningDownloadTakesNoSecondClick()
+    {
+        VokTest::StandinFixture standin;
+        QVERIFY(standin.started());
+        QVERIFY(standin.setSwitch("/books/packs/*", "stall:5000"));
+        VokPackDetailSheet page;
+        page.resize(360, 520);
+        page.show();
+        page.setPack(WithoutVoice);
+        QPushButton* download = page.downloadButton();
+        QSignalSpy canceled(sync(), &VokDataSyncController::packDownloadSyncCanceled);
+        QTest::mouseClick(download, Qt::LeftButton);
+        QVERIFY(download->isChecked());
+        QVERIFY(sync()->packDownloadState(WithoutVoice) != -1);
+        emit sync()->packDonwloadProgress(WithoutVoice, 30);
+        QCOMPARE(download->text(), QString("Download Pack - 30%"));
+        QTest::mouseClick(download, Qt::LeftButton);
+        QVERIFY(download->isChecked());
+        QCOMPARE(download->text(), QString("Download Pack - 30%"));
+        QVERIFY(sync()->packDownloadState(WithoutVoice) != -1);
+        QCOMPARE(canceled.count(), 0);
+        sync()->cancelPack(0, false);
+        QTRY_VERIFY(!download->isChecked());
+        QVERIFY(download->isEnabled());
+        QCOMPARE(download->text(), QString("Download Pack"));
+    }
+
     // A click the controller does not take is undone: no pack shown yet, no
-    // voices to fetch, a stop of a download that is not queued.
+    // voices to fetch; a click on a download under way changes nothing.
     void refusedClicksAreUndone()
     {
         VokPackDetailSheet page;

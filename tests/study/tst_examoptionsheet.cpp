@@ -35,8 +35,12 @@ public:
         cancels << voice;
         return acceptCancel;
     }
+    int downloadState(bool) const override { return state; }
+    int downloadPercent(bool) const override { return percent; }
 
     int pack = 0;
+    int state = Missing;
+    int percent = -1;
     bool acceptStart = true;
     bool acceptCancel = true;
     QList<bool> starts;
@@ -196,6 +200,31 @@ private slots:
         QCOMPARE(page()->downloadButton()->text(), QStringLiteral("Download Pack - 30%"));
         emit m_agent->packDownloadSyncCanceled(PackA);
         QCOMPARE(page()->downloadButton()->text(), QStringLiteral("Download Pack - 30%"));
+    }
+
+    // A download of the pack under way, started on another page or here
+    // before the book changed and back, shows on the button: checked, with
+    // its percent; one started meanwhile elsewhere checks it too.
+    void aDownloadUnderWayShowsOnTheButton()
+    {
+        choose(m_missingA);
+        makePage();
+        QPushButton* download = page()->downloadButton();
+        m_agent->state = VokPackDownloadAgent::Requested;
+        m_agent->percent = 37;
+        choose(m_missingB);
+        choose(m_missingA);
+        QVERIFY(download->isChecked());
+        QCOMPARE(download->text(), QStringLiteral("Download Pack - 37%"));
+
+        m_agent->state = VokPackDownloadAgent::Missing;
+        m_agent->percent = -1;
+        choose(m_missingB);
+        QVERIFY(!download->isChecked());
+        QCOMPARE(download->text(), QStringLiteral("Download Pack"));
+        emit m_agent->packDownloadSyncStarted(PackB);
+        QVERIFY(download->isChecked());
+        QVERIFY2(m_agent->starts.isEmpty(), "the page asked for nothing itself");
     }
 
     void rangeAndCountSurviveAnExam()

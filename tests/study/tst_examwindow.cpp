@@ -117,7 +117,8 @@ private slots:
         QTest::addColumn<QString>("book");
         QTest::addColumn<QString>("text");
         QTest::newRow("no items") << m_emptyBook << "No item in this book.";
-        QTest::newRow("no pack") << m_missingBook << "The book Missing need download from server";
+        // As on every road to a book: the question that downloads the pack.
+        QTest::newRow("no pack") << m_missingBook << "Pack is not downloaded, Are you sure to download?";
     }
     void booksWithoutItemsOrPackAreRefused()
     {

@@ -65,7 +65,8 @@ inline QByteArray md5Of(const QByteArray& data)
     return QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex();
 }
 
-// The bytes of a small pack database whose one krecord asks question.
+// The bytes of a small pack database whose one krecord asks question: the
+// columns every pack has, no more.
 inline QByteArray packDatabase(const QString& question)
 {
     QTemporaryDir dir;
@@ -77,8 +78,8 @@ inline QByteArray packDatabase(const QString& question)
         if (!db.open())
             return QByteArray();
         QSqlQuery query(db);
-        query.exec("create table krecords (id integer, question text)");
-        query.prepare("insert into krecords (id, question) values (1, ?)");
+        query.exec("create table krecords (id integer, _id text, ref_id text, bkid text, question text)");
+        query.prepare("insert into krecords (id, _id, ref_id, bkid, question) values (1, 'k1', 'k1', 'b1', ?)");
         query.addBindValue(question);
         query.exec();
         db.close();

@@ -15,6 +15,7 @@
 #include "fixturedata.h"
 #include "holdingproxy.h"
 #include "standinfixture.h"
+#include "syncjobdriver.h"
 #include "synctestdata.h"
 #include "vokdatasynccontroller.h"
 #include "vokkrecords.h"
@@ -53,6 +54,53 @@ QString installedQuestion(int packId)
     }
     QSqlDatabase::removeDatabase("pack_reader");
     return question;
+}
+
+// A pack database of many pages, damaged as kind says.
+QByteArray damagedPack(const QString& kind)
+{
+    if (kind == "empty")
+        return QByteArray();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("pack.rdb");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "damaged_maker");
+        db.setDatabaseName(path);
+        if (db.open()) {
+            QSqlQuery query(db);
+            if (kind == "another database") {
+                query.exec("create table notes (id integer, text text)");
+                query.exec("insert into notes values (1, 'not a pack')");
+            } else {
+                query.exec("create table krecords (id integer, _id text, ref_id text, bkid text, question text)");
+                db.transaction();
+                query.prepare("insert into krecords values (?, ?, ?, 'b1', ?)");
+                for (int i = 1; i <= 400; ++i) {
+                    query.addBindValue(i);
+                    query.addBindValue(QStringLiteral("k%1").arg(i));
+                    query.addBindValue(QStringLiteral("k%1").arg(i));
+                    query.addBindValue(QStringLiteral("question %1 ").arg(i).repeated(12));
+                    query.exec();
+                }
+                db.commit();
+            }
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase("damaged_maker");
+    const QByteArray good = readFile(path);
+    QByteArray garbage(good.size(), '\0');
+    for (int i = 0; i < garbage.size(); ++i)
+        garbage[i] = char((i * 7919 + 13) % 251);
+    if (kind == "cut in half")
+        return good.left(good.size() / 2);
+    if (kind == "garbage after a valid header")
+        return good.left(100) + garbage.mid(100);
+    if (kind == "header overwritten")
+        return garbage.left(100) + good.mid(100);
+    if (kind == "100 bytes")
+        return good.left(100);
+    return good;
 }
 
 } // namespace
@@ -163,6 +211,38 @@ private slots:
         QVERIFY(ids(finished).indexOf(3) > 0);
         for (int id : {1, 2, 3})
             QCOMPARE(installedQuestion(id), QStringLiteral("pack %1").arg(id));
+    }
+
+    // A pack asked for again while it is queued or downloading (a second
+    // page, the book's question, a second click) is the same request: it
+    // is fetched and installed once and never fails over its own copy.
+    void aPackOnItsWayIsNotQueuedTwice()
+    {
+        for (int id : {1, 2, 3})
+            servePack(id, QStringLiteral("pack %1").arg(id));
+        VokTest::HoldingProxy proxy(m_standin->baseUrl());
+        proxy.hold(zipPath(1));
+        proxy.hold(zipPath(2));
+        QSignalSpy finished(controller(), &VokDataSyncController::packDownloadSyncFinished);
+        QSignalSpy failed(controller(), &VokDataSyncController::packDownloadSyncFailed);
+        for (int id : {1, 2, 3})
+            QVERIFY(controller()->downloadPack(id, false));
+        QVERIFY(proxy.waitForHeld());
+        // Pack 1 downloading, pack 3 waiting: asked again, both stay one.
+        for (int id : {1, 3, 1, 3})
+            QVERIFY(controller()->downloadPack(id, false));
+        QCOMPARE(packJob()->queued(), QVector<int>{3});
+        proxy.release();
+        QVERIFY(waitForOutcomes(finished, failed, 3));
+        QVERIFY(QTest::qWaitFor([&] { return controller()->queue().isEmpty(); }, 5000));
+        QCOMPARE(ids(failed), QList<int>());
+        QList<int> done = ids(finished);
+        std::sort(done.begin(), done.end());
+        QCOMPARE(done, QList<int>({1, 2, 3}));
+        for (int id : {1, 2, 3}) {
+            QCOMPARE(requestsOf(zipPath(id)), 1);
+            QCOMPARE(installedQuestion(id), QStringLiteral("pack %1").arg(id));
+        }
     }
 
     void cancellingQueuedAndRunningPacks()
@@ -385,6 +465,142 @@ private slots:
         QTRY_COMPARE(controller()->packDownloadState(4), -1);
     }
 
+    // A zip that matches its md5 but whose pack database is no usable pack:
+    // the download fails, the installed pack stays as it was, its md5 too,
+    // and nothing of the new file is left beside it.
+    void aDamagedPackDatabaseIsNotInstalled_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("overInstalled");
+        for (const char* kind : {"cut in half", "garbage after a valid header", "header overwritten",
+                                 "another database", "empty", "100 bytes"})
+            QTest::newRow(kind) << QString(kind) << true;
+        QTest::newRow("cut in half, a new pack") << "cut in half" << false;
+        QTest::newRow("empty, a new pack") << "empty" << false;
+    }
+    void aDamagedPackDatabaseIsNotInstalled()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, overInstalled);
+        QSignalSpy finished(controller(), &VokDataSyncController::packDownloadSyncFinished);
+        QSignalSpy failed(controller(), &VokDataSyncController::packDownloadSyncFailed);
+        if (overInstalled) {
+            servePack(5, "version one");
+            QVERIFY(controller()->downloadPack(5, false));
+            QVERIFY(finished.wait(20000));
+            QVERIFY(QTest::qWaitFor([&] { return controller()->queue().isEmpty(); }, 5000));
+        }
+        const QByteArray storedBefore = VokDataSync::storedMd5("pack_5.md5");
+        const QByteArray zip = VokTest::zipOf({{"pack_5.rdb", damagedPack(kind)}});
+        QVERIFY(VokTest::writeFile(packsFolder() + "/pack_5.zip", zip));
+        QVERIFY(VokTest::writeFile(packsFolder() + "/pack_5.md5", VokTest::md5Of(zip)));
+        QVERIFY(controller()->downloadPack(5, false));
+        QVERIFY(waitForOutcomes(finished, failed, overInstalled ? 2 : 1));
+        QCOMPARE(ids(failed), QList<int>{5});
+        QCOMPARE(installedQuestion(5), overInstalled ? QString("version one") : QString());
+        QCOMPARE(VokDataSync::storedMd5("pack_5.md5"), storedBefore);
+        const QStringList left = QDir(AppPref::instance()->packsPath()).entryList({"pack_5*"}, QDir::Files);
+        QCOMPARE(left, overInstalled ? QStringList{"pack_5.rdb"} : QStringList());
+    }
+
+    // A partial zip left by a cut transfer of an older, longer version:
+    // the server cannot resume it (416), so it goes and the zip comes whole.
+    void aPartialZipLongerThanTheNewOneIsFetchedWhole()
+    {
+        FakeClock clock;
+        const QByteArray zip = servePack(6, "six");
+        const QString partial = AppPref::instance()->tempDir() + "/pack_6.zip";
+        QVERIFY(VokTest::writeFile(partial, QByteArray(zip.size() + 4096, 'x')));
+        QSignalSpy finished(controller(), &VokDataSyncController::packDownloadSyncFinished);
+        QSignalSpy failed(controller(), &VokDataSyncController::packDownloadSyncFailed);
+        QVERIFY(controller()->downloadPack(6, false));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                clock.advanceSecs(3);
+                return finished.count() + failed.count() == 1;
+            },
+            30000));
+        QCOMPARE(ids(failed), QList<int>());
+        QCOMPARE(requestsOf(zipPath(6)), 2);
+        QCOMPARE(installedQuestion(6), QString("six"));
+        QCOMPARE(VokDataSync::storedMd5("pack_6.md5"), VokTest::md5Of(zip));
+    }
+
+    // "Update" on a pack the md5 list marked outdated while the pack's own
+    // md5 names the installed version: there is nothing newer to fetch, and
+    // the mark goes with that answer, so the pages stop offering it.
+    void anOutdatedMarkGoesWhenThePackHasNothingNewer()
+    {
+        servePack(4, "four");
+        QSignalSpy finished(controller(), &VokDataSyncController::packDownloadSyncFinished);
+        QVERIFY(controller()->downloadPack(4, false));
+        QVERIFY(finished.wait(20000));
+        QVERIFY(QTest::qWaitFor([&] { return controller()->queue().isEmpty(); }, 5000));
+        VokPackSync::markOutdated(4, false);
+        QVERIFY(controller()->downloadPack(4, false));
+        QVERIFY(QTest::qWaitFor([&] { return finished.count() == 2; }, 20000));
+        QVERIFY(!VokPackSync::isOutdated(4, false));
+        QCOMPARE(requestsOf(zipPath(4)), 1);
+        QCOMPARE(installedQuestion(4), QString("four"));
+    }
+
+    // The list of newest md5s is taken only whole and only when it is the
+    // list the user information named: one that fails its check leaves the
+    // newest md5s and the stored list md5 as they were, and the run fails.
+    void theMd5ListIsTakenOnlyWhole_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("the named list") << "";
+        QTest::newRow("another list than the one named") << "md5";
+        QTest::newRow("no list named") << "none";
+        QTest::newRow("the named list, but no zip") << "no zip";
+    }
+    void theMd5ListIsTakenOnlyWhole()
+    {
+        QFETCH(QString, fault);
+        const QByteArray oldMd5 = "ffffffffffffffffffffffffffffffff";
+        const QByteArray newMd5 = "0123456789abcdef0123456789abcdef";
+        const QByteArray zip =
+            fault == "no zip" ? QByteArray("PK not really a zip") : VokTest::zipOf({{"pack_3.md5", newMd5}});
+        QVERIFY(VokTest::writeFile(packsFolder() + "/" + VokPacksMd5Sync::listName(), zip));
+        QDir().mkpath(VokPacksMd5Sync::latestDir());
+        QVERIFY(VokTest::writeFile(VokPacksMd5Sync::latestDir() + "/pack_3.md5", oldMd5));
+        QVERIFY(VokDataSync::storeMd5("md5s.md5", "old list"));
+        VokPacksMd5Sync job;
+        const QByteArray named = fault == "none"  ? QByteArray()
+                                 : fault == "md5" ? QByteArray(32, 'a')
+                                                  : VokTest::md5Of(zip);
+        job.setExpectedMd5(QString::fromLatin1(named));
+        VokTest::SyncJobDriver driver(&job);
+        QVERIFY(driver.runToEnd());
+        const bool taken = fault.isEmpty();
+        // Without a named list there is nothing to fetch: the run ends at once.
+        QCOMPARE(driver.events().last(),
+                 taken || fault == "none" ? QStringLiteral("finished 6") : QStringLiteral("failed 6"));
+        QCOMPARE(requestsOf("/books/packs/" + VokPacksMd5Sync::listName()), fault == "none" ? 0 : 1);
+        QCOMPARE(readFile(VokPacksMd5Sync::latestDir() + "/pack_3.md5"), taken ? newMd5 : oldMd5);
+        QCOMPARE(VokDataSync::storedMd5("md5s.md5"), taken ? VokTest::md5Of(zip) : QByteArray("old list"));
+        QCOMPARE(QDir(VokPacksMd5Sync::latestDir()).entryList(QDir::Files), QStringList{"pack_3.md5"});
+        QVERIFY(!QFileInfo::exists(VokPacksMd5Sync::latestDir() + ".previous"));
+    }
+
+    // A list queued before the user information that names it came (a
+    // manual sync queues both at once) is checked against the md5s that
+    // came, not those known when it was queued.
+    void theMd5ListIsCheckedAgainstTheMd5sThatCame()
+    {
+        const QByteArray newMd5 = "0123456789abcdef0123456789abcdef";
+        const QByteArray zip = VokTest::zipOf({{"pack_3.md5", newMd5}});
+        QVERIFY(VokTest::writeFile(packsFolder() + "/" + VokPacksMd5Sync::listName(), zip));
+        controller()->setMd5s(QString(32, 'a'));
+        QSignalSpy ended(controller(), &VokDataSyncController::syncEnded);
+        QVERIFY(controller()->syncPacksMd5());
+        controller()->setMd5s(QString::fromLatin1(VokTest::md5Of(zip)));
+        QVERIFY(ended.wait(20000));
+        QCOMPARE(VokDataSync::storedMd5("md5s.md5"), VokTest::md5Of(zip));
+        QCOMPARE(readFile(VokPacksMd5Sync::latestDir() + "/pack_3.md5"), newMd5);
+    }
+
     // A new version never resumes onto the zip of the old one.
     void aNewVersionReplacesTheInstalledOne()
     {
@@ -401,55 +617,66 @@ private slots:
         QCOMPARE(VokDataSync::storedMd5("pack_7.md5"), VokTest::md5Of(second));
     }
 
+    // The newest md5s against an installed, downloaded pack 8. Only an md5
+    // counts: an empty or malformed entry changes nothing, and the
+    // downloaded copy goes back to the shipped one only where that one is
+    // there.
     void outdatedLists_data()
     {
+        QTest::addColumn<QByteArray>("newest");
         QTest::addColumn<QByteArray>("stored");
         QTest::addColumn<QByteArray>("shipped");
+        QTest::addColumn<bool>("shippedCopy");
         QTest::addColumn<bool>("outdated");
         QTest::addColumn<bool>("downloadedCopyStays");
+        QTest::addColumn<QByteArray>("storedAfter");
         const QByteArray newest = "0123456789abcdef0123456789abcdef";
         const QByteArray other = "ffffffffffffffffffffffffffffffff";
-        QTest::newRow("equal to the stored md5") << newest << other << false << true;
-        QTest::newRow("equal to the shipped md5") << other << newest << false << false;
-        QTest::newRow("different from both") << other << other << true << true;
+        QTest::newRow("equal to the stored md5") << newest << newest << other << true << false << true << newest;
+        QTest::newRow("equal to the shipped md5") << newest << other << newest << true << false << false << newest;
+        QTest::newRow("different from both") << newest << other << other << true << true << true << other;
+        QTest::newRow("equal to the shipped md5, no shipped copy")
+            << newest << other << newest << false << true << true << other;
+        QTest::newRow("an empty entry, nothing shipped")
+            << QByteArray() << other << QByteArray() << false << false << true << other;
+        QTest::newRow("an empty entry, an empty shipped md5")
+            << QByteArray() << other << QByteArray() << true << false << true << other;
+        QTest::newRow("an entry that is no md5") << QByteArray("<html>gone</html>") << other
+                                                 << QByteArray("<html>gone</html>") << true << false << true << other;
+        QTest::newRow("31 digits") << newest.left(31) << other << newest.left(31) << true << false << true << other;
     }
     void outdatedLists()
     {
+        QFETCH(QByteArray, newest);
         QFETCH(QByteArray, stored);
         QFETCH(QByteArray, shipped);
+        QFETCH(bool, shippedCopy);
         QFETCH(bool, outdated);
         QFETCH(bool, downloadedCopyStays);
-        const QByteArray newest = "0123456789abcdef0123456789abcdef";
+        QFETCH(QByteArray, storedAfter);
         m_fixture->makePack(8, DataFixture::demoBookId(), {{"q", "a"}});
-        // The shipped copy of the pack and its md5 in the program folder.
-        const QString programPacks = m_fixture->programDir() + "/packs";
-        QDir().mkpath(programPacks);
-        QVERIFY(QFile::copy(VokPackFiles::databasePath(8), programPacks + "/pack_8.rdb"));
         const QString downloaded = VokPackFiles::databasePath(8);
+        // The shipped copy of the pack and its md5 in the program folder.
+        if (shippedCopy) {
+            const QString programPacks = m_fixture->programDir() + "/packs";
+            QDir().mkpath(programPacks);
+            QVERIFY(QFile::copy(downloaded, programPacks + "/pack_8.rdb"));
+        }
         QVERIFY(VokDataSync::storeMd5("pack_8.md5", stored));
         QDir().mkpath(AppPref::instance()->appDirMd5Path());
-        QFile shippedFile(AppPref::instance()->appDirMd5Path() + "/pack_8.md5");
-        QVERIFY(shippedFile.open(QIODevice::WriteOnly));
-        shippedFile.write(shipped);
-        shippedFile.close();
+        QVERIFY(VokTest::writeFile(AppPref::instance()->appDirMd5Path() + "/pack_8.md5", shipped));
         QDir().mkpath(VokPacksMd5Sync::latestDir());
-        QFile latest(VokPacksMd5Sync::latestDir() + "/pack_8.md5");
-        QVERIFY(latest.open(QIODevice::WriteOnly));
-        latest.write(newest);
-        latest.close();
+        QVERIFY(VokTest::writeFile(VokPacksMd5Sync::latestDir() + "/pack_8.md5", newest));
         // Not installed: never outdated.
-        QFile notInstalled(VokPacksMd5Sync::latestDir() + "/pack_9.md5");
-        QVERIFY(notInstalled.open(QIODevice::WriteOnly));
-        notInstalled.write(newest);
-        notInstalled.close();
+        QVERIFY(VokTest::writeFile(VokPacksMd5Sync::latestDir() + "/pack_9.md5", "0123456789abcdef0123456789abcdef"));
 
         VokPacksMd5Sync job;
         job.rebuildPackLists();
         QCOMPARE(VokPackSync::isOutdated(8, false), outdated);
         QVERIFY(!VokPackSync::isOutdated(9, false));
         QCOMPARE(QFile::exists(downloaded), downloadedCopyStays);
-        if (!downloadedCopyStays)
-            QCOMPARE(VokDataSync::storedMd5("pack_8.md5"), newest);
+        QVERIFY(VokPackFiles::hasDatabasePath(8));
+        QCOMPARE(VokDataSync::storedMd5("pack_8.md5"), storedAfter);
         QCOMPARE(VokPackSync::firstAvailablePack({9, 8}), outdated ? 0 : 8);
     }
 

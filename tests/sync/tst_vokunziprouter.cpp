@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -109,6 +110,58 @@ QByteArray emptyEntriesZip(int count)
     return zip;
 }
 
+// The question of the first krecord of a pack database; empty when it
+// cannot be read.
+QString firstQuestion(const QString& path)
+{
+    QString question;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "question_reader");
+        db.setDatabaseName(path);
+        db.setConnectOptions("QSQLITE_OPEN_READONLY");
+        if (db.open()) {
+            QSqlQuery query(db);
+            if (query.exec("select question from krecords order by id") && query.next())
+                question = query.value(0).toString();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("question_reader");
+    return question;
+}
+
+// The zip at path with the uncompressed size of the entries called name
+// declared as size, in the local and the central headers alike.
+bool declareSizeOf(const QString& path, const QString& name, quint32 size)
+{
+    QByteArray bytes = readFile(path);
+    const QByteArray wanted = name.toUtf8();
+    int patched = 0;
+    for (int at = 0; at + 46 <= bytes.size(); ++at) {
+        const quint32 signature = readLe32(bytes, at);
+        const bool local = signature == 0x04034b50;
+        if (!local && signature != 0x02014b50)
+            continue;
+        const int nameAt = at + (local ? 30 : 46);
+        const int nameLength = int(readLe32(bytes, at + (local ? 26 : 28)) & 0xffff);
+        if (bytes.mid(nameAt, nameLength) != wanted)
+            continue;
+        writeLe32(bytes, at + (local ? 22 : 24), size);
+        ++patched;
+    }
+    QFile file(path);
+    return patched == 2 && file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+// Bytes that no compression makes smaller.
+QByteArray noise(int size, quint32 seed)
+{
+    QRandomGenerator random(seed);
+    QByteArray bytes(size, '\0');
+    random.fillRange(reinterpret_cast<quint32*>(bytes.data()), size / 4);
+    return bytes;
+}
+
 // Every file below the folder, relative to it.
 QStringList filesBelow(const QString& folder)
 {
@@ -177,7 +230,7 @@ private slots:
             {"pack_4_voices.dat", "voices of pack 4"},
             {"krecord_1.json", R"({"k":1})"},
             {"pack_vok_books_v1.rdb", "books"},
-            {"pack_9.rdb", "pack 9, not installed"},
+            {"pack_9.rdb", VokTest::packDatabase("pack 9, not installed")},
             {"my_apps.json", "not data"},
             {"word.mp3", "sound"},
             {"../escaped.txt", "x"},
@@ -197,12 +250,12 @@ private slots:
             {pref->packsPath() + "/pack_kbase_3_voices.zip", "kbase voices"},
             {pref->cachePath() + "/books/voices/pack_4_voices.dat", "voices of pack 4"},
             {pref->dataDir() + "/pack_vok_books_v1.rdb", "books"},
-            {pref->packsPath() + "/pack_9.rdb", "pack 9, not installed"},
             {pref->booksPath() + "/my_apps.json", "not data"},
             {pref->booksPath() + "/word.mp3", "sound"},
         };
         for (const auto& file : placed)
             QCOMPARE(readFile(file.first), file.second);
+        QCOMPARE(firstQuestion(pref->packsPath() + "/pack_9.rdb"), QStringLiteral("pack 9, not installed"));
         QVERIFY(!QFile::exists(pref->booksPath() + "/apps_7.json"));
         QVERIFY(!QFile::exists("/tmp/vok_absolute_escape.txt"));
         // Nothing anywhere in the program's tree but the files above.
@@ -240,28 +293,16 @@ private slots:
         m_fixture->makePack(7, DataFixture::newId(), {{"old", "alt"}});
         const QString installed = VokPackFiles::databasePath(7);
         QVERIFY(!installed.isEmpty());
+        QCOMPARE(firstQuestion(installed), QStringLiteral("old"));
         QVERIFY(VokPackDatabases::instance()->attachPack(7));
-        QTemporaryDir source;
-        const QString newPack = source.filePath("pack_7.rdb");
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "newpack");
-            db.setDatabaseName(newPack);
-            QVERIFY(db.open());
-            QSqlQuery query(db);
-            QVERIFY(query.exec("create table marker (v text)"));
-            QVERIFY(query.exec("insert into marker values ('new')"));
-            db.close();
-        }
-        QSqlDatabase::removeDatabase("newpack");
-        const QByteArray newBytes = readFile(newPack);
-        QVERIFY(writeZip(m_temp.filePath("pack7.zip"), {{"pack_7.rdb", newBytes}}));
+        QVERIFY(writeZip(m_temp.filePath("pack7.zip"), {{"pack_7.rdb", VokTest::packDatabase("new")}}));
 
         int packId = 0;
         QCOMPARE(VokUnzipRouter::destination("pack_7.rdb", packId), QDir::cleanPath(installed + ".bak"));
         QCOMPARE(packId, 7);
         QList<QByteArray> data;
         QVERIFY(VokUnzipRouter::unzip(m_temp.filePath("pack7.zip"), data));
-        QCOMPARE(readFile(installed), newBytes);
+        QCOMPARE(firstQuestion(installed), QStringLiteral("new"));
         QVERIFY(!QFile::exists(installed + ".bak"));
     }
 
@@ -330,6 +371,8 @@ private slots:
         QTest::newRow("too many entries") << "entries";
         QTest::newRow("compressed beyond 100:1") << "ratio";
         QTest::newRow("a data entry beyond its cap") << "data";
+        // Each within its own cap, but handed back together.
+        QTest::newRow("data entries beyond their cap together") << "data together";
         QTest::newRow("an entry giving more than it declared") << "liar";
     }
     void bombsAreRefusedAndLeaveNothing()
@@ -350,6 +393,16 @@ private slots:
         } else if (kind == "data") {
             QVERIFY(writeZip(zipPath, {{"krecord_1.json", "[1]"}}));
             QVERIFY(declareSize(zipPath, quint32(VokUnzipRouter::MaxDataEntryBytes + 1)));
+        } else if (kind == "data together") {
+            // Two entries at the cap of one, with enough bytes behind them
+            // to pass every ratio; a sound ahead of them that a late refusal
+            // would already have written.
+            const int bytes = int(VokUnzipRouter::MaxDataEntryBytes / VokUnzipRouter::MaxRatio) + (64 << 10);
+            QVERIFY(writeZip(
+                zipPath,
+                {{"word.mp3", "sound"}, {"krecord_1.json", noise(bytes, 1)}, {"krecord_2.json", noise(bytes, 2)}}));
+            for (const QString& name : {QStringLiteral("krecord_1.json"), QStringLiteral("krecord_2.json")})
+                QVERIFY(declareSizeOf(zipPath, name, quint32(VokUnzipRouter::MaxDataEntryBytes)));
         } else {
             QVERIFY(writeZip(zipPath, {{"pack_9.rdb", text}}));
             QVERIFY(declareSize(zipPath, 100));
