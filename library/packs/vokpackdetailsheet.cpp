@@ -189,11 +189,10 @@ void VokPackDetailSheet::showState(QPushButton* button, int state)
     // button, which keeps its place so the labels beside it stay where they are.
     button->setVisible(!voice || m_hasVoicePack);
     const bool done = state == VokPackDownloadAgent::NothingToDownload;
-    const bool running = state == VokPackDownloadAgent::Requested;
-    // A download under way is shown pressed in, with its percent, and takes
-    // no click: it runs once, whatever is clicked meanwhile.
-    button->setEnabled(!done && !running);
-    button->setChecked(running);
+    // A download under way is shown pressed in, with its percent; a click on
+    // it stops it, and the button says so by letting go of it.
+    button->setEnabled(!done);
+    button->setChecked(state == VokPackDownloadAgent::Requested);
     const QString text = buttonText(button);
     const QString doneText = QCoreApplication::translate("packdetail", voice ? VoiceDoneText : PackDoneText);
     button->setText(done ? doneText : text);
@@ -217,16 +216,17 @@ void VokPackDetailSheet::showPercent(QPushButton* button, int percent)
 
 void VokPackDetailSheet::toggle(QPushButton* button, bool voice)
 {
-    // The button has toggled already. Only a start comes by a click: a
-    // download under way takes none.
-    if (!button->isChecked()) {
-        button->setChecked(true);
-        return;
-    }
-    if (m_agent && m_agent->startDownload(voice))
-        showState(button, VokPackDownloadAgent::Requested);
+    // The button has toggled already: checked asks to start, unchecked to
+    // stop the download under way. A download is never asked for twice: a
+    // second click on a running one stops it.
+    const bool start = button->isChecked();
+    bool done = false;
+    if (m_agent)
+        done = start ? m_agent->startDownload(voice) : m_agent->cancelDownload(voice);
+    if (done)
+        showState(button, start ? VokPackDownloadAgent::Requested : VokPackDownloadAgent::Missing);
     else
-        button->setChecked(false);
+        button->setChecked(!start);
 }
 
 void VokPackDetailSheet::onDownload()

@@ -8,13 +8,13 @@ class QTextEdit;
 class VokPackDownloadAgent;
 
 // The page of one pack: its name, description and books, the sizes of its
-// book data and voice data, and two buttons that start their downloads. A
-// button says so while its part has nothing to download; while a request
-// for it is queued or running it is pressed in, shows the percent and takes
-// no click, so a download is never asked for twice; a start the sync
-// controller refuses puts the button back. A download that fails or is
-// cancelled elsewhere releases its button, a failure saying so beside it,
-// so the user can start it again.
+// book data and voice data, and two toggle buttons that start or stop their
+// downloads. A button says so while its part has nothing to download; while
+// a request for it is queued or running it is pressed in and shows the
+// percent, and a click stops it, so a download is never asked for twice; a
+// start the sync controller refuses, or a stop it cannot make, puts the
+// button back. A download that fails or is cancelled elsewhere releases its
+// button, a failure saying so beside it, so the user can start it again.
 class VokPackDetailSheet : public VokSheet
 {
     Q_OBJECT
@@ -52,7 +52,7 @@ private:
     // for the shown pack, the voice data for a negative id; null otherwise.
     QPushButton* buttonFor(int id) const;
     QLabel* progressFor(int id) const;
-    // Applies a click of a button: a start, undone when it is refused.
+    // Applies a click of a toggle button; a refused request undoes it.
     void toggle(QPushButton* button, bool voice);
     void showState(QPushButton* button, int state);
     QString buttonText(QPushButton* button);

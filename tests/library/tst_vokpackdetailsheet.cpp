@@ -245,7 +245,10 @@ private slots:
     // A download started here shows on its button, pressed in with its
     // percent; a second click while it runs asks for nothing, neither a
     // second download nor a stop.
-    void aRunningDownloadTakesNoSecondClick()
+    // A download under way shows its percent on its button, and a second
+    // click stops it rather than asking for it again: the button lets go and
+    // reads as before.
+    void aSecondClickStopsTheRunningDownload()
     {
         VokTest::StandinFixture standin;
         QVERIFY(standin.started());
@@ -262,18 +265,15 @@ private slots:
         emit sync()->packDonwloadProgress(WithoutVoice, 30);
         QCOMPARE(download->text(), QString("Download Pack - 30%"));
         QTest::mouseClick(download, Qt::LeftButton);
-        QVERIFY(download->isChecked());
-        QCOMPARE(download->text(), QString("Download Pack - 30%"));
-        QVERIFY(sync()->packDownloadState(WithoutVoice) != -1);
-        QCOMPARE(canceled.count(), 0);
-        sync()->cancelPack(0, false);
-        QTRY_VERIFY(!download->isChecked());
+        QVERIFY(!download->isChecked());
         QVERIFY(download->isEnabled());
         QCOMPARE(download->text(), QString("Download Pack"));
+        QTRY_COMPARE(sync()->packDownloadState(WithoutVoice), -1);
+        QTRY_COMPARE(canceled.count(), 1);
     }
 
     // A click the controller does not take is undone: no pack shown yet, no
-    // voices to fetch; a click on a download under way changes nothing.
+    // voices to fetch, a stop of a download that is not queued.
     void refusedClicksAreUndone()
     {
         VokPackDetailSheet page;
