@@ -35,6 +35,12 @@ bool StandinSwitch::parse(const std::string& text, StandinSwitch& result)
         fault.kind = Slow;
     } else if (kind == "trickle" && toMs(arg, fault.delayMs) && fault.delayMs > 0) {
         fault.kind = Trickle;
+    } else if (kind == "lie" && toMs(arg, fault.delayMs) && fault.delayMs > 0) {
+        fault.kind = Lie;
+    } else if (kind == "pad" && !arg.empty() && arg.find_first_not_of("0123456789") == std::string::npos
+               && arg.size() < 13) {
+        fault.kind = Pad;
+        fault.padBytes = std::atoll(arg.c_str());
     } else if (kind == "truncate") {
         fault.kind = Truncate;
     } else if (kind == "norange") {
