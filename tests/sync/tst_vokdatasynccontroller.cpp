@@ -66,6 +66,7 @@ private slots:
         VokSessionController::destroyInstance();
         AppPref::instance()->setOnlineMode(true);
         VokSession::setDefaultIdleLimit(VokSession::DefaultIdleLimitMs);
+        VokSession::setDefaultDeadline(VokSession::DefaultDeadlineMs);
     }
 
     void syncAllWhileLoggedOut_data()
@@ -219,31 +220,36 @@ private slots:
     }
 
     // A failed request reports the job's failure code and ends the run once.
-    // A server that answers with an error status counts as a lost session:
-    // the account works on the local data and probes the server, which
-    // takes it back once it accepts a connection. No answer at all (a
-    // stalled or stopped server) is a network failure and leaves the login
-    // as it is.
+    // A server that answers with an error status, or stops answering in
+    // the middle of a session, is lost for now: the account works on the
+    // local data and probes the server, which takes it back once it accepts
+    // a connection again. A reply that cannot be used says nothing of the
+    // server and leaves the login as it is.
     void aFailedRequestEndsTheRun_data()
     {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<int>("code");
-        QTest::addColumn<bool>("probed");
-        QTest::newRow("server error") << "500" << int(VokDataSyncBase::HttpFailure) << true;
-        QTest::newRow("stalled") << "stall:3000" << int(VokDataSyncBase::NoAnswer) << false;
-        QTest::newRow("stopped") << "stopped" << int(VokDataSyncBase::NoAnswer) << false;
+        QTest::addColumn<bool>("local");
+        QTest::addColumn<bool>("back");
+        QTest::newRow("server error") << "500" << int(VokDataSyncBase::HttpFailure) << true << true;
+        QTest::newRow("stalled") << "stall:3000" << int(VokDataSyncBase::NoAnswer) << true << true;
+        QTest::newRow("trickling") << "trickle:50" << int(VokDataSyncBase::NoAnswer) << true << true;
+        QTest::newRow("stopped") << "stopped" << int(VokDataSyncBase::NoAnswer) << true << false;
+        QTest::newRow("unusable reply") << "malformed" << int(VokDataSyncBase::JobFailure) << false << false;
     }
     void aFailedRequestEndsTheRun()
     {
         QFETCH(QString, fault);
         QFETCH(int, code);
-        QFETCH(bool, probed);
+        QFETCH(bool, local);
+        QFETCH(bool, back);
         std::unique_ptr<DataFixture> fixture;
         std::unique_ptr<StandinFixture> standin;
         QVERIFY(VokTest::startDemoSession(fixture, standin));
         // The jobs' sessions, made when their job is first queued, cut a
-        // stalled transfer soon.
+        // stalled or trickling transfer soon.
         VokSession::setDefaultIdleLimit(300);
+        VokSession::setDefaultDeadline(600);
         VokSessionController* account = VokSessionController::instance();
         QCOMPARE(account->loginState(), int(VokSessionController::LoggedIn));
         VokNetCheckerThread* probe = VokNetCheckerThread::instance();
@@ -262,14 +268,16 @@ private slots:
         QCOMPARE(log.events.count("user info failed"), 1);
         QCOMPARE(log.events.count("ended"), 1);
         QVERIFY(controller()->queue().isEmpty());
-        if (probed) {
+        if (back) {
             // Local work first; the probe finds the server and takes it back.
             QVERIFY(account->loginState() == VokSessionController::LocalData || reached.count() == 1);
             QVERIFY(reached.wait(5000) || reached.count() == 1);
             QCOMPARE(account->loginState(), int(VokSessionController::LoggedIn));
         } else {
+            // Checked after the probe has had a good many rounds.
             QTest::qWait(300);
-            QCOMPARE(account->loginState(), int(VokSessionController::LoggedIn));
+            QCOMPARE(account->loginState(),
+                     int(local ? VokSessionController::LocalData : VokSessionController::LoggedIn));
             QCOMPARE(reached.count(), 0);
         }
     }
