@@ -7,6 +7,11 @@
 #include "vokuser.h"
 #include "vokusers.h"
 
+bool VokReminderData::dataReadable()
+{
+    return VokMem::instance()->isReadable(AppPref::instance()->currentUserId());
+}
+
 VokReminderWork::TaskInfo VokReminderData::taskInfo()
 {
     AppPref* pref = AppPref::instance();
