@@ -1,3 +1,4 @@
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -280,6 +281,52 @@ private slots:
                      int(local ? VokSessionController::LocalData : VokSessionController::LoggedIn));
             QCOMPARE(reached.count(), 0);
         }
+    }
+
+    // An exit reaches a sync that reads or handles a huge reply, and ends
+    // within seconds: 300 MB of blanks after the learning data are cut at
+    // what such a reply can be, and the step that reads the largest reply
+    // let through ends soon after the exit asks. Nothing is written.
+    void anExitEndsWhileAHugeReplyIsReadOrHandled_data()
+    {
+        QTest::addColumn<qint64>("padding");
+        QTest::addColumn<bool>("whileRead");
+        const qint64 huge = 300 * VokReplyLimits::MiB;
+        QTest::newRow("300 MB being read") << huge << true;
+        QTest::newRow("300 MB, once its request has ended") << huge << false;
+        QTest::newRow("the largest reply let through, being handled")
+            << VokReplyLimits::LearningData.maxBytes - VokReplyLimits::MiB << false;
+    }
+    void anExitEndsWhileAHugeReplyIsReadOrHandled()
+    {
+        QFETCH(qint64, padding);
+        QFETCH(bool, whileRead);
+        std::unique_ptr<DataFixture> fixture;
+        std::unique_ptr<StandinFixture> standin;
+        QVERIFY(VokTest::startDemoSession(fixture, standin));
+        QVERIFY(standin->setSwitch("/sync3/dynamicData", QStringLiteral("pad:%1").arg(padding)));
+        const QString countMems = QStringLiteral("select count(*) from mems where sync = 1");
+        const int synced = fixture->scalar(fixture->userFile(AppPref::instance()->currentUserId()), countMems).toInt();
+        VokDataSync* job = nullptr;
+        QVERIFY(controller()->syncMems());
+        job = qobject_cast<VokDataSync*>(controller()->job(VokDataSyncController::Mems));
+        QVERIFY(job);
+        if (whileRead) {
+            QVERIFY(QTest::qWaitFor([&] { return job->session()->isBusy(); }, 10000));
+        } else {
+            // The reply arrived (and the job's thread handles it), or the
+            // request failed.
+            QSignalSpy received(job, &VokDataSyncBase::syncDataReceived);
+            QSignalSpy failed(job, &VokDataSyncBase::syncFailed);
+            QVERIFY(QTest::qWaitFor([&] { return received.count() + failed.count() > 0; }, 60000));
+        }
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(VokWorkerRegistry::instance()->stopAll(VokWorkerRegistry::DefaultTimeoutMs));
+        qInfo("the exit's stop took %lld ms", clock.elapsed());
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(!controller()->isRunning());
+        QCOMPARE(fixture->scalar(fixture->userFile(AppPref::instance()->currentUserId()), countMems).toInt(), synced);
     }
 
     // A run that failed on its request leaves its job ready for the next
