@@ -230,9 +230,9 @@ void StandinServer::send(const httplib::Request&, httplib::Response& response, s
     case StandinSwitch::Lie: {
         auto shared = std::make_shared<std::string>(std::move(body));
         const int delay = fault->delayMs;
-        // Far more than will ever come: a client that plans its wait by the
-        // announced length waits for ever.
-        constexpr size_t Announced = 1000000000000ULL;
+        // More than will ever come: a client that plans its wait by the
+        // announced length waits as long as the length allows.
+        const size_t Announced = static_cast<size_t>(fault->padBytes);
         // A type the server library never compresses, as for a trickle.
         response.set_content_provider(Announced, "application/octet-stream",
                                       [this, shared, delay](size_t offset, size_t, httplib::DataSink& sink) {

@@ -16,9 +16,9 @@
 //   slow:MS             sends the body in small pieces, MS apart
 //   trickle:MS          sends one byte every MS milliseconds and never
 //                       ends: the body, then blanks (no announced length)
-//   lie:MS              announces a length of 10^12 bytes, then sends the
-//                       body and blanks after it, one byte every MS
-//                       milliseconds
+//   lie:MS[:BYTES]      announces a length of BYTES (10^12 without it),
+//                       then sends the body and blanks after it, one byte
+//                       every MS milliseconds
 //   pad:BYTES           the body with BYTES more, without an announced
 //                       length: a JSON object gets one more member of that
 //                       length, any other body that many blanks after it
@@ -52,6 +52,7 @@ struct StandinSwitch
     std::string user;
     std::string password;
     int delayMs = 0;
+    // pad: the bytes added; lie: the length announced.
     long long padBytes = 0;
     std::string part;
     // How many requests it answers before it goes; -1: until cleared.

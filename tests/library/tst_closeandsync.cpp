@@ -190,6 +190,7 @@ private slots:
     {
         VokSession::setDefaultIdleLimit(VokSession::DefaultIdleLimitMs);
         VokSession::setDefaultDeadline(VokSession::DefaultDeadlineMs);
+        VokSession::setMaxCeiling(VokTransferLimits::DefaultCeilingMs);
         StudyOptionSheet::destroyInstance();
         if (m_window)
             VokTest::closeMainWindow(m_window);
@@ -486,6 +487,11 @@ private slots:
         QTest::newRow("learning data with 300 MB of blanks after it")
             << "/sync3/dynamicData" << hugeJson
             << "Learning data" + larger.arg(QLocale().formattedDataSize(VokReplyLimits::LearningData.maxBytes));
+        // A length such a reply may have, which buys a trickle more time
+        // than the deadline's base, but never more than the ceiling.
+        QTest::newRow("learning data announced at 1 MB, trickled") << "/sync3/dynamicData"
+                                                                   << "lie:200:1000000"
+                                                                   << "Learning data: the transfer took longer than";
     }
     void manualSyncWithoutAnAnswerFailsInTimeAndSaysWhat()
     {
@@ -494,6 +500,7 @@ private slots:
         QFETCH(QString, why);
         VokSession::setDefaultIdleLimit(2000);
         VokSession::setDefaultDeadline(3000);
+        VokSession::setMaxCeiling(3500);
         signedInWithAnAnswer();
         if (fault == "down")
             m_standin->server().stop();
@@ -507,9 +514,9 @@ private slots:
         const qint64 told = clock.elapsed();
         qInfo("a failed manual sync (%s) said so after %lld ms; the event loop's longest gap: %lld ms",
               qPrintable(fault), told, watch.longestGapMs());
-        // Within the request's limit: the idle limit, or the deadline; a
-        // length beyond the request's kind at once.
-        QVERIFY2(told < 3000 + 2500, qPrintable(QString::number(told)));
+        // Within the request's limit: the idle limit, the deadline or its
+        // ceiling; a length beyond the request's kind at once.
+        QVERIFY2(told < 3500 + 2500, qPrintable(QString::number(told)));
         QVERIFY2(watch.longestGapMs() < VokTest::EventLoopWatch::FrozenMs,
                  qPrintable(QString::number(watch.longestGapMs())));
         const QString text = shownBox(QStringLiteral("syncFailedMsgBox"))->textLabel()->text();
