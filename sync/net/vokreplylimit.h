@@ -37,7 +37,7 @@ constexpr int PackCeilingMs = 30 * 60 * 1000;
 // forms, the check-code address, logout): a small JSON object.
 constexpr VokReplyLimit Account{64 * KiB, ShortReplyCeilingMs};
 // The user's record and preferences, read on the GUI thread at a login.
-constexpr VokReplyLimit UserInfo{1 * MiB, ShortReplyCeilingMs};
+constexpr VokReplyLimit UserInfo{256 * KiB, ShortReplyCeilingMs};
 // An md5 file: 32 hex digits.
 constexpr VokReplyLimit Digest{4 * KiB, ShortReplyCeilingMs};
 // The learning data: every memory row changed since the last sync, on a
