@@ -34,7 +34,8 @@ constexpr int BulkReplyCeilingMs = 5 * 60 * 1000;
 constexpr int PackCeilingMs = 30 * 60 * 1000;
 
 // The account's answers (login, registration, comments, the password
-// forms, the check-code address, logout): a small JSON object.
+// forms, the check-code address, logout): a small JSON object; a check-code
+// picture the server keeps under its sync paths is as small.
 constexpr VokReplyLimit Account{64 * KiB, ShortReplyCeilingMs};
 // The user's record and preferences, read on the GUI thread at a login.
 constexpr VokReplyLimit UserInfo{256 * KiB, ShortReplyCeilingMs};
