@@ -481,7 +481,7 @@ bool VokSession::withinLimit(qint64 bytes)
     qWarning() << "VokSession: the reply would pass its limit of" << m_replyLimit.maxBytes << "bytes at" << bytes
                << m_reply->url().toString();
     cutOff(tr("the reply would be larger than %1, more than such a reply can be")
-               .arg(QLocale().formattedDataSize(m_replyLimit.maxBytes)));
+               .arg(QLocale().formattedDataSize(m_replyLimit.maxBytes, 0)));
     return false;
 }
 

@@ -4,7 +4,6 @@
 
 #include <QCloseEvent>
 #include <QLabel>
-#include <QLocale>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -473,20 +472,16 @@ private slots:
                                           << "User information: the transfer took longer than";
         const QString larger = QStringLiteral(": the reply would be larger than %1");
         const QString hugeJson = QStringLiteral("pad:%1").arg(300 * VokReplyLimits::MiB);
-        QTest::newRow("user information announced at 10^12 bytes")
-            << "/sync3/userInfo"
-            << "lie:5000"
-            << "User information" + larger.arg(QLocale().formattedDataSize(VokReplyLimits::UserInfo.maxBytes));
+        QTest::newRow("user information announced at 10^12 bytes") << "/sync3/userInfo"
+                                                                   << "lie:5000"
+                                                                   << "User information" + larger.arg("256 KiB");
         QTest::newRow("user information of 300 MB")
-            << "/sync3/userInfo" << hugeJson
-            << "User information" + larger.arg(QLocale().formattedDataSize(VokReplyLimits::UserInfo.maxBytes));
-        QTest::newRow("learning data announced at 10^12 bytes")
-            << "/sync3/dynamicData"
-            << "lie:5000"
-            << "Learning data" + larger.arg(QLocale().formattedDataSize(VokReplyLimits::LearningData.maxBytes));
+            << "/sync3/userInfo" << hugeJson << "User information" + larger.arg("256 KiB");
+        QTest::newRow("learning data announced at 10^12 bytes") << "/sync3/dynamicData"
+                                                                << "lie:5000"
+                                                                << "Learning data" + larger.arg("64 MiB");
         QTest::newRow("learning data with 300 MB of blanks after it")
-            << "/sync3/dynamicData" << hugeJson
-            << "Learning data" + larger.arg(QLocale().formattedDataSize(VokReplyLimits::LearningData.maxBytes));
+            << "/sync3/dynamicData" << hugeJson << "Learning data" + larger.arg("64 MiB");
         // A length such a reply may have, which buys a trickle more time
         // than the deadline's base, but never more than the ceiling.
         QTest::newRow("learning data announced at 1 MB, trickled") << "/sync3/dynamicData"

@@ -559,7 +559,7 @@ private slots:
         // Refused at once: the trickle would take a second a byte, and
         // reading 300 MB takes longer than reading up to the limit.
         QVERIFY2(clock.elapsed() < 8000, qPrintable(QString::number(clock.elapsed())));
-        QVERIFY2(session.failureReason().contains(QLocale().formattedDataSize(limit)),
+        QVERIFY2(session.failureReason().contains(QLocale().formattedDataSize(limit, 0)),
                  qPrintable(session.failureReason()));
         QVERIFY(session.data().isEmpty());
         QVERIFY(!QFileInfo::exists(session.filePath()));
