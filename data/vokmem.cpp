@@ -518,13 +518,25 @@ int VokMem::reminderState()
     query.prepare(
         QStringLiteral("select Mem.id from mems as Mem where Mem.uid = ? and %1 limit 0, 1").arg(dueCondition()));
     query.addBindValue(uid);
-    if (query.exec() && query.next())
+    if (!query.exec()) {
+        qWarning() << "VokMem::reminderState cannot read the mems:" << query.lastError().text();
+        return ReminderUnknown;
+    }
+    if (query.next())
         return 1;
     if (!todayTasks().isEmpty())
         return 2;
     if (!VokMemStat::instance()->kbaseIds(uid).isEmpty())
         return -1;
     return 0;
+}
+
+bool VokMem::isReadable(const QString& uid)
+{
+    QSqlQuery query(VokDatabase::instance()->connection());
+    query.prepare(QStringLiteral("select 1 from mems where uid = ? limit 1"));
+    query.addBindValue(uid);
+    return query.exec();
 }
 
 uint VokMem::lastSyncTime(const QString& column, const QString& uid)

@@ -106,8 +106,13 @@ public:
     // id order, as maps of "kbiid", "bkid", "count" and "time".
     static QVariantList storedSchedules(const QString& uid);
     // 1 due items, 2 tasks left today, -1 statistics but nothing to do, 0
-    // nothing at all.
+    // nothing at all; ReminderUnknown when the user's mems cannot be read.
     int reminderState();
+    static constexpr int ReminderUnknown = -2;
+    // Whether the user's mems can be read on this thread's connection: a
+    // count read from a file that fails (full, damaged, gone) is not zero,
+    // it is unknown.
+    bool isReadable(const QString& uid);
 
     // The rows of one upload as they were sent, by krid.
     using UploadedRows = QHash<QString, QByteArray>;

@@ -5,9 +5,12 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThreadStorage>
+
+#include <sqlite3.h>
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
@@ -37,6 +40,29 @@ bool execStatement(QSqlDatabase& db, const QString& sql, QSqlError* error = null
     if (error)
         *error = query.lastError();
     return false;
+}
+
+// While a transaction of ours is open on a connection, nothing is committed
+// on it but by our own COMMIT. SQLite gives a transaction up by itself on
+// some errors (a full disk, an I/O error): the statements that follow would
+// each commit on their own, half of a write that was to be whole. They fail
+// instead, and the caller's rollback finds the old data.
+thread_local bool t_ownCommit = false;
+
+int refuseStrayCommit(void*)
+{
+    return t_ownCommit ? 0 : 1;
+}
+
+void guardCommits(const QSqlDatabase& db, bool on)
+{
+    if (!db.isOpen() || !db.driver())
+        return;
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return;
+    if (sqlite3* raw = *static_cast<sqlite3* const*>(handle.constData()))
+        sqlite3_commit_hook(raw, on ? &refuseStrayCommit : nullptr, nullptr);
 }
 
 // SQLITE_BUSY and SQLITE_LOCKED: another connection holds the lock.
@@ -292,6 +318,8 @@ bool VokThreadConnections::transaction(QSqlDatabase db)
     }
     if (!ok)
         return false;
+    if (!savepoint)
+        guardCommits(db, true);
     levels.append(savepoint);
     setLevels(db.connectionName(), levels);
     return true;
@@ -302,8 +330,16 @@ bool VokThreadConnections::commit(QSqlDatabase db)
     QVector<bool> levels = levelsOf(db.connectionName());
     if (levels.isEmpty())
         return db.isOpen() && db.commit();
-    const bool ok = levels.last() ? execStatement(db, QStringLiteral("RELEASE vok_s%1").arg(levels.size()))
-                                  : execStatement(db, QStringLiteral("COMMIT"));
+    bool ok = false;
+    if (levels.last()) {
+        ok = execStatement(db, QStringLiteral("RELEASE vok_s%1").arg(levels.size()));
+    } else {
+        t_ownCommit = true;
+        ok = execStatement(db, QStringLiteral("COMMIT"));
+        t_ownCommit = false;
+        if (ok)
+            guardCommits(db, false);
+    }
     if (ok) {
         levels.removeLast();
         setLevels(db.connectionName(), levels);
@@ -323,6 +359,7 @@ bool VokThreadConnections::rollback(QSqlDatabase db)
         ok = execStatement(db, QStringLiteral("RELEASE vok_s%1").arg(depth)) && ok;
     } else {
         ok = execStatement(db, QStringLiteral("ROLLBACK"));
+        guardCommits(db, false);
     }
     // The level is gone either way: SQLite may have ended it already.
     levels.removeLast();

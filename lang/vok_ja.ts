@@ -968,6 +968,22 @@ Please sign in or register first.</source>
         <source>Sync finished.</source>
         <translation>同期が完了しました。</translation>
     </message>
+    <message>
+        <source>Sync failed: the disk is full. Please free some space and sync again.</source>
+        <translation>同期に失敗しました：ディスクがいっぱいです。空き容量を増やしてからもう一度同期してください。</translation>
+    </message>
+    <message>
+        <source>Sync failed: what the server sent could not be saved on this computer.</source>
+        <translation>同期に失敗しました：サーバーから届いたデータをこのコンピューターに保存できませんでした。</translation>
+    </message>
+    <message>
+        <source>the disk is full</source>
+        <translation>ディスクがいっぱいです</translation>
+    </message>
+    <message>
+        <source>it could not be written</source>
+        <translation>書き込めませんでした</translation>
+    </message>
 </context>
 <context>
     <name>NormalQuestion</name>
@@ -2182,6 +2198,10 @@ Please sign in or register first.</source>
         <source>the reply ended after %1 of %2 bytes</source>
         <translation>応答は %2 バイト中 %1 バイトで途切れました</translation>
     </message>
+    <message>
+        <source>the reply would be larger than %1, more than such a reply can be</source>
+        <translation>応答が %1 を超え、この種の応答としてありえない大きさです</translation>
+    </message>
 </context>
 <context>
     <name>VokSessionController</name>
@@ -2511,6 +2531,10 @@ Please check your network connection.</source>
         <source>current tasks</source>
         <translation>今日のタスク</translation>
     </message>
+    <message>
+        <source>Tasks unknown: the learning data cannot be read.</source>
+        <translation>タスク不明：学習データを読み込めません。</translation>
+    </message>
 </context>
 <context>
     <name>VokUserinfoStat</name>
@@ -2525,6 +2549,10 @@ Please check your network connection.</source>
     <message>
         <source>toplist</source>
         <translation>ランキング</translation>
+    </message>
+    <message>
+        <source>unknown</source>
+        <translation>不明</translation>
     </message>
 </context>
 <context>

@@ -967,6 +967,22 @@ Please sign in or register first.</source>
         <source>Sync finished.</source>
         <translation>同步完成。</translation>
     </message>
+    <message>
+        <source>Sync failed: the disk is full. Please free some space and sync again.</source>
+        <translation>同步失败：磁盘已满。请释放一些空间后再同步。</translation>
+    </message>
+    <message>
+        <source>Sync failed: what the server sent could not be saved on this computer.</source>
+        <translation>同步失败：服务器发来的数据无法保存到这台电脑上。</translation>
+    </message>
+    <message>
+        <source>the disk is full</source>
+        <translation>磁盘已满</translation>
+    </message>
+    <message>
+        <source>it could not be written</source>
+        <translation>无法写入</translation>
+    </message>
 </context>
 <context>
     <name>NormalQuestion</name>
@@ -2181,6 +2197,10 @@ Please sign in or register first.</source>
         <source>the reply ended after %1 of %2 bytes</source>
         <translation>回复在 %2 字节中的第 %1 字节处中断</translation>
     </message>
+    <message>
+        <source>the reply would be larger than %1, more than such a reply can be</source>
+        <translation>回应将超过 %1，超出了这种回应可能的大小</translation>
+    </message>
 </context>
 <context>
     <name>VokSessionController</name>
@@ -2510,6 +2530,10 @@ Please check your network connection.</source>
         <source>current tasks</source>
         <translation>当前任务</translation>
     </message>
+    <message>
+        <source>Tasks unknown: the learning data cannot be read.</source>
+        <translation>任务未知：无法读取学习数据。</translation>
+    </message>
 </context>
 <context>
     <name>VokUserinfoStat</name>
@@ -2524,6 +2548,10 @@ Please check your network connection.</source>
     <message>
         <source>toplist</source>
         <translation>排行榜</translation>
+    </message>
+    <message>
+        <source>unknown</source>
+        <translation>未知</translation>
     </message>
 </context>
 <context>

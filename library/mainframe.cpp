@@ -64,6 +64,10 @@ MainFrame::MainFrame(bool autoLogin, QWidget* parent)
     setupUi();
     createLowerPanel(autoLogin);
     connectPanels();
+    // The figures and tasks of the user the program starts with are on
+    // this computer: shown at once, not only once a sign-in has gone
+    // through (which may take long, or fail).
+    initFigures();
 }
 
 void MainFrame::setupUi()
@@ -166,6 +170,7 @@ void MainFrame::connectPanels()
     VokReminderController* reminder = VokReminderController::instance();
     reminder->start();
     connect(reminder, &VokReminderController::taskInfoChanged, m_remind, &VokUserRemind::onTaskInfoChanged);
+    connect(reminder, &VokReminderController::taskInfoUnknown, m_remind, &VokUserRemind::onTaskInfoUnknown);
     connect(reminder, &VokReminderController::learnInfoChanged, m_infoStat, &VokUserinfoStat::drawStudyTime);
 
     connect(VokSessionController::instance(), &VokSessionController::loginSucceed, this,
@@ -188,13 +193,18 @@ void MainFrame::pauseAlbum()
         static_cast<AlbumView*>(m_panel)->pause();
 }
 
-void MainFrame::initPanel()
+void MainFrame::initFigures()
 {
     m_banner->initPanel();
     m_infoStat->initPanel();
     m_remind->initPanel();
     VokReminderController::instance()->addTask(VokReminderController::TaskInfoBit
                                                 | VokReminderController::LearnInfoBit);
+}
+
+void MainFrame::initPanel()
+{
+    initFigures();
     if (m_kind == BookAppsPanel)
         BookAppModel::reloadAll();
 }

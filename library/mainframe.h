@@ -84,6 +84,8 @@ private:
     void setupUi();
     void createLowerPanel(bool autoLogin);
     void connectPanels();
+    // The banner, the figures and the day's tasks of the current user.
+    void initFigures();
 
     VokUserBanner* m_banner = nullptr;
     VokUserinfoStat* m_infoStat = nullptr;

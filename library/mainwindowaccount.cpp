@@ -77,6 +77,22 @@ QString syncFailedText()
     return MainWindow::tr("sync failed ,please check network and try again.");
 }
 
+// The first line of the box of a failed sync.
+QString syncFailedText(int code)
+{
+    switch (code) {
+    case VokDataSyncBase::HttpFailure:
+    case VokDataSyncBase::NoAnswer:
+        return syncFailedText();
+    case VokDataSyncBase::StoreFull:
+        return MainWindow::tr("Sync failed: the disk is full. Please free some space and sync again.");
+    case VokDataSyncBase::WriteFailure:
+        return MainWindow::tr("Sync failed: what the server sent could not be saved on this computer.");
+    default:
+        return MainWindow::tr("sync failed ,please relogin and try again.");
+    }
+}
+
 VokDataSyncController* syncer()
 {
     return VokDataSyncController::instance();
@@ -140,6 +156,10 @@ QString syncFailureDetail(int type, int code)
             reason = MainWindow::tr("no answer from the server");
         else if (code == VokDataSyncBase::HttpFailure)
             reason = MainWindow::tr("the server answered with an error");
+        else if (code == VokDataSyncBase::StoreFull)
+            reason = MainWindow::tr("the disk is full");
+        else if (code == VokDataSyncBase::WriteFailure)
+            reason = MainWindow::tr("it could not be written");
         else
             reason = MainWindow::tr("the server's answer could not be used");
     }
@@ -257,6 +277,7 @@ void MainWindowAccount::connectFlow()
     connect(m_window.m_flow, &VokAccountFlow::syncEnded, this, &MainWindowAccount::showSyncEnded);
     connect(m_window.m_flow, &VokAccountFlow::manualSyncFailed, this, &MainWindowAccount::reportManualSyncFailure);
     connect(m_window.m_flow, &VokAccountFlow::backgroundSyncFailed, this, &MainWindowAccount::reportSyncFailure);
+    connect(m_window.m_flow, &VokAccountFlow::backgroundWriteFailed, this, &MainWindowAccount::reportManualSyncFailure);
     connect(m_window.m_flow, &VokAccountFlow::closeSyncFailed, this, [this] {
         hideSyncBeforeCloseBox();
         showSyncBeforeCloseFailedBox();
@@ -418,9 +439,8 @@ void MainWindowAccount::reportManualSyncFailure(int type, int code)
         m_syncMsgBox->postMessage(QString());
     if (m_syncFailedBox)
         return;
-    const bool network = code == VokDataSyncBase::HttpFailure || code == VokDataSyncBase::NoAnswer;
-    const QString text = network ? syncFailedText() : MainWindow::tr("sync failed ,please relogin and try again.");
-    m_syncFailedBox = TovMessageBox::warning(text + QLatin1Char('\n') + syncFailureDetail(type, code), QString(), true);
+    m_syncFailedBox = TovMessageBox::warning(syncFailedText(code) + QLatin1Char('\n') + syncFailureDetail(type, code),
+                                             QString(), true);
     m_syncFailedBox->setObjectName(QStringLiteral("syncFailedMsgBox"));
     // Gone once answered, so the next failed sync is told again.
     connect(m_syncFailedBox, &TovMessageBox::clicked, m_syncFailedBox, &QObject::deleteLater);

@@ -129,6 +129,10 @@ void VokAccountFlow::onSyncFailed(int code)
         emit manualSyncFailed(type, code);
         return;
     }
+    if (VokDataSyncBase::isWriteFailure(code) && !m_syncBeforeClose) {
+        emit backgroundWriteFailed(type, code);
+        return;
+    }
     if (VokSessionController::instance()->loginState() == VokSessionController::LocalData)
         return;
     if (m_syncBeforeClose) {

@@ -99,6 +99,9 @@ signals:
     // A sync nobody waits for failed; network: the network's fault rather
     // than the session's.
     void backgroundSyncFailed(bool network);
+    // A sync nobody waits for could not store what the server sent (a
+    // full disk): told all the same, since it does not mend itself.
+    void backgroundWriteFailed(int type, int code);
     // The final sync of a close ended with rows still not on the server, or
     // failed: the user is asked whether to try again.
     void closeSyncFailed();

@@ -14,6 +14,7 @@
 #include "userpassworddialog.h"
 #include "vokclock.h"
 #include "vokdatabase.h"
+#include "vokdatasyncbase.h"
 #include "vokdatautils.h"
 #include "vokdownloadqueue.h"
 #include "voklog.h"
@@ -687,7 +688,9 @@ void VokSessionController::onCheckCodeReply(Action action)
 
 void VokSessionController::onSyncError(int code)
 {
-    if (code != -100)
+    // A reply that could not be used, or a write that failed here, says
+    // nothing of the server.
+    if (code != VokDataSyncBase::HttpFailure && code != VokDataSyncBase::NoAnswer)
         return;
     m_loginState = LocalData;
     startProbe();

@@ -141,7 +141,10 @@ signals:
     void changePasswordFinished(int code, const QString& message);
 
 public slots:
-    // A sync job lost the server (-100): work on the local data and probe.
+    // A sync job lost the server: it answered with an error status (-100)
+    // or stopped answering (-98: refused, dropped, silent or trickling past
+    // the request's limits). The account works on the local data and
+    // probes the server, which takes it back once it accepts a connection.
     void onSyncError(int code);
 
 private slots:

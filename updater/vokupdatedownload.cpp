@@ -58,7 +58,7 @@ VokUpdateDownload::VokUpdateDownload(QObject* parent)
     : QObject(parent)
     , m_network(new QNetworkAccessManager(this))
     , m_packageLimits(new VokTransferLimits(TransferTimeoutMs, DeadlineMs, this))
-    , m_digestLimits(new VokTransferLimits(TransferTimeoutMs, DeadlineMs, this))
+    , m_digestLimits(new VokTransferLimits(TransferTimeoutMs, DeadlineMs, this, DeadlineMs))
 {
     const auto cutPackage = [this] {
         // Whatever arrived, the package is not whole.
@@ -72,17 +72,19 @@ VokUpdateDownload::VokUpdateDownload(QObject* parent)
     connect(m_digestLimits, &VokTransferLimits::deadlineExceeded, this, cutDigest);
 }
 
-void VokUpdateDownload::setLimits(int idleMs, int deadlineMs)
+void VokUpdateDownload::setLimits(int idleMs, int deadlineMs, int ceilingMs)
 {
     for (VokTransferLimits* limits : {m_packageLimits, m_digestLimits}) {
         limits->setIdleLimit(idleMs);
         limits->setDeadline(deadlineMs);
     }
+    m_packageLimits->setCeiling(ceilingMs);
+    m_digestLimits->setCeiling(qMin(deadlineMs, ceilingMs));
 }
 
 void VokUpdateDownload::cut(QPointer<QNetworkReply>& reply, VokTransferLimits* limits)
 {
-    qWarning() << "VokUpdateDownload: the transfer reached its time limit:"
+    qWarning() << "VokUpdateDownload: the transfer reached one of its limits:"
                << (reply ? reply->url().toString() : QString());
     limits->stop();
     // Reported by the reply as an error, through its finished().
@@ -205,6 +207,7 @@ bool VokUpdateDownload::start(const QUrl& url, const QString& folder)
     m_packageError = m_writeError = m_digestValid = m_complete = m_packageCut = false;
 
     m_digestReply = get(digestUrl(url), m_digestLimits);
+    connect(m_digestReply, &QNetworkReply::metaDataChanged, this, &VokUpdateDownload::onDigestMetaData);
     connect(m_digestReply, &QNetworkReply::readyRead, this, &VokUpdateDownload::onDigestData);
     connect(m_digestReply, &QNetworkReply::finished, this, &VokUpdateDownload::onDigestFinished);
     m_packageReply = get(url, m_packageLimits);
@@ -296,6 +299,14 @@ void VokUpdateDownload::onPackageFinished()
     m_packageReply = nullptr;
     m_packageDone = true;
     finishIfDone();
+}
+
+void VokUpdateDownload::onDigestMetaData()
+{
+    // A length no digest can have: the page is not read at all.
+    const QVariant length = m_digestReply->header(QNetworkRequest::ContentLengthHeader);
+    if (length.isValid() && length.toLongLong() > MaxDigestBytes)
+        cut(m_digestReply, m_digestLimits);
 }
 
 void VokUpdateDownload::onDigestData()

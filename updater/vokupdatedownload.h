@@ -7,8 +7,9 @@
 #include <QString>
 #include <QUrl>
 
+#include "voktransferlimits.h"
+
 class QNetworkAccessManager;
-class VokTransferLimits;
 
 // Downloads an update package and the ".md5" file beside it, checks the one
 // against the other, and only then gives the package its final name. Both
@@ -48,7 +49,9 @@ public:
     // A transfer that receives nothing for this long fails.
     static constexpr int TransferTimeoutMs = 60000;
     // Each transfer's overall deadline: this, plus the time its length
-    // takes at the slowest rate allowed (VokTransferLimits).
+    // takes at the slowest rate allowed (VokTransferLimits), up to the
+    // ceiling: the package's is VokTransferLimits::DefaultCeilingMs; the
+    // digest, a few bytes, never gets more than this.
     static constexpr int DeadlineMs = 180000;
 
     explicit VokUpdateDownload(QObject* parent = nullptr);
@@ -64,8 +67,8 @@ public:
     void cancel();
     bool isRunning() const { return m_packageReply || m_digestReply || m_verifying; }
     // Other limits for the transfers started from now on (tests shorten
-    // them).
-    void setLimits(int idleMs, int deadlineMs);
+    // them); the package's deadline never passes the ceiling.
+    void setLimits(int idleMs, int deadlineMs, int ceilingMs = VokTransferLimits::DefaultCeilingMs);
 
     // The final names (valid once start() succeeded).
     QString packagePath() const { return m_packagePath; }
@@ -95,6 +98,7 @@ private:
     void onPackageData();
     void onPackageProgress(qint64 received, qint64 total);
     void onPackageFinished();
+    void onDigestMetaData();
     void onDigestData();
     void onDigestFinished();
     void finishIfDone();

@@ -1,11 +1,10 @@
 #include "voktransferlimits.h"
 
-#include <limits>
-
-VokTransferLimits::VokTransferLimits(int idleLimitMs, int deadlineMs, QObject* parent)
+VokTransferLimits::VokTransferLimits(int idleLimitMs, int deadlineMs, QObject* parent, int ceilingMs)
     : QObject(parent)
     , m_idleLimit(idleLimitMs)
     , m_deadline(deadlineMs)
+    , m_ceiling(ceilingMs)
 {
     m_idleTimer.setSingleShot(true);
     m_idleTimer.setTimerType(Qt::PreciseTimer);
@@ -15,15 +14,22 @@ VokTransferLimits::VokTransferLimits(int idleLimitMs, int deadlineMs, QObject* p
     connect(&m_deadlineTimer, &QTimer::timeout, this, &VokTransferLimits::onDeadlineTimer);
 }
 
-qint64 VokTransferLimits::allowedMs(int base, qint64 bytes)
+qint64 VokTransferLimits::allowedMs(int base, qint64 bytes, int ceiling)
 {
+    if (base >= ceiling)
+        return ceiling;
+    // Past what the ceiling leaves at the minimum rate, the length buys
+    // nothing more (and no length, however absurd, overflows the sum).
+    const qint64 room = (qint64(ceiling) - base) * MinimumBytesPerSecond / 1000;
+    if (bytes >= room)
+        return ceiling;
     return qint64(base) + qMax<qint64>(bytes, 0) * 1000 / MinimumBytesPerSecond;
 }
 
 void VokTransferLimits::start()
 {
     m_requestClock.restart();
-    m_deadlineTimer.start(m_deadline);
+    m_deadlineTimer.start(int(allowedMs(m_deadline, 0, m_ceiling)));
     startReply();
 }
 
@@ -62,10 +68,10 @@ void VokTransferLimits::onIdleTimer()
 void VokTransferLimits::onDeadlineTimer()
 {
     const qint64 elapsed = m_requestClock.elapsed();
-    const qint64 allowed = allowedMs(m_deadline, qMax(m_expectedBytes, m_arrivedBytes));
+    const qint64 allowed = allowedMs(m_deadline, qMax(m_expectedBytes, m_arrivedBytes), m_ceiling);
     if (elapsed < allowed) {
         // The announced length, or what arrived meanwhile, allows more.
-        m_deadlineTimer.start(int(qMin<qint64>(allowed - elapsed, std::numeric_limits<int>::max())));
+        m_deadlineTimer.start(int(allowed - elapsed));
         return;
     }
     stop();

@@ -8,7 +8,10 @@
 // idle limit is cut when that limit has passed since its last data; and
 // every request has an overall deadline besides: a base allowance plus the
 // time its announced length (or, without one, what arrived) takes at a
-// minimum rate, so a reply that trickles a byte now and then ends too.
+// minimum rate, so a reply that trickles a byte now and then ends too. The
+// deadline never passes the ceiling, whatever length a reply announces: a
+// server that announces more than it will ever send, and sends a byte now
+// and then, is cut at the ceiling.
 // The owner tells when the request starts and ends, when a new reply of it
 // begins and what arrives; once a limit is reached the clocks stop and
 // idleExceeded() or deadlineExceeded() says so, and the owner cuts the
@@ -19,17 +22,24 @@ class VokTransferLimits : public QObject
 public:
     // The slowest average rate a transfer may keep beyond the base allowance.
     static constexpr qint64 MinimumBytesPerSecond = 8192;
+    // The longest any transfer may take in all. A download this long at a
+    // slow line's pace is resumed, or asked for again, rather than waited
+    // for without end.
+    static constexpr int DefaultCeilingMs = 30 * 60 * 1000;
 
-    VokTransferLimits(int idleLimitMs, int deadlineMs, QObject* parent = nullptr);
+    VokTransferLimits(int idleLimitMs, int deadlineMs, QObject* parent = nullptr, int ceilingMs = DefaultCeilingMs);
 
     void setIdleLimit(int msecs) { m_idleLimit = msecs; }
     int idleLimit() const { return m_idleLimit; }
     // The base of the overall deadline.
     void setDeadline(int msecs) { m_deadline = msecs; }
     int deadline() const { return m_deadline; }
+    // The most the overall deadline may grow to, from the next start on.
+    void setCeiling(int msecs) { m_ceiling = msecs; }
+    int ceiling() const { return m_ceiling; }
     // The milliseconds a request may take in all: the base, plus what its
-    // length takes at the minimum rate.
-    static qint64 allowedMs(int base, qint64 bytes);
+    // length takes at the minimum rate, and never more than the ceiling.
+    static qint64 allowedMs(int base, qint64 bytes, int ceiling = DefaultCeilingMs);
 
     // The request starts: both clocks run, for a first reply.
     void start();
@@ -61,6 +71,7 @@ private:
     QTimer m_deadlineTimer;
     QElapsedTimer m_requestClock;
     int m_deadline;
+    int m_ceiling;
     qint64 m_expectedBytes = -1;
     qint64 m_arrivedBytes = 0;
 };

@@ -208,6 +208,11 @@ void VokReminderController::runTaskInfo()
 {
     if (isCancelled())
         return;
+    if (!m_work->dataReadable()) {
+        if (!isCancelled())
+            emit taskInfoUnknown();
+        return;
+    }
     const VokReminderWork::TaskInfo info = m_work->taskInfo();
     if (isCancelled())
         return;
@@ -222,7 +227,7 @@ void VokReminderController::runLearnInfo()
 {
     if (isCancelled())
         return;
-    const QPair<int, int> times = m_work->learnInfo();
+    const QPair<int, int> times = m_work->dataReadable() ? m_work->learnInfo() : qMakePair(-1, -1);
     if (!isCancelled())
         emit learnInfoChanged(times.first, times.second);
 }

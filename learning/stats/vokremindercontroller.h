@@ -77,6 +77,9 @@ public slots:
 
 signals:
     void taskInfoChanged(const QVariant& tasks, int notebookNew, int notebookDue);
+    // In place of taskInfoChanged when the learning data cannot be read.
+    void taskInfoUnknown();
+    // Both times are -1 when the learning data cannot be read.
     void learnInfoChanged(int todaySeconds, int totalSeconds);
     void bookRankCounts(const QString& bookId, const QVariant& counts);
     void kbaseRankCounts(int kbiid, const QVariant& counts);

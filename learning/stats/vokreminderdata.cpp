@@ -8,6 +8,11 @@
 #include "vokuser.h"
 #include "vokusers.h"
 
+bool VokReminderData::dataReadable()
+{
+    return VokMem::instance()->isReadable(AppPref::instance()->currentUserId());
+}
+
 VokReminderWork::TaskInfo VokReminderData::taskInfo()
 {
     // Taken first: an item that falls due while the counts run is counted

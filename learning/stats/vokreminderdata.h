@@ -8,6 +8,7 @@
 class VokReminderData : public VokReminderWork
 {
 public:
+    bool dataReadable() override;
     TaskInfo taskInfo() override;
     QPair<int, int> learnInfo() override;
     bool bookRankCounts(const QString& bookId, VokRankCountMap& counts) override;

@@ -34,6 +34,10 @@ public:
 
     virtual ~VokReminderWork() = default;
 
+    // Whether the current user's learning data can be read at all: figures
+    // read from data that cannot be read are unknown, not zero.
+    virtual bool dataReadable() { return true; }
+
     virtual TaskInfo taskInfo() = 0;
     // Today's and all learning time of the current user, in seconds.
     virtual QPair<int, int> learnInfo() = 0;

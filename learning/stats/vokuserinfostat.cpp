@@ -235,6 +235,12 @@ void VokUserinfoStat::showHardRank()
 
 void VokUserinfoStat::drawStudyTime(int today, int total)
 {
+    // Times that could not be read are not "none".
+    if (today < 0 || total < 0) {
+        m_todayValue->setText(tr("unknown"));
+        m_totalValue->setText(tr("unknown"));
+        return;
+    }
     m_todayValue->setText(today == 0 ? tr("none") : formatStudyTime(uint(today), 2));
     if (total >= 3600)
         m_totalValue->setText(formatStudyTime(uint(total), 0));

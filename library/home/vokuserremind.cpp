@@ -132,6 +132,19 @@ void VokUserRemind::onTaskInfoChanged(const QVariant& tasks, int notebookNew, in
     emit taskInfoRefreshed(m_newSum + m_dueSum);
 }
 
+QString VokUserRemind::unknownText()
+{
+    return tr("Tasks unknown: the learning data cannot be read.");
+}
+
+void VokUserRemind::onTaskInfoUnknown()
+{
+    reset();
+    m_state = VokMem::ReminderUnknown;
+    onUpdatePanel();
+    emit taskInfoRefreshed(0);
+}
+
 void VokUserRemind::initPanel()
 {
     if (!AppPref::instance()->isSimplifiedApp())
@@ -157,7 +170,10 @@ void VokUserRemind::onUpdatePanel()
 {
     AppPref* pref = AppPref::instance();
     const bool simplified = pref->isSimplifiedApp();
-    if (m_state == 0) {
+    if (m_state == VokMem::ReminderUnknown) {
+        m_text->setText(unknownText());
+        showStill();
+    } else if (m_state == 0) {
         QString text = tr("no study");
         if (!pref->isJapaneseEdition() && !simplified)
             text += QLatin1Char(' ') + tr("Click here choose more.");
@@ -198,9 +214,12 @@ void VokUserRemind::showRemindDlg()
     connect(dialog, &VokRemindDialog::reviewKbase, this, QOverload<int>::of(&VokUserRemind::onReviewKbase));
     connect(dialog, &VokRemindDialog::schedule, this, &VokUserRemind::schedule);
     connect(dialog, &VokRemindDialog::learnBookByNum, this, &VokUserRemind::remindLearn);
-    if (m_state != 0 && m_state != -1 && m_tasks.isEmpty())
+    const bool known = m_state != VokMem::ReminderUnknown;
+    if (known && m_state != 0 && m_state != -1 && m_tasks.isEmpty())
         m_tasks = VokMem::instance()->todayTasks();
-    if (m_tasks.isEmpty() && m_notebookNew == 0 && m_notebookDue == 0)
+    if (!known)
+        dialog->setMessage(unknownText());
+    else if (m_tasks.isEmpty() && m_notebookNew == 0 && m_notebookDue == 0)
         dialog->setMessage(m_state != 0 ? tr("mission complete!") : tr("no study"));
     else
         dialog->setTasks(m_tasks, m_notebookNew, m_notebookDue);

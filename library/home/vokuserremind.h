@@ -50,12 +50,16 @@ public slots:
     void initPanel();
     void onUpdatePanel();
     void onTaskInfoChanged(const QVariant& tasks, int notebookNew, int notebookDue);
+    // The learning data cannot be read: the tasks are unknown, which is
+    // not the same as none.
+    void onTaskInfoUnknown();
     void showRemindDlg();
     void onReviewKbase(int kbiid);
     void onReviewKbase();
 
 private:
     void showStill();
+    static QString unknownText();
 
     Tovlabel* m_picture = nullptr;
     Tovlabel* m_text = nullptr;

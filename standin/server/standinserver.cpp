@@ -1,5 +1,6 @@
 #include "standinserver.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -224,6 +225,61 @@ void StandinServer::send(const httplib::Request&, httplib::Response& response, s
             return !isStopping();
         };
         response.set_chunked_content_provider("application/octet-stream", provider);
+        return;
+    }
+    case StandinSwitch::Lie: {
+        auto shared = std::make_shared<std::string>(std::move(body));
+        const int delay = fault->delayMs;
+        // More than will ever come: a client that plans its wait by the
+        // announced length waits as long as the length allows.
+        const size_t Announced = static_cast<size_t>(fault->padBytes);
+        // A type the server library never compresses, as for a trickle.
+        response.set_content_provider(Announced, "application/octet-stream",
+                                      [this, shared, delay](size_t offset, size_t, httplib::DataSink& sink) {
+                                          if (!sink.is_writable())
+                                              return false;
+                                          const char byte = offset < shared->size() ? shared->at(offset) : ' ';
+                                          sink.write(&byte, 1);
+                                          pause(delay);
+                                          return !isStopping();
+                                      });
+        return;
+    }
+    case StandinSwitch::Pad: {
+        // Made as it is sent, so a reply of hundreds of megabytes costs the
+        // server no memory.
+        std::string head = std::move(body);
+        std::string tail;
+        char fill = ' ';
+        if (!head.empty() && head.front() == '{' && head.back() == '}') {
+            head.pop_back();
+            head += head.size() > 1 ? ",\"pad\":\"" : "\"pad\":\"";
+            tail = "\"}";
+            fill = 'x';
+        }
+        auto parts = std::make_shared<std::pair<std::string, std::string>>(std::move(head), std::move(tail));
+        const unsigned long long padding = static_cast<unsigned long long>(fault->padBytes);
+        const auto provider = [this, parts, padding, fill](size_t offset, httplib::DataSink& sink) {
+            const std::string& first = parts->first;
+            const std::string& last = parts->second;
+            const unsigned long long end = first.size() + padding + last.size();
+            if (offset >= end) {
+                sink.done();
+                return true;
+            }
+            std::string piece;
+            if (offset < first.size()) {
+                piece = first.substr(offset);
+            } else if (offset < first.size() + padding) {
+                piece.assign(
+                    static_cast<size_t>(std::min<unsigned long long>(64 * 1024, first.size() + padding - offset)),
+                    fill);
+            } else {
+                piece = last.substr(offset - first.size() - padding);
+            }
+            return sink.write(piece.data(), piece.size()) && !isStopping();
+        };
+        response.set_chunked_content_provider(contentType.c_str(), provider);
         return;
     }
     case StandinSwitch::Slow:

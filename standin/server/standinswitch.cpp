@@ -35,6 +35,18 @@ bool StandinSwitch::parse(const std::string& text, StandinSwitch& result)
         fault.kind = Slow;
     } else if (kind == "trickle" && toMs(arg, fault.delayMs) && fault.delayMs > 0) {
         fault.kind = Trickle;
+    } else if (kind == "lie" && toMs(arg.substr(0, arg.find(':')), fault.delayMs) && fault.delayMs > 0) {
+        fault.kind = Lie;
+        const size_t colon = arg.find(':');
+        const std::string length = colon == std::string::npos ? std::string() : arg.substr(colon + 1);
+        if (colon != std::string::npos
+            && (length.empty() || length.size() > 15 || length.find_first_not_of("0123456789") != std::string::npos))
+            return false;
+        fault.padBytes = length.empty() ? 1000000000000LL : std::atoll(length.c_str());
+    } else if (kind == "pad" && !arg.empty() && arg.find_first_not_of("0123456789") == std::string::npos
+               && arg.size() < 13) {
+        fault.kind = Pad;
+        fault.padBytes = std::atoll(arg.c_str());
     } else if (kind == "truncate") {
         fault.kind = Truncate;
     } else if (kind == "norange") {

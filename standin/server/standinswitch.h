@@ -16,6 +16,12 @@
 //   slow:MS             sends the body in small pieces, MS apart
 //   trickle:MS          sends one byte every MS milliseconds and never
 //                       ends: the body, then blanks (no announced length)
+//   lie:MS[:BYTES]      announces a length of BYTES (10^12 without it),
+//                       then sends the body and blanks after it, one byte
+//                       every MS milliseconds
+//   pad:BYTES           the body with BYTES more, without an announced
+//                       length: a JSON object gets one more member of that
+//                       length, any other body that many blanks after it
 //   truncate            closes the connection after half the body
 //   norange             answers a Range request with the whole body (200)
 //   malformed           a row line of the reply that fits no header, or a
@@ -33,6 +39,8 @@ struct StandinSwitch
         Stall,
         Slow,
         Trickle,
+        Lie,
+        Pad,
         Truncate,
         IgnoreRange,
         Malformed,
@@ -44,6 +52,8 @@ struct StandinSwitch
     std::string user;
     std::string password;
     int delayMs = 0;
+    // pad: the bytes added; lie: the length announced.
+    long long padBytes = 0;
     std::string part;
     // How many requests it answers before it goes; -1: until cleared.
     int times = -1;

@@ -40,9 +40,14 @@ void VokBaseDataSync::nextStep()
             return;
         const QJsonDocument document = QJsonDocument::fromJson(session()->data());
         const QVariantMap reply = document.object().toVariantMap();
+        m_writeFailed = false;
         if (document.isObject() && reply.contains(QStringLiteral("error"))
             && reply.value(QStringLiteral("error")).toInt() == 0 && applyReply(reply)) {
             emit syncFinished(SyncType);
+            return;
+        }
+        if (m_writeFailed) {
+            failWrite();
             return;
         }
         qWarning() << "base data error.";
@@ -101,8 +106,11 @@ bool VokBaseDataSync::applyReply(const QVariantMap& reply)
 {
     if (!checkReply(reply))
         return false;
-    QSqlDatabase core = VokDatabase::instance()->connection(QStringLiteral("core"));
-    if (!core.transaction()) {
+    // From here on a failure is this computer's: the reply was sound.
+    m_writeFailed = true;
+    VokDatabase* database = VokDatabase::instance();
+    QSqlDatabase core = database->connection(QStringLiteral("core"));
+    if (!database->transaction(core)) {
         qWarning() << "VokBaseDataSync: no transaction on the core database";
         return false;
     }
@@ -115,9 +123,9 @@ bool VokBaseDataSync::applyReply(const QVariantMap& reply)
         if (!applied)
             qWarning() << "VokBaseDataSync: the rows of" << key << "were not written";
     }
-    applied = applied && core.commit();
+    applied = applied && database->commit(core);
     if (!applied)
-        core.rollback();
+        database->rollback(core);
     forgetCatalogues();
     return applied;
 }

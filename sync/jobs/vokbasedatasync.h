@@ -35,4 +35,6 @@ private:
     bool applyReply(const QVariantMap& reply);
 
     int m_step = 0;
+    // The last reply was sound but could not be written here.
+    bool m_writeFailed = false;
 };

@@ -11,8 +11,10 @@
 #include <QUrl>
 
 #include "apppref.h"
-#include "vokunziprouter.h"
+#include "vokdatabase.h"
 #include "voksession.h"
+#include "vokstorespace.h"
+#include "vokunziprouter.h"
 #include "vokutils.h"
 
 namespace {
@@ -220,6 +222,17 @@ bool VokDataSync::installZipReply(VokSession* session)
         return false;
     QList<QByteArray> entries;
     return installZip(session, entries);
+}
+
+void VokDataSync::failWrite()
+{
+    VokDatabase* database = VokDatabase::instance();
+    const bool full = VokStoreSpace::isFull(database->connection())
+                      || VokStoreSpace::isFull(database->connection(QStringLiteral("core")));
+    qWarning() << "VokDataSync: the reply of sync type" << syncType() << "could not be stored"
+               << (full ? "(no room left)" : "");
+    setState(full ? StoreFull : WriteFailure);
+    emit syncFailed(syncType());
 }
 
 bool VokDataSync::endOnServerError(const QByteArray& body)

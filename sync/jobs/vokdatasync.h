@@ -77,6 +77,11 @@ protected:
     // read to its end or a cancel came.
     static QByteArray deviceMd5(QIODevice& device, const std::function<bool()>& cancelled);
     static constexpr qint64 HashSliceBytes = qint64(1) << 20;
+    // A sound reply that could not be written here ends the run: state
+    // StoreFull when the user's or the core database has no room left,
+    // else WriteFailure; syncFailed(type). Called on the thread (and for
+    // the user) that wrote.
+    void failWrite();
     // A JSON object with an "error" member ends the run: a plain error with
     // dataSyncError(code, errmsg) and the job error; an expired session
     // (-1) without a signal, for the controller to log in again. False when

@@ -33,7 +33,13 @@ public:
         JobFailure = -99,
         // The session failed without an HTTP status, or answered 302.
         NoAnswer = -98,
+        // The reply was sound, but this computer could not store it: the
+        // write was rolled back and the data stays as it was.
+        WriteFailure = -97,
+        // The same, because the disk (or the database) is full.
+        StoreFull = -96,
     };
+    static bool isWriteFailure(int outcome) { return outcome == WriteFailure || outcome == StoreFull; }
     // Answers whether a server error code is a plain error. Code -1 (the
     // server session expired) is not: the controller logs in again and
     // runs the job once more.

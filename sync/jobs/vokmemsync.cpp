@@ -163,6 +163,10 @@ void VokMemSync::readReply()
             emit syncFinished(SyncType);
             return;
         }
+        if (m_writeFailed) {
+            failWrite();
+            return;
+        }
     } else if (endOnServerError(body)) {
         return;
     }
@@ -205,6 +209,7 @@ bool VokMemSync::applyReply(const QString& reply)
     QStringList kinds;
     QStringList parts;
     VokSyncReply::split(reply, kinds, parts);
+    m_writeFailed = false;
     if (!checkReply(kinds, parts))
         return false;
     VokDatabase* database = VokDatabase::instance();
@@ -240,6 +245,8 @@ bool VokMemSync::applyReply(const QString& reply)
     if (notebookPending)
         database->rollback(m_notebook);
     m_notebook = QSqlDatabase();
+    // The reply was sound: what failed was writing it here.
+    m_writeFailed = !applied;
     if (applied) {
         // The server's mems may belong to any book: no kept learn count
         // stands once they are committed.

@@ -34,7 +34,9 @@
 //   sync time). A reply that cannot be applied whole (unreadable, without
 //   mems, a wrong value, a row that cannot be written, a failed commit), an
 //   error status or no answer changes nothing: no row, no flag, no
-//   "mem_ts"; the job fails. The notebook commits before the user file:
+//   "mem_ts"; the job fails (a sound reply that could not be written here,
+//   a full disk say, with an outcome of its own, WriteFailure or
+//   StoreFull). The notebook commits before the user file:
 //   should the user file's commit fail after it, the notebook holds the
 //   server's own notes and the old "mem_ts" asks for them again.
 class VokMemSync : public VokDataSync
@@ -93,4 +95,6 @@ private:
     Upload m_upload;
     // The notebook's connection while a reply is applied.
     QSqlDatabase m_notebook;
+    // The last reply was sound but could not be written here.
+    bool m_writeFailed = false;
 };

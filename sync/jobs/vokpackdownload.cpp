@@ -280,6 +280,14 @@ void VokPackDownload::failPack(int packId)
     emit syncFailed(m_index);
 }
 
+qint64 VokPackDownload::catalogueBytes(int packId)
+{
+    // The sizes the catalogue gives a pack's data, its database and its
+    // voices: the zip of either part is never much larger than the largest.
+    const VokPack pack = VokPacks::instance()->pack(qAbs(packId));
+    return qMax<qint64>(qMax(pack.size, pack.dbsize), pack.voicesize);
+}
+
 void VokPackDownload::fail(int code)
 {
     // 416: the partial zip is longer than the zip the server has now (a
@@ -298,6 +306,8 @@ void VokPackDownload::onGetUrlFromBreakPoint(const QString& url, const QString& 
 {
     if (isCancelled())
         return;
+    // A zip far beyond what the catalogue says the pack is, is no pack.
+    session()->setNextReplyLimit(VokReplyLimits::forPack(catalogueBytes(packId())));
     if (!session()->download(url, fileName, !resume))
         onGetDataFailed(0, session());
 }

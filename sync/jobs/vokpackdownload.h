@@ -50,6 +50,8 @@ public:
     // The md5 file and the zip of a signed pack id.
     static QString md5Name(int packId);
     static QString zipName(int packId);
+    // The most bytes the catalogue gives either part of the pack (0: none).
+    static qint64 catalogueBytes(int packId);
 
 signals:
     void packDownloadSyncStarted(int id);

@@ -154,8 +154,13 @@ bool VokUserInfoSync::readReply(bool (VokUserInfoSync::*apply)(const QVariantMap
     const QJsonDocument document = QJsonDocument::fromJson(body);
     if (isSuccess(document)) {
         const VokDatabase::PinnedUser pinned(m_uid);
+        m_writeFailed = false;
         if ((this->*apply)(document.object().toVariantMap()))
             return true;
+        if (m_writeFailed) {
+            failWrite();
+            return false;
+        }
     } else if (endOnServerError(body)) {
         return false;
     }
@@ -176,11 +181,14 @@ bool VokUserInfoSync::applyUserInfo(const QVariantMap& reply)
     if (!check.userInfo(reply))
         return false;
     VokDatabase* database = VokDatabase::instance();
+    // From here on a failure is this computer's: the reply was sound.
+    m_writeFailed = true;
     if (!database->transaction())
         return false;
     const bool applied = VokUsers::instance()->saveFromServer(reply, m_requestTime, m_sentPrefs) && database->commit();
     if (!applied)
         database->rollback();
+    m_writeFailed = !applied;
     return applied;
 }
 
@@ -225,11 +233,13 @@ bool VokUserInfoSync::applyExtendedInfo(const QVariantMap& reply)
 {
     if (!checkExtendedInfo(reply))
         return false;
+    // From here on a failure is this computer's: the reply was sound.
+    m_writeFailed = true;
     VokDatabase* database = VokDatabase::instance();
     QSqlDatabase core = database->connection(QStringLiteral("core"));
     if (!database->transaction())
         return false;
-    if (!core.transaction()) {
+    if (!database->transaction(core)) {
         database->rollback();
         return false;
     }
@@ -242,13 +252,14 @@ bool VokUserInfoSync::applyExtendedInfo(const QVariantMap& reply)
     }
     // The reference tables first: should the user's commit fail after
     // them, the newer kbases are simply there already.
-    applied = applied && core.commit();
+    applied = applied && database->commit(core);
     if (!applied)
-        core.rollback();
+        database->rollback(core);
     applied = applied && database->commit();
     if (!applied)
         database->rollback();
     VokBaseDataSync::forgetCatalogues();
+    m_writeFailed = !applied;
     if (applied && bookChosen)
         VokUserCurrentBook::adoptServerChoice(m_uid, reply.value(QLatin1String(CurrentBook)).toMap());
     return applied;

@@ -74,6 +74,8 @@ private:
 
     int m_step = Start;
     int m_requestTime = 0;
+    // The last apply failed in its write, not in its check of the reply.
+    bool m_writeFailed = false;
     // The user of the run.
     QString m_uid;
     QByteArray m_sentPrefs;

@@ -1,15 +1,18 @@
 #include "voksession.h"
 
 #include <atomic>
+#include <limits>
 
 #include <QAuthenticator>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRegularExpression>
+#include <QTimer>
 
 #include "apppref.h"
 #include "networkaccessmanager.h"
@@ -21,6 +24,13 @@ namespace {
 std::atomic<int> g_sessionCount{0};
 std::atomic<int> g_defaultIdleLimit{VokSession::DefaultIdleLimitMs};
 std::atomic<int> g_defaultDeadline{VokSession::DefaultDeadlineMs};
+std::atomic<int> g_maxCeiling{VokTransferLimits::DefaultCeilingMs};
+
+// A reply is read in pieces of this size, each checked against the reply's
+// limit before it is written; a burst of more than a slice waits for the
+// next turn of the event loop, so that the window answers meanwhile.
+constexpr qint64 PieceBytes = 1024 * 1024;
+constexpr qint64 SliceBytes = 8 * PieceBytes;
 
 const char* const BrowserAgent = "Mozilla/5.0 (compatible; MSIE 9.0; Windows NT 6.1; WOW64; Trident/5.0)";
 const char* const UntrustedServersKey = "allow_untrusted_servers";
@@ -105,6 +115,16 @@ void VokSession::setDeadline(int msecs)
 void VokSession::setDefaultDeadline(int msecs)
 {
     g_defaultDeadline = msecs > 0 ? msecs : DefaultDeadlineMs;
+}
+
+void VokSession::setMaxCeiling(int msecs)
+{
+    g_maxCeiling = msecs > 0 ? msecs : VokTransferLimits::DefaultCeilingMs;
+}
+
+int VokSession::maxCeiling()
+{
+    return g_maxCeiling;
 }
 
 qint64 VokSession::allowedMs(int base, qint64 bytes)
@@ -210,7 +230,7 @@ bool VokSession::get(const QString& url, const QString& filePath, bool restart)
     }
     m_state = Getting;
     m_baseUrl = AppPref::instance()->serverDomain();
-    startClocks();
+    startClocks(url);
     const QUrl target = requestUrl(url, true);
     writeDebugLog("get: %s", qPrintable(target.toString()));
     issueGet(target);
@@ -264,7 +284,7 @@ bool VokSession::post(const QString& path, const QByteArray& body, bool binary)
     }
     m_state = Posting;
     m_baseUrl = AppPref::instance()->serverDomain();
-    startClocks();
+    startClocks(path);
     QString text = joinUrl(m_baseUrl, path);
     if (!AppPref::instance()->isOnlineMode())
         text += QLatin1String("/init_mode:1");
@@ -302,6 +322,7 @@ void VokSession::watch(QNetworkReply* reply)
     m_errorReply = false;
     m_expectedBytes = -1;
     m_writtenBytes = 0;
+    m_readBytes = 0;
     m_complete = false;
     m_authUser.clear();
     m_authPassword.clear();
@@ -351,6 +372,11 @@ void VokSession::onMetaDataChanged()
     m_redirectReply = status >= 300 && status < 400;
     if (m_redirectReply)
         return;
+    // A length beyond what this kind of reply can be is refused before any
+    // of it is read: a resumed range counts what is on disk.
+    const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (announced.isValid() && !withinLimit((status == 206 ? m_resumeOffset : 0) + announced.toLongLong()))
+        return;
     // An error page is never part of a named file: what it holds so far is
     // kept for the next resumed transfer.
     m_errorReply = m_namedTarget && status >= 400;
@@ -391,19 +417,41 @@ void VokSession::downloadReadyRead()
     QNetworkReply* reply = m_reply;
     if (!reply || sender() != reply)
         return;
+    readAvailable(reply, SliceBytes);
+}
+
+bool VokSession::readAvailable(QNetworkReply* reply, qint64 budget)
+{
     if (!m_replyChecked)
         onMetaDataChanged();
     if (m_reply != reply)
-        return;
-    const QByteArray chunk = reply->readAll();
-    // A redirect's body is never part of the file.
-    if (m_redirectReply || m_errorReply || !m_target.isOpen())
-        return;
-    m_limits.dataArrived(chunk.size());
+        return false;
+    qint64 taken = 0;
+    while (reply->bytesAvailable() > 0) {
+        if (taken >= budget) {
+            // The rest on the next turn (or at the reply's end).
+            QTimer::singleShot(0, this, [this, next = QPointer<QNetworkReply>(reply)] {
+                if (next && m_reply == next)
+                    readAvailable(next, SliceBytes);
+            });
+            break;
+        }
+        const QByteArray piece = reply->read(PieceBytes);
+        taken += piece.size();
+        m_readBytes += piece.size();
+        if (!withinLimit((m_redirectReply ? 0 : m_resumeOffset) + m_readBytes))
+            return false;
+        // A redirect's body is never part of the file.
+        if (m_redirectReply || m_errorReply || !m_target.isOpen())
+            continue;
+        m_limits.dataArrived(piece.size());
+        m_target.write(piece);
+        m_writtenBytes += piece.size();
+    }
     // On disk at once: a transfer cut here resumes from what was written.
-    m_target.write(chunk);
-    m_target.flush();
-    m_writtenBytes += chunk.size();
+    if (taken > 0 && m_target.isOpen())
+        m_target.flush();
+    return true;
 }
 
 void VokSession::onDownloadProgress(qint64 received, qint64 total)
@@ -417,10 +465,24 @@ void VokSession::onDownloadProgress(qint64 received, qint64 total)
     emit progress(percent);
 }
 
-void VokSession::startClocks()
+void VokSession::startClocks(const QString& url)
 {
     m_failureReason.clear();
+    m_replyLimit = m_nextLimit.isSet() ? m_nextLimit : VokReplyLimits::forUrl(url);
+    m_nextLimit = VokReplyLimit();
+    m_limits.setCeiling(qMin(m_replyLimit.ceilingMs, g_maxCeiling.load()));
     m_limits.start();
+}
+
+bool VokSession::withinLimit(qint64 bytes)
+{
+    if (bytes <= m_replyLimit.maxBytes)
+        return true;
+    qWarning() << "VokSession: the reply would pass its limit of" << m_replyLimit.maxBytes << "bytes at" << bytes
+               << m_reply->url().toString();
+    cutOff(tr("the reply would be larger than %1, more than such a reply can be")
+               .arg(QLocale().formattedDataSize(m_replyLimit.maxBytes, 0)));
+    return false;
 }
 
 void VokSession::stopClocks()
@@ -450,8 +512,12 @@ void VokSession::cutOff(const QString& reason)
     // The reason of the cut, not the network's "operation canceled": the
     // failure is reported from inside abort().
     m_failureReason = reason;
-    // Reported by the reply as an error: the request fails.
-    m_reply->abort();
+    // Reported by the reply as an error: the request fails. A reply that
+    // had already finished reports nothing more, and fails here.
+    QNetworkReply* reply = m_reply;
+    reply->abort();
+    if (m_reply == reply)
+        failReply(reply);
 }
 
 void VokSession::finishWith(bool succeeded, int status)
@@ -470,6 +536,11 @@ void VokSession::onReplyError()
     QNetworkReply* reply = m_reply;
     if (!reply || sender() != reply)
         return;
+    failReply(reply);
+}
+
+void VokSession::failReply(QNetworkReply* reply)
+{
     m_target.close();
     // A named file keeps the bytes that arrived: the next request for it
     // resumes from there.
@@ -491,6 +562,9 @@ void VokSession::onReplyFinished()
     QNetworkReply* reply = m_reply;
     if (!reply || sender() != reply)
         return;
+    // What is still unread is the end of the body.
+    if (!readAvailable(reply, std::numeric_limits<qint64>::max()))
+        return;
     const int status = statusOf(reply);
     const QString url = reply->url().toString();
     const QUrl location = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
@@ -509,7 +583,14 @@ void VokSession::onReplyFinished()
     }
     if (status >= 300 && status < 400 && isStaticServerUrl(url) && target.isValid()) {
         release();
-        get(target.toString());
+        // The same request goes on at the new address, into a fresh spool
+        // file: its limits and its deadline go on too, so a server that
+        // sends it round in circles is cut all the same.
+        if (!prepareTarget(QString(), true)) {
+            finishWith(false, 0);
+            return;
+        }
+        issueGet(requestUrl(target.toString(), true));
         return;
     }
     m_contentType = reply->header(QNetworkRequest::ContentTypeHeader).toString();

@@ -9,6 +9,7 @@
 #include <QSslError>
 #include <QUrl>
 
+#include "vokreplylimit.h"
 #include "voktransferlimits.h"
 
 class QAuthenticator;
@@ -21,7 +22,11 @@ class QNetworkRequest;
 // file named by the caller below the program's temporary folder) and is
 // read back with data(). Every request has an idle limit and an overall
 // deadline (VokTransferLimits), so a reply that stalls or trickles a byte
-// now and then ends too.
+// now and then ends too. Every request has a reply limit besides
+// (VokReplyLimit, by the kind of request its address names): a reply that
+// announces more bytes than its kind can have fails as soon as its headers
+// come, one that grows past them is cut, and the deadline never passes the
+// kind's ceiling, so no reply larger than its kind is kept or read back.
 // Every request ends in exactly one of getSucceed(status) and
 // getFailed(code); a 404 counts as answered (getSucceed(404), empty body).
 // The code tells a server that answered with an error status (the status,
@@ -102,6 +107,17 @@ public:
     int deadline() const { return m_limits.deadline(); }
     // The deadline base of sessions made from now on (tests shorten it).
     static void setDefaultDeadline(int msecs);
+    // The next request's reply limit, in place of the one its address
+    // gives (a pack, sized by the catalogue).
+    void setNextReplyLimit(const VokReplyLimit& limit) { m_nextLimit = limit; }
+    // The limit of the request in flight, or of the last one.
+    VokReplyLimit replyLimit() const { return m_replyLimit; }
+    // The ceiling of the request in flight, or of the last one.
+    int ceiling() const { return m_limits.ceiling(); }
+    // No request of any session started from now on runs longer than this,
+    // whatever its kind allows (tests shorten it).
+    static void setMaxCeiling(int msecs);
+    static int maxCeiling();
     // The milliseconds a request may take in all: the base, plus what its
     // length takes at the minimum rate.
     static qint64 allowedMs(int base, qint64 bytes);
@@ -148,9 +164,16 @@ private:
     void storeCredentials();
     QString storedUser(const QString& url) const;
     void finishWith(bool succeeded, int status);
-    void startClocks();
+    void startClocks(const QString& url);
     void stopClocks();
     void cutOff(const QString& reason);
+    // False, and the reply cut, when the reply would pass its limit.
+    bool withinLimit(qint64 bytes);
+    // Reads and writes what the reply holds, up to budget bytes now; false
+    // when the reply was cut or ended meanwhile.
+    bool readAvailable(QNetworkReply* reply, qint64 budget);
+    // The request fails with what arrived of this reply.
+    void failReply(QNetworkReply* reply);
 
     QPointer<QNetworkReply> m_reply;
     QPointer<QNetworkAccessManager> m_connectedManager;
@@ -169,6 +192,8 @@ private:
     bool m_namedTarget = false;
     bool m_staticRedirectsOnly = true;
     VokTransferLimits m_limits;
+    VokReplyLimit m_replyLimit;
+    VokReplyLimit m_nextLimit;
     QString m_failureReason;
     // The reply's status and whether its start was checked against the
     // resume offset.
@@ -177,6 +202,8 @@ private:
     bool m_errorReply = false;
     qint64 m_expectedBytes = -1;
     qint64 m_writtenBytes = 0;
+    // Every byte of the reply read so far, written or not.
+    qint64 m_readBytes = 0;
     // Read by the sync thread's steps once the reply is reported.
     std::atomic<bool> m_complete{false};
 };

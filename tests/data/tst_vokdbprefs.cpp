@@ -26,8 +26,9 @@ int rows(DataFixture& fixture, const QString& sql)
 }
 } // namespace
 
-// Nested transactions of the user connection and the database preferences
-// that are written inside other writers' transactions.
+// Nested transactions of the user connection, one that SQLite gave up by
+// itself, and the database preferences that are written inside other
+// writers' transactions.
 class TestVokDbPrefs : public QObject
 {
     Q_OBJECT
@@ -63,6 +64,37 @@ private slots:
         QVERIFY(database->commit());
         QCOMPARE(rows(fixture, "select count(*) from prefs where key = 'outer'"), 1);
         QCOMPARE(rows(fixture, "select count(*) from prefs where key = 'inner'"), 0);
+    }
+
+    // SQLite gives a transaction up by itself on some errors (a full disk;
+    // here a trigger plays it): the writes that follow must not each commit
+    // on their own, leaving half of what was to be written whole.
+    void aTransactionTheDatabaseGaveUpCommitsNothingAfterIt()
+    {
+        DataFixture fixture;
+        fixture.exec(fixture.userFile(), "create trigger lose_it before insert on prefs when new.key = 'poison' "
+                                         "begin select raise(rollback, 'disk full'); end");
+        VokDatabase* database = VokDatabase::instance();
+        QSqlDatabase db = database->connection();
+        QVERIFY(database->transaction());
+        QVERIFY(QSqlQuery(db).exec("insert into prefs (key, val) values ('before', 'x')"));
+        QVERIFY(!QSqlQuery(db).exec("insert into prefs (key, val) values ('poison', 'x')"));
+        QVERIFY(!QSqlQuery(db).exec("insert into prefs (key, val) values ('after', 'x')"));
+        // A nested level, as the writers nest them: its savepoint, outside
+        // any transaction now, starts one of its own.
+        QVERIFY(database->transaction());
+        const bool nested = QSqlQuery(db).exec("insert into prefs (key, val) values ('nested', 'x')");
+        if (!nested || !database->commit())
+            database->rollback();
+        QVERIFY(!database->commit());
+        database->rollback();
+        QCOMPARE(database->transactionDepth(), 0);
+        QCOMPARE(rows(fixture, "select count(*) from prefs where key in ('before', 'poison', 'after', 'nested')"), 0);
+        // The next transaction commits as ever.
+        QVERIFY(database->transaction());
+        QVERIFY(QSqlQuery(db).exec("insert into prefs (key, val) values ('later', 'x')"));
+        QVERIFY(database->commit());
+        QCOMPARE(rows(fixture, "select count(*) from prefs where key = 'later'"), 1);
     }
 
     void setValuesInsideAnOuterTransaction_data()

@@ -12,7 +12,9 @@
 
 #include "cardfixture.h"
 #include "changepasswordsheet.h"
+#include "eventloopwatch.h"
 #include "fakeclock.h"
+#include "fulldatabase.h"
 #include "learnfixture.h"
 #include "learnsheet.h"
 #include "loginsheet.h"
@@ -187,6 +189,7 @@ private slots:
     {
         VokSession::setDefaultIdleLimit(VokSession::DefaultIdleLimitMs);
         VokSession::setDefaultDeadline(VokSession::DefaultDeadlineMs);
+        VokSession::setMaxCeiling(VokTransferLimits::DefaultCeilingMs);
         StudyOptionSheet::destroyInstance();
         if (m_window)
             VokTest::closeMainWindow(m_window);
@@ -448,41 +451,117 @@ private slots:
     }
 
     // A manual sync that gets no answer (the server is down, or it keeps
-    // the line open and sends a byte now and then) blames the network, not
-    // the session, says which part failed and why, within the time limit
-    // of that part's request; the sync box goes.
+    // the line open and sends a byte now and then, or it announces a reply
+    // far larger than that request's can be, or sends one) blames the
+    // network, not the session, says which part failed and why, within the
+    // time limit of that part's request; the sync box goes, and the window
+    // answers all the while.
     void manualSyncWithoutAnAnswerFailsInTimeAndSaysWhat_data()
     {
+        QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("why");
-        QTest::newRow("server down") << "down" << "User information: ";
-        QTest::newRow("server silent") << "stall:30000" << "User information: no data from the server for 2 seconds.";
-        QTest::newRow("server trickling") << "trickle:200" << "User information: the transfer took longer than";
+        QTest::newRow("server down") << ""
+                                     << "down"
+                                     << "User information: ";
+        QTest::newRow("server silent") << "/sync3/*"
+                                       << "stall:30000"
+                                       << "User information: no data from the server for 2 seconds.";
+        QTest::newRow("server trickling") << "/sync3/*"
+                                          << "trickle:200"
+                                          << "User information: the transfer took longer than";
+        const QString larger = QStringLiteral(": the reply would be larger than %1");
+        const QString hugeJson = QStringLiteral("pad:%1").arg(300 * VokReplyLimits::MiB);
+        QTest::newRow("user information announced at 10^12 bytes") << "/sync3/userInfo"
+                                                                   << "lie:5000"
+                                                                   << "User information" + larger.arg("256 KiB");
+        QTest::newRow("user information of 300 MB")
+            << "/sync3/userInfo" << hugeJson << "User information" + larger.arg("256 KiB");
+        QTest::newRow("learning data announced at 10^12 bytes") << "/sync3/dynamicData"
+                                                                << "lie:5000"
+                                                                << "Learning data" + larger.arg("64 MiB");
+        QTest::newRow("learning data with 300 MB of blanks after it")
+            << "/sync3/dynamicData" << hugeJson << "Learning data" + larger.arg("64 MiB");
+        // A length such a reply may have, which buys a trickle more time
+        // than the deadline's base, but never more than the ceiling.
+        QTest::newRow("learning data announced at 1 MB, trickled") << "/sync3/dynamicData"
+                                                                   << "lie:200:1000000"
+                                                                   << "Learning data: the transfer took longer than";
     }
     void manualSyncWithoutAnAnswerFailsInTimeAndSaysWhat()
     {
+        QFETCH(QString, path);
         QFETCH(QString, fault);
         QFETCH(QString, why);
         VokSession::setDefaultIdleLimit(2000);
         VokSession::setDefaultDeadline(3000);
+        VokSession::setMaxCeiling(3500);
         signedInWithAnAnswer();
         if (fault == "down")
             m_standin->server().stop();
         else
-            QVERIFY(m_standin->setSwitch("/sync3/*", fault));
+            QVERIFY(m_standin->setSwitch(path, fault));
+        VokTest::EventLoopWatch watch;
         QElapsedTimer clock;
         clock.start();
         m_window->onSync();
         QTRY_VERIFY_WITH_TIMEOUT(shownBox(QStringLiteral("syncFailedMsgBox")), 20000);
         const qint64 told = clock.elapsed();
-        qInfo("a failed manual sync (%s) said so after %lld ms", qPrintable(fault), told);
-        // Within the request's limit: the idle limit, or the deadline.
-        QVERIFY2(told < 3000 + 2500, qPrintable(QString::number(told)));
+        qInfo("a failed manual sync (%s) said so after %lld ms; the event loop's longest gap: %lld ms",
+              qPrintable(fault), told, watch.longestGapMs());
+        // Within the request's limit: the idle limit, the deadline or its
+        // ceiling; a length beyond the request's kind at once.
+        QVERIFY2(told < 3500 + 2500, qPrintable(QString::number(told)));
+        QVERIFY2(watch.longestGapMs() < VokTest::EventLoopWatch::FrozenMs,
+                 qPrintable(QString::number(watch.longestGapMs())));
         const QString text = shownBox(QStringLiteral("syncFailedMsgBox"))->textLabel()->text();
         QVERIFY2(text.startsWith(QStringLiteral("sync failed ,please check network and try again.\n") + why),
                  qPrintable(text));
         QTRY_VERIFY(!m_window->syncMessageBox()->isVisible());
         QCOMPARE(unsyncedMems(uid()), 1);
+    }
+
+    // A sync whose sound reply cannot be stored here, the disk being full,
+    // says so in the failure box whether the user asked for the sync or it
+    // ran by itself (a full disk does not mend itself), and changes
+    // nothing: the answer still waits to go up, and nothing of the
+    // server's rows was half written.
+    void aSyncThatCannotStoreItsReplySaysTheDiskIsFull_data()
+    {
+        QTest::addColumn<bool>("manual");
+        QTest::newRow("asked for") << true;
+        QTest::newRow("by itself") << false;
+    }
+    void aSyncThatCannotStoreItsReplySaysTheDiskIsFull()
+    {
+        QFETCH(bool, manual);
+        signedInWithAnAnswer();
+        QTRY_VERIFY_WITH_TIMEOUT(!controller()->isSyncing(), 20000);
+        const QString countMems = QStringLiteral("select count(*) from mems where uid = ?");
+        const int before = m_fixture->scalar(m_fixture->userFile(uid()), countMems, {uid()}).toInt();
+        // Rows of the server that need room here.
+        QVERIFY(VokTest::putServerMems(m_standin->server(), uid(), 200));
+        // The sync thread's connections go with it; the next one opens on a
+        // file without room.
+        controller()->stopSync();
+        VokTest::FullDatabase full(m_fixture->userFile(uid()));
+        if (manual)
+            m_window->onSync();
+        else
+            QVERIFY(controller()->syncMems());
+        QTRY_VERIFY_WITH_TIMEOUT(shownBox(QStringLiteral("syncFailedMsgBox")), 20000);
+        QVERIFY(VokTest::FullDatabase::limitedConnections() > 0);
+        const QString text = shownBox(QStringLiteral("syncFailedMsgBox"))->textLabel()->text();
+        // The part that failed first: a sync the user asks for stores the
+        // user information before the learning data.
+        QVERIFY2(
+            text.startsWith(QStringLiteral("Sync failed: the disk is full. Please free some space and sync again.\n"))
+                && text.endsWith(QStringLiteral(": the disk is full.")),
+            qPrintable(text));
+        if (!manual)
+            QVERIFY2(text.contains(QStringLiteral("\nLearning data: ")), qPrintable(text));
+        QCOMPARE(unsyncedMems(uid()), 1);
+        QCOMPARE(m_fixture->scalar(m_fixture->userFile(uid()), countMems, {uid()}).toInt(), before);
     }
 
     // A manual sync while the program works on the local data (the server

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include <QLabel>
+#include <QPushButton>
 #include <QSet>
 #include <QSignalSpy>
 #include <QtTest>
@@ -27,9 +28,12 @@
 #include "vokkalvo.h"
 #include "vokkrecords.h"
 #include "voklog.h"
+#include "vokremindercontroller.h"
 #include "voksessioncontroller.h"
 #include "voktest.h"
 #include "vokuserbanner.h"
+#include "vokuserinfostat.h"
+#include "vokuserremind.h"
 #include "vokutils.h"
 
 using VokTest::DataFixture;
@@ -79,6 +83,8 @@ private slots:
     void lowerPanelByEditionAndAppRecord();
     void lowerPanelWaitsForTheFirstLogin_data();
     void lowerPanelWaitsForTheFirstLogin();
+    void theLocalTasksShowWhileTheSignInIsPending();
+    void figuresThatCannotBeReadAreUnknown();
     void currentBookPanelFollowsTheBook();
     void learningRefreshesTheAlbum();
     void wallAndAlbumDrawFromALongBook_data();
@@ -313,6 +319,72 @@ void TestHomePage::lowerPanelWaitsForTheFirstLogin()
     QVERIFY(!home.mainFrame()->isAncestorOf(home.mainFrame()->userBanner()));
     emit VokSessionController::instance()->loginSucceed();
     QVERIFY(panel->isVisible());
+}
+
+namespace {
+// The current user with two items of a book due for review.
+void twoItemsDue(DataFixture& fixture)
+{
+    fixture.addUser(DataFixture::defaultUid());
+    fixture.addKbase(1, 1, 1);
+    const QString book = QStringLiteral("5b00000000000000000000d1");
+    VokTest::makeLearnBook(fixture, book, 5);
+    for (int n = 1; n <= 2; ++n) {
+        VokTest::FixtureMem mem;
+        mem.uid = DataFixture::defaultUid();
+        mem.krid = VokTest::learnRefId(n);
+        mem.level = 3;
+        mem.bkid = book;
+        fixture.addMemRow(mem);
+    }
+    VokBooks::destroyInstance();
+}
+} // namespace
+
+// The figures and tasks of the user the program starts with are on this
+// computer: the home page shows them at once, while a sign-in is still on
+// its way (it may take long, or fail), not "no study".
+void TestHomePage::theLocalTasksShowWhileTheSignInIsPending()
+{
+    DataFixture fixture;
+    twoItemsDue(fixture);
+    QSignalSpy counted(VokReminderController::instance(), &VokReminderController::taskInfoChanged);
+    MainSheet home(true);
+    home.resize(550, 800);
+    home.show();
+    VokUserRemind* tasks = home.mainFrame()->userRemind();
+    QCOMPARE(tasks->state(), 1);
+    QVERIFY(tasks->reviewButton()->isEnabled());
+    QVERIFY(counted.wait(10000) || counted.count() > 0);
+    QCOMPARE(tasks->dueCount(0), 2);
+    QVERIFY2(tasks->tasksText().contains(QStringLiteral("current tasks")), qPrintable(tasks->tasksText()));
+    QVERIFY(tasks->reviewButton()->isEnabled());
+}
+
+// Figures that cannot be read (the file fails, here its mems are gone
+// from under the program) are unknown, not zero: neither "no study" nor
+// "none" is shown for them.
+void TestHomePage::figuresThatCannotBeReadAreUnknown()
+{
+    DataFixture fixture;
+    twoItemsDue(fixture);
+    MainSheet home(true);
+    home.resize(550, 800);
+    home.show();
+    QVERIFY(fixture.exec(fixture.userFile(), "drop table mems"));
+    QSignalSpy unknown(VokReminderController::instance(), &VokReminderController::taskInfoUnknown);
+    QSignalSpy times(VokReminderController::instance(), &VokReminderController::learnInfoChanged);
+    home.mainFrame()->initPanel();
+    VokUserRemind* tasks = home.mainFrame()->userRemind();
+    QCOMPARE(tasks->state(), int(VokMem::ReminderUnknown));
+    QCOMPARE(tasks->tasksText(), QStringLiteral("Tasks unknown: the learning data cannot be read."));
+    QVERIFY(!tasks->reviewButton()->isEnabled());
+    QVERIFY(unknown.wait(10000) || unknown.count() > 0);
+    QTRY_VERIFY(!times.isEmpty());
+    QCOMPARE(tasks->tasksText(), QStringLiteral("Tasks unknown: the learning data cannot be read."));
+    auto* today = home.mainFrame()->userinfoStat()->findChild<QLabel*>(QStringLiteral("lbtimevalue"));
+    QVERIFY(today);
+    QCOMPARE(today->text(), QStringLiteral("unknown"));
 }
 
 void TestHomePage::currentBookPanelFollowsTheBook()

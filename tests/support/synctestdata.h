@@ -131,6 +131,35 @@ inline bool signInDemo()
     return QTest::qWaitFor([&] { return succeeded.count() == 1; }, 10000);
 }
 
+// Mems of user kept by the server alone, each with a memo that packs
+// badly, so that the reply stays larger on the wire than the buffers of
+// both ends of a connection can hold, and needs room to be stored.
+inline bool putServerMems(StandinServer& server, const QString& uid, int count)
+{
+    static const char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    StandinStore& store = server.store();
+    const std::string user = uid.toStdString();
+    quint32 seed = 7;
+    return store.transaction([&] {
+        for (int i = 0; i < count; ++i) {
+            QByteArray memo;
+            for (int c = 0; c < 1000; ++c) {
+                seed = seed * 1103515245u + 12345u;
+                memo += Letters[(seed >> 16) % 62];
+            }
+            const QString krid = QStringLiteral("5e0be10064656d6f03%1").arg(i, 6, 10, QChar('0'));
+            const QString json = QStringLiteral(R"({"_id":"5f0be10064656d6f03%1","uid":"%2","kbiid":"1",)"
+                                                R"("krid":"%3","level":"3","ts":"1700000000","df":"0",)"
+                                                R"("nrt":"1700086400","failed":"0","memo":"%4"})")
+                                     .arg(i, 6, 10, QChar('0'))
+                                     .arg(uid, krid, QString::fromLatin1(memo));
+            if (!store.putRow(user, "mem", {krid.toStdString(), json.toStdString(), 1700000000}))
+                return false;
+        }
+        return true;
+    });
+}
+
 // A fresh data folder, the stand-in server in-process and its demo user
 // signed in; true when all of it is up. The test's cleanup resets both.
 inline bool startDemoSession(std::unique_ptr<DataFixture>& fixture, std::unique_ptr<StandinFixture>& standin)

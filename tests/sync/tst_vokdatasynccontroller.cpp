@@ -1,3 +1,4 @@
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -66,6 +67,7 @@ private slots:
         VokSessionController::destroyInstance();
         AppPref::instance()->setOnlineMode(true);
         VokSession::setDefaultIdleLimit(VokSession::DefaultIdleLimitMs);
+        VokSession::setDefaultDeadline(VokSession::DefaultDeadlineMs);
     }
 
     void syncAllWhileLoggedOut_data()
@@ -219,31 +221,36 @@ private slots:
     }
 
     // A failed request reports the job's failure code and ends the run once.
-    // A server that answers with an error status counts as a lost session:
-    // the account works on the local data and probes the server, which
-    // takes it back once it accepts a connection. No answer at all (a
-    // stalled or stopped server) is a network failure and leaves the login
-    // as it is.
+    // A server that answers with an error status, or stops answering in
+    // the middle of a session, is lost for now: the account works on the
+    // local data and probes the server, which takes it back once it accepts
+    // a connection again. A reply that cannot be used says nothing of the
+    // server and leaves the login as it is.
     void aFailedRequestEndsTheRun_data()
     {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<int>("code");
-        QTest::addColumn<bool>("probed");
-        QTest::newRow("server error") << "500" << int(VokDataSyncBase::HttpFailure) << true;
-        QTest::newRow("stalled") << "stall:3000" << int(VokDataSyncBase::NoAnswer) << false;
-        QTest::newRow("stopped") << "stopped" << int(VokDataSyncBase::NoAnswer) << false;
+        QTest::addColumn<bool>("local");
+        QTest::addColumn<bool>("back");
+        QTest::newRow("server error") << "500" << int(VokDataSyncBase::HttpFailure) << true << true;
+        QTest::newRow("stalled") << "stall:3000" << int(VokDataSyncBase::NoAnswer) << true << true;
+        QTest::newRow("trickling") << "trickle:50" << int(VokDataSyncBase::NoAnswer) << true << true;
+        QTest::newRow("stopped") << "stopped" << int(VokDataSyncBase::NoAnswer) << true << false;
+        QTest::newRow("unusable reply") << "malformed" << int(VokDataSyncBase::JobFailure) << false << false;
     }
     void aFailedRequestEndsTheRun()
     {
         QFETCH(QString, fault);
         QFETCH(int, code);
-        QFETCH(bool, probed);
+        QFETCH(bool, local);
+        QFETCH(bool, back);
         std::unique_ptr<DataFixture> fixture;
         std::unique_ptr<StandinFixture> standin;
         QVERIFY(VokTest::startDemoSession(fixture, standin));
         // The jobs' sessions, made when their job is first queued, cut a
-        // stalled transfer soon.
+        // stalled or trickling transfer soon.
         VokSession::setDefaultIdleLimit(300);
+        VokSession::setDefaultDeadline(600);
         VokSessionController* account = VokSessionController::instance();
         QCOMPARE(account->loginState(), int(VokSessionController::LoggedIn));
         VokNetCheckerThread* probe = VokNetCheckerThread::instance();
@@ -262,16 +269,64 @@ private slots:
         QCOMPARE(log.events.count("user info failed"), 1);
         QCOMPARE(log.events.count("ended"), 1);
         QVERIFY(controller()->queue().isEmpty());
-        if (probed) {
+        if (back) {
             // Local work first; the probe finds the server and takes it back.
             QVERIFY(account->loginState() == VokSessionController::LocalData || reached.count() == 1);
             QVERIFY(reached.wait(5000) || reached.count() == 1);
             QCOMPARE(account->loginState(), int(VokSessionController::LoggedIn));
         } else {
+            // Checked after the probe has had a good many rounds.
             QTest::qWait(300);
-            QCOMPARE(account->loginState(), int(VokSessionController::LoggedIn));
+            QCOMPARE(account->loginState(),
+                     int(local ? VokSessionController::LocalData : VokSessionController::LoggedIn));
             QCOMPARE(reached.count(), 0);
         }
+    }
+
+    // An exit reaches a sync that reads or handles a huge reply, and ends
+    // within seconds: 300 MB of blanks after the learning data are cut at
+    // what such a reply can be, and the step that reads the largest reply
+    // let through ends soon after the exit asks. Nothing is written.
+    void anExitEndsWhileAHugeReplyIsReadOrHandled_data()
+    {
+        QTest::addColumn<qint64>("padding");
+        QTest::addColumn<bool>("whileRead");
+        const qint64 huge = 300 * VokReplyLimits::MiB;
+        QTest::newRow("300 MB being read") << huge << true;
+        QTest::newRow("300 MB, once its request has ended") << huge << false;
+        QTest::newRow("the largest reply let through, being handled")
+            << VokReplyLimits::LearningData.maxBytes - VokReplyLimits::MiB << false;
+    }
+    void anExitEndsWhileAHugeReplyIsReadOrHandled()
+    {
+        QFETCH(qint64, padding);
+        QFETCH(bool, whileRead);
+        std::unique_ptr<DataFixture> fixture;
+        std::unique_ptr<StandinFixture> standin;
+        QVERIFY(VokTest::startDemoSession(fixture, standin));
+        QVERIFY(standin->setSwitch("/sync3/dynamicData", QStringLiteral("pad:%1").arg(padding)));
+        const QString countMems = QStringLiteral("select count(*) from mems where sync = 1");
+        const int synced = fixture->scalar(fixture->userFile(AppPref::instance()->currentUserId()), countMems).toInt();
+        VokDataSync* job = nullptr;
+        QVERIFY(controller()->syncMems());
+        job = qobject_cast<VokDataSync*>(controller()->job(VokDataSyncController::Mems));
+        QVERIFY(job);
+        if (whileRead) {
+            QVERIFY(QTest::qWaitFor([&] { return job->session()->isBusy(); }, 10000));
+        } else {
+            // The reply arrived (and the job's thread handles it), or the
+            // request failed.
+            QSignalSpy received(job, &VokDataSyncBase::syncDataReceived);
+            QSignalSpy failed(job, &VokDataSyncBase::syncFailed);
+            QVERIFY(QTest::qWaitFor([&] { return received.count() + failed.count() > 0; }, 60000));
+        }
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(VokWorkerRegistry::instance()->stopAll(VokWorkerRegistry::DefaultTimeoutMs));
+        qInfo("the exit's stop took %lld ms", clock.elapsed());
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(!controller()->isRunning());
+        QCOMPARE(fixture->scalar(fixture->userFile(AppPref::instance()->currentUserId()), countMems).toInt(), synced);
     }
 
     // A run that failed on its request leaves its job ready for the next

@@ -96,34 +96,6 @@ class TestVokMemSync : public QObject
         values.time = 60;
         QVERIFY(VokMemStat::instance()->updateStatRecord(uid(), 0, 0, 0, values));
     }
-    // Mems of the signed-in demo user kept by the server alone, each with
-    // a memo that packs badly, so that the reply stays larger on the wire
-    // than the buffers of both ends of a connection can hold.
-    bool putServerMems(int count)
-    {
-        static const char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-        StandinStore& store = m_standin->server().store();
-        const std::string user = uid().toStdString();
-        quint32 seed = 7;
-        return store.transaction([&] {
-            for (int i = 0; i < count; ++i) {
-                QByteArray memo;
-                for (int c = 0; c < 1000; ++c) {
-                    seed = seed * 1103515245u + 12345u;
-                    memo += Letters[(seed >> 16) % 62];
-                }
-                const QString krid = QStringLiteral("5e0be10064656d6f03%1").arg(i, 6, 10, QChar('0'));
-                const QString json = QStringLiteral(R"({"_id":"5f0be10064656d6f03%1","uid":"%2","kbiid":"1",)"
-                                                    R"("krid":"%3","level":"3","ts":"1700000000","df":"0",)"
-                                                    R"("nrt":"1700086400","failed":"0","memo":"%4"})")
-                                         .arg(i, 6, 10, QChar('0'))
-                                         .arg(uid(), krid, QString::fromLatin1(memo));
-                if (!store.putRow(user, "mem", {krid.toStdString(), json.toStdString(), 1700000000}))
-                    return false;
-            }
-            return true;
-        });
-    }
     // The "new" count of the server's overall statistics row of the user.
     int serverNew()
     {
@@ -571,7 +543,7 @@ private slots:
         QFETCH(bool, cut);
         const int count = 8000;
         QVERIFY(VokTest::startDemoSession(m_fixture, m_standin));
-        QVERIFY(putServerMems(count));
+        QVERIFY(VokTest::putServerMems(m_standin->server(), uid(), count));
         ThrottlingRelay relay(m_standin->server().port());
         QVERIFY(relay.started());
         // The server's writes back up behind a reader that stops for twelve

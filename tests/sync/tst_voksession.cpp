@@ -3,10 +3,12 @@
 #include <sys/socket.h>
 
 #include <atomic>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <vector>
 
+#include <QLocale>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QSslSocket>
@@ -204,6 +206,7 @@ private slots:
     {
         VokSession::setDefaultIdleLimit(VokSession::DefaultIdleLimitMs);
         VokSession::setDefaultDeadline(VokSession::DefaultDeadlineMs);
+        VokSession::setMaxCeiling(VokTransferLimits::DefaultCeilingMs);
         VokNetCheckerThread::destroyInstance();
         m_standin.reset();
         m_root.reset();
@@ -456,7 +459,8 @@ private slots:
     }
 
     // A download's deadline grows with its announced length: the rate
-    // below which a transfer counts as stuck, not a fixed time.
+    // below which a transfer counts as stuck, not a fixed time; but never
+    // past the ceiling, whatever length is announced.
     void theDeadlineGrowsWithTheLength_data()
     {
         QTest::addColumn<qint64>("bytes");
@@ -464,14 +468,117 @@ private slots:
         QTest::newRow("nothing announced") << qint64(-1) << qint64(180000);
         const qint64 rate = VokSession::MinimumBytesPerSecond;
         QTest::newRow("a small reply") << qint64(1000) << qint64(180000 + 1000 * 1000 / rate);
-        const qint64 large = qint64(100) * 1024 * 1024;
-        QTest::newRow("100 MB") << large << qint64(180000) + large * 1000 / rate;
+        const qint64 large = qint64(10) * 1024 * 1024;
+        QTest::newRow("10 MB") << large << qint64(180000) + large * 1000 / rate;
+        const qint64 ceiling = VokTransferLimits::DefaultCeilingMs;
+        QTest::newRow("100 MB: the ceiling") << qint64(100) * 1024 * 1024 << ceiling;
+        QTest::newRow("10^12 bytes: the ceiling") << qint64(1000000000000) << ceiling;
+        QTest::newRow("the largest length there is") << std::numeric_limits<qint64>::max() << ceiling;
     }
     void theDeadlineGrowsWithTheLength()
     {
         QFETCH(qint64, bytes);
         QFETCH(qint64, allowed);
         QCOMPARE(VokSession::allowedMs(VokSession::DefaultDeadlineMs, bytes), allowed);
+    }
+
+    // A reply that trickles, with a length or without, ends at its
+    // request's ceiling even when the base deadline would wait longer.
+    void aTricklingReplyEndsAtTheCeiling_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("no length") << "trickle:50";
+        QTest::newRow("a length it will never reach") << "lie:50";
+    }
+    void aTricklingReplyEndsAtTheCeiling()
+    {
+        QFETCH(QString, fault);
+        QVERIFY(m_standin->setSwitch("/books/file.bin", fault));
+        VokSession::setDefaultIdleLimit(1000);
+        VokSession::setDefaultDeadline(60000);
+        VokSession::setMaxCeiling(1500);
+        VokSession session;
+        // A pack's limit, so that the announced length is let through.
+        session.setNextReplyLimit({qint64(1) << 50, VokReplyLimits::PackCeilingMs});
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(run(session, [&] { return session.get(url("/books/file.bin"), "dl/trickle.bin", true); }),
+                 qMakePair(false, 0));
+        QCOMPARE(session.ceiling(), 1500);
+        QVERIFY2(clock.elapsed() >= 1500 && clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(session.failureReason().contains(QLatin1String("longer than")));
+    }
+
+    // Every request is limited by the kind of reply its address asks for.
+    // One that announces more than such a reply can be is refused as soon
+    // as its headers come, before any of it is read; one that grows past
+    // it (300 MB of valid JSON, or of blanks after a sound reply) is cut
+    // there. Either fails as a transfer that got no answer, says why, and
+    // leaves no file.
+    void repliesBeyondTheirKindAreRefused_data()
+    {
+        QTest::addColumn<bool>("post");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<qint64>("limit");
+        const QString lie = QStringLiteral("lie:1000");
+        const QString huge = QStringLiteral("pad:%1").arg(300 * VokReplyLimits::MiB);
+        const qint64 account = VokReplyLimits::Account.maxBytes;
+        const qint64 userInfo = VokReplyLimits::UserInfo.maxBytes;
+        const qint64 learning = VokReplyLimits::LearningData.maxBytes;
+        QTest::newRow("login, announced") << true << "/sync3/login" << lie << account;
+        QTest::newRow("login, 300 MB") << true << "/sync3/login" << huge << account;
+        QTest::newRow("user information, announced") << true << "/sync3/userInfo" << lie << userInfo;
+        QTest::newRow("user information, 300 MB") << true << "/sync3/userInfo" << huge << userInfo;
+        QTest::newRow("learning data, announced") << true << "/sync3/dynamicData" << lie << learning;
+        QTest::newRow("learning data, 300 MB") << true << "/sync3/dynamicData" << huge << learning;
+        QTest::newRow("md5, announced") << false << "/books/list.md5" << lie << VokReplyLimits::Digest.maxBytes;
+        QTest::newRow("md5, a page") << false << "/books/list.md5"
+                                     << "pad:5000" << VokReplyLimits::Digest.maxBytes;
+        QTest::newRow("book list zip, announced")
+            << false << "/books/list.zip" << lie << VokReplyLimits::Archive.maxBytes;
+    }
+    void repliesBeyondTheirKindAreRefused()
+    {
+        QFETCH(bool, post);
+        QFETCH(QString, path);
+        QFETCH(QString, fault);
+        QFETCH(qint64, limit);
+        QVERIFY(VokTest::writeFile(m_root->path() + "/books/list.md5", "0123456789abcdef0123456789abcdef"));
+        QVERIFY(VokTest::writeFile(m_root->path() + "/books/list.zip", m_content));
+        QVERIFY(m_standin->setSwitch(path, fault));
+        VokSession session;
+        QElapsedTimer clock;
+        clock.start();
+        const auto start = [&] {
+            return post ? session.post(path.mid(1), QByteArray("a=1"), false) : session.get(url(path));
+        };
+        QCOMPARE(run(session, start), qMakePair(false, 0));
+        QCOMPARE(session.replyLimit().maxBytes, limit);
+        qInfo("%s refused after %lld ms", qPrintable(fault.left(4)), clock.elapsed());
+        // Refused at once: the trickle would take a second a byte, and
+        // reading 300 MB takes longer than reading up to the limit.
+        QVERIFY2(clock.elapsed() < 8000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(session.failureReason().contains(QLocale().formattedDataSize(limit, 0)),
+                 qPrintable(session.failureReason()));
+        QVERIFY(session.data().isEmpty());
+        QVERIFY(!QFileInfo::exists(session.filePath()));
+    }
+
+    // A pack is as large as the catalogue says, with a margin: a zip
+    // announced far beyond it is refused before it is written.
+    void aPackBeyondItsCatalogueSizeIsRefused()
+    {
+        QVERIFY(m_standin->setSwitch("/books/file.bin", "lie:1000"));
+        VokSession session;
+        session.setNextReplyLimit(VokReplyLimits::forPack(m_content.size()));
+        QCOMPARE(run(session, [&] { return session.download(url("/books/file.bin"), "dl/pack.zip", true); }),
+                 qMakePair(false, 0));
+        QCOMPARE(session.replyLimit().maxBytes, m_content.size() + m_content.size() / 4 + VokReplyLimits::MiB);
+        QCOMPARE(QFileInfo(temp("dl/pack.zip")).size(), 0);
+        // The next request is limited by its address again.
+        QCOMPARE(run(session, [&] { return session.get(url("/books/other.bin")); }), qMakePair(true, 200));
+        QCOMPARE(session.replyLimit().maxBytes, VokReplyLimits::File.maxBytes);
     }
 
     // A steady download of an announced length longer than the base

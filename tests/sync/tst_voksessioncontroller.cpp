@@ -1,12 +1,14 @@
 #include <mutex>
 #include <thread>
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QSqlQuery>
 
 #include <httplib.h>
 
 #include "apppref.h"
+#include "eventloopwatch.h"
 #include "fixturedata.h"
 #include "holdingproxy.h"
 #include "standinfixture.h"
@@ -227,6 +229,37 @@ private slots:
         thread.join();
     }
 
+    // A login reply far larger than a login reply can be, announced or
+    // sent (300 MB of valid JSON), is refused as a failed request: the
+    // login falls back to the local data at once, and the window goes on
+    // answering meanwhile (the login reply is read on the GUI thread).
+    void oversizedLoginRepliesFallBackToTheLocalData_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("announced 10^12 bytes") << "lie:1000";
+        QTest::newRow("300 MB of JSON") << QStringLiteral("pad:%1").arg(300 * VokReplyLimits::MiB);
+    }
+    void oversizedLoginRepliesFallBackToTheLocalData()
+    {
+        QFETCH(QString, fault);
+        addLocalUser(m_otherUid, "local@example.com", "secret");
+        QVERIFY(m_standin->setSwitch("/sync3/login", fault));
+        QList<int> statesOnSuccess;
+        connect(controller(), &VokSessionController::loginSucceed, this,
+                [this, &statesOnSuccess] { statesOnSuccess << controller()->loginState(); });
+        VokTest::EventLoopWatch watch;
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(controller()->login("local@example.com", "secret", QString(), false));
+        QVERIFY(QTest::qWaitFor([&] { return !statesOnSuccess.isEmpty(); }, 20000));
+        qInfo("fell back after %lld ms; the event loop's longest gap: %lld ms", clock.elapsed(), watch.longestGapMs());
+        QVERIFY2(clock.elapsed() < 8000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(watch.longestGapMs() < VokTest::EventLoopWatch::FrozenMs,
+                 qPrintable(QString::number(watch.longestGapMs())));
+        QCOMPARE(statesOnSuccess, QList<int>{VokSessionController::LocalData});
+        QCOMPARE(AppPref::instance()->currentUserId(), m_otherUid);
+    }
+
     void offlineLoginNeedsTheSavedPassword_data()
     {
         QTest::addColumn<QString>("email");
@@ -353,6 +386,12 @@ private slots:
         QTest::newRow("not written on this computer")
             << ""
             << "The user information could not be saved on this computer." << 11;
+        // Beyond what a user's information can be: a failed request, before
+        // any of it is parsed on the GUI thread.
+        QTest::newRow("announced 10^12 bytes") << "lie:1000"
+                                               << "Network Error" << 3;
+        QTest::newRow("300 MB of JSON") << QStringLiteral("pad:%1").arg(300 * VokReplyLimits::MiB) << "Network Error"
+                                        << 3;
     }
     void userInformationFailures()
     {

@@ -522,8 +522,10 @@ void TestUpdateWizard::leavingDuringTheDownloadLeavesNothing()
 }
 
 // A server that never answers, or that trickles a byte now and then (which
-// no idle limit ever cuts), holds a transfer only until its limits: the
-// download ends and leaves nothing behind.
+// no idle limit ever cuts), holds a transfer only until its limits, even
+// when it announces a length it will never send (which would stretch a
+// deadline counted from the length without end): the download ends and
+// leaves nothing behind.
 void TestUpdateWizard::stuckTransfersEndAtTheirLimits_data()
 {
     using Outcome = VokUpdateDownload::Outcome;
@@ -532,10 +534,13 @@ void TestUpdateWizard::stuckTransfersEndAtTheirLimits_data()
     QTest::addColumn<int>("outcome");
     QTest::newRow("package never answered") << PackageName << "stall:60000" << int(Outcome::Incomplete);
     QTest::newRow("package trickles") << PackageName << "trickle:50" << int(Outcome::Incomplete);
+    QTest::newRow("package announces 10^12 bytes") << PackageName << "lie:50" << int(Outcome::Incomplete);
     QTest::newRow("digest never answered") << PackageName + ".md5"
                                            << "stall:60000" << int(Outcome::BadPackage);
     QTest::newRow("digest trickles") << PackageName + ".md5"
                                      << "trickle:50" << int(Outcome::BadPackage);
+    QTest::newRow("digest announces 10^12 bytes") << PackageName + ".md5"
+                                                  << "lie:50" << int(Outcome::BadPackage);
 }
 
 void TestUpdateWizard::stuckTransfersEndAtTheirLimits()
@@ -551,7 +556,7 @@ void TestUpdateWizard::stuckTransfersEndAtTheirLimits()
     m_server->switches().set("/download/" + file.toStdString(), rule);
     QTemporaryDir folder;
     VokUpdateDownload download;
-    download.setLimits(1000, 1500);
+    download.setLimits(1000, 1500, 3000);
     qRegisterMetaType<VokUpdateDownload::Outcome>();
     QSignalSpy finished(&download, &VokUpdateDownload::finished);
     QElapsedTimer clock;
