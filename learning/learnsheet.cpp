@@ -27,6 +27,7 @@
 #include "learnnotespanel.h"
 #include "learnofflinetip.h"
 #include "learnsheetanswers.h"
+#include "picturequestion.h"
 #include "questionbase.h"
 #include "questioncreator.h"
 #include "recitequestion.h"
@@ -389,9 +390,11 @@ void LearnSheet::updateItem()
 void LearnSheet::updateCloudHighlight()
 {
     // A card that asks for the very word the cloud shows would be answered
-    // by the frame around it: that word is framed once the answer is shown.
-    const bool asksForWord =
-        qobject_cast<DictationQuestion*>(m_currentCard) || qobject_cast<ReciteQuestion*>(m_currentCard);
+    // by the frame around it (a picture card hides the name of what it
+    // shows): that word is framed once the answer is shown.
+    const bool asksForWord = qobject_cast<DictationQuestion*>(m_currentCard)
+                             || qobject_cast<ReciteQuestion*>(m_currentCard)
+                             || qobject_cast<PictureQuestion*>(m_currentCard);
     cloud()->setCurrentItemData(asksForWord && !m_answerShown ? -1 : m_controller->currentIndex());
 }
 

@@ -401,23 +401,33 @@ private slots:
         QCOMPARE(stat("new"), 3);
     }
 
-    // A card that asks for the very word the cloud shows (dictation) does
-    // not get it framed in the cloud before the answer is shown; a card that
-    // shows the word does.
+    // A card that asks for the very word the cloud shows (dictation, a
+    // picture to name) does not get it framed in the cloud before the answer
+    // is shown; a card that shows the word does.
     void cloudFramesTheAskedWordOnlyOnceAnswered_data()
     {
         QTest::addColumn<QString>("qtype");
+        QTest::addColumn<bool>("pictures");
+        QTest::addColumn<QString>("card");
         QTest::addColumn<bool>("framedAtOnce");
-        QTest::newRow("card showing the word") << "0" << true;
-        QTest::newRow("dictation") << "5" << false;
+        QTest::newRow("card showing the word") << "0" << false << "NormalQuestion" << true;
+        QTest::newRow("dictation") << "5" << false << "DictationQuestion" << false;
+        QTest::newRow("picture") << "0" << true << "PictureQuestion" << false;
     }
     void cloudFramesTheAskedWordOnlyOnceAnswered()
     {
         QFETCH(QString, qtype);
+        QFETCH(bool, pictures);
+        QFETCH(QString, card);
         QFETCH(bool, framedAtOnce);
         QVERIFY(VokDbPrefs::instance()->setValue(QStringLiteral("qtype"), qtype, 0));
+        if (pictures) {
+            const QString pack = m_fixture->packsDir() + QStringLiteral("/pack_2.rdb");
+            QVERIFY(m_fixture->exec(pack, QStringLiteral("update krecords set qtype = 1")));
+            VokTest::closeFixtureFile(pack);
+        }
         startNewItems();
-        QCOMPARE(bool(qobject_cast<DictationQuestion*>(page()->currentCard())), !framedAtOnce);
+        QCOMPARE(QString::fromLatin1(page()->currentCard()->metaObject()->className()), card);
         const int current = page()->controller()->currentIndex();
         QCOMPARE(page()->cloud()->current(), framedAtOnce ? current : -1);
         QCOMPARE(page()->cloud()->selection().empty(), !framedAtOnce);
