@@ -163,6 +163,22 @@ private slots:
         QCOMPARE(panel->sizeHint(), hint);
     }
 
+    // A picture that arrives after the card fitted its panel (a download)
+    // is fitted into the same area, and the fitted panel's height does not
+    // follow its width in a layout.
+    void aPictureArrivingAfterTheFitIsFittedToo()
+    {
+        ImagePanel panel;
+        panel.fitTo(QSize(370, 240));
+        QVERIFY(!panel.fixedHint().isValid());
+        QPixmap picture(800, 600);
+        picture.fill(Qt::darkGreen);
+        panel.setImage(picture);
+        QCOMPARE(panel.fixedHint(), QSize(370, 240));
+        QCOMPARE(panel.sizeHint(), QSize(370, 240));
+        QVERIFY(!panel.hasHeightForWidth());
+    }
+
     void learningCardStartsAtTheMillisecondPicture_data()
     {
         QTest::addColumn<int>("millisecond");
