@@ -165,6 +165,7 @@ QFrame* LearnSheet::buildContent()
     m_questionScroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_questionScroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_questionScroller->setProperty("hide_sliderbar", true);
+    m_questionScroller->viewport()->installEventFilter(this);
     connect(m_questionScroller->verticalScrollBar(), &QScrollBar::rangeChanged, this,
             &LearnSheet::onSliderBarValueChanged);
     m_midFrame = Vok::namedFrame(m_questionScroller, "midFrame");
@@ -199,6 +200,14 @@ void LearnSheet::restoreSplitter()
     if (state.isEmpty() || !m_splitter->restoreState(state))
         m_splitter->setSizes({SplitterQuestion, SplitterNotes});
     m_userSplit = m_splitter->saveState();
+}
+
+void LearnSheet::fitCard()
+{
+    // Into the part of the card area the user sees: the scroller's viewport,
+    // inside the skin's padding and beside the scroll bar.
+    if (m_currentCard && m_questionScroller)
+        m_currentCard->createImagePanel(m_questionScroller->viewport()->size());
 }
 
 void LearnSheet::fitCardInView()
@@ -423,7 +432,7 @@ void LearnSheet::showItemCard(VokKrecord& item)
         card->show();
         m_currentCard = card;
     }
-    m_currentCard->createImagePanel(m_questionScroller->size());
+    fitCard();
     updateHotKeyTips(m_currentCard);
     fitCardInView();
     // Every item starts at its question, wherever the last one was scrolled
@@ -787,8 +796,7 @@ void LearnSheet::hideEvent(QHideEvent* event)
 void LearnSheet::resizeEvent(QResizeEvent* event)
 {
     VokSheet::resizeEvent(event);
-    if (m_currentCard)
-        m_currentCard->createImagePanel(m_questionScroller->size());
+    fitCard();
 }
 
 // ---- The tool bar ----
@@ -857,6 +865,10 @@ void LearnSheet::dropEvent(QDropEvent* event)
 
 bool LearnSheet::eventFilter(QObject* watched, QEvent* event)
 {
+    // The card area also changes without the page: the split moves, the
+    // skin's padding arrives when the page is first laid out.
+    if (event->type() == QEvent::Resize && m_questionScroller && watched == m_questionScroller->viewport())
+        fitCard();
     // Events may reach the page's filter while it is still being built.
     if (!m_input)
         return VokSheet::eventFilter(watched, event);

@@ -475,6 +475,12 @@ private slots:
                      qPrintable(QStringLiteral("name ends at %1 of a view %2 high")
                                     .arg(card->nameLabel()->mapTo(view, QPoint(0, card->nameLabel()->height())).y())
                                     .arg(view->height())));
+        // Fitted to the card area as the page shows it, not as it was
+        // before the page was laid out.
+        ImagePanel* panel = card->imageFrame()->panel();
+        const QSize fitted = panel->fixedHint();
+        card->createImagePanel(view->size());
+        QCOMPARE(panel->fixedHint(), fitted);
     }
 
     // The answer buttons keep their keys in their tool tips when their texts
