@@ -1,9 +1,10 @@
 #include <memory>
 
-#include <QLabel>
 #include <QBoxLayout>
+#include <QLabel>
 #include <QListView>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QToolButton>
 
@@ -11,11 +12,12 @@
 #include "cardmedia.h"
 #include "fakeclock.h"
 #include "imageframe.h"
-#include "imagetrimmer.h"
 #include "imagepanel.h"
+#include "imagetrimmer.h"
 #include "mediafixture.h"
 #include "picturequestion.h"
 #include "speaker.h"
+#include "thumbnaildelegate.h"
 #include "thumbnaillist.h"
 #include "thumbnailmodel.h"
 #include "vokpicturepaths.h"
@@ -421,6 +423,41 @@ private slots:
         QCOMPARE(strip.model()->index(1).data(Qt::UserRole).toString(),
                  target + QStringLiteral("|thumbnail%1_2").arg(k._id));
         QVERIFY2(!strip.model()->index(1).data(Qt::DisplayRole).isValid(), "only the user role answers");
+    }
+
+    // A thumbnail read while the thumbnail thread still writes it fails to
+    // load; the strip draws it once the file is whole, not a blank cell for
+    // the rest of the run.
+    void aThumbnailReadUnfinishedIsReadAgain()
+    {
+        const QString file = VokTest::picturePath(m_book, QStringLiteral("5c00000000000000000000f1"), 1, true);
+        QVERIFY(VokTest::writePicture(file, QSize(72, 40), Qt::blue));
+        QFile whole(file);
+        QVERIFY(whole.open(QIODevice::ReadOnly));
+        const QByteArray bytes = whole.readAll();
+        whole.close();
+        ThumbnailModel model;
+        model.setStringList({file + QStringLiteral("|thumbnail5c00000000000000000000f1_1")});
+        ThumbnailDelegate delegate;
+        QStyleOptionViewItem option;
+        option.rect = QRect(0, 0, ThumbnailList::CellWidth, ThumbnailList::CellHeight);
+        const auto drawn = [&] {
+            QImage cell(option.rect.size(), QImage::Format_RGB32);
+            cell.fill(Qt::white);
+            QPainter painter(&cell);
+            delegate.paint(&painter, option, model.index(0));
+            painter.end();
+            // Beside the centre, where the test picture crosses its lines.
+            return cell.pixelColor(option.rect.center() + QPoint(20, 0));
+        };
+        QFile part(file);
+        QVERIFY(part.open(QIODevice::WriteOnly) && part.write(bytes.left(64)) == 64);
+        part.close();
+        QVERIFY2(drawn().red() > 200, "nothing of the picture is drawn yet");
+        QFile done(file);
+        QVERIFY(done.open(QIODevice::WriteOnly) && done.write(bytes) == bytes.size());
+        done.close();
+        QVERIFY2(drawn().blue() > 200 && drawn().red() < 60, qPrintable(drawn().name()));
     }
 
     void trimmerMakesTheMissingThumbnails()
