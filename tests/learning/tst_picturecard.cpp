@@ -398,6 +398,21 @@ private slots:
         QVERIFY(!strip.isHidden());
     }
 
+    // Shown with the skin's frame around the list, the strip still holds
+    // every cell it shows whole.
+    void shownStripHoldsItsCellsWhole()
+    {
+        const VokKrecord k = VokTest::cardKrecord(m_book, 1);
+        ThumbnailList strip;
+        strip.resize(400, 61);
+        strip.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&strip));
+        strip.setImages(m_book, k._id, {1, 2});
+        QVERIFY2(strip.view()->viewport()->width() >= 2 * ThumbnailList::CellWidth
+                     && strip.view()->viewport()->height() >= ThumbnailList::CellHeight,
+                 qPrintable(QStringLiteral("%1 x %2").arg(strip.view()->viewport()->width()).arg(strip.view()->viewport()->height())));
+    }
+
     void singlePictureHasNoStrip()
     {
         const VokKrecord k = VokTest::cardKrecord(m_book, 2);
