@@ -37,6 +37,10 @@ void ImagePanel::setImage(const QPixmap& picture)
         clear();
     }
     m_pixmap = picture;
+    // A panel fitted before its picture came (a download) or to another
+    // picture takes the room this one needs within the same area.
+    if (m_fitArea.isValid())
+        m_fixedHint = QSize(m_fitArea.width(), qMin(m_fitArea.height(), heightForWidth(m_fitArea.width())));
     updateGeometry();
     layoutImage();
     update();
@@ -45,6 +49,7 @@ void ImagePanel::setImage(const QPixmap& picture)
 
 void ImagePanel::fitTo(const QSize& size)
 {
+    m_fitArea = size;
     m_fixedHint = QSize(size.width(), qMin(size.height(), heightForWidth(size.width())));
     updateGeometry();
 }
@@ -88,7 +93,10 @@ void ImagePanel::layoutImage()
 
 bool ImagePanel::hasHeightForWidth() const
 {
-    return !m_pixmap.isNull();
+    // A panel fitted into its card keeps the fitted size: a height that
+    // followed the width would push the strip and the name under the
+    // picture out of the card's view.
+    return !m_pixmap.isNull() && !m_fitArea.isValid();
 }
 
 int ImagePanel::heightForWidth(int width) const

@@ -19,7 +19,9 @@ public:
     void showLoading();
     void setImage(const QPixmap& picture);
     // The size hint becomes the width and the height the picture needs at
-    // that width, at most the given height.
+    // that width, at most the given height. A fitted panel keeps that hint
+    // in layouts (its height no longer follows its width), and a picture
+    // set later is fitted into the same area.
     void fitTo(const QSize& size);
     void layoutImage();
 
@@ -61,6 +63,8 @@ private:
 
     QPixmap m_pixmap;
     QSize m_fixedHint;
+    // The area the panel was last fitted into; invalid until fitTo.
+    QSize m_fitArea;
     bool m_widthHint = false;
     QRect m_imageRect;
     QMovie* m_loadingMovie = nullptr;

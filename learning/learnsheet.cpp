@@ -27,6 +27,7 @@
 #include "learnnotespanel.h"
 #include "learnofflinetip.h"
 #include "learnsheetanswers.h"
+#include "picturequestion.h"
 #include "questionbase.h"
 #include "questioncreator.h"
 #include "recitequestion.h"
@@ -164,6 +165,7 @@ QFrame* LearnSheet::buildContent()
     m_questionScroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_questionScroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_questionScroller->setProperty("hide_sliderbar", true);
+    m_questionScroller->viewport()->installEventFilter(this);
     connect(m_questionScroller->verticalScrollBar(), &QScrollBar::rangeChanged, this,
             &LearnSheet::onSliderBarValueChanged);
     m_midFrame = Vok::namedFrame(m_questionScroller, "midFrame");
@@ -198,6 +200,14 @@ void LearnSheet::restoreSplitter()
     if (state.isEmpty() || !m_splitter->restoreState(state))
         m_splitter->setSizes({SplitterQuestion, SplitterNotes});
     m_userSplit = m_splitter->saveState();
+}
+
+void LearnSheet::fitCard()
+{
+    // Into the part of the card area the user sees: the scroller's viewport,
+    // inside the skin's padding and beside the scroll bar.
+    if (m_currentCard && m_questionScroller)
+        m_currentCard->createImagePanel(m_questionScroller->viewport()->size());
 }
 
 void LearnSheet::fitCardInView()
@@ -389,9 +399,11 @@ void LearnSheet::updateItem()
 void LearnSheet::updateCloudHighlight()
 {
     // A card that asks for the very word the cloud shows would be answered
-    // by the frame around it: that word is framed once the answer is shown.
-    const bool asksForWord =
-        qobject_cast<DictationQuestion*>(m_currentCard) || qobject_cast<ReciteQuestion*>(m_currentCard);
+    // by the frame around it (a picture card hides the name of what it
+    // shows): that word is framed once the answer is shown.
+    const bool asksForWord = qobject_cast<DictationQuestion*>(m_currentCard)
+                             || qobject_cast<ReciteQuestion*>(m_currentCard)
+                             || qobject_cast<PictureQuestion*>(m_currentCard);
     cloud()->setCurrentItemData(asksForWord && !m_answerShown ? -1 : m_controller->currentIndex());
 }
 
@@ -420,7 +432,7 @@ void LearnSheet::showItemCard(VokKrecord& item)
         card->show();
         m_currentCard = card;
     }
-    m_currentCard->createImagePanel(m_questionScroller->size());
+    fitCard();
     updateHotKeyTips(m_currentCard);
     fitCardInView();
     // Every item starts at its question, wherever the last one was scrolled
@@ -784,8 +796,7 @@ void LearnSheet::hideEvent(QHideEvent* event)
 void LearnSheet::resizeEvent(QResizeEvent* event)
 {
     VokSheet::resizeEvent(event);
-    if (m_currentCard)
-        m_currentCard->createImagePanel(m_questionScroller->size());
+    fitCard();
 }
 
 // ---- The tool bar ----
@@ -854,6 +865,10 @@ void LearnSheet::dropEvent(QDropEvent* event)
 
 bool LearnSheet::eventFilter(QObject* watched, QEvent* event)
 {
+    // The card area also changes without the page: the split moves, the
+    // skin's padding arrives when the page is first laid out.
+    if (event->type() == QEvent::Resize && m_questionScroller && watched == m_questionScroller->viewport())
+        fitCard();
     // Events may reach the page's filter while it is still being built.
     if (!m_input)
         return VokSheet::eventFilter(watched, event);

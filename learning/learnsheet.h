@@ -168,6 +168,9 @@ private:
     void setupUi();
     QFrame* buildContent();
     void restoreSplitter();
+    // Fits the card (a picture card's pictures) to the card area as shown,
+    // again whenever that area changes size.
+    void fitCard();
     // The card's question, all of a choice card's options with it, in view
     // without scrolling: the word cloud below gives the card the height it
     // lacks, down to the cloud's smallest size. The split the user chose

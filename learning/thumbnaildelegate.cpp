@@ -20,7 +20,10 @@ void ThumbnailDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     QPixmap picture;
     if (!QPixmapCache::find(parts.at(1), &picture)) {
         picture = ImagePanel::loadPicture(parts.at(0));
-        QPixmapCache::insert(parts.at(1), picture);
+        // A file that does not load yet (the thumbnail thread may still be
+        // writing it) is read again at the next paint, not kept as nothing.
+        if (!picture.isNull())
+            QPixmapCache::insert(parts.at(1), picture);
     }
     if (picture.isNull())
         return;

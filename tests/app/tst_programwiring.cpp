@@ -4,7 +4,10 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDialogButtonBox>
+#include <QHash>
+#include <QImage>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
@@ -15,11 +18,14 @@
 
 #include "apppref.h"
 #include "bookappmodel.h"
+#include "choiceview.h"
 #include "currentbookwidget.h"
 #include "dictdelegate.h"
 #include "evaluateoptionsheet.h"
 #include "evaluatesheet.h"
 #include "examoptionsheet.h"
+#include "imageframe.h"
+#include "imagepanel.h"
 #include "krecordcommentdialog.h"
 #include "krecordsheet.h"
 #include "krecordsheetdelegate.h"
@@ -29,10 +35,13 @@
 #include "mainsheet.h"
 #include "mainwindow.h"
 #include "messageboxanswer.h"
+#include "picturechoicequestion.h"
+#include "picturequestion.h"
 #include "qtsingleapplication.h"
 #include "questionbase.h"
 #include "standinfixture.h"
 #include "studyoptionsheet.h"
+#include "thumbnaillist.h"
 #include "tovmessagebox.h"
 #include "vokabstractmodel.h"
 #include "vokbookbarview.h"
@@ -43,6 +52,7 @@
 #include "vokchangekbasemenu.h"
 #include "vokdatabase.h"
 #include "vokdatasynccontroller.h"
+#include "vokdbprefs.h"
 #include "vokhelpsheet.h"
 #include "vokkbases.h"
 #include "vokkrecordmodel.h"
@@ -69,13 +79,16 @@
 namespace {
 
 // The stand-in's demo content (tools/vokmkstandin): the English book the
-// program ships with, and the German packs the server offers.
+// program ships with, and the German packs and the picture book the server
+// offers.
 const QString CoreEnglish = QStringLiteral("5e0be10064656d6f03000001");
 const QString GermanBasics = QStringLiteral("5e0be10064656d6f03000002");
 const QString GermanPhrases = QStringLiteral("5e0be10064656d6f03000003");
+const QString PictureShapes = QStringLiteral("5e0be10064656d6f03000004");
 constexpr int CoreEnglishPack = 1;
 constexpr int GermanBasicsPack = 2;
 constexpr int GermanPhrasesPack = 3;
+constexpr int PictureShapesPack = 4;
 constexpr int GermanKbase = 2;
 constexpr int EnglishKbase = 1;
 // The "comments" entry of a kbase's rank menu.
@@ -111,6 +124,42 @@ QStringList itemTexts(QListWidget* list)
     for (int row = 0; row < list->count(); ++row)
         texts << list->item(row)->text();
     return texts;
+}
+
+// The colour most strongly coloured pixels of a picture have: in the
+// stand-in's pictures, the colour the shape is filled with.
+QColor mainColour(const QImage& picture)
+{
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < picture.height(); y += 2) {
+        for (int x = 0; x < picture.width(); x += 2) {
+            const QColor colour = picture.pixelColor(x, y);
+            if (colour.hsvSaturation() >= 150 && colour.value() >= 80)
+                ++counts[qRgb(colour.red() & 0xf0, colour.green() & 0xf0, colour.blue() & 0xf0)];
+        }
+    }
+    QRgb most = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > counts.value(most))
+            most = it.key();
+    }
+    return counts.isEmpty() ? QColor() : QColor(qRed(most) + 8, qGreen(most) + 8, qBlue(most) + 8);
+}
+
+// Pixels of the area within a small distance of the colour.
+int pixelsNear(const QImage& image, const QRect& area, const QColor& colour)
+{
+    int near = 0;
+    const QRect inside = area.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (qAbs(pixel.red() - colour.red()) <= 24 && qAbs(pixel.green() - colour.green()) <= 24
+                && qAbs(pixel.blue() - colour.blue()) <= 24)
+                ++near;
+        }
+    }
+    return near;
 }
 
 // The pack states one book list row shows, in order, while the recorder
@@ -201,6 +250,8 @@ private slots:
     void aBookBarDownloadMovesItsBookListRow();
     void theExamOptionsDownloadThroughTheSameInstaller();
     void aDownloadedVoicePackSpeaksGermanCards();
+    void aDownloadedPictureBookIsLearnedWithItsPictures();
+    void theUsersQuestionTypeBringsPictureChoices();
     void aFinishedSyncRefreshesThePanelAndTheCharts();
     void commentsFromAnItemListOpenTheDialog();
     void theRemindDialogStartsLearning();
@@ -271,14 +322,15 @@ void TestProgramWiring::packsOfTheSignInSyncAreListed()
     list->onChangeView(VokBookListSheet::PacksView);
     QListWidget* groups = list->packGroupList();
     QVERIFY(groups);
-    // The packs still to download: the two German packs.
+    // The packs still to download: the two German packs and the picture
+    // book.
     groups->setCurrentRow(1);
     emit groups->itemClicked(groups->item(1));
     QAbstractItemModel* packs = list->findChild<VokPackView*>(QStringLiteral("packView"))->model();
     QStringList names;
     for (int row = 0; row < packs->rowCount(); ++row)
         names << packs->index(row, 0).data().toString();
-    QCOMPARE(names, (QStringList{"German Basics", "German Phrases"}));
+    QCOMPARE(names, (QStringList{"German Basics", "German Phrases", "Picture Shapes"}));
     // The new books are in the lists, and the home page's book apps hold
     // the German book set the new list names.
     list->onChangeView(VokBookListSheet::AllBooksView);
@@ -413,6 +465,93 @@ void TestProgramWiring::aDownloadedVoicePackSpeaksGermanCards()
     QVERIFY(card->speakable);
     QVERIFY(VokLearningHost::get().canPlay(card->krecord));
     learn->closeSheet();
+}
+
+// The picture book comes from its page with its pictures, and its learn
+// cards draw them: a picture of the item, the strip of its pictures.
+void TestProgramWiring::aDownloadedPictureBookIsLearnedWithItsPictures()
+{
+    m_window->onShowChildBook(PictureShapes);
+    auto* page = qobject_cast<VokBookListSheet*>(VokSheetManager::instance()->at(0));
+    QVERIFY(page);
+    VokBookBarView* bar = page->bookListView()->bar();
+    QVERIFY(bar->findChild<QPushButton*>(QStringLiteral("downloadVoice"))->isHidden());
+    auto* download = bar->findChild<QPushButton*>(QStringLiteral("download"));
+    QVERIFY(download && download->isVisible());
+    download->click();
+    QTRY_VERIFY_WITH_TIMEOUT(VokPackFiles::hasDatabasePath(PictureShapesPack), 30000);
+    page->closeSheet();
+
+    AppPref::instance()->setCurrentBookId(PictureShapes);
+    m_window->onLearn();
+    QVERIFY(StudyOptionSheet::instance()->isVisible());
+    StudyOptionSheet::instance()->button(StudyOptionSheet::LearnNew)->click();
+    LearnSheet* learn = m_window->learnSheet();
+    QTRY_VERIFY(learn->isVisible() && learn->currentCard());
+    auto* card = qobject_cast<PictureQuestion*>(learn->currentCard());
+    QVERIFY2(card, learn->currentCard()->metaObject()->className());
+    ImageFrame* frame = card->imageFrame();
+    QTRY_VERIFY(frame->current() >= 0 && !frame->panel()->pixmap().isNull());
+    // The picture drawn is the item's own, as its pack installed it.
+    const VokKrecord item = card->krecord;
+    const QString file = ImageFrame::imagePath(item.bkid, item._id, frame->numbers().at(frame->current()), 1);
+    QVERIFY2(!file.isEmpty(), qPrintable(item._id));
+    const QColor shape = mainColour(QImage(file));
+    QVERIFY(shape.isValid());
+    ImagePanel* panel = frame->panel();
+    const QRect drawn = panel->imageRect().translated(panel->mapTo(card, QPoint()));
+    QVERIFY(!drawn.isEmpty());
+    QVERIFY2(pixelsNear(card->grab().toImage(), drawn, shape) > drawn.width() * drawn.height() / 20,
+             qPrintable(shape.name()));
+
+    // A shape of several pictures shows the strip of their thumbnails,
+    // made from the installed pictures.
+    for (int skips = 0; frame->numbers().size() < 2 && skips < 3; ++skips) {
+        const QString shown = learn->currentCard()->krecord._id;
+        learn->actionByData(LearnSheet::Skip)->trigger();
+        QTRY_VERIFY(learn->currentCard() && learn->currentCard()->krecord._id != shown);
+        card = qobject_cast<PictureQuestion*>(learn->currentCard());
+        QVERIFY(card);
+        frame = card->imageFrame();
+    }
+    QVERIFY(frame->numbers().size() >= 2);
+    ThumbnailList* strip = frame->thumbList();
+    QVERIFY(strip->isVisible());
+    QAbstractItemModel* thumbnails = strip->view()->model();
+    QCOMPARE(thumbnails->rowCount(), frame->numbers().size());
+    const auto allMade = [thumbnails] {
+        for (int row = 0; row < thumbnails->rowCount(); ++row) {
+            if (thumbnails->index(row, 0).data(Qt::UserRole).toString().isEmpty())
+                return false;
+        }
+        return true;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(allMade(), 15000);
+    learn->closeSheet();
+}
+
+// The question-type menu offers no picture choice: a user's question type 6
+// comes with the preferences the server keeps. Plain items of a word stock
+// then ask for the picture of the word among four.
+void TestProgramWiring::theUsersQuestionTypeBringsPictureChoices()
+{
+    QVERIFY(VokDbPrefs::instance()->setValue(QStringLiteral("qtype"), QStringLiteral("6"), 0));
+    AppPref::instance()->setCurrentBookId(CoreEnglish);
+    m_window->onLearn();
+    StudyOptionSheet::instance()->button(StudyOptionSheet::LearnNew)->click();
+    LearnSheet* learn = m_window->learnSheet();
+    QTRY_VERIFY(learn->isVisible() && learn->currentCard());
+    auto* card = qobject_cast<PictureChoiceQuestion*>(learn->currentCard());
+    QVERIFY2(card, learn->currentCard()->metaObject()->className());
+    int shown = 0;
+    for (QFrame* option : card->view()->optionFrames()) {
+        auto* picture = option->findChild<ImagePanel*>();
+        if (option->isVisible() && picture && !picture->pixmap().isNull() && !picture->imageRect().isEmpty())
+            ++shown;
+    }
+    QCOMPARE(shown, 4);
+    learn->closeSheet();
+    QVERIFY(VokDbPrefs::instance()->setValue(QStringLiteral("qtype"), QStringLiteral("0"), 0));
 }
 
 void TestProgramWiring::aFinishedSyncRefreshesThePanelAndTheCharts()

@@ -16,20 +16,24 @@
 #include <QToolButton>
 
 #include "cardfixture.h"
+#include "choiceview.h"
 #include "dictationprompter.h"
 #include "dictationquestion.h"
-#include "choiceview.h"
 #include "dictdelegate.h"
 #include "examchoicequestion.h"
 #include "fakeclock.h"
+#include "imageframe.h"
+#include "imagepanel.h"
 #include "learnfixture.h"
 #include "learnlabel.h"
 #include "learnsheet.h"
 #include "mediafixture.h"
+#include "picturequestion.h"
 #include "questionbase.h"
 #include "questioncreator.h"
 #include "speaker.h"
 #include "studyoptionsheet.h"
+#include "thumbnaillist.h"
 #include "vokcloudwidget.h"
 #include "vokdbprefs.h"
 #include "vokkbases.h"
@@ -80,6 +84,25 @@ class TestLearnSheet : public QObject
         }
         m_fixture->makePack(kbase, book, items, kbase);
         m_fixture->addBook(book, name, kbase, kbase);
+    }
+    // The book's items become picture items with that many pictures each,
+    // drawn 800 by 600 into the books folder.
+    void makePictureItems(int pictures)
+    {
+        const QString pack = m_fixture->packsDir() + QStringLiteral("/pack_2.rdb");
+        QStringList numbers;
+        for (int n = 1; n <= pictures; ++n)
+            numbers << QString::number(n);
+        QVERIFY(
+            m_fixture->exec(pack, QStringLiteral("update krecords set qtype = 1, notes1 = ?"), {numbers.join(',')}));
+        for (int item = 1; item <= 5 && pictures > 0; ++item) {
+            const QString id =
+                m_fixture->scalar(pack, QStringLiteral("select _id from krecords where ord = ?"), {item}).toString();
+            for (int n = 1; n <= pictures; ++n)
+                QVERIFY(VokTest::writePicture(VokTest::picturePath(m_book, id, n), QSize(800, 600),
+                                              QColor::fromHsv(60 * n, 140, 220)));
+        }
+        VokTest::closeFixtureFile(pack);
     }
     void click(int data) { QTest::mouseClick(page()->buttonByData(data), Qt::LeftButton); }
     void key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
@@ -401,28 +424,63 @@ private slots:
         QCOMPARE(stat("new"), 3);
     }
 
-    // A card that asks for the very word the cloud shows (dictation) does
-    // not get it framed in the cloud before the answer is shown; a card that
-    // shows the word does.
+    // A card that asks for the very word the cloud shows (dictation, a
+    // picture to name) does not get it framed in the cloud before the answer
+    // is shown; a card that shows the word does.
     void cloudFramesTheAskedWordOnlyOnceAnswered_data()
     {
         QTest::addColumn<QString>("qtype");
+        QTest::addColumn<bool>("pictures");
+        QTest::addColumn<QString>("card");
         QTest::addColumn<bool>("framedAtOnce");
-        QTest::newRow("card showing the word") << "0" << true;
-        QTest::newRow("dictation") << "5" << false;
+        QTest::newRow("card showing the word") << "0" << false << "NormalQuestion" << true;
+        QTest::newRow("dictation") << "5" << false << "DictationQuestion" << false;
+        QTest::newRow("picture") << "0" << true << "PictureQuestion" << false;
     }
     void cloudFramesTheAskedWordOnlyOnceAnswered()
     {
         QFETCH(QString, qtype);
+        QFETCH(bool, pictures);
+        QFETCH(QString, card);
         QFETCH(bool, framedAtOnce);
         QVERIFY(VokDbPrefs::instance()->setValue(QStringLiteral("qtype"), qtype, 0));
+        if (pictures)
+            makePictureItems(0);
         startNewItems();
-        QCOMPARE(bool(qobject_cast<DictationQuestion*>(page()->currentCard())), !framedAtOnce);
+        QCOMPARE(QString::fromLatin1(page()->currentCard()->metaObject()->className()), card);
         const int current = page()->controller()->currentIndex();
         QCOMPARE(page()->cloud()->current(), framedAtOnce ? current : -1);
         QCOMPARE(page()->cloud()->selection().empty(), !framedAtOnce);
         click(LearnSheet::ShowAnswer);
         QCOMPARE(page()->cloud()->current(), current);
+    }
+
+    // A picture card fits its picture into the card area: the strip of its
+    // pictures and the name under them stay in view, not below it.
+    void pictureCardKeepsItsStripAndNameInView()
+    {
+        makePictureItems(2);
+        startNewItems();
+        auto* card = qobject_cast<PictureQuestion*>(page()->currentCard());
+        QVERIFY(card);
+        QTRY_VERIFY(!card->imageFrame()->panel()->pixmap().isNull());
+        click(LearnSheet::ShowAnswer);
+        QWidget* view = page()->findChild<QScrollArea*>(QStringLiteral("questionScroller"))->viewport();
+        ThumbnailList* strip = card->imageFrame()->thumbList();
+        QTRY_VERIFY(strip->isVisible() && card->nameLabel()->isVisible());
+        const auto bottomInView = [view](QWidget* widget) {
+            return widget->mapTo(view, QPoint(0, widget->height())).y() <= view->height();
+        };
+        QTRY_VERIFY2(bottomInView(strip) && bottomInView(card->nameLabel()),
+                     qPrintable(QStringLiteral("name ends at %1 of a view %2 high")
+                                    .arg(card->nameLabel()->mapTo(view, QPoint(0, card->nameLabel()->height())).y())
+                                    .arg(view->height())));
+        // Fitted to the card area as the page shows it, not as it was
+        // before the page was laid out.
+        ImagePanel* panel = card->imageFrame()->panel();
+        const QSize fitted = panel->fixedHint();
+        card->createImagePanel(view->size());
+        QCOMPARE(panel->fixedHint(), fitted);
     }
 
     // The answer buttons keep their keys in their tool tips when their texts

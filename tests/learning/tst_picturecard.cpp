@@ -1,9 +1,10 @@
 #include <memory>
 
-#include <QLabel>
 #include <QBoxLayout>
+#include <QLabel>
 #include <QListView>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QToolButton>
 
@@ -11,11 +12,12 @@
 #include "cardmedia.h"
 #include "fakeclock.h"
 #include "imageframe.h"
-#include "imagetrimmer.h"
 #include "imagepanel.h"
+#include "imagetrimmer.h"
 #include "mediafixture.h"
 #include "picturequestion.h"
 #include "speaker.h"
+#include "thumbnaildelegate.h"
 #include "thumbnaillist.h"
 #include "thumbnailmodel.h"
 #include "vokpicturepaths.h"
@@ -161,6 +163,22 @@ private slots:
         card.createImagePanel(QSize(400, 300));
         QCOMPARE(panel->fixedHint(), hint);
         QCOMPARE(panel->sizeHint(), hint);
+    }
+
+    // A picture that arrives after the card fitted its panel (a download)
+    // is fitted into the same area, and the fitted panel's height does not
+    // follow its width in a layout.
+    void aPictureArrivingAfterTheFitIsFittedToo()
+    {
+        ImagePanel panel;
+        panel.fitTo(QSize(370, 240));
+        QVERIFY(!panel.fixedHint().isValid());
+        QPixmap picture(800, 600);
+        picture.fill(Qt::darkGreen);
+        panel.setImage(picture);
+        QCOMPARE(panel.fixedHint(), QSize(370, 240));
+        QCOMPARE(panel.sizeHint(), QSize(370, 240));
+        QVERIFY(!panel.hasHeightForWidth());
     }
 
     void learningCardStartsAtTheMillisecondPicture_data()
@@ -380,6 +398,21 @@ private slots:
         QVERIFY(!strip.isHidden());
     }
 
+    // Shown with the skin's frame around the list, the strip still holds
+    // every cell it shows whole.
+    void shownStripHoldsItsCellsWhole()
+    {
+        const VokKrecord k = VokTest::cardKrecord(m_book, 1);
+        ThumbnailList strip;
+        strip.resize(400, 61);
+        strip.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&strip));
+        strip.setImages(m_book, k._id, {1, 2});
+        QVERIFY2(strip.view()->viewport()->width() >= 2 * ThumbnailList::CellWidth
+                     && strip.view()->viewport()->height() >= ThumbnailList::CellHeight,
+                 qPrintable(QStringLiteral("%1 x %2").arg(strip.view()->viewport()->width()).arg(strip.view()->viewport()->height())));
+    }
+
     void singlePictureHasNoStrip()
     {
         const VokKrecord k = VokTest::cardKrecord(m_book, 2);
@@ -405,6 +438,41 @@ private slots:
         QCOMPARE(strip.model()->index(1).data(Qt::UserRole).toString(),
                  target + QStringLiteral("|thumbnail%1_2").arg(k._id));
         QVERIFY2(!strip.model()->index(1).data(Qt::DisplayRole).isValid(), "only the user role answers");
+    }
+
+    // A thumbnail read while the thumbnail thread still writes it fails to
+    // load; the strip draws it once the file is whole, not a blank cell for
+    // the rest of the run.
+    void aThumbnailReadUnfinishedIsReadAgain()
+    {
+        const QString file = VokTest::picturePath(m_book, QStringLiteral("5c00000000000000000000f1"), 1, true);
+        QVERIFY(VokTest::writePicture(file, QSize(72, 40), Qt::blue));
+        QFile whole(file);
+        QVERIFY(whole.open(QIODevice::ReadOnly));
+        const QByteArray bytes = whole.readAll();
+        whole.close();
+        ThumbnailModel model;
+        model.setStringList({file + QStringLiteral("|thumbnail5c00000000000000000000f1_1")});
+        ThumbnailDelegate delegate;
+        QStyleOptionViewItem option;
+        option.rect = QRect(0, 0, ThumbnailList::CellWidth, ThumbnailList::CellHeight);
+        const auto drawn = [&] {
+            QImage cell(option.rect.size(), QImage::Format_RGB32);
+            cell.fill(Qt::white);
+            QPainter painter(&cell);
+            delegate.paint(&painter, option, model.index(0));
+            painter.end();
+            // Beside the centre, where the test picture crosses its lines.
+            return cell.pixelColor(option.rect.center() + QPoint(20, 0));
+        };
+        QFile part(file);
+        QVERIFY(part.open(QIODevice::WriteOnly) && part.write(bytes.left(64)) == 64);
+        part.close();
+        QVERIFY2(drawn().red() > 200, "nothing of the picture is drawn yet");
+        QFile done(file);
+        QVERIFY(done.open(QIODevice::WriteOnly) && done.write(bytes) == bytes.size());
+        done.close();
+        QVERIFY2(drawn().blue() > 200 && drawn().red() < 60, qPrintable(drawn().name()));
     }
 
     void trimmerMakesTheMissingThumbnails()

@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QTcpSocket>
 #include <QUrl>
 
@@ -414,6 +415,8 @@ private slots:
         QTest::newRow("pack 1 as shipped") << "books/packs/pack_1.md5" << "books/packs/pack_1.zip";
         QTest::newRow("pack 2") << "books/packs/pack_2.md5" << "books/packs/pack_2.zip";
         QTest::newRow("pack 3") << "books/packs/pack_3.md5" << "books/packs/pack_3.zip";
+        QTest::newRow("pack 4, pictures") << "books/packs/pack_4.md5"
+                                          << "books/packs/pack_4.zip";
         QTest::newRow("voices of pack 2") << "books/packs/pack_2_voices.md5" << "books/packs/pack_2_voices.zip";
         QTest::newRow("voices of pack 3") << "books/packs/pack_3_voices.md5" << "books/packs/pack_3_voices.zip";
         QTest::newRow("books") << "books/packs/pack_vok_books_v1.md5" << "books/packs/pack_vok_books_v1.zip";
@@ -458,8 +461,55 @@ private slots:
         }
         names.sort();
         QCOMPARE(names.filter("pack_"), QStringList({"pack_1.md5", "pack_2.md5", "pack_2_voices.md5", "pack_3.md5",
-                                                     "pack_3_voices.md5"}));
+                                                     "pack_3_voices.md5", "pack_4.md5"}));
         QCOMPARE(names.filter("bookapp_").size(), 1);
+    }
+
+    // The picture book's items name their pictures, and each picture is in
+    // the pack where the program keeps it and on the image server where it
+    // fetches one it lacks: the same decodable bytes at both places.
+    void thePicturePackHoldsThePicturesItsItemsName()
+    {
+        login();
+        QByteArray zipped = fileOf("books/packs/pack_4.zip");
+        QBuffer buffer(&zipped);
+        QuaZip archive(&buffer);
+        QVERIFY(archive.open(QuaZip::mdUnzip));
+        QMap<QString, QByteArray> entries;
+        for (bool more = archive.goToFirstFile(); more; more = archive.goToNextFile()) {
+            QuaZipFile entry(&archive);
+            QVERIFY(entry.open(QIODevice::ReadOnly));
+            entries.insert(archive.getCurrentFileName(), entry.readAll());
+        }
+        QVERIFY(entries.contains("pack_4.rdb"));
+
+        const QString book = QStringLiteral("5e0be10064656d6f03000004");
+        QList<QPair<QString, QString>> fields{{"books[0]", book}};
+        for (int n = 1; n <= 24; ++n)
+            fields << qMakePair(QStringLiteral("krecords[%1]").arg(n - 1),
+                                QStringLiteral("5e0be10064656d6f04%1").arg(4000 + n, 6, 16, QLatin1Char('0')));
+        const httplib::Result result = post("/sync3/linkData", form(fields));
+        QVERIFY(result);
+        const QList<QMap<QString, QString>> items = rowsOf(QString::fromStdString(result->body), "krecords");
+        QCOMPARE(items.size(), 24);
+        QSet<QByteArray> pictures;
+        for (const auto& item : items) {
+            QCOMPARE(item.value("qtype"), QStringLiteral("1"));
+            QCOMPARE(item.value("bkid"), book);
+            const QStringList numbers = item.value("notes1").split(',');
+            QVERIFY2(numbers.size() >= 1 && numbers.size() <= 3, qPrintable(item.value("notes1")));
+            for (const QString& number : numbers) {
+                const QString file = QStringLiteral("krs/200101/%1_%2.jpg").arg(item.value("_id"), number);
+                const QByteArray packed = entries.value(book + "/" + file);
+                QVERIFY2(!QImage::fromData(packed, "JPG").isNull(), qPrintable(file));
+                const httplib::Result served = get("/books/" + file.toStdString());
+                QVERIFY2(served && served->status == 200, qPrintable(file));
+                QCOMPARE(QByteArray::fromStdString(served->body), packed);
+                pictures.insert(packed);
+            }
+        }
+        // Every picture is a picture of its own, and the pack holds no more.
+        QCOMPARE(pictures.size(), entries.size() - 1);
     }
 
     void rangesAreAnswered_data()

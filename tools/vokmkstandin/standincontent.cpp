@@ -23,6 +23,7 @@
 #include "databasefilewriter.h"
 #include "democontent.h"
 #include "demoids.h"
+#include "shapepictures.h"
 #include "sqlscript.h"
 #include "vokvoicefilename.h"
 
@@ -96,6 +97,21 @@ QString voiceName(const QString& text)
     return text.toLower().replace(QLatin1Char(' '), QLatin1Char('_'));
 }
 
+// The date part of a picture's path: the day the krecord's id was made.
+QString pictureDate()
+{
+    return FixedTime.toString(QStringLiteral("yyMMdd"));
+}
+
+// "1", "1,2", ...: the picture numbers a picture item lists in notes1.
+QString pictureNumbers(int count)
+{
+    QStringList numbers;
+    for (int n = 1; n <= count; ++n)
+        numbers << QString::number(n);
+    return numbers.join(QLatin1Char(','));
+}
+
 QJsonValue idValue(const QString& id)
 {
     return QJsonObject{{QStringLiteral("$id"), id}};
@@ -140,7 +156,21 @@ StandinContent::StandinContent(const Inputs& inputs, const Distribution& distrib
                      {"bitte", "please; you're welcome"},
                      {"bis bald", "see you soon"}};
     phrases.dependsOn = 2;
-    m_packs = {words, phrases};
+    Pack shapes;
+    shapes.iid = 4;
+    shapes.kbiid = 4;
+    shapes.name = QStringLiteral("Picture Shapes");
+    shapes.description = QStringLiteral("Shapes to name from their pictures, one to three pictures each.");
+    shapes.pictures = true;
+    for (int i = 0; i < ShapePictures::count(); ++i) {
+        const ShapePictures::Shape shape = ShapePictures::shape(i);
+        Item item(shape.word, shape.word);
+        item.notes = shape.notes;
+        item.pictures = shape.pictures;
+        item.shape = i;
+        shapes.items.append(item);
+    }
+    m_packs = {words, phrases, shapes};
 }
 
 QString StandinContent::bookAppId()
@@ -170,7 +200,7 @@ bool StandinContent::write(const QString& outDir)
         || !recordShippedPack())
         return false;
     for (const Pack& pack : qAsConst(m_packs)) {
-        if (!makePack(pack) || !makeVoicePack(pack))
+        if (!makePack(pack) || (!pack.pictures && !makeVoicePack(pack)))
             return false;
     }
     return makeBooksZip() && makeApps() && makeMd5List() && makeBaseData() && makeRecordings();
@@ -242,11 +272,19 @@ bool StandinContent::makePack(const Pack& pack)
         for (int n = 0; ok && n < pack.items.size(); ++n) {
             const int number = pack.iid * 1000 + n + 1;
             ok = insert(db, QStringLiteral("krecords"),
-                        {{"id", n + 1}, {"_id", DemoIds::id(DemoIds::Krecord, number)},
-                         {"ref_id", DemoIds::id(DemoIds::Content, number)}, {"kbiid", pack.kbiid}, {"bkid", book},
-                         {"ord", n + 1}, {"qtype", 0}, {"question", pack.items.at(n).question},
-                         {"answer", pack.items.at(n).answer}, {"notes", ""}, {"notes1", ""},
-                         {"ts", DemoIds::createdAt}, {"del", 0}},
+                        {{"id", n + 1},
+                         {"_id", DemoIds::id(DemoIds::Krecord, number)},
+                         {"ref_id", DemoIds::id(DemoIds::Content, number)},
+                         {"kbiid", pack.kbiid},
+                         {"bkid", book},
+                         {"ord", n + 1},
+                         {"qtype", pack.pictures ? 1 : 0},
+                         {"question", pack.items.at(n).question},
+                         {"answer", pack.items.at(n).answer},
+                         {"notes", pack.items.at(n).notes},
+                         {"notes1", pictureNumbers(pack.items.at(n).pictures)},
+                         {"ts", DemoIds::createdAt},
+                         {"del", 0}},
                         m_error);
         }
         ok = ok && db.commit();
@@ -259,7 +297,29 @@ bool StandinContent::makePack(const Pack& pack)
     if (!readAll(file, bytes))
         return fail(QStringLiteral("cannot read %1").arg(file));
     const QString name = QStringLiteral("pack_%1").arg(pack.iid);
-    return zip(path("books/packs/" + name + ".zip"), {{name + ".rdb", bytes}}, name + ".md5");
+    QMap<QString, QByteArray> entries{{name + ".rdb", bytes}};
+    return addPictures(pack, entries) && zip(path("books/packs/" + name + ".zip"), entries, name + ".md5");
+}
+
+// A picture item's pictures go into its pack, named as the program keeps
+// them in its books folder ("<book>/krs/<date>/<krecord>_<n>.jpg"), and to
+// the image server's folder, where the program fetches one it is missing
+// ("/books/krs/<date>/<krecord>_<n>.jpg").
+bool StandinContent::addPictures(const Pack& pack, QMap<QString, QByteArray>& entries)
+{
+    const QString book = DemoIds::id(DemoIds::Book, pack.iid);
+    for (int n = 0; n < pack.items.size(); ++n) {
+        const Item& item = pack.items.at(n);
+        const QString krecord = DemoIds::id(DemoIds::Krecord, pack.iid * 1000 + n + 1);
+        for (int number = 1; number <= item.pictures; ++number) {
+            const QByteArray jpeg = ShapePictures::jpeg(item.shape, number);
+            const QString file = QStringLiteral("krs/%1/%2_%3.jpg").arg(pictureDate(), krecord).arg(number);
+            if (jpeg.isEmpty() || !writeAll(path("image/books/" + file), jpeg))
+                return fail(QStringLiteral("cannot write the picture %1").arg(file));
+            entries.insert(book + "/" + file, jpeg);
+        }
+    }
+    return true;
 }
 
 // A pack's voice data: one sound per word, "voices/<kbase>/voice/<voice
@@ -297,8 +357,9 @@ bool StandinContent::makeBooksZip()
                 break;
             const QString book = DemoIds::id(DemoIds::Book, pack.iid);
             const qint64 size = QFileInfo(path(QStringLiteral("books/packs/pack_%1.zip").arg(pack.iid))).size();
-            const qint64 voiceSize
-                = QFileInfo(path(QStringLiteral("books/packs/pack_%1_voices.zip").arg(pack.iid))).size();
+            const qint64 voiceSize =
+                pack.pictures ? 0
+                              : QFileInfo(path(QStringLiteral("books/packs/pack_%1_voices.zip").arg(pack.iid))).size();
             // Each pack holds one plain book (no chapters): its page offers
             // Learn and Play.
             const QJsonArray books{QJsonObject{{QStringLiteral("_id"), idValue(book)},
@@ -326,7 +387,7 @@ bool StandinContent::makeBooksZip()
                             {"_id", DemoIds::id(DemoIds::Pack, pack.iid)},
                             {"name", pack.name},
                             {"kbiid", pack.kbiid},
-                            {"has_voice_pack", 1},
+                            {"has_voice_pack", pack.pictures ? 0 : 1},
                             {"dep_voice_pkiid", pack.dependsOn},
                             {"desc", pack.description},
                             {"books0_count", 1},
@@ -479,6 +540,10 @@ bool StandinContent::makeBaseData()
     const QJsonObject settings = DemoContent::kbaseSettings();
     const QStringList names{QStringLiteral("German"), QStringLiteral("German phrases")};
     for (const Pack& pack : qAsConst(m_packs)) {
+        if (pack.pictures) {
+            kbases.append(pictureKbase(pack));
+            continue;
+        }
         kbases.append(QJsonObject{{QStringLiteral("_id"), idValue(DemoIds::id(DemoIds::Kbase, pack.kbiid))},
                                   {QStringLiteral("name"), names.value(pack.kbiid - 2)},
                                   {QStringLiteral("type"), 1},
@@ -515,6 +580,30 @@ bool StandinContent::makeBaseData()
     if (!writeAll(path("sync/basedata.json"), QJsonDocument(base).toJson(QJsonDocument::Indented)))
         return fail(QStringLiteral("cannot write the base data"));
     return true;
+}
+
+// The picture book's kbase: English words, which auto-play and the album
+// read aloud through the speech server (nobody recorded them).
+QJsonObject StandinContent::pictureKbase(const Pack& pack)
+{
+    return QJsonObject{{QStringLiteral("_id"), idValue(DemoIds::id(DemoIds::Kbase, pack.kbiid))},
+                       {QStringLiteral("name"), QStringLiteral("Pictures")},
+                       {QStringLiteral("type"), 1},
+                       {QStringLiteral("has_guide"), 0},
+                       {QStringLiteral("pronounced"), 1},
+                       {QStringLiteral("read_aided"), 0},
+                       {QStringLiteral("dict_bkid"), QString()},
+                       {QStringLiteral("new_weight"), 10},
+                       {QStringLiteral("review_weight"), 5},
+                       {QStringLiteral("finish_weight"), 20},
+                       {QStringLiteral("lang_code"), QStringLiteral("en")},
+                       {QStringLiteral("settings"), DemoContent::kbaseSettings()},
+                       {QStringLiteral("iid"), pack.kbiid},
+                       {QStringLiteral("rel_kbiid"), 0},
+                       {QStringLiteral("voice_pkiid"), 0},
+                       {QStringLiteral("has_dict"), 0},
+                       {QStringLiteral("has_notes1"), 0},
+                       {QStringLiteral("ts"), static_cast<qint64>(DemoIds::createdAt)}};
 }
 
 // The demo book's words have no voice pack: the voice server keeps a

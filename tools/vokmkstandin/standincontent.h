@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QMap>
 #include <QString>
 #include <QVector>
@@ -12,8 +13,12 @@ class QSqlDatabase;
 // time into its folder:
 //   books/packs/  pack 1 as shipped, pack 2 (German words, with voice data)
 //                 and pack 3 (German phrases, whose voice data needs pack
-//                 2's first), their voice zips, the books zip with its packs
-//                 table and the md5 list zip; every ".md5" the MD5 of its zip
+//                 2's first), their voice zips, pack 4 (a book of picture
+//                 items, the pictures beside its database in the zip), the
+//                 books zip with its packs table and the md5 list zip; every
+//                 ".md5" the MD5 of its zip
+//   image/books/krs/   the picture items' pictures, where the program fetches
+//                 a picture it does not find on disk
 //   books/bookapps/, download/sync/   the book apps, their list and pictures
 //   sync/         what the sync paths answer from: the base data and the
 //                 pack and books databases for linked krecords
@@ -47,8 +52,17 @@ public:
 private:
     struct Item
     {
+        Item(const QString& question, const QString& answer)
+            : question(question)
+            , answer(answer)
+        { }
         QString question;
         QString answer;
+        QString notes;
+        // A picture item's pictures, numbered from 1; none for a word.
+        int pictures = 0;
+        // Which shape of ShapePictures the pictures draw.
+        int shape = -1;
     };
     struct Pack
     {
@@ -58,16 +72,20 @@ private:
         QString description;
         QVector<Item> items;
         int dependsOn = 0;
+        // A book of picture items: pictures in its zip, no voice data.
+        bool pictures = false;
     };
 
     bool recordShippedPack();
     bool makePack(const Pack& pack);
+    bool addPictures(const Pack& pack, QMap<QString, QByteArray>& entries);
     bool makeVoicePack(const Pack& pack);
     bool makeBooksZip();
     bool addGermanApp(QSqlDatabase& db);
     bool makeApps();
     bool makeMd5List();
     bool makeBaseData();
+    static QJsonObject pictureKbase(const Pack& pack);
     bool makeRecordings();
     bool zip(const QString& zipPath, const QMap<QString, QByteArray>& entries, const QString& md5Name);
     bool fail(const QString& message);
