@@ -4,12 +4,15 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTcpSocket>
 #include <QUrl>
 
@@ -395,8 +398,8 @@ private slots:
         login();
         const httplib::Result result
             = post("/sync3/linkData", form({{"books[0]", "5e0be10064656d6f03000002"},
-                                             {"krecords[0]", "5e0be10064656d6f040007d1"},
-                                             {"krecords[1]", "5e0be10064656d6f04000bb9"},
+                                             {"krecords[0]", "5e0be10064656d6f080007d1"},
+                                             {"krecords[1]", "5e0be10064656d6f08000bb9"},
                                              {"krecords[2]", "'); drop table krecords; --"}}));
         QVERIFY(result);
         const QString reply = QString::fromStdString(result->body);
@@ -487,7 +490,7 @@ private slots:
         QList<QPair<QString, QString>> fields{{"books[0]", book}};
         for (int n = 1; n <= 24; ++n)
             fields << qMakePair(QStringLiteral("krecords[%1]").arg(n - 1),
-                                QStringLiteral("5e0be10064656d6f04%1").arg(4000 + n, 6, 16, QLatin1Char('0')));
+                                QStringLiteral("5e0be10064656d6f08%1").arg(4000 + n, 6, 16, QLatin1Char('0')));
         const httplib::Result result = post("/sync3/linkData", form(fields));
         QVERIFY(result);
         const QList<QMap<QString, QString>> items = rowsOf(QString::fromStdString(result->body), "krecords");
@@ -510,6 +513,40 @@ private slots:
         }
         // Every picture is a picture of its own, and the pack holds no more.
         QCOMPARE(pictures.size(), entries.size() - 1);
+    }
+
+    // An item's id is its own across every book the program ships and the
+    // server offers: learning data, notes and look-ups find an item by it,
+    // so two items sharing one would share a memory. (The server offers the
+    // shipped first pack too: one pack, under one name.)
+    void noTwoItemsShareAnId()
+    {
+        QStringList files;
+        for (const QString& name : QDir(VokTest::binDir() + "/packs").entryList({"pack_*.rdb"}))
+            files << VokTest::binDir() + "/packs/" + name;
+        for (const QString& name : QDir(VokTest::binDir() + "/standin/sync/packs").entryList({"pack_*.rdb"}))
+            files << VokTest::binDir() + "/standin/sync/packs/" + name;
+        QVERIFY2(files.size() >= 6, qPrintable(files.join(' ')));
+        QHash<QString, QString> owner;
+        for (const QString& file : qAsConst(files)) {
+            const QString name = "ids:" + file;
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
+                db.setDatabaseName(file);
+                db.setConnectOptions("QSQLITE_OPEN_READONLY");
+                QVERIFY2(db.open(), qPrintable(file));
+                QSqlQuery query(db);
+                QVERIFY(query.exec("select _id from krecords"));
+                while (query.next()) {
+                    const QString id = query.value(0).toString();
+                    const QString pack = QFileInfo(file).fileName();
+                    QVERIFY2(!owner.contains(id) || owner.value(id) == pack,
+                             qPrintable(id + " in " + owner.value(id) + " and " + pack));
+                    owner.insert(id, pack);
+                }
+            }
+            QSqlDatabase::removeDatabase(name);
+        }
     }
 
     void rangesAreAnswered_data()

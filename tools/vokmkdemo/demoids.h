@@ -17,7 +17,11 @@ public:
         Krecord = 4,
         Content = 5, // ref_id: the content shared by every copy of an item
         Pack = 6,
-        App = 7
+        App = 7,
+        // The items of the server's packs, counted apart from the program's
+        // own books: numbered by pack, they would run into the shipped
+        // books' numbers (the estimate's items start at 2001).
+        ServerKrecord = 8
     };
 
     // 2020-01-01 00:00:00 UTC, the time of every demo row.

@@ -103,6 +103,12 @@ QString pictureDate()
     return FixedTime.toString(QStringLiteral("yyMMdd"));
 }
 
+// The number of a pack's n-th item (from 0) in its ids: a thousand per pack.
+int itemNumber(int packIid, int n)
+{
+    return packIid * 1000 + n + 1;
+}
+
 // "1", "1,2", ...: the picture numbers a picture item lists in notes1.
 QString pictureNumbers(int count)
 {
@@ -270,10 +276,10 @@ bool StandinContent::makePack(const Pack& pack)
                              {"intro", pack.description}, {"text", ""}},
                             m_error);
         for (int n = 0; ok && n < pack.items.size(); ++n) {
-            const int number = pack.iid * 1000 + n + 1;
+            const int number = itemNumber(pack.iid, n);
             ok = insert(db, QStringLiteral("krecords"),
                         {{"id", n + 1},
-                         {"_id", DemoIds::id(DemoIds::Krecord, number)},
+                         {"_id", DemoIds::id(DemoIds::ServerKrecord, number)},
                          {"ref_id", DemoIds::id(DemoIds::Content, number)},
                          {"kbiid", pack.kbiid},
                          {"bkid", book},
@@ -310,7 +316,7 @@ bool StandinContent::addPictures(const Pack& pack, QMap<QString, QByteArray>& en
     const QString book = DemoIds::id(DemoIds::Book, pack.iid);
     for (int n = 0; n < pack.items.size(); ++n) {
         const Item& item = pack.items.at(n);
-        const QString krecord = DemoIds::id(DemoIds::Krecord, pack.iid * 1000 + n + 1);
+        const QString krecord = DemoIds::id(DemoIds::ServerKrecord, itemNumber(pack.iid, n));
         for (int number = 1; number <= item.pictures; ++number) {
             const QByteArray jpeg = ShapePictures::jpeg(item.shape, number);
             const QString file = QStringLiteral("krs/%1/%2_%3.jpg").arg(pictureDate(), krecord).arg(number);
