@@ -1,4 +1,5 @@
 #include <QCryptographicHash>
+#include <QFontInfo>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -426,6 +427,11 @@ void TestUpdateCheck::updateShowsVersionImportanceAndDescription()
     auto* web = qobject_cast<QWebEngineView*>(child("widget_web"));
     QVERIFY(web && web->isVisible());
     QTRY_COMPARE_WITH_TIMEOUT(VokTest::pageText(web), QStringLiteral("Faster lists"), 10000);
+    // The description names no font: it is drawn in the program's, not in
+    // the engine's serif.
+    QString family = VokTest::runScript(web, "getComputedStyle(document.body).fontFamily").toString();
+    family.remove('"');
+    QCOMPARE(family, QFontInfo(QApplication::font()).family());
     QWidget* advertisement = child("widget_ad");
     QVERIFY2(!advertisement || !advertisement->isVisible(), "the second view has nothing to show");
     QVERIFY(g_started.isEmpty());
