@@ -313,9 +313,15 @@ QString TestUpdateCheck::waitForLine(QProcess* process, const QString& prefix)
 
 void TestUpdateCheck::requestedCheckWaitsForTheDialogThenShowsTheLatestVersion()
 {
+    // The window and its dialog join their buttons themselves: the forms
+    // are not searched for slots by name, which took the window's own
+    // on_... slots for buttons that are not there.
+    VokTest::WarningCollector warnings;
     makeWindow();
     QSignalSpy ended(m_window, &orviUpdateWindow::checkEnded);
     m_window->checkForUpdates(true);
+    QVERIFY2(warnings.containing("connectSlotsByName").isEmpty(),
+             qPrintable(warnings.containing("connectSlotsByName").join('\n')));
 
     QWidget* dialog = visibleCheckDialog();
     QVERIFY(dialog);
