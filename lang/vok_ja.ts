@@ -1932,6 +1932,13 @@ Please sign in or register first.</source>
     </message>
 </context>
 <context>
+    <name>VokHistoryPlot</name>
+    <message>
+        <source>No records yet</source>
+        <translation>記録はまだありません</translation>
+    </message>
+</context>
+<context>
     <name>VokKbases</name>
     <message>
         <source>Learning</source>

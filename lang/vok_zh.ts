@@ -1931,6 +1931,13 @@ Please sign in or register first.</source>
     </message>
 </context>
 <context>
+    <name>VokHistoryPlot</name>
+    <message>
+        <source>No records yet</source>
+        <translation>暂无记录</translation>
+    </message>
+</context>
+<context>
     <name>VokKbases</name>
     <message>
         <source>Learning</source>
