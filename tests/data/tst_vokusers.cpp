@@ -235,8 +235,10 @@ private slots:
             {"prefs", QVariantMap{{"review_order", 1}, {"skin_id", 5},
                                   {"study_order", QVariantMap{{"otherapp", 2}}}, {"qtype", "5"}}}};
         {
-            // The groups go to their own tables: none is taken for a column
-            // of users that does not exist; a key the table lacks still is.
+            // The groups go to their own tables and the preferences kept
+            // elsewhere to their own store: none is taken for a column of
+            // users or userprefs that does not exist; a key the table lacks
+            // still is.
             VokTest::WarningCollector warnings;
             QVERIFY(VokUsers::instance()->saveFromServer(QVariantMap{{"user", user}}, 0));
             const QStringList invalid = warnings.containing("invalid field");
