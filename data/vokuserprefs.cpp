@@ -284,7 +284,14 @@ int VokUserPrefs::saveFromServer(QVariantMap& prefs, const QString& uid, const Q
     if (prefs.contains(QStringLiteral("skin_id")) && prefs.value(QStringLiteral("skin_id")).toString() == "00")
         prefs.insert(QStringLiteral("skin_id"), QStringLiteral("-1"));
     prefs.insert(QStringLiteral("uid"), uid);
-    const int result = VokSqlUtil::updateRow(QStringLiteral("userprefs"), prefs, VokSqlCondition("uid = ?", {uid}));
+    // The keys of the key-value store (written below) and the study orders
+    // of the applications (read into skin_id by the caller) are no columns
+    // of userprefs.
+    QVariantMap row = prefs;
+    for (const QString& key : defaults().keys())
+        row.remove(key);
+    row.remove(QStringLiteral("study_order"));
+    const int result = VokSqlUtil::updateRow(QStringLiteral("userprefs"), row, VokSqlCondition("uid = ?", {uid}));
     QMap<QString, QString> values;
     VokDbPrefs* dbPrefs = VokDbPrefs::instance();
     for (const QString& key : defaults().keys()) {

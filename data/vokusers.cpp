@@ -309,6 +309,10 @@ int VokUsers::saveUser(QVariantMap& user, const QByteArray& sentPrefs)
     }
     if (!prefs.isEmpty())
         VokDbPrefs::instance()->setValues(prefs, 1);
+    // Those groups are kept in their own tables above; they are no columns
+    // of the users row.
+    for (const char* group : {"exts", "infos", "schedules", "prefs"})
+        user.remove(QLatin1String(group));
     const int updated = VokSqlUtil::updateRow(QStringLiteral("users"), user, VokSqlCondition());
     // Cleared after the write: a read between a clear and the write would
     // keep the old row.

@@ -67,13 +67,15 @@ void TovTipWidget::showTip(const QString& title, const QString& objectName)
 
     const int w = width();
     const int h = height();
-    const int x0 = parent->width() - 1;
+    // From just past the right edge to a margin inside it, and back.
+    const int outside = parent->width();
+    const int shown = qMax(0, parent->width() - w - EdgeMargin);
     const int y = (parent->height() - h) / 2;
     m_animation->stop();
-    m_animation->setStartValue(QRect(x0, y, w, h));
-    m_animation->setKeyValueAt(0.25, QRect(x0 - w, y, w, h));
-    m_animation->setKeyValueAt(0.75, QRect(x0 - w, y, w, h));
-    m_animation->setEndValue(QRect(x0, y, w, h));
+    m_animation->setStartValue(QRect(outside, y, w, h));
+    m_animation->setKeyValueAt(0.25, QRect(shown, y, w, h));
+    m_animation->setKeyValueAt(0.75, QRect(shown, y, w, h));
+    m_animation->setEndValue(QRect(outside, y, w, h));
     m_animation->start();
 }
 

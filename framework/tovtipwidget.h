@@ -20,6 +20,10 @@ public:
     QPropertyAnimation* animation() const { return m_animation; }
 
     static constexpr int DurationMs = 3000;
+    // The gap the tip keeps from the area's right edge while it shows: flush
+    // against it, its rounded corners and border were cut by the window's
+    // edge.
+    static constexpr int EdgeMargin = 12;
 
 protected:
     bool event(QEvent* event) override;

@@ -328,11 +328,13 @@ void ChoiceView::resizeEvent(QResizeEvent* event)
 
 void ChoiceView::slotOptionItemSelected(int index)
 {
-    if (maxTryTimes >= 0 && tryCount >= maxTryTimes)
-        return;
     // A key for an option the card does not have names nothing to judge.
     if (index < 0 || index >= m_options.size())
         return;
+    if (maxTryTimes >= 0 && tryCount >= maxTryTimes) {
+        emit optionRefused(index);
+        return;
+    }
     selectedIndex = index;
     if (m_mode == QuestionBase::ExamMode)
         markSelection(true);

@@ -58,6 +58,9 @@ signals:
     void imageFrameDoubleClicked(const QString& bookId, int krecordLocalId, int pictureIndex, bool fromThumbnail);
     void optionItemSelected(int index);
     void manualInputFinish(bool right);
+    // An option was chosen after the card's tries were used up: nothing was
+    // judged, and a page may say so.
+    void optionRefused(int index);
 
 public slots:
     void slotOptionItemSelected(int index);

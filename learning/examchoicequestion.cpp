@@ -18,6 +18,7 @@ ExamChoiceQuestion::ExamChoiceQuestion(int mode, QWidget* parent)
     connect(this, &QuestionBase::optionItemSelectedByKey, m_view, &ChoiceView::slotOptionItemSelected);
     connect(m_view, &ChoiceView::optionItemSelected, this, &ExamChoiceQuestion::slotOptionItemSelected);
     connect(m_view, &ChoiceView::manualInputFinish, this, &QuestionBase::manualInputFinish);
+    connect(m_view, &ChoiceView::optionRefused, this, &QuestionBase::answerRefused);
 }
 
 ExamChoiceQuestion::~ExamChoiceQuestion()

@@ -104,6 +104,8 @@ signals:
     void sglHotCtrlKey(int n);
     void optionItemSelected(int index);
     void optionItemSelectedByKey(int index);
+    // An option came after the card had taken its answer; it was not judged.
+    void answerRefused();
     void rankChanged();
     void changeQType();
 

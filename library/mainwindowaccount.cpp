@@ -163,7 +163,8 @@ QString syncFailureDetail(int type, int code)
         else
             reason = MainWindow::tr("the server's answer could not be used");
     }
-    return syncPartName(type) + QStringLiteral(": ") + reason + QLatin1Char('.');
+    // One text, so that each edition puts its own colon and full stop.
+    return MainWindow::tr("%1: %2.", "which part of a sync failed: why").arg(syncPartName(type), reason);
 }
 
 // The log's line for a finished session: what was learned.

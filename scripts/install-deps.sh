@@ -10,7 +10,7 @@ PACKAGES="cmake g++ make ninja-build pkg-config \
     libphonon4qt5-dev phonon4qt5 phonon4qt5-backend-gstreamer \
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good \
     qtwebengine5-dev libcpp-httplib-dev libsqlite3-dev qtkeychain-qt5-dev \
-    sqlite3 xvfb xauth fonts-wqy-microhei fonts-noto-cjk espeak-ng qttranslations5-l10n"
+    sqlite3 xvfb xauth fonts-dejavu-core fonts-wqy-microhei fonts-noto-cjk espeak-ng qttranslations5-l10n"
 
 if ! command -v dpkg-query >/dev/null 2>&1; then
     echo "Packages: no dpkg here; install the equivalents of these yourself: $PACKAGES"

@@ -289,10 +289,13 @@ void DictView::openChosen()
         showKrecord(rows.first());
         return;
     }
+    // The note above the list already says why nothing was looked up.
+    if (!VokDict::expressionError(edit()->text()).isEmpty())
+        return;
     showWord(QString());
 }
 
-void DictView::showSearchNote(SearchNote note)
+void DictView::showSearchNote(SearchNote note, const QString& detail)
 {
     switch (note) {
     case SearchNote::None:
@@ -307,8 +310,12 @@ void DictView::showSearchNote(SearchNote note)
                                   : tr("The search took too long and was stopped: these are the words it found by "
                                        "then."));
         break;
+    case SearchNote::InvalidExpression:
+        m_searchNote->setText(tr("This is not a valid regular expression: %1.").arg(detail));
+        break;
     }
-    m_searchNote->setProperty("stopped", note == SearchNote::Stopped);
+    // Drawn as a fault, like a look-up that was stopped.
+    m_searchNote->setProperty("stopped", note == SearchNote::Stopped || note == SearchNote::InvalidExpression);
     m_searchNote->show();
 }
 
@@ -347,6 +354,18 @@ void DictView::onSearch()
         Vok::repolish(edit());
     }
     const int serial = ++m_searchSerial;
+    // An expression that cannot be compiled finds nothing, and "no results"
+    // would only hide the typing error.
+    const QString invalid = VokDict::expressionError(text);
+    if (!invalid.isEmpty()) {
+        m_searching = false;
+        m_searcher->cancel();
+        DictDelegate::setHistoryMode(false);
+        m_model->clear();
+        m_emptyLabel->hide();
+        showSearchNote(SearchNote::InvalidExpression, invalid);
+        return;
+    }
     if (VokDict::isSlowForm(text)) {
         m_searching = true;
         m_searcher->request(serial, text, ResultLimit);

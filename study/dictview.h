@@ -96,10 +96,10 @@ private:
     // Enter in the box: the selected row, else the exact hit, else the
     // first match; nothing listed: "empty result!".
     void openChosen();
-    // The line above the list: a look-up under way, or one that ran out of
-    // time.
-    enum class SearchNote { None, Searching, Stopped };
-    void showSearchNote(SearchNote note);
+    // The line above the list: a look-up under way, one that ran out of
+    // time, or an expression that cannot be looked up.
+    enum class SearchNote { None, Searching, Stopped, InvalidExpression };
+    void showSearchNote(SearchNote note, const QString& detail = QString());
     QLineEdit* edit() const;
 
     TovLineEdit* m_wordEdit = nullptr;

@@ -65,6 +65,11 @@ EvaluateFinishBox::EvaluateFinishBox(const QString& viewScoreText, const QString
     m_saveCheckBox->setFocusPolicy(Qt::NoFocus);
     m_saveCheckBox->setChecked(true);
     mainLayout->addWidget(m_saveCheckBox);
+    m_reasonLabel = Vok::namedLabel(main, "efSaveReasonLabel");
+    m_reasonLabel->setWordWrap(true);
+    m_reasonLabel->hide();
+    mainLayout->addWidget(m_reasonLabel);
+    connect(m_saveCheckBox, &QCheckBox::toggled, this, &EvaluateFinishBox::updateReason);
 
     QFrame* buttons = Vok::namedFrame(main, "efBtnFrame");
     auto* buttonLayout = new QHBoxLayout(buttons);
@@ -101,6 +106,22 @@ void EvaluateFinishBox::setResult(const QString& timeText, int passed, int unpas
     m_unpassedLabel->setText(tr("Unpassed: %1").arg(unpassed));
     m_countLabel->setText(QString::number(estimate));
     m_saveCheckBox->setChecked(doNotSave);
+    adjustSizeLater();
+}
+
+void EvaluateFinishBox::setNotSavedReason(const QString& reason)
+{
+    m_reasonLabel->setText(reason);
+    updateReason();
+}
+
+void EvaluateFinishBox::updateReason()
+{
+    // Unticked, the record is saved: the reason no longer holds.
+    const bool shown = m_saveCheckBox->isChecked() && !m_reasonLabel->text().isEmpty();
+    if (shown == m_reasonLabel->isVisibleTo(this))
+        return;
+    m_reasonLabel->setVisible(shown);
     adjustSizeLater();
 }
 

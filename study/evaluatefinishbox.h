@@ -26,6 +26,9 @@ public:
                       QWidget* parent = nullptr);
 
     void setResult(const QString& timeText, int passed, int unpassed, int unknown, int estimate, bool doNotSave);
+    // Why "Do not save this history" came ticked, shown under it for as
+    // long as it stays ticked; empty: no line.
+    void setNotSavedReason(const QString& reason);
     void hideViewScore();
     bool doNotSaveChecked() const;
     // Closes the box after its host acted on a button, and deletes it later.
@@ -37,6 +40,7 @@ public:
     QLabel* unpassedLabel() const { return m_unpassedLabel; }
     QLabel* unknownLabel() const { return m_unknownLabel; }
     QCheckBox* saveCheckBox() const { return m_saveCheckBox; }
+    QLabel* notSavedReasonLabel() const { return m_reasonLabel; }
     QPushButton* viewScoreButton() const { return m_viewScore; }
     QPushButton* endButton() const { return m_end; }
     QPushButton* restartButton() const { return m_restart; }
@@ -56,6 +60,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void updateReason();
+
     bool m_evaluateWindow = false;
     // The host closed the box after a button: no answer of its own.
     bool m_answered = false;
@@ -65,6 +71,7 @@ private:
     QLabel* m_unpassedLabel = nullptr;
     QLabel* m_unknownLabel = nullptr;
     QCheckBox* m_saveCheckBox = nullptr;
+    QLabel* m_reasonLabel = nullptr;
     QPushButton* m_viewScore = nullptr;
     QPushButton* m_end = nullptr;
     QPushButton* m_restart = nullptr;

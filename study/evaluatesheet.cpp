@@ -17,6 +17,7 @@
 #include "voklearntimer.h"
 #include "voklog.h"
 #include "vokmediahelpers.h"
+#include "vokrefusedanswernote.h"
 #include "vokshortcutdialog.h"
 #include "vokwidgetutils.h"
 
@@ -99,9 +100,10 @@ void EvaluateSheet::setupUi()
     m_positionLabel = Vok::namedLabel(countRow, "evaluateLearnedCount", QStringLiteral("0"));
     m_totalLabel = Vok::namedLabel(countRow, "evaluateTotalCount", QStringLiteral("/0"));
     m_estimateLabel = Vok::namedLabel(countRow, "evaluateVocabularyLabel");
+    m_refusedNote = new VokRefusedAnswerNote(countRow);
     countLayout->addWidget(m_positionLabel);
     countLayout->addWidget(m_totalLabel);
-    countLayout->addStretch(1);
+    countLayout->addWidget(m_refusedNote, 1);
     countLayout->addWidget(m_estimateLabel);
     layout->addWidget(countRow);
 
@@ -185,6 +187,7 @@ void EvaluateSheet::resetView()
     m_positionLabel->setText(QStringLiteral("0"));
     m_totalLabel->setText(QStringLiteral("/0"));
     m_estimateLabel->clear();
+    m_refusedNote->hide();
     m_shownEstimate = 0;
     m_elapsed = 0;
     m_timeText = VokLearnTimer::timeString(0);
@@ -268,6 +271,7 @@ void EvaluateSheet::showCurrent()
         connect(m_card, &QuestionBase::manualInputFinish, this, &EvaluateSheet::onManualFinished);
         connect(m_card, &QuestionBase::optionItemSelected, this, &EvaluateSheet::onOptionItemSelected);
         connect(m_card, &QuestionBase::sglKeyUnkown, this, &EvaluateSheet::onLearnButtonClicked);
+        connect(m_card, &QuestionBase::answerRefused, this, &EvaluateSheet::onAnswerRefused);
         m_cardLayout->insertWidget(0, m_card, 1);
         m_card->show();
     } else {
@@ -316,18 +320,32 @@ void EvaluateSheet::revealAnswer()
 void EvaluateSheet::onOptionItemSelected(int)
 {
     // A finished run whose result box was closed stays finished.
-    if (flag("allFinished") || flag("skipInput"))
+    if (flag("allFinished"))
         return;
+    if (flag("skipInput")) {
+        onAnswerRefused();
+        return;
+    }
     if (!flag("answerShown"))
         revealAnswer();
     else
         moveNext();
 }
 
+void EvaluateSheet::onAnswerRefused()
+{
+    if (!flag("allFinished") && flag("skipInput"))
+        m_refusedNote->refuse();
+}
+
 void EvaluateSheet::onLearnButtonClicked()
 {
-    if (flag("allFinished") || flag("skipInput"))
+    if (flag("allFinished"))
         return;
+    if (flag("skipInput")) {
+        onAnswerRefused();
+        return;
+    }
     if (!flag("answerShown")) {
         // "Don't know": answered, yet neither passed nor failed.
         if (!m_itemCounted)
@@ -418,6 +436,9 @@ void EvaluateSheet::openResultBox()
     connect(m_resultBox, &EvaluateFinishBox::closeBtnClicked, this, &EvaluateSheet::onCloseBtnClicked);
     m_resultBox->setProperty("evaluate_window", true);
     m_resultBox->setResult(m_timeText, passed, unpassed, unknown, m_shownEstimate, doNotSave);
+    if (doNotSave)
+        m_resultBox->setNotSavedReason(
+            tr("The evaluation ended before its last sample, so this record is not saved unless you untick the box."));
     m_resultBox->showDialog();
 }
 

@@ -15,6 +15,7 @@ class QVBoxLayout;
 class QuestionBase;
 class VokEvaluateController;
 class VokLearnTimer;
+class VokRefusedAnswerNote;
 class VokShortCutDialog;
 
 // The page of a vocabulary estimate: one choice question per sampled item,
@@ -31,8 +32,10 @@ class EvaluateSheet : public VokSheet
 {
     Q_OBJECT
 public:
-    // The pause after an answer before the next item shows.
-    static constexpr int MoveDelayMs = 1000;
+    // The pause after an answer before the next item shows: long enough to
+    // see the right option marked, short enough that a key pressed half a
+    // second after the last answer finds the next question.
+    static constexpr int MoveDelayMs = 300;
 
     explicit EvaluateSheet(QWidget* parent = nullptr);
     ~EvaluateSheet() override;
@@ -52,6 +55,7 @@ public:
     QLabel* positionLabel() const { return m_positionLabel; }
     QLabel* totalLabel() const { return m_totalLabel; }
     QLabel* estimateLabel() const { return m_estimateLabel; }
+    VokRefusedAnswerNote* refusedNote() const { return m_refusedNote; }
     int kbaseId() const { return m_kbiid; }
 
 signals:
@@ -72,6 +76,9 @@ public slots:
     void onOptionItemSelected(int option);
     void onManualFinished(bool right);
     void onMsgClicked(int button) override;
+    // An answer came while the answered card was still up: it is not
+    // taken, and the page says so.
+    void onAnswerRefused();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -116,6 +123,7 @@ private:
     QLabel* m_positionLabel = nullptr;
     QLabel* m_totalLabel = nullptr;
     QLabel* m_estimateLabel = nullptr;
+    VokRefusedAnswerNote* m_refusedNote = nullptr;
     QVBoxLayout* m_cardLayout = nullptr;
     QTimer* m_nextTimer = nullptr;
 };

@@ -26,6 +26,7 @@
 #include "vokkrecords.h"
 #include "voklearntimer.h"
 #include "vokmediahelpers.h"
+#include "vokrefusedanswernote.h"
 #include "voksessioncontroller.h"
 #include "vokwidgetutils.h"
 
@@ -172,9 +173,10 @@ QFrame* ExamSheet::buildCountRow(QWidget* parent)
     m_totalLabel = Vok::namedLabel(row, "examTotalCount", QStringLiteral("/0"));
     m_scoreLabel = Vok::namedLabel(row, "examVocabularyLabel");
     m_unitLabel = Vok::namedLabel(row, "examUnitLabel");
+    m_refusedNote = new VokRefusedAnswerNote(row);
     layout->addWidget(m_positionLabel);
     layout->addWidget(m_totalLabel);
-    layout->addStretch(1);
+    layout->addWidget(m_refusedNote, 1);
     layout->addWidget(m_scoreLabel);
     layout->addSpacing(4);
     layout->addWidget(m_unitLabel);
@@ -290,6 +292,7 @@ void ExamSheet::resetView()
     m_totalLabel->setText(QStringLiteral("/0"));
     m_scoreLabel->clear();
     m_unitLabel->clear();
+    m_refusedNote->hide();
     m_clock->setSeconds(0);
     m_timer->reset();
 }
@@ -395,6 +398,7 @@ QuestionBase* ExamSheet::newCard(const VokKrecord& krecord, int type, const QVar
     card->setProperty("exam_key", true);
     connect(card, &QuestionBase::manualInputFinish, this, &ExamSheet::onManualFinished);
     connect(card, &QuestionBase::optionItemSelected, this, &ExamSheet::onOptionItemSelected);
+    connect(card, &QuestionBase::answerRefused, this, &ExamSheet::onAnswerRefused);
     connect(card, &QuestionBase::sglHotKeyEvent, this, &ExamSheet::onShowItem);
     connect(card, &QuestionBase::commentsRequested, this, &ExamSheet::commentsRequested);
     m_cards[type] = card;
@@ -513,21 +517,31 @@ void ExamSheet::onOptionItemSelected(int option)
 {
     if (isScoreView())
         return;
-    m_controller->setUserAnswer(option);
+    // The answer on screen stays the one the card judged.
     if (flag("answerShown")) {
-        moveNext();
+        onAnswerRefused();
         return;
     }
+    m_controller->setUserAnswer(option);
     setFlag("answerShown", true);
     if (auto* card = qobject_cast<QuestionBase*>(m_currentCard))
         card->showAnswer(true, true, false);
     m_nextTimer->start();
 }
 
+void ExamSheet::onAnswerRefused()
+{
+    if (flag("answerShown") && !isScoreView())
+        m_refusedNote->refuse();
+}
+
 void ExamSheet::onLearnButtonClicked(int id)
 {
-    if (flag("answerShown"))
+    if (flag("answerShown")) {
+        if (id == Known || id == Forget)
+            onAnswerRefused();
         return;
+    }
     auto* card = qobject_cast<QuestionBase*>(m_currentCard);
     if (id == ShowAnswer) {
         const bool checked = answerButton(ShowAnswer)->isChecked();

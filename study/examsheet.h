@@ -25,6 +25,7 @@ class QVBoxLayout;
 class QuestionBase;
 class VokExamController;
 class VokLearnTimer;
+class VokRefusedAnswerNote;
 
 // The page on which an exam runs: one question card at a time for the
 // items the exam controller drew, steps back and forth or to any item
@@ -45,8 +46,10 @@ class ExamSheet : public VokSheet
 public:
     // Answer button ids.
     enum Answer { Known = 0, Forget = 1, ShowAnswer = 3 };
-    // The pause after an answer before the next item shows.
-    static constexpr int MoveDelayMs = 1000;
+    // The pause after an answer before the next item shows: long enough to
+    // see the answer marked, short enough that a key pressed half a second
+    // after the last answer finds the next question.
+    static constexpr int MoveDelayMs = 300;
 
     explicit ExamSheet(QWidget* parent = nullptr);
     ~ExamSheet() override;
@@ -73,6 +76,7 @@ public:
     QLabel* totalLabel() const { return m_totalLabel; }
     QLabel* scoreLabel() const { return m_scoreLabel; }
     QLabel* unitLabel() const { return m_unitLabel; }
+    VokRefusedAnswerNote* refusedNote() const { return m_refusedNote; }
     QString bookId() const { return m_bookId; }
     bool isScoreView() const { return property("onViewScoreMode").toBool(); }
 
@@ -107,6 +111,9 @@ public slots:
     void onLearnTimerChanged(uint seconds);
     void onOptionItemSelected(int option);
     void onManualFinished(bool right);
+    // An answer came while the answered card was still up: it is not
+    // taken, and the page says so.
+    void onAnswerRefused();
     void onMsgClicked(int button) override;
     void onCardSelectionChanged(int index);
     // The linked content of items was fetched (or could not be): items that
@@ -158,6 +165,7 @@ private:
     QLabel* m_totalLabel = nullptr;
     QLabel* m_scoreLabel = nullptr;
     QLabel* m_unitLabel = nullptr;
+    VokRefusedAnswerNote* m_refusedNote = nullptr;
     LearnTimeFrame* m_clock = nullptr;
     QButtonGroup* m_answerButtons = nullptr;
     VokLearnTimer* m_timer = nullptr;

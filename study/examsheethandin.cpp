@@ -95,6 +95,13 @@ void ExamSheetHandIn::openScoreBox()
     m_scoreBox->setProperty("evaluate_window", false);
     // An exam with items left is not saved unless the user unticks the box.
     m_scoreBox->setResult(m_sheet.m_timeText, right, wrong, unanswered, score, !all);
+    if (!all)
+        m_scoreBox->setNotSavedReason(
+            QCoreApplication::translate("ExamSheet",
+                                        "%1 of %2 questions are not answered, so this record is not saved unless you "
+                                        "untick the box.")
+                .arg(unanswered)
+                .arg(m_sheet.m_controller->count()));
     m_scoreBox->showDialog();
     m_sheet.setFlag("finishedBtnClicked", true);
 }

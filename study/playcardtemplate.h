@@ -14,6 +14,10 @@ public:
     // Question types that show the answer as the big text.
     static constexpr int AudioType = 6;
     static constexpr int MediaType = 17;
+    // The card's background: the template's "_BG_COLOR_", and the colour of
+    // the page behind the view while the next card loads, so that no light
+    // frame shows between two cards.
+    static constexpr const char* Background = "#2b2f36";
 
     // The word card: _KBASE_ID_, _BODY_HEIGHT_ (view height + 200),
     // _BODY_WIDTH_, _QUESTION_, _NOTES1_ ("[notes1]" or nothing) and

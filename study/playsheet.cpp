@@ -141,6 +141,11 @@ void PlaySheet::setupUi()
     auto* webLayout = new QVBoxLayout(m_webFrame);
     webLayout->setContentsMargins(0, 0, 0, 0);
     m_container = new WebViewContainer(m_webFrame);
+    m_container->setBackgroundColor(QLatin1String(PlayCardTemplate::Background));
+    // The view is hidden while the next card loads: what shows through is
+    // the card's colour, not the light page.
+    m_webFrame->setStyleSheet(
+        QStringLiteral("QFrame#webViewFrame { background: %1; }").arg(QLatin1String(PlayCardTemplate::Background)));
     webLayout->addWidget(m_container);
     sheetLayout->addWidget(m_webFrame, 1);
     m_webFrame->installEventFilter(this);

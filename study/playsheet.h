@@ -90,6 +90,8 @@ public:
     VokKrecord currentKrecord() const { return m_krecord; }
     QString renderedHtml() const { return m_html; }
     WebViewContainer* container() const { return m_container; }
+    // The frame around the card view.
+    QFrame* webFrame() const { return m_webFrame; }
     QTimer* nextTimer() const { return m_nextTimer; }
     QTimer* linkRetryTimer() const { return m_linkRetryTimer; }
     QTimer* soundWaitTimer() const { return m_soundWaitTimer; }

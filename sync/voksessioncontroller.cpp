@@ -546,7 +546,11 @@ void VokSessionController::onLogin()
 {
     m_action = UserInfoAction;
     AppPref* pref = AppPref::instance();
-    const QString uid = VokUsers::instance()->idByEmail(m_email);
+    // The preferences of the account as this computer knows it go along;
+    // before anyone's file is open (the computer's first login) there are
+    // none to look for.
+    const QSqlDatabase userFile = VokDatabase::instance()->connection();
+    const QString uid = userFile.isOpen() ? VokUsers::instance()->idByEmail(m_email, userFile) : QString();
     const QByteArray prefs = uid.isEmpty() ? QByteArray() : VokUserPrefs::instance()->dataForSync(uid);
     m_sentPrefs = prefs;
     const QString body = QStringLiteral("appId=%1&appPlatform=%2&appVersion=%3&data_version=%4&userpref=%5")

@@ -79,6 +79,7 @@ VokUpdateWindow::VokUpdateWindow(QWidget* parent, Qt::WindowFlags flags)
     m_clock.setInterval(ClockIntervalMs);
     connect(&m_clock, &QTimer::timeout, this, &VokUpdateWindow::onClockTick);
     connect(ui->widget_web, &QTextBrowser::anchorClicked, this, &VokUpdateWindow::onInfoLinkClicked);
+    joinButtons();
 
     const VokPref* pref = Vok::settings();
     const QString desktopId = (pref && !pref->appKey().isEmpty() ? pref->appKey() : QStringLiteral("vok"))
@@ -279,6 +280,24 @@ void VokUpdateWindow::onCheckFinished(int result, const VokUpdateInfo& info)
 }
 
 // ---- the download -----------------------------------------------------------
+
+void VokUpdateWindow::joinButtons()
+{
+    const QList<QPair<QPushButton*, void (VokUpdateWindow::*)()>> buttons{
+        {ui->pushButton, &VokUpdateWindow::on_pushButton_clicked},
+        {ui->pushButton_2, &VokUpdateWindow::on_pushButton_2_clicked},
+        {ui->pushButton_3, &VokUpdateWindow::on_pushButton_3_clicked},
+        {ui->pushButton_4, &VokUpdateWindow::on_pushButton_4_clicked},
+        {ui->pushButton_5, &VokUpdateWindow::on_pushButton_5_clicked},
+        {ui->pushButton_6, &VokUpdateWindow::on_pushButton_6_clicked},
+        {ui->pushButton_7, &VokUpdateWindow::on_pushButton_7_clicked},
+        {ui->pushButton_8, &VokUpdateWindow::on_pushButton_8_clicked},
+        {ui->pushButton_update, &VokUpdateWindow::on_pushButton_update_clicked},
+        {ui->pushButton_cancel, &VokUpdateWindow::on_pushButton_cancel_clicked},
+    };
+    for (const auto& button : buttons)
+        connect(button.first, &QPushButton::clicked, this, button.second);
+}
 
 void VokUpdateWindow::on_pushButton_update_clicked()
 {

@@ -96,6 +96,9 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // The form's buttons to their slots; the form is not searched for slots
+    // by name, which took the window's own on_... slots for buttons.
+    void joinButtons();
     void onCheckFinished(int result, const VokUpdateInfo& info);
     void onDownloadProgress(qint64 received, qint64 total);
     void onDownloadFinished(VokUpdateDownload::Outcome outcome);

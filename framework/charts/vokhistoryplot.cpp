@@ -6,6 +6,7 @@
 #include <QPolygonF>
 
 #include <qwt_plot_curve.h>
+#include <qwt_plot_textlabel.h>
 #include <qwt_symbol.h>
 
 #include "historydraw.h"
@@ -25,7 +26,19 @@ VokHistoryPlot::VokHistoryPlot(QWidget* parent)
     m_curve->setPen(QPen(QBrush(Qt::blue), 4, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
     m_curve->setSymbol(new QwtSymbol(QwtSymbol::Ellipse, QBrush(Qt::yellow), QPen(Qt::red, 2), QSize(8, 8)));
     m_curve->attach(this);
+    m_emptyNote = new QwtPlotTextLabel;
+    m_emptyNote->setTitle(QStringLiteral("empty"));
+    QwtText note(tr("No records yet"));
+    note.setColor(QColor(118, 118, 118));
+    m_emptyNote->setText(note);
     setData(Records());
+}
+
+VokHistoryPlot::~VokHistoryPlot()
+{
+    // Attached, the plot deletes it with its other items.
+    if (!m_emptyNote->plot())
+        delete m_emptyNote;
 }
 
 void VokHistoryPlot::setData(const Records& records)
@@ -41,6 +54,10 @@ void VokHistoryPlot::setData(const Records& records)
         largest = std::max(largest, record.second);
     }
     m_curve->setSamples(points);
+    if (n == 0)
+        m_emptyNote->attach(this);
+    else
+        m_emptyNote->detach();
     // The plot owns its scale draw and deletes the one it replaces.
     setAxisScaleDraw(QwtPlot::xBottom, new HistoryDraw(m_times));
     // Half a step on each side: the first and the last record (a single one

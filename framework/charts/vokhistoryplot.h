@@ -8,6 +8,7 @@
 #include "vokcharts.h"
 
 class QwtPlotCurve;
+class QwtPlotTextLabel;
 
 // Plots a short history of results (exam scores or estimated vocabulary
 // sizes) as one curve, the oldest record on the left, each point labelled
@@ -17,11 +18,14 @@ class VokHistoryPlot : public QwtPlot, public VokHistoryChart
     Q_OBJECT
 public:
     explicit VokHistoryPlot(QWidget* parent = nullptr);
+    ~VokHistoryPlot() override;
 
     QWidget* widget() override { return this; }
     void setData(const Records& records) override;
 
     const QwtPlotCurve* curve() const { return m_curve; }
+    // The note that there is nothing to plot; attached to the plot only then.
+    const QwtPlotTextLabel* emptyNote() const { return m_emptyNote; }
     // The record times in plotted order.
     const QVector<uint>& times() const { return m_times; }
 
@@ -36,5 +40,7 @@ public:
 
 private:
     QwtPlotCurve* m_curve = nullptr;
+    // Says in the plot that there is nothing to plot yet.
+    QwtPlotTextLabel* m_emptyNote = nullptr;
     QVector<uint> m_times;
 };

@@ -9,6 +9,8 @@ orvicheckupdate::orvicheckupdate(Qt::WindowFlags flags)
     : TovDialog(nullptr, flags)
     , ui(std::make_unique<Ui::orvicheckupdateClass>())
 {
+    // The form is not searched for slots by name (the dialog's own on_...
+    // slots are no buttons of it): its one button is joined below.
     ui->setupUi(this);
     setObjectName(QStringLiteral("tovf_checkupdate_dlg"));
     helper()->setGeometryParts(false, false, false);

@@ -84,6 +84,12 @@ orviUpdateWindow::orviUpdateWindow(QWidget* parent, Qt::WindowFlags flags)
     helper()->setGeometryParts(true, true, false);
     helper()->restoreGeometry(true, true, true);
 
+    connect(ui->pushButton_5, &QPushButton::clicked, this, &orviUpdateWindow::on_pushButton_5_clicked);
+    connect(ui->pushButton_6, &QPushButton::clicked, this, &orviUpdateWindow::on_pushButton_6_clicked);
+    connect(ui->pushButton_7, &QPushButton::clicked, this, &orviUpdateWindow::on_pushButton_7_clicked);
+    connect(ui->pushButton_update, &QPushButton::clicked, this, &orviUpdateWindow::on_pushButton_update_clicked);
+    connect(ui->pushButton_cancel, &QPushButton::clicked, this, &orviUpdateWindow::on_pushButton_cancel_clicked);
+
     m_webPolicy = new VokLinkDelegatingPage(this);
     connect(m_webPolicy, &VokLinkDelegatingPage::linkClicked, this, &orviUpdateWindow::on_linkClicked);
     m_adPolicy = new VokLinkDelegatingPage(this);

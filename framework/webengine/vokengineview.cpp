@@ -1,6 +1,8 @@
 #include "vokengineview.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QFontInfo>
 #include <QWebChannel>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
@@ -14,6 +16,9 @@ VokEngineView::VokEngineView(VokWebPagePolicy* policy, QWidget* parent)
     , m_page(new VokEnginePage(policy, this))
 {
     setPage(m_page);
+    // A document that names no font (an update's description from the
+    // server) is drawn in the program's font, not in the engine's serif.
+    m_page->settings()->setFontFamily(QWebEngineSettings::StandardFont, QFontInfo(QApplication::font()).family());
     connect(this, &QWebEngineView::urlChanged, this, [policy](const QUrl& url) { policy->urlChanged(url); });
     connect(this, &QWebEngineView::loadFinished, this, [policy](bool ok) { policy->loadFinished(ok); });
 }

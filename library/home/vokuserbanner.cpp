@@ -147,13 +147,24 @@ void VokUserBanner::showUserInfo()
     const bool visitor = AppPref::instance()->currentUserId() == AppPref::visitorUserId();
     m_group->setWordWrap(true);
     m_group->setText(groupLine(m_user, vip, visitor));
-    m_name->setText(m_user.username);
+    m_name->setText(displayName(m_user, visitor));
+    upudateLogout();
+}
+
+QString VokUserBanner::displayName(const VokUser& user, bool visitor)
+{
+    // The link stands after the name: never after nothing.
+    if (visitor)
+        return user.username.isEmpty() ? tr("Visitor") : user.username;
+    return user.username.isEmpty() ? user.email : user.username;
 }
 
 void VokUserBanner::upudateLogout()
 {
+    // The visitor has no account to leave: the link leads to the login page.
+    const bool visitor = AppPref::instance()->currentUserId() == AppPref::visitorUserId();
     m_logout->setText(QStringLiteral("<span style=\"color:%1;\">(<a href=\"#\" style=\"color:%2;\">%3</a>)</span>")
-                          .arg(m_colors.at(0), m_colors.at(1), tr("Logout")));
+                          .arg(m_colors.at(0), m_colors.at(1), visitor ? tr("Login") : tr("Logout")));
 }
 
 void VokUserBanner::logout()

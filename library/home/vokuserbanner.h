@@ -26,6 +26,9 @@ public:
     // The group line of a user record: the group name, the VIP grade name,
     // both, or "visitor".
     static QString groupLine(const VokUser& user, const QString& vipName, bool visitor);
+    // The name shown before the link: the user name, else the e-mail, and
+    // "Visitor" for the visitor without one.
+    static QString displayName(const VokUser& user, bool visitor);
     // The avatar file of the current user, empty when the id may not name a
     // file.
     static QString avatarFile();

@@ -139,6 +139,14 @@ VokDict::Form VokDict::formOf(const QString& text)
     return Form::Prefix;
 }
 
+QString VokDict::expressionError(const QString& text)
+{
+    if (formOf(text) != Form::Expression)
+        return QString();
+    const QRegularExpression expression(text.mid(1));
+    return expression.isValid() ? QString() : expression.errorString();
+}
+
 bool VokDict::searchCondition(const QString& text, VokSqlCondition& condition)
 {
     switch (formOf(text)) {

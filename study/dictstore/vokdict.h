@@ -48,6 +48,9 @@ public:
     QString dictBookId() const { return m_dictBookId; }
 
     static Form formOf(const QString& text);
+    // Why the text, an expression after "~", cannot be looked up (in the
+    // user's language); empty for a valid expression and for other forms.
+    static QString expressionError(const QString& text);
     // Wildcards and expressions: the form that may read many rows.
     static bool isSlowForm(const QString& text) { return formOf(text) != Form::Prefix; }
     // The condition search() hands to the krecord store (order included);

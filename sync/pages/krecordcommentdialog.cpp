@@ -136,7 +136,12 @@ void KrecordCommentDialog::resetInputs()
     // before writing anything, rather than from a refusal about a session
     // it never had.
     const bool visitor = VokSessionController::isVisitor();
-    m_commitButton->setEnabled(!visitor);
+    // Nothing of the form can be sent by a visitor: none of it takes input,
+    // and no check code is drawn for it, so its row is not shown as an
+    // empty picture either.
+    for (QWidget* input : std::initializer_list<QWidget*>{m_typeBox, m_textEdit, m_checkCodeFrame, m_commitButton})
+        input->setEnabled(!visitor);
+    m_checkCodeFrame->setVisible(!visitor);
     if (visitor) {
         m_errorLabel->setText(visitorText());
         return;

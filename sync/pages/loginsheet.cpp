@@ -375,24 +375,32 @@ void LoginSheet::onLoginButtonClicked()
     // An invisible row's text is never sent.
     const QString checkCode = checkCodeShown() ? checkCodeEdit()->text() : QString();
     const bool autoLogin = m_autoLogin->checkState() == Qt::Checked;
+    // A click on Login with a field left empty says which, rather than
+    // leaving the user to guess why nothing happens.
     if (email.isEmpty()) {
-        emailEdit()->setFocus();
+        askFor(tr("Please input your e-mail address."), emailEdit());
         return;
     }
     if (password.isEmpty()) {
-        passwordEdit()->setFocus();
+        askFor(tr("Please input your password."), passwordEdit());
         return;
     }
     if (checkCodeShown() && checkCode.isEmpty()) {
-        TovMessageBox* box = TovMessageBox::information(
-            QCoreApplication::translate("RegisterSheet", "Please Input Check Code"), QString());
-        connect(box, &TovMessageBox::clicked, this, &LoginSheet::onMsgClicked);
-        checkCodeEdit()->setFocus();
+        askFor(QCoreApplication::translate("RegisterSheet", "Please Input Check Code"), checkCodeEdit());
         return;
     }
     setInputsEnabled(false);
     if (!VokSessionController::instance()->login(email, password, checkCode, autoLogin))
         setInputsEnabled(true);
+}
+
+void LoginSheet::askFor(const QString& text, QLineEdit* field)
+{
+    TovMessageBox* box = TovMessageBox::information(text, QString());
+    connect(box, &TovMessageBox::clicked, this, &LoginSheet::onMsgClicked);
+    field->setFocus();
+    // The box takes the focus while it is up.
+    connect(box, &TovMessageBox::clicked, field, qOverload<>(&QWidget::setFocus), Qt::QueuedConnection);
 }
 
 void LoginSheet::setInputsEnabled(bool enabled)

@@ -96,6 +96,9 @@ private:
     // The row of the server box, under the page's header.
     void buildServerRow();
     void setInputsEnabled(bool enabled);
+    // Tells what is missing and puts the focus into that field once the box
+    // is answered.
+    void askFor(const QString& text, QLineEdit* field);
     void setCheckCodeVisible(bool show);
     bool checkCodeShown() const;
     void makeCheckCodeRow();

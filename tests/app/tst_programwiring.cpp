@@ -90,6 +90,9 @@ constexpr int GermanBasicsPack = 2;
 constexpr int GermanPhrasesPack = 3;
 constexpr int PictureShapesPack = 4;
 constexpr int GermanKbase = 2;
+// The stand-in names its kbases in the language the program asks in: the
+// Chinese edition's here.
+const char* const GermanKbaseName = "德语";
 constexpr int EnglishKbase = 1;
 // The "comments" entry of a kbase's rank menu.
 constexpr int CommentsCode = -5;
@@ -367,11 +370,12 @@ void TestProgramWiring::theGermanKbaseIsInTheMenus()
     QVERIFY(VokKbases::instance()->contains(GermanKbase));
     VokChangeKbaseMenu* figures = home()->userinfoStat()->findChild<VokChangeKbaseMenu*>();
     QVERIFY(figures);
-    QVERIFY2(menuKbases(figures).contains("German"), qPrintable(menuKbases(figures).join(", ")));
+    QVERIFY2(menuKbases(figures).contains(GermanKbaseName), qPrintable(menuKbases(figures).join(", ")));
     VokBookListSheet* list = mainBookList();
     list->onChangeView(VokBookListSheet::AllBooksView);
     QVERIFY(list->kbaseList());
-    QVERIFY2(itemTexts(list->kbaseList()).contains("German"), qPrintable(itemTexts(list->kbaseList()).join(", ")));
+    QVERIFY2(itemTexts(list->kbaseList()).contains(GermanKbaseName),
+             qPrintable(itemTexts(list->kbaseList()).join(", ")));
     list->closeSheet();
 }
 
@@ -706,7 +710,7 @@ void TestProgramWiring::aWalkThroughThePagesLeavesNoQuestionUnanswered()
     m_window->doShowTrendDialog();
     VokTrendPatternSheet* trend = m_window->trendSheet();
     QVERIFY(trend->isVisible());
-    QVERIFY(menuKbases(trend->findChild<VokChangeKbaseMenu*>()).contains("German"));
+    QVERIFY(menuKbases(trend->findChild<VokChangeKbaseMenu*>()).contains(GermanKbaseName));
     trend->closeSheet();
     QVERIFY2(g_unanswered.isEmpty(), qPrintable(g_unanswered.join('\n')));
 }

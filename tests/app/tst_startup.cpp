@@ -143,7 +143,7 @@ public:
             const QString file = packs.next();
             VokTest::copyFile(file, m_program + "/" + bin.relativeFilePath(file));
         }
-        for (const char* folder : {"skin", "lang"})
+        for (const char* folder : {"skin", "lang", "font"})
             QFile::link(bin.filePath(folder), m_program + "/" + folder);
         QFile::link(bin.filePath(VokWebEngineLoader::LibraryName), m_program + "/" + VokWebEngineLoader::LibraryName);
         // The program finds everything beside its own file, so it needs a
@@ -920,6 +920,8 @@ void TestStartup::cleanQuitLeavesNothingBehind()
     QTRY_VERIFY_WITH_TIMEOUT(run.debugLog().contains("MainWindow::onLogin"), 30000);
     errors += process->readAllStandardError();
     QVERIFY2(!errors.contains("MainWindow::onLogin") && !errors.contains("enphonetic"), errors.constData());
+    // The phonetic font is beside the program and loads.
+    QVERIFY2(!run.debugLog().contains("enphonetic"), run.debugLog().constData());
     QVERIFY(run.filesNamed(visitorFilePattern()).isEmpty());
     QVERIFY(!run.lockIsFree());
 

@@ -273,6 +273,34 @@ private slots:
         QVERIFY2(text.contains(QLatin1String("6")) && text.contains(QLatin1String("16")), qPrintable(text));
     }
 
+    // A line the program puts together from parts ends in the edition's own
+    // punctuation, not in an ASCII full stop.
+    void composedLinesEndInTheEditionsPunctuation_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("context");
+        QTest::addColumn<QString>("source");
+        for (const QString& language : Languages) {
+            QTest::newRow(qPrintable(language + ": a sync failure")) << language << "MainWindow"
+                                                                     << "%1: %2.";
+            QTest::newRow(qPrintable(language + ": an invalid expression"))
+                << language << "DictView"
+                << "This is not a valid regular expression: %1.";
+        }
+    }
+    void composedLinesEndInTheEditionsPunctuation()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, context);
+        QFETCH(QString, source);
+        QTranslator translator;
+        QVERIFY(translator.load(VokTest::binDir() + "/lang/vok_" + language + ".qm"));
+        const QString text =
+            translator.translate(qPrintable(context), qPrintable(source),
+                                 context == "MainWindow" ? "which part of a sync failed: why" : nullptr);
+        QVERIFY2(text.endsWith(QChar(0x3002)) && !text.contains(QLatin1String(": ")), qPrintable(text));
+    }
+
     void unitsInTheEditionsLanguage_data()
     {
         QTest::addColumn<QString>("language");

@@ -234,7 +234,16 @@ private slots:
             {"schedules", QVariantList{QVariantMap{{"kbiid", 1}, {"count", 20}}}},
             {"prefs", QVariantMap{{"review_order", 1}, {"skin_id", 5},
                                   {"study_order", QVariantMap{{"otherapp", 2}}}, {"qtype", "5"}}}};
-        QVERIFY(VokUsers::instance()->saveFromServer(QVariantMap{{"user", user}}, 0));
+        {
+            // The groups go to their own tables and the preferences kept
+            // elsewhere to their own store: none is taken for a column of
+            // users or userprefs that does not exist; a key the table lacks
+            // still is.
+            VokTest::WarningCollector warnings;
+            QVERIFY(VokUsers::instance()->saveFromServer(QVariantMap{{"user", user}}, 0));
+            const QStringList invalid = warnings.containing("invalid field");
+            QVERIFY2(invalid.size() == 1 && invalid.first().contains("not_a_column"), qPrintable(invalid.join('\n')));
+        }
         QCOMPARE(fixture.scalar(fixture.userFile(), "select role from users where _id = ?", {uid}).toString(),
                  QString("editor|manager"));
         QCOMPARE(VokUsers::instance()->localUser(uid).username, QString("Ann"));

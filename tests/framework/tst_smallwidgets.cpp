@@ -298,13 +298,16 @@ void TestSmallWidgets::tipSlidesInFromTheRightEdge()
     QCOMPARE(tip->objectName(), QStringLiteral("remember"));
     const int w = tip->width();
     const int h = tip->height();
-    const int x0 = central->width() - 1;
     const int y = (central->height() - h) / 2;
     QPropertyAnimation* animation = tip->animation();
-    QCOMPARE(animation->startValue().toRect(), QRect(x0, y, w, h));
-    QCOMPARE(animation->keyValueAt(0.25).toRect(), QRect(x0 - w, y, w, h));
-    QCOMPARE(animation->keyValueAt(0.75).toRect(), QRect(x0 - w, y, w, h));
-    QCOMPARE(animation->endValue().toRect(), QRect(x0, y, w, h));
+    // It comes from past the right edge and stands whole inside the area,
+    // a margin off the edge, while it shows.
+    QCOMPARE(animation->startValue().toRect(), QRect(central->width(), y, w, h));
+    const QRect shown(central->width() - w - TovTipWidget::EdgeMargin, y, w, h);
+    QCOMPARE(animation->keyValueAt(0.25).toRect(), shown);
+    QCOMPARE(animation->keyValueAt(0.75).toRect(), shown);
+    QVERIFY(central->rect().adjusted(0, 0, -TovTipWidget::EdgeMargin, 0).contains(shown));
+    QCOMPARE(animation->endValue().toRect(), QRect(central->width(), y, w, h));
     QCOMPARE(animation->duration(), 3000);
     // A key press ends the run at once.
     QTest::keyClick(tip, Qt::Key_A);

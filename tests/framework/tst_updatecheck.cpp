@@ -1,4 +1,5 @@
 #include <QCryptographicHash>
+#include <QFontInfo>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -315,9 +316,15 @@ QString TestUpdateCheck::waitForLine(QProcess* process, const QString& prefix)
 
 void TestUpdateCheck::requestedCheckWaitsForTheDialogThenShowsTheLatestVersion()
 {
+    // The window and its dialog join their buttons themselves: the forms
+    // are not searched for slots by name, which took the window's own
+    // on_... slots for buttons that are not there.
+    VokTest::WarningCollector warnings;
     makeWindow();
     QSignalSpy ended(m_window, &orviUpdateWindow::checkEnded);
     m_window->checkForUpdates(true);
+    QVERIFY2(warnings.containing("connectSlotsByName").isEmpty(),
+             qPrintable(warnings.containing("connectSlotsByName").join('\n')));
 
     QWidget* dialog = visibleCheckDialog();
     QVERIFY(dialog);
@@ -429,6 +436,11 @@ void TestUpdateCheck::updateShowsVersionImportanceAndDescription()
     auto* web = qobject_cast<QWebEngineView*>(child("widget_web"));
     QVERIFY(web && web->isVisible());
     QTRY_COMPARE_WITH_TIMEOUT(VokTest::pageText(web), QStringLiteral("Faster lists"), 10000);
+    // The description names no font: it is drawn in the program's, not in
+    // the engine's serif.
+    QString family = VokTest::runScript(web, "getComputedStyle(document.body).fontFamily").toString();
+    family.remove('"');
+    QCOMPARE(family, QFontInfo(QApplication::font()).family());
     QWidget* advertisement = child("widget_ad");
     QVERIFY2(!advertisement || !advertisement->isVisible(), "the second view has nothing to show");
     QVERIFY(g_started.isEmpty());

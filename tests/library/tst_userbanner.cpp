@@ -104,11 +104,36 @@ private slots:
         QVERIFY(banner.shownAvatar().endsWith("unknown_50.png"));
     }
 
+    // The visitor of a fresh installation has no user name: the banner
+    // names it and offers the login page, never a link after nothing.
     void freshVisitorWithoutAUsersRow()
     {
         DataFixture fixture(AppPref::visitorUserId());
         VokUserBanner banner;
         QCOMPARE(banner.groupLabel()->text(), QString("visitor"));
+        QCOMPARE(banner.nameLabel()->text(), QString("Visitor"));
+        QVERIFY2(banner.logoutLabel()->text().contains(">Login</a>"), qPrintable(banner.logoutLabel()->text()));
+    }
+
+    void displayName_data()
+    {
+        QTest::addColumn<QString>("username");
+        QTest::addColumn<bool>("visitor");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("a user") << "anna" << false << "anna";
+        QTest::newRow("a user without a name: the e-mail") << "" << false << "anna@example.org";
+        QTest::newRow("the visitor without a name") << "" << true << "Visitor";
+        QTest::newRow("the visitor with a name") << "guest" << true << "guest";
+    }
+    void displayName()
+    {
+        QFETCH(QString, username);
+        QFETCH(bool, visitor);
+        QFETCH(QString, name);
+        VokUser user = userOf(4, "Members");
+        user.username = username;
+        user.email = "anna@example.org";
+        QCOMPARE(VokUserBanner::displayName(user, visitor), name);
     }
 
     void avatarFollowsThePreference()

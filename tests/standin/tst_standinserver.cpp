@@ -393,6 +393,51 @@ private slots:
         QVERIFY(later.value("kbases").toArray().isEmpty());
     }
 
+    // The server's own kbases are named in the language the program asks
+    // in, beside the program's own word stock named in the edition's
+    // language; the other languages' names stay on the server.
+    void kbasesAreNamedInTheAskedLanguage_data()
+    {
+        QTest::addColumn<QString>("accept");
+        QTest::addColumn<QString>("words");
+        QTest::addColumn<QString>("phrases");
+        QTest::newRow("none") << QString() << "German"
+                              << "German phrases";
+        QTest::newRow("zh") << "zh-CN,zh;q=0.9"
+                            << "德语"
+                            << "德语短语";
+        QTest::newRow("ja") << "ja"
+                            << "ドイツ語"
+                            << "ドイツ語フレーズ";
+    }
+    void kbasesAreNamedInTheAskedLanguage()
+    {
+        QFETCH(QString, accept);
+        QFETCH(QString, words);
+        QFETCH(QString, phrases);
+        login();
+        httplib::Headers language;
+        if (!accept.isEmpty())
+            language.emplace("Accept-Language", accept.toStdString());
+        const QJsonObject base = json(get("/sync3/baseData?appId=7", language));
+        QMap<int, QString> names;
+        for (const QJsonValue& kbase : base.value("kbases").toArray()) {
+            names.insert(kbase.toObject().value("iid").toInt(), kbase.toObject().value("name").toString());
+            QVERIFY(!kbase.toObject().contains("names"));
+        }
+        QCOMPARE(names.value(2), words);
+        QCOMPARE(names.value(3), phrases);
+        // The extended information's kbase rows too.
+        httplib::Headers all = headers();
+        all.insert(language.begin(), language.end());
+        const QJsonObject extended = json(m_client->Post("/sync3/userExtendInfo", all, form({{"kbases[ts]", "0"}}),
+                                                         "application/x-www-form-urlencoded"));
+        QStringList extendedNames;
+        for (const QJsonValue& kbase : extended.value("kbases").toArray())
+            extendedNames << kbase.toObject().value("name").toString();
+        QVERIFY2(extendedNames.contains(words) && extendedNames.contains(phrases), qPrintable(extendedNames.join(',')));
+    }
+
     void linkedKrecordsComeFromThePacks()
     {
         login();

@@ -299,6 +299,27 @@ private slots:
         QCOMPARE(answers.first().at(3).toBool(), false);
     }
 
+    // An expression that does not compile is a typing error to be told,
+    // not a word the dictionary lacks; Enter on it opens nothing.
+    void anInvalidExpressionIsSaidToBeInvalid()
+    {
+        search("ap");
+        QVERIFY(!listed().isEmpty());
+        edit()->setText("~[(");
+        QTest::keyClick(edit(), Qt::Key_Return);
+        QVERIFY(view()->searchNote()->isVisible());
+        QVERIFY2(view()->searchNote()->text().startsWith("This is not a valid regular expression: "),
+                 qPrintable(view()->searchNote()->text()));
+        QVERIFY(view()->searchNote()->property("stopped").toBool());
+        QVERIFY(listed().isEmpty());
+        QVERIFY(emptyLabel()->isHidden());
+        QVERIFY(!view()->isSearchPending());
+        // Mended, it is looked up as usual and the note goes.
+        search("~^a.e$");
+        QTRY_COMPARE(listed(), (QStringList{"ace", "age", "ape"}));
+        QVERIFY(view()->searchNote()->isHidden());
+    }
+
     void choosingARowShowsItsCard()
     {
         search("ap");

@@ -17,6 +17,7 @@
 #include "speaker.h"
 #include "vokevaluatecontroller.h"
 #include "voklearntimer.h"
+#include "vokrefusedanswernote.h"
 #include "vokshortcutdialog.h"
 
 using VokTest::DataFixture;
@@ -71,6 +72,13 @@ class TestEvaluateSheet : public QObject
             fireMove();
         }
     }
+    // A key typed on the page, as the user types it: the card's shortcuts
+    // take it.
+    void key(Qt::Key k)
+    {
+        QTest::keyClick(page()->window(), k);
+        QCoreApplication::processEvents();
+    }
     EvaluateFinishBox* endRun(QDialogButtonBox::StandardButton button)
     {
         QTest::mouseClick(page()->finishButton(), Qt::LeftButton);
@@ -111,7 +119,7 @@ private slots:
         m_fixture.reset();
     }
 
-    void anAnswerWaitsASecondAndIgnoresClicksMeanwhile()
+    void anAnswerPausesAndRefusesClicksMeanwhile()
     {
         QCOMPARE(position(), 1);
         QCOMPARE(page()->totalLabel()->text(), QStringLiteral("/50"));
@@ -120,15 +128,43 @@ private slots:
         QCOMPARE(controller()->passedCount(), 1);
         QVERIFY(flag("skipInput"));
         QVERIFY(!page()->estimateLabel()->text().isEmpty());
-        // A second click within the pause neither counts nor moves.
+        // A second click within the pause neither counts nor moves; the
+        // page says it was not taken.
+        QVERIFY(page()->refusedNote()->isHidden());
         answer(false);
         clickOption(card()->view()->correctIndex());
         QCOMPARE(answered(), 1);
+        QVERIFY(page()->refusedNote()->isVisible());
         QCOMPARE(position(), 1);
         fireMove();
         QCOMPARE(position(), 2);
         QVERIFY(!flag("skipInput"));
         QVERIFY(!flag("answerShown"));
+    }
+
+    // Every key either answers the question on screen or is refused where
+    // the user sees it: keys half a second apart answer question after
+    // question; a key or "don't know" while the answered card is still up
+    // is not taken, and the page says so.
+    void everyKeyIsTakenOrVisiblyRefused()
+    {
+        const Qt::Key keys[] = {Qt::Key_1, Qt::Key_B, Qt::Key_Space, Qt::Key_4, Qt::Key_C};
+        int taken = 0;
+        for (Qt::Key k : keys) {
+            QCOMPARE(position(), taken + 1);
+            key(k);
+            ++taken;
+            QCOMPARE(answered() + controller()->dontKnowCount(), taken);
+            key(Qt::Key_2);
+            key(Qt::Key_Space);
+            QCOMPARE(answered() + controller()->dontKnowCount(), taken);
+            QCOMPARE(position(), taken);
+            QVERIFY(page()->refusedNote()->isVisible());
+            // The user's pace.
+            QTest::qWait(500);
+        }
+        QCOMPARE(position(), taken + 1);
+        QCOMPARE(controller()->dontKnowCount(), 1);
     }
 
     void forgetCountsOnlyAnUnansweredCard()
@@ -258,6 +294,15 @@ private slots:
         EvaluateFinishBox* box = endRun(QDialogButtonBox::Yes);
         QVERIFY(box);
         QVERIFY(box->saveCheckBox()->isChecked());
+        // The ticked box says why, for as long as it stays ticked.
+        QVERIFY(box->notSavedReasonLabel()->isVisible());
+        QCOMPARE(box->notSavedReasonLabel()->text(),
+                 QStringLiteral("The evaluation ended before its last sample, so this record is not saved unless you "
+                                "untick the box."));
+        box->saveCheckBox()->click();
+        QVERIFY(box->notSavedReasonLabel()->isHidden());
+        box->saveCheckBox()->click();
+        QVERIFY(box->notSavedReasonLabel()->isVisible());
         QCOMPARE(box->passedLabel()->text(), QStringLiteral("Passed: 11"));
         QCOMPARE(box->unknownLabel()->text(), QStringLiteral("Unkown: 39"));
         QVERIFY(!box->viewScoreButton()->isVisible());
@@ -297,6 +342,7 @@ private slots:
         QVERIFY(box);
         QVERIFY(!VokTest::shownBox(QStringLiteral("finishEvaluate")));
         QVERIFY(!box->saveCheckBox()->isChecked());
+        QVERIFY(box->notSavedReasonLabel()->isHidden());
         QCOMPARE(box->countLabel()->text().toInt(), controller()->estimate());
         box->endButton()->click();
         QCOMPARE(historyRows(), 1);

@@ -16,6 +16,7 @@
 #include "recitequestion.h"
 #include "speaker.h"
 #include "vokexamcontroller.h"
+#include "vokrefusedanswernote.h"
 
 using VokTest::DataFixture;
 
@@ -97,7 +98,7 @@ class TestExamSheet : public QObject
     void fireMove()
     {
         QVERIFY(page()->nextTimer()->isActive());
-        QCOMPARE(page()->nextTimer()->interval(), 1000);
+        QCOMPARE(page()->nextTimer()->interval(), ExamSheet::MoveDelayMs);
         page()->nextTimer()->stop();
         page()->moveNext();
     }
@@ -110,6 +111,14 @@ class TestExamSheet : public QObject
             page()->nextTimer()->stop();
         }
     }
+    // A key typed on the page, as the user types it: the card's shortcuts
+    // take it.
+    void key(Qt::Key k)
+    {
+        QTest::keyClick(page()->window(), k);
+        QCoreApplication::processEvents();
+    }
+    int answeredCount() { return controller()->rightCount() + controller()->wrongCount(); }
     EvaluateFinishBox* handIn(QDialogButtonBox::StandardButton button = QDialogButtonBox::Yes)
     {
         QTest::mouseClick(page()->finishButton(), Qt::LeftButton);
@@ -221,6 +230,11 @@ private slots:
         EvaluateFinishBox* box = page()->scoreBox();
         QVERIFY(box && box->isVisible());
         QVERIFY(box->doNotSaveChecked());
+        // The box says why it came ticked.
+        QVERIFY(box->notSavedReasonLabel()->isVisible());
+        QCOMPARE(box->notSavedReasonLabel()->text(),
+                 QStringLiteral("6 of 8 questions are not answered, so this record is not saved unless you untick the "
+                                "box."));
         QCOMPARE(box->passedLabel()->text(), QStringLiteral("Passed: 1"));
         QCOMPARE(box->unpassedLabel()->text(), QStringLiteral("Unpassed: 1"));
         QCOMPARE(box->unknownLabel()->text(), QStringLiteral("Skip: 6"));
@@ -233,6 +247,42 @@ private slots:
         box->endButton()->click();
         QCOMPARE(examRows(), 0);
         QVERIFY(!page()->isVisible());
+    }
+
+    // Every answer the user gives is taken by the question on screen or
+    // refused where the user sees it: at half a second a key, or the
+    // Right button, finds the next question; one given while the answered
+    // card is still up changes nothing and the page says so.
+    void everyAnswerIsTakenOrVisiblyRefused()
+    {
+        start();
+        for (int i = 0; i < Items / 2; ++i) {
+            QCOMPARE(position(), i + 1);
+            if (choiceCard()) {
+                key(Qt::Key_1);
+                QCOMPARE(answeredCount(), i + 1);
+                const int chosen = controller()->userAnswer();
+                QCOMPARE(chosen, 0);
+                const int result = controller()->result();
+                key(Qt::Key_2);
+                QCOMPARE(controller()->userAnswer(), chosen);
+                QCOMPARE(controller()->result(), result);
+            } else {
+                QTest::mouseClick(page()->answerButton(ExamSheet::Known), Qt::LeftButton);
+                QCOMPARE(answeredCount(), i + 1);
+                QTest::mouseClick(page()->answerButton(ExamSheet::Forget), Qt::LeftButton);
+                QCOMPARE(controller()->result(), int(VokExamController::Right));
+            }
+            QVERIFY(page()->refusedNote()->isVisible());
+            QCOMPARE(position(), i + 1);
+            QCOMPARE(answeredCount(), i + 1);
+            // The user's pace.
+            QTest::qWait(500);
+        }
+        QCOMPARE(position(), Items / 2 + 1);
+        // The note goes by itself, and with a new run.
+        page()->onRestart();
+        QVERIFY(page()->refusedNote()->isHidden());
     }
 
     // However the score box is left, a run is written at most once, and
@@ -406,6 +456,7 @@ private slots:
         EvaluateFinishBox* box = page()->scoreBox();
         QVERIFY(box && box->isVisible());
         QVERIFY(!box->doNotSaveChecked());
+        QVERIFY(box->notSavedReasonLabel()->isHidden());
         QCOMPARE(box->countLabel()->text(), QStringLiteral("100"));
         box->endButton()->click();
         TovMessageBox* warning = VokTest::shownBox();

@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include <qwt_plot_curve.h>
+#include <qwt_plot_textlabel.h>
 #include <qwt_scale_div.h>
 
 #include "chartfixture.h"
@@ -80,6 +81,20 @@ private slots:
         QCOMPARE(range(plot, QwtPlot::xBottom), QwtInterval(-0.5, dateTop));
         QCOMPARE(range(plot, QwtPlot::yLeft), QwtInterval(0, valueTop));
         QCOMPARE(int(plot.curve()->dataSize()), records.size());
+    }
+
+    // An empty history says so in the plot; the first record takes the
+    // note away.
+    void anEmptyHistorySaysSo()
+    {
+        VokHistoryPlot plot;
+        plot.setData(Records());
+        QCOMPARE(plot.emptyNote()->plot(), &plot);
+        QCOMPARE(plot.emptyNote()->text().text(), QStringLiteral("No records yet"));
+        plot.setData(Records{{day(2024, 3, 1), 55}});
+        QVERIFY(!plot.emptyNote()->plot());
+        plot.setData(Records());
+        QCOMPARE(plot.emptyNote()->plot(), &plot);
     }
 
     void theOldestRecordIsPlottedFirst()

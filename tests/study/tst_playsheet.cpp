@@ -20,13 +20,14 @@
 #include "fakeclock.h"
 #include "fakesoundplayer.h"
 #include "learnfixture.h"
-#include "playsheet.h"
 #include "mediafixture.h"
+#include "playcardtemplate.h"
+#include "playsheet.h"
 #include "speaker.h"
 #include "standinfixture.h"
 #include "vokpainting.h"
-#include "vokutils.h"
 #include "vokplaycontroller.h"
+#include "vokutils.h"
 #include "webfixture.h"
 #include "webviewcontainer.h"
 
@@ -538,6 +539,26 @@ private slots:
         QCOMPARE(page()->orderMode(), 0);
         QCOMPARE(shown(), QStringLiteral("word1"));
         QCOMPARE(AppPref::instance()->value(PlaySheet::orderKey()).toInt(), 0);
+    }
+
+    // Between two cards the view is hidden while the next one loads: the
+    // page shows the card's own colour there, not a light frame, and the
+    // card is drawn on that colour too.
+    void noLightFrameBetweenTwoCards()
+    {
+        m_page->show();
+        playBook(m_words, 1, 3);
+        // The engine's first document is in: the next one replaces it.
+        QTRY_VERIFY_WITH_TIMEOUT(!page()->container()->findChild<QLabel*>(QStringLiteral("webLoading")), 20000);
+        page()->onToNextItem();
+        QCOMPARE(page()->currentIndex(), 1);
+        QWidget* view = page()->container()->webView();
+        QVERIFY2(view->isHidden(), "the view waits while the next card loads");
+        const QImage frame = page()->webFrame()->grab().toImage();
+        const QColor card(QLatin1String(PlayCardTemplate::Background));
+        for (const QPoint& at : {QPoint(frame.width() / 2, frame.height() / 3), QPoint(5, 5)})
+            QCOMPARE(QColor(frame.pixel(at)), card);
+        QVERIFY(page()->renderedHtml().contains(QStringLiteral("background: %1;").arg(card.name())));
     }
 
     void itemIsShownEscapedOnTheCard()

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLocale>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QTranslator>
 
@@ -163,6 +164,48 @@ ProgramDir::~ProgramDir()
 void ProgramDir::writeFile(const QString& name, const QByteArray& content) const
 {
     VokTest::writeFile(m_dir.filePath(name), content);
+}
+
+} // namespace VokTest
+
+namespace VokTest {
+
+namespace {
+QMutex g_warningMutex;
+QStringList g_warnings;
+QtMessageHandler g_previousHandler = nullptr;
+
+void collectWarning(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg) {
+        QMutexLocker lock(&g_warningMutex);
+        g_warnings << message;
+    }
+    if (g_previousHandler)
+        g_previousHandler(type, context, message);
+}
+} // namespace
+
+WarningCollector::WarningCollector()
+{
+    {
+        QMutexLocker lock(&g_warningMutex);
+        g_warnings.clear();
+    }
+    m_previous = qInstallMessageHandler(collectWarning);
+    g_previousHandler = m_previous;
+}
+
+WarningCollector::~WarningCollector()
+{
+    qInstallMessageHandler(m_previous);
+    g_previousHandler = nullptr;
+}
+
+QStringList WarningCollector::containing(const QString& text) const
+{
+    QMutexLocker lock(&g_warningMutex);
+    return g_warnings.filter(text);
 }
 
 } // namespace VokTest

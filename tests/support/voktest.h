@@ -54,6 +54,21 @@ bool writeFile(const QString& path, const QByteArray& content);
 // when the key is missing; false when the file was not written.
 bool setIniValue(const QString& path, const QString& key, const QString& value);
 
+// Collects the warnings (and worse) any thread writes while it lives, for
+// a test that proves a run writes none of a kind; they still reach the
+// test's output. One at a time.
+class WarningCollector
+{
+public:
+    WarningCollector();
+    ~WarningCollector();
+    // The messages that contain text.
+    QStringList containing(const QString& text) const;
+
+private:
+    QtMessageHandler m_previous = nullptr;
+};
+
 } // namespace VokTest
 
 // QTEST_MAIN with the shared environment set up first; the application type is

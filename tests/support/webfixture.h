@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QWebEnginePage>
+#include <QWebEngineScript>
 #include <QWebEngineView>
 #include <QtTest>
 
@@ -26,6 +27,20 @@ inline QString pageText(QWebEngineView* view)
         done = true;
     });
     return QTest::qWaitFor([&] { return done; }, 10000) ? text : QString();
+}
+
+// What a script run in the view's page gives back; invalid when the engine
+// did not answer within ten seconds. Runs in a world of its own, so it
+// runs where the page's own scripts are switched off too.
+inline QVariant runScript(QWebEngineView* view, const QString& script)
+{
+    QVariant value;
+    bool done = false;
+    view->page()->runJavaScript(script, QWebEngineScript::ApplicationWorld, [&](const QVariant& result) {
+        value = result;
+        done = true;
+    });
+    return QTest::qWaitFor([&] { return done; }, 10000) ? value : QVariant();
 }
 
 } // namespace VokTest

@@ -184,6 +184,55 @@ private slots:
         QCOMPARE(controller()->loginState(), int(VokSessionController::LoggedOut));
     }
 
+    // A click on Login with a field left empty says which one and, once
+    // the box is answered, leaves the focus there; nothing is sent.
+    void loginSaysWhatIsMissing_data()
+    {
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("codeRow");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("focused");
+        QTest::newRow("both empty") << ""
+                                    << "" << false << "Please input your e-mail address."
+                                    << "emailLineEdit";
+        QTest::newRow("empty e-mail") << ""
+                                      << "secret1" << false << "Please input your e-mail address."
+                                      << "emailLineEdit";
+        QTest::newRow("empty password") << "demo@example.com"
+                                        << "" << false << "Please input your password."
+                                        << "passwordLineEdit";
+        QTest::newRow("empty check code") << "demo@example.com"
+                                          << "secret1" << true << "Please Input Check Code"
+                                          << "checkCodeLineEdit";
+    }
+    void loginSaysWhatIsMissing()
+    {
+        QFETCH(QString, email);
+        QFETCH(QString, password);
+        QFETCH(bool, codeRow);
+        QFETCH(QString, message);
+        QFETCH(QString, focused);
+        LoginSheet sheet;
+        sheet.show();
+        QApplication::setActiveWindow(&sheet);
+        QVERIFY(QTest::qWaitForWindowActive(&sheet));
+        if (codeRow)
+            sheet.checkCodeFrame()->show();
+        fillLogin(sheet, email, password);
+        VokTest::AnsweredBox seen;
+        VokTest::answerNextMessageBox(QDialogButtonBox::Ok, &seen);
+        QTest::mouseClick(sheet.loginButton(), Qt::LeftButton);
+        QTRY_VERIFY(seen.answered);
+        QCOMPARE(seen.text, message);
+        QTRY_VERIFY(sheet.focusWidget());
+        const QString focusName = sheet.focusWidget()->objectName();
+        const QString parentName = sheet.focusWidget()->parentWidget()->objectName();
+        QVERIFY2(focusName == focused || parentName == focused, qPrintable(focusName + " in " + parentName));
+        QCOMPARE(controller()->action(), int(VokSessionController::NoAction));
+        QVERIFY(bodiesOf("/sync3/login").isEmpty());
+    }
+
     void autoLoginIsTickedAgainUntilClicked_data()
     {
         QTest::addColumn<bool>("clickedFirst");
@@ -461,7 +510,9 @@ private slots:
     }
 
     // A visitor is told at once that comments need an account, not that a
-    // session it never had expired; Commit stays off.
+    // session it never had expired; nothing of the form takes input, and no
+    // empty check-code picture stands in it. Signed in, the same dialog
+    // takes a comment again.
     void aVisitorIsToldCommentsNeedAnAccount()
     {
         QCOMPARE(AppPref::instance()->currentUserId(), AppPref::visitorUserId());
@@ -470,12 +521,28 @@ private slots:
         QVERIFY(dialog);
         const QString needsAccount = QStringLiteral("Comments need an account: please sign in or register first.");
         QCOMPARE(dialog->errorLabel()->text(), needsAccount);
-        QVERIFY(!dialog->commitButton()->isEnabled());
-        dialog->textEdit()->setPlainText("wrong sound");
+        QVERIFY(dialog->errorLabel()->isVisible());
+        const QList<QWidget*> inputs{dialog->typeBox(), dialog->textEdit(), dialog->checkCodeFrame()->checkCodeWidget(),
+                                     dialog->commitButton()};
+        for (QWidget* input : inputs)
+            QVERIFY2(!input->isEnabled(), qPrintable(input->objectName()));
+        QVERIFY(!dialog->checkCodeFrame()->isVisible());
+        QVERIFY(bodiesOf("/sync3/captcha/refresh/1").isEmpty());
         QSignalSpy failed(controller(), &VokSessionController::commentsFailed);
         dialog->onEntered();
         QCOMPARE(dialog->errorLabel()->text(), needsAccount);
         QCOMPARE(failed.count(), 0);
+        dialog->close();
+
+        QSignalSpy succeeded(controller(), &VokSessionController::loginSucceed);
+        QVERIFY(controller()->login("demo@example.com", "demo1234", QString(), false));
+        QTRY_COMPARE(succeeded.count(), 1);
+        KrecordCommentDialog::openFor(VokKrecord());
+        QCOMPARE(KrecordCommentDialog::existing(), dialog);
+        for (QWidget* input : inputs)
+            QVERIFY2(input->isEnabled(), qPrintable(input->objectName()));
+        QVERIFY(dialog->checkCodeFrame()->isVisible());
+        QVERIFY(dialog->errorLabel()->text().isEmpty());
         dialog->close();
     }
 

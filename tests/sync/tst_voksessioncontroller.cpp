@@ -127,6 +127,20 @@ private slots:
         QCOMPARE(controller()->loginState(), int(VokSessionController::LoggedOut));
     }
 
+    // The first login of a computer: nobody signed in before, so no user's
+    // file is open. Nothing is asked of a database that is not there.
+    void aFirstLoginAsksNothingOfAClosedDatabase()
+    {
+        AppPref::instance()->setCurrentUserId(QString());
+        QVERIFY(!VokDatabase::instance()->open());
+        QVERIFY(!VokDatabase::instance()->connection().isOpen());
+        VokTest::WarningCollector warnings;
+        loginDemo();
+        const QStringList asked = warnings.containing("database not open") + warnings.containing("idByEmail");
+        QVERIFY2(asked.isEmpty(), qPrintable(asked.join('\n')));
+        QCOMPARE(AppPref::instance()->currentUserId(), QString::fromLatin1(StandinStore::DemoUid));
+    }
+
     void secondLoginWhileOneRunsIsRefused()
     {
         QVERIFY(m_standin->setSwitch("/sync3/login", "stall:300"));

@@ -87,6 +87,7 @@ private slots:
     void installClosesTheProgramAndSaysWhenItIsDone();
     void packageChangedAfterTheDownloadIsNotStarted();
     void saveAsStartsWhereTheLastCopyWent();
+    void buttonsAreJoinedWithoutASearchByName();
 
 private:
     void writeOffer(const QByteArray& version, const QString& url, const QByteArray& number = "1");
@@ -770,6 +771,17 @@ void TestUpdateWizard::saveAsStartsWhereTheLastCopyWent()
     answer.clear();
     saveAs->click();
     QCOMPARE(starts.value(2), elsewhere.path() + "/missing/folder/copy.sh");
+}
+
+// The wizard joins its buttons itself: the form is not searched for slots by
+// name, which took the window's own on_... slots for buttons of the form and
+// warned about each at every start.
+void TestUpdateWizard::buttonsAreJoinedWithoutASearchByName()
+{
+    VokTest::WarningCollector warnings;
+    makeWindow();
+    QVERIFY2(warnings.containing("connectSlotsByName").isEmpty(),
+             qPrintable(warnings.containing("connectSlotsByName").join('\n')));
 }
 
 FW_TEST_MAIN(TestUpdateWizard)

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QPainter>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -545,6 +546,15 @@ bool StandinContent::makeBaseData()
     QJsonArray kbases = tableRows(core, QStringLiteral("kbases"));
     const QJsonObject settings = DemoContent::kbaseSettings();
     const QStringList names{QStringLiteral("German"), QStringLiteral("German phrases")};
+    // The names in the editions' languages; the server names a kbase in
+    // the language the program asks in.
+    const QMap<QString, QJsonObject> translations{
+        {QStringLiteral("German"),
+         {{QStringLiteral("zh"), QStringLiteral("德语")}, {QStringLiteral("ja"), QStringLiteral("ドイツ語")}}},
+        {QStringLiteral("German phrases"),
+         {{QStringLiteral("zh"), QStringLiteral("德语短语")},
+          {QStringLiteral("ja"), QStringLiteral("ドイツ語フレーズ")}}},
+    };
     for (const Pack& pack : qAsConst(m_packs)) {
         if (pack.pictures) {
             kbases.append(pictureKbase(pack));
@@ -568,6 +578,12 @@ bool StandinContent::makeBaseData()
                                   {QStringLiteral("has_dict"), 0},
                                   {QStringLiteral("has_notes1"), 0},
                                   {QStringLiteral("ts"), static_cast<qint64>(DemoIds::createdAt)}});
+        const QString name = names.value(pack.kbiid - 2);
+        if (translations.contains(name)) {
+            QJsonObject kbase = kbases.last().toObject();
+            kbase.insert(QStringLiteral("names"), translations.value(name));
+            kbases.replace(kbases.size() - 1, kbase);
+        }
     }
     // The edition the server describes shows every kbase it offers packs of.
     QStringList kbiids;

@@ -92,6 +92,24 @@ Language languageOf(const std::string& acceptLanguage)
     return best;
 }
 
+QString code(Language language)
+{
+    switch (language) {
+    case Language::Chinese:
+        return QStringLiteral("zh");
+    case Language::Japanese:
+        return QStringLiteral("ja");
+    case Language::English:
+        break;
+    }
+    return QStringLiteral("en");
+}
+
+Language languageOf(const httplib::Request& request)
+{
+    return languageOf(request.get_header_value("Accept-Language"));
+}
+
 QString text(Message message, Language language)
 {
     for (const Texts& texts : Table) {
@@ -112,7 +130,7 @@ QString text(Message message, Language language)
 
 QString text(const httplib::Request& request, Message message)
 {
-    return text(message, languageOf(request.get_header_value("Accept-Language")));
+    return text(message, languageOf(request));
 }
 
 } // namespace standinmessages

@@ -41,6 +41,10 @@ enum class Language { English, Chinese, Japanese };
 // highest weight ("zh-CN,zh;q=0.9,en;q=0.8" is Chinese); English when the
 // value names none.
 Language languageOf(const std::string& acceptLanguage);
+// The language's primary tag: "en", "zh" or "ja".
+QString code(Language language);
+// The language a request asks for.
+Language languageOf(const httplib::Request& request);
 QString text(Message message, Language language);
 // The text in the language the request asks for.
 QString text(const httplib::Request& request, Message message);

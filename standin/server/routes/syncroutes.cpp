@@ -300,12 +300,26 @@ std::string md5sValue(const StandinServer& server)
     return std::string();
 }
 
-QJsonObject baseData(const StandinServer& server)
+// The base data in the language the request asks for: a kbase that
+// carries its name in other languages ("names", by language tag) is named
+// in the asked one; the other names are not sent.
+QJsonObject baseData(const StandinServer& server, const httplib::Request& request)
 {
     std::string content;
     if (!standinfiles::readFile(fs::path(server.root()) / "sync" / "basedata.json", content))
         return QJsonObject();
-    return parseObject(content);
+    QJsonObject base = parseObject(content);
+    const QString language = standinmessages::code(standinmessages::languageOf(request));
+    QJsonArray kbases = base.value(QStringLiteral("kbases")).toArray();
+    for (int i = 0; i < kbases.size(); ++i) {
+        QJsonObject kbase = kbases.at(i).toObject();
+        const QJsonObject names = kbase.take(QStringLiteral("names")).toObject();
+        if (names.value(language).isString())
+            kbase.insert(QStringLiteral("name"), names.value(language));
+        kbases.replace(i, kbase);
+    }
+    base.insert(QStringLiteral("kbases"), kbases);
+    return base;
 }
 
 // The study plans set on the plan page, as the program's schedules rows.
@@ -411,7 +425,7 @@ void userExtendInfo(StandinServer& server, const httplib::Request& request, http
     }
     if (!current.isEmpty())
         reply.insert(QStringLiteral("currentBook"), serverShape(current));
-    const QJsonObject base = baseData(server);
+    const QJsonObject base = baseData(server, request);
     for (const QString& table : BaseTables) {
         const long long newest = qs(value(form, table.toStdString() + "[ts]")).toLongLong();
         QJsonArray rows;
@@ -428,7 +442,7 @@ void baseDataRoute(StandinServer& server, const httplib::Request& request, httpl
 {
     if (standinreply::signedIn(server, request, response).empty())
         return;
-    QJsonObject reply = baseData(server);
+    QJsonObject reply = baseData(server, request);
     reply.insert(QStringLiteral("error"), 0);
     sendJson(server, request, response, reply);
 }
