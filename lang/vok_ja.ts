@@ -240,6 +240,10 @@
         <source>The search took too long and was stopped before it found a word.</source>
         <translation>検索に時間がかかりすぎたため中止しました。単語は見つかりませんでした。</translation>
     </message>
+    <message>
+        <source>This is not a valid regular expression: %1.</source>
+        <translation>有効な正規表現ではありません：%1。</translation>
+    </message>
 </context>
 <context>
     <name>EvaluateFinishBox</name>
@@ -336,6 +340,10 @@
     <message>
         <source>This knowledge base cannot be estimated yet: its estimate books are not here. Sign in and let the program update its data, then try again.</source>
         <translation>この知識ベースはまだ測定できません：測定用の教材がまだありません。ログインしてデータを更新してから、もう一度お試しください。</translation>
+    </message>
+    <message>
+        <source>The evaluation ended before its last sample, so this record is not saved unless you untick the box.</source>
+        <translation>最後のサンプルの前に測定を終えたため、チェックを外さない限りこの記録は保存されません。</translation>
     </message>
 </context>
 <context>
@@ -466,6 +474,10 @@
     <message>
         <source>Score</source>
         <translation>得点</translation>
+    </message>
+    <message>
+        <source>%1 of %2 questions are not answered, so this record is not saved unless you untick the box.</source>
+        <translation>%2 問中 %1 問が未回答のため、チェックを外さない限りこの記録は保存されません。</translation>
     </message>
 </context>
 <context>
@@ -748,6 +760,14 @@
         <source>Can&apos;t login server, continue offline?</source>
         <translation>サーバーにログインできません。オフラインで続けますか？</translation>
     </message>
+    <message>
+        <source>Please input your e-mail address.</source>
+        <translation>メールアドレスを入力してください。</translation>
+    </message>
+    <message>
+        <source>Please input your password.</source>
+        <translation>パスワードを入力してください。</translation>
+    </message>
 </context>
 <context>
     <name>MainSheet</name>
@@ -983,6 +1003,11 @@ Please sign in or register first.</source>
     <message>
         <source>it could not be written</source>
         <translation>書き込めませんでした</translation>
+    </message>
+    <message>
+        <source>%1: %2.</source>
+        <comment>which part of a sync failed: why</comment>
+        <translation>%1：%2。</translation>
     </message>
 </context>
 <context>
@@ -1939,6 +1964,13 @@ Please sign in or register first.</source>
     </message>
 </context>
 <context>
+    <name>VokHistoryPlot</name>
+    <message>
+        <source>No records yet</source>
+        <translation>記録はまだありません</translation>
+    </message>
+</context>
+<context>
     <name>VokKbases</name>
     <message>
         <source>Learning</source>
@@ -2143,6 +2175,13 @@ Please sign in or register first.</source>
     <message>
         <source>Books Count: %1(include %2 sub books), size: %3</source>
         <translation>ブック数：%1（サブブック %2 冊を含む）、サイズ：%3</translation>
+    </message>
+</context>
+<context>
+    <name>VokRefusedAnswerNote</name>
+    <message>
+        <source>Too fast: not taken. Wait for the next question.</source>
+        <translation>早すぎるため回答されませんでした。次の問題を待ってください。</translation>
     </message>
 </context>
 <context>
@@ -2511,6 +2550,14 @@ Please check your network connection.</source>
     <message>
         <source>Logout</source>
         <translation>ログアウト</translation>
+    </message>
+    <message>
+        <source>Visitor</source>
+        <translation>ゲスト</translation>
+    </message>
+    <message>
+        <source>Login</source>
+        <translation>ログイン</translation>
     </message>
 </context>
 <context>

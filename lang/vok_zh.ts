@@ -240,6 +240,10 @@
         <source>The search took too long and was stopped before it found a word.</source>
         <translation>查询用时过长，已停止，未找到词条。</translation>
     </message>
+    <message>
+        <source>This is not a valid regular expression: %1.</source>
+        <translation>这不是有效的正则表达式：%1。</translation>
+    </message>
 </context>
 <context>
     <name>EvaluateFinishBox</name>
@@ -336,6 +340,10 @@
     <message>
         <source>This knowledge base cannot be estimated yet: its estimate books are not here. Sign in and let the program update its data, then try again.</source>
         <translation>这个知识库暂时无法测评：它的测评课本还没有下载。请登录并让程序更新数据后再试。</translation>
+    </message>
+    <message>
+        <source>The evaluation ended before its last sample, so this record is not saved unless you untick the box.</source>
+        <translation>本次测评在最后一个样本之前结束，因此不保存本次记录，除非取消勾选。</translation>
     </message>
 </context>
 <context>
@@ -466,6 +474,10 @@
     <message>
         <source>Score</source>
         <translation>成绩</translation>
+    </message>
+    <message>
+        <source>%1 of %2 questions are not answered, so this record is not saved unless you untick the box.</source>
+        <translation>共 %2 题中有 %1 题未作答，因此不保存本次记录，除非取消勾选。</translation>
     </message>
 </context>
 <context>
@@ -747,6 +759,14 @@
         <source>Can&apos;t login server, continue offline?</source>
         <translation>无法登录服务器，是否离线继续？</translation>
     </message>
+    <message>
+        <source>Please input your e-mail address.</source>
+        <translation>请输入邮箱地址。</translation>
+    </message>
+    <message>
+        <source>Please input your password.</source>
+        <translation>请输入密码。</translation>
+    </message>
 </context>
 <context>
     <name>MainSheet</name>
@@ -982,6 +1002,11 @@ Please sign in or register first.</source>
     <message>
         <source>it could not be written</source>
         <translation>无法写入</translation>
+    </message>
+    <message>
+        <source>%1: %2.</source>
+        <comment>which part of a sync failed: why</comment>
+        <translation>%1：%2。</translation>
     </message>
 </context>
 <context>
@@ -1938,6 +1963,13 @@ Please sign in or register first.</source>
     </message>
 </context>
 <context>
+    <name>VokHistoryPlot</name>
+    <message>
+        <source>No records yet</source>
+        <translation>暂无记录</translation>
+    </message>
+</context>
+<context>
     <name>VokKbases</name>
     <message>
         <source>Learning</source>
@@ -2142,6 +2174,13 @@ Please sign in or register first.</source>
     <message>
         <source>Books Count: %1(include %2 sub books), size: %3</source>
         <translation>课本数：%1（含 %2 本子课本），大小：%3</translation>
+    </message>
+</context>
+<context>
+    <name>VokRefusedAnswerNote</name>
+    <message>
+        <source>Too fast: not taken. Wait for the next question.</source>
+        <translation>太快了，未作答：请等下一题出现。</translation>
     </message>
 </context>
 <context>
@@ -2510,6 +2549,14 @@ Please check your network connection.</source>
     <message>
         <source>Logout</source>
         <translation>注销</translation>
+    </message>
+    <message>
+        <source>Visitor</source>
+        <translation>游客</translation>
+    </message>
+    <message>
+        <source>Login</source>
+        <translation>登录</translation>
     </message>
 </context>
 <context>
