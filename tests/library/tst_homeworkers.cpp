@@ -42,7 +42,7 @@ private slots:
         layout.generate(21);
         std::vector<WallPicture> pictures;
         for (int i = 0; i < 21; ++i)
-            pictures.push_back({QStringLiteral("p%1").arg(i), source});
+            pictures.push_back({QStringLiteral("p%1").arg(i), source, {}});
         PicturesCreator* creator = PicturesCreator::instance();
         creator->setLayout(layout.gridSize(), layout.cells());
         creator->setPictures(pictures);

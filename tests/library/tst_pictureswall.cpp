@@ -18,7 +18,7 @@ std::vector<WallPicture> pictureFiles(const QTemporaryDir& dir, int count)
         image.fill(QColor::fromHsv((i * 37) % 360, 200, 200));
         const QString path = dir.filePath(QStringLiteral("p%1.png").arg(i));
         image.save(path);
-        pictures.push_back({QStringLiteral("item%1").arg(i), path});
+        pictures.push_back({QStringLiteral("item%1").arg(i), path, {}});
     }
     return pictures;
 }
@@ -195,7 +195,7 @@ private slots:
         big.fill(Qt::darkCyan);
         QVERIFY(big.save(large));
         for (int i = 0; i < 21; ++i)
-            pictures.push_back({QStringLiteral("large%1").arg(i), large});
+            pictures.push_back({QStringLiteral("large%1").arg(i), large, {}});
         creator->compose(layout.gridSize(), QSize(270, 80), layout.cells(), pictures, false, hits, never());
         const QSize kept = creator->cachedPictureSize(QStringLiteral("large0"));
         QCOMPARE(kept, QSize(270, 202));

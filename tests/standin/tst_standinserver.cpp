@@ -401,20 +401,25 @@ private slots:
         QTest::addColumn<QString>("accept");
         QTest::addColumn<QString>("words");
         QTest::addColumn<QString>("phrases");
+        QTest::addColumn<QString>("pictures");
         QTest::newRow("none") << QString() << "German"
-                              << "German phrases";
+                              << "German phrases"
+                              << "Pictures";
         QTest::newRow("zh") << "zh-CN,zh;q=0.9"
                             << "德语"
-                            << "德语短语";
+                            << "德语短语"
+                            << "看图识词";
         QTest::newRow("ja") << "ja"
                             << "ドイツ語"
-                            << "ドイツ語フレーズ";
+                            << "ドイツ語フレーズ"
+                            << "絵で覚える";
     }
     void kbasesAreNamedInTheAskedLanguage()
     {
         QFETCH(QString, accept);
         QFETCH(QString, words);
         QFETCH(QString, phrases);
+        QFETCH(QString, pictures);
         login();
         httplib::Headers language;
         if (!accept.isEmpty())
@@ -427,6 +432,7 @@ private slots:
         }
         QCOMPARE(names.value(2), words);
         QCOMPARE(names.value(3), phrases);
+        QCOMPARE(names.value(4), pictures);
         // The extended information's kbase rows too.
         httplib::Headers all = headers();
         all.insert(language.begin(), language.end());

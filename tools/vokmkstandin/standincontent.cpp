@@ -554,10 +554,14 @@ bool StandinContent::makeBaseData()
         {QStringLiteral("German phrases"),
          {{QStringLiteral("zh"), QStringLiteral("德语短语")},
           {QStringLiteral("ja"), QStringLiteral("ドイツ語フレーズ")}}},
+        {QStringLiteral("Pictures"),
+         {{QStringLiteral("zh"), QStringLiteral("看图识词")}, {QStringLiteral("ja"), QStringLiteral("絵で覚える")}}},
     };
     for (const Pack& pack : qAsConst(m_packs)) {
         if (pack.pictures) {
-            kbases.append(pictureKbase(pack));
+            QJsonObject kbase = pictureKbase(pack);
+            kbase.insert(QStringLiteral("names"), translations.value(kbase.value(QStringLiteral("name")).toString()));
+            kbases.append(kbase);
             continue;
         }
         kbases.append(QJsonObject{{QStringLiteral("_id"), idValue(DemoIds::id(DemoIds::Kbase, pack.kbiid))},
