@@ -20,6 +20,7 @@
 #include "evaluateoptionsheet.h"
 #include "evaluatesheet.h"
 #include "examoptionsheet.h"
+#include "fakesoundplayer.h"
 #include "krecordcommentdialog.h"
 #include "krecordsheet.h"
 #include "krecordsheetdelegate.h"
@@ -229,6 +230,8 @@ void TestProgramWiring::initTestCase()
     m_startup->addPluginPath();
     m_startup->createDatabase();
     m_startup->setFontsAndStyle();
+    // Quiet players: the tests read what was played.
+    FakeSoundPlayer::install();
     // Nobody signed in yet: only the shared files open.
     VokDatabase::instance()->open();
     m_window = m_startup->createMainWindow();
@@ -237,9 +240,24 @@ void TestProgramWiring::initTestCase()
     m_startup->handOverToLogin();
     QCOMPARE(manual.count(), 1);
 
-    // The demo user signs in on the login page; the sign-in's sync follows.
+    // A visitor looks at a card first, while only the English kbase is
+    // known; then the visitor leaves without an answer.
     LoginSheet* login = m_window->loginSheet();
     QVERIFY(login->isVisible());
+    login->findChild<QPushButton*>(QStringLiteral("visitorsButton"))->click();
+    QTRY_VERIFY(m_window->mainSheet()->isVisible());
+    QVERIFY(VokKbases::instance()->contains(EnglishKbase));
+    QVERIFY(!VokKbases::instance()->contains(GermanKbase));
+    AppPref::instance()->setCurrentBookId(CoreEnglish);
+    m_window->onLearn();
+    StudyOptionSheet::instance()->button(StudyOptionSheet::LearnNew)->click();
+    QTRY_VERIFY(m_window->learnSheet()->isVisible() && m_window->learnSheet()->currentCard());
+    QVERIFY(m_window->learnSheet()->currentCard()->speakable);
+    m_window->learnSheet()->closeSheet();
+    m_window->onLogout();
+    QVERIFY(login->isVisible());
+
+    // The demo user signs in on the login page; the sign-in's sync follows.
     login->emailEdit()->setText(QString::fromLatin1(DemoEmail));
     login->passwordEdit()->setText(QString::fromLatin1(DemoPassword));
     QSignalSpy succeeded(VokSessionController::instance(), &VokSessionController::loginSucceed);
@@ -393,7 +411,8 @@ void TestProgramWiring::aDownloadedVoicePackSpeaksGermanCards()
     QTRY_VERIFY(voice->isHidden());
     page->closeSheet();
 
-    // A German card shows its speaker, and its sound plays from the pack.
+    // The German card the learner sees has its speaker and its auto-read
+    // switch, and its sound plays from the pack's own file.
     AppPref::instance()->setCurrentBookId(GermanBasics);
     m_window->onLearn();
     QVERIFY(StudyOptionSheet::instance()->isVisible());
@@ -402,8 +421,26 @@ void TestProgramWiring::aDownloadedVoicePackSpeaksGermanCards()
     QTRY_VERIFY(learn->isVisible() && learn->currentCard());
     QuestionBase* card = learn->currentCard();
     QCOMPARE(card->krecord.kbiid, GermanKbase);
-    QVERIFY(card->speakable);
     QVERIFY(VokLearningHost::get().canPlay(card->krecord));
+    auto* speaker = card->findChild<QToolButton*>(QStringLiteral("speaker"));
+    auto* autoRead = card->findChild<QPushButton*>(QStringLiteral("autoReadSwitch"));
+    QVERIFY(speaker && autoRead);
+    QVERIFY(speaker->isVisible());
+    QVERIFY(autoRead->isVisible());
+    const QString voiceFile =
+        QStringLiteral("/voices/%1/voice/%2.mp3").arg(GermanKbase).arg(card->krecord.question.toLower());
+    auto playing = [&voiceFile]() -> FakeSoundPlayer* {
+        for (FakeSoundPlayer* player : FakeSoundPlayer::made()) {
+            if (!player->sources.isEmpty() && player->sources.last().endsWith(voiceFile) && player->playCount > 0)
+                return player;
+        }
+        return nullptr;
+    };
+    for (FakeSoundPlayer* player : FakeSoundPlayer::made())
+        player->sources.clear();
+    speaker->click();
+    QTRY_VERIFY(playing());
+    QVERIFY(QFileInfo(playing()->sources.last()).isFile());
     learn->closeSheet();
 }
 
