@@ -721,38 +721,61 @@ private slots:
     }
 
     // A wrong pick on a choice card marks the chosen option wrong and the
-    // right one right, and the line that names the right option is scrolled
-    // into view when the card is taller than its place; the next item starts
-    // at its question again.
+    // right one right. The line that names the right option comes only with
+    // the answer; the word cloud below lends the card the height that line
+    // and the detail take, and the word asked stays whole at the top. The
+    // next item starts at its question again. A page too low for it all
+    // keeps the word and leaves the rest to scroll to.
+    void aWrongPickShowsTheRightOptionInView_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("lineShown");
+        QTest::newRow("the window's first size") << QSize(740, 600) << true;
+        QTest::newRow("a low page") << QSize(900, 460) << false;
+    }
     void aWrongPickShowsTheRightOptionInView()
     {
+        QFETCH(QSize, size);
+        QFETCH(bool, lineShown);
         QVERIFY(VokDbPrefs::instance()->setValue(QStringLiteral("qtype"), QStringLiteral("1"), 0));
-        m_page->resize(900, 460);
+        m_page->resize(size);
         startNewItems();
         auto* choice = qobject_cast<ExamChoiceQuestion*>(page()->currentCard());
         QVERIFY2(choice, "the user's question type asks for a choice");
         ChoiceView* view = choice->view();
+        QVERIFY2(view->answerTitleLabel()->isHidden(), "\"right answer:\" names nothing before the answer");
+        QVERIFY(view->answerLetterLabel()->isHidden());
         const int right = view->correctIndex();
         const int wrong = (right + 1) % view->options().size();
         QTest::mouseClick(view->optionFrames().at(wrong), Qt::LeftButton);
         QCOMPARE(view->optionFrames().at(wrong)->property("cursel_correct"), QVariant(false));
         QCOMPARE(view->optionFrames().at(right)->property("cursel_correct"), QVariant(true));
         QCOMPARE(view->answerLetterLabel()->text(), QString(QChar('A' + right)));
+        QVERIFY(view->answerTitleLabel()->isVisible());
         auto* scroller = page()->findChild<QScrollArea*>(QStringLiteral("questionScroller"));
         QVERIFY(scroller);
-        auto lineInView = [scroller, view] {
-            QWidget* line = view->answerLetterLabel();
-            const QRect shown(line->mapTo(scroller->viewport(), QPoint(0, 0)), line->size());
-            return scroller->viewport()->rect().contains(shown);
+        auto inView = [scroller](QWidget* widget) {
+            const QRect shown(widget->mapTo(scroller->viewport(), QPoint(0, 0)), widget->size());
+            return widget->isVisible() && scroller->viewport()->rect().contains(shown);
         };
-        QTRY_VERIFY(lineInView());
-        QVERIFY(scroller->verticalScrollBar()->value() > 0);
+        auto* word = choice->findChild<QLabel*>(QStringLiteral("q_normal"));
+        QVERIFY(word);
+        if (lineShown)
+            QTRY_VERIFY(inView(view->answerLetterLabel()));
+        // Past the events that lay the answer out and scroll to it.
+        QCoreApplication::processEvents();
+        QVERIFY2(inView(word), "the word asked is scrolled away");
+        if (lineShown) {
+            QVERIFY(inView(view->optionFrames().at(wrong)));
+            QVERIFY(inView(view->optionFrames().at(right)));
+        }
 
         // The pick answered "Forget"; the page waits for "Next".
         QCOMPARE(page()->answerMode(), int(LearnSheet::NextMode));
         click(LearnSheet::Forget);
         QTRY_COMPARE(question(), QStringLiteral("word2"));
         QCOMPARE(scroller->verticalScrollBar()->value(), 0);
+        QVERIFY(view->answerTitleLabel()->isHidden());
     }
 
     // A movable tool bar docks on the left until the user turns it; four
