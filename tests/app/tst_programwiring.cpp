@@ -49,6 +49,7 @@
 #include "vokkrecordmodel.h"
 #include "vokkrecordview.h"
 #include "voklearninghost.h"
+#include "voklearntimer.h"
 #include "voklog.h"
 #include "vokpackfiles.h"
 #include "vokpackmodel.h"
@@ -524,13 +525,32 @@ void TestProgramWiring::theRemindDialogStartsLearning()
     m_window->learnSheet()->closeSheet();
 }
 
+// The help opened in the middle of learning lies over the card: the learn
+// time waits while the user reads it, and goes on once the card is back.
 void TestProgramWiring::theHelpMenuOpensTheHelpPage()
 {
+    AppPref::instance()->setCurrentBookId(CoreEnglish);
+    m_window->onLearn();
+    StudyOptionSheet::instance()->button(StudyOptionSheet::LearnNew)->click();
+    LearnSheet* learn = m_window->learnSheet();
+    QTRY_VERIFY(learn->isVisible() && learn->currentCard());
+    VokLearnTimer* timer = VokLearnTimer::instance();
+    QVERIFY(timer->isRunning());
+
     QMenu* help = m_window->helpMenu();
     QVERIFY(help);
     help->actions().first()->trigger();
-    QTRY_VERIFY(m_window->helpSheet()->isVisible());
-    m_window->helpSheet()->closeSheet();
+    VokHelpSheet* page = m_window->helpSheet();
+    QTRY_VERIFY(page->isVisible());
+    QVERIFY(!timer->isRunning());
+    QMouseEvent move(QEvent::MouseMove, QPointF(20, 20), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(page, &move);
+    QVERIFY2(!timer->isRunning(), "reading the help counts as learning");
+
+    page->closeSheet();
+    QTRY_VERIFY(learn->isVisible());
+    QVERIFY(timer->isRunning());
+    learn->closeSheet();
 }
 
 void TestProgramWiring::dataVersionNoticesShowTheirBoxes()

@@ -1,8 +1,10 @@
+#include <functional>
 #include <memory>
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
@@ -16,9 +18,9 @@
 #include <QToolButton>
 
 #include "cardfixture.h"
+#include "choiceview.h"
 #include "dictationprompter.h"
 #include "dictationquestion.h"
-#include "choiceview.h"
 #include "dictdelegate.h"
 #include "examchoicequestion.h"
 #include "fakeclock.h"
@@ -30,6 +32,7 @@
 #include "questioncreator.h"
 #include "speaker.h"
 #include "studyoptionsheet.h"
+#include "tovmessagebox.h"
 #include "vokcloudwidget.h"
 #include "vokdbprefs.h"
 #include "vokkbases.h"
@@ -425,36 +428,74 @@ private slots:
         QCOMPARE(page()->cloud()->current(), current);
     }
 
-    // The answer buttons keep their keys in their tool tips when their texts
-    // change with the answer mode.
-    // Another page over the card (the learning settings, a book's text):
-    // the learn time waits until the card shows again, and the time spent
-    // on the other page is booked on no item.
-    void theTimeWaitsWhileAnotherPageCoversTheCard()
+    // Something over the card (another page such as the learning settings,
+    // the stop question, a box that waits for an answer): the learn time
+    // waits until the card shows again, the user's input over the cover
+    // does not start it, and the time spent there is booked on no item.
+    void theTimeWaitsWhileSomethingCoversTheCard_data()
     {
+        QTest::addColumn<QString>("cover");
+        QTest::newRow("another page") << "page";
+        QTest::newRow("the stop question") << "finishing";
+        QTest::newRow("a box that waits") << "box";
+    }
+    void theTimeWaitsWhileSomethingCoversTheCard()
+    {
+        QFETCH(QString, cover);
         startNewItems();
         VokLearnTimer* timer = VokLearnTimer::instance();
         QVERIFY(timer->isRunning());
         advance(4);
-        VokSheet cover;
-        cover.resize(400, 300);
-        cover.show();
-        QTRY_VERIFY(page()->isHidden());
+        QWidget* over = nullptr;
+        std::function<void()> uncover;
+        VokSheet page;
+        if (cover == QLatin1String("page")) {
+            page.resize(400, 300);
+            page.show();
+            QTRY_VERIFY(this->page()->isHidden());
+            over = &page;
+            uncover = [&page] { page.userHide(); };
+        } else if (cover == QLatin1String("finishing")) {
+            QTest::mouseClick(this->page()->findChild<QToolButton*>(QStringLiteral("finishLearn")), Qt::LeftButton);
+            QList<VokLearnFinishingDialog*> asks = VokTest::visibleWindows<VokLearnFinishingDialog>();
+            QCOMPARE(asks.size(), 1);
+            over = asks.first();
+            uncover = [asks] { asks.first()->noButton()->click(); };
+        } else {
+            TovMessageBox* box = TovMessageBox::information(QStringLiteral("A notice"));
+            QTRY_VERIFY(box->isVisible());
+            over = box;
+            // Its owner closes it when it is answered.
+            uncover = [box] {
+                box->close();
+                box->deleteLater();
+            };
+        }
         QVERIFY(!timer->isRunning());
         const uint booked = timer->totalSeconds();
         QCOMPARE(booked, 4u);
-        advance(25);
-        timer->tick();
+        // The user reads, moves the mouse and types over the cover.
+        for (int i = 0; i < 3; ++i) {
+            advance(10);
+            QMouseEvent move(QEvent::MouseMove, QPointF(5, 5 + i), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(over, &move);
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier);
+            QApplication::sendEvent(over, &press);
+            timer->tick();
+            QVERIFY2(!timer->isRunning(), "input over the cover started the learn time");
+        }
         QCOMPARE(timer->totalSeconds(), booked);
 
-        cover.userHide();
-        QTRY_VERIFY(page()->isVisible());
+        uncover();
+        QTRY_VERIFY(this->page()->isVisible() && this->page()->isEnabled());
         QVERIFY(timer->isRunning());
         advance(2);
         click(LearnSheet::Known);
         QCOMPARE(timer->totalSeconds(), booked + 2);
     }
 
+    // The answer buttons keep their keys in their tool tips when their texts
+    // change with the answer mode.
     void answerButtonsShowTheirKeys()
     {
         startNewItems();
