@@ -369,8 +369,8 @@ void LearnSheet::updateItem()
     const int shownLevel = level == -101 ? 0 : level;
     m_header->showBars(shownLevel, item.mem.df);
     updateCloudKind(item.kbiid, shownLevel);
-    if (!item.mem.krid1.isEmpty() && item.mem.krid1 != item._id && m_linkedFetchOn && !item.needsLinkedContent()
-        && isOffline())
+    if (!item.mem.krid1.isEmpty() && item.mem.krid1 != item._id && m_controller->isLinkedFetchOn()
+        && !item.needsLinkedContent() && isOffline())
         LearnOfflineTip::offer(this, LearnOfflineTip::ApproximateKrecord);
     m_answers->hideNotes();
     m_notesLabel->setProperty("notes_full_html", QVariant());
@@ -487,7 +487,7 @@ VokKrecord LearnSheet::shownRecord(const VokKrecord& item, int qtype, bool newCa
         VokKrecord waiting;
         if (isOffline())
             waiting.question = tr("Need online to learn this krecord!");
-        else if (newCard || !m_linkedFetchOn)
+        else if (newCard || !m_controller->isLinkedFetchOn())
             waiting.question = tr("Loading...");
         else
             waiting.question = tr("Krecord error!");
@@ -706,7 +706,6 @@ void LearnSheet::onSyncLinkDataFinished()
         return;
     const VokKrecord before = m_controller->currentItem();
     m_controller->refresh();
-    m_linkedFetchOn = true;
     VokCloudWidget* words = cloud();
     if (words->isVisible()) {
         const int kind = property("cloud_show_type").toInt();

@@ -228,8 +228,6 @@ private:
     // A session ran since the results were last reported.
     bool m_sessionRan = false;
     bool m_filteringApp = false;
-    // The controller fetches linked content (set once the server sent it).
-    bool m_linkedFetchOn = false;
 
     // Widgets.
     LearnHeader* m_header = nullptr;

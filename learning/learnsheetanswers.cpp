@@ -503,7 +503,6 @@ void LearnSheetAnswers::onFinish(int code)
         m_sheet.closeSheet();
         return;
     }
-    m_sheet.m_linkedFetchOn = false;
     m_sheet.m_controller->nextPage();
     m_sheet.beginSequence();
 }

@@ -39,6 +39,7 @@
 #include "voklearncontroller.h"
 #include "voklearnfinisheddialog.h"
 #include "voklearnfinishingdialog.h"
+#include "voklearninghost.h"
 #include "voklearntimer.h"
 #include "voksheetmanager.h"
 
@@ -759,6 +760,54 @@ private slots:
         click(LearnSheet::Known);
         QVERIFY(movedOnFrom(QStringLiteral("small1")));
         QVERIFY(!qobject_cast<ExamChoiceQuestion*>(page()->currentCard()));
+    }
+
+    // An item that only points at another krecord waits for it on the card:
+    // "Loading..." until the fetch of this session has answered, then
+    // "Krecord error!" while the krecord is still missing. A new session on
+    // the same page starts waiting again, whatever the last one heard.
+    void aLinkedItemWaitsForTheFetchOfItsOwnSession()
+    {
+        VokTest::OfflineLearning online;
+        online.offline = false;
+        VokLearningHost::ScopedInstall connected(&online);
+        VokTest::LinkFetch fetch;
+        VokDataHost::ScopedInstall fetching(&fetch);
+        const QString book = QStringLiteral("5b00000000000000000000d7");
+        m_fixture->addKbase(7, 1, 1);
+        VokTest::FixtureItem linked;
+        linked.linkId = QStringLiteral("5c0000000000000000000ddd");
+        linked.linkBookId = QStringLiteral("5c0000000000000000000eee");
+        linked.refId = QStringLiteral("5c00000000000000007d0001");
+        linked.ord = 1;
+        QList<VokTest::FixtureItem> items{linked};
+        for (int i = 2; i <= 5; ++i) {
+            VokTest::FixtureItem item(QStringLiteral("plain%1").arg(i), QStringLiteral("meaning %1").arg(i));
+            item.refId = QStringLiteral("5c00000000000000007d%1").arg(i, 4, 10, QLatin1Char('0'));
+            item.ord = i;
+            items << item;
+        }
+        m_fixture->makePack(7, book, items, 7);
+        m_fixture->addBook(book, "Linked book", 7, 7);
+        const QString loading = QCoreApplication::translate("LearnSheet", "Loading...");
+        const QString error = QCoreApplication::translate("LearnSheet", "Krecord error!");
+
+        StudyOptionSheet::instance()->emitChoice(StudyOptionSheet::LearnNew, 5, book, 7);
+        QVERIFY(page()->currentCard());
+        QCOMPARE(question(), loading);
+        QCOMPARE(fetch.krecords, QStringList{linked.linkId});
+        // The fetch answered without the krecord.
+        page()->onSyncLinkDataFinished();
+        QCOMPARE(question(), error);
+
+        // The same study again on the page as it is: its card waits anew.
+        fetch.krecords.clear();
+        StudyOptionSheet::instance()->emitChoice(StudyOptionSheet::LearnNew, 5, book, 7);
+        QVERIFY(page()->currentCard());
+        QCOMPARE(question(), loading);
+        QCOMPARE(fetch.krecords, QStringList{linked.linkId});
+        page()->onSyncLinkDataFinished();
+        QCOMPARE(question(), error);
     }
 
     // A wrong pick on a choice card marks the chosen option wrong and the
