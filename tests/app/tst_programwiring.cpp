@@ -47,6 +47,7 @@
 #include "vokhelpsheet.h"
 #include "vokkbases.h"
 #include "vokkrecordmodel.h"
+#include "vokkrecords.h"
 #include "vokkrecordview.h"
 #include "voklearninghost.h"
 #include "voklearntimer.h"
@@ -67,6 +68,7 @@
 #include "voktrendpatternsheet.h"
 #include "vokuserinfostat.h"
 #include "vokuserremind.h"
+#include "vokusers.h"
 
 namespace {
 
@@ -206,6 +208,7 @@ private slots:
     void aFinishedSyncRefreshesThePanelAndTheCharts();
     void commentsFromAnItemListOpenTheDialog();
     void theRemindDialogStartsLearning();
+    void aLinkedItemWhoseFetchFailsSaysSo();
     void theHelpMenuOpensTheHelpPage();
     void dataVersionNoticesShowTheirBoxes();
     // Last: everything above asked the layers' questions too.
@@ -523,6 +526,36 @@ void TestProgramWiring::theRemindDialogStartsLearning()
     QTRY_VERIFY(m_window->learnSheet()->isVisible());
     dialog->close();
     m_window->learnSheet()->closeSheet();
+}
+
+// A notebook note of a krecord that no place here holds is fetched from the
+// server when it is learned; a fetch that fails ends the card's
+// "Loading...": the card says that the item could not be had.
+void TestProgramWiring::aLinkedItemWhoseFetchFailsSaysSo()
+{
+    const QString notebook = VokUsers::instance()->currentNotebookId();
+    QVERIFY(!notebook.isEmpty());
+    VokKrecord elsewhere;
+    elsewhere._id = QStringLiteral("5e0be10064656d6f04fffff1");
+    elsewhere.ref_id = QStringLiteral("5e0be10064656d6f05fffff1");
+    elsewhere.bkid = QStringLiteral("5e0be10064656d6f03fffff1");
+    elsewhere.kbiid = EnglishKbase;
+    QVERIFY(VokKrecords::instance()->addNote(elsewhere));
+    QVERIFY(m_standin->setSwitch(QStringLiteral("/sync3/linkData"), QStringLiteral("500"), 1));
+    QSignalSpy failed(sync(), &VokDataSyncController::syncLinkDataFailed);
+
+    AppPref::instance()->setCurrentBookId(notebook);
+    m_window->onLearn();
+    StudyOptionSheet* options = StudyOptionSheet::instance();
+    QVERIFY(options->isVisible());
+    options->button(StudyOptionSheet::LearnNew)->click();
+    LearnSheet* learn = m_window->learnSheet();
+    QTRY_VERIFY(learn->isVisible() && learn->currentCard());
+    QCOMPARE(learn->currentCard()->krecord.question, QCoreApplication::translate("LearnSheet", "Loading..."));
+    QTRY_VERIFY_WITH_TIMEOUT(!failed.isEmpty(), 15000);
+    QTRY_COMPARE(learn->currentCard()->krecord.question, QCoreApplication::translate("LearnSheet", "Krecord error!"));
+    learn->closeSheet();
+    QVERIFY(VokKrecords::instance()->removeNote(elsewhere._id));
 }
 
 // The help opened in the middle of learning lies over the card: the learn
