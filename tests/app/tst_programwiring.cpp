@@ -541,7 +541,9 @@ void TestProgramWiring::aLinkedItemWhoseFetchFailsSaysSo()
     elsewhere.bkid = QStringLiteral("5e0be10064656d6f03fffff1");
     elsewhere.kbiid = EnglishKbase;
     QVERIFY(VokKrecords::instance()->addNote(elsewhere));
-    QVERIFY(m_standin->setSwitch(QStringLiteral("/sync3/linkData"), QStringLiteral("500"), 1));
+    // A reply that cannot be applied (a server error would also take the
+    // account off the server, and the card would ask to go online).
+    QVERIFY(m_standin->setSwitch(QStringLiteral("/sync3/linkData"), QStringLiteral("malformed"), 1));
     QSignalSpy failed(sync(), &VokDataSyncController::syncLinkDataFailed);
 
     AppPref::instance()->setCurrentBookId(notebook);
