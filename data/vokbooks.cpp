@@ -158,7 +158,13 @@ VokBook VokBooks::readBook(const QSqlQuery& query)
 
 bool VokBooks::readFrom(const QString& connectionName, const QString& id, VokBook& book)
 {
-    const QSqlDatabase db = VokDatabase::instance()->connection(connectionName);
+    QSqlDatabase db = VokDatabase::instance()->connection(connectionName);
+    // The cache of fetched books is opened by whoever needs it first: a
+    // book the sync thread fetched is found here too once the cache exists.
+    bool existed = false;
+    if (connectionName == QLatin1String("cache") && !db.isOpen()
+        && QFileInfo::exists(VokDatabase::instance()->cacheFile()))
+        VokDatabase::instance()->openCacheDatabase(db, existed);
     // The home page is built before anyone signs in, when the books files
     // are not open yet: there is no book to find, and nothing went wrong.
     if (!db.isOpen())

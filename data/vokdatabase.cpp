@@ -611,10 +611,15 @@ void VokDatabase::upgradeNotebookIndexes(const QSqlDatabase& db, const QString& 
     upgradeIndexes(db, templateFile(QStringLiteral("notebook")));
 }
 
-bool VokDatabase::openCacheDatabase(QSqlDatabase& db, bool& existed)
+QString VokDatabase::cacheFile() const
 {
     AppPref* pref = AppPref::instance();
-    const QString file = pref->dataDir() + "/" + pref->appKey() + "_cache_" + pref->serverName() + ".rdb";
+    return pref->dataDir() + "/" + pref->appKey() + "_cache_" + pref->serverName() + ".rdb";
+}
+
+bool VokDatabase::openCacheDatabase(QSqlDatabase& db, bool& existed)
+{
+    const QString file = cacheFile();
     existed = QFileInfo::exists(file);
     if (!existed) {
         QDir().mkpath(QFileInfo(file).absolutePath());

@@ -102,6 +102,8 @@ public:
     bool ensureCoreFile();
     bool openNotebookDatabase(QSqlDatabase& db, const QString& notebookId, bool& existed);
     bool openCacheDatabase(QSqlDatabase& db, bool& existed);
+    // The file of the cache of fetched krecords and books.
+    QString cacheFile() const;
     bool openVoiceDatabase(QSqlDatabase& db, int kbiid);
 
     bool hasVisitorData();

@@ -86,17 +86,21 @@ QString VokUsedBook::usedBookIds(const QString& uid)
     if (!db.isOpen())
         return QString();
     QSqlQuery query(db);
-    query.prepare(QStringLiteral("SELECT usedbooks.bkid FROM usedbooks left join books on (books._id = usedbooks.bkid) "
-                                 "where uid = ? and (books.id is null)"));
+    query.prepare(QStringLiteral("SELECT bkid FROM usedbooks where uid = ?"));
     query.addBindValue(uid);
     if (!query.exec()) {
         qWarning() << "VokUsedBook::usedBookIds " << query.lastError();
         return QString();
     }
+    QStringList used;
+    while (query.next())
+        used << query.value(0).toString();
+    // Books live in the book list and in the cache of fetched books, not in
+    // the user's file: a used book is missing when neither holds it. Only a
+    // well-formed id goes to the server.
     QStringList ids;
-    while (query.next()) {
-        const QString bkid = query.value(0).toString();
-        if (bkid.toInt() > 0)
+    for (const QString& bkid : qAsConst(used)) {
+        if (vokutils::isObjectId(bkid) && !ids.contains(bkid) && VokBooks::instance()->bookById(bkid)._id.isEmpty())
             ids << bkid;
     }
     return ids.join(',');

@@ -24,7 +24,9 @@ public:
                         const QSqlDatabase& db = QSqlDatabase());
     // JSON of the user's rows that changed locally; empty when there is none.
     static QByteArray dirtyRows(const QString& uid);
-    // Comma-separated ids of the user's books missing from table books.
+    // Comma-separated ids of the user's used books that neither the book
+    // list nor the cache of fetched books holds (the books the user learned
+    // on another computer); ids of no object-id form are left out.
     static QString usedBookIds(const QString& uid);
     // Writes the server's rows of user uid as synced rows, each over the
     // local row of the same book; a local row not as it was sent (used or

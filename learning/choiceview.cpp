@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPixmapCache>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariant>
@@ -135,6 +136,20 @@ void ChoiceView::buildAnswerPanel(QLayout* layout)
     auto* box = static_cast<QBoxLayout*>(layout);
     box->addLayout(row);
     box->addSpacing(10);
+    showAnswerLine(false);
+}
+
+void ChoiceView::showAnswerLine(bool shown)
+{
+    // While learning, the line that names the right option comes with the
+    // answer: before it, "right answer:" would name nothing. The exam page
+    // shows and hides the line itself.
+    if (m_mode != QuestionBase::LearningMode)
+        return;
+    for (QLabel* label : {m_answerTitleLabel, m_answerLetterLabel}) {
+        if (label)
+            label->setVisible(shown);
+    }
 }
 
 void ChoiceView::setupUi(bool pictureKind, int mode, QLabel* notesLabel, bool withDetail)
@@ -214,6 +229,7 @@ void ChoiceView::fillOptions(bool swapped)
     markOptions(-1, false);
     if (m_answerLetterLabel)
         m_answerLetterLabel->clear();
+    showAnswerLine(false);
 }
 
 void ChoiceView::markFrame(int i, int state)
@@ -272,6 +288,7 @@ void ChoiceView::showAnswer(bool show, bool swapped)
         }
         if (m_mode == QuestionBase::ExamMode)
             markSelection(true);
+        showAnswerLine(show);
         if (show)
             keepAnswerLineInView();
     }
@@ -293,11 +310,30 @@ void ChoiceView::keepAnswerLineInView()
         QWidget* line = m_detailLabel && m_detailLabel->isVisible() ? m_detailLabel : m_answerTitleLabel;
         if (!line || !line->isVisible())
             return;
+        // The card the view belongs to; the view itself when it has none.
+        QWidget* card = this;
         for (QWidget* up = parentWidget(); up; up = up->parentWidget()) {
-            if (auto* area = qobject_cast<QScrollArea*>(up)) {
-                area->ensureWidgetVisible(line, 0, 8);
-                return;
+            if (qobject_cast<QuestionBase*>(up)) {
+                card = up;
+                break;
             }
+        }
+        for (QWidget* up = parentWidget(); up; up = up->parentWidget()) {
+            auto* area = qobject_cast<QScrollArea*>(up);
+            if (!area || !area->widget())
+                continue;
+            // Down to the line, but never past the top of the card: the
+            // word asked stays whole in view, above the options it names.
+            QWidget* content = area->widget();
+            const int lineBottom = line->mapTo(content, QPoint(0, line->height())).y() + LineMargin;
+            if (!content->isAncestorOf(card))
+                return;
+            const int cardTop = card->mapTo(content, QPoint(0, 0)).y();
+            const int wanted = qMin(lineBottom - area->viewport()->height(), cardTop);
+            QScrollBar* bar = area->verticalScrollBar();
+            if (wanted > bar->value())
+                bar->setValue(wanted);
+            return;
         }
     });
 }

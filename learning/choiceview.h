@@ -74,11 +74,15 @@ private:
     void buildTextOptions(QLayout* layout, int count);
     void buildPictureOptions(QLayout* layout, int count);
     void buildAnswerPanel(QLayout* layout);
+    void showAnswerLine(bool shown);
     void markFrame(int i, int state);
     void fillPicture(int i);
     // The answer line (and the detail under it) scrolled into the view of
-    // the scroll area that holds the card, when the card is taller than it.
+    // the scroll area that holds the card, when the card is taller than it,
+    // as far as the card's top stays in view.
     void keepAnswerLineInView();
+    // Room kept below the answer line when it is scrolled into view.
+    static constexpr int LineMargin = 8;
 
     QVector<QuestionBase*> m_distractors;
     int m_correctIndex = -1;

@@ -18,17 +18,19 @@ bool isUserInput(QEvent::Type type)
 
 } // namespace
 
-LearnInputFilter::LearnInputFilter(QWidget* page, QWidget* title, VokLearnTimer* timer)
+LearnInputFilter::LearnInputFilter(QWidget* page, QWidget* title, VokLearnTimer* timer,
+                                   std::function<bool()> cardInView)
     : QObject(page)
     , m_page(page)
     , m_title(title)
     , m_timer(timer)
+    , m_cardInView(std::move(cardInView))
 { }
 
 LearnInputFilter::Outcome LearnInputFilter::filter(QObject* watched, QEvent* event, bool titleOpens, QuestionBase* card)
 {
     const QEvent::Type type = event->type();
-    if (m_page->isVisible() && isUserInput(type))
+    if (isUserInput(type) && m_cardInView())
         m_timer->touch();
     if (watched == m_title && type == QEvent::MouseButtonPress && titleOpens)
         notePress(event);

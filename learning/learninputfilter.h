@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QObject>
 
 class QEvent;
@@ -9,7 +11,8 @@ class VokLearnTimer;
 
 // What the learn page does with the events it filters (its title, its
 // question frame, its tool bar and, during a session, the whole
-// application's): any user input keeps the learn timer running, a press on
+// application's): user input keeps the learn timer running while the card is
+// what the user sees (no page or question over it), a press on
 // the title asks for the book's text once, Space shows or hides the answer,
 // and other keys go to a dictation card's input.
 //
@@ -23,7 +26,9 @@ public:
     // event is taken, or it goes on unfiltered.
     enum Outcome { PassToBase, Taken, NotTaken };
 
-    LearnInputFilter(QWidget* page, QWidget* title, VokLearnTimer* timer);
+    // cardInView: whether the user sees the card now; input that reaches
+    // anything else (a dialog or a page over the card) is no learning.
+    LearnInputFilter(QWidget* page, QWidget* title, VokLearnTimer* timer, std::function<bool()> cardInView);
 
     // titleOpens: a press on the title opens a book text; card: the card
     // shown, whose dictation input takes the keys.
@@ -40,6 +45,7 @@ private:
     QWidget* m_page = nullptr;
     QWidget* m_title = nullptr;
     VokLearnTimer* m_timer = nullptr;
+    std::function<bool()> m_cardInView;
     const QEvent* m_lastTitlePress = nullptr;
     ulong m_lastTitlePressTime = 0;
 };

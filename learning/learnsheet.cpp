@@ -124,7 +124,7 @@ TovMenuButton* LearnSheet::rankButton() const
 void LearnSheet::setupUi()
 {
     m_header = new LearnHeader(this);
-    m_input = new LearnInputFilter(this, m_header->titleLabel(), m_learnTimer);
+    m_input = new LearnInputFilter(this, m_header->titleLabel(), m_learnTimer, [this] { return isCardInView(); });
     connect(m_input, &LearnInputFilter::titlePressed, this, [this] { emit readBook(m_textBookId); });
     connect(m_input, &LearnInputFilter::showAnswerPressed, this,
             [this] { onLearnButtonClicked(actionByData(ShowAnswer)); });
@@ -359,7 +359,6 @@ void LearnSheet::updateItem()
     setFocus();
     if (QAbstractButton* show = buttonByData(ShowAnswer))
         show->setFocus();
-    m_learnTimer->start();
     m_waitingNext = false;
     setAnswerMode(NormalMode);
 
@@ -380,8 +379,8 @@ void LearnSheet::updateItem()
     const int shownLevel = level == -101 ? 0 : level;
     m_header->showBars(shownLevel, item.mem.df);
     updateCloudKind(item.kbiid, shownLevel);
-    if (!item.mem.krid1.isEmpty() && item.mem.krid1 != item._id && m_linkedFetchOn && !item.needsLinkedContent()
-        && isOffline())
+    if (!item.mem.krid1.isEmpty() && item.mem.krid1 != item._id && m_controller->isLinkedFetchOn()
+        && !item.needsLinkedContent() && isOffline())
         LearnOfflineTip::offer(this, LearnOfflineTip::ApproximateKrecord);
     m_answers->hideNotes();
     m_notesLabel->setProperty("notes_full_html", QVariant());
@@ -391,6 +390,7 @@ void LearnSheet::updateItem()
     m_answerShown = false;
     setAnswerShown(false);
     updateCloudHighlight();
+    followCardInView();
     if (automatic)
         onLearnButtonClicked(actionByData(ShowAnswer));
     m_questionScroller->ensureVisible(0, 0, 50, 50);
@@ -499,7 +499,7 @@ VokKrecord LearnSheet::shownRecord(const VokKrecord& item, int qtype, bool newCa
         VokKrecord waiting;
         if (isOffline())
             waiting.question = tr("Need online to learn this krecord!");
-        else if (newCard || !m_linkedFetchOn)
+        else if (newCard || !m_controller->isLinkedFetchOn())
             waiting.question = tr("Loading...");
         else
             waiting.question = tr("Krecord error!");
@@ -718,7 +718,6 @@ void LearnSheet::onSyncLinkDataFinished()
         return;
     const VokKrecord before = m_controller->currentItem();
     m_controller->refresh();
-    m_linkedFetchOn = true;
     VokCloudWidget* words = cloud();
     if (words->isVisible()) {
         const int kind = property("cloud_show_type").toInt();
@@ -776,21 +775,43 @@ bool LearnSheet::isSessionLive() const
     return m_currentCard && !property("allLearnedMsgShown").toBool();
 }
 
+bool LearnSheet::isCardInView() const
+{
+    // A dialog over the main window disables the page beneath it; a page
+    // opened over this one is on top of the stack; a window of its own that
+    // waits for an answer is the application's modal widget.
+    return isSessionLive() && isVisible() && isEnabled() && VokSheetManager::instance()->at(0) == this
+           && !QApplication::activeModalWidget();
+}
+
+void LearnSheet::followCardInView()
+{
+    // Nothing is learned while something else lies over the card (another
+    // page, a question, the help): the time so far is booked and the clock
+    // waits for the card to show again.
+    if (isCardInView())
+        m_learnTimer->start();
+    else if (isSessionLive())
+        m_learnTimer->stop();
+}
+
 void LearnSheet::showEvent(QShowEvent* event)
 {
     VokSheet::showEvent(event);
-    if (isSessionLive())
-        m_learnTimer->start();
+    followCardInView();
 }
 
 void LearnSheet::hideEvent(QHideEvent* event)
 {
     VokSheet::hideEvent(event);
-    // Nothing is learned while another page lies over the card (the
-    // learning settings, a book's text): the time so far is booked and the
-    // clock waits for the card to show again.
-    if (isSessionLive())
-        m_learnTimer->stop();
+    followCardInView();
+}
+
+void LearnSheet::changeEvent(QEvent* event)
+{
+    VokSheet::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange)
+        followCardInView();
 }
 
 void LearnSheet::resizeEvent(QResizeEvent* event)

@@ -152,9 +152,10 @@ public slots:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    // The learn time waits while another page covers the card.
+    // The learn time waits while another page or a question covers the card.
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
@@ -202,6 +203,10 @@ private:
     bool isOffline() const;
     // A session is on the page and has not reached its end dialogs.
     bool isSessionLive() const;
+    // The user sees the card: the session is live and nothing lies over it.
+    bool isCardInView() const;
+    // Runs the learn clock while the card is in view and stops it otherwise.
+    void followCardInView();
 
     void finishBeforeQuit();
 
@@ -226,8 +231,6 @@ private:
     // A session ran since the results were last reported.
     bool m_sessionRan = false;
     bool m_filteringApp = false;
-    // The controller fetches linked content (set once the server sent it).
-    bool m_linkedFetchOn = false;
 
     // Widgets.
     LearnHeader* m_header = nullptr;

@@ -202,12 +202,16 @@ void LearnSheetAnswers::onAnswerDidAppear(bool withNotes)
     m_sheet.m_answerShown = true;
     m_sheet.setAnswerShown(true);
     m_sheet.updateCloudHighlight();
-    if (withNotes)
-        return;
-    if (m_sheet.m_answerMode != LearnSheet::NextMode)
-        m_sheet.setAnswerMode(LearnSheet::RightWrongMode);
-    if (!m_sheet.property("showAnswerClicked").toBool())
-        showNotes();
+    if (!withNotes) {
+        if (m_sheet.m_answerMode != LearnSheet::NextMode)
+            m_sheet.setAnswerMode(LearnSheet::RightWrongMode);
+        if (!m_sheet.property("showAnswerClicked").toBool())
+            showNotes();
+    }
+    // The answer makes the card taller (a choice card's answer line and
+    // detail): the cloud lends it the height, so that the answer shows
+    // under the word rather than the word being scrolled away.
+    m_sheet.fitCardInView();
 }
 
 void LearnSheetAnswers::onAnswerDidDisappear()
@@ -499,7 +503,6 @@ void LearnSheetAnswers::onFinish(int code)
         m_sheet.closeSheet();
         return;
     }
-    m_sheet.m_linkedFetchOn = false;
     m_sheet.m_controller->nextPage();
     m_sheet.beginSequence();
 }

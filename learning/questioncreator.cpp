@@ -69,12 +69,13 @@ QuestionBase* QuestionCreator::create(int type, int mode, QWidget* parent)
 
 bool QuestionCreator::isPronounced(int kbiid)
 {
-    if (m_pronounced.isEmpty()) {
-        const QVector<VokKbase> kbases = VokKbases::instance()->kbases();
-        for (const VokKbase& kbase : kbases)
-            m_pronounced.insert(kbase.iid, kbase.pronounced != 0);
-    }
-    return m_pronounced.value(kbiid, kbiid == 0);
+    // Asked of the kbase catalogue each time: kbases arrive with a sync
+    // (the sign-in's brings those of the packs it offers), and a card of
+    // such a kbase speaks as soon as it is there, whatever cards came before.
+    if (kbiid == 0)
+        return true;
+    const VokKbase kbase = VokKbases::instance()->kbase(kbiid);
+    return kbase.iid == kbiid && kbase.pronounced != 0;
 }
 
 void QuestionCreator::setPresentation(QuestionBase* card, const VokKrecord& krecord, int mode)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QMap>
 #include <QObject>
 #include <QVariant>
 #include <QVector>
@@ -46,7 +45,4 @@ private:
     QVector<QuestionBase*> subCards(const QVariant& records);
     static bool holdsKrecords(const QVariant& value);
     static QVariantMap savedMap(const QVariant& saved);
-
-    // Whether each kbase is pronounced, read once from the kbase list.
-    QMap<int, bool> m_pronounced;
 };

@@ -641,8 +641,11 @@ LearnSheet* VokPageNavigator::learnSheet()
     connect(m_learnSheet, &VokSheet::exitNotify, &m_window, &MainWindow::onExitNofity);
     connect(m_learnSheet, &LearnSheet::readBook, &m_window, &MainWindow::onReadBook);
     connect(m_learnSheet, &LearnSheet::setting, &m_window, &MainWindow::onLearnSetting);
-    // Cards waiting for content fetched from the server show it once it came.
+    // Cards waiting for content fetched from the server show it once it
+    // came, or say that it could not be had once the fetch failed.
     connect(VokDataSyncController::instance(), &VokDataSyncController::syncLinkDataFinished, m_learnSheet,
+            &LearnSheet::onSyncLinkDataFinished);
+    connect(VokDataSyncController::instance(), &VokDataSyncController::syncLinkDataFailed, m_learnSheet,
             &LearnSheet::onSyncLinkDataFinished);
     connect(m_learnSheet, &LearnSheet::commentsRequested, &m_window, &KrecordCommentDialog::openFor);
     connect(m_learnSheet, &LearnSheet::play, &m_window, &MainWindow::onStudyPlay);

@@ -306,9 +306,8 @@ CREATE TABLE dict_histories (
 );
 CREATE INDEX dict_histories_kbiid_uid_id ON dict_histories (kbiid, uid, id);
 
--- Author rows from the server are written on the user connection, and the
--- used-book check joins books there; both tables are kept here with the
--- columns of the book catalogue.
+-- Author rows from the server are written on the user connection; both
+-- tables are kept here with the columns of the book catalogue.
 CREATE TABLE authors (
     _id TEXT,
     nick TEXT

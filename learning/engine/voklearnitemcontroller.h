@@ -23,6 +23,9 @@ public:
     int currentIndex() const { return m_current; }
     int count() const { return m_items.size(); }
     bool isDirty() const { return m_dirty; }
+    // Items are completed with linked content (set once the server was asked
+    // and answered, cleared for every new page).
+    bool isLinkedFetchOn() const { return m_linkedFetchOn; }
 
     VokKrecord itemAt(int i);
     VokKrecord currentItem() { return itemAt(m_current); }

@@ -4,7 +4,10 @@
 
 #include "apppref.h"
 #include "vokbooks.h"
+#include "voklinkdatasync.h"
 #include "voksession.h"
+#include "voksyncreply.h"
+#include "vokusedbook.h"
 
 VokBookSync::VokBookSync(QObject* parent)
     : VokDataSync(SyncType, parent)
@@ -28,6 +31,7 @@ void VokBookSync::nextStep()
     switch (m_step) {
     case Start:
         m_appliedUpdate = false;
+        m_uid = AppPref::instance()->currentUserId();
         emit syncStarted(SyncType);
         qWarning() << "Syncing bool list...";
         m_step = Md5;
@@ -36,8 +40,11 @@ void VokBookSync::nextStep()
     case Md5:
         readMd5();
         break;
-    default:
+    case Zip:
         readZip();
+        break;
+    default:
+        readUsedBooks();
         break;
     }
     if (isCancelled())
@@ -50,7 +57,7 @@ void VokBookSync::readMd5()
         return;
     setReplyMd5(session()->data());
     if (isUpToDate(replyMd5(), listName() + QStringLiteral(".md5"))) {
-        finish();
+        askForUsedBooks();
         return;
     }
     m_step = Zip;
@@ -66,6 +73,52 @@ void VokBookSync::readZip()
         m_appliedUpdate = true;
     else
         qWarning() << "book init list error.";
+    askForUsedBooks();
+}
+
+QByteArray VokBookSync::usedBooksRequest(const QString& bookIds)
+{
+    return bodyPrefix() + formField(QStringLiteral("data[BookIds]"), bookIds);
+}
+
+void VokBookSync::askForUsedBooks()
+{
+    if (isCancelled())
+        return;
+    // Asked after the list, which may have brought them.
+    const QString ids = m_uid.isEmpty() ? QString() : VokUsedBook::usedBookIds(m_uid);
+    if (ids.isEmpty()) {
+        finish();
+        return;
+    }
+    // The list's own change is told now: the request may still fail.
+    VokBooks::instance()->flushBooksChanged();
+    m_step = UsedBooks;
+    emit postUrl(QStringLiteral("sync3/linkData"), usedBooksRequest(ids), session());
+}
+
+void VokBookSync::readUsedBooks()
+{
+    if (isCancelled())
+        return;
+    // The books come as linked books do, into the cache; a reply that cannot
+    // be written whole writes nothing.
+    const QString text = QString::fromUtf8(session()->data());
+    if (text.endsWith(VokSyncReply::End) && VokLinkDataSync::insertRows(text))
+        m_appliedUpdate = true;
+    else
+        qWarning() << "VokBookSync: the used books did not come:" << text.left(200);
+    finish();
+}
+
+void VokBookSync::fail(int code)
+{
+    if (m_step != UsedBooks) {
+        VokDataSync::fail(code);
+        return;
+    }
+    qWarning() << "VokBookSync: the used books were not answered:" << code;
+    setState(NoFailure);
     finish();
 }
 

@@ -5,9 +5,12 @@
 #include "vokdatasync.h"
 
 // The book-list sync (type 2): the books database of the application's
-// pack, behind its md5 file. The run always finishes; a list that could
-// not be installed is fetched again next time. appliedUpdate() tells the
-// controller whether this run installed a new list.
+// pack, behind its md5 file, then the books the user learned (on this or
+// another computer) that no local place holds, asked of the server by
+// their ids and kept with the fetched linked books. The run always
+// finishes; a list that could not be installed is fetched again next time,
+// and books that did not come are asked for again at the next run.
+// appliedUpdate() tells the controller whether this run brought books.
 class VokBookSync : public VokDataSync
 {
     Q_OBJECT
@@ -21,14 +24,25 @@ public:
     bool appliedUpdate() const { return m_appliedUpdate.load(); }
     // "pack_<app key>_books_v<data version>"
     static QString listName();
+    // The form that asks for the used books of these ids (comma-separated).
+    static QByteArray usedBooksRequest(const QString& bookIds);
+
+protected:
+    // A failed request for the used books ends the run as finished: the
+    // list before it was installed, and the books are asked for next time.
+    void fail(int code) override;
 
 private:
-    enum Step { Start = 0, Md5 = 1, Zip = 2 };
+    enum Step { Start = 0, Md5 = 1, Zip = 2, UsedBooks = 3 };
 
     void readMd5();
     void readZip();
+    void askForUsedBooks();
+    void readUsedBooks();
     void finish();
 
     int m_step = Start;
+    // The user whose used books this run asks for, taken at its start.
+    QString m_uid;
     std::atomic<bool> m_appliedUpdate{false};
 };

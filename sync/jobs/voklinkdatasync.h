@@ -29,6 +29,10 @@ public:
     void nextStep() override;
 
     static QByteArray requestBody(const QStringList& bookIds, const QStringList& krecordIds);
+    // Writes the rows of a link-data reply (ending in "{error:0}") into the
+    // cache database in one transaction; false, with nothing written, when
+    // a value is wrong or a row cannot be written.
+    static bool insertRows(const QString& reply);
 
 private:
     enum Step { Start = 0, Reply = 1 };
@@ -36,7 +40,6 @@ private:
 
     void postNext();
     Result readReply();
-    static bool insertRows(const QString& reply);
 
     mutable QMutex m_mutex;
     QQueue<QStringList> m_bookIds;

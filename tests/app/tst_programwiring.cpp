@@ -24,6 +24,7 @@
 #include "evaluateoptionsheet.h"
 #include "evaluatesheet.h"
 #include "examoptionsheet.h"
+#include "fakesoundplayer.h"
 #include "imageframe.h"
 #include "imagepanel.h"
 #include "krecordcommentdialog.h"
@@ -56,8 +57,10 @@
 #include "vokhelpsheet.h"
 #include "vokkbases.h"
 #include "vokkrecordmodel.h"
+#include "vokkrecords.h"
 #include "vokkrecordview.h"
 #include "voklearninghost.h"
+#include "voklearntimer.h"
 #include "voklog.h"
 #include "vokpackfiles.h"
 #include "vokpackmodel.h"
@@ -75,6 +78,7 @@
 #include "voktrendpatternsheet.h"
 #include "vokuserinfostat.h"
 #include "vokuserremind.h"
+#include "vokusers.h"
 
 namespace {
 
@@ -258,6 +262,7 @@ private slots:
     void aFinishedSyncRefreshesThePanelAndTheCharts();
     void commentsFromAnItemListOpenTheDialog();
     void theRemindDialogStartsLearning();
+    void aLinkedItemWhoseFetchFailsSaysSo();
     void theHelpMenuOpensTheHelpPage();
     void dataVersionNoticesShowTheirBoxes();
     // Last: everything above asked the layers' questions too.
@@ -283,6 +288,8 @@ void TestProgramWiring::initTestCase()
     m_startup->addPluginPath();
     m_startup->createDatabase();
     m_startup->setFontsAndStyle();
+    // Quiet players: the tests read what was played.
+    FakeSoundPlayer::install();
     // Nobody signed in yet: only the shared files open.
     VokDatabase::instance()->open();
     m_window = m_startup->createMainWindow();
@@ -291,9 +298,24 @@ void TestProgramWiring::initTestCase()
     m_startup->handOverToLogin();
     QCOMPARE(manual.count(), 1);
 
-    // The demo user signs in on the login page; the sign-in's sync follows.
+    // A visitor looks at a card first, while only the English kbase is
+    // known; then the visitor leaves without an answer.
     LoginSheet* login = m_window->loginSheet();
     QVERIFY(login->isVisible());
+    login->findChild<QPushButton*>(QStringLiteral("visitorsButton"))->click();
+    QTRY_VERIFY(m_window->mainSheet()->isVisible());
+    QVERIFY(VokKbases::instance()->contains(EnglishKbase));
+    QVERIFY(!VokKbases::instance()->contains(GermanKbase));
+    AppPref::instance()->setCurrentBookId(CoreEnglish);
+    m_window->onLearn();
+    StudyOptionSheet::instance()->button(StudyOptionSheet::LearnNew)->click();
+    QTRY_VERIFY(m_window->learnSheet()->isVisible() && m_window->learnSheet()->currentCard());
+    QVERIFY(m_window->learnSheet()->currentCard()->speakable);
+    m_window->learnSheet()->closeSheet();
+    m_window->onLogout();
+    QVERIFY(login->isVisible());
+
+    // The demo user signs in on the login page; the sign-in's sync follows.
     login->emailEdit()->setText(QString::fromLatin1(DemoEmail));
     login->passwordEdit()->setText(QString::fromLatin1(DemoPassword));
     QSignalSpy succeeded(VokSessionController::instance(), &VokSessionController::loginSucceed);
@@ -457,7 +479,8 @@ void TestProgramWiring::aDownloadedVoicePackSpeaksGermanCards()
     QTRY_VERIFY(voice->isHidden());
     page->closeSheet();
 
-    // A German card shows its speaker, and its sound plays from the pack.
+    // The German card the learner sees has its speaker and its auto-read
+    // switch, and its sound plays from the pack's own file.
     AppPref::instance()->setCurrentBookId(GermanBasics);
     m_window->onLearn();
     QVERIFY(StudyOptionSheet::instance()->isVisible());
@@ -466,8 +489,26 @@ void TestProgramWiring::aDownloadedVoicePackSpeaksGermanCards()
     QTRY_VERIFY(learn->isVisible() && learn->currentCard());
     QuestionBase* card = learn->currentCard();
     QCOMPARE(card->krecord.kbiid, GermanKbase);
-    QVERIFY(card->speakable);
     QVERIFY(VokLearningHost::get().canPlay(card->krecord));
+    auto* speaker = card->findChild<QToolButton*>(QStringLiteral("speaker"));
+    auto* autoRead = card->findChild<QPushButton*>(QStringLiteral("autoReadSwitch"));
+    QVERIFY(speaker && autoRead);
+    QVERIFY(speaker->isVisible());
+    QVERIFY(autoRead->isVisible());
+    const QString voiceFile =
+        QStringLiteral("/voices/%1/voice/%2.mp3").arg(GermanKbase).arg(card->krecord.question.toLower());
+    auto playing = [&voiceFile]() -> FakeSoundPlayer* {
+        for (FakeSoundPlayer* player : FakeSoundPlayer::made()) {
+            if (!player->sources.isEmpty() && player->sources.last().endsWith(voiceFile) && player->playCount > 0)
+                return player;
+        }
+        return nullptr;
+    };
+    for (FakeSoundPlayer* player : FakeSoundPlayer::made())
+        player->sources.clear();
+    speaker->click();
+    QTRY_VERIFY(playing());
+    QVERIFY(QFileInfo(playing()->sources.last()).isFile());
     learn->closeSheet();
 }
 
@@ -638,13 +679,64 @@ void TestProgramWiring::theRemindDialogStartsLearning()
     m_window->learnSheet()->closeSheet();
 }
 
+// A notebook note of a krecord that no place here holds is fetched from the
+// server when it is learned; a fetch that fails ends the card's
+// "Loading...": the card says that the item could not be had.
+void TestProgramWiring::aLinkedItemWhoseFetchFailsSaysSo()
+{
+    const QString notebook = VokUsers::instance()->currentNotebookId();
+    QVERIFY(!notebook.isEmpty());
+    VokKrecord elsewhere;
+    elsewhere._id = QStringLiteral("5e0be10064656d6f04fffff1");
+    elsewhere.ref_id = QStringLiteral("5e0be10064656d6f05fffff1");
+    elsewhere.bkid = QStringLiteral("5e0be10064656d6f03fffff1");
+    elsewhere.kbiid = EnglishKbase;
+    QVERIFY(VokKrecords::instance()->addNote(elsewhere));
+    // A reply that cannot be applied (a server error would also take the
+    // account off the server, and the card would ask to go online).
+    QVERIFY(m_standin->setSwitch(QStringLiteral("/sync3/linkData"), QStringLiteral("malformed"), 1));
+    QSignalSpy failed(sync(), &VokDataSyncController::syncLinkDataFailed);
+
+    AppPref::instance()->setCurrentBookId(notebook);
+    m_window->onLearn();
+    StudyOptionSheet* options = StudyOptionSheet::instance();
+    QVERIFY(options->isVisible());
+    options->button(StudyOptionSheet::LearnNew)->click();
+    LearnSheet* learn = m_window->learnSheet();
+    QTRY_VERIFY(learn->isVisible() && learn->currentCard());
+    QCOMPARE(learn->currentCard()->krecord.question, QCoreApplication::translate("LearnSheet", "Loading..."));
+    QTRY_VERIFY_WITH_TIMEOUT(!failed.isEmpty(), 15000);
+    QTRY_COMPARE(learn->currentCard()->krecord.question, QCoreApplication::translate("LearnSheet", "Krecord error!"));
+    learn->closeSheet();
+    QVERIFY(VokKrecords::instance()->removeNote(elsewhere._id));
+}
+
+// The help opened in the middle of learning lies over the card: the learn
+// time waits while the user reads it, and goes on once the card is back.
 void TestProgramWiring::theHelpMenuOpensTheHelpPage()
 {
+    AppPref::instance()->setCurrentBookId(CoreEnglish);
+    m_window->onLearn();
+    StudyOptionSheet::instance()->button(StudyOptionSheet::LearnNew)->click();
+    LearnSheet* learn = m_window->learnSheet();
+    QTRY_VERIFY(learn->isVisible() && learn->currentCard());
+    VokLearnTimer* timer = VokLearnTimer::instance();
+    QVERIFY(timer->isRunning());
+
     QMenu* help = m_window->helpMenu();
     QVERIFY(help);
     help->actions().first()->trigger();
-    QTRY_VERIFY(m_window->helpSheet()->isVisible());
-    m_window->helpSheet()->closeSheet();
+    VokHelpSheet* page = m_window->helpSheet();
+    QTRY_VERIFY(page->isVisible());
+    QVERIFY(!timer->isRunning());
+    QMouseEvent move(QEvent::MouseMove, QPointF(20, 20), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(page, &move);
+    QVERIFY2(!timer->isRunning(), "reading the help counts as learning");
+
+    page->closeSheet();
+    QTRY_VERIFY(learn->isVisible());
+    QVERIFY(timer->isRunning());
+    learn->closeSheet();
 }
 
 void TestProgramWiring::dataVersionNoticesShowTheirBoxes()

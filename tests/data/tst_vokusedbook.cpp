@@ -1,11 +1,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSqlQuery>
 #include <QtTest>
 
 #include "fakeclock.h"
 #include "fixturedata.h"
-#include "vokusedbook.h"
+#include "vokbooks.h"
+#include "vokdatabase.h"
 #include "voktest.h"
+#include "vokusedbook.h"
 
 using VokTest::DataFixture;
 
@@ -78,14 +81,28 @@ private slots:
         QCOMPARE(value(fixture, "select count(*) from usedbooks where sync = 0"), 1);
     }
 
+    // The books the book sync asks the server for: used, and held neither
+    // by the book list nor by the cache of fetched books; only ids of the
+    // object-id form, each once.
     void missingBookIds()
     {
         DataFixture fixture;
-        for (const QString& bkid : {QStringLiteral("123"), QStringLiteral("77"), Book, QStringLiteral("0")})
+        const QString listed = QStringLiteral("5c00000000000000000b0002");
+        const QString cached = QStringLiteral("5c00000000000000000b0003");
+        const QString elsewhere = QStringLiteral("5c00000000000000000b0004");
+        fixture.addBook(listed, "listed", 1, 1);
+        QSqlDatabase cache;
+        bool existed = false;
+        QVERIFY(VokDatabase::instance()->openCacheDatabase(cache, existed));
+        QSqlQuery insert(cache);
+        QVERIFY(
+            insert.exec(QStringLiteral("insert into books (id, _id, name) values (1, '%1', 'cached')").arg(cached)));
+        for (const QString& bkid : {listed, cached, elsewhere, QStringLiteral("123"), QStringLiteral("0"),
+                                    QStringLiteral("5C00000000000000000B0005"), QStringLiteral("x', 'y")})
             VokUsedBook::updateBookLearned(Uid, bkid, 1, 0, 1, 0, 0);
-        fixture.exec(fixture.userFile(), "insert into books (id, _id) values (1, '77')");
-        QCOMPARE(VokUsedBook::usedBookIds(Uid), QString("123"));
-        fixture.exec(fixture.userFile(), "insert into books (id, _id) values (2, '123')");
+        VokUsedBook::updateBookLearned(QStringLiteral("5a0000000000000000000002"), Book, 1, 0, 1, 0, 0);
+        QCOMPARE(VokUsedBook::usedBookIds(Uid), elsewhere);
+        fixture.addBook(elsewhere, "now listed", 1, 1);
         QVERIFY(VokUsedBook::usedBookIds(Uid).isEmpty());
     }
 };

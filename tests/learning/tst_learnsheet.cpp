@@ -1,8 +1,10 @@
+#include <functional>
 #include <memory>
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
@@ -34,12 +36,14 @@
 #include "speaker.h"
 #include "studyoptionsheet.h"
 #include "thumbnaillist.h"
+#include "tovmessagebox.h"
 #include "vokcloudwidget.h"
 #include "vokdbprefs.h"
 #include "vokkbases.h"
 #include "voklearncontroller.h"
 #include "voklearnfinisheddialog.h"
 #include "voklearnfinishingdialog.h"
+#include "voklearninghost.h"
 #include "voklearntimer.h"
 #include "voksheetmanager.h"
 
@@ -483,36 +487,74 @@ private slots:
         QCOMPARE(panel->fixedHint(), fitted);
     }
 
-    // The answer buttons keep their keys in their tool tips when their texts
-    // change with the answer mode.
-    // Another page over the card (the learning settings, a book's text):
-    // the learn time waits until the card shows again, and the time spent
-    // on the other page is booked on no item.
-    void theTimeWaitsWhileAnotherPageCoversTheCard()
+    // Something over the card (another page such as the learning settings,
+    // the stop question, a box that waits for an answer): the learn time
+    // waits until the card shows again, the user's input over the cover
+    // does not start it, and the time spent there is booked on no item.
+    void theTimeWaitsWhileSomethingCoversTheCard_data()
     {
+        QTest::addColumn<QString>("cover");
+        QTest::newRow("another page") << "page";
+        QTest::newRow("the stop question") << "finishing";
+        QTest::newRow("a box that waits") << "box";
+    }
+    void theTimeWaitsWhileSomethingCoversTheCard()
+    {
+        QFETCH(QString, cover);
         startNewItems();
         VokLearnTimer* timer = VokLearnTimer::instance();
         QVERIFY(timer->isRunning());
         advance(4);
-        VokSheet cover;
-        cover.resize(400, 300);
-        cover.show();
-        QTRY_VERIFY(page()->isHidden());
+        QWidget* over = nullptr;
+        std::function<void()> uncover;
+        VokSheet page;
+        if (cover == QLatin1String("page")) {
+            page.resize(400, 300);
+            page.show();
+            QTRY_VERIFY(this->page()->isHidden());
+            over = &page;
+            uncover = [&page] { page.userHide(); };
+        } else if (cover == QLatin1String("finishing")) {
+            QTest::mouseClick(this->page()->findChild<QToolButton*>(QStringLiteral("finishLearn")), Qt::LeftButton);
+            QList<VokLearnFinishingDialog*> asks = VokTest::visibleWindows<VokLearnFinishingDialog>();
+            QCOMPARE(asks.size(), 1);
+            over = asks.first();
+            uncover = [asks] { asks.first()->noButton()->click(); };
+        } else {
+            TovMessageBox* box = TovMessageBox::information(QStringLiteral("A notice"));
+            QTRY_VERIFY(box->isVisible());
+            over = box;
+            // Its owner closes it when it is answered.
+            uncover = [box] {
+                box->close();
+                box->deleteLater();
+            };
+        }
         QVERIFY(!timer->isRunning());
         const uint booked = timer->totalSeconds();
         QCOMPARE(booked, 4u);
-        advance(25);
-        timer->tick();
+        // The user reads, moves the mouse and types over the cover.
+        for (int i = 0; i < 3; ++i) {
+            advance(10);
+            QMouseEvent move(QEvent::MouseMove, QPointF(5, 5 + i), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(over, &move);
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier);
+            QApplication::sendEvent(over, &press);
+            timer->tick();
+            QVERIFY2(!timer->isRunning(), "input over the cover started the learn time");
+        }
         QCOMPARE(timer->totalSeconds(), booked);
 
-        cover.userHide();
-        QTRY_VERIFY(page()->isVisible());
+        uncover();
+        QTRY_VERIFY(this->page()->isVisible() && this->page()->isEnabled());
         QVERIFY(timer->isRunning());
         advance(2);
         click(LearnSheet::Known);
         QCOMPARE(timer->totalSeconds(), booked + 2);
     }
 
+    // The answer buttons keep their keys in their tool tips when their texts
+    // change with the answer mode.
     void answerButtonsShowTheirKeys()
     {
         startNewItems();
@@ -778,39 +820,110 @@ private slots:
         QVERIFY(!qobject_cast<ExamChoiceQuestion*>(page()->currentCard()));
     }
 
+    // An item that only points at another krecord waits for it on the card:
+    // "Loading..." until the fetch of this session has answered, then
+    // "Krecord error!" while the krecord is still missing. A new session on
+    // the same page starts waiting again, whatever the last one heard.
+    void aLinkedItemWaitsForTheFetchOfItsOwnSession()
+    {
+        VokTest::OfflineLearning online;
+        online.offline = false;
+        VokLearningHost::ScopedInstall connected(&online);
+        VokTest::LinkFetch fetch;
+        VokDataHost::ScopedInstall fetching(&fetch);
+        const QString book = QStringLiteral("5b00000000000000000000d7");
+        m_fixture->addKbase(7, 1, 1);
+        VokTest::FixtureItem linked;
+        linked.linkId = QStringLiteral("5c0000000000000000000ddd");
+        linked.linkBookId = QStringLiteral("5c0000000000000000000eee");
+        linked.refId = QStringLiteral("5c00000000000000007d0001");
+        linked.ord = 1;
+        QList<VokTest::FixtureItem> items{linked};
+        for (int i = 2; i <= 5; ++i) {
+            VokTest::FixtureItem item(QStringLiteral("plain%1").arg(i), QStringLiteral("meaning %1").arg(i));
+            item.refId = QStringLiteral("5c00000000000000007d%1").arg(i, 4, 10, QLatin1Char('0'));
+            item.ord = i;
+            items << item;
+        }
+        m_fixture->makePack(7, book, items, 7);
+        m_fixture->addBook(book, "Linked book", 7, 7);
+        const QString loading = QCoreApplication::translate("LearnSheet", "Loading...");
+        const QString error = QCoreApplication::translate("LearnSheet", "Krecord error!");
+
+        StudyOptionSheet::instance()->emitChoice(StudyOptionSheet::LearnNew, 5, book, 7);
+        QVERIFY(page()->currentCard());
+        QCOMPARE(question(), loading);
+        QCOMPARE(fetch.krecords, QStringList{linked.linkId});
+        // The fetch answered without the krecord.
+        page()->onSyncLinkDataFinished();
+        QCOMPARE(question(), error);
+
+        // The same study again on the page as it is: its card waits anew.
+        fetch.krecords.clear();
+        StudyOptionSheet::instance()->emitChoice(StudyOptionSheet::LearnNew, 5, book, 7);
+        QVERIFY(page()->currentCard());
+        QCOMPARE(question(), loading);
+        QCOMPARE(fetch.krecords, QStringList{linked.linkId});
+        page()->onSyncLinkDataFinished();
+        QCOMPARE(question(), error);
+    }
+
     // A wrong pick on a choice card marks the chosen option wrong and the
-    // right one right, and the line that names the right option is scrolled
-    // into view when the card is taller than its place; the next item starts
-    // at its question again.
+    // right one right. The line that names the right option comes only with
+    // the answer; the word cloud below lends the card the height that line
+    // and the detail take, and the word asked stays whole at the top. The
+    // next item starts at its question again. A page too low for it all
+    // keeps the word and leaves the rest to scroll to.
+    void aWrongPickShowsTheRightOptionInView_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("lineShown");
+        QTest::newRow("the window's first size") << QSize(740, 600) << true;
+        QTest::newRow("a low page") << QSize(900, 460) << false;
+    }
     void aWrongPickShowsTheRightOptionInView()
     {
+        QFETCH(QSize, size);
+        QFETCH(bool, lineShown);
         QVERIFY(VokDbPrefs::instance()->setValue(QStringLiteral("qtype"), QStringLiteral("1"), 0));
-        m_page->resize(900, 460);
+        m_page->resize(size);
         startNewItems();
         auto* choice = qobject_cast<ExamChoiceQuestion*>(page()->currentCard());
         QVERIFY2(choice, "the user's question type asks for a choice");
         ChoiceView* view = choice->view();
+        QVERIFY2(view->answerTitleLabel()->isHidden(), "\"right answer:\" names nothing before the answer");
+        QVERIFY(view->answerLetterLabel()->isHidden());
         const int right = view->correctIndex();
         const int wrong = (right + 1) % view->options().size();
         QTest::mouseClick(view->optionFrames().at(wrong), Qt::LeftButton);
         QCOMPARE(view->optionFrames().at(wrong)->property("cursel_correct"), QVariant(false));
         QCOMPARE(view->optionFrames().at(right)->property("cursel_correct"), QVariant(true));
         QCOMPARE(view->answerLetterLabel()->text(), QString(QChar('A' + right)));
+        QVERIFY(view->answerTitleLabel()->isVisible());
         auto* scroller = page()->findChild<QScrollArea*>(QStringLiteral("questionScroller"));
         QVERIFY(scroller);
-        auto lineInView = [scroller, view] {
-            QWidget* line = view->answerLetterLabel();
-            const QRect shown(line->mapTo(scroller->viewport(), QPoint(0, 0)), line->size());
-            return scroller->viewport()->rect().contains(shown);
+        auto inView = [scroller](QWidget* widget) {
+            const QRect shown(widget->mapTo(scroller->viewport(), QPoint(0, 0)), widget->size());
+            return widget->isVisible() && scroller->viewport()->rect().contains(shown);
         };
-        QTRY_VERIFY(lineInView());
-        QVERIFY(scroller->verticalScrollBar()->value() > 0);
+        auto* word = choice->findChild<QLabel*>(QStringLiteral("q_normal"));
+        QVERIFY(word);
+        if (lineShown)
+            QTRY_VERIFY(inView(view->answerLetterLabel()));
+        // Past the events that lay the answer out and scroll to it.
+        QCoreApplication::processEvents();
+        QVERIFY2(inView(word), "the word asked is scrolled away");
+        if (lineShown) {
+            QVERIFY(inView(view->optionFrames().at(wrong)));
+            QVERIFY(inView(view->optionFrames().at(right)));
+        }
 
         // The pick answered "Forget"; the page waits for "Next".
         QCOMPARE(page()->answerMode(), int(LearnSheet::NextMode));
         click(LearnSheet::Forget);
         QTRY_COMPARE(question(), QStringLiteral("word2"));
         QCOMPARE(scroller->verticalScrollBar()->value(), 0);
+        QVERIFY(view->answerTitleLabel()->isHidden());
     }
 
     // A movable tool bar docks on the left until the user turns it; four

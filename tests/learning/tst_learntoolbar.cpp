@@ -1,8 +1,13 @@
 #include <memory>
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QFile>
 #include <QFrame>
 #include <QGridLayout>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTranslator>
 #include <QVBoxLayout>
 
 #include "apppref.h"
@@ -141,6 +146,46 @@ private slots:
         QCOMPARE(m_bar->parentWidget(), m_centre);
         QCOMPARE(m_bar->orientation(), Qt::Horizontal);
         AppPref::instance()->remove(alignKey());
+    }
+
+    // The learning help describes the bar as it is: its table of answers
+    // names, in order, the bar's answer buttons by the texts they show in
+    // the help's language, and no button the bar does not have.
+    void theLearningHelpNamesTheBarsButtons_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("source") << QString();
+        QTest::newRow("zh") << QStringLiteral("zh");
+        QTest::newRow("ja") << QStringLiteral("ja");
+    }
+    void theLearningHelpNamesTheBarsButtons()
+    {
+        QFETCH(QString, language);
+        QTranslator translator;
+        if (!language.isEmpty()) {
+            QVERIFY(translator.load(VokTest::binDir() + "/lang/vok_" + language + ".qm"));
+            QCoreApplication::installTranslator(&translator);
+        }
+        const auto installed = qScopeGuard([&translator] { QCoreApplication::removeTranslator(&translator); });
+        LearnToolBar bar;
+        QStringList buttons;
+        for (int data : {LearnToolBar::ShowAnswer, LearnToolBar::Known, LearnToolBar::Forget, LearnToolBar::Skip})
+            buttons << bar.actionByData(data)->text();
+        const QString name = language.isEmpty() ? QStringLiteral("study.html") : "study." + language + ".html";
+        QFile file(VokTest::binDir() + "/htmls/study_help/" + name);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray html = file.readAll();
+        QStringList named;
+        const QRegularExpression firstCell(QStringLiteral("<tr><td>([^<]*)</td>"));
+        for (auto match = firstCell.globalMatch(QString::fromUtf8(html)); match.hasNext();)
+            named << match.next().captured(1);
+        QCOMPARE(named.size(), buttons.size());
+        // A two-line button text reads as one word in the help.
+        const QRegularExpression space(QStringLiteral("\\s"));
+        for (int i = 0; i < buttons.size(); ++i) {
+            QVERIFY2(QString(named.at(i)).remove(space).startsWith(QString(buttons.at(i)).remove(space)),
+                     qPrintable(named.at(i) + " / " + buttons.at(i)));
+        }
     }
 };
 

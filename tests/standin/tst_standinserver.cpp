@@ -462,6 +462,25 @@ private slots:
         QCOMPARE(rowsOf(reply, "books").value(0).value("name"), QStringLiteral("German Basics"));
     }
 
+    // The book sync names the books a user learned in one field: each known
+    // one comes back once, an id of no book brings nothing.
+    void usedBooksAreAnsweredByTheirIds()
+    {
+        login();
+        const httplib::Result result =
+            post("/sync3/linkData",
+                 form({{"data[BookIds]", "5e0be10064656d6f03000003,5e0be10064656d6f0300ffff,5e0be10064656d6f03000003,"
+                                         "'); drop table books; --"}}));
+        QVERIFY(result);
+        const QString reply = QString::fromStdString(result->body);
+        QVERIFY(reply.endsWith("{error:0}"));
+        const QList<QMap<QString, QString>> books = rowsOf(reply, "books");
+        QCOMPARE(books.size(), 1);
+        QCOMPARE(books.first().value("_id"), QStringLiteral("5e0be10064656d6f03000003"));
+        QCOMPARE(books.first().value("name"), QStringLiteral("German Phrases"));
+        QVERIFY(rowsOf(reply, "krecords").isEmpty());
+    }
+
     void servedZipsMatchTheirMd5Files_data()
     {
         QTest::addColumn<QString>("md5");

@@ -8,14 +8,16 @@
 #include "apppref.h"
 #include "cannedreplyserver.h"
 #include "fixturedata.h"
-#include "voktest.h"
 #include "syncjobdriver.h"
 #include "synctestdata.h"
 #include "vokappssync.h"
+#include "vokbooks.h"
 #include "vokbooksync.h"
 #include "vokdatabase.h"
 #include "voklinkdatasync.h"
 #include "voksession.h"
+#include "voktest.h"
+#include "vokusedbook.h"
 
 using VokTest::CannedReplyServer;
 using VokTest::DataFixture;
@@ -24,6 +26,8 @@ using VokTest::readFile;
 using VokTest::zipOf;
 
 namespace {
+
+const QString UsedElsewhere = QStringLiteral("5e0be10064656d6f03000002");
 
 QByteArray md5Of(const QByteArray& data)
 {
@@ -189,6 +193,57 @@ private slots:
         QCOMPARE(VokDataSync::storedMd5("apps.md5"), QByteArray("old"));
         // Not asked: the run ended with the apps.
         QVERIFY(!m_server->requests().contains(appsPath("img_apps", "md5")));
+    }
+
+    // After the list, the book sync asks the server for the books the user
+    // learned that no local place holds (learned on another computer); they
+    // come as linked books, into the cache, where the book look-ups find
+    // them. A missing or wrong answer writes nothing and the run still ends
+    // as finished; with every used book at hand nothing is asked.
+    void usedBooksMissingHereAreAskedFor_data()
+    {
+        QTest::addColumn<bool>("listedHere");
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<int>("cachedAfter");
+        const QByteArray book = "books&|_id,name,kbiid,pkiid,kbiids,pkiids\n" + UsedElsewhere.toUtf8()
+                                + ",Learned elsewhere,2,2,2,2{error:0}";
+        QTest::newRow("learned on another computer") << false << book << true << 1;
+        QTest::newRow("every used book at hand") << true << book << false << 0;
+        QTest::newRow("no answer") << false << QByteArray() << true << 0;
+        QTest::newRow("a book without its id")
+            << false << QByteArray("books&|_id,name\n,Learned elsewhere{error:0}") << true << 0;
+        QTest::newRow("an error object") << false << QByteArray(R"({"error":5,"errmsg":"no"})") << true << 0;
+    }
+    void usedBooksMissingHereAreAskedFor()
+    {
+        QFETCH(bool, listedHere);
+        QFETCH(QByteArray, reply);
+        QFETCH(bool, asked);
+        QFETCH(int, cachedAfter);
+        const QByteArray md5 = "0123456789abcdef0123456789abcdef";
+        storeMd5(VokBookSync::listName() + ".md5", md5);
+        m_server->answer(booksMd5Path(), md5);
+        if (!reply.isEmpty())
+            m_server->answer("/sync3/linkData", reply);
+        if (listedHere)
+            m_fixture->addBook(UsedElsewhere, "Listed", 2, 2);
+        const QString uid = AppPref::instance()->currentUserId();
+        QVERIFY(!uid.isEmpty());
+        QCOMPARE(VokUsedBook::updateBookLearned(uid, UsedElsewhere, 2, 0, 1, 0, 1), 0);
+        VokBookSync job;
+        SyncJobDriver driver(&job);
+        QVERIFY(driver.runToEnd());
+        QCOMPARE(driver.events().last(), QStringLiteral("finished 2"));
+        QCOMPARE(job.state(), int(VokDataSyncBase::NoFailure));
+        QCOMPARE(m_server->requests().contains("/sync3/linkData"), asked);
+        if (asked) {
+            const QString body = QUrl::fromPercentEncoding(m_server->lastBody("/sync3/linkData"));
+            QVERIFY2(body.endsWith("&data[BookIds]=" + UsedElsewhere), qPrintable(body));
+        }
+        QCOMPARE(cacheRows("books"), cachedAfter);
+        QCOMPARE(job.appliedUpdate(), cachedAfter > 0);
+        QCOMPARE(VokBooks::instance()->bookById(UsedElsewhere)._id.isEmpty(), !listedHere && cachedAfter == 0);
     }
 
     void aServerThatDoesNotAnswerFailsTheJob()

@@ -7,6 +7,8 @@
 #include "fixturedata.h"
 #include "standinfixture.h"
 #include "synctestdata.h"
+#include "vokbooks.h"
+#include "vokbooksync.h"
 #include "vokdatasync.h"
 #include "vokdatasyncbase.h"
 #include "vokdatasynccontroller.h"
@@ -14,6 +16,7 @@
 #include "voksession.h"
 #include "voksessioncontroller.h"
 #include "voktest.h"
+#include "vokusedbook.h"
 #include "vokworkerregistry.h"
 
 using VokTest::CannedReplyServer;
@@ -156,6 +159,32 @@ private slots:
         QVERIFY(controller()->isRunning());
         QVERIFY(VokWorkerRegistry::instance()->stopAll(10000));
         QVERIFY(controller()->isFinished());
+    }
+
+    // A book the user learned on another computer and this one does not
+    // hold comes with the book sync: the server answers the ids of the used
+    // books that are missing here with their rows.
+    void aBookLearnedElsewhereComesWithTheBookSync()
+    {
+        std::unique_ptr<DataFixture> fixture;
+        std::unique_ptr<StandinFixture> standin;
+        QVERIFY(VokTest::startDemoSession(fixture, standin));
+        const QString germanBasics = QStringLiteral("5e0be10064656d6f03000002");
+        QVERIFY(VokBooks::instance()->bookById(germanBasics)._id.isEmpty());
+        // This computer's book list is as new as the server's, and lacks the
+        // book: only the used books bring it.
+        QFile md5(VokTest::binDir() + "/standin/books/packs/" + VokBookSync::listName() + ".md5");
+        QVERIFY(md5.open(QIODevice::ReadOnly));
+        QVERIFY(VokDataSync::storeMd5(VokBookSync::listName() + ".md5", md5.readAll()));
+        const QString uid = AppPref::instance()->currentUserId();
+        QCOMPARE(VokUsedBook::updateBookLearned(uid, germanBasics, 2, 0, 1600000000, 0, 1), 0);
+        QSignalSpy books(controller(), &VokDataSyncController::syncBookFinished);
+        QSignalSpy ended(controller(), &VokDataSyncController::syncEnded);
+        QVERIFY(controller()->syncBooks());
+        QVERIFY(ended.wait(30000));
+        QCOMPARE(books.count(), 1);
+        QCOMPARE(VokBooks::instance()->bookById(germanBasics).name, QStringLiteral("German Basics"));
+        QVERIFY(VokUsedBook::usedBookIds(uid).isEmpty());
     }
 
     // A wake that is not the running job's reply (here the account's sign-in

@@ -1,10 +1,12 @@
 // The sync paths: user information and its extension, the learning data
-// (mems, statistics, notebook notes), base data and linked krecords. Rows
-// are kept per user; a reply carries every row changed since the client's
-// last_sync_time (the rows just uploaded too) and the server time of this
-// sync. A row of a user (memory row, note, favourite, used book, exam,
-// estimate, current book) keeps the newer of two "ts"; statistics grow by
-// the uploaded offset_ values, once per upload id ("stat_upload").
+// (mems, statistics, notebook notes), base data, and linked krecords and
+// books (the books a user learned, which the book sync asks for, among
+// them). Rows are kept per user; a reply carries every row changed since
+// the client's last_sync_time (the rows just uploaded too) and the server
+// time of this sync. A row of a user (memory row, note, favourite, used
+// book, exam, estimate, current book) keeps the newer of two "ts";
+// statistics grow by the uploaded offset_ values, once per upload id
+// ("stat_upload").
 #include <algorithm>
 #include <filesystem>
 
@@ -508,7 +510,13 @@ void linkData(StandinServer& server, const httplib::Request& request, httplib::R
     std::sort(packs.begin(), packs.end());
     for (const fs::path& pack : packs)
         lookUp(pack, "krecords", indexedValues(form, "krecords"), krecords);
-    lookUp(folder / "books.rdb", "books", indexedValues(form, "books"), books);
+    // The book sync asks for the books a user learned, as one list of ids.
+    QStringList bookIds = indexedValues(form, "books");
+    for (const QString& id : qs(value(form, "data[BookIds]")).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        if (!bookIds.contains(id))
+            bookIds << id;
+    }
+    lookUp(folder / "books.rdb", "books", bookIds, books);
     const QStringList skipped = LocalColumns;
     const QString body = QStringLiteral("krecords,books") + PartSeparator
                          + standintext::rowPart(standintext::columnsOf(krecords, NoteColumns, skipped), krecords)
