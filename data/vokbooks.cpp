@@ -156,7 +156,7 @@ VokBook VokBooks::readBook(const QSqlQuery& query)
     return bookFrom(QueryRow{query, {}}, catalogue);
 }
 
-bool VokBooks::readFrom(const QString& connectionName, const QString& id, VokBook& book)
+VokBooks::Lookup VokBooks::readFrom(const QString& connectionName, const QString& id, VokBook& book)
 {
     QSqlDatabase db = VokDatabase::instance()->connection(connectionName);
     // The cache of fetched books is opened by whoever needs it first: a
@@ -165,21 +165,26 @@ bool VokBooks::readFrom(const QString& connectionName, const QString& id, VokBoo
     if (connectionName == QLatin1String("cache") && !db.isOpen()
         && QFileInfo::exists(VokDatabase::instance()->cacheFile()))
         VokDatabase::instance()->openCacheDatabase(db, existed);
+    return readFrom(db, id, book);
+}
+
+VokBooks::Lookup VokBooks::readFrom(const QSqlDatabase& db, const QString& id, VokBook& book)
+{
     // The home page is built before anyone signs in, when the books files
     // are not open yet: there is no book to find, and nothing went wrong.
     if (!db.isOpen())
-        return false;
+        return Lookup::Unreadable;
     QSqlQuery query(db);
     query.prepare(selectStatement() + " where books._id = ?");
     query.addBindValue(id);
     if (!query.exec()) {
         logFailure("VokBooks::bookById:", query);
-        return false;
+        return Lookup::Unreadable;
     }
     if (!query.next())
-        return false;
+        return query.lastError().isValid() ? Lookup::Unreadable : Lookup::Missing;
     book = readBook(query);
-    return true;
+    return Lookup::Found;
 }
 
 VokBook VokBooks::bookById(const QString& id)
@@ -208,8 +213,8 @@ VokBook VokBooks::bookById(const QString& id)
     }
     if (id.isEmpty())
         return book;
-    if (!readFrom(QStringLiteral("books"), id, book)) {
-        if (!readFrom(QStringLiteral("cache"), id, book))
+    if (readFrom(QStringLiteral("books"), id, book) != Lookup::Found) {
+        if (readFrom(QStringLiteral("cache"), id, book) != Lookup::Found)
             return VokBook();
         book.pkiid = -2;
         book.pkiids << -2;
@@ -217,6 +222,20 @@ VokBook VokBooks::bookById(const QString& id)
     QMutexLocker lock(&m_mutex);
     m_cache.insert(id, book);
     return book;
+}
+
+bool VokBooks::isBookGone(const QString& id)
+{
+    if (id.isEmpty() || !bookById(id)._id.isEmpty())
+        return false;
+    VokBook book;
+    if (readFrom(QStringLiteral("books"), id, book) != Lookup::Missing)
+        return false;
+    // The cache is opened when a book of it is first used: a closed one may
+    // still hold this book.
+    QSqlDatabase cache;
+    bool existed = false;
+    return VokDatabase::instance()->openCacheDatabase(cache, existed) && readFrom(cache, id, book) == Lookup::Missing;
 }
 
 VokSqlCondition VokBooks::conditions(int kbiid, int mode, QStringList& ids)

@@ -12,6 +12,7 @@
 #include "voksingleton.h"
 #include "voksqlcondition.h"
 
+class QSqlDatabase;
 class QSqlQuery;
 class QTextCodec;
 
@@ -25,6 +26,10 @@ class VokBooks : public QObject, public VokSingleton<VokBooks>
     friend class VokSingleton<VokBooks>;
 public:
     VokBook bookById(const QString& id);
+    // The catalogue (books and cache), read now, holds no book of this id.
+    // False for a book it holds, and whenever it could not be read (not
+    // open yet, a failed read): that says nothing of the book.
+    bool isBookGone(const QString& id);
     int bookList(QVector<VokBook>& out, int kbiid, int mode);
     // Appends the sub-books of a collection at positions offset.. (at most
     // count), leaving out dictionary books; returns how many positions were
@@ -72,7 +77,9 @@ private:
     ~VokBooks() override;
     // The selection of a list mode; empty text when there is nothing to list.
     VokSqlCondition conditions(int kbiid, int mode, QStringList& ids);
-    bool readFrom(const QString& connectionName, const QString& id, VokBook& book);
+    enum class Lookup { Found, Missing, Unreadable };
+    Lookup readFrom(const QSqlDatabase& db, const QString& id, VokBook& book);
+    Lookup readFrom(const QString& connectionName, const QString& id, VokBook& book);
 
     bool m_pendingChange = false;
     QMap<QString, VokBook> m_cache;

@@ -380,7 +380,12 @@ bool VokLearnLoader::waitFor(const std::function<bool()>& done, int timeoutMs)
                 loop.quit();
         });
         check.start(10);
-        loop.exec();
+        // Once the program (or this thread) was told to quit, no event loop
+        // runs until the one being left has returned, which is waiting on
+        // this call: exec() gives up at once, and going round again would
+        // only spin until the time is up. Nobody is left to take the answer.
+        if (loop.exec() < 0)
+            return done();
     }
     return true;
 }

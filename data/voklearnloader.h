@@ -80,7 +80,9 @@ public:
     int requestRankPage(const QString& bkid, int kbiid, int selector, const VokListCursor& after, int limit);
 
     // Runs the calling thread's events until done() or timeoutMs; false on
-    // the time-out. The caller waits without holding its event loop up.
+    // the time-out, and at once (false unless done()) when the program or
+    // the thread is quitting. The caller waits without holding its event
+    // loop up.
     static bool waitFor(const std::function<bool()>& done, int timeoutMs);
 
     // Ends the thread after the request it is on; the rest are dropped.

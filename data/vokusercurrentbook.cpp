@@ -6,6 +6,7 @@
 #include <QVariant>
 
 #include "apppref.h"
+#include "vokbooks.h"
 #include "vokdatabase.h"
 #include "vokdatautils.h"
 #include "voksqlutil.h"
@@ -86,17 +87,45 @@ bool VokUserCurrentBook::save(const QVariantMap& server, const QString& uid, con
 
 void VokUserCurrentBook::adoptServerChoice(const QString& uid, const QVariantMap& row)
 {
-    // Only the signed-in user's own row may change the book shown now, and a
-    // row without a book never clears it.
+    // A row without a book never clears the current book.
     const QString bkid = vokutils::variantMapToString(row.value(QStringLiteral("bkid")));
-    AppPref* pref = AppPref::instance();
+    if (bkid.isEmpty())
+        return;
     // The settings and those who follow the current book live on the
     // application's thread; a sync job asks from its own.
-    // A choice the user made since the row was written stands. The book
-    // shown while none is chosen may be this very book: it becomes chosen.
-    QMetaObject::invokeMethod(pref, [pref, uid, bkid] {
-        if (uid == pref->currentUserId() && !bkid.isEmpty()
-            && (pref->currentBookId() != bkid || pref->isCurrentBookUnset()) && instance()->storedBook(uid) == bkid)
-            pref->setCurrentBookId(bkid);
-    });
+    VokUserCurrentBook* self = instance();
+    QMetaObject::invokeMethod(self, [self, uid, bkid] { self->adopt(uid, bkid); });
+}
+
+void VokUserCurrentBook::adopt(const QString& uid, const QString& bkid)
+{
+    m_waitingUid.clear();
+    m_waitingBook.clear();
+    AppPref* pref = AppPref::instance();
+    // Only the signed-in user's own row may change the book shown now, and a
+    // choice the user made since the row was written stands. The book shown
+    // while none is chosen may be this very book: it becomes chosen.
+    if (uid != pref->currentUserId() || (pref->currentBookId() == bkid && !pref->isCurrentBookUnset())
+        || storedBook(uid) != bkid)
+        return;
+    // A computer whose book list is older than the server's (a first
+    // sign-in) gets the list that holds the book later in the same sync: the
+    // choice waits for it rather than be shown as a book that is gone.
+    if (VokBooks::instance()->bookById(bkid)._id.isEmpty()) {
+        m_waitingUid = uid;
+        m_waitingBook = bkid;
+        connect(VokBooks::instance(), &VokBooks::booksChanged, this, &VokUserCurrentBook::adoptWaitingChoice,
+                Qt::UniqueConnection);
+        return;
+    }
+    pref->setCurrentBookId(bkid);
+}
+
+void VokUserCurrentBook::adoptWaitingChoice()
+{
+    // Copies: adopt() forgets the waiting choice first.
+    const QString uid = m_waitingUid;
+    const QString bkid = m_waitingBook;
+    if (!bkid.isEmpty())
+        adopt(uid, bkid);
 }

@@ -37,11 +37,20 @@ public:
     // The book the server's row names becomes the current book, when uid is
     // the signed-in user, it names one other than the current book and the
     // user's stored choice is still that row's (on the application's thread,
-    // soon after the call).
+    // soon after the call). A book the catalogue does not hold yet becomes
+    // current once a new catalogue holds it (VokBooks::booksChanged), if all
+    // of that still holds then.
     static void adoptServerChoice(const QString& uid, const QVariantMap& row);
     // The book of the user's stored row of this edition; empty when none.
     QString storedBook(const QString& uid);
 
 private:
     VokUserCurrentBook() = default;
+    // On the application's thread.
+    void adopt(const QString& uid, const QString& bkid);
+    void adoptWaitingChoice();
+
+    // The server's choice waiting for the catalogue to hold its book.
+    QString m_waitingUid;
+    QString m_waitingBook;
 };

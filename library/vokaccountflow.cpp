@@ -267,6 +267,8 @@ void VokAccountFlow::finishClose()
 {
     syncer()->stopSync();
     VokSessionController::instance()->reset();
+    // The book apps' progress count only reads: it is not waited for here.
+    // The program waits for its thread at exit, before the data goes.
     if (VokAppMemStat::hasInstance())
-        VokAppMemStat::instance()->stop();
+        VokAppMemStat::instance()->cancel();
 }

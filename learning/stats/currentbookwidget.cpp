@@ -12,7 +12,6 @@
 #include "learnprogressbar.h"
 #include "tovlabel.h"
 #include "vokbooks.h"
-#include "vokdatabase.h"
 #include "vokdatasynccontroller.h"
 #include "vokremindercontroller.h"
 #include "voktextutils.h"
@@ -156,10 +155,11 @@ void CurrentBookWidget::showPrompt(const QString& staleId)
 {
     setNameText(tr("Click here to choose a book"));
     m_progress->setCursor(Qt::ArrowCursor);
-    // A book that is gone is forgotten quietly; but before anyone signs in
-    // (the home page is built first) no book can be read, and a book not
-    // found is not a book gone.
-    if (!staleId.isEmpty() && !VokDatabase::instance()->currentUserFile().isEmpty()) {
+    // A book that is gone is forgotten quietly. A book not found is not a
+    // book gone: before anyone signs in (the home page is built first), and
+    // while a sync puts a new catalogue in place, no book can be read, and
+    // the user's choice stays.
+    if (!staleId.isEmpty() && VokBooks::instance()->isBookGone(staleId)) {
         AppPref* pref = AppPref::instance();
         const bool blocked = pref->blockSignals(true);
         pref->setCurrentBookId(QString());

@@ -4,6 +4,8 @@
 
 #include "apppref.h"
 #include "bookappstats.h"
+#include "vokdatabase.h"
+#include "vokquerywatch.h"
 #include "vokworkerregistry.h"
 
 VokAppMemStat::VokAppMemStat() = default;
@@ -20,6 +22,7 @@ void VokAppMemStat::endLoop()
     m_jobs.clear();
     m_handedOver = false;
     m_stop = true;
+    m_cancelled = true;
 }
 
 void VokAppMemStat::startIfEnabled()
@@ -47,6 +50,7 @@ void VokAppMemStat::startJobs(const QVector<BookAppModel::StatJob>& jobs, int ge
         m_handedOver = true;
         // The running count ends its book set and takes this list.
         m_stop = true;
+        m_cancelled = false;
         if (m_looping)
             return;
         m_looping = true;
@@ -57,9 +61,14 @@ void VokAppMemStat::startJobs(const QVector<BookAppModel::StatJob>& jobs, int ge
     QThread::start(QThread::IdlePriority);
 }
 
-bool VokAppMemStat::stop()
+void VokAppMemStat::cancel()
 {
     endLoop();
+}
+
+bool VokAppMemStat::stop()
+{
+    cancel();
     return wait(StopTimeoutMs);
 }
 
@@ -86,7 +95,12 @@ void VokAppMemStat::run()
         for (const BookAppModel::StatJob& job : qAsConst(jobs)) {
             if (m_stop)
                 break;
-            const BookAppPercent percent = BookAppStats::ofBookSet(job.bookIds);
+            BookAppPercent percent;
+            {
+                // The mems are read on this thread's user connection.
+                VokQueryWatch watch(VokDatabase::instance()->connection(), &m_cancelled, QDeadlineTimer::Forever);
+                percent = BookAppStats::ofBookSet(job.bookIds);
+            }
             if (m_stop)
                 break;
             emit percentCounted(generation, job.appId, percent.learned, percent.finished);

@@ -16,6 +16,10 @@
 // or writes the model's tree. A list handed over while a count runs replaces
 // the rest of that count: the thread goes on with the new list at once, and
 // the GUI thread never waits for it.
+//
+// The count only reads: nothing of the user's is lost when it is cut short.
+// A close cancels it without waiting (cancel()), which also cuts the read
+// under way short, so that the wait for the thread at exit is a short one.
 class VokAppMemStat : public QThread, public VokSingleton<VokAppMemStat>
 {
     Q_OBJECT
@@ -31,9 +35,11 @@ public:
     // Counts jobs for tree generation: at once, or, while a count runs, as
     // soon as it has finished the book set it is counting.
     void startJobs(const QVector<BookAppModel::StatJob>& jobs, int generation);
-    // Asks the count to end and waits for it (at most StopTimeoutMs); true
-    // when the thread is no longer running. A list handed over before is
-    // dropped.
+    // Asks the count to end, cutting the read under way short, and returns
+    // at once; a list handed over before is dropped. GUI thread.
+    void cancel();
+    // cancel(), then waits for the thread (at most StopTimeoutMs); true when
+    // it is no longer running.
     bool stop();
     bool isStopping() const { return m_stop.load(); }
 
@@ -53,6 +59,9 @@ private:
     bool takeJobs(QVector<BookAppModel::StatJob>& jobs, int& generation);
 
     std::atomic<bool> m_stop{false};
+    // Raised by cancel(): the read under way is interrupted. A new list
+    // alone does not raise it; the book set being counted is finished.
+    std::atomic<bool> m_cancelled{false};
     QMutex m_mutex;
     // Under m_mutex: the list handed over and not taken yet, its
     // generation, and whether the thread's loop still takes lists.

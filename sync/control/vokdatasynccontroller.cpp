@@ -120,7 +120,7 @@ bool VokDataSyncController::syncPacksMd5()
     if (!stored.isEmpty() && stored == md5s()) {
         if (!m_md5sPassDone) {
             m_md5sPassDone = true;
-            static_cast<VokPacksMd5Sync*>(jobFor(PacksMd5))->rebuildPackLists();
+            static_cast<VokPacksMd5Sync*>(jobFor(PacksMd5))->rebuildPackListsAtStart();
         }
         return false;
     }

@@ -54,6 +54,28 @@ void putBack(const QString& aside, const QString& folder)
         qWarning() << "VokPacksMd5Sync: cannot put the md5 list back" << aside;
 }
 
+QString asideOf(const QString& folder)
+{
+    return folder + QStringLiteral(".previous");
+}
+
+QString discardedOf(const QString& folder)
+{
+    return folder + QStringLiteral(".discarded");
+}
+
+// The old list goes once the new one is in. It is renamed out of the way
+// first: a run stopped while it is removed leaves no aside, which would be
+// taken for the last list installed whole.
+void dropAside(const QString& folder)
+{
+    QString gone = discardedOf(folder);
+    QDir(gone).removeRecursively();
+    if (!QDir().rename(asideOf(folder), gone))
+        gone = asideOf(folder);
+    QDir(gone).removeRecursively();
+}
+
 // The pack database shipped with the program (a folder of the pack search
 // roots other than the data folder's packs folder, which downloads go to).
 bool hasShippedCopy(int packId)
@@ -158,7 +180,7 @@ void VokPacksMd5Sync::readList()
     setReplyMd5(expected);
     // The old list is set aside while the new one is unpacked: a list that
     // cannot be installed puts it back.
-    const QString previous = latestDir() + QStringLiteral(".previous");
+    const QString previous = asideOf(latestDir());
     if (!setAside(latestDir(), previous)) {
         failList();
         return;
@@ -170,7 +192,7 @@ void VokPacksMd5Sync::readList()
         failList();
         return;
     }
-    QDir(previous).removeRecursively();
+    dropAside(latestDir());
     rebuildPackLists();
     storeMd5(QStringLiteral("md5s.md5"), listMd5);
     askNextImage();
@@ -180,6 +202,17 @@ void VokPacksMd5Sync::failList()
 {
     m_step = Start;
     failJob();
+}
+
+void VokPacksMd5Sync::rebuildPackListsAtStart()
+{
+    // A run that ended halfway through unpacking (the program stopped) left
+    // a part of the new list and the old one set aside, whole.
+    const QString latest = latestDir();
+    QDir(discardedOf(latest)).removeRecursively();
+    if (QFileInfo::exists(asideOf(latest)))
+        putBack(asideOf(latest), latest);
+    rebuildPackLists();
 }
 
 void VokPacksMd5Sync::rebuildPackLists()

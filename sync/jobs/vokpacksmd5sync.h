@@ -35,9 +35,12 @@ public:
     // again from the md5 files in "md5_latest": a pack whose newest md5
     // differs from its stored one and from the one shipped with the program
     // (or whose shipped database is missing) is outdated; one equal to the
-    // shipped md5 goes back to the shipped database. Also run once per
-    // process when the list is unchanged.
+    // shipped md5 goes back to the shipped database.
     void rebuildPackLists();
+    // The pass of a start whose list is unchanged: the list a run that
+    // ended halfway set aside comes back over the part it left, then
+    // rebuildPackLists().
+    void rebuildPackListsAtStart();
     QStringList changedImages() const;
 
     static QString listName();

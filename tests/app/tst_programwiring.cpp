@@ -6,6 +6,8 @@
 #include <QDialogButtonBox>
 #include <QHash>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
@@ -76,6 +78,7 @@
 #include "vokstatwidget.h"
 #include "voktest.h"
 #include "voktrendpatternsheet.h"
+#include "vokusercurrentbook.h"
 #include "vokuserinfostat.h"
 #include "vokuserremind.h"
 #include "vokusers.h"
@@ -102,6 +105,7 @@ constexpr int EnglishKbase = 1;
 constexpr int CommentsCode = -5;
 const char* const DemoEmail = "demo@example.com";
 const char* const DemoPassword = "demo1234";
+const char* const DemoUid = "5ded00000000000000000001";
 
 // Every warning that a layer's question went unanswered, from the start of
 // the run; the rest go on to the previous handler.
@@ -251,6 +255,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
 
+    void theAccountsBookFromTheServerIsTheHomePagesBook();
     void packsOfTheSignInSyncAreListed();
     void theShippedBookIsNotMarkedOutdated();
     void theGermanKbaseIsInTheMenus();
@@ -298,6 +303,19 @@ void TestProgramWiring::initTestCase()
     m_startup->handOverToLogin();
     QCOMPARE(manual.count(), 1);
 
+    // The account chose a German book on another computer: a book the
+    // program does not ship, which this computer's catalogue holds only
+    // once the sign-in's sync has brought the server's.
+    const QString appId = VokUserCurrentBook::instance()->appId();
+    QVERIFY(!appId.isEmpty());
+    StandinServer& server = m_standin->server();
+    const QJsonObject choice{{"uid", DemoUid}, {"vokid", appId}, {"bkid", GermanBasics},
+                             {"id", 1},        {"sync", 0},      {"ts", double(server.now())}};
+    QVERIFY(server.store().putRow(
+        DemoUid, "currentbook",
+        {appId.toStdString(), QJsonDocument(choice).toJson(QJsonDocument::Compact).toStdString(), server.now()}));
+    QVERIFY(VokBooks::instance()->bookById(GermanBasics)._id.isEmpty());
+
     // A visitor looks at a card first, while only the English kbase is
     // known; then the visitor leaves without an answer.
     LoginSheet* login = m_window->loginSheet();
@@ -336,6 +354,27 @@ void TestProgramWiring::cleanupTestCase()
     VokSingletons::destroyAll();
     m_standin.reset();
     qInstallMessageHandler(g_previous);
+}
+
+// The account's book from the other computer is the home page's book once
+// the server's catalogue is in, chosen and not alternating with the prompt;
+// this computer keeps it as the account's choice, with nothing to send back.
+void TestProgramWiring::theAccountsBookFromTheServerIsTheHomePagesBook()
+{
+    AppPref* pref = AppPref::instance();
+    QCOMPARE(pref->currentBookId(), GermanBasics);
+    QVERIFY(!pref->isCurrentBookUnset());
+    CurrentBookWidget* panel = home()->currentBookWidget();
+    QCOMPARE(panel->nameText(), QString("German Basics"));
+    QVERIFY(!panel->isAlternating());
+    QCOMPARE(VokUserCurrentBook::instance()->storedBook(DemoUid), GermanBasics);
+    QVERIFY(VokUserCurrentBook::instance()->load(DemoUid).isEmpty());
+    // Another sync keeps it.
+    QSignalSpy ended(sync(), &VokDataSyncController::syncEnded);
+    QVERIFY(sync()->syncAll());
+    QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty(), 30000);
+    QCOMPARE(pref->currentBookId(), GermanBasics);
+    QCOMPARE(panel->nameText(), QString("German Basics"));
 }
 
 void TestProgramWiring::packsOfTheSignInSyncAreListed()

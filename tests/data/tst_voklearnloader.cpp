@@ -230,6 +230,29 @@ private slots:
                      {Book});
         QCOMPARE(book.itemCount(false), Items);
     }
+
+    // A wait for an answer made after the program was told to quit (a page
+    // that starts a study as the window closes) ends at once: no event loop
+    // can run then, and asking again and again until the time is up only
+    // kept a core busy.
+    void aWaitEndsAtOnceWhenTheProgramQuits()
+    {
+        int looks = 0;
+        bool answered = true;
+        QTimer::singleShot(0, [&] {
+            QCoreApplication::quit();
+            answered = VokLearnLoader::waitFor(
+                [&looks] {
+                    ++looks;
+                    return false;
+                },
+                3000);
+        });
+        QCoreApplication::exec();
+        QVERIFY(!answered);
+        // One look before the loop that could not run, one after it.
+        QVERIFY2(looks <= 2, qPrintable(QStringLiteral("%1 looks").arg(looks)));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestVokLearnLoader)

@@ -7,8 +7,9 @@
 #include "apppref.h"
 #include "fakeclock.h"
 #include "fixturedata.h"
-#include "vokusercurrentbook.h"
+#include "vokbooks.h"
 #include "voktest.h"
+#include "vokusercurrentbook.h"
 
 using VokTest::DataFixture;
 
@@ -164,6 +165,9 @@ private slots:
         QFETCH(QString, storedBook);
         QFETCH(int, sync);
         DataFixture fixture;
+        // Every book named is in this computer's catalogue.
+        for (const QString& book : {BookA, BookB, BookC, QStringLiteral("x'y")})
+            fixture.addBook(book, book, 3);
         VokTest::answerSettingsFromTables();
         FakeClock clock(QDateTime::fromSecsSinceEpoch(Start, Qt::UTC));
         AppPref* pref = AppPref::instance();
@@ -193,6 +197,54 @@ private slots:
         QCOMPARE(fixture.scalar(file, "select sync from current_books where uid = ?", {uid}).toInt(), sync);
         QVERIFY(fixture.scalar(file, "select max(id) from current_books").toInt() < 50);
         QCOMPARE(books->load(uid).isEmpty(), sync == 1);
+    }
+
+    // The server's book is not in this computer's catalogue yet: on a first
+    // sign-in the server's catalogue comes later in the same sync. Made
+    // current now, it would look like a book that is gone; it becomes
+    // current once a catalogue that holds it is in place, unless the user
+    // chose a book meanwhile.
+    void aServerBookWaitsForACatalogueThatHoldsIt_data()
+    {
+        QTest::addColumn<bool>("choiceMeanwhile");
+        QTest::addColumn<bool>("catalogueHoldsIt");
+        QTest::addColumn<QString>("current");
+        QTest::newRow("taken once the catalogue holds it") << false << true << BookB;
+        QTest::newRow("a catalogue without it changes nothing") << false << false << BookA;
+        QTest::newRow("a choice made meanwhile stands") << true << true << BookC;
+    }
+    void aServerBookWaitsForACatalogueThatHoldsIt()
+    {
+        QFETCH(bool, choiceMeanwhile);
+        QFETCH(bool, catalogueHoldsIt);
+        QFETCH(QString, current);
+        DataFixture fixture;
+        fixture.addBook(BookA, "A", 3);
+        fixture.addBook(BookC, "C", 3);
+        VokTest::answerSettingsFromTables();
+        FakeClock clock(QDateTime::fromSecsSinceEpoch(Start, Qt::UTC));
+        AppPref* pref = AppPref::instance();
+        pref->setCurrentBookId(BookA);
+        VokUserCurrentBook* books = VokUserCurrentBook::instance();
+        const VokUploadedRows sent(books->load(Uid).toUtf8());
+        const QVariantMap server{
+            {"uid", idMap(Uid)}, {"vokid", idMap(books->appId())}, {"bkid", idMap(BookB)}, {"id", 50}, {"ts", 1}};
+        QVERIFY(books->save(server, Uid, sent));
+        VokUserCurrentBook::adoptServerChoice(Uid, server);
+        QCOMPARE(pref->currentBookId(), BookA);
+        if (choiceMeanwhile) {
+            clock.advanceSecs(5);
+            pref->setCurrentBookId(BookC);
+        }
+        // The sync puts the server's catalogue in place.
+        if (catalogueHoldsIt)
+            fixture.addBook(BookB, "B", 3);
+        VokBooks::instance()->booksReplaced();
+        QCOMPARE(pref->currentBookId(), current);
+        // The server's choice, taken, is not sent back as a choice of this
+        // computer's.
+        QCOMPARE(books->storedBook(Uid), choiceMeanwhile ? BookC : BookB);
+        QCOMPARE(books->load(Uid).isEmpty(), !choiceMeanwhile);
     }
 };
 

@@ -1,5 +1,6 @@
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSqlDatabase>
 #include <QtTest>
 
 #include "apppref.h"
@@ -138,6 +139,47 @@ private slots:
         QSignalSpy stat(&panel, &CurrentBookWidget::showStatBar);
         panel.coverButton()->click();
         QCOMPARE(stat.count(), 0);
+    }
+
+    // A chosen book that cannot be read at the moment (the catalogue is not
+    // open, or its read fails) is not a book gone: the panel shows the
+    // prompt and keeps the user's choice, and shows the book again once the
+    // catalogue can be read.
+    void aBookThatCannotBeReadNowIsKept_data()
+    {
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("the catalogue is not open") << true;
+        QTest::newRow("the read fails") << false;
+    }
+    void aBookThatCannotBeReadNowIsKept()
+    {
+        QFETCH(bool, closed);
+        DataFixture fixture;
+        books(fixture);
+        AppPref* pref = AppPref::instance();
+        pref->setCurrentBookId(Chosen);
+        CurrentBookWidget panel;
+        QCOMPARE(panel.bookNameLabel()->text(), QString("Chosen book"));
+        QSqlDatabase catalogue = VokDatabase::instance()->connection(QStringLiteral("books"));
+        if (closed)
+            catalogue.close();
+        else
+            QVERIFY(fixture.exec(fixture.booksFile(), "alter table books rename to books_away"));
+        // A sync put a catalogue in place that cannot be read.
+        VokBooks::instance()->booksReplaced();
+        QSignalSpy changed(pref, &AppPref::currentBookChanged);
+        emit VokDataSyncController::instance()->syncEnded();
+        QCOMPARE(panel.bookNameLabel()->text(), Prompt);
+        QCOMPARE(pref->value("current_book_id" + pref->currentUserId()).toString(), Chosen);
+        QCOMPARE(pref->currentBookId(), Chosen);
+        QCOMPARE(changed.count(), 0);
+        if (closed)
+            QVERIFY(catalogue.open());
+        else
+            QVERIFY(fixture.exec(fixture.booksFile(), "alter table books_away rename to books"));
+        emit VokDataSyncController::instance()->syncEnded();
+        QCOMPARE(panel.bookNameLabel()->text(), QString("Chosen book"));
+        QVERIFY(!panel.isAlternating());
     }
 
     // The home page is built before anyone signs in, when only the reference

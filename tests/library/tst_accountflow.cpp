@@ -8,8 +8,10 @@
 #include "fixturedata.h"
 #include "standinfixture.h"
 #include "standinstore.h"
+#include "statementhold.h"
 #include "synctestdata.h"
 #include "vokaccountflow.h"
+#include "vokappmemstat.h"
 #include "vokdatabase.h"
 #include "vokdatasynccontroller.h"
 #include "vokestvocabs.h"
@@ -238,6 +240,34 @@ private slots:
         QVERIFY(flow.retryCloseSync());
         QTRY_COMPARE_WITH_TIMEOUT(closeNow.count(), 1, 20000);
         QCOMPARE(unsyncedMems(), 0);
+    }
+
+    // The book apps' progress count only reads: the close does not wait
+    // for one caught in a long read of the mems, the read is cut short once
+    // it goes on, and nothing more is reported.
+    void aCloseDoesNotWaitForTheProgressCount()
+    {
+        m_fixture.reset(new DataFixture);
+        // Held for less than a close used to wait for the count.
+        VokTest::StatementHold hold("GROUP BY Mem.level", 0, VokAppMemStat::StopTimeoutMs / 2);
+        VokAppMemStat* count = VokAppMemStat::instance();
+        QSignalSpy counted(count, &VokAppMemStat::percentCounted);
+        count->startJobs({{QStringLiteral("app"), {DataFixture::demoBookId()}}}, 1);
+        QTRY_COMPARE(hold.held(), 1);
+        static QStringList warnings;
+        warnings.clear();
+        const QtMessageHandler previous =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) { warnings << text; });
+        VokAccountFlow flow;
+        flow.finishClose();
+        // Back while the count is still held.
+        const bool returnedAtOnce = count->isRunning();
+        hold.release();
+        QTRY_VERIFY(!count->isRunning());
+        qInstallMessageHandler(previous);
+        QVERIFY(returnedAtOnce);
+        QCOMPARE(counted.count(), 0);
+        QVERIFY2(warnings.join('\n').contains(QLatin1String("interrupted")), qPrintable(warnings.join('\n')));
     }
 
     void guestImportIsOfferedOnlyToAFirstUserWithNothing_data()

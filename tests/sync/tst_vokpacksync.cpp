@@ -582,6 +582,7 @@ private slots:
         QCOMPARE(VokDataSync::storedMd5("md5s.md5"), taken ? VokTest::md5Of(zip) : QByteArray("old list"));
         QCOMPARE(QDir(VokPacksMd5Sync::latestDir()).entryList(QDir::Files), QStringList{"pack_3.md5"});
         QVERIFY(!QFileInfo::exists(VokPacksMd5Sync::latestDir() + ".previous"));
+        QVERIFY(!QFileInfo::exists(VokPacksMd5Sync::latestDir() + ".discarded"));
     }
 
     // A list queued before the user information that names it came (a
@@ -678,6 +679,29 @@ private slots:
         QVERIFY(VokPackFiles::hasDatabasePath(8));
         QCOMPARE(VokDataSync::storedMd5("pack_8.md5"), storedAfter);
         QCOMPARE(VokPackSync::firstAvailablePack({9, 8}), outdated ? 0 : 8);
+    }
+
+    // A run stopped while it unpacked a new list left part of it and the
+    // old list set aside. A start whose list is unchanged reads the old
+    // list, put back whole, and not the part: pack 8, newer there than
+    // installed, is outdated.
+    void theStartReadsTheListSetAsideNotAPartOfTheNext()
+    {
+        const QByteArray newest = "0123456789abcdef0123456789abcdef";
+        m_fixture->makePack(8, DataFixture::demoBookId(), {{"q", "a"}});
+        QVERIFY(VokDataSync::storeMd5("pack_8.md5", "ffffffffffffffffffffffffffffffff"));
+        const QString latest = VokPacksMd5Sync::latestDir();
+        QVERIFY(VokTest::writeFile(latest + ".previous/pack_8.md5", newest));
+        QVERIFY(VokTest::writeFile(latest + ".previous/pack_9.md5", newest));
+        QVERIFY(VokTest::writeFile(latest + "/pack_9.md5", newest));
+        const QByteArray list = "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa";
+        QVERIFY(VokDataSync::storeMd5("md5s.md5", list));
+        controller()->setMd5s(QString::fromLatin1(list));
+        QVERIFY(!controller()->syncPacksMd5());
+        QVERIFY(VokPackSync::isOutdated(8, false));
+        QCOMPARE(QDir(latest).entryList(QDir::Files), (QStringList{"pack_8.md5", "pack_9.md5"}));
+        QVERIFY(!QFileInfo::exists(latest + ".previous"));
+        QCOMPARE(requestsOf("/books/packs/" + VokPacksMd5Sync::listName()), 0);
     }
 
     // The demo server's German packs, book data and voice data, downloaded
