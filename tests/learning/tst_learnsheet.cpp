@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -480,11 +481,14 @@ private slots:
                                     .arg(card->nameLabel()->mapTo(view, QPoint(0, card->nameLabel()->height())).y())
                                     .arg(view->height())));
         // Fitted to the card area as the page shows it, not as it was
-        // before the page was laid out.
+        // before the page was laid out: the page's own fit, made again,
+        // changes nothing, and the picture stays inside the card.
         ImagePanel* panel = card->imageFrame()->panel();
         const QSize fitted = panel->fixedHint();
-        card->createImagePanel(view->size());
+        QResizeEvent again(page()->size(), page()->size());
+        QApplication::sendEvent(page(), &again);
         QCOMPARE(panel->fixedHint(), fitted);
+        QVERIFY(panel->mapTo(card, QPoint(panel->width(), 0)).x() <= card->width());
     }
 
     // Something over the card (another page such as the learning settings,
