@@ -340,10 +340,11 @@ void ChoiceView::keepAnswerLineInView()
             // Down to the end of the detail while the word asked stays whole
             // at the top; where the view is too low for that, the answer
             // line and the start of its detail come first and the word gives
-            // way, though never the answer line itself.
+            // way as little as it can (no room kept below), though never the
+            // answer line itself.
             int wanted = allBottom + LineMargin - height;
             if (wanted > cardTop)
-                wanted = qMax(cardTop, startBottom + LineMargin - height);
+                wanted = qMax(cardTop, startBottom - height);
             wanted = qMin(wanted, lineTop);
             QScrollBar* bar = area->verticalScrollBar();
             if (wanted > bar->value())
