@@ -5,6 +5,8 @@
 #include <utility>
 
 #include <QApplication>
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -30,6 +32,12 @@ namespace {
 const char* const HeaderOpen = "/*<--";
 const char* const HeaderClose = "-->*/";
 const char* const CssVersionKey = "__css_version";
+// What the cached sheet was built from: a digest of the skin's files and the
+// files they include, and the included files by name (they may lie outside
+// the search folders).
+const char* const CssSourcesKey = "__css_sources";
+const char* const CssIncludesKey = "__css_includes";
+const QChar IncludeSeparator = QLatin1Char('|');
 // Includes nest at most this deep; a skin that includes itself stops here.
 constexpr int MaxIncludeDepth = 16;
 // Each file's rules in the built sheet begin with this comment and the
@@ -513,6 +521,8 @@ QString TovSkin::loadCssFile(const QString& path, QStringList* includeChain)
             qWarning("TovSkin::loadCssFile skipped the include loop at %s", qPrintable(included));
             continue;
         }
+        if (!m_includedFiles.contains(included))
+            m_includedFiles << included;
         result += loadCssFile(included, &chain);
     }
     return result;
@@ -570,17 +580,50 @@ QString TovSkin::cacheFilePath() const
     return base + "/" + dirName() + ".css";
 }
 
+QString TovSkin::sourceStamp(const QStringList& dirs, const QStringList& includes) const
+{
+    // Every file of the search folders counts, not only the style sheets: a
+    // picture added to a folder changes what "$SKIN_DIR" references find, and
+    // a changed picture needs colouring again. Names, sizes and times are
+    // enough to tell an installed or edited file; nothing is read.
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    const auto add = [&hash](const QFileInfo& info) {
+        hash.addData(info.absoluteFilePath().toUtf8());
+        if (info.exists()) {
+            hash.addData(QByteArray::number(info.size()) + ' '
+                         + QByteArray::number(info.lastModified().toMSecsSinceEpoch()));
+        }
+        hash.addData("\n", 1);
+    };
+    // The variants read depend on the system's language.
+    hash.addData(QLocale::system().name().toUtf8() + '\n');
+    for (const QString& dir : dirs) {
+        hash.addData(dir.toUtf8() + ":\n");
+        const QFileInfoList files = QDir(dir).entryInfoList(QDir::Files, QDir::Name);
+        for (const QFileInfo& info : files)
+            add(info);
+    }
+    for (const QString& include : includes)
+        add(QFileInfo(include));
+    return QString::fromLatin1(hash.result().toHex());
+}
+
 bool TovSkin::loadCache()
 {
     const QString file = cacheFilePath();
     if (file.isEmpty() || !QFileInfo::exists(file))
         return false;
-    m_properties.remove(QLatin1String(CssVersionKey));
+    for (const char* key : {CssVersionKey, CssSourcesKey, CssIncludesKey})
+        m_properties.remove(QLatin1String(key));
     QString css = loadCssFile(file);
     // The cache file's own mark: the marks of the skin's files follow it.
     if (css.startsWith(fileMark(file)))
         css.remove(0, fileMark(file).size());
-    if (property(QLatin1String(CssVersionKey)) != appVersion()) {
+    // A sheet built by another version, or from files that have changed
+    // since (a new installation, an edited skin), is built again.
+    const QStringList includes = property(QLatin1String(CssIncludesKey)).split(IncludeSeparator, Qt::SkipEmptyParts);
+    if (property(QLatin1String(CssVersionKey)) != appVersion()
+        || property(QLatin1String(CssSourcesKey)) != sourceStamp(searchDirs(), includes)) {
         m_fromCache = false;
         return false;
     }
@@ -623,12 +666,14 @@ void TovSkin::writeCache() const
     const QString file = cacheFilePath();
     if (file.isEmpty())
         return;
-    auto write = [file, properties = m_properties, css = m_css, version = appVersion()] {
+    auto write = [file, properties = m_properties, css = m_css, version = appVersion(), sources = m_sourceStamp,
+                  includes = m_includedFiles.join(IncludeSeparator)] {
         QDir().mkpath(QFileInfo(file).absolutePath());
         QSaveFile out(file);
         if (!out.open(QIODevice::WriteOnly))
             return;
-        QString text = QLatin1String(HeaderOpen) + "\n" + CssVersionKey + "=" + version + "\n";
+        QString text = QLatin1String(HeaderOpen) + "\n" + CssVersionKey + "=" + version + "\n" + CssSourcesKey + "="
+                       + sources + "\n" + CssIncludesKey + "=" + includes + "\n";
         for (auto it = properties.cbegin(); it != properties.cend(); ++it) {
             if (!it.key().startsWith(QLatin1String("__")))
                 text += it.key() + "=" + it.value() + "\n";
@@ -836,6 +881,7 @@ bool TovSkin::build()
     m_fromCache = false;
 
     m_buildDirs = searchDirs();
+    m_includedFiles.clear();
     const QStringList candidates = candidateCssFiles();
     if (candidates.isEmpty() || !QFileInfo::exists(candidates.first())) {
         m_valid = false;
@@ -846,6 +892,7 @@ bool TovSkin::build()
         for (const QString& file : candidates)
             m_css += loadCssFile(file);
     }
+    m_sourceStamp = sourceStamp(m_buildDirs, m_includedFiles);
     // The colourised copies made next may add folders.
     m_buildDirs.clear();
     colorizeImages();

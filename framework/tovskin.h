@@ -101,6 +101,9 @@ private:
     bool parseHeaderLine(const QString& line, QString* key, QString* value) const;
     QString expandSkinDirReferences(const QString& css) const;
     QString lookUpReference(const QString& argument) const;
+    // A digest of the files a build reads: the search folders' files and the
+    // included ones.
+    QString sourceStamp(const QStringList& dirs, const QStringList& includes) const;
     bool loadCache();
     void writeCache() const;
     void colorizeImages() const;
@@ -114,6 +117,10 @@ private:
     bool m_fromCache = false;
     // Set while build() runs; empty otherwise.
     QStringList m_buildDirs;
+    // The files the last build from the skin's files included, and the
+    // digest of what it read: both go into the cache.
+    QStringList m_includedFiles;
+    QString m_sourceStamp;
 };
 
 Q_DECLARE_METATYPE(TovSkin*)

@@ -307,9 +307,9 @@ void ChoiceView::keepAnswerLineInView()
 {
     // After the reveal has been laid out (the detail shows up under it).
     QTimer::singleShot(0, this, [this] {
-        QWidget* line = m_detailLabel && m_detailLabel->isVisible() ? m_detailLabel : m_answerTitleLabel;
-        if (!line || !line->isVisible())
+        if (!m_answerTitleLabel || !m_answerTitleLabel->isVisible())
             return;
+        QLabel* detail = m_detailLabel && m_detailLabel->isVisible() ? m_detailLabel : nullptr;
         // The card the view belongs to; the view itself when it has none.
         QWidget* card = this;
         for (QWidget* up = parentWidget(); up; up = up->parentWidget()) {
@@ -322,14 +322,30 @@ void ChoiceView::keepAnswerLineInView()
             auto* area = qobject_cast<QScrollArea*>(up);
             if (!area || !area->widget())
                 continue;
-            // Down to the line, but never past the top of the card: the
-            // word asked stays whole in view, above the options it names.
             QWidget* content = area->widget();
-            const int lineBottom = line->mapTo(content, QPoint(0, line->height())).y() + LineMargin;
             if (!content->isAncestorOf(card))
                 return;
+            const int lineTop = m_answerTitleLabel->mapTo(content, QPoint(0, 0)).y();
+            const int lineBottom = m_answerTitleLabel->mapTo(content, QPoint(0, m_answerTitleLabel->height())).y();
+            int allBottom = lineBottom;
+            int startBottom = lineBottom;
+            if (detail) {
+                const int detailTop = detail->mapTo(content, QPoint(0, 0)).y();
+                allBottom = detailTop + detail->height();
+                startBottom =
+                    qMin(allBottom, detailTop + detail->contentsRect().top() + detail->fontMetrics().lineSpacing());
+            }
+            const int height = area->viewport()->height();
             const int cardTop = card->mapTo(content, QPoint(0, 0)).y();
-            const int wanted = qMin(lineBottom - area->viewport()->height(), cardTop);
+            // Down to the end of the detail while the word asked stays whole
+            // at the top; where the view is too low for that, the answer
+            // line and the start of its detail come first and the word gives
+            // way as little as it can (no room kept below), though never the
+            // answer line itself.
+            int wanted = allBottom + LineMargin - height;
+            if (wanted > cardTop)
+                wanted = qMax(cardTop, startBottom - height);
+            wanted = qMin(wanted, lineTop);
             QScrollBar* bar = area->verticalScrollBar();
             if (wanted > bar->value())
                 bar->setValue(wanted);

@@ -77,9 +77,10 @@ private:
     void showAnswerLine(bool shown);
     void markFrame(int i, int state);
     void fillPicture(int i);
-    // The answer line (and the detail under it) scrolled into the view of
-    // the scroll area that holds the card, when the card is taller than it,
-    // as far as the card's top stays in view.
+    // The answer line and the detail under it scrolled into the view of the
+    // scroll area that holds the card, when the card is taller than it: all
+    // of it as far as the card's top stays in view, else at least the line
+    // and the first line of the detail.
     void keepAnswerLineInView();
     // Room kept below the answer line when it is scrolled into view.
     static constexpr int LineMargin = 8;

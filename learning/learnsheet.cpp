@@ -204,10 +204,17 @@ void LearnSheet::restoreSplitter()
 
 void LearnSheet::fitCard()
 {
-    // Into the part of the card area the user sees: the scroller's viewport,
-    // inside the skin's padding and beside the scroll bar.
-    if (m_currentCard && m_questionScroller)
-        m_currentCard->createImagePanel(m_questionScroller->viewport()->size());
+    // Into the part of the card area the user sees: the scroller's viewport
+    // beside the scroll bar, less the skin's padding around the cards, which
+    // the card layout keeps free (a card sized to the whole viewport is cut
+    // on its right by that padding).
+    if (!m_currentCard || !m_questionScroller)
+        return;
+    const QRect inner = m_midFrame->contentsRect();
+    const QMargins padding(inner.left(), inner.top(), m_midFrame->width() - inner.right() - 1,
+                           m_midFrame->height() - inner.bottom() - 1);
+    m_currentCard->createImagePanel(
+        m_questionScroller->viewport()->size().shrunkBy(padding + m_cardLayout->contentsMargins()));
 }
 
 void LearnSheet::fitCardInView()

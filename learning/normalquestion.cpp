@@ -186,7 +186,7 @@ void NormalQuestion::showAnswer(bool show, bool withNotes, bool sampleNotes)
 void NormalQuestion::setBriefNotesVisible(bool visible)
 {
     if (m_briefNotesLabel)
-        m_briefNotesLabel->setVisible(visible);
+        m_briefNotesLabel->setVisible(visible && !m_briefNotesLabel->text().isEmpty());
 }
 
 void NormalQuestion::setSoundmarkTextVisible(bool visible)

@@ -112,7 +112,9 @@ void QuestionBase::showAnswer(bool show, bool withNotes, bool sampleNotes)
     if (m_briefNotesLabel) {
         if (withNotes)
             m_briefNotesLabel->setText(sampleNotes ? briefNotesWithSampleHtml() : briefNotesHtml());
-        m_briefNotesLabel->setVisible(withNotes);
+        // The skin frames the notes: notes without a memory aid (or sample)
+        // would be an empty box under the answer.
+        m_briefNotesLabel->setVisible(withNotes && !m_briefNotesLabel->text().isEmpty());
     }
     if ((mode == LearningMode || mode == ExamMode || mode == EvaluationMode) && show && m_speakerButton) {
         if (speakable && autoReadSetting())

@@ -634,6 +634,23 @@ void TestProgramWiring::theUsersQuestionTypeBringsPictureChoices()
             ++shown;
     }
     QCOMPARE(shown, 4);
+    // Both columns lie whole inside the card, within the skin's padding
+    // around the card area.
+    const auto outside = [card] {
+        QStringList cut;
+        for (QFrame* option : card->view()->optionFrames()) {
+            const QRect inCard(option->mapTo(card, QPoint(0, 0)), option->size());
+            if (option->isVisible() && !card->rect().contains(inCard))
+                cut << QStringLiteral("%1,%2 %3x%4 in a card %5 wide")
+                           .arg(inCard.x())
+                           .arg(inCard.y())
+                           .arg(inCard.width())
+                           .arg(inCard.height())
+                           .arg(card->width());
+        }
+        return cut.join(QStringLiteral("; "));
+    };
+    QTRY_VERIFY2(outside().isEmpty(), qPrintable(outside()));
     learn->closeSheet();
     QVERIFY(VokDbPrefs::instance()->setValue(QStringLiteral("qtype"), QStringLiteral("0"), 0));
 }

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QDateTime>
 #include <QImage>
 #include <QTimer>
 
@@ -36,6 +37,8 @@ private slots:
     void missingSizesLeaveFontVariablesAndApplyWorks();
     void cacheIsWrittenAndReadBack();
     void cacheOfAnotherVersionIsRebuilt();
+    void cacheOfChangedFilesIsRebuilt_data();
+    void cacheOfChangedFilesIsRebuilt();
     void invalidSkinWritesNoCache();
     void colorizedImageIsScreenedWithTheSkinColour();
     void colorizingWritesTaggedFolders();
@@ -358,8 +361,7 @@ void TestSkin::cacheIsWrittenAndReadBack()
     QVERIFY(text.contains("\nCOLOR_A=#0000ff\n"));
     QVERIFY(text.contains("\nname=Blue\n"));
 
-    // The next build reads only the cache, even when the skin's files went.
-    QFile::remove(skinRoot() + "/blue/skin.css");
+    // The next build reads only the cache while the skin's files stay as they were.
     TovSkin second(skinRoot() + "/blue");
     QVERIFY(second.build());
     QVERIFY(second.isFromCache());
@@ -367,7 +369,7 @@ void TestSkin::cacheIsWrittenAndReadBack()
     QCOMPARE(second.css().trimmed(), first.css().trimmed());
     QCOMPARE(second.property("name"), QStringLiteral("Blue"));
 
-    // With the cache switched off the files are read again (and are missing).
+    // With the cache switched off the files are read again.
     m_pref->setValue(QStringLiteral("disable_css_cache"), true);
     TovSkin third(skinRoot() + "/blue");
     third.build();
@@ -391,6 +393,75 @@ void TestSkin::cacheOfAnotherVersionIsRebuilt()
                && cache.readAll().contains("__css_version=" + m_pref->appVersion().toUtf8() + "\n");
     };
     QTRY_VERIFY_WITH_TIMEOUT(rewritten(), 2 * TovSkin::CacheWriteDelayMs);
+}
+
+void TestSkin::cacheOfChangedFilesIsRebuilt_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("gone");
+    QTest::addColumn<QString>("added");
+
+    // Same size as before: only the file's time tells the change.
+    QTest::newRow("colour of the skin's sheet") << "blue/skin.css"
+                                                << QByteArray("/*<--\nname=Blue\nname_ja=Ao\nCOLOR_A=#ff0000\n-->*/\n"
+                                                              "QPushButton { image: url($SKIN_DIR(arrow.png); }\n")
+                                                << "#0000ff"
+                                                << "#ff0000";
+    // An include below the search folders.
+    QTest::newRow("included sheet") << "default/common/parts/extra.css"
+                                    << QByteArray("QFrame#extra { color: #444444; }\n") << "#333333"
+                                    << "#444444";
+    QTest::newRow("new variant") << "blue/skin_" + Vok::platformName() + ".css"
+                                 << QByteArray("QCheckBox { color: red; }\n") << QString() << "QCheckBox";
+    // A picture the sheet names, found now in the skin's own folder.
+    QTest::newRow("new picture") << "blue/arrow.png" << QByteArray("png") << "none)"
+                                 << "blue/arrow.png)";
+    QTest::newRow("removed sheet") << "default/skin.css" << QByteArray() << "QDialog" << QString();
+}
+
+void TestSkin::cacheOfChangedFilesIsRebuilt()
+{
+    QFETCH(QString, file);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, gone);
+    QFETCH(QString, added);
+    m_pref->setValue(QStringLiteral("disable_css_cache"), false);
+    writeBaseSkins();
+    TovSkin first(skinRoot() + "/blue");
+    first.build();
+    TovSkin::writePendingCaches();
+    TovSkin cached(skinRoot() + "/blue");
+    cached.build();
+    QVERIFY(cached.isFromCache());
+    if (!gone.isEmpty())
+        QVERIFY2(cached.css().contains(gone), qPrintable(cached.css()));
+
+    // A new installation: its files carry their own times, whatever the size.
+    const QString path = skinRoot() + "/" + file;
+    if (content.isEmpty()) {
+        QVERIFY(QFile::remove(path));
+    } else {
+        writeSkin(QFileInfo(file).path(), QFileInfo(file).fileName(), content);
+        QFile written(path);
+        QVERIFY(written.open(QIODevice::ReadWrite));
+        QVERIFY(written.setFileTime(QDateTime::currentDateTime().addSecs(3600), QFileDevice::FileModificationTime));
+    }
+
+    TovSkin rebuilt(skinRoot() + "/blue");
+    rebuilt.build();
+    QVERIFY(!rebuilt.isFromCache());
+    if (!gone.isEmpty())
+        QVERIFY2(!rebuilt.css().contains(gone), qPrintable(rebuilt.css()));
+    if (!added.isEmpty())
+        QVERIFY2(rebuilt.css().contains(added), qPrintable(rebuilt.css()));
+    // The new cache holds the new sheet and serves the next start.
+    TovSkin::writePendingCaches();
+    TovSkin next(skinRoot() + "/blue");
+    next.build();
+    QVERIFY(next.isFromCache());
+    // (Read back as text, the cache has plain line ends.)
+    QCOMPARE(next.css().remove(QLatin1Char('\r')), rebuilt.css().remove(QLatin1Char('\r')));
 }
 
 void TestSkin::invalidSkinWritesNoCache()

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -480,11 +481,14 @@ private slots:
                                     .arg(card->nameLabel()->mapTo(view, QPoint(0, card->nameLabel()->height())).y())
                                     .arg(view->height())));
         // Fitted to the card area as the page shows it, not as it was
-        // before the page was laid out.
+        // before the page was laid out: the page's own fit, made again,
+        // changes nothing, and the picture stays inside the card.
         ImagePanel* panel = card->imageFrame()->panel();
         const QSize fitted = panel->fixedHint();
-        card->createImagePanel(view->size());
+        QResizeEvent again(page()->size(), page()->size());
+        QApplication::sendEvent(page(), &again);
         QCOMPARE(panel->fixedHint(), fitted);
+        QVERIFY(panel->mapTo(card, QPoint(panel->width(), 0)).x() <= card->width());
     }
 
     // Something over the card (another page such as the learning settings,
@@ -873,18 +877,20 @@ private slots:
     // the answer; the word cloud below lends the card the height that line
     // and the detail take, and the word asked stays whole at the top. The
     // next item starts at its question again. A page too low for it all
-    // keeps the word and leaves the rest to scroll to.
+    // shows the answer line and the start of its detail, and the word gives
+    // way.
     void aWrongPickShowsTheRightOptionInView_data()
     {
         QTest::addColumn<QSize>("size");
-        QTest::addColumn<bool>("lineShown");
-        QTest::newRow("the window's first size") << QSize(740, 600) << true;
+        QTest::addColumn<bool>("roomForAll");
+        QTest::newRow("a tall page") << QSize(740, 680) << true;
+        QTest::newRow("the window's first size") << QSize(740, 600) << false;
         QTest::newRow("a low page") << QSize(900, 460) << false;
     }
     void aWrongPickShowsTheRightOptionInView()
     {
         QFETCH(QSize, size);
-        QFETCH(bool, lineShown);
+        QFETCH(bool, roomForAll);
         QVERIFY(VokDbPrefs::instance()->setValue(QStringLiteral("qtype"), QStringLiteral("1"), 0));
         m_page->resize(size);
         startNewItems();
@@ -902,20 +908,26 @@ private slots:
         QVERIFY(view->answerTitleLabel()->isVisible());
         auto* scroller = page()->findChild<QScrollArea*>(QStringLiteral("questionScroller"));
         QVERIFY(scroller);
-        auto inView = [scroller](QWidget* widget) {
-            const QRect shown(widget->mapTo(scroller->viewport(), QPoint(0, 0)), widget->size());
+        // The top of a widget, down to the given height (all of it by default).
+        auto inView = [scroller](QWidget* widget, int height = -1) {
+            const QRect shown(widget->mapTo(scroller->viewport(), QPoint(0, 0)),
+                              QSize(widget->width(), height < 0 ? widget->height() : height));
             return widget->isVisible() && scroller->viewport()->rect().contains(shown);
         };
-        auto* word = choice->findChild<QLabel*>(QStringLiteral("q_normal"));
-        QVERIFY(word);
-        if (lineShown)
-            QTRY_VERIFY(inView(view->answerLetterLabel()));
+        QLabel* detail = view->detailLabel();
+        QVERIFY(detail);
+        QTRY_VERIFY(detail->isVisible() && !detail->text().isEmpty());
+        const int firstLine = detail->contentsRect().top() + detail->fontMetrics().lineSpacing();
+        QTRY_VERIFY2(inView(view->answerLetterLabel()) && inView(detail, firstLine),
+                     "the answer line and the start of its detail are in view");
         // Past the events that lay the answer out and scroll to it.
         QCoreApplication::processEvents();
-        QVERIFY2(inView(word), "the word asked is scrolled away");
-        if (lineShown) {
+        QVERIFY(inView(view->answerLetterLabel()));
+        if (roomForAll) {
+            QVERIFY2(inView(choice->findChild<QLabel*>(QStringLiteral("q_normal"))), "the word asked is scrolled away");
             QVERIFY(inView(view->optionFrames().at(wrong)));
             QVERIFY(inView(view->optionFrames().at(right)));
+            QVERIFY(inView(detail));
         }
 
         // The pick answered "Forget"; the page waits for "Next".

@@ -271,8 +271,10 @@ private slots:
         auto* answer = card->findChild<QLabel*>("a_normal");
         QCOMPARE(answer->styleSheet() == QLatin1String("color: transparent"), !show);
         QCOMPARE(answer->text(), QStringLiteral("meaning 1"));
+        // The items have no memory aid: asked for, the brief notes have
+        // nothing to show and stay hidden.
         if (auto* brief = card->findChild<QLabel*>("briefNotes"))
-            QVERIFY2(!brief->isHidden(), "asking for notes makes the brief notes visible");
+            QVERIFY2(brief->isHidden(), "empty brief notes are shown");
     }
 
     void swappedLearningCardHidesTheQuestionUntilClicked()

@@ -214,6 +214,50 @@ private slots:
         QVERIFY2(lightest > 150, qPrintable(QString::number(lightest)));
     }
 
+    // The brief notes under a learning card's answer show only when they
+    // have something to say: the skin frames the label, and an empty one was
+    // an empty box under the answer of every item without a memory aid.
+    void briefNotesShowOnlyWithText_data()
+    {
+        QTest::addColumn<QString>("notes");
+        QTest::addColumn<bool>("withSample");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("memory aid") << Method << false << "sounds like apple";
+        QTest::newRow("memory aid and samples, with the first") << Method + Samples << true << "I eat an apple.";
+        QTest::newRow("no notes") << QString() << false << QString();
+        QTest::newRow("no notes, with the first sample") << QString() << true << QString();
+        QTest::newRow("notes without a memory aid") << QStringLiteral("plain words") << false << QString();
+    }
+    void briefNotesShowOnlyWithText()
+    {
+        QFETCH(QString, notes);
+        QFETCH(bool, withSample);
+        QFETCH(QString, shown);
+        m_fixture->addKbase(7, 1, 1);
+        CardItem item;
+        item.question = "apple";
+        item.answer = "book answer";
+        item.notes = notes;
+        VokTest::makeCardPack(*m_fixture, 2, m_book, {item}, 7);
+        VokTest::installCardPages(*m_fixture);
+
+        NormalQuestion card(3, nullptr);
+        card.setKrecord(VokTest::cardKrecord(m_book, 1));
+        card.showQuestion();
+        auto* brief = card.findChild<QLabel*>("briefNotes");
+        QVERIFY(brief);
+        card.showAnswer(true, true, withSample);
+        QCOMPARE(!brief->isHidden(), !shown.isEmpty());
+        if (!shown.isEmpty())
+            QVERIFY2(brief->text().contains(shown), qPrintable(brief->text()));
+        // Without notes asked for, none show; the next question hides them.
+        card.showAnswer(true, false, false);
+        QVERIFY(brief->isHidden());
+        card.showAnswer(true, true, withSample);
+        card.showQuestion();
+        QVERIFY(brief->isHidden());
+    }
+
     void noDictionaryWhenTheBookIsTheDictionary()
     {
         makeAppleBook(m_book);
