@@ -768,8 +768,8 @@ void LearnSheet::onMoreSoftware()
     const VokPref* pref = Vok::settings();
     if (!pref || pref->productSiteUrl().isEmpty())
         return;
-    const QString page = pref->isJapaneseEdition() ? QStringLiteral("/ja/software") : QStringLiteral("/software");
-    Vok::openOutside(QUrl(pref->productSiteUrl() + page));
+    // The site's address names the edition's folder and ends with a slash.
+    Vok::openOutside(QUrl(pref->productSiteUrl() + QStringLiteral("software")));
 }
 
 void LearnSheet::onSplitterMoved()

@@ -139,7 +139,12 @@ void VokLearnController::nextPage()
     const int finished = m_finishedCount;
     resetStudy();
     m_doneBefore += finished;
-    m_prevTotal = total;
+    // The next page goes on with the same study: its size counts up from the
+    // items done so far, and never falls below the size the study had. The
+    // whole study's size (all items of a book) already holds the pages to
+    // come; counting it as done before would count those pages twice.
+    m_total = total;
+    m_prevTotal = m_doneBefore;
     loadPage();
 }
 

@@ -1144,8 +1144,16 @@ void TestStartup::webPagesDrawInTheRasterOnlyWindows()
     // with the first one); the engine, loaded later, must draw its pages
     // without it.
     QVERIFY(QCoreApplication::testAttribute(Qt::AA_ForceRasterWidgets));
+    QVERIFY(!VokWebEngineLoader::isLoaded());
+    // Nor does loading it say on stderr that it lacks a GL context to share.
+    g_warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(collectWarnings);
     VokWebEngine* engine = VokWebEngineLoader::engine();
+    // The handler in place before the load is in place after it.
+    qWarning("after the load");
+    qInstallMessageHandler(previous);
     QVERIFY2(engine, qPrintable(VokWebEngineLoader::errorString()));
+    QCOMPARE(g_warnings, QStringList({QStringLiteral("after the load")}));
     VokWebPagePolicy anyPage;
     QWidget window;
     window.resize(240, 160);

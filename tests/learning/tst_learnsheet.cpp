@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
+#include <QDesktopServices>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -18,6 +19,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "apppref.h"
 #include "cardfixture.h"
 #include "choiceview.h"
 #include "dictationprompter.h"
@@ -49,6 +51,22 @@
 #include "voksheetmanager.h"
 
 using VokTest::DataFixture;
+
+namespace {
+
+// Takes the addresses the page hands to the desktop.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+    UrlCatcher() { QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "open"); }
+    ~UrlCatcher() override { QDesktopServices::unsetUrlHandler(QStringLiteral("http")); }
+public slots:
+    void open(const QUrl& url) { urls << url; }
+};
+
+} // namespace
 
 // The learn page from the study option to the last item on a book of five
 // items: answers by the tool bar and by hot keys, pauses, marks, a batch over
@@ -607,6 +625,20 @@ private slots:
         QTRY_COMPARE(finished.count(), 1);
         QCOMPARE(finished.first().at(0).toInt(), 2);
         QCOMPARE(memRows(), 2);
+    }
+
+    // The finishing dialog's "more software" link opens the software page
+    // of the edition's product site, whose address ends in its folder.
+    void moreSoftwareOpensTheSitesSoftwarePage()
+    {
+        UrlCatcher desktop;
+        startNewItems();
+        QTest::mouseClick(page()->findChild<QToolButton*>(QStringLiteral("finishLearn")), Qt::LeftButton);
+        const QList<VokLearnFinishingDialog*> asks = VokTest::visibleWindows<VokLearnFinishingDialog>();
+        QCOMPARE(asks.size(), 1);
+        emit asks.first()->moreSoftware();
+        QCOMPARE(desktop.urls, QList<QUrl>({QUrl(AppPref::instance()->productSiteUrl() + QStringLiteral("software"))}));
+        asks.first()->noButton()->click();
     }
 
     // However the page is left in the middle of a session, what was answered

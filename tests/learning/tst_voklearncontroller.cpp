@@ -337,6 +337,43 @@ private slots:
         QVERIFY(!controller()->hasMore());
     }
 
+    // The study options start a book's study with the new items of its
+    // first page as the wanted number; "continue" after a page goes on with
+    // the same study. All items: the rest of the same book, whose size the
+    // page shows from the start; new items: ten more.
+    void continuingAfterAPageKeepsTheStudysSize_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("firstTotal");
+        QTest::addColumn<int>("secondPage");
+        QTest::addColumn<int>("secondTotal");
+        QTest::newRow("all items") << int(VokLearnController::All) << 150 << 50 << 150;
+        QTest::newRow("new items") << int(VokLearnController::LearnNew) << 10 << 10 << 20;
+    }
+    void continuingAfterAPageKeepsTheStudysSize()
+    {
+        QFETCH(int, mode);
+        QFETCH(int, firstTotal);
+        QFETCH(int, secondPage);
+        QFETCH(int, secondTotal);
+        QSignalSpy learned(controller(), &VokLearnController::allLearned);
+        controller()->start(mode, m_book, 0, -100, 10, 0);
+        QCOMPARE(controller()->total(), firstTotal);
+        const int firstPage = controller()->count();
+        answerAll(1);
+        QCOMPARE(learned.count(), 1);
+
+        controller()->nextPage();
+        QCOMPARE(controller()->count(), secondPage);
+        QCOMPARE(controller()->total(), secondTotal);
+        QCOMPARE(controller()->learnedCount(), firstPage);
+        QCOMPARE(controller()->remainingCount(), secondTotal - firstPage);
+        answerAll(1);
+        QCOMPARE(learned.count(), 2);
+        QCOMPARE(controller()->learnedCount(), secondTotal);
+        QCOMPARE(controller()->remainingCount(), 0);
+    }
+
     void removedItemsStayOutOfLaterPages()
     {
         for (int i = 1; i <= 6; ++i)
