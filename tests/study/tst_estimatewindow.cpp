@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -21,6 +22,7 @@
 #include "mediafixture.h"
 #include "playsheet.h"
 #include "studyoptionsheet.h"
+#include "vokchangekbasemenu.h"
 #include "vokevaluatecontroller.h"
 #include "voklearncontroller.h"
 #include "voklearntimer.h"
@@ -35,7 +37,8 @@
 using VokTest::DataFixture;
 
 // The estimate and auto-play reached from the main window: the estimate
-// starts on the kbase the home page shows, its first-use tip lies over the estimate
+// starts on the kbase the home page shows when that one has estimate books
+// and on one that has otherwise, its first-use tip lies over the estimate
 // page and keeps the page's keys off until it is closed, its clock goes on
 // while the user answers and books nothing on a learn item, and the study
 // option dialog's choice to play shows the playing page.
@@ -55,6 +58,19 @@ class TestEstimateWindow : public QObject
         QVERIFY(entry);
         entry->click();
         QVERIFY(options()->isVisible());
+    }
+    // The kbases the option page's menu offers, as it builds them when it
+    // shows.
+    QList<int> menuKbases()
+    {
+        QMenu* menu = options()->kbaseMenu()->menu();
+        emit menu->aboutToShow();
+        QList<int> kbiids;
+        for (QAction* action : menu->actions()) {
+            if (!action->isSeparator())
+                kbiids << action->data().toInt();
+        }
+        return kbiids;
     }
     // A run of 50 samples from the option page, past its tip.
     EvaluateSheet* startRun()
@@ -126,6 +142,54 @@ private slots:
         m_window->mainSheet()->mainFrame()->userinfoStat()->statView()->setKbase(2);
         clickEstimate();
         QCOMPARE(options()->currentKbaseId(), 2);
+    }
+
+    // A kbase without estimate books (a word kbase whose books never came)
+    // is neither chosen nor offered; with none that has them, no run is
+    // offered at all.
+    void onlyKbasesWithEstimateBooksAreOffered_data()
+    {
+        QTest::addColumn<bool>("anyWithBooks");
+        QTest::newRow("the first kbase with books") << true;
+        QTest::newRow("no kbase with books") << false;
+    }
+    void onlyKbasesWithEstimateBooksAreOffered()
+    {
+        QFETCH(bool, anyWithBooks);
+        m_fixture->addKbase(3, 1, 1);
+        if (!anyWithBooks) {
+            VokTest::setEstimateRow(*m_fixture, 1, {});
+            VokTest::setEstimateRow(*m_fixture, 2, {m_books.at(0), m_books.at(1), m_books.at(2)});
+        }
+        m_window->mainSheet()->mainFrame()->userinfoStat()->statView()->setKbase(3);
+        clickEstimate();
+        if (!anyWithBooks) {
+            QVERIFY(menuKbases().isEmpty());
+            for (QAbstractButton* button : options()->sampleButtons()->buttons()) {
+                QVERIFY(!button->isEnabled());
+                // A click that comes anyway starts nothing.
+                options()->onStartEvaluate(options()->sampleButtons()->id(button));
+            }
+            QVERIFY(options()->isVisible());
+            QVERIFY(!m_window->evaluateSheet()->isVisible());
+            QVERIFY(!VokTest::shownBox());
+            return;
+        }
+        QCOMPARE(options()->currentKbaseId(), 1);
+        const QList<int> offered = menuKbases();
+        QVERIFY(offered.contains(1) && offered.contains(2));
+        QVERIFY(!offered.contains(3));
+        // Picked anyway (a menu built before it lost its books): the page
+        // stays on a kbase it can estimate.
+        options()->onKbaseChanged(3);
+        QCOMPARE(options()->currentKbaseId(), 1);
+        EvaluateSheet* page = startRun();
+        QVERIFY(page->isVisible());
+        QCOMPARE(page->kbaseId(), 1);
+        QCOMPARE(page->controller()->itemCount(), 50);
+        QVERIFY(!VokTest::shownBox(QStringLiteral("cannotEstimate")));
+        QVERIFY(page->card());
+        page->closeSheet();
     }
 
     // An answer or a new item keeps the estimate's clock going for as long
