@@ -247,7 +247,12 @@ void LearnSheet::wire()
     connect(m_controller, &VokLearnController::itemCountChanged, this, &LearnSheet::onItemCountChanged);
     connect(m_controller, &VokLearnController::dataReset, this, &LearnSheet::onDataReset);
     connect(m_learnTimer, &VokLearnTimer::timeChanged, this, &LearnSheet::onLearnTimerChanged);
-    connect(m_learnTimer, &VokLearnTimer::itemTime, m_controller, &VokLearnController::onLearnTimeAdded);
+    // The exam and the estimate use the same clock: their time is no
+    // learn item's.
+    connect(m_learnTimer, &VokLearnTimer::itemTime, this, [this](uint seconds) {
+        if (m_learnTimer->isTimingFor(this))
+            m_controller->onLearnTimeAdded(seconds);
+    });
     connect(Speaker::instance(), &Speaker::soundSourceError, this, &LearnSheet::onSoundSourceError);
     connect(VokMemSave::instance(), &VokMemSave::drained, this, &LearnSheet::onMemsSaved);
     TovSkinItemModel* skins = TovSkinItemModel::instance();
@@ -278,7 +283,7 @@ void LearnSheet::start(int mode, const QString& bookId, int kbiid, int levelSele
     // answered at once.
     m_notesPanelOn = true;
     m_header->setSeconds(0);
-    m_learnTimer->reset();
+    m_learnTimer->reset(this);
     cloud()->clear();
     VokSheetManager::instance()->popTo(this);
     setProperty("cloud_show_type", 0);

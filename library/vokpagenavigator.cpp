@@ -1057,7 +1057,7 @@ EvaluateSheet* VokPageNavigator::evaluateSheet()
 void VokPageNavigator::onEvaluate()
 {
     // The kbase whose figures the home page shows; the option page turns to
-    // the first word kbase when that one cannot be estimated.
+    // the first kbase with estimate books when that one has none.
     const int kbiid = statKbaseId();
     m_window.makeRoom(MainWindow::LearnWidth, MainWindow::LearnHeight);
     ensureEvaluatePages();

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "vokchangekbasemenu.h"
+#include "vokevaluatecontroller.h"
 #include "vokkbases.h"
 #include "vokwidgetutils.h"
 
@@ -16,6 +17,13 @@ namespace {
 // Only word kbases have graded books to estimate from.
 constexpr int EvaluableKind = 0;
 constexpr int ButtonSpacing = 30;
+
+// The menu lists only the kbases a run can start on: a word kbase whose
+// estimate books have not come (yet) is no choice.
+void offerEstimableKbases(VokChangeKbaseMenu* menu)
+{
+    menu->setKbaseFilter(EvaluableKind, &VokEvaluateController::canEstimate);
+}
 } // namespace
 
 constexpr int EvaluateOptionSheet::SampleCounts[];
@@ -26,7 +34,7 @@ EvaluateOptionSheet::EvaluateOptionSheet(QWidget* parent)
     setToolbarVisible(false);
     setTitle(tr("Please select the knowledge base"));
     buildForm();
-    m_kbaseMenu->setKbaseFilter(EvaluableKind);
+    offerEstimableKbases(m_kbaseMenu);
     connect(m_kbaseMenu, &VokChangeKbaseMenu::kbaseChanged, this, &EvaluateOptionSheet::onKbaseChanged);
     connect(m_historyButton, &QToolButton::clicked, this, &EvaluateOptionSheet::onShowHistory);
     connect(m_sampleButtons, &QButtonGroup::idClicked, this, &EvaluateOptionSheet::onStartEvaluate);
@@ -74,32 +82,40 @@ void EvaluateOptionSheet::buildForm()
 
 void EvaluateOptionSheet::showForKbase(int kbiid)
 {
+    // Estimate books a sync brought since the page was last shown are
+    // offered now.
+    offerEstimableKbases(m_kbaseMenu);
     onKbaseChanged(kbiid);
     show();
 }
 
 void EvaluateOptionSheet::onKbaseChanged(int kbiid)
 {
-    VokKbases* kbases = VokKbases::instance();
     int candidate = 0;
-    if (kbases->kbaseKind(kbiid) == EvaluableKind) {
+    if (VokEvaluateController::canEstimate(kbiid)) {
         candidate = kbiid;
     } else {
-        for (const VokKbase& kbase : kbases->kbases()) {
-            if (kbases->kbaseKind(kbase.iid) == EvaluableKind) {
+        for (const VokKbase& kbase : VokKbases::instance()->kbases()) {
+            if (VokEvaluateController::canEstimate(kbase.iid)) {
                 candidate = kbase.iid;
                 break;
             }
         }
     }
-    if (candidate < 1 || candidate == m_kbiid)
-        return;
-    m_kbiid = candidate;
-    m_kbaseMenu->setKbase(candidate);
+    if (candidate >= 1 && candidate != m_kbiid) {
+        m_kbiid = candidate;
+        m_kbaseMenu->setKbase(candidate);
+    }
+    // Without a kbase to estimate no run is offered: it could not start.
+    const bool startable = VokEvaluateController::canEstimate(m_kbiid);
+    for (QAbstractButton* button : m_sampleButtons->buttons())
+        button->setEnabled(startable);
 }
 
 void EvaluateOptionSheet::onStartEvaluate(int buttonId)
 {
+    if (!VokEvaluateController::canEstimate(m_kbiid))
+        return;
     const int count = buttonId == 1 ? SampleCounts[1] : buttonId == 2 ? SampleCounts[2] : SampleCounts[0];
     closeSheet();
     emit evaluate(m_kbiid, count);

@@ -7,8 +7,8 @@ class QToolButton;
 class VokChangeKbaseMenu;
 
 // The page on which a vocabulary estimate is chosen: the kbase (only word
-// kbases can be estimated), the history of the kbase's estimates, and one
-// button per sample size.
+// kbases whose estimate books are here can be estimated), the history of the
+// kbase's estimates, and one button per sample size.
 class EvaluateOptionSheet : public VokSheet
 {
     Q_OBJECT
@@ -18,8 +18,8 @@ public:
 
     explicit EvaluateOptionSheet(QWidget* parent = nullptr);
 
-    // Shows the page for a kbase (or the first word kbase when that one
-    // cannot be estimated).
+    // Shows the page for a kbase (or the first kbase that can be estimated
+    // when that one cannot; the sample buttons wait when none can).
     void showForKbase(int kbiid);
     int currentKbaseId() const { return m_kbiid; }
     VokChangeKbaseMenu* kbaseMenu() const { return m_kbaseMenu; }

@@ -192,7 +192,7 @@ void EvaluateSheet::resetView()
     m_elapsed = 0;
     m_timeText = VokLearnTimer::timeString(0);
     m_clock->setSeconds(0);
-    m_timer->reset();
+    m_timer->reset(this);
     setFlag("allFinished", false);
 }
 
@@ -251,11 +251,19 @@ void EvaluateSheet::moveNext()
     setFlag("answerShown", false);
 }
 
+void EvaluateSheet::noteActivity()
+{
+    // An answer or a new item is the user at work: the time goes on (a
+    // stretch with neither for half a minute is time away). It waits while
+    // the tip is read and once the run is ending or ended.
+    if ((!m_tipDialog || !m_tipDialog->isVisible()) && !flag("allFinished") && !flag("finishedBtnClicked"))
+        m_timer->touch();
+}
+
 void EvaluateSheet::showCurrent()
 {
     m_itemCounted = false;
-    if (!m_tipDialog || !m_tipDialog->isVisible())
-        m_timer->start();
+    noteActivity();
     const VokKrecord krecord = m_controller->currentItem();
     QVariantMap data;
     data.insert(QStringLiteral("type"), ChoiceType);
@@ -295,6 +303,7 @@ void EvaluateSheet::onManualFinished(bool right)
     // An item counts once: an option picked after "Forget" changes nothing.
     if (flag("allFinished") || m_itemCounted)
         return;
+    noteActivity();
     m_itemCounted = true;
     if (right) {
         m_shownEstimate = m_controller->addToEstimate();
@@ -326,6 +335,7 @@ void EvaluateSheet::onOptionItemSelected(int)
         onAnswerRefused();
         return;
     }
+    noteActivity();
     if (!flag("answerShown"))
         revealAnswer();
     else
@@ -346,6 +356,7 @@ void EvaluateSheet::onLearnButtonClicked()
         onAnswerRefused();
         return;
     }
+    noteActivity();
     if (!flag("answerShown")) {
         // "Don't know": answered, yet neither passed nor failed.
         if (!m_itemCounted)

@@ -87,6 +87,8 @@ protected:
 private:
     void setupUi();
     void resetView();
+    // The user answered or went to another item: the run's time goes on.
+    void noteActivity();
     void showCurrent();
     void revealAnswer();
     void openResultBox();

@@ -294,7 +294,7 @@ void ExamSheet::resetView()
     m_unitLabel->clear();
     m_refusedNote->hide();
     m_clock->setSeconds(0);
-    m_timer->reset();
+    m_timer->reset(this);
 }
 
 void ExamSheet::refreshView()
@@ -308,11 +308,18 @@ void ExamSheet::refreshView()
 
 // ---- The item on screen ----
 
+void ExamSheet::noteActivity()
+{
+    // An answer or a new item is the user at work: the time goes on (a
+    // stretch with neither for half a minute is time away). A handed-in
+    // exam's time stands still, in the score view too.
+    if (!isScoreView() && !flag("finishedBtnClicked"))
+        m_timer->touch();
+}
+
 void ExamSheet::showCurrent()
 {
-    // The time of a handed-in exam stands still in the score view.
-    if (!isScoreView())
-        m_timer->start();
+    noteActivity();
     const VokKrecord krecord = m_controller->currentItem();
     showKrecord(krecord);
     auto* card = qobject_cast<QuestionBase*>(m_currentCard);
@@ -506,6 +513,7 @@ void ExamSheet::onManualFinished(bool right)
 {
     if (isScoreView())
         return;
+    noteActivity();
     if (right)
         m_controller->markRight();
     else
@@ -522,6 +530,7 @@ void ExamSheet::onOptionItemSelected(int option)
         onAnswerRefused();
         return;
     }
+    noteActivity();
     m_controller->setUserAnswer(option);
     setFlag("answerShown", true);
     if (auto* card = qobject_cast<QuestionBase*>(m_currentCard))
@@ -542,6 +551,7 @@ void ExamSheet::onLearnButtonClicked(int id)
             onAnswerRefused();
         return;
     }
+    noteActivity();
     auto* card = qobject_cast<QuestionBase*>(m_currentCard);
     if (id == ShowAnswer) {
         const bool checked = answerButton(ShowAnswer)->isChecked();

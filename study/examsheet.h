@@ -139,6 +139,8 @@ private:
     // Items and cards.
     void resetView();
     void refreshView();
+    // The user answered or went to another item: the exam's time goes on.
+    void noteActivity();
     void showCurrent();
     void showKrecord(const VokKrecord& krecord);
     QuestionBase* newCard(const VokKrecord& krecord, int type, const QVariantMap& data);

@@ -3,6 +3,7 @@
 #include "vokbooks.h"
 #include "vokestvocabbooks.h"
 #include "vokestvocabs.h"
+#include "vokkbases.h"
 #include "vokkrecords.h"
 #include "voklog.h"
 #include "vokrandom.h"
@@ -12,7 +13,31 @@ namespace {
 constexpr int FilterBook = 2;
 // The last book counts one and a half times its share.
 constexpr int LastBook = 3;
+// Only word kbases have graded books to estimate from.
+constexpr int EvaluableKind = 0;
 } // namespace
+
+int VokEvaluateController::namedBooks(const QVector<QString>& bookIds)
+{
+    int named = 0;
+    for (const QString& bookId : bookIds)
+        named += bookId.isEmpty() ? 0 : 1;
+    return named;
+}
+
+bool VokEvaluateController::canEstimate(int kbiid)
+{
+    if (kbiid < 1 || VokKbases::instance()->kbaseKind(kbiid) != EvaluableKind)
+        return false;
+    const QVector<QString> bookIds = VokEstvocabBooks::instance()->estvocabBookIdsByKbaseId(kbiid);
+    if (bookIds.size() < BookCount || namedBooks(bookIds) < BookCount)
+        return false;
+    for (const QString& bookId : bookIds) {
+        if (VokBooks::instance()->bookById(bookId)._id.isEmpty())
+            return false;
+    }
+    return true;
+}
 
 void VokEvaluateController::reset()
 {
@@ -62,9 +87,7 @@ void VokEvaluateController::draw()
 {
     // Without the kbase's four books there is nothing to sample from: the
     // run is empty and ends at its first step.
-    int named = 0;
-    for (const QString& bookId : qAsConst(m_bookIds))
-        named += bookId.isEmpty() ? 0 : 1;
+    const int named = namedBooks(m_bookIds);
     if (m_bookIds.size() < BookCount || named < BookCount) {
         VokLog::info(QStringLiteral("VokEvaluateController::draw kbase %1 has %2 of the %3 estimate books.")
                          .arg(m_kbiid)

@@ -20,6 +20,10 @@ public:
     // The graded books every evaluable kbase has.
     static constexpr int BookCount = 4;
 
+    // Whether a run on the kbase can start: a word kbase whose estimate row
+    // names its four books, each of them a book this computer knows.
+    static bool canEstimate(int kbiid);
+
     // Resets, then draws sampleCount items of the kbase's books; the current
     // index stays -1 until the first next().
     void start(int kbiid, int sampleCount);
@@ -70,6 +74,7 @@ signals:
 private:
     VokEvaluateController() = default;
     void draw();
+    static int namedBooks(const QVector<QString>& bookIds);
 
     int m_passedCount = 0;
     int m_unpassedCount = 0;

@@ -9,9 +9,10 @@ uint VokLearnTimer::now()
     return static_cast<uint>(VokClock::instance()->utcNow().toSecsSinceEpoch());
 }
 
-void VokLearnTimer::reset()
+void VokLearnTimer::reset(const QObject* owner)
 {
     // A running Qt timer is left alone: it stops itself at its next tick.
+    m_owner = owner;
     m_runningSince = 0;
     m_lastActivity = 0;
     m_totalSeconds = 0;

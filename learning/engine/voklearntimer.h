@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include "voksingleton.h"
@@ -9,6 +10,10 @@
 // is active, stops by itself after 30 seconds without activity, shows the
 // running total once a second and reports every finished stretch so that it
 // can be booked on the item on screen.
+//
+// The learn page, the exam and the estimate share it, one at a time: the
+// page that reset it last is the one it times, and only that page books the
+// stretches it reports.
 class VokLearnTimer : public QObject, public VokSingleton<VokLearnTimer>
 {
     Q_OBJECT
@@ -17,7 +22,9 @@ class VokLearnTimer : public QObject, public VokSingleton<VokLearnTimer>
 public:
     static constexpr uint IdleSeconds = 30;
 
-    void reset();
+    // A fresh study, timed for owner.
+    void reset(const QObject* owner = nullptr);
+    bool isTimingFor(const QObject* owner) const { return owner && m_owner == owner; }
     void start();
     void touch();
     uint flush();
@@ -45,4 +52,5 @@ private:
     uint m_lastActivity = 0;
     int m_timerId = 0;
     uint m_totalSeconds = 0;
+    QPointer<const QObject> m_owner;
 };

@@ -45,9 +45,10 @@ void VokChangeKbaseMenu::selectCurrentKbase()
     showKbase(kbiid);
 }
 
-void VokChangeKbaseMenu::setKbaseFilter(int kind)
+void VokChangeKbaseMenu::setKbaseFilter(int kind, std::function<bool(int)> accepts)
 {
     m_kindFilter = kind;
+    m_accepts = std::move(accepts);
     buildMenu();
 }
 
@@ -58,7 +59,8 @@ void VokChangeKbaseMenu::buildMenu()
     VokKbases* kbases = VokKbases::instance();
     bool first = true;
     for (const VokKbase& kbase : kbases->kbases()) {
-        if (kbase.iid == 0 || (m_kindFilter != -1 && kbases->kbaseKind(kbase.iid) != m_kindFilter))
+        if (kbase.iid == 0 || (m_kindFilter != -1 && kbases->kbaseKind(kbase.iid) != m_kindFilter)
+            || (m_accepts && !m_accepts(kbase.iid)))
             continue;
         if (!first)
             kbaseMenu->addSeparator();

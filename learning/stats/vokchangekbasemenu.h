@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "tovmenubutton.h"
 
 class QAction;
@@ -19,7 +21,9 @@ public:
     // The kbase of the user's current book, else the program's own kbase.
     void selectCurrentKbase();
     // Only kbases of that kind (VokKbases::kbaseKind); -1 lists every kind.
-    void setKbaseFilter(int kind);
+    // accepts, when given, keeps out the kbases it says no to as well; the
+    // menu is built anew at once.
+    void setKbaseFilter(int kind, std::function<bool(int kbiid)> accepts = {});
     int kbaseId() const { return m_kbiid; }
     int kbaseFilter() const { return m_kindFilter; }
 
@@ -36,4 +40,5 @@ private:
 
     int m_kbiid = 0;
     int m_kindFilter = -1;
+    std::function<bool(int)> m_accepts;
 };

@@ -2,20 +2,30 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QDialogButtonBox>
+#include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
 
+#include "choiceview.h"
+#include "evaluatefinishbox.h"
 #include "evaluateoptionsheet.h"
 #include "evaluatesheet.h"
 #include "evaluatesupport.h"
+#include "examchoicequestion.h"
 #include "examsupport.h"
 #include "fakeclock.h"
 #include "fakesoundplayer.h"
+#include "learnsheet.h"
 #include "mainframe.h"
 #include "mainsheet.h"
 #include "mediafixture.h"
 #include "playsheet.h"
 #include "studyoptionsheet.h"
+#include "vokchangekbasemenu.h"
+#include "vokevaluatecontroller.h"
+#include "voklearncontroller.h"
+#include "voklearntimer.h"
 #include "vokplaycontroller.h"
 #include "voksheetmanager.h"
 #include "vokshortcutdialog.h"
@@ -27,9 +37,11 @@
 using VokTest::DataFixture;
 
 // The estimate and auto-play reached from the main window: the estimate
-// starts on the kbase the home page shows, its first-use tip lies over the
-// estimate page and keeps the page's keys off until it is closed, and the
-// study option dialog's choice to play shows the playing page.
+// starts on the kbase the home page shows when that one has estimate books
+// and on one that has otherwise, its first-use tip lies over the estimate
+// page and keeps the page's keys off until it is closed, its clock goes on
+// while the user answers and books nothing on a learn item, and the study
+// option dialog's choice to play shows the playing page.
 class TestEstimateWindow : public QObject
 {
     Q_OBJECT
@@ -46,6 +58,46 @@ class TestEstimateWindow : public QObject
         QVERIFY(entry);
         entry->click();
         QVERIFY(options()->isVisible());
+    }
+    // The kbases the option page's menu offers, as it builds them when it
+    // shows.
+    QList<int> menuKbases()
+    {
+        QMenu* menu = options()->kbaseMenu()->menu();
+        emit menu->aboutToShow();
+        QList<int> kbiids;
+        for (QAction* action : menu->actions()) {
+            if (!action->isSeparator())
+                kbiids << action->data().toInt();
+        }
+        return kbiids;
+    }
+    // A run of 50 samples from the option page, past its tip.
+    EvaluateSheet* startRun()
+    {
+        clickEstimate();
+        options()->sampleButtons()->button(0)->click();
+        EvaluateSheet* page = m_window->evaluateSheet();
+        if (VokShortCutDialog* tip = page->tipDialog())
+            tip->findChild<QPushButton*>(QStringLiteral("dialog_yes"))->click();
+        return page;
+    }
+    // The seconds the learn controller booked on its session's items.
+    static int learnItemSeconds()
+    {
+        int seconds = 0;
+        for (const VokLearnEntry& entry : VokLearnController::instance()->algorithm().entries())
+            seconds += entry.seconds;
+        return seconds;
+    }
+    // The user's time passes one second at a time, as the clock's ticks see
+    // it.
+    void pass(int seconds)
+    {
+        for (int s = 0; s < seconds; ++s) {
+            m_clock->advanceSecs(1);
+            VokLearnTimer::instance()->tick();
+        }
     }
 
 private slots:
@@ -90,6 +142,104 @@ private slots:
         m_window->mainSheet()->mainFrame()->userinfoStat()->statView()->setKbase(2);
         clickEstimate();
         QCOMPARE(options()->currentKbaseId(), 2);
+    }
+
+    // A kbase without estimate books (a word kbase whose books never came)
+    // is neither chosen nor offered; with none that has them, no run is
+    // offered at all.
+    void onlyKbasesWithEstimateBooksAreOffered_data()
+    {
+        QTest::addColumn<bool>("anyWithBooks");
+        QTest::newRow("the first kbase with books") << true;
+        QTest::newRow("no kbase with books") << false;
+    }
+    void onlyKbasesWithEstimateBooksAreOffered()
+    {
+        QFETCH(bool, anyWithBooks);
+        m_fixture->addKbase(3, 1, 1);
+        if (!anyWithBooks) {
+            VokTest::setEstimateRow(*m_fixture, 1, {});
+            VokTest::setEstimateRow(*m_fixture, 2, {m_books.at(0), m_books.at(1), m_books.at(2)});
+        }
+        m_window->mainSheet()->mainFrame()->userinfoStat()->statView()->setKbase(3);
+        clickEstimate();
+        if (!anyWithBooks) {
+            QVERIFY(menuKbases().isEmpty());
+            for (QAbstractButton* button : options()->sampleButtons()->buttons()) {
+                QVERIFY(!button->isEnabled());
+                // A click that comes anyway starts nothing.
+                options()->onStartEvaluate(options()->sampleButtons()->id(button));
+            }
+            QVERIFY(options()->isVisible());
+            QVERIFY(!m_window->evaluateSheet()->isVisible());
+            QVERIFY(!VokTest::shownBox());
+            return;
+        }
+        QCOMPARE(options()->currentKbaseId(), 1);
+        const QList<int> offered = menuKbases();
+        QVERIFY(offered.contains(1) && offered.contains(2));
+        QVERIFY(!offered.contains(3));
+        // Picked anyway (a menu built before it lost its books): the page
+        // stays on a kbase it can estimate.
+        options()->onKbaseChanged(3);
+        QCOMPARE(options()->currentKbaseId(), 1);
+        EvaluateSheet* page = startRun();
+        QVERIFY(page->isVisible());
+        QCOMPARE(page->kbaseId(), 1);
+        QCOMPARE(page->controller()->itemCount(), 50);
+        QVERIFY(!VokTest::shownBox(QStringLiteral("cannotEstimate")));
+        QVERIFY(page->card());
+        page->closeSheet();
+    }
+
+    // An answer or a new item keeps the estimate's clock going for as long
+    // as the run lasts; half a minute without either stops it until the
+    // next answer. None of that time is booked on the items a learning
+    // session left behind.
+    void theRunsClockCountsItsOwnTime()
+    {
+        m_window->onLearn();
+        StudyOptionSheet::instance()->button(StudyOptionSheet::LearnNew)->click();
+        LearnSheet* learn = m_window->learnSheet();
+        QTRY_VERIFY(learn->isVisible() && learn->currentCard());
+        pass(5);
+        learn->closeSheet();
+        QVERIFY(VokLearnController::instance()->count() > 0);
+        const int learned = learnItemSeconds();
+
+        EvaluateSheet* page = startRun();
+        VokLearnTimer* clock = VokLearnTimer::instance();
+        const auto answer = [page] {
+            auto* card = qobject_cast<ExamChoiceQuestion*>(page->card());
+            QVERIFY(card);
+            QTest::mouseClick(card->view()->optionFrames().value(0), Qt::LeftButton);
+            QVERIFY(page->nextTimer()->isActive());
+            page->nextTimer()->stop();
+            page->moveNext();
+        };
+        // Eight answers, nine seconds apart.
+        for (int round = 0; round < 8; ++round) {
+            pass(9);
+            QVERIFY2(clock->isRunning(), qPrintable(QStringLiteral("stopped by %1 s").arg(9 * (round + 1))));
+            answer();
+        }
+        // Away from the keys: the clock stops half a minute after the last
+        // answer and counts again from the next one.
+        pass(45);
+        QVERIFY(!clock->isRunning());
+        answer();
+        QVERIFY(clock->isRunning());
+        pass(3);
+        QCOMPARE(learnItemSeconds(), learned);
+
+        QTest::mouseClick(page->finishButton(), Qt::LeftButton);
+        QVERIFY(VokTest::pressBox(VokTest::shownBox(QStringLiteral("finishEvaluate")), QDialogButtonBox::Yes));
+        QVERIFY(page->resultBox());
+        // 72 s of answers, 30 s until the stop, 3 s after the last answer.
+        QCOMPARE(page->resultBox()->timeLabel()->text(), QStringLiteral("Time: 00:01:45"));
+        QCOMPARE(learnItemSeconds(), learned);
+        page->resultBox()->endButton()->click();
+        QVERIFY(!page->isVisible());
     }
 
     void tipLiesOverItsPage()

@@ -159,22 +159,26 @@ private slots:
     }
 
     // Runs that lack books or items draw what there is and end without
-    // reaching past a list or dividing by a share of 0.
+    // reaching past a list or dividing by a share of 0. Only a kbase whose
+    // four estimate books are all here is offered for a run.
     void incompleteRunsEndSafely_data()
     {
         QTest::addColumn<int>("books");
         QTest::addColumn<QVector<int>>("items");
         QTest::addColumn<int>("n");
         QTest::addColumn<int>("drawn");
-        QTest::newRow("no estimate row") << 0 << QVector<int>{5, 5, 5, 5} << 50 << 0;
-        QTest::newRow("three books named") << 3 << QVector<int>{5, 5, 5, 5} << 50 << 0;
-        QTest::newRow("book 1 empty") << 4 << QVector<int>{0, 6, 6, 6} << 50 << 18;
-        QTest::newRow("book 1 short") << 4 << QVector<int>{2, 6, 6, 6} << 50 << 20;
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("no estimate row") << 0 << QVector<int>{5, 5, 5, 5} << 50 << 0 << false;
+        QTest::newRow("three books named") << 3 << QVector<int>{5, 5, 5, 5} << 50 << 0 << false;
+        // -1: the fourth id names a book this computer does not have.
+        QTest::newRow("book 4 unknown") << -1 << QVector<int>{5, 5, 5, 5} << 50 << 15 << false;
+        QTest::newRow("book 1 empty") << 4 << QVector<int>{0, 6, 6, 6} << 50 << 18 << true;
+        QTest::newRow("book 1 short") << 4 << QVector<int>{2, 6, 6, 6} << 50 << 20 << true;
         for (int n = 10; n <= 19; ++n) {
             const QVector<int> q = VokEvaluateController::quotasFor(n);
-            QTest::addRow("n = %d", n) << 4 << QVector<int>{9, 9, 9, 9} << n << q[0] + q[1] + q[2] + q[3];
+            QTest::addRow("n = %d", n) << 4 << QVector<int>{9, 9, 9, 9} << n << q[0] + q[1] + q[2] + q[3] << true;
         }
-        QTest::newRow("n = 0") << 4 << QVector<int>{5, 5, 5, 5} << 0 << 0;
+        QTest::newRow("n = 0") << 4 << QVector<int>{5, 5, 5, 5} << 0 << 0 << true;
     }
     void incompleteRunsEndSafely()
     {
@@ -182,11 +186,15 @@ private slots:
         QFETCH(QVector<int>, items);
         QFETCH(int, n);
         QFETCH(int, drawn);
+        QFETCH(bool, offered);
         makeBooks(items, {100, 300, 800, 1200});
         if (books == 0)
             m_fixture->exec(m_fixture->coreFile(), QStringLiteral("delete from estvocabbooks"));
+        else if (books < 0)
+            VokTest::setEstimateRow(*m_fixture, 1, m_books.mid(0, 3) << QStringLiteral("5b00000000000000000000ff"));
         else if (books < 4)
             VokTest::setEstimateRow(*m_fixture, 1, m_books.mid(0, books));
+        QCOMPARE(VokEvaluateController::canEstimate(1), offered);
         for (quint32 seed = 1; seed <= 5; ++seed) {
             VokRandom::setSeed(seed);
             controller()->start(1, n);

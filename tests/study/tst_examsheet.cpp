@@ -12,10 +12,12 @@
 #include "examchoicequestion.h"
 #include "examsheet.h"
 #include "examsupport.h"
+#include "fakeclock.h"
 #include "mediafixture.h"
 #include "recitequestion.h"
 #include "speaker.h"
 #include "vokexamcontroller.h"
+#include "voklearntimer.h"
 #include "vokrefusedanswernote.h"
 
 using VokTest::DataFixture;
@@ -23,8 +25,8 @@ using VokTest::DataFixture;
 // The exam page on a book of six words (asked as choices) and two recite
 // lines (judged by the user): answers, jumps and revisits, the hand-in,
 // every way out of the score box and the rows it leaves, the score view,
-// closing the program mid-exam, the first and last item, and the answer
-// card area's setting.
+// closing the program mid-exam, the first and last item, the exam's clock,
+// and the answer card area's setting.
 class TestExamSheet : public QObject
 {
     Q_OBJECT
@@ -469,6 +471,31 @@ private slots:
 
     // Stepping back from the first item says so once; stepping on from the
     // last asks whether to hand in.
+    // Every answer and every new item keeps the exam's clock going, however
+    // long the exam takes: the score box shows all of it.
+    void answersKeepTheClockGoing()
+    {
+        FakeClock clock;
+        start();
+        VokLearnTimer* timer = VokLearnTimer::instance();
+        for (int i = 0; i < Items; ++i) {
+            for (int s = 0; s < 9; ++s) {
+                clock.advanceSecs(1);
+                timer->tick();
+            }
+            QVERIFY2(timer->isRunning(), qPrintable(QStringLiteral("stopped by %1 s").arg(9 * (i + 1))));
+            answer(i % 2 == 0);
+            if (i + 1 < Items)
+                fireMove();
+            else
+                page()->nextTimer()->stop();
+        }
+        EvaluateFinishBox* box = handIn();
+        QVERIFY(box);
+        QCOMPARE(box->timeLabel()->text(), QStringLiteral("Time: 00:01:12"));
+        QVERIFY(!timer->isRunning());
+    }
+
     void firstAndLastItems()
     {
         start();
