@@ -392,7 +392,10 @@ void MainWindowAccount::onSyncEnded()
 
 void MainWindowAccount::showSyncEnded(bool manual, bool finished)
 {
-    setSyncButtonDirty(false);
+    // The mark says that answers wait to go up: a sync that did not take
+    // them leaves it.
+    if (m_window.m_flow->answersWentUp())
+        setSyncButtonDirty(false);
     // A sync the user asked for may end before its box is up (the login it
     // waited for fell back at once): the box is told all the same.
     if (m_syncMsgBox && (manual || m_syncMsgBox->isVisible())) {

@@ -450,6 +450,41 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!controller()->isSyncing(), 20000);
     }
 
+    // A sync that failed before the answers went up leaves them waiting:
+    // the Sync button keeps its mark, and a retry a moment later starts at
+    // once instead of being told that a sync has just run.
+    void aFailedSyncMayBeTriedAgainAtOnce()
+    {
+        FakeClock clock(QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC));
+        signedInWithAnAnswer();
+        QSignalSpy ended(controller(), &VokDataSyncController::syncEnded);
+        m_window->onSync();
+        QTRY_VERIFY_WITH_TIMEOUT(ended.count() >= 1 && !controller()->isSyncing(), 20000);
+        QCOMPARE(unsyncedMems(uid()), 0);
+        auto* syncButton = m_window->centralWidget()->findChild<QToolButton*>(QStringLiteral("sync"));
+        QVERIFY(syncButton);
+
+        // A page learned ten seconds later, whose sync fails once.
+        clock.advanceSecs(10);
+        QVERIFY(m_fixture->exec(m_fixture->userFile(uid()), "update mems set level = 5, sync = 0 where uid = ?",
+                                {uid()}));
+        m_window->refreshLearnInfo();
+        QVERIFY(syncButton->property("dirty").toBool());
+        QVERIFY(m_standin->setSwitch("/sync3/dynamicData", "500", 1));
+        m_window->onSync();
+        QTRY_VERIFY_WITH_TIMEOUT(shownBox(QStringLiteral("syncFailedMsgBox")), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!controller()->isSyncing(), 20000);
+        shownBox(QStringLiteral("syncFailedMsgBox"))->buttonBox()->button(QDialogButtonBox::Ok)->click();
+        QCOMPARE(unsyncedMems(uid()), 1);
+        QVERIFY2(syncButton->property("dirty").toBool(), "the mark went with the answers still here");
+
+        clock.advanceSecs(5);
+        m_window->onSync();
+        QVERIFY2(!shownBox(QStringLiteral("syncIntervalMsgBox")), "the retry was refused as a sync too soon");
+        QTRY_COMPARE_WITH_TIMEOUT(unsyncedMems(uid()), 0, 20000);
+        QTRY_VERIFY(!syncButton->property("dirty").toBool());
+    }
+
     // A manual sync that gets no answer (the server is down, or it keeps
     // the line open and sends a byte now and then, or it announces a reply
     // far larger than that request's can be, or sends one) blames the
