@@ -15,6 +15,7 @@
 #include "vokkrecords.h"
 #include "vokmem.h"
 #include "vokmemstat.h"
+#include "vokstorespace.h"
 #include "vokusedbook.h"
 #include "vokuserprefs.h"
 
@@ -352,7 +353,9 @@ void VokMemSave::run()
             }
         }
         if (!written) {
-            emit saveFailed(pending);
+            // Whether the user can mend it by making room, asked on the
+            // connection that failed.
+            emit saveFailed(pending, VokStoreSpace::isFull(VokDatabase::instance()->userFileConnection(task.uid)));
             emit drained();
             if (ending)
                 return;

@@ -101,8 +101,9 @@ signals:
     // The writer stopped being busy: the queue is written, or a write failed
     // and waits for a retry.
     void drained();
-    // A page could not be committed; it stays queued.
-    void saveFailed(int pendingPages);
+    // A page (or kept answers) could not be committed; it stays queued.
+    // storeFull: the user's file or its disk has no room left.
+    void saveFailed(int pendingPages, bool storeFull);
 
 private:
     enum class Kind { Page, Answers, Recovery };

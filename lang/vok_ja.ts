@@ -1009,6 +1009,22 @@ Please sign in or register first.</source>
         <comment>which part of a sync failed: why</comment>
         <translation>%1：%2。</translation>
     </message>
+    <message>
+        <source>The answers you just gave could not be saved: the disk is full. They are kept while the program runs: free some space, then press OK to save them.</source>
+        <translation>先ほどの解答を保存できませんでした：ディスクがいっぱいです。プログラムの実行中は保持されます。空き容量を増やしてから「OK」を押すと保存します。</translation>
+    </message>
+    <message>
+        <source>The answers you just gave could not be saved on this computer. They are kept while the program runs: press OK to try again.</source>
+        <translation>先ほどの解答をこのコンピューターに保存できませんでした。プログラムの実行中は保持されます。「OK」を押すともう一度保存します。</translation>
+    </message>
+    <message>
+        <source>Some answers could not be saved: the disk is full. If the program closes now, they are lost. Close anyway?</source>
+        <translation>一部の解答を保存できませんでした：ディスクがいっぱいです。今プログラムを閉じると失われます。それでも閉じますか？</translation>
+    </message>
+    <message>
+        <source>Some answers could not be saved on this computer. If the program closes now, they are lost. Close anyway?</source>
+        <translation>一部の解答をこのコンピューターに保存できませんでした。今プログラムを閉じると失われます。それでも閉じますか？</translation>
+    </message>
 </context>
 <context>
     <name>NormalQuestion</name>

@@ -1008,6 +1008,22 @@ Please sign in or register first.</source>
         <comment>which part of a sync failed: why</comment>
         <translation>%1：%2。</translation>
     </message>
+    <message>
+        <source>The answers you just gave could not be saved: the disk is full. They are kept while the program runs: free some space, then press OK to save them.</source>
+        <translation>刚才的答题记录无法保存：磁盘已满。程序运行期间这些记录会保留：请释放一些空间，然后点击“确定”保存。</translation>
+    </message>
+    <message>
+        <source>The answers you just gave could not be saved on this computer. They are kept while the program runs: press OK to try again.</source>
+        <translation>刚才的答题记录无法保存到本机。程序运行期间这些记录会保留：请点击“确定”重试。</translation>
+    </message>
+    <message>
+        <source>Some answers could not be saved: the disk is full. If the program closes now, they are lost. Close anyway?</source>
+        <translation>部分答题记录无法保存：磁盘已满。现在关闭程序，这些记录将会丢失。仍要关闭吗？</translation>
+    </message>
+    <message>
+        <source>Some answers could not be saved on this computer. If the program closes now, they are lost. Close anyway?</source>
+        <translation>部分答题记录无法保存到本机。现在关闭程序，这些记录将会丢失。仍要关闭吗？</translation>
+    </message>
 </context>
 <context>
     <name>NormalQuestion</name>

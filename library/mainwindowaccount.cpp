@@ -271,6 +271,13 @@ void MainWindowAccount::connectSync()
     connect(VokDataMigrate::instance(), &VokDataMigrate::migrateFinished, &m_window, &MainWindow::onLoginSucceed,
             Qt::QueuedConnection);
     connectFlow();
+    VokMemSave* writer = VokMemSave::instance();
+    connect(writer, &VokMemSave::saveFailed, this, &MainWindowAccount::reportAnswersNotSaved);
+    connect(writer, &VokMemSave::drained, this, [this, writer] {
+        // Everything is written: a later failure is told again.
+        if (writer->isIdle())
+            m_unsavedPagesTold = -1;
+    });
 }
 
 void MainWindowAccount::connectFlow()
@@ -392,7 +399,10 @@ void MainWindowAccount::onSyncEnded()
 
 void MainWindowAccount::showSyncEnded(bool manual, bool finished)
 {
-    setSyncButtonDirty(false);
+    // The mark says that answers wait to go up: a sync that did not take
+    // them leaves it.
+    if (m_window.m_flow->answersWentUp())
+        setSyncButtonDirty(false);
     // A sync the user asked for may end before its box is up (the login it
     // waited for fell back at once): the box is told all the same.
     if (m_syncMsgBox && (manual || m_syncMsgBox->isVisible())) {
@@ -445,6 +455,54 @@ void MainWindowAccount::reportManualSyncFailure(int type, int code)
     m_syncFailedBox->setObjectName(QStringLiteral("syncFailedMsgBox"));
     // Gone once answered, so the next failed sync is told again.
     connect(m_syncFailedBox, &TovMessageBox::clicked, m_syncFailedBox, &QObject::deleteLater);
+}
+
+void MainWindowAccount::reportAnswersNotSaved(int pendingPages, bool storeFull)
+{
+    // Told once per batch of answers that did not get in: a retry that
+    // fails again, or each answer of a page that cannot be kept, adds no
+    // box; more pages that pile up are told again.
+    m_unsavedStoreFull = storeFull;
+    if (m_answersNotSavedBox || pendingPages <= m_unsavedPagesTold)
+        return;
+    m_unsavedPagesTold = pendingPages;
+    const QString text =
+        storeFull ? MainWindow::tr("The answers you just gave could not be saved: the disk is full. They are kept "
+                                   "while the program runs: free some space, then press OK to save them.")
+                  : MainWindow::tr("The answers you just gave could not be saved on this computer. They are kept "
+                                   "while the program runs: press OK to try again.");
+    m_answersNotSavedBox = TovMessageBox::warning(text, QString(), true);
+    m_answersNotSavedBox->setObjectName(QStringLiteral("answersNotSavedMsgBox"));
+    connect(m_answersNotSavedBox, &TovMessageBox::clicked, this, [] { VokMemSave::instance()->retry(); });
+}
+
+bool MainWindowAccount::unsavedAnswersMayGo()
+{
+    VokMemSave* writer = VokMemSave::instance();
+    if (writer->pendingPages() == 0)
+        return true;
+    // One more attempt first: room may have been made since the last.
+    writer->retry();
+    while (writer->isBusy()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
+        writer->waitUntilNotBusy(10);
+    }
+    if (writer->pendingPages() == 0)
+        return true;
+    // Why, as the writer found on its own connection at its last attempt.
+    QCoreApplication::sendPostedEvents(this);
+    const QString question =
+        m_unsavedStoreFull
+            ? MainWindow::tr("Some answers could not be saved: the disk is full. If the program closes now, they "
+                             "are lost. Close anyway?")
+            : MainWindow::tr("Some answers could not be saved on this computer. If the program closes now, they "
+                             "are lost. Close anyway?");
+    auto* box = new TovMessageBox(TovMessageBox::Question, question, QString(),
+                                  QDialogButtonBox::Yes | QDialogButtonBox::No, QDialogButtonBox::No, true);
+    box->setObjectName(QStringLiteral("answersLostOnCloseMsgBox"));
+    const int answer = box->execResult();
+    box->deleteLater();
+    return answer == QDialogButtonBox::Yes;
 }
 
 void MainWindowAccount::onNewLog(const QString& line)
@@ -604,6 +662,12 @@ void MainWindowAccount::closeEvent(QCloseEvent* event)
     }
     const bool syncing = m_window.m_flow->isSyncing();
     if (!canCloseAllSheets()) {
+        event->ignore();
+        return;
+    }
+    // Answers the writer could not save are lost with the program: not
+    // without asking.
+    if (!unsavedAnswersMayGo()) {
         event->ignore();
         return;
     }

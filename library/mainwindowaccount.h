@@ -48,6 +48,12 @@ public:
     void onSyncFailed(int code);
     void reportSyncFailure(bool network);
     void reportManualSyncFailure(int type, int code);
+    // The writer could not save answers; they stay queued in it. The user
+    // is told, and OK tries again.
+    void reportAnswersNotSaved(int pendingPages, bool storeFull);
+    // A close may go on: no answers wait unsaved in the writer (after one
+    // more attempt), or the user agreed to lose them.
+    bool unsavedAnswersMayGo();
     void onNewLog(const QString& line);
     void onLearnFinished(int learned, const QString& bookId, int kbiid);
     void offerGuestImport();
@@ -72,6 +78,11 @@ private:
     QPointer<TovMessageBox> m_syncBeforeCloseBox;
     QPointer<TovMessageBox> m_syncFailedBox;
     QPointer<VokMigrateProgress> m_migrateProgress;
+    QPointer<TovMessageBox> m_answersNotSavedBox;
+    // Unsaved pages the user was last told of; -1 when nothing is unsaved.
+    int m_unsavedPagesTold = -1;
+    // The writer's last failure was for want of room.
+    bool m_unsavedStoreFull = false;
     // A page was asked whether the program may close and answers later.
     bool m_closing = false;
     // Set by quitWithoutAsking(): a close that follows asks no page.

@@ -91,7 +91,13 @@ bool VokAccountFlow::answersChanged()
 
 void VokAccountFlow::onSyncEnded()
 {
-    syncer()->setIgnoreSyncInterval(false);
+    // Answers that did not go up (a job failed first, or the sync was only
+    // the book list or a pack) may still go at once: a retry right after a
+    // failed sync is no sync too soon.
+    m_lastSyncTookAnswersUp = m_answersWentUp;
+    m_answersWentUp = false;
+    if (m_lastSyncTookAnswersUp)
+        syncer()->setIgnoreSyncInterval(false);
     const bool manual = m_manualSync;
     const bool uploaded = manual && m_manualSyncUploaded;
     m_manualSync = false;

@@ -40,8 +40,17 @@ public:
     // The user closed the sync box: the sync stops.
     void stopManualSync();
     bool isManualSync() const { return m_manualSync; }
-    // The learning data of the manual sync reached the server.
-    void onMemsSynced() { m_manualSyncUploaded = m_manualSync; }
+    // The learning data reached the server (in a sync the user asked for or
+    // not).
+    void onMemsSynced()
+    {
+        m_manualSyncUploaded = m_manualSync;
+        m_answersWentUp = true;
+    }
+    // The sync that ended last took the learning data up: the answers that
+    // waited are on the server. False after a sync that failed before, or
+    // never ran, the learning data's part (a pack, the book list).
+    bool answersWentUp() const { return m_lastSyncTookAnswersUp; }
     // The user's answers changed: they may go up at once, whatever the last
     // sync was. False while a sync runs (nothing changes then).
     bool answersChanged();
@@ -123,4 +132,8 @@ private:
     bool m_manualSync = false;
     // The learning data of that sync reached the server.
     bool m_manualSyncUploaded = false;
+    // The learning data reached the server since the last sync ended, and
+    // whether it did in the sync that ended last.
+    bool m_answersWentUp = false;
+    bool m_lastSyncTookAnswersUp = false;
 };

@@ -34,6 +34,7 @@
 #include "voklearnfinisheddialog.h"
 #include "voklearnfinishingdialog.h"
 #include "vokmem.h"
+#include "vokmemsave.h"
 #include "voksession.h"
 #include "voksessioncontroller.h"
 #include "voksheetmanager.h"
@@ -60,13 +61,37 @@ int runUntilQuit(const std::function<void()>& start, int timeoutMs = 30000)
     return QCoreApplication::exec();
 }
 
+// An answered item of a page, as the learning engine hands it to the
+// writer; n numbers it.
+VokKrecord answeredItem(int n = 0)
+{
+    VokKrecord item;
+    item._id = QStringLiteral("5e0be10064656d6f08%1").arg(n, 6, 10, QChar('0'));
+    item.ref_id = n == 0 ? Krid : QStringLiteral("5e0be10064656d6f02%1").arg(n, 6, 10, QChar('0'));
+    item.kbiid = 1;
+    item.bkid = QStringLiteral("5e0be10064656d6f03000001");
+    return item;
+}
+
+VokLearnEntry answeredEntry()
+{
+    VokLearnEntry entry;
+    entry.oldLevel = 0;
+    entry.newLevel = 1;
+    entry.answeredAt = 1700000000;
+    entry.stage = 3;
+    entry.kbiid = 1;
+    entry.seconds = 5;
+    return entry;
+}
+
 } // namespace
 
 // Closing the program: the final upload of what was learned, its box and its
-// failure box, a page that answers later, the guest's data after a logout;
-// the manual sync's sixty seconds; logging out during a sync; the offer to
-// take over the guest's data; quitting from a learning session with a slow
-// writer.
+// failure box, a page that answers later, the guest's data after a logout,
+// answers the writer could not save; the manual sync's sixty seconds and its
+// retry after a failure; logging out during a sync; the offer to take over
+// the guest's data; quitting from a learning session with a slow writer.
 class TestCloseAndSync : public QObject
 {
     Q_OBJECT
@@ -450,6 +475,41 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!controller()->isSyncing(), 20000);
     }
 
+    // A sync that failed before the answers went up leaves them waiting:
+    // the Sync button keeps its mark, and a retry a moment later starts at
+    // once instead of being told that a sync has just run.
+    void aFailedSyncMayBeTriedAgainAtOnce()
+    {
+        FakeClock clock(QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC));
+        signedInWithAnAnswer();
+        QSignalSpy ended(controller(), &VokDataSyncController::syncEnded);
+        m_window->onSync();
+        QTRY_VERIFY_WITH_TIMEOUT(ended.count() >= 1 && !controller()->isSyncing(), 20000);
+        QCOMPARE(unsyncedMems(uid()), 0);
+        auto* syncButton = m_window->centralWidget()->findChild<QToolButton*>(QStringLiteral("sync"));
+        QVERIFY(syncButton);
+
+        // A page learned ten seconds later, whose sync fails once.
+        clock.advanceSecs(10);
+        QVERIFY(
+            m_fixture->exec(m_fixture->userFile(uid()), "update mems set level = 5, sync = 0 where uid = ?", {uid()}));
+        m_window->refreshLearnInfo();
+        QVERIFY(syncButton->property("dirty").toBool());
+        QVERIFY(m_standin->setSwitch("/sync3/dynamicData", "500", 1));
+        m_window->onSync();
+        QTRY_VERIFY_WITH_TIMEOUT(shownBox(QStringLiteral("syncFailedMsgBox")), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!controller()->isSyncing(), 20000);
+        shownBox(QStringLiteral("syncFailedMsgBox"))->buttonBox()->button(QDialogButtonBox::Ok)->click();
+        QCOMPARE(unsyncedMems(uid()), 1);
+        QVERIFY2(syncButton->property("dirty").toBool(), "the mark went with the answers still here");
+
+        clock.advanceSecs(5);
+        m_window->onSync();
+        QVERIFY2(!shownBox(QStringLiteral("syncIntervalMsgBox")), "the retry was refused as a sync too soon");
+        QTRY_COMPARE_WITH_TIMEOUT(unsyncedMems(uid()), 0, 20000);
+        QTRY_VERIFY(!syncButton->property("dirty").toBool());
+    }
+
     // A manual sync that gets no answer (the server is down, or it keeps
     // the line open and sends a byte now and then, or it announces a reply
     // far larger than that request's can be, or sends one) blames the
@@ -728,6 +788,80 @@ private slots:
         // The guest's data went to this account: the next account that signs
         // in here first is not offered it again.
         QVERIFY(!VokDatabase::instance()->hasVisitorData());
+    }
+
+    // Answers the writer cannot save, the disk being full, are told at once
+    // and kept; a retry that fails again adds no box. A close while they
+    // are still not saved asks first: No keeps the program and the
+    // answers, Yes leaves without them.
+    void unsavedAnswersAreToldAndAskedAboutAtTheClose()
+    {
+        m_fixture.reset(new DataFixture);
+        AppPref::instance()->setValue(QStringLiteral("logout"), 0);
+        VokTest::FullDatabase full(m_fixture->userFile(uid()));
+        openWindow();
+        VokMemSave* writer = VokMemSave::instance();
+        QSignalSpy failed(writer, &VokMemSave::saveFailed);
+        // A page long enough to need more room than the file has spare.
+        QVector<VokKrecord> items;
+        QVector<VokLearnEntry> entries;
+        for (int n = 0; n < 300; ++n) {
+            items << answeredItem(n);
+            entries << answeredEntry();
+        }
+        VokMemSave::saveItems(items, entries);
+        QTRY_VERIFY(shownBox(QStringLiteral("answersNotSavedMsgBox")));
+        QVERIFY(VokTest::FullDatabase::limitedConnections() > 0);
+        TovMessageBox* told = shownBox(QStringLiteral("answersNotSavedMsgBox"));
+        QCOMPARE(told->textLabel()->text(),
+                 QStringLiteral("The answers you just gave could not be saved: the disk is full. They are kept while "
+                                "the program runs: free some space, then press OK to save them."));
+        shotBox(QStringLiteral("answers_not_saved_box"), told);
+        QCOMPARE(writer->pendingPages(), 1);
+        const int failures = failed.count();
+        told->buttonBox()->button(QDialogButtonBox::Ok)->click();
+        QTRY_VERIFY(failed.count() > failures && !writer->isBusy());
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(!shownBox(QStringLiteral("answersNotSavedMsgBox")));
+
+        VokTest::AnsweredBox kept;
+        VokTest::answerNextMessageBox(QDialogButtonBox::No, &kept);
+        QVERIFY(!requestClose());
+        QVERIFY(kept.answered);
+        QCOMPARE(kept.text, QStringLiteral("Some answers could not be saved: the disk is full. If the program closes "
+                                           "now, they are lost. Close anyway?"));
+        QVERIFY(m_window->outerWidget()->isVisible());
+        QCOMPARE(writer->pendingPages(), 1);
+        VokTest::AnsweredBox left;
+        VokTest::answerNextMessageBox(QDialogButtonBox::Yes, &left);
+        QVERIFY(requestClose());
+        QVERIFY(left.answered);
+        // The program's end: the writer's last attempt finds no room either.
+        VokMemSave::destroyInstance();
+        QCOMPARE(unsyncedMems(uid()), 0);
+    }
+
+    // Once the write can be made again, OK on that box saves the answers.
+    void okOnTheUnsavedAnswersBoxSavesThem()
+    {
+        m_fixture.reset(new DataFixture);
+        AppPref::instance()->setValue(QStringLiteral("logout"), 0);
+        // The database ends the page's transaction, as a write that cannot
+        // be made does.
+        QVERIFY(m_fixture->exec(m_fixture->userFile(uid()), "create trigger lose_page before insert on usedbooks "
+                                                            "begin select raise(rollback, 'no room'); end"));
+        openWindow();
+        VokMemSave::saveItems({answeredItem()}, {answeredEntry()});
+        QTRY_VERIFY(shownBox(QStringLiteral("answersNotSavedMsgBox")));
+        TovMessageBox* told = shownBox(QStringLiteral("answersNotSavedMsgBox"));
+        QCOMPARE(told->textLabel()->text(),
+                 QStringLiteral("The answers you just gave could not be saved on this computer. They are kept while "
+                                "the program runs: press OK to try again."));
+        QVERIFY(m_fixture->exec(m_fixture->userFile(uid()), "drop trigger lose_page"));
+        told->buttonBox()->button(QDialogButtonBox::Ok)->click();
+        QTRY_COMPARE(unsyncedMems(uid()), 1);
+        QTRY_COMPARE(VokMemSave::instance()->pendingPages(), 0);
+        QVERIFY(!shownBox(QStringLiteral("answersNotSavedMsgBox")));
     }
 };
 
