@@ -216,13 +216,7 @@ void StandinServer::send(const httplib::Request&, httplib::Response& response, s
         // A type the server library never compresses: a compressor would
         // hold the bytes back instead of trickling them.
         const auto provider = [this, shared, delay](size_t offset, httplib::DataSink& sink) {
-            if (!sink.is_writable())
-                return false;
-            // A byte now and then keeps any idle limit from ever firing.
-            const char byte = offset < shared->size() ? shared->at(offset) : ' ';
-            sink.write(&byte, 1);
-            pause(delay);
-            return !isStopping();
+            return trickleByte(*shared, offset, delay, sink);
         };
         response.set_chunked_content_provider("application/octet-stream", provider);
         return;
@@ -236,12 +230,7 @@ void StandinServer::send(const httplib::Request&, httplib::Response& response, s
         // A type the server library never compresses, as for a trickle.
         response.set_content_provider(Announced, "application/octet-stream",
                                       [this, shared, delay](size_t offset, size_t, httplib::DataSink& sink) {
-                                          if (!sink.is_writable())
-                                              return false;
-                                          const char byte = offset < shared->size() ? shared->at(offset) : ' ';
-                                          sink.write(&byte, 1);
-                                          pause(delay);
-                                          return !isStopping();
+                                          return trickleByte(*shared, offset, delay, sink);
                                       });
         return;
     }
@@ -309,6 +298,18 @@ void StandinServer::send(const httplib::Request&, httplib::Response& response, s
         break;
     }
     response.set_content(body, contentType.c_str());
+}
+
+// One byte of a trickled body (a blank past its end), then a pause: a byte
+// now and then keeps any idle limit from ever firing.
+bool StandinServer::trickleByte(const std::string& body, size_t offset, int delayMs, httplib::DataSink& sink)
+{
+    if (!sink.is_writable())
+        return false;
+    const char byte = offset < body.size() ? body.at(offset) : ' ';
+    sink.write(&byte, 1);
+    pause(delayMs);
+    return !isStopping();
 }
 
 bool StandinServer::isStopping()

@@ -15,6 +15,7 @@ namespace httplib {
 class Server;
 struct Request;
 struct Response;
+class DataSink;
 } // namespace httplib
 class StandinUpdates;
 class StandinWeibo;
@@ -92,6 +93,7 @@ public:
               const std::string& contentType);
     // Waits, returning early when the server stops.
     void pause(int msecs);
+    bool trickleByte(const std::string& body, size_t offset, int delayMs, httplib::DataSink& sink);
     bool isStopping();
 
     // The request's web session token; a new session (and its cookie) when

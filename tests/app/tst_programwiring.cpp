@@ -582,11 +582,15 @@ void TestProgramWiring::aDownloadedPictureBookIsLearnedWithItsPictures()
     QVERIFY2(!file.isEmpty(), qPrintable(item._id));
     const QColor shape = mainColour(QImage(file));
     QVERIFY(shape.isValid());
+    // The card is fitted to its area again as the page settles: the
+    // picture is looked for where the panel draws it at each look.
     ImagePanel* panel = frame->panel();
-    const QRect drawn = panel->imageRect().translated(panel->mapTo(card, QPoint()));
-    QVERIFY(!drawn.isEmpty());
-    QVERIFY2(pixelsNear(card->grab().toImage(), drawn, shape) > drawn.width() * drawn.height() / 20,
-             qPrintable(shape.name()));
+    const auto shapeDrawn = [&] {
+        const QRect drawn = panel->imageRect().translated(panel->mapTo(card, QPoint()));
+        return !drawn.isEmpty()
+               && pixelsNear(card->grab().toImage(), drawn, shape) > drawn.width() * drawn.height() / 20;
+    };
+    QTRY_VERIFY2(shapeDrawn(), qPrintable(shape.name()));
 
     // A shape of several pictures shows the strip of their thumbnails,
     // made from the installed pictures.

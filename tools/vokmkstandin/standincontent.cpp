@@ -153,6 +153,10 @@ StandinContent::StandinContent(const Inputs& inputs, const Distribution& distrib
     words.description = QStringLiteral("First German words, spoken.");
     words.items = {{"apfel", "apple"}, {"haus", "house; home"}, {"hund", "dog"},
                    {"katze", "cat"},   {"buch", "book"},        {"wasser", "water"}};
+    words.kbaseName = QStringLiteral("German");
+    words.kbaseNames = {{QStringLiteral("zh"), QStringLiteral("德语")},
+                        {QStringLiteral("ja"), QStringLiteral("ドイツ語")}};
+    words.langCode = QStringLiteral("de");
     Pack phrases;
     phrases.iid = 3;
     phrases.kbiid = 3;
@@ -163,12 +167,22 @@ StandinContent::StandinContent(const Inputs& inputs, const Distribution& distrib
                      {"bitte", "please; you're welcome"},
                      {"bis bald", "see you soon"}};
     phrases.dependsOn = 2;
+    phrases.kbaseName = QStringLiteral("German phrases");
+    phrases.kbaseNames = {{QStringLiteral("zh"), QStringLiteral("德语短语")},
+                          {QStringLiteral("ja"), QStringLiteral("ドイツ語フレーズ")}};
+    phrases.langCode = QStringLiteral("de");
     Pack shapes;
     shapes.iid = 4;
     shapes.kbiid = 4;
     shapes.name = QStringLiteral("Picture Shapes");
     shapes.description = QStringLiteral("Shapes to name from their pictures, one to three pictures each.");
     shapes.pictures = true;
+    // English words, which auto-play and the album read aloud through the
+    // speech server (nobody recorded them).
+    shapes.kbaseName = QStringLiteral("Pictures");
+    shapes.kbaseNames = {{QStringLiteral("zh"), QStringLiteral("看图识词")},
+                         {QStringLiteral("ja"), QStringLiteral("絵で覚える")}};
+    shapes.langCode = QStringLiteral("en");
     for (int i = 0; i < ShapePictures::count(); ++i) {
         const ShapePictures::Shape shape = ShapePictures::shape(i);
         Item item(shape.word, shape.word);
@@ -544,51 +558,8 @@ bool StandinContent::makeBaseData()
 {
     const QString core = m_inputs.binDir + "/core.rdb";
     QJsonArray kbases = tableRows(core, QStringLiteral("kbases"));
-    const QJsonObject settings = DemoContent::kbaseSettings();
-    const QStringList names{QStringLiteral("German"), QStringLiteral("German phrases")};
-    // The names in the editions' languages; the server names a kbase in
-    // the language the program asks in.
-    const QMap<QString, QJsonObject> translations{
-        {QStringLiteral("German"),
-         {{QStringLiteral("zh"), QStringLiteral("德语")}, {QStringLiteral("ja"), QStringLiteral("ドイツ語")}}},
-        {QStringLiteral("German phrases"),
-         {{QStringLiteral("zh"), QStringLiteral("德语短语")},
-          {QStringLiteral("ja"), QStringLiteral("ドイツ語フレーズ")}}},
-        {QStringLiteral("Pictures"),
-         {{QStringLiteral("zh"), QStringLiteral("看图识词")}, {QStringLiteral("ja"), QStringLiteral("絵で覚える")}}},
-    };
-    for (const Pack& pack : qAsConst(m_packs)) {
-        if (pack.pictures) {
-            QJsonObject kbase = pictureKbase(pack);
-            kbase.insert(QStringLiteral("names"), translations.value(kbase.value(QStringLiteral("name")).toString()));
-            kbases.append(kbase);
-            continue;
-        }
-        kbases.append(QJsonObject{{QStringLiteral("_id"), idValue(DemoIds::id(DemoIds::Kbase, pack.kbiid))},
-                                  {QStringLiteral("name"), names.value(pack.kbiid - 2)},
-                                  {QStringLiteral("type"), 1},
-                                  {QStringLiteral("has_guide"), 0},
-                                  {QStringLiteral("pronounced"), 1},
-                                  {QStringLiteral("read_aided"), 0},
-                                  {QStringLiteral("dict_bkid"), QString()},
-                                  {QStringLiteral("new_weight"), 10},
-                                  {QStringLiteral("review_weight"), 5},
-                                  {QStringLiteral("finish_weight"), 20},
-                                  {QStringLiteral("lang_code"), QStringLiteral("de")},
-                                  {QStringLiteral("settings"), settings},
-                                  {QStringLiteral("iid"), pack.kbiid},
-                                  {QStringLiteral("rel_kbiid"), pack.dependsOn},
-                                  {QStringLiteral("voice_pkiid"), 0},
-                                  {QStringLiteral("has_dict"), 0},
-                                  {QStringLiteral("has_notes1"), 0},
-                                  {QStringLiteral("ts"), static_cast<qint64>(DemoIds::createdAt)}});
-        const QString name = names.value(pack.kbiid - 2);
-        if (translations.contains(name)) {
-            QJsonObject kbase = kbases.last().toObject();
-            kbase.insert(QStringLiteral("names"), translations.value(name));
-            kbases.replace(kbases.size() - 1, kbase);
-        }
-    }
+    for (const Pack& pack : qAsConst(m_packs))
+        kbases.append(kbaseRow(pack));
     // The edition the server describes shows every kbase it offers packs of.
     QStringList kbiids;
     for (const QJsonValue& kbase : qAsConst(kbases))
@@ -608,12 +579,13 @@ bool StandinContent::makeBaseData()
     return true;
 }
 
-// The picture book's kbase: English words, which auto-play and the album
-// read aloud through the speech server (nobody recorded them).
-QJsonObject StandinContent::pictureKbase(const Pack& pack)
+// The kbase of a pack, with its names in the editions' languages: the
+// server names a kbase in the language the program asks in.
+QJsonObject StandinContent::kbaseRow(const Pack& pack)
 {
     return QJsonObject{{QStringLiteral("_id"), idValue(DemoIds::id(DemoIds::Kbase, pack.kbiid))},
-                       {QStringLiteral("name"), QStringLiteral("Pictures")},
+                       {QStringLiteral("name"), pack.kbaseName},
+                       {QStringLiteral("names"), pack.kbaseNames},
                        {QStringLiteral("type"), 1},
                        {QStringLiteral("has_guide"), 0},
                        {QStringLiteral("pronounced"), 1},
@@ -622,10 +594,10 @@ QJsonObject StandinContent::pictureKbase(const Pack& pack)
                        {QStringLiteral("new_weight"), 10},
                        {QStringLiteral("review_weight"), 5},
                        {QStringLiteral("finish_weight"), 20},
-                       {QStringLiteral("lang_code"), QStringLiteral("en")},
+                       {QStringLiteral("lang_code"), pack.langCode},
                        {QStringLiteral("settings"), DemoContent::kbaseSettings()},
                        {QStringLiteral("iid"), pack.kbiid},
-                       {QStringLiteral("rel_kbiid"), 0},
+                       {QStringLiteral("rel_kbiid"), pack.dependsOn},
                        {QStringLiteral("voice_pkiid"), 0},
                        {QStringLiteral("has_dict"), 0},
                        {QStringLiteral("has_notes1"), 0},

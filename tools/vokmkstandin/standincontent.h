@@ -74,6 +74,11 @@ private:
         int dependsOn = 0;
         // A book of picture items: pictures in its zip, no voice data.
         bool pictures = false;
+        // Its kbase: the name, the names in the editions' languages ("zh",
+        // "ja"), and the language of its words.
+        QString kbaseName;
+        QJsonObject kbaseNames;
+        QString langCode;
     };
 
     bool recordShippedPack();
@@ -85,7 +90,7 @@ private:
     bool makeApps();
     bool makeMd5List();
     bool makeBaseData();
-    static QJsonObject pictureKbase(const Pack& pack);
+    static QJsonObject kbaseRow(const Pack& pack);
     bool makeRecordings();
     bool zip(const QString& zipPath, const QMap<QString, QByteArray>& entries, const QString& md5Name);
     bool fail(const QString& message);
