@@ -588,6 +588,8 @@ void VokSessionController::onGetUserInfo()
         if (stored)
             pref->setSavedPassword(m_password);
         stored = stored && database->commit();
+        if (stored)
+            pref->setCurrentUserEmail(VokUsers::instance()->emailById(uid));
         if (!stored && database->transactionDepth() > 0)
             database->rollback();
     }

@@ -183,7 +183,20 @@ QString AppPref::currentUserName() const
 QString AppPref::currentUserEmail() const
 {
     const QString uid = currentUserId();
-    return uid.isEmpty() ? QString() : VokFrameworkHost::get().userEmail(uid);
+    if (uid.isEmpty())
+        return QString();
+    // The user's file holds the account's row; a file set aside as damaged
+    // takes it along, and the address kept at the last sign-in lets the
+    // account sign in again by itself and fill its file anew.
+    const QString email = VokFrameworkHost::get().userEmail(uid);
+    return email.isEmpty() ? value(uid + QStringLiteral("/email")).toString() : email;
+}
+
+void AppPref::setCurrentUserEmail(const QString& email)
+{
+    const QString uid = currentUserId();
+    if (!uid.isEmpty() && uid != visitorUserId())
+        setValue(uid + QStringLiteral("/email"), email);
 }
 
 void AppPref::setServerDomain(const QString& domain)

@@ -30,6 +30,9 @@ public:
     bool isCurrentBookUnset();
     QString currentUserName() const;
     QString currentUserEmail() const;
+    // Kept beside the settings at each sign-in, for when the user's file
+    // has lost the account's row.
+    void setCurrentUserEmail(const QString& email);
 
     QString serverDomain() const { return m_serverDomain; }
     void setServerDomain(const QString& domain);

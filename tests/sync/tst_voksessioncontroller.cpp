@@ -570,6 +570,31 @@ private slots:
         pref->remove(QStringLiteral("logout"));
     }
 
+    // The user's file set aside as damaged takes the account's row with it;
+    // the new file has none until a sign-in. The account still signs in by
+    // itself, and the login page still offers its address.
+    void anAccountWhoseFileWasReplacedStillSignsInByItself()
+    {
+        loginDemo();
+        controller()->reset();
+        AppPref* pref = AppPref::instance();
+        pref->setAutoLogin(true);
+        VokDatabase* database = VokDatabase::instance();
+        const QString file = database->currentUserFile();
+        database->close();
+        QVERIFY(VokTest::writeFile(file, "not a database"));
+        QVERIFY(database->open());
+        QVERIFY(VokUsers::instance()->emailById(StandinStore::DemoUid).isEmpty());
+
+        QCOMPARE(pref->currentUserEmail(), QStringLiteral("demo@example.com"));
+        QSignalSpy manualSpy(controller(), &VokSessionController::needManualLogin);
+        controller()->autoLogin(false);
+        QCOMPARE(controller()->action(), int(VokSessionController::LoginAction));
+        QVERIFY(manualSpy.isEmpty());
+        QTRY_COMPARE(controller()->loginState(), int(VokSessionController::LoggedIn));
+        QCOMPARE(VokUsers::instance()->emailById(StandinStore::DemoUid), QStringLiteral("demo@example.com"));
+    }
+
     void nobodySignedInBeforeAsksForLogin()
     {
         AppPref::instance()->setAutoLogin(true);
