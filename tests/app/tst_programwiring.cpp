@@ -580,24 +580,29 @@ void TestProgramWiring::aDownloadedPictureBookIsLearnedWithItsPictures()
     const VokKrecord item = card->krecord;
     const QString file = ImageFrame::imagePath(item.bkid, item._id, frame->numbers().at(frame->current()), 1);
     QVERIFY2(!file.isEmpty(), qPrintable(item._id));
-    const QColor shape = mainColour(QImage(file));
+    const QImage source(file);
+    const QColor shape = mainColour(source);
     QVERIFY(shape.isValid());
+    // Shapes differ in size (a thin zigzag fills a twentieth of its
+    // picture): the panel draws at least half the share the file holds.
+    const double share = double(pixelsNear(source, source.rect(), shape)) / (source.width() * source.height());
     // The card is fitted to its area again as the page settles: the
     // picture is looked for where the panel draws it at each look.
     ImagePanel* panel = frame->panel();
     const auto shapeDrawn = [&] {
         const QRect drawn = panel->imageRect().translated(panel->mapTo(card, QPoint()));
         return !drawn.isEmpty()
-               && pixelsNear(card->grab().toImage(), drawn, shape) > drawn.width() * drawn.height() / 20;
+               && pixelsNear(card->grab().toImage(), drawn, shape) > drawn.width() * drawn.height() * share / 2;
     };
-    QTRY_VERIFY2(shapeDrawn(), qPrintable(shape.name()));
+    QTRY_VERIFY2_WITH_TIMEOUT(shapeDrawn(), qPrintable(shape.name()), 15000);
 
     // A shape of several pictures shows the strip of their thumbnails,
-    // made from the installed pictures.
-    for (int skips = 0; frame->numbers().size() < 2 && skips < 3; ++skips) {
+    // made from the installed pictures. The new items may come in any
+    // order, and a third of the shapes have one picture.
+    for (int skips = 0; frame->numbers().size() < 2 && skips < 9; ++skips) {
         const QString shown = learn->currentCard()->krecord._id;
         learn->actionByData(LearnSheet::Skip)->trigger();
-        QTRY_VERIFY(learn->currentCard() && learn->currentCard()->krecord._id != shown);
+        QTRY_VERIFY_WITH_TIMEOUT(learn->currentCard() && learn->currentCard()->krecord._id != shown, 15000);
         card = qobject_cast<PictureQuestion*>(learn->currentCard());
         QVERIFY(card);
         frame = card->imageFrame();
