@@ -630,7 +630,7 @@
     </message>
     <message>
         <source>cloud</source>
-        <translation>クラウド</translation>
+        <translation>単語クラウド</translation>
     </message>
     <message>
         <source>Multi-select mode</source>

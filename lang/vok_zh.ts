@@ -630,7 +630,7 @@
     </message>
     <message>
         <source>cloud</source>
-        <translation>云笔记</translation>
+        <translation>词云</translation>
     </message>
     <message>
         <source>Multi-select mode</source>
