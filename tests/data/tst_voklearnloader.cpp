@@ -255,5 +255,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestVokLearnLoader)
+VOK_TEST_MAIN_CORE(TestVokLearnLoader)
 #include "tst_voklearnloader.moc"

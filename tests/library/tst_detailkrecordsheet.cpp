@@ -457,5 +457,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDetailKrecordSheet)
+VOK_TEST_MAIN(TestDetailKrecordSheet)
 #include "tst_detailkrecordsheet.moc"

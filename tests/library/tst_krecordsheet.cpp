@@ -373,5 +373,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestKrecordSheet)
+VOK_TEST_MAIN(TestKrecordSheet)
 #include "tst_krecordsheet.moc"

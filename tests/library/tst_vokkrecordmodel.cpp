@@ -830,5 +830,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestVokKrecordModel)
+VOK_TEST_MAIN(TestVokKrecordModel)
 #include "tst_vokkrecordmodel.moc"

@@ -121,6 +121,10 @@ bool setIniValue(const QString& path, const QString& key, const QString& value)
 
 ProgramDir::ProgramDir()
 {
+    // Without the test's own home the program's settings are the runner's,
+    // shared with every test process running beside this one.
+    if (!g_home)
+        qFatal("A program folder needs the test environment: use VOK_TEST_MAIN");
     // Only what the program finds beside itself: distribution files,
     // templates and shipped packs. Skins, translations and pages are linked
     // by path lookups of their own tests.
