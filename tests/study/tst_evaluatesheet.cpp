@@ -154,33 +154,31 @@ private slots:
             QCOMPARE(position(), taken + 1);
             key(k);
             ++taken;
-            QCOMPARE(answered() + controller()->dontKnowCount(), taken);
+            QCOMPARE(answered(), taken);
             key(Qt::Key_2);
             key(Qt::Key_Space);
-            QCOMPARE(answered() + controller()->dontKnowCount(), taken);
+            QCOMPARE(answered(), taken);
             QCOMPARE(position(), taken);
             QVERIFY(page()->refusedNote()->isVisible());
             // The user's pace.
             QTest::qWait(500);
         }
-        QCOMPARE(position(), taken + 1);
-        QCOMPARE(controller()->dontKnowCount(), 1);
+        QCOMPARE(answered(), taken);
     }
 
     void forgetCountsOnlyAnUnansweredCard()
     {
         QTest::mouseClick(page()->forgetButton(), Qt::LeftButton);
-        QCOMPARE(controller()->dontKnowCount(), 1);
+        QCOMPARE(controller()->unpassedCount(), 1);
         QVERIFY(page()->nextTimer()->isActive());
         QTest::mouseClick(page()->forgetButton(), Qt::LeftButton);
-        QCOMPARE(controller()->dontKnowCount(), 1);
+        QCOMPARE(controller()->unpassedCount(), 1);
         fireMove();
         // An item answered by its option: "Forget" counts nothing.
         answer(true);
         QTest::mouseClick(page()->forgetButton(), Qt::LeftButton);
         QCOMPARE(controller()->passedCount(), 1);
-        QCOMPARE(controller()->dontKnowCount(), 1);
-        QCOMPARE(controller()->unpassedCount(), 0);
+        QCOMPARE(controller()->unpassedCount(), 1);
         QCOMPARE(position(), 2);
     }
 
@@ -200,9 +198,8 @@ private slots:
             answer(right);
             fireMove();
         }
-        QCOMPARE(controller()->dontKnowCount(), 3);
         QCOMPARE(controller()->passedCount(), 0);
-        QCOMPARE(controller()->unpassedCount(), 0);
+        QCOMPARE(controller()->unpassedCount(), 3);
         QCOMPARE(controller()->estimate(), 0);
         QVERIFY(page()->estimateLabel()->text().isEmpty());
         // The end still asks about the items not answered.
@@ -211,9 +208,9 @@ private slots:
         QCOMPARE(box->countLabel()->text().toInt(), 0);
     }
 
-    // The result names "don't know" answers as unknown, beside the items not
-    // reached; the end question counts only those not answered.
-    void dontKnowAnswersAreUnknownInTheResult()
+    // "Don't know" is not passed; the result's unknown count and the end
+    // question count only the samples never answered.
+    void dontKnowIsUnpassedAndUnknownIsUnanswered()
     {
         answerItems(3);
         answer(false);
@@ -235,8 +232,8 @@ private slots:
         EvaluateFinishBox* box = page()->resultBox();
         QVERIFY(box);
         QCOMPARE(box->passedLabel()->text(), QStringLiteral("Passed: 3"));
-        QCOMPARE(box->unpassedLabel()->text(), QStringLiteral("Unpassed: 1"));
-        QCOMPARE(box->unknownLabel()->text(), QStringLiteral("Unkown: 46"));
+        QCOMPARE(box->unpassedLabel()->text(), QStringLiteral("Unpassed: 3"));
+        QCOMPARE(box->unknownLabel()->text(), QStringLiteral("Unkown: 44"));
     }
 
     // A kbase without estimate books draws nothing: the page says it cannot
