@@ -57,11 +57,12 @@ class TestEvaluateSheet : public QObject
         const int correct = card()->view()->correctIndex();
         clickOption(right ? correct : (correct + 1) % 4);
     }
-    // The move an answer schedules, fired instead of waited for.
+    // The move an answer schedules after its second's pause, fired instead
+    // of waited for.
     void fireMove()
     {
         QVERIFY(page()->nextTimer()->isActive());
-        QCOMPARE(page()->nextTimer()->interval(), EvaluateSheet::MoveDelayMs);
+        QCOMPARE(page()->nextTimer()->interval(), 1000);
         page()->nextTimer()->stop();
         page()->moveNext();
     }
@@ -143,9 +144,9 @@ private slots:
     }
 
     // Every key either answers the question on screen or is refused where
-    // the user sees it: keys half a second apart answer question after
-    // question; a key or "don't know" while the answered card is still up
-    // is not taken, and the page says so.
+    // the user sees it: a key as soon as the next question shows answers
+    // it; a key or "don't know" while the answered card is still up is not
+    // taken, and the page says so.
     void everyKeyIsTakenOrVisiblyRefused()
     {
         const Qt::Key keys[] = {Qt::Key_1, Qt::Key_B, Qt::Key_Space, Qt::Key_4, Qt::Key_C};
@@ -160,8 +161,8 @@ private slots:
             QCOMPARE(answered(), taken);
             QCOMPARE(position(), taken);
             QVERIFY(page()->refusedNote()->isVisible());
-            // The user's pace.
-            QTest::qWait(500);
+            // The user waits for the next question.
+            QTRY_COMPARE_WITH_TIMEOUT(position(), taken + 1, 30000);
         }
         QCOMPARE(answered(), taken);
     }
