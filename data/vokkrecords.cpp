@@ -1147,9 +1147,15 @@ bool VokKrecords::isNoteExists(const QString& linkId)
     return VokKrecordsNotes(*this).isNoteExists(linkId);
 }
 
-bool VokKrecords::addNote(const VokKrecord& krecord)
+VokKrecords::NoteAdd VokKrecords::addNoteWithResult(const VokKrecord& krecord)
 {
     return VokKrecordsNotes(*this).addNote(krecord);
+}
+
+bool VokKrecords::addNote(const VokKrecord& krecord)
+{
+    const NoteAdd result = addNoteWithResult(krecord);
+    return result == NoteAdd::Added || result == NoteAdd::AlreadyNoted;
 }
 
 bool VokKrecords::hasNotebook()

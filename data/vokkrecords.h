@@ -227,6 +227,11 @@ public:
     // Notebook notes (rows of the notebook database that point at the noted
     // krecord), kept by VokKrecordsNotes, and content helpers.
     bool isNoteExists(const QString& linkId);
+    // What an add came to: a note written (new, or a removed one back), the
+    // krecord a note already, or nothing written and why.
+    enum class NoteAdd { Added, AlreadyNoted, NotebookFull, NoNotebook, Failed };
+    NoteAdd addNoteWithResult(const VokKrecord& krecord);
+    // The krecord is a note now (added, or one already).
     bool addNote(const VokKrecord& krecord);
     // The visitor has no notebook: every add is refused and says why.
     static bool hasNotebook();

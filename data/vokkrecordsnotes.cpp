@@ -59,61 +59,65 @@ bool VokKrecordsNotes::isNoteExists(const QString& linkId)
     return query.next();
 }
 
-bool VokKrecordsNotes::addNote(const VokKrecord& krecord)
+VokKrecords::NoteAdd VokKrecordsNotes::addNote(const VokKrecord& krecord)
 {
     QSqlDatabase db;
     QString notebookId;
     if (!notebook(db, notebookId)) {
-        if (notebookId.isEmpty())
+        if (notebookId.isEmpty()) {
             emit m_krecords.notebookMissing();
-        return false;
+            return VokKrecords::NoteAdd::NoNotebook;
+        }
+        return VokKrecords::NoteAdd::Failed;
     }
     const uint now = vokutils::serverNowSecs();
-    bool exists = false;
     QSqlQuery own(db);
     own.prepare(QStringLiteral("SELECT id, del FROM krecords where link_id = ? limit 1"));
     QSqlQuery removed(db);
     removed.prepare(QStringLiteral("SELECT id, del FROM krecords where del = 1 limit 1"));
     if (!run(own, {krecord._id})) {
         logFailure("VokKrecords::addNote", own);
-        return false;
+        return VokKrecords::NoteAdd::Failed;
     }
     QSqlQuery write(db);
+    bool written = false;
+    bool noted = false;
     if (own.next()) {
-        exists = own.value(1).toInt() == 0;
-        if (!exists) {
+        noted = own.value(1).toInt() == 0;
+        written = noted;
+        if (!noted) {
             write.prepare(QStringLiteral("update krecords set del = 0, ts = ?, sync = 0 where id = ?"));
-            exists = run(write, {now, own.value(0)});
+            written = run(write, {now, own.value(0)});
         }
     } else if (run(removed, {}) && removed.next()) {
         // A removed note is reused for this krecord.
         write.prepare(QStringLiteral("update krecords set link_id = ?, ref_id = ?, kbiid = ?, link_bkid = ?, del = 0, "
                                      "ts = ?, sync = 0 where id = ?"));
-        exists = run(write, {krecord._id, krecord.ref_id, krecord.kbiid, krecord.bkid, now, removed.value(0)});
+        written = run(write, {krecord._id, krecord.ref_id, krecord.kbiid, krecord.bkid, now, removed.value(0)});
     } else {
         QSqlQuery count(db);
         if (!count.exec(QStringLiteral("select count(*) from krecords")) || !count.next()) {
             logFailure("VokKrecords::addNote:getcount", count);
-            return false;
+            return VokKrecords::NoteAdd::Failed;
         }
         if (count.value(0).toInt() >= VokKrecords::NotebookLimit) {
             emit m_krecords.noteCountExceeded();
-            return false;
+            return VokKrecords::NoteAdd::NotebookFull;
         }
         // The local id is taken inside the insert, so a sync writing the
         // notebook at the same time cannot hand out the same id.
         write.prepare(QStringLiteral("insert into krecords(id, _id, link_id, ref_id, kbiid, link_bkid, del, ts, sync) "
                                      "select ifnull(max(id), 0) + 1, ?, ?, ?, ?, ?, 0, ?, 0 from krecords"));
-        exists = run(write, {vokutils::newObjectId(), krecord._id, krecord.ref_id, krecord.kbiid, krecord.bkid, now});
+        written = run(write, {vokutils::newObjectId(), krecord._id, krecord.ref_id, krecord.kbiid, krecord.bkid, now});
     }
-    if (!exists) {
+    if (!written) {
         logFailure("VokKrecords::addNote", write);
-        return false;
+        return VokKrecords::NoteAdd::Failed;
     }
     noteChanged(notebookId);
     if (AppPref::instance()->currentUserId() == AppPref::visitorUserId())
         VokDatabase::instance()->setHasVisitorData(true);
-    return true;
+    return noted ? VokKrecords::NoteAdd::AlreadyNoted : VokKrecords::NoteAdd::Added;
 }
 
 bool VokKrecordsNotes::removeNote(const QString& linkId)

@@ -4,8 +4,7 @@
 #include <QString>
 
 #include "vokkrecord.h"
-
-class VokKrecords;
+#include "vokkrecords.h"
 
 // The signed-in user's notebook notes: rows of the notebook database that
 // point at the noted krecord. Adding a note reuses the note's removed row or
@@ -21,7 +20,7 @@ public:
     explicit VokKrecordsNotes(VokKrecords& krecords);
 
     bool isNoteExists(const QString& linkId);
-    bool addNote(const VokKrecord& krecord);
+    VokKrecords::NoteAdd addNote(const VokKrecord& krecord);
     bool removeNote(const QString& linkId);
 
 private:

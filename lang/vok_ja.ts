@@ -257,7 +257,7 @@
     </message>
     <message>
         <source>Unkown: </source>
-        <translation>わからない：</translation>
+        <translation>未回答：</translation>
     </message>
     <message>
         <source>The test scores</source>

@@ -257,7 +257,7 @@
     </message>
     <message>
         <source>Unkown: </source>
-        <translation>不认识：</translation>
+        <translation>未作答：</translation>
     </message>
     <message>
         <source>The test scores</source>

@@ -538,11 +538,10 @@ void VokKrecordView::onBatchMarkAsTriggered(QAction* action)
             TovMessageBox::warning(tr("The marks could not be saved; the items keep their ranks."), QString());
         onRankChanged();
     } else if (code == AddNote) {
+        // Only rows really added make the tip; a notebook at its limit or
+        // missing is told by the model once for the batch.
         if (m_model->setNoteForChecked(true) > 0)
             TovTipWidget::instance()->showTip(tr("added to notebook."), QStringLiteral("add_note"));
-        else if (!VokKrecords::hasNotebook())
-            // The adds ran with the notes' signals held back: say it once.
-            emit VokKrecords::instance()->notebookMissing();
     } else if (code == DeleteNote) {
         if (m_model->setNoteForChecked(false) > 0) {
             updateBatchText();

@@ -358,9 +358,9 @@ void EvaluateSheet::onLearnButtonClicked()
     }
     noteActivity();
     if (!flag("answerShown")) {
-        // "Don't know": answered, yet neither passed nor failed.
+        // "Don't know": the item is not passed.
         if (!m_itemCounted)
-            m_controller->setDontKnowCount(m_controller->dontKnowCount() + 1);
+            m_controller->setUnpassedCount(m_controller->unpassedCount() + 1);
         m_itemCounted = true;
         revealAnswer();
     } else {
@@ -434,8 +434,8 @@ void EvaluateSheet::openResultBox()
     setFlag("allFinished", true);
     const int passed = m_controller->passedCount();
     const int unpassed = m_controller->unpassedCount();
-    // "Unknown": answered "don't know", or not answered at all.
-    const int unknown = m_controller->dontKnowCount() + m_controller->unansweredCount();
+    // "Unknown": the samples never answered.
+    const int unknown = m_controller->unansweredCount();
     // A run that did not reach its last item is kept only when the user
     // unticks the box.
     const bool doNotSave = !m_controller->isLast();

@@ -32,10 +32,10 @@ class EvaluateSheet : public VokSheet
 {
     Q_OBJECT
 public:
-    // The pause after an answer before the next item shows: long enough to
-    // see the right option marked, short enough that a key pressed half a
-    // second after the last answer finds the next question.
-    static constexpr int MoveDelayMs = 300;
+    // The pause after an answer before the next item shows: a second to
+    // see the right option marked. A key or click meanwhile is refused where the
+    // user sees it, never lost in silence.
+    static constexpr int MoveDelayMs = 1000;
 
     explicit EvaluateSheet(QWidget* parent = nullptr);
     ~EvaluateSheet() override;

@@ -46,10 +46,10 @@ class ExamSheet : public VokSheet
 public:
     // Answer button ids.
     enum Answer { Known = 0, Forget = 1, ShowAnswer = 3 };
-    // The pause after an answer before the next item shows: long enough to
-    // see the answer marked, short enough that a key pressed half a second
-    // after the last answer finds the next question.
-    static constexpr int MoveDelayMs = 300;
+    // The pause after an answer before the next item shows: a second to
+    // see the answer marked. A key or click meanwhile is refused where the
+    // user sees it, never lost in silence.
+    static constexpr int MoveDelayMs = 1000;
 
     explicit ExamSheet(QWidget* parent = nullptr);
     ~ExamSheet() override;

@@ -47,7 +47,6 @@ void VokEvaluateController::reset()
     m_estimate = 0;
     m_passedCount = 0;
     m_unpassedCount = 0;
-    m_dontKnowCount = 0;
     m_itemCount = 0;
     m_sampleCount = 0;
     m_items.clear();

@@ -39,12 +39,9 @@ public:
     void setPassedCount(int count) { m_passedCount = count; }
     int unpassedCount() const { return m_unpassedCount; }
     void setUnpassedCount(int count) { m_unpassedCount = count; }
-    // Items answered "don't know" (Forget, or Space): neither passed nor
-    // failed, but answered.
-    int dontKnowCount() const { return m_dontKnowCount; }
-    void setDontKnowCount(int count) { m_dontKnowCount = count; }
-    // Items not answered at all.
-    int unansweredCount() const { return qMax(0, m_itemCount - m_passedCount - m_unpassedCount - m_dontKnowCount); }
+    // Items not answered at all; "don't know" (Forget, or Space) counts as
+    // not passed.
+    int unansweredCount() const { return qMax(0, m_itemCount - m_passedCount - m_unpassedCount); }
     int estimate() const { return m_estimate; }
 
     // Adds the weight of the current item (the number of its book's items
@@ -78,7 +75,6 @@ private:
 
     int m_passedCount = 0;
     int m_unpassedCount = 0;
-    int m_dontKnowCount = 0;
     int m_itemCount = 0;
     int m_sampleCount = 0;
     int m_estimate = 0;

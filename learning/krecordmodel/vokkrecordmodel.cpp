@@ -1034,7 +1034,10 @@ int VokKrecordModel::setNoteForChecked(bool add)
 
     VokKrecords* krecords = VokKrecords::instance();
     int changed = 0;
+    int heldBack = 0;
+    bool noNotebook = false;
     {
+        // One notice follows the whole batch, not one per row.
         const QSignalBlocker blocker(krecords);
         QSqlDatabase notebook;
         const bool taken = VokPackDatabases::instance()->database(notebook, -1, 0);
@@ -1044,8 +1047,25 @@ int VokKrecordModel::setNoteForChecked(bool add)
         }
         for (int row : qAsConst(m_checked)) {
             const VokKrecord& krecord = m_rows.at(row);
-            if (add ? krecords->addNote(krecord) : krecords->removeNote(noteKey(krecord)))
+            if (!add) {
+                if (krecords->removeNote(noteKey(krecord)))
+                    ++changed;
+                continue;
+            }
+            // A row that is a note already changes nothing and is not counted.
+            switch (krecords->addNoteWithResult(krecord)) {
+            case VokKrecords::NoteAdd::Added:
                 ++changed;
+                break;
+            case VokKrecords::NoteAdd::NotebookFull:
+                ++heldBack;
+                break;
+            case VokKrecords::NoteAdd::NoNotebook:
+                noNotebook = true;
+                break;
+            default:
+                break;
+            }
         }
         if (taken && !notebook.commit()) {
             qWarning() << "VokKrecordModel::setNoteForChecked: commit failed";
@@ -1053,6 +1073,11 @@ int VokKrecordModel::setNoteForChecked(bool add)
             return 0;
         }
     }
+    // What the held-back notices would have said, once for the batch.
+    if (noNotebook)
+        emit krecords->notebookMissing();
+    if (heldBack > 0)
+        emit krecords->noteCountExceeded();
     if (changed == 0)
         return 0;
     if (!add)

@@ -82,7 +82,10 @@ public:
     // the level of the rank, or none does. False when the write failed.
     bool setRankForChecked(int rank);
     // Adds the checked rows to the notebook, or removes them (they then
-    // leave the list). Returns how many notes changed.
+    // leave the list). Returns how many notes changed: rows that were notes
+    // already are not counted. A notebook at its limit, or none at all, is
+    // told once for the batch (noteCountExceeded(), notebookMissing() of
+    // VokKrecords).
     int setNoteForChecked(bool add);
     // Fills a row that only points at linked content, when that is here.
     void loadLinkedContent(const QModelIndex& index);

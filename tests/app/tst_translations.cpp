@@ -203,29 +203,46 @@ private slots:
         QCOMPARE(!faultOf(message).isEmpty(), fault);
     }
 
-    // Two fields of one page that ask for different codes never read alike:
-    // the reset page's code from the mail and the picture's check code.
-    void fieldsOfOnePageReadDifferently_data()
+    // Two texts of one page that mean different things never read alike:
+    // the reset page's code from the mail and the picture's check code; the
+    // estimate's button for a word not known and its result's count of the
+    // samples never answered.
+    void textsOfOnePageReadDifferently_data()
     {
         QTest::addColumn<QString>("language");
-        for (const QString& language : Languages)
-            QTest::newRow(qPrintable(language)) << language;
+        QTest::addColumn<QString>("contextA");
+        QTest::addColumn<QString>("textA");
+        QTest::addColumn<QString>("contextB");
+        QTest::addColumn<QString>("textB");
+        const QVector<QStringList> pairs{
+            {"RecoverPasswordSheet", "Ticket Code:", "CheckCodeWidget", "Check Code"},
+            {"RecoverPasswordSheet", "Ticket Code:", "RecoverPasswordSheet", "Please input check code."},
+            {"EvaluateSheet", "Forget", "EvaluateFinishBox", "Unkown: "},
+        };
+        for (const QString& language : Languages) {
+            for (const QStringList& pair : pairs)
+                QTest::newRow(qPrintable(language + ": " + pair.at(1) + " / " + pair.at(3)))
+                    << language << pair.at(0) << pair.at(1) << pair.at(2) << pair.at(3);
+        }
     }
-    void fieldsOfOnePageReadDifferently()
+    void textsOfOnePageReadDifferently()
     {
         QFETCH(QString, language);
+        QFETCH(QString, contextA);
+        QFETCH(QString, textA);
+        QFETCH(QString, contextB);
+        QFETCH(QString, textB);
         QTranslator translator;
         QVERIFY(translator.load(VokTest::binDir() + "/lang/vok_" + language + ".qm"));
-        const auto bare = [](QString text) {
-            text.remove(QRegularExpression(QStringLiteral("[:：。.]")));
-            return text.trimmed();
+        const auto bare = [&](const QString& context, const QString& text) {
+            QString translated = translator.translate(qPrintable(context), qPrintable(text));
+            translated.remove(QRegularExpression(QStringLiteral("[:：。.]")));
+            return translated.trimmed();
         };
-        const QString ticket = bare(translator.translate("RecoverPasswordSheet", "Ticket Code:"));
-        const QString checkCode = bare(translator.translate("CheckCodeWidget", "Check Code"));
-        const QString checkTip = translator.translate("RecoverPasswordSheet", "Please input check code.");
-        QVERIFY(!ticket.isEmpty() && !checkCode.isEmpty());
-        QVERIFY2(!ticket.contains(checkCode) && !checkCode.contains(ticket) && !checkTip.contains(ticket),
-                 qPrintable(ticket + " / " + checkCode + " / " + checkTip));
+        const QString a = bare(contextA, textA);
+        const QString b = bare(contextB, textB);
+        QVERIFY(!a.isEmpty() && !b.isEmpty());
+        QVERIFY2(!a.contains(b) && !b.contains(a), qPrintable(a + " / " + b));
     }
 
     // The skin menu names the desktop frame apart from the default skin,

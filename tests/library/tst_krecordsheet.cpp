@@ -1,7 +1,8 @@
 // The item list page as a user drives it: the learn button's text, the kbase
 // bar, the rank icon's square, the check boxes (pressed and released on and
 // off them), the batch button and its Unselect All, the 99-check message,
-// removing a note from the notebook, and how rows are drawn.
+// removing a note from the notebook, a batch add near the notebook's limit,
+// and how rows are drawn.
 
 #include <memory>
 
@@ -22,7 +23,10 @@
 #include "krecordsheet.h"
 #include "krecordsheetdelegate.h"
 #include "learnfixture.h"
+#include "mainwindow.h"
+#include "messageboxanswer.h"
 #include "tovmessagebox.h"
+#include "tovtipwidget.h"
 #include "vokkrecordmodel.h"
 #include "vokkrecords.h"
 #include "vokkrecordview.h"
@@ -30,6 +34,7 @@
 #include "vokstatwidget.h"
 #include "voktableview.h"
 #include "voktest.h"
+#include "windowfixture.h"
 
 using VokTest::DataFixture;
 using VokTest::FixtureItem;
@@ -333,6 +338,63 @@ private slots:
             QVERIFY(row._id != removed);
     }
 
+    // A batch add near the notebook's limit, in the program's window: the
+    // tip only when a row was really added (rows that are notes already
+    // count for nothing), and the limit said once when it held rows back.
+    void aBatchAddNearTheNotebooksLimit_data()
+    {
+        QTest::addColumn<int>("notes");
+        QTest::addColumn<int>("added");
+        QTest::newRow("1,990 notes: all four added") << 1990 << 4;
+        QTest::newRow("1,997 notes: three of four added") << 1997 << 3;
+        QTest::newRow("2,000 notes: none added") << 2000 << 0;
+    }
+    void aBatchAddNearTheNotebooksLimit()
+    {
+        QFETCH(int, notes);
+        QFETCH(int, added);
+        const QString limitText = QStringLiteral("Can not add note, because count exceed 2000.");
+        const QString notebook = m_fixture->addNotebookUser();
+        makeBook(*m_fixture, 6);
+        MainWindow* window = VokTest::openMainWindow(QRect(0, 0, 900, 640));
+        auto closeWindow = qScopeGuard([&window] {
+            TovTipWidget::destroyInstance();
+            VokTest::closeMainWindow(window);
+        });
+        // The tip shows over this window.
+        TovTipWidget::destroyInstance();
+        window->onShowKrecord(Book);
+        KrecordSheet* sheet = window->krecordSheet();
+        QVERIFY(sheet->isVisible());
+        QTRY_VERIFY(sheet->view()->model() && sheet->view()->model()->rowCount() == 6);
+        VokKrecordModel* list = sheet->view()->model();
+        // The first two rows are notes already; other notes fill the notebook
+        // up to `notes`.
+        for (int row : {0, 1})
+            QVERIFY(VokKrecords::instance()->addNote(list->rows().at(row)));
+        const QString file = m_fixture->dataDir() + "/pack_" + notebook + ".rdb";
+        m_fixture->exec(file,
+                        QStringLiteral("with recursive n(i) as (select 3 union all select i + 1 from n where i < ?) "
+                                       "insert into krecords (id, _id, link_id, ref_id, kbiid, del, ts, sync) "
+                                       "select i, 'n' || i, 'l' || i, 'r' || i, 21, 0, 1, 1 from n"),
+                        {notes});
+        VokTest::closeFixtureFile(file);
+        for (int row = 0; row < 6; ++row)
+            list->setData(list->index(row, 0), true, VokKrecordModel::CheckedRole);
+
+        std::unique_ptr<QAction> add(action(-3));
+        sheet->view()->onBatchMarkAsTriggered(add.get());
+        QCOMPARE(m_fixture->scalar(file, QStringLiteral("select count(*) from krecords where del = 0")).toInt(),
+                 notes + added);
+        VokTest::closeFixtureFile(file);
+        const bool heldBack = added < 4;
+        QCOMPARE(VokTest::visibleMessageBoxTexts().count(limitText), heldBack ? 1 : 0);
+        TovTipWidget* tip = TovTipWidget::instance();
+        QCOMPARE(tip->isVisible(), added > 0);
+        if (added > 0)
+            QCOMPARE(tip->titleLabel()->text(), QStringLiteral("added to notebook."));
+    }
+
     // A word's last line stays inside its row however tall the font's lines
     // are: the row heights are fixed per font level.
     void theLastLineStaysInsideItsRow()
@@ -373,5 +435,5 @@ private slots:
     }
 };
 
-VOK_TEST_MAIN(TestKrecordSheet)
+VOK_TEST_MAIN_APP(TestKrecordSheet)
 #include "tst_krecordsheet.moc"

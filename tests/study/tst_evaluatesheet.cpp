@@ -57,11 +57,12 @@ class TestEvaluateSheet : public QObject
         const int correct = card()->view()->correctIndex();
         clickOption(right ? correct : (correct + 1) % 4);
     }
-    // The move an answer schedules, fired instead of waited for.
+    // The move an answer schedules after its second's pause, fired instead
+    // of waited for.
     void fireMove()
     {
         QVERIFY(page()->nextTimer()->isActive());
-        QCOMPARE(page()->nextTimer()->interval(), EvaluateSheet::MoveDelayMs);
+        QCOMPARE(page()->nextTimer()->interval(), 1000);
         page()->nextTimer()->stop();
         page()->moveNext();
     }
@@ -143,9 +144,9 @@ private slots:
     }
 
     // Every key either answers the question on screen or is refused where
-    // the user sees it: keys half a second apart answer question after
-    // question; a key or "don't know" while the answered card is still up
-    // is not taken, and the page says so.
+    // the user sees it: a key as soon as the next question shows answers
+    // it; a key or "don't know" while the answered card is still up is not
+    // taken, and the page says so.
     void everyKeyIsTakenOrVisiblyRefused()
     {
         const Qt::Key keys[] = {Qt::Key_1, Qt::Key_B, Qt::Key_Space, Qt::Key_4, Qt::Key_C};
@@ -154,33 +155,31 @@ private slots:
             QCOMPARE(position(), taken + 1);
             key(k);
             ++taken;
-            QCOMPARE(answered() + controller()->dontKnowCount(), taken);
+            QCOMPARE(answered(), taken);
             key(Qt::Key_2);
             key(Qt::Key_Space);
-            QCOMPARE(answered() + controller()->dontKnowCount(), taken);
+            QCOMPARE(answered(), taken);
             QCOMPARE(position(), taken);
             QVERIFY(page()->refusedNote()->isVisible());
-            // The user's pace.
-            QTest::qWait(500);
+            // The user waits for the next question.
+            QTRY_COMPARE_WITH_TIMEOUT(position(), taken + 1, 30000);
         }
-        QCOMPARE(position(), taken + 1);
-        QCOMPARE(controller()->dontKnowCount(), 1);
+        QCOMPARE(answered(), taken);
     }
 
     void forgetCountsOnlyAnUnansweredCard()
     {
         QTest::mouseClick(page()->forgetButton(), Qt::LeftButton);
-        QCOMPARE(controller()->dontKnowCount(), 1);
+        QCOMPARE(controller()->unpassedCount(), 1);
         QVERIFY(page()->nextTimer()->isActive());
         QTest::mouseClick(page()->forgetButton(), Qt::LeftButton);
-        QCOMPARE(controller()->dontKnowCount(), 1);
+        QCOMPARE(controller()->unpassedCount(), 1);
         fireMove();
         // An item answered by its option: "Forget" counts nothing.
         answer(true);
         QTest::mouseClick(page()->forgetButton(), Qt::LeftButton);
         QCOMPARE(controller()->passedCount(), 1);
-        QCOMPARE(controller()->dontKnowCount(), 1);
-        QCOMPARE(controller()->unpassedCount(), 0);
+        QCOMPARE(controller()->unpassedCount(), 1);
         QCOMPARE(position(), 2);
     }
 
@@ -200,9 +199,8 @@ private slots:
             answer(right);
             fireMove();
         }
-        QCOMPARE(controller()->dontKnowCount(), 3);
         QCOMPARE(controller()->passedCount(), 0);
-        QCOMPARE(controller()->unpassedCount(), 0);
+        QCOMPARE(controller()->unpassedCount(), 3);
         QCOMPARE(controller()->estimate(), 0);
         QVERIFY(page()->estimateLabel()->text().isEmpty());
         // The end still asks about the items not answered.
@@ -211,9 +209,9 @@ private slots:
         QCOMPARE(box->countLabel()->text().toInt(), 0);
     }
 
-    // The result names "don't know" answers as unknown, beside the items not
-    // reached; the end question counts only those not answered.
-    void dontKnowAnswersAreUnknownInTheResult()
+    // "Don't know" is not passed; the result's unknown count and the end
+    // question count only the samples never answered.
+    void dontKnowIsUnpassedAndUnknownIsUnanswered()
     {
         answerItems(3);
         answer(false);
@@ -235,8 +233,8 @@ private slots:
         EvaluateFinishBox* box = page()->resultBox();
         QVERIFY(box);
         QCOMPARE(box->passedLabel()->text(), QStringLiteral("Passed: 3"));
-        QCOMPARE(box->unpassedLabel()->text(), QStringLiteral("Unpassed: 1"));
-        QCOMPARE(box->unknownLabel()->text(), QStringLiteral("Unkown: 46"));
+        QCOMPARE(box->unpassedLabel()->text(), QStringLiteral("Unpassed: 3"));
+        QCOMPARE(box->unknownLabel()->text(), QStringLiteral("Unkown: 44"));
     }
 
     // A kbase without estimate books draws nothing: the page says it cannot

@@ -96,11 +96,12 @@ class TestExamSheet : public QObject
         }
         QVERIFY(flag("answerShown"));
     }
-    // The move an answer schedules, fired instead of waited for.
+    // The move an answer schedules after its second's pause, fired instead
+    // of waited for.
     void fireMove()
     {
         QVERIFY(page()->nextTimer()->isActive());
-        QCOMPARE(page()->nextTimer()->interval(), ExamSheet::MoveDelayMs);
+        QCOMPARE(page()->nextTimer()->interval(), 1000);
         page()->nextTimer()->stop();
         page()->moveNext();
     }
@@ -252,9 +253,9 @@ private slots:
     }
 
     // Every answer the user gives is taken by the question on screen or
-    // refused where the user sees it: at half a second a key, or the
-    // Right button, finds the next question; one given while the answered
-    // card is still up changes nothing and the page says so.
+    // refused where the user sees it: a key, or the Right button, given as
+    // soon as the next question shows answers it; one given while the
+    // answered card is still up changes nothing and the page says so.
     void everyAnswerIsTakenOrVisiblyRefused()
     {
         start();
@@ -278,8 +279,8 @@ private slots:
             QVERIFY(page()->refusedNote()->isVisible());
             QCOMPARE(position(), i + 1);
             QCOMPARE(answeredCount(), i + 1);
-            // The user's pace.
-            QTest::qWait(500);
+            // The user waits for the next question.
+            QTRY_COMPARE_WITH_TIMEOUT(position(), i + 2, 30000);
         }
         QCOMPARE(position(), Items / 2 + 1);
         // The note goes by itself, and with a new run.
