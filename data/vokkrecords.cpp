@@ -899,18 +899,19 @@ int VokKrecords::applyServerNotes(const QString& text, bool full, const QSqlData
 
 bool VokKrecords::mergeDuplicateNotes(const QString& quotedTable, const QSqlDatabase& db)
 {
-    // The same item noted on two computers comes back as two notes. Every
-    // computer keeps the one with the lowest id and removes the others, as
-    // a change that goes up, so that all of them and the server end with
-    // one note of the item.
+    // The same item noted on two computers comes back as two notes. As for
+    // answers and favourites, the newer one wins: every computer keeps the
+    // note changed last ("ts"; of two changed in the same second, the one
+    // with the higher id) and removes the others, as a change that goes up,
+    // so that all of them and the server end with the same note of the item.
     QSqlQuery query(db);
-    // One grouped pass: a probe per note would read the table once for
-    // every note on every sync. "link_id > ''" is every link that is set
-    // (neither NULL nor empty) as a range of the link index: the notes
-    // without a link are not read.
-    query.prepare(QStringLiteral("update %1 set del = 1, ts = ?, sync = 0 where del = 0 and link_id > '' "
-                                 "and _id not in (select min(_id) from %1 where del = 0 "
-                                 "and link_id > '' group by link_id)")
+    // "link_id > ''" is every link that is set (neither NULL nor empty) as
+    // a range of the link index: the notes without a link are not read, and
+    // each live note looks for a newer one of its item on the same index.
+    query.prepare(QStringLiteral("update %1 as n set del = 1, ts = ?, sync = 0 where n.del = 0 and n.link_id > '' "
+                                 "and exists (select 1 from %1 as o where o.link_id = n.link_id and o.del = 0 "
+                                 "and (ifnull(o.ts, 0) > ifnull(n.ts, 0) "
+                                 "or (ifnull(o.ts, 0) = ifnull(n.ts, 0) and o._id > n._id)))")
                       .arg(quotedTable));
     query.addBindValue(vokutils::serverNowSecs());
     if (!query.exec()) {

@@ -97,8 +97,9 @@ public:
     // way for the server's rows. Returns the number of rows that failed.
     int applyServerNotes(const QString& text, bool full, const QSqlDatabase& db, const QString& table,
                          const UploadedNotes* uploaded);
-    // Of the live notes of one item, all but the one with the lowest id are
-    // removed (and go up as removed). False when the statement failed.
+    // Of the live notes of one item, all but the newest (the highest "ts",
+    // then the highest id) are removed (and go up as removed). False when
+    // the statement failed.
     static bool mergeDuplicateNotes(const QString& quotedTable, const QSqlDatabase& db);
     // The notebook's rows changed: its counts go and the pages hear it.
     void notebookChanged();

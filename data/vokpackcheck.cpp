@@ -11,6 +11,27 @@ namespace {
 // The columns of "krecords" that no pack can do without.
 const char* const RequiredColumns[] = {"id", "_id", "ref_id", "question"};
 
+// The tables of a books list and the columns the program reads of each: the
+// book look-ups and lists (with the author's nick), a collection's books, a
+// book's linked books, the pack catalogue and the home page's book apps.
+struct ListTable
+{
+    const char* table;
+    QStringList columns;
+};
+const ListTable BookListTables[] = {
+    {"books",
+     {"_id", "name", "full_name", "author_id", "item_count", "ts", "kbiid", "count", "type", "pkiid", "kbiids",
+      "pkiids", "visible"}},
+    {"authors", {"_id", "nick"}},
+    {"books_collections", {"bkid", "collection_id", "ord"}},
+    {"books_ref", {"bkid", "bkid1"}},
+    {"packs",
+     {"iid", "_id", "name", "kbiid", "has_voice_pack", "dep_voice_pkiid", "desc", "books0_count", "books_count", "size",
+      "dbsize", "voicesize", "ts", "books"}},
+    {"bookapps", {"_id", "name", "type", "session_items", "shortcut", "children"}},
+};
+
 // One read-only connection, closed when it goes out of scope.
 class ReadOnlyFile
 {
@@ -49,22 +70,30 @@ private:
     sqlite3* m_db = nullptr;
 };
 
-bool check(const QString& file, QString& why)
+// Opens file read-only and runs SQLite's quick check on it.
+bool openSound(const QString& file, ReadOnlyFile& db, QString& why)
 {
     if (!QFileInfo(file).isFile()) {
         why = QStringLiteral("is no file");
         return false;
     }
-    ReadOnlyFile pack;
-    if (!pack.open(file, why))
+    if (!db.open(file, why))
         return false;
     QStringList result;
-    if (!pack.column("PRAGMA quick_check", result, why))
+    if (!db.column("PRAGMA quick_check", result, why))
         return false;
     if (result != QStringList{QStringLiteral("ok")}) {
         why = QStringLiteral("fails its check: %1").arg(result.join(QLatin1String("; ")));
         return false;
     }
+    return true;
+}
+
+bool check(const QString& file, QString& why)
+{
+    ReadOnlyFile pack;
+    if (!openSound(file, pack, why))
+        return false;
     QStringList columns;
     if (!pack.column("SELECT name FROM pragma_table_info('krecords')", columns, why))
         return false;
@@ -86,7 +115,48 @@ bool check(const QString& file, QString& why)
     return true;
 }
 
+bool checkBookList(const QString& file, QString& why)
+{
+    ReadOnlyFile list;
+    if (!openSound(file, list, why))
+        return false;
+    for (const ListTable& wanted : BookListTables) {
+        QStringList columns;
+        // Only the names listed above go into the statement.
+        const QByteArray sql = QByteArray("SELECT name FROM pragma_table_info('") + wanted.table + "')";
+        if (!list.column(sql.constData(), columns, why))
+            return false;
+        if (columns.isEmpty()) {
+            why = QStringLiteral("has no table %1").arg(QLatin1String(wanted.table));
+            return false;
+        }
+        for (const QString& column : wanted.columns) {
+            if (!columns.contains(column, Qt::CaseInsensitive)) {
+                why = QStringLiteral("has no column %1.%2").arg(QLatin1String(wanted.table), column);
+                return false;
+            }
+        }
+    }
+    QStringList books;
+    if (!list.column("SELECT _id FROM books LIMIT 1", books, why))
+        return false;
+    if (books.isEmpty()) {
+        why = QStringLiteral("lists no book");
+        return false;
+    }
+    return true;
+}
+
 } // namespace
+
+bool VokPackCheck::isUsableBookList(const QString& file, QString* why)
+{
+    QString reason;
+    const bool usable = checkBookList(file, reason);
+    if (why)
+        *why = reason;
+    return usable;
+}
 
 bool VokPackCheck::isUsable(const QString& file, QString* why)
 {

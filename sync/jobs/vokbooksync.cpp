@@ -31,6 +31,7 @@ void VokBookSync::nextStep()
     switch (m_step) {
     case Start:
         m_appliedUpdate = false;
+        m_listRefused = false;
         m_uid = AppPref::instance()->currentUserId();
         emit syncStarted(SyncType);
         qWarning() << "Syncing bool list...";
@@ -69,10 +70,15 @@ void VokBookSync::readZip()
     if (isCancelled())
         return;
     QVariantList values;
-    if (parseReply(values, session()) && storeMd5(listName() + QStringLiteral(".md5"), md5Digits(replyMd5())))
+    // A list that was not installed (damaged, cut, no books list at all)
+    // keeps no md5: the next sync fetches it again, and this run fails once
+    // the used books were asked for.
+    if (parseReply(values, session()) && storeMd5(listName() + QStringLiteral(".md5"), md5Digits(replyMd5()))) {
         m_appliedUpdate = true;
-    else
+    } else {
         qWarning() << "book init list error.";
+        m_listRefused = true;
+    }
     askForUsedBooks();
 }
 
@@ -126,5 +132,9 @@ void VokBookSync::finish()
 {
     VokBooks::instance()->flushBooksChanged();
     m_step = Start;
+    if (m_listRefused) {
+        failJob();
+        return;
+    }
     emit syncFinished(SyncType);
 }

@@ -7,9 +7,11 @@
 // The book-list sync (type 2): the books database of the application's
 // pack, behind its md5 file, then the books the user learned (on this or
 // another computer) that no local place holds, asked of the server by
-// their ids and kept with the fetched linked books. The run always
-// finishes; a list that could not be installed is fetched again next time,
-// and books that did not come are asked for again at the next run.
+// their ids and kept with the fetched linked books. A list that could not
+// be installed (one that is no usable books list among them: the list before
+// it stays) fails the run once the used books were asked for, and keeps no
+// md5, so it is fetched again next time; books that did not come are asked
+// for again at the next run and do not fail it.
 // appliedUpdate() tells the controller whether this run brought books.
 class VokBookSync : public VokDataSync
 {
@@ -45,4 +47,6 @@ private:
     // The user whose used books this run asks for, taken at its start.
     QString m_uid;
     std::atomic<bool> m_appliedUpdate{false};
+    // This run's list was fetched and not installed.
+    bool m_listRefused = false;
 };

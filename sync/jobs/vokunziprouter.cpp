@@ -138,9 +138,38 @@ bool VokUnzipRouter::isDataEntry(const QString& name)
 
 bool VokUnzipRouter::isPackDatabase(const QString& name)
 {
-    bool packDatabase = false;
-    folderFor(name, packDatabase);
-    return packDatabase && !isDataEntry(name) && name.endsWith(QLatin1String(".rdb"));
+    Route route = Route::File;
+    folderFor(name, route);
+    return route == Route::PackDatabase && !isDataEntry(name) && name.endsWith(QLatin1String(".rdb"));
+}
+
+bool VokUnzipRouter::isBookList(const QString& name)
+{
+    Route route = Route::File;
+    folderFor(name, route);
+    return route == Route::BookList && !isDataEntry(name) && name.endsWith(QLatin1String(".rdb"));
+}
+
+bool VokUnzipRouter::installBookList(QuaZipFile& entry, const QString& path, const Cancel& cancelled)
+{
+    // The program renames the list in the data folder over its catalogue
+    // (after the sync, or at the next start): only a list that passed its
+    // check may ever stand under that name.
+    const QString staged = path + QStringLiteral(".part");
+    if (!writeEntry(entry, staged, cancelled))
+        return false;
+    QString why;
+    if (!VokPackCheck::isUsableBookList(staged, &why)) {
+        qWarning() << "VokUnzipRouter: the books list" << QFileInfo(path).fileName() << why
+                   << "- the list before it stays";
+        VokFileUtil::removeDatabaseFile(staged);
+        return false;
+    }
+    if (isCancelled(cancelled) || !VokFileUtil::replaceFile(staged, path)) {
+        VokFileUtil::removeDatabaseFile(staged);
+        return false;
+    }
+    return true;
 }
 
 VokUnzipRouter::PackOutcome VokUnzipRouter::installPackDatabase(QuaZipFile& entry, const QString& path, int packId,
@@ -180,10 +209,10 @@ VokUnzipRouter::PackOutcome VokUnzipRouter::installPackDatabase(QuaZipFile& entr
     return Installed;
 }
 
-QString VokUnzipRouter::folderFor(const QString& name, bool& packDatabase)
+QString VokUnzipRouter::folderFor(const QString& name, Route& route)
 {
     AppPref* pref = AppPref::instance();
-    packDatabase = false;
+    route = Route::File;
     if (name.contains(QLatin1String(".md5")))
         return pref->dataDir() + QStringLiteral("/md5_latest");
     if (name.contains(QLatin1String("bookapp_")))
@@ -192,10 +221,12 @@ QString VokUnzipRouter::folderFor(const QString& name, bool& packDatabase)
         return pref->packsPath();
     if (name.contains(QLatin1String("pack")) && name.indexOf(QLatin1String("_voices")) > 0)
         return pref->cachePath() + QStringLiteral("/books/voices");
-    if (name.contains(QLatin1String("pack")) && name.indexOf(QLatin1String("_books")) > 0)
+    if (name.contains(QLatin1String("pack")) && name.indexOf(QLatin1String("_books")) > 0) {
+        route = Route::BookList;
         return pref->dataDir();
+    }
     if (name.contains(QLatin1String("pack"))) {
-        packDatabase = true;
+        route = Route::PackDatabase;
         return pref->packsPath();
     }
     return pref->booksPath();
@@ -206,12 +237,12 @@ QString VokUnzipRouter::destination(const QString& name, int& packId)
     packId = 0;
     if (isDataEntry(name) || !isSafeEntryName(name))
         return QString();
-    bool packDatabase = false;
-    const QString folder = folderFor(name, packDatabase);
+    Route route = Route::File;
+    const QString folder = folderFor(name, route);
     QString path = folder + '/' + name;
     if (!isInside(path, folder))
         return QString();
-    if (packDatabase) {
+    if (route == Route::PackDatabase) {
         packId = installedPackId(name);
         // The open database is never written over: the pack pool swaps the
         // new file in once nobody reads the old one.
@@ -344,6 +375,12 @@ bool VokUnzipRouter::unzip(QIODevice* zipDevice, QList<QByteArray>& dataEntries,
         const QString path = destination(name, packId);
         if (path.isEmpty()) {
             qWarning() << "VokUnzipRouter: skipped the entry" << name;
+            continue;
+        }
+        if (isBookList(name)) {
+            // A refused list ends the install: the one before it stays.
+            if (!installBookList(entry, path, cancelled))
+                return false;
             continue;
         }
         if (isPackDatabase(name)) {

@@ -16,7 +16,10 @@ class QuaZipFile;
 // (through the pack pool when it replaces an installed one) only once it
 // has passed its check: a file that is no usable pack database (damaged,
 // cut, another database) is refused, the installed pack stays and the
-// install fails.
+// install fails. The books list ("pack_<key>_books_v<n>.rdb", placed in
+// the data folder, where the program takes it as its catalogue) is checked
+// the same way: a list that is no usable one is refused, the list before
+// it stays where it was and the install fails.
 //
 // A name that could leave its folder (empty, "..", absolute, a drive
 // letter, a backslash or NUL) is skipped and logged. Files are written under
@@ -72,15 +75,23 @@ public:
     // Whether an entry is a pack's database ("pack_<n>.rdb"), which is
     // checked (VokPackCheck) before it takes the pack's place.
     static bool isPackDatabase(const QString& name);
+    // Whether an entry is the application's books list, which is checked
+    // (VokPackCheck::isUsableBookList) before it takes the old list's place.
+    static bool isBookList(const QString& name);
 
 private:
     enum PackOutcome { Installed, NotSwapped, Refused };
+    // What the folder an entry goes to makes of it.
+    enum class Route { File, PackDatabase, BookList };
 
-    // The folder an entry's name routes it to; packDatabase is set for the
-    // packs folder's pack databases.
-    static QString folderFor(const QString& name, bool& packDatabase);
+    // The folder an entry's name routes it to, and what it is there.
+    static QString folderFor(const QString& name, Route& route);
     // Writes a pack database beside its place, checks it, gives it the
     // schema's indexes and swaps it in. Refused: it was cut, is no usable
     // pack or a cancel came; the installed pack stays and the new file goes.
     static PackOutcome installPackDatabase(QuaZipFile& entry, const QString& path, int packId, const Cancel& cancelled);
+    // Writes the books list beside its place, checks it and renames it over
+    // the list waiting there; false (and nothing changed) when it was cut,
+    // is no usable list, or a cancel came.
+    static bool installBookList(QuaZipFile& entry, const QString& path, const Cancel& cancelled);
 };

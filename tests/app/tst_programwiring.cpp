@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDialogButtonBox>
+#include <QDirIterator>
 #include <QHash>
 #include <QImage>
 #include <QJsonDocument>
@@ -44,6 +45,7 @@
 #include "questionbase.h"
 #include "standinfixture.h"
 #include "studyoptionsheet.h"
+#include "synctestdata.h"
 #include "thumbnaillist.h"
 #include "tovmessagebox.h"
 #include "vokabstractmodel.h"
@@ -52,6 +54,7 @@
 #include "vokbooklistview.h"
 #include "vokbookmodel.h"
 #include "vokbooks.h"
+#include "vokbooksync.h"
 #include "vokchangekbasemenu.h"
 #include "vokdatabase.h"
 #include "vokdatasynccontroller.h"
@@ -173,6 +176,18 @@ int pixelsNear(const QImage& image, const QRect& area, const QColor& colour)
     return near;
 }
 
+// Copies the folder from with everything below it into to.
+bool copyFolder(const QString& from, const QString& to)
+{
+    QDirIterator it(from, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        if (!VokTest::copyFile(file, to + file.mid(from.size())))
+            return false;
+    }
+    return true;
+}
+
 // The pack states one book list row shows, in order, while the recorder
 // lives.
 class RowStates
@@ -219,6 +234,9 @@ class TestProgramWiring : public QObject
     Q_OBJECT
 
     VokTest::ProgramDir m_program;
+    // The stand-in's files, its demo content copied: a test changes what it
+    // serves without touching the build's copy other tests read.
+    QTemporaryDir m_root;
     std::unique_ptr<VokTest::StandinFixture> m_standin;
     std::unique_ptr<VokStartup> m_startup;
     MainWindow* m_window = nullptr;
@@ -256,6 +274,7 @@ private slots:
     void cleanupTestCase();
 
     void theAccountsBookFromTheServerIsTheHomePagesBook();
+    void aBookListThatIsNoListLeavesTheAccountsBook();
     void packsOfTheSignInSyncAreListed();
     void theShippedBookIsNotMarkedOutdated();
     void theGermanKbaseIsInTheMenus();
@@ -279,7 +298,10 @@ void TestProgramWiring::initTestCase()
     for (const char* folder : {"skin", "lang"})
         QFile::link(VokTest::binDir() + "/" + folder, m_program.path() + "/" + folder);
     g_previous = qInstallMessageHandler(collectUnanswered);
-    m_standin.reset(new VokTest::StandinFixture);
+    QVERIFY(copyFolder(VokTest::binDir() + "/standin", m_root.path()));
+    StandinOptions options;
+    options.root = m_root.path().toStdString();
+    m_standin.reset(new VokTest::StandinFixture(options));
     QVERIFY(m_standin->started());
     // The login page offers this run's stand-in as the program's server.
     m_program.writeFile(QStringLiteral("servers_local.txt"), "standin=" + m_standin->baseUrl().toUtf8() + "\n");
@@ -375,6 +397,44 @@ void TestProgramWiring::theAccountsBookFromTheServerIsTheHomePagesBook()
     QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty(), 30000);
     QCOMPARE(pref->currentBookId(), GermanBasics);
     QCOMPARE(panel->nameText(), QString("German Basics"));
+}
+
+// The server's books list becomes a file that is no books list (here a
+// pack's database), its md5 matching: the book sync fails and keeps the
+// list it had, so the home page and the book list still show the account's
+// book, and the old md5 has the list fetched again at the next sync.
+void TestProgramWiring::aBookListThatIsNoListLeavesTheAccountsBook()
+{
+    const QString packs = m_root.path() + "/books/packs/" + VokBookSync::listName();
+    const QByteArray servedZip = VokTest::readFile(packs + ".zip");
+    const QByteArray servedMd5 = VokTest::readFile(packs + ".md5");
+    QCOMPARE(VokDataSync::storedMd5(VokBookSync::listName() + ".md5"), servedMd5);
+    const QByteArray broken =
+        VokTest::zipOf({{VokBookSync::listName() + ".rdb", VokTest::packDatabase("no books list")}});
+    QVERIFY(VokTest::writeFile(packs + ".zip", broken));
+    QVERIFY(VokTest::writeFile(packs + ".md5", VokTest::md5Of(broken)));
+    // The server names new files: its list of md5s changed.
+    const QString md5s = sync()->md5s();
+    sync()->setMd5s(QString(32, 'e'));
+    QSignalSpy failed(sync(), &VokDataSyncController::syncBookFailed);
+    QSignalSpy finished(sync(), &VokDataSyncController::syncBookFinished);
+    QSignalSpy ended(sync(), &VokDataSyncController::syncEnded);
+    QVERIFY(sync()->syncBooks());
+    QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty(), 30000);
+    // The server is as it was for the tests after this one.
+    sync()->setMd5s(md5s);
+    QVERIFY(VokTest::writeFile(packs + ".zip", servedZip));
+    QVERIFY(VokTest::writeFile(packs + ".md5", servedMd5));
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(finished.count(), 0);
+    QCOMPARE(VokDataSync::storedMd5(VokBookSync::listName() + ".md5"), servedMd5);
+    CurrentBookWidget* panel = home()->currentBookWidget();
+    QCOMPARE(AppPref::instance()->currentBookId(), GermanBasics);
+    QCOMPARE(panel->nameText(), QString("German Basics"));
+    VokBookListSheet* list = mainBookList();
+    list->onChangeView(VokBookListSheet::AllBooksView);
+    QVERIFY(list->bookListView()->model()->indexOfBook(GermanBasics).isValid());
+    list->closeSheet();
 }
 
 void TestProgramWiring::packsOfTheSignInSyncAreListed()

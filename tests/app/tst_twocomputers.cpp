@@ -113,6 +113,31 @@ int noteCount(const QJsonObject& state, const QString& linkId)
     return count;
 }
 
+// The ids of the live notes of the item, as the computer holds them.
+QStringList liveNotes(const QJsonObject& state, const QString& linkId)
+{
+    QStringList ids;
+    for (const QJsonValue& row : member(state, "notes")) {
+        const QJsonObject note = row.toObject();
+        if (note.value("link_id").toString() == linkId && note.value("del").toInt() == 0)
+            ids << note.value("_id").toString();
+    }
+    return ids;
+}
+
+// The same, as the stand-in holds them for its demo account.
+QStringList liveNotes(StandinServer& server, const QString& linkId)
+{
+    QStringList ids;
+    for (const StandinStore::Row& row : server.store().rowsSince(StandinStore::DemoUid, "notes", 0)) {
+        const QJsonObject note = QJsonDocument::fromJson(QByteArray::fromStdString(row.json)).object();
+        const QJsonValue del = note.value("del");
+        if (note.value("link_id").toString() == linkId && (del.isString() ? del.toString().toInt() : del.toInt()) == 0)
+            ids << note.value("_id").toString();
+    }
+    return ids;
+}
+
 } // namespace
 
 // One account on two computers: two homes, each with its own settings and
@@ -370,6 +395,49 @@ private slots:
             verifyAllSynced(state);
             QVERIFY2(noteCount(state, bookItem(state, 4)) == 1, qPrintable(computer->name));
         }
+    }
+
+    // The same item noted on both computers without the server, B's note
+    // made later: the newer note wins, as answers do. After one sync of
+    // each the server holds one live note of the item, B's, and so does the
+    // computer that syncs second; the one that synced first takes it at its
+    // next sync. Nothing is left to go up.
+    void twoNewNotesOfOneItemKeepTheNewer_data()
+    {
+        QTest::addColumn<bool>("newerFirst");
+        QTest::newRow("the newer note syncs first") << true;
+        QTest::newRow("the older note syncs first") << false;
+    }
+    void twoNewNotesOfOneItemKeepTheNewer()
+    {
+        QFETCH(bool, newerFirst);
+        QVERIFY(run(a(), {"online", "sync"}).ok);
+        QVERIFY(run(b(), {"online", "sync"}).ok);
+        const Run older = run(a(), {"note:4", "dump"});
+        const Run newer = run(b(), {"note:4", "dump"});
+        QVERIFY(older.ok && newer.ok);
+        const QString item = bookItem(newer.state, 4);
+        const QStringList olderNote = liveNotes(older.state, item);
+        const QStringList newerNote = liveNotes(newer.state, item);
+        QCOMPARE(olderNote.size(), 1);
+        QCOMPARE(newerNote.size(), 1);
+        QVERIFY(olderNote != newerNote);
+
+        Computer& first = newerFirst ? b() : a();
+        Computer& second = newerFirst ? a() : b();
+        QVERIFY(run(first, {"online", "sync"}).ok);
+        const Run synced = run(second, {"online", "sync", "dump"});
+        QVERIFY(synced.ok);
+        QCOMPARE(liveNotes(m_standin->server(), item), newerNote);
+        QCOMPARE(liveNotes(synced.state, item), newerNote);
+        if (!newerFirst)
+            QVERIFY(run(first, {"online", "sync"}).ok);
+        for (Computer* computer : {m_a.get(), m_b.get()}) {
+            const QJsonObject state = stateOf(*computer);
+            verifyAllSynced(state);
+            QVERIFY2(liveNotes(state, item) == newerNote, qPrintable(computer->name));
+        }
+        QCOMPARE(liveNotes(m_standin->server(), item), newerNote);
     }
 
     // What the user made just before closing goes up with the close, and B

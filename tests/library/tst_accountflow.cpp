@@ -159,10 +159,11 @@ private slots:
         QVERIFY(!flow.isSyncingBeforeClose());
     }
 
-    // The final sync may itself leave a change to go up: the same item noted
-    // here and, under a lower id, on another computer keeps the other's note
-    // and removes this one, a change of its own. The close syncs once more
-    // for it instead of reporting a failure.
+    // The final sync may itself leave a change to go up: the server holds
+    // two live notes of one item (made on two other computers, kept by a
+    // server that did not merge them), the newer stays here and the older
+    // is removed, a change of its own. The close syncs once more for it
+    // instead of reporting a failure, and the server ends with one note.
     void aChangeTheFinalSyncMakesGoesUpBeforeClosing()
     {
         QVERIFY(VokTest::startDemoSession(m_fixture, m_standin));
@@ -176,34 +177,43 @@ private slots:
         QSignalSpy ended(VokDataSyncController::instance(), &VokDataSyncController::syncEnded);
         QVERIFY(VokDataSyncController::instance()->syncAll());
         QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 20000);
+        // A note made here waits to go up: the close syncs.
         make("note");
         QVector<VokKrecord> items;
-        QCOMPARE(VokKrecords::instance()->getKrecords(DataFixture::demoBookId(), items, 0, 1, false, false), 1);
-        const QJsonObject theirs{{"_id", "5c0000000000000000000e01"},
-                                 {"link_id", items.first()._id},
-                                 {"ref_id", items.first().ref_id},
-                                 {"kbiid", 1},
-                                 {"link_bkid", DataFixture::demoBookId()},
-                                 {"del", 0},
-                                 {"ts", 1700000000}};
+        QCOMPARE(VokKrecords::instance()->getKrecords(DataFixture::demoBookId(), items, 0, 2, false, false), 2);
+        const VokKrecord& item = items.at(1);
         StandinServer& server = m_standin->server();
-        QVERIFY(
-            server.store().putRow(uid().toStdString(), "notes",
-                                  {"5c0000000000000000000e01",
-                                   QJsonDocument(theirs).toJson(QJsonDocument::Compact).toStdString(), server.now()}));
+        const QStringList ids{"5c0000000000000000000e01", "5c0000000000000000000e02"};
+        for (int i = 0; i < ids.size(); ++i) {
+            const QJsonObject theirs{{"_id", ids.at(i)},
+                                     {"link_id", item._id},
+                                     {"ref_id", item.ref_id},
+                                     {"kbiid", 1},
+                                     {"link_bkid", DataFixture::demoBookId()},
+                                     {"del", 0},
+                                     {"ts", 1700000000 + 10 * (1 - i)}};
+            QVERIFY(server.store().putRow(uid().toStdString(), "notes",
+                                          {ids.at(i).toStdString(),
+                                           QJsonDocument(theirs).toJson(QJsonDocument::Compact).toStdString(),
+                                           server.now()}));
+        }
         QSignalSpy closeNow(&flow, &VokAccountFlow::closeNow);
         QSignalSpy failed(&flow, &VokAccountFlow::closeSyncFailed);
+        QSignalSpy synced(VokDataSyncController::instance(), &VokDataSyncController::syncMemsFinished);
         QVERIFY(!flow.closeAsked());
         QTRY_COMPARE_WITH_TIMEOUT(closeNow.count() + failed.count(), 1, 20000);
         QCOMPARE(closeNow.count(), 1);
+        QCOMPARE(synced.count(), 2);
         QVERIFY(!VokAccountFlow::hasUnsyncedData());
-        QVERIFY(VokKrecords::instance()->isNoteExists(items.first()._id));
-        int liveOnServer = 0;
+        QVERIFY(VokKrecords::instance()->isNoteExists(item._id));
+        QStringList liveOnServer;
         for (const StandinStore::Row& row : server.store().rowsSince(uid().toStdString(), "notes", 0)) {
             const QJsonObject note = QJsonDocument::fromJson(QByteArray::fromStdString(row.json)).object();
-            liveOnServer += note.value("link_id").toString() == items.first()._id && note.value("del").toInt() == 0;
+            if (note.value("link_id").toString() == item._id && note.value("del").toInt() == 0)
+                liveOnServer << note.value("_id").toString();
         }
-        QCOMPARE(liveOnServer, 1);
+        // The newer of the two (changed ten seconds later) stays.
+        QCOMPARE(liveOnServer, QStringList{ids.first()});
     }
 
     // Nothing waits to go up: the close goes on at once, without a sync.

@@ -88,6 +88,55 @@ inline QByteArray packDatabase(const QString& question)
     return readFile(path);
 }
 
+// The bytes of a books list: the program's own list (its books, authors,
+// packs and book apps) with one more book of this id and name.
+inline QByteArray bookListDatabase(const QString& bookId, const QString& name)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("books.rdb");
+    if (!QFile::copy(binDir() + "/books.rdb", path))
+        return QByteArray();
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    const QString connection = QStringLiteral("book_list_maker");
+    bool inserted = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", connection);
+        db.setDatabaseName(path);
+        if (db.open()) {
+            QSqlQuery query(db);
+            query.prepare("insert into books (id, _id, name, kbiid, pkiid, kbiids, pkiids, type, visible) "
+                          "values ((select ifnull(max(id), 0) + 1 from books), ?, ?, 1, 1, '1', '1', 0, 1)");
+            query.addBindValue(bookId);
+            query.addBindValue(name);
+            inserted = query.exec();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return inserted ? readFile(path) : QByteArray();
+}
+
+// The bytes of a books list with every table of the program's own and no
+// book in it.
+inline QByteArray emptyBookListDatabase()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("books.rdb");
+    if (!QFile::copy(binDir() + "/books.rdb", path))
+        return QByteArray();
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    const QString connection = QStringLiteral("book_list_emptier");
+    bool emptied = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", connection);
+        db.setDatabaseName(path);
+        emptied = db.open() && QSqlQuery(db).exec("delete from books");
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return emptied ? readFile(path) : QByteArray();
+}
+
 // A question long enough that its pack's zip takes many pieces.
 inline QString longQuestion()
 {

@@ -28,6 +28,7 @@ using VokTest::zipOf;
 namespace {
 
 const QString UsedElsewhere = QStringLiteral("5e0be10064656d6f03000002");
+const QString NewBook = QStringLiteral("5e0be10064656d6f03000070");
 
 QByteArray md5Of(const QByteArray& data)
 {
@@ -50,6 +51,8 @@ class TestVokCatalogSync : public QObject
     QString booksMd5Path() const { return "/books/packs/" + VokBookSync::listName() + ".md5"; }
     QString booksZipPath() const { return "/books/packs/" + VokBookSync::listName() + ".zip"; }
     QString booksFile() const { return AppPref::instance()->dataDir() + "/pack_vok_books_v1.rdb"; }
+    // A books list that can take the old one's place.
+    static QByteArray newList() { return VokTest::bookListDatabase(NewBook, QStringLiteral("A new book")); }
     QString appsPath(const QString& kind, const QString& extension) const
     {
         return QStringLiteral("/download/sync/%1_%2.%3").arg(kind).arg(VokDataSync::appId()).arg(extension);
@@ -87,7 +90,7 @@ private slots:
     // does not match its md5 installs nothing and keeps the old md5.
     void bookListFollowsItsMd5_data()
     {
-        const QByteArray zip = zipOf({{"pack_vok_books_v1.rdb", "the new list"}});
+        const QByteArray zip = zipOf({{"pack_vok_books_v1.rdb", newList()}});
         const QByteArray md5 = md5Of(zip);
         QByteArray flipped = md5;
         flipped[0] = flipped.at(0) == 'a' ? 'b' : 'a';
@@ -122,15 +125,61 @@ private slots:
         VokBookSync job;
         SyncJobDriver driver(&job);
         QVERIFY(driver.runToEnd());
-        // The run always finishes, installed or not.
-        QCOMPARE(driver.events().last(), QStringLiteral("finished 2"));
+        // A list fetched and not installed fails the run.
+        QCOMPARE(driver.events().last(),
+                 fetched && !installed ? QStringLiteral("failed 2") : QStringLiteral("finished 2"));
         QCOMPARE(m_server->requests().contains(booksZipPath()), fetched);
-        QCOMPARE(readFile(booksFile()) == "the new list", installed);
+        QCOMPARE(readFile(booksFile()) == newList(), installed);
         QCOMPARE(job.appliedUpdate(), installed);
         QCOMPARE(VokDataSync::storedMd5(VokBookSync::listName() + ".md5"), storedAfter);
         // The download never stays behind to be resumed into the next one.
         if (fetched)
             QVERIFY(!QFile::exists(job.session()->filePath()));
+    }
+
+    // A list that matches its md5 is still only installed when it is a
+    // books list: a damaged file, an empty one, another database or one
+    // without a book is refused. The list waiting to be installed stays as
+    // it was, no md5 is kept (the next sync fetches the list again) and the
+    // run fails.
+    void onlyAUsableBookListIsInstalled_data()
+    {
+        const QByteArray good = newList();
+        QByteArray damaged = good;
+        for (int at = damaged.size() / 2; at < damaged.size(); at += 7)
+            damaged[at] = char(0xa5);
+        QTest::addColumn<QByteArray>("list");
+        QTest::addColumn<bool>("installed");
+        QTest::newRow("a good list") << good << true;
+        QTest::newRow("damaged") << damaged << false;
+        QTest::newRow("empty") << QByteArray("") << false;
+        QTest::newRow("an unrelated SQLite database") << VokTest::packDatabase("a pack's question") << false;
+        QTest::newRow("a list without a book") << VokTest::emptyBookListDatabase() << false;
+    }
+    void onlyAUsableBookListIsInstalled()
+    {
+        QFETCH(QByteArray, list);
+        QFETCH(bool, installed);
+        QVERIFY(!list.isNull());
+        // The list a sync before brought and the program has not taken yet.
+        const QByteArray waiting = VokTest::bookListDatabase(UsedElsewhere, QStringLiteral("Waiting"));
+        QVERIFY(VokTest::writeFile(booksFile(), waiting));
+        const QByteArray zip = zipOf({{"pack_vok_books_v1.rdb", list}});
+        storeMd5(VokBookSync::listName() + ".md5", "old");
+        m_server->answer(booksMd5Path(), md5Of(zip));
+        m_server->answer(booksZipPath(), zip, "application/zip");
+        VokBookSync job;
+        SyncJobDriver driver(&job);
+        QVERIFY(driver.runToEnd());
+        QCOMPARE(driver.events().last(), installed ? QStringLiteral("finished 2") : QStringLiteral("failed 2"));
+        QCOMPARE(job.state(), int(installed ? VokDataSyncBase::NoFailure : VokDataSyncBase::JobFailure));
+        QCOMPARE(job.appliedUpdate(), installed);
+        QCOMPARE(readFile(booksFile()), installed ? list : waiting);
+        QCOMPARE(VokDataSync::storedMd5(VokBookSync::listName() + ".md5"), installed ? md5Of(zip) : "old");
+        // Nothing of the refused file is left beside the list.
+        const QStringList beside =
+            QDir(AppPref::instance()->dataDir()).entryList({"pack_vok_books_v1.rdb*"}, QDir::Files);
+        QCOMPARE(beside, QStringList{"pack_vok_books_v1.rdb"});
     }
 
     void appsCheckTheImagesBehindTheirOwnMd5_data()

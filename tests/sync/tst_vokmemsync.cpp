@@ -468,21 +468,31 @@ private slots:
     // as a reply it could not read), and the next run brings every row.
     // The same item noted on this computer and on another: the reply brings
     // the other's note of it. The notebook keeps one note of the item, the
-    // one with the lower id on every computer, and the other goes up as
-    // removed; the notes of other items stay.
-    void theSameItemNotedOnTwoComputersStaysOneNote_data()
+    // newer one (the later change, then the higher id) as every computer
+    // does, and the other goes up as removed; the notes of other items stay.
+    void theSameItemNotedOnTwoComputersKeepsTheNewerNote_data()
     {
         QTest::addColumn<QString>("mine");
+        QTest::addColumn<uint>("mineTs");
         QTest::addColumn<QString>("theirs");
-        QTest::newRow("theirs is older") << "5c0000000000000000000e09"
-                                         << "5c0000000000000000000e02";
-        QTest::newRow("mine is older") << "5c0000000000000000000e02"
-                                       << "5c0000000000000000000e09";
+        QTest::addColumn<uint>("theirsTs");
+        QTest::addColumn<bool>("theirsStays");
+        QTest::newRow("theirs is newer, under a higher id")
+            << "5c0000000000000000000e02" << 1700000000u << "5c0000000000000000000e09" << 1700000050u << true;
+        QTest::newRow("theirs is newer, under a lower id")
+            << "5c0000000000000000000e09" << 1700000000u << "5c0000000000000000000e02" << 1700000050u << true;
+        QTest::newRow("mine is newer, under a lower id")
+            << "5c0000000000000000000e02" << 1700000090u << "5c0000000000000000000e09" << 1700000050u << false;
+        QTest::newRow("the same second, mine under the higher id")
+            << "5c0000000000000000000e09" << 1700000050u << "5c0000000000000000000e02" << 1700000050u << false;
     }
-    void theSameItemNotedOnTwoComputersStaysOneNote()
+    void theSameItemNotedOnTwoComputersKeepsTheNewerNote()
     {
         QFETCH(QString, mine);
+        QFETCH(uint, mineTs);
         QFETCH(QString, theirs);
+        QFETCH(uint, theirsTs);
+        QFETCH(bool, theirsStays);
         const QString notebook = m_fixture->addNotebookUser();
         addMem(Krid1, 2);
         const QString notebookFile = notebookFileOf(notebook);
@@ -490,12 +500,12 @@ private slots:
         const QString other = "5c0000000000000000000e05";
         QVERIFY(m_fixture->exec(notebookFile,
                                 "insert into krecords (id, _id, link_id, ref_id, kbiid, del, ts, sync) values "
-                                "(1, ?, ?, ?, 1, 0, 1700000000, 1), (2, ?, ?, ?, 1, 0, 1700000000, 1)",
-                                {mine, QString(Krid1), QString(Krid1), other, QString(Krid2), QString(Krid2)}));
+                                "(1, ?, ?, ?, 1, 0, ?, 1), (2, ?, ?, ?, 1, 0, 1700000000, 1)",
+                                {mine, QString(Krid1), QString(Krid1), mineTs, other, QString(Krid2), QString(Krid2)}));
         CannedReplyServer server;
         const QString reply = "mem,notes,sync_ts&|" + QString(MemHeader) + "\n" + memLine(Krid1, 2, 1700000000)
-                              + "&|_id,link_id,ref_id,kbiid,del,ts\n" + theirs + "," + Krid1 + "," + Krid1
-                              + ",1,0,1700000050&|1700000100{error:0}";
+                              + "&|_id,link_id,ref_id,kbiid,del,ts\n" + theirs + "," + Krid1 + "," + Krid1 + ",1,0,"
+                              + QString::number(theirsTs) + "&|1700000100{error:0}";
         server.answer("/sync3/dynamicData", reply.toUtf8());
         VokMemSync job;
         QCOMPARE(syncOnce(job).last(), QStringLiteral("finished 7"));
@@ -503,10 +513,8 @@ private slots:
             return m_fixture->scalar(notebookFile, "select del || ',' || sync from krecords where _id = ?", {id})
                 .toString();
         };
-        const QString older = qMin(mine, theirs);
-        const QString newer = qMax(mine, theirs);
-        QCOMPARE(note(older), QString("0,1"));
-        QCOMPARE(note(newer), QString("1,0"));
+        QCOMPARE(note(theirsStays ? theirs : mine), QString("0,1"));
+        QCOMPARE(note(theirsStays ? mine : theirs), QString("1,0"));
         QCOMPARE(note(other), QString("0,1"));
     }
 

@@ -222,6 +222,8 @@ private slots:
     {
         AppPref* pref = AppPref::instance();
         const QString zipPath = m_temp.filePath("all.zip");
+        const QByteArray bookList = VokTest::bookListDatabase("5e0be10064656d6f03000070", "Routed");
+        QVERIFY(!bookList.isEmpty());
         const QList<QPair<QString, QByteArray>> entries{
             {"pack_3.md5", "md5 of pack 3"},
             {"apps_7.json", R"([["a"]])"},
@@ -229,7 +231,7 @@ private slots:
             {"pack_kbase_3_voices.zip", "kbase voices"},
             {"pack_4_voices.dat", "voices of pack 4"},
             {"krecord_1.json", R"({"k":1})"},
-            {"pack_vok_books_v1.rdb", "books"},
+            {"pack_vok_books_v1.rdb", bookList},
             {"pack_9.rdb", VokTest::packDatabase("pack 9, not installed")},
             {"my_apps.json", "not data"},
             {"word.mp3", "sound"},
@@ -249,7 +251,7 @@ private slots:
             {pref->appsPath() + "/bookapp_5e0b.png", "png"},
             {pref->packsPath() + "/pack_kbase_3_voices.zip", "kbase voices"},
             {pref->cachePath() + "/books/voices/pack_4_voices.dat", "voices of pack 4"},
-            {pref->dataDir() + "/pack_vok_books_v1.rdb", "books"},
+            {pref->dataDir() + "/pack_vok_books_v1.rdb", bookList},
             {pref->booksPath() + "/my_apps.json", "not data"},
             {pref->booksPath() + "/word.mp3", "sound"},
         };

@@ -4,7 +4,8 @@
 // them). Rows are kept per user; a reply carries every row changed since
 // the client's last_sync_time (the rows just uploaded too) and the server
 // time of this sync. A row of a user (memory row, note, favourite, used
-// book, exam, estimate, current book) keeps the newer of two "ts";
+// book, exam, estimate, current book) keeps the newer of two "ts", and of
+// two notes of one item the newer stays live;
 // statistics grow by the uploaded offset_ values, once per upload id
 // ("stat_upload").
 #include <algorithm>
@@ -12,8 +13,10 @@
 
 #include <sqlite3.h>
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSet>
 
 #include <httplib.h>
 
@@ -197,18 +200,60 @@ bool storeStatistics(StandinStore& store, const std::string& uid, const QString&
     return true;
 }
 
+// Whether note a was changed after note b: the later "ts", and of two
+// changed in the same second the higher id, as the program decides it.
+bool isNewerNote(const QJsonObject& a, const QJsonObject& b)
+{
+    const qint64 tsA = number(a.value(QStringLiteral("ts")));
+    const qint64 tsB = number(b.value(QStringLiteral("ts")));
+    if (tsA != tsB)
+        return tsA > tsB;
+    return a.value(QStringLiteral("_id")).toString() > b.value(QStringLiteral("_id")).toString();
+}
+
+// Notes of one item made on two computers are two rows (their ids differ):
+// of the live notes of each item given, the newest stays and the others are
+// removed as a change of this sync, so the uploader hears it in this reply
+// and the other computer at its next sync.
+bool keepNewestNotes(StandinStore& store, const std::string& uid, const QSet<QString>& items, long long changed)
+{
+    QHash<QString, QVector<QJsonObject>> live;
+    for (const QJsonObject& note : storedRows(store, uid, QStringLiteral("notes"), 0)) {
+        const QString item = note.value(QStringLiteral("link_id")).toString();
+        if (items.contains(item) && number(note.value(QStringLiteral("del"))) == 0)
+            live[item] << note;
+    }
+    for (const QVector<QJsonObject>& notes : qAsConst(live)) {
+        const QJsonObject newest = *std::max_element(
+            notes.cbegin(), notes.cend(), [](const QJsonObject& a, const QJsonObject& b) { return isNewerNote(b, a); });
+        for (QJsonObject note : notes) {
+            if (note == newest)
+                continue;
+            note.insert(QStringLiteral("del"), 1);
+            note.insert(QStringLiteral("ts"), changed);
+            if (!put(store, uid, QStringLiteral("notes"), note.value(QStringLiteral("_id")).toString(), note, changed))
+                return false;
+        }
+    }
+    return true;
+}
+
 bool storeNotes(StandinStore& store, const std::string& uid, const std::string& text, long long changed)
 {
+    QSet<QString> items;
     for (QJsonObject row : jsonRows(text)) {
         const QString id = row.value(QStringLiteral("_id")).toString();
         if (id.isEmpty())
             continue;
         for (const QString& local : LocalColumns)
             row.remove(local);
+        const QString item = row.value(QStringLiteral("link_id")).toString();
+        if (!item.isEmpty())
+            items.insert(item);
         if (!putNewer(store, uid, QStringLiteral("notes"), id, row, changed))
             return false;
     }
-    return true;
+    return items.isEmpty() || keepNewestNotes(store, uid, items, changed);
 }
 
 QString part(StandinStore& store, const std::string& uid, const QString& kind, long long since,
