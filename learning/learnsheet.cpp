@@ -50,6 +50,7 @@
 #include "voklearntimer.h"
 #include "vokmediahelpers.h"
 #include "vokmemsave.h"
+#include "vokrefusedanswernote.h"
 #include "voksheetmanager.h"
 #include "vokuserprefs.h"
 #include "vokusers.h"
@@ -283,6 +284,7 @@ void LearnSheet::start(int mode, const QString& bookId, int kbiid, int levelSele
     // answered at once.
     m_notesPanelOn = true;
     m_header->setSeconds(0);
+    m_header->refusedNote()->hide();
     m_learnTimer->reset(this);
     cloud()->clear();
     VokSheetManager::instance()->popTo(this);

@@ -54,10 +54,16 @@ private:
     void markRank(int rank, const std::vector<int>& items);
     void markNotebook(int data, const std::vector<int>& items);
     bool writerRunning() const;
+    // An answer cannot be taken now: the page says why (the end dialogs
+    // say it themselves).
+    bool refused();
     void waitForWriter(int rounds);
     void setCardShortcutsEnabled(bool enabled);
     void hideRankMenu();
     QMenu* currentRankMenu() const;
 
     LearnSheet& m_sheet;
+    // An answer is being handled; the end of a page it brings runs the
+    // events while the page is saved and the next one loaded.
+    bool m_answering = false;
 };

@@ -27,9 +27,11 @@
 #include "dictdelegate.h"
 #include "examchoicequestion.h"
 #include "fakeclock.h"
+#include "fulldatabase.h"
 #include "imageframe.h"
 #include "imagepanel.h"
 #include "learnfixture.h"
+#include "learnheader.h"
 #include "learnlabel.h"
 #include "learnsheet.h"
 #include "mediafixture.h"
@@ -37,6 +39,7 @@
 #include "questionbase.h"
 #include "questioncreator.h"
 #include "speaker.h"
+#include "statementhold.h"
 #include "studyoptionsheet.h"
 #include "thumbnaillist.h"
 #include "tovmessagebox.h"
@@ -48,6 +51,8 @@
 #include "voklearnfinishingdialog.h"
 #include "voklearninghost.h"
 #include "voklearntimer.h"
+#include "vokmemsave.h"
+#include "vokrefusedanswernote.h"
 #include "voksheetmanager.h"
 
 using VokTest::DataFixture;
@@ -254,9 +259,14 @@ private slots:
         click(LearnSheet::Known);
         QVERIFY(page()->isWaitingNext());
         QCOMPARE(page()->nextTimer()->interval(), KnownPauseMs);
-        // A second answer while the page waits reaches nobody.
+        // A second answer while the page waits reaches nobody, and the page
+        // says so.
+        QVERIFY(!page()->header()->refusedNote()->isVisible());
         click(LearnSheet::Known);
         QCOMPARE(page()->controller()->learnedCount(), 1);
+        QVERIFY(page()->header()->refusedNote()->isVisible());
+        QCOMPARE(page()->header()->refusedNote()->text(),
+                 QStringLiteral("Too fast: not taken. Wait for the next question."));
         QVERIFY(movedOnFrom(QStringLiteral("word1")));
         QCOMPARE(question(), QStringLiteral("word2"));
         QVERIFY(!page()->isAnswerShown());
@@ -445,6 +455,101 @@ private slots:
         QVERIFY(VokTest::waitForMemsWriter());
         QCOMPARE(memRows(), 3);
         QCOMPARE(stat("new"), 3);
+    }
+
+    // A page the writer could not save (the disk is full) stays queued
+    // while the session goes on: every answer after it is taken, none is
+    // refused, and once there is room again the retry (the OK of the box
+    // that told the user) writes both pages: no answer is lost.
+    void answersGoOnAfterAPageFailsToSave()
+    {
+        const QString file = m_fixture->userFile();
+        // Room to make later: pages the file holds now and frees then.
+        QVERIFY(m_fixture->exec(file, "vacuum"));
+        QVERIFY(m_fixture->exec(file, "create table filler (b blob)"));
+        QVERIFY(m_fixture->exec(file, "insert into filler values (zeroblob(262144))"));
+        VokTest::FullDatabase full(file);
+        VokMemSave* writer = VokMemSave::instance();
+        QSignalSpy failed(writer, &VokMemSave::saveFailed);
+        QSignalSpy learned(page()->controller(), &VokLearnController::allLearned);
+        const auto settled = [writer] { return QTest::qWaitFor([writer] { return !writer->isBusy(); }, 30000); };
+        const auto answerKnown = [&](const QString& word) {
+            QCOMPARE(question(), word);
+            const int before = page()->controller()->learnedCount();
+            click(LearnSheet::Known);
+            QVERIFY2(!page()->header()->refusedNote()->isVisible(), qPrintable(word));
+            QCOMPARE(page()->controller()->learnedCount(), before + 1);
+            QVERIFY(settled());
+        };
+
+        StudyOptionSheet::instance()->emitChoice(StudyOptionSheet::LearnNew, 3, m_book, 1);
+        answerKnown(QStringLiteral("word1"));
+        QTRY_VERIFY_WITH_TIMEOUT(failed.count() > 0, 30000);
+        QVERIFY2(failed.last().at(1).toBool(), "the file has no room");
+        QVERIFY(movedOnFrom(QStringLiteral("word1")));
+        answerKnown(QStringLiteral("word2"));
+        QVERIFY(movedOnFrom(QStringLiteral("word2")));
+        answerKnown(QStringLiteral("word3"));
+        QCOMPARE(learned.count(), 1);
+        QTRY_VERIFY(shownFinishedDialog());
+        QCOMPARE(writer->pendingPages(), 1);
+
+        // The next page, with the first one still not saved.
+        shownFinishedDialog()->continueButton()->click();
+        answerKnown(QStringLiteral("word4"));
+        QVERIFY(movedOnFrom(QStringLiteral("word4")));
+        answerKnown(QStringLiteral("word5"));
+        QCOMPARE(learned.count(), 2);
+        QCOMPARE(writer->pendingPages(), 2);
+        QCOMPARE(memRows(), 0);
+
+        // Room again, and the retry.
+        QVERIFY(m_fixture->exec(file, "delete from filler"));
+        writer->retry();
+        QVERIFY(VokTest::waitForMemsWriter(30000));
+        QCOMPARE(memRows(), 5);
+        for (int i = 1; i <= 5; ++i)
+            QCOMPARE(mem(i, "level").toInt(), firstStep());
+        QCOMPARE(m_fixture->scalar(file, "select count(*) from learn_journal").toInt(), 0);
+    }
+
+    // The answer that ends a page hands it to the writer and waits for it,
+    // the events going on meanwhile. A click then finds the page being
+    // written: it is not taken, and the page says so; the page is written
+    // whole, and the session's end comes once.
+    void aClickWhileThePageIsWrittenIsRefusedOnThePage()
+    {
+        // The writer stops inside the page, at its first look at a mems row.
+        VokTest::StatementHold hold("select id, df, level, ts, nrt from mems", 0, 60000);
+        QSignalSpy learned(page()->controller(), &VokLearnController::allLearned);
+        StudyOptionSheet::instance()->emitChoice(StudyOptionSheet::LearnNew, 2, m_book, 1);
+        click(LearnSheet::Known);
+        QVERIFY(movedOnFrom(QStringLiteral("word1")));
+        VokRefusedAnswerNote* note = page()->header()->refusedNote();
+        QVERIFY(!note->isVisible());
+
+        bool clickedMeanwhile = false;
+        int learnedMeanwhile = -1;
+        QString noteMeanwhile;
+        QTimer::singleShot(0, page(), [&] {
+            if (!QTest::qWaitFor([&hold] { return hold.held() > 0; }, 30000))
+                return;
+            clickedMeanwhile = VokMemSave::instance()->isWritingPages();
+            learnedMeanwhile = page()->controller()->learnedCount();
+            click(LearnSheet::Known);
+            if (note->isVisible())
+                noteMeanwhile = note->text();
+            hold.release();
+        });
+        // The last item: the page ends.
+        click(LearnSheet::Known);
+        QVERIFY2(clickedMeanwhile, "the second click came while the page was written");
+        QCOMPARE(learnedMeanwhile, 2);
+        QCOMPARE(noteMeanwhile, QStringLiteral("Saving the answers so far: not taken. Answer again in a moment."));
+        QVERIFY(VokTest::waitForMemsWriter(30000));
+        QCOMPARE(learned.count(), 1);
+        QCOMPARE(page()->controller()->learnedCount(), 2);
+        QCOMPARE(memRows(), 2);
     }
 
     // A card that asks for the very word the cloud shows (dictation, a
