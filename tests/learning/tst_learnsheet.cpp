@@ -553,34 +553,102 @@ private slots:
     }
 
     // A card that asks for the very word the cloud shows (dictation, a
-    // picture to name) does not get it framed in the cloud before the answer
-    // is shown; a card that shows the word does.
-    void cloudFramesTheAskedWordOnlyOnceAnswered_data()
+    // picture to name) neither finds it in the cloud nor gets it framed
+    // there before the answer is shown: the words of such cards are marks
+    // until their own card shows its answer. A card that shows the word
+    // has the cloud as it was: every word's text, its own framed.
+    void theCloudTellsNothingTheCardKeepsBack_data()
     {
         QTest::addColumn<QString>("qtype");
         QTest::addColumn<bool>("pictures");
         QTest::addColumn<QString>("card");
-        QTest::addColumn<bool>("framedAtOnce");
+        QTest::addColumn<bool>("told");
         QTest::newRow("card showing the word") << "0" << false << "NormalQuestion" << true;
         QTest::newRow("dictation") << "5" << false << "DictationQuestion" << false;
         QTest::newRow("picture") << "0" << true << "PictureQuestion" << false;
     }
-    void cloudFramesTheAskedWordOnlyOnceAnswered()
+    void theCloudTellsNothingTheCardKeepsBack()
     {
         QFETCH(QString, qtype);
         QFETCH(bool, pictures);
         QFETCH(QString, card);
-        QFETCH(bool, framedAtOnce);
+        QFETCH(bool, told);
         QVERIFY(VokDbPrefs::instance()->setValue(QStringLiteral("qtype"), qtype, 0));
         if (pictures)
             makePictureItems(0);
         startNewItems();
         QCOMPARE(QString::fromLatin1(page()->currentCard()->metaObject()->className()), card);
+        VokCloudWidget* cloud = page()->cloud();
+        QCOMPARE(cloud->wordCount(), 5);
+        // The words' texts as shown, and as they ought to be: an item's
+        // question, or a mark unless its card tells it or shows its answer.
+        const auto shown = [cloud] {
+            QStringList texts;
+            for (int i = 0; i < cloud->wordCount(); ++i)
+                texts << cloud->wordAt(i).text;
+            return texts;
+        };
+        const auto expected = [this, cloud, told](bool answerShown) {
+            QStringList texts;
+            for (int i = 0; i < cloud->wordCount(); ++i) {
+                const int item = cloud->wordAt(i).itemIndex;
+                const bool readable = told || (answerShown && item == page()->controller()->currentIndex());
+                texts << (readable ? page()->controller()->itemAt(item).question : QStringLiteral("?"));
+            }
+            return texts;
+        };
         const int current = page()->controller()->currentIndex();
-        QCOMPARE(page()->cloud()->current(), framedAtOnce ? current : -1);
-        QCOMPARE(page()->cloud()->selection().empty(), !framedAtOnce);
+        QCOMPARE(cloud->current(), told ? current : -1);
+        QCOMPARE(cloud->selection().empty(), !told);
+        QCOMPARE(shown(), expected(false));
+        QVERIFY(shown().contains(told ? QStringLiteral("word2") : QStringLiteral("?")));
+
         click(LearnSheet::ShowAnswer);
-        QCOMPARE(page()->cloud()->current(), current);
+        QCOMPARE(cloud->current(), current);
+        QCOMPARE(shown(), expected(true));
+        QVERIFY(shown().contains(QStringLiteral("word1")));
+        // The next card asks again: the word answered goes back to its mark.
+        click(LearnSheet::Known);
+        QVERIFY(movedOnFrom(QStringLiteral("word1")));
+        QCOMPARE(shown(), expected(false));
+    }
+
+    // A page of a picture book tells the name of no picture before its
+    // answer is shown: not under the picture, not in the cloud, nowhere on
+    // the page a user can read; the answer then shows the name.
+    void aPicturePageTellsNoNameBeforeTheAnswer()
+    {
+        makePictureItems(1);
+        startNewItems();
+        auto* card = qobject_cast<PictureQuestion*>(page()->currentCard());
+        QVERIFY(card);
+        QTRY_VERIFY(!card->imageFrame()->panel()->pixmap().isNull());
+        const auto told = [this] {
+            QStringList texts;
+            for (QLabel* label : page()->findChildren<QLabel*>()) {
+                if (label->isVisible() && !label->styleSheet().contains(QStringLiteral("transparent")))
+                    texts << label->text() << label->toolTip();
+            }
+            for (QAbstractButton* button : page()->findChildren<QAbstractButton*>()) {
+                if (button->isVisible())
+                    texts << button->text() << button->toolTip();
+            }
+            for (int i = 0; i < page()->cloud()->wordCount(); ++i)
+                texts << page()->cloud()->wordAt(i).text;
+            return texts.join(QLatin1Char('\n'));
+        };
+        for (int step = 0; step < 2; ++step) {
+            const QString shown = told();
+            for (int i = 1; i <= 5; ++i) {
+                QVERIFY2(!shown.contains(QStringLiteral("word%1").arg(i)), qPrintable(shown));
+                QVERIFY2(!shown.contains(QStringLiteral("meaning %1").arg(i)), qPrintable(shown));
+            }
+            click(LearnSheet::ShowAnswer);
+            QVERIFY(told().contains(card->krecord.answer));
+            const QString before = question();
+            click(LearnSheet::Known);
+            QVERIFY(movedOnFrom(before));
+        }
     }
 
     // A picture card fits its picture into the card area: the strip of its
