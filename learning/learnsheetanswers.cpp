@@ -160,6 +160,12 @@ void LearnSheetAnswers::answerItems(int result)
         const VokUserPref pref = VokUserPrefs::instance()->userPrefById(m_sheet.m_controller->pageUid());
         pause = pref.pause_no == -1 || dictationFinish;
     }
+    // The pause before the next item counts from the answer: the work the
+    // answer brings (the first sound of a run starts the sound player, a
+    // page end saves the page) is part of it rather than added to it, so a
+    // click a pause after the last one finds the next item.
+    if (!noReveal && !pause)
+        startPause(result);
     if (!noReveal && m_sheet.m_currentCard && !m_sheet.m_answerShown)
         m_sheet.m_currentCard->showAnswer(true, !pause,
                                           result == VokLearnAlgorithm::Known || result == VokLearnAlgorithm::Mastered);
@@ -186,14 +192,31 @@ void LearnSheetAnswers::answerItems(int result)
         return;
     }
     m_sheet.m_waitingNext = true;
+    if (m_pauseOver)
+        moveNext();
+}
+
+void LearnSheetAnswers::startPause(int result)
+{
     if (!m_sheet.m_nextTimer) {
         m_sheet.m_nextTimer = new QTimer(&m_sheet);
         m_sheet.m_nextTimer->setSingleShot(true);
-        QObject::connect(m_sheet.m_nextTimer, &QTimer::timeout, &m_sheet, &LearnSheet::moveNext);
+        QObject::connect(m_sheet.m_nextTimer, &QTimer::timeout, &m_sheet, [this] { onPauseOver(); });
     }
+    m_pauseOver = false;
     const VokUserPref pref = VokUserPrefs::instance()->userPrefById(m_sheet.m_controller->pageUid());
-    const int delay = result == 0 ? pref.pause_no : pref.pause_yes;
+    const int delay = result == VokLearnAlgorithm::Forgotten ? pref.pause_no : pref.pause_yes;
     m_sheet.m_nextTimer->start(delay > 0 ? delay : DefaultPauseMs);
+}
+
+void LearnSheetAnswers::onPauseOver()
+{
+    // A pause over before its answer is (a page end runs the events while
+    // the page is saved) moves on once the answer is.
+    if (m_answering)
+        m_pauseOver = true;
+    else
+        moveNext();
 }
 
 void LearnSheetAnswers::moveNext()

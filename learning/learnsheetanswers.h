@@ -50,6 +50,9 @@ public:
 
 private:
     void answerItems(int result);
+    // Starts the pause after an answer of result, which ends in moveNext().
+    void startPause(int result);
+    void onPauseOver();
     std::vector<int> selectedItems() const;
     void markRank(int rank, const std::vector<int>& items);
     void markNotebook(int data, const std::vector<int>& items);
@@ -66,4 +69,6 @@ private:
     // An answer is being handled; the end of a page it brings runs the
     // events while the page is saved and the next one loaded.
     bool m_answering = false;
+    // The pause after the answer being handled is over.
+    bool m_pauseOver = false;
 };

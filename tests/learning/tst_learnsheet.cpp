@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSignalSpy>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 
@@ -27,6 +28,7 @@
 #include "dictdelegate.h"
 #include "examchoicequestion.h"
 #include "fakeclock.h"
+#include "fakesoundplayer.h"
 #include "fulldatabase.h"
 #include "imageframe.h"
 #include "imagepanel.h"
@@ -455,6 +457,35 @@ private slots:
         QVERIFY(VokTest::waitForMemsWriter());
         QCOMPARE(memRows(), 3);
         QCOMPARE(stat("new"), 3);
+    }
+
+    // The pause after an answer counts from the answer. The first sound of
+    // a run starts the sound player, which can take longer than the pause
+    // (the sound system lists its plug-ins once): once that answer is done
+    // its pause is over, and the next click finds the next item rather than
+    // being refused as too fast.
+    void thePauseCountsFromTheAnswer()
+    {
+        constexpr int PauseMs = 400;
+        constexpr unsigned long PlayerStartMs = 700;
+        VokTest::setLearnPauses(PauseMs, -1);
+        AppPref::instance()->setValue(QStringLiteral("%1/autoread").arg(uid()), true);
+        VokSoundPlayer::setFactory([](QObject* parent) -> VokSoundPlayer* {
+            QThread::msleep(PlayerStartMs);
+            return new FakeSoundPlayer(parent);
+        });
+        const auto restore = qScopeGuard([] { FakeSoundPlayer::uninstall(); });
+        for (int id = 1; id <= 2; ++id)
+            QVERIFY(VokTest::giveLocalSound(VokTest::cardKrecord(m_book, id)));
+        startNewItems();
+        click(LearnSheet::Known);
+        QCOMPARE(FakeSoundPlayer::made().size(), 1);
+        // The events that came meanwhile, the end of the pause among them.
+        QCoreApplication::processEvents();
+        QCOMPARE(question(), QStringLiteral("word2"));
+        click(LearnSheet::Known);
+        QVERIFY(!page()->header()->refusedNote()->isVisible());
+        QCOMPARE(page()->controller()->learnedCount(), 2);
     }
 
     // A page the writer could not save (the disk is full) stays queued
