@@ -108,8 +108,8 @@ bool LearnSheetAnswers::writerRunning() const
 
 bool LearnSheetAnswers::refused()
 {
-    // The session's end dialogs say themselves that no answer is taken.
-    if (m_sheet.property("allLearnedMsgShown").toBool())
+    // The dialog at the session's end says itself that no answer is taken.
+    if (m_sheet.m_waitingNext && m_sheet.property("allLearnedMsgShown").toBool())
         return true;
     VokRefusedAnswerNote* note = m_sheet.m_header->refusedNote();
     // An answer that ends the page saves it and loads the next while the
