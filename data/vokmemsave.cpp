@@ -233,6 +233,8 @@ int VokMemSave::pendingPages() const
 bool VokMemSave::isWritingPages() const
 {
     QMutexLocker lock(&m_mutex);
+    if (m_blocked && !m_draining)
+        return false;
     for (const Task& task : m_tasks) {
         if (task.kind != Kind::Answers)
             return true;

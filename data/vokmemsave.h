@@ -89,8 +89,10 @@ public:
     void stopAndWait();
     // The writer's thread is running (it waits for work between pages).
     bool hasThread() const;
-    // A page (or a recovered one) is queued or being written. Keeping an
-    // answer does not count: it takes moments and holds nobody up.
+    // A page (or a recovered one) is being written, or queued for the
+    // writer to take next. Keeping an answer does not count: it takes
+    // moments and holds nobody up. Nor does a page whose write failed and
+    // that waits for a retry: nothing is being written then.
     bool isWritingPages() const;
 
     // The journal table of a user's file.

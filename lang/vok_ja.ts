@@ -2199,6 +2199,10 @@ Please sign in or register first.</source>
         <source>Too fast: not taken. Wait for the next question.</source>
         <translation>早すぎるため回答されませんでした。次の問題を待ってください。</translation>
     </message>
+    <message>
+        <source>Saving the answers so far: not taken. Answer again in a moment.</source>
+        <translation>これまでの答えを保存中のため、受け付けませんでした。少し待ってから答えてください。</translation>
+    </message>
 </context>
 <context>
     <name>VokRemindDialog</name>

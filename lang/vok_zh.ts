@@ -2198,6 +2198,10 @@ Please sign in or register first.</source>
         <source>Too fast: not taken. Wait for the next question.</source>
         <translation>太快了，未作答：请等下一题出现。</translation>
     </message>
+    <message>
+        <source>Saving the answers so far: not taken. Answer again in a moment.</source>
+        <translation>正在保存之前的答案，未作答：请稍候再答。</translation>
+    </message>
 </context>
 <context>
     <name>VokRemindDialog</name>

@@ -14,6 +14,7 @@
 #include "tovmenubutton.h"
 #include "vokcontent.h"
 #include "vokmemrecord.h"
+#include "vokrefusedanswernote.h"
 #include "vokwidgetutils.h"
 
 // The header's texts were the page's before it had a header of its own:
@@ -86,14 +87,16 @@ void LearnHeader::buildStrip(QWidget* page)
     m_directions->setWordWrap(true);
     m_directions->hide();
 
-    // The rank, the last study and the counts share the first line; the bars
-    // and the book's directions follow.
+    // The rank, the last study and the counts share the first line, with
+    // the room between them for the line that says an answer was not taken;
+    // the bars and the book's directions follow.
+    m_refusedNote = new VokRefusedAnswerNote(m_strip);
     auto* top = new QHBoxLayout;
     top->setContentsMargins(0, 0, 0, 0);
     top->setSpacing(8);
     top->addWidget(m_rankButton);
     top->addWidget(m_lastStudy);
-    top->addStretch();
+    top->addWidget(m_refusedNote, 1);
     top->addWidget(counts);
     layout->addLayout(top);
     layout->addSpacing(4);

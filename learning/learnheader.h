@@ -9,11 +9,13 @@ class QProgressBar;
 class QToolButton;
 class QWidget;
 class TovMenuButton;
+class VokRefusedAnswerNote;
 
 // The learn page's header: the title row (the book's name, the running learn
 // time and the finish button) and the strip below it (the item's rank, when
-// it was last studied, the learned and total counts, the level and
-// difficulty bars and the book's directions).
+// it was last studied, the line that says an answer was not taken, the
+// learned and total counts, the level and difficulty bars and the book's
+// directions).
 //
 // The page places the two frames and says what they show; the header keeps
 // the widgets' object names, which the skins style them by, and translates
@@ -29,6 +31,7 @@ public:
     QFrame* strip() const { return m_strip; }
     QLabel* titleLabel() const { return m_titleLabel; }
     TovMenuButton* rankButton() const { return m_rankButton; }
+    VokRefusedAnswerNote* refusedNote() const { return m_refusedNote; }
 
     // The book's name in the title; a pointing hand says a press opens it.
     void showBookName(const QString& name);
@@ -61,6 +64,7 @@ private:
     QToolButton* m_finishButton = nullptr;
     TovMenuButton* m_rankButton = nullptr;
     QLabel* m_lastStudy = nullptr;
+    VokRefusedAnswerNote* m_refusedNote = nullptr;
     QLabel* m_learnedCount = nullptr;
     QLabel* m_totalCount = nullptr;
     QProgressBar* m_levelBar = nullptr;

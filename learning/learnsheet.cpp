@@ -19,7 +19,6 @@
 #include <QVBoxLayout>
 
 #include "apppref.h"
-#include "dictationquestion.h"
 #include "dictdelegate.h"
 #include "learnheader.h"
 #include "learninputfilter.h"
@@ -27,10 +26,8 @@
 #include "learnnotespanel.h"
 #include "learnofflinetip.h"
 #include "learnsheetanswers.h"
-#include "picturequestion.h"
 #include "questionbase.h"
 #include "questioncreator.h"
-#include "recitequestion.h"
 #include "speaker.h"
 #include "studyoptionsheet.h"
 #include "tovmenubutton.h"
@@ -50,6 +47,7 @@
 #include "voklearntimer.h"
 #include "vokmediahelpers.h"
 #include "vokmemsave.h"
+#include "vokrefusedanswernote.h"
 #include "voksheetmanager.h"
 #include "vokuserprefs.h"
 #include "vokusers.h"
@@ -283,6 +281,7 @@ void LearnSheet::start(int mode, const QString& bookId, int kbiid, int levelSele
     // answered at once.
     m_notesPanelOn = true;
     m_header->setSeconds(0);
+    m_header->refusedNote()->hide();
     m_learnTimer->reset(this);
     cloud()->clear();
     VokSheetManager::instance()->popTo(this);
@@ -373,6 +372,9 @@ void LearnSheet::updateItem()
         show->setFocus();
     m_waitingNext = false;
     setAnswerMode(NormalMode);
+    // A new item starts at its question: nothing shown on the way (the cloud,
+    // a tip over the page) takes the last item's answer for this one's.
+    m_answerShown = false;
 
     const int level = m_controller->level();
     VokKrecord item = m_controller->currentItem();
@@ -410,13 +412,13 @@ void LearnSheet::updateItem()
 
 void LearnSheet::updateCloudHighlight()
 {
+    refreshCloudTexts();
     // A card that asks for the very word the cloud shows would be answered
     // by the frame around it (a picture card hides the name of what it
     // shows): that word is framed once the answer is shown.
-    const bool asksForWord = qobject_cast<DictationQuestion*>(m_currentCard)
-                             || qobject_cast<ReciteQuestion*>(m_currentCard)
-                             || qobject_cast<PictureQuestion*>(m_currentCard);
-    cloud()->setCurrentItemData(asksForWord && !m_answerShown ? -1 : m_controller->currentIndex());
+    const bool asksForWord =
+        !m_answerShown && QuestionCreator::hidesText(currentCardType(), property("cloud_show_type").toInt() == 1);
+    cloud()->setCurrentItemData(asksForWord ? -1 : m_controller->currentIndex());
 }
 
 int LearnSheet::learnedCountShown() const
@@ -604,10 +606,7 @@ void LearnSheet::updateCloudKind(int kbiid, int level)
     if (kind == property("cloud_show_type").toInt())
         return;
     setProperty("cloud_show_type", kind);
-    VokCloudWidget* words = cloud();
-    for (int i = 0; i < words->wordCount(); ++i)
-        words->setText(i, cloudText(m_controller->itemAt(words->dataAt(i)), kind));
-    words->update();
+    refreshCloudTexts();
 }
 
 bool LearnSheet::autoAnswer(const VokKrecord& item, int level)
@@ -651,6 +650,45 @@ QString LearnSheet::cloudText(const VokKrecord& item, int kind) const
     return item.question;
 }
 
+int LearnSheet::currentCardType() const
+{
+    for (const auto& entry : m_cards) {
+        if (entry.second == m_currentCard)
+            return entry.first;
+    }
+    return -1;
+}
+
+bool LearnSheet::isWordTextHidden(int index, const VokKrecord& item, int kind) const
+{
+    // The cloud tells nothing that a card keeps back until its answer: the
+    // item on screen follows its own card, the others the cards they will
+    // get, so that the names of a page of pictures are not a list to choose
+    // from either.
+    const bool answerText = kind == 1;
+    if (index == m_controller->currentIndex() && m_currentCard)
+        return !m_answerShown && QuestionCreator::hidesText(currentCardType(), answerText);
+    return QuestionCreator::hidesText(QuestionCreator::instance()->questionType(item, QuestionBase::LearningMode),
+                                      answerText);
+}
+
+QString LearnSheet::cloudWordText(int index, int kind) const
+{
+    const VokKrecord item = m_controller->itemAt(index);
+    return isWordTextHidden(index, item, kind) ? QStringLiteral("?") : cloudText(item, kind);
+}
+
+void LearnSheet::refreshCloudTexts()
+{
+    const int kind = property("cloud_show_type").toInt();
+    VokCloudWidget* words = cloud();
+    for (int i = 0; i < words->wordCount(); ++i) {
+        const QString text = cloudWordText(words->dataAt(i), kind);
+        if (text != words->wordAt(i).text)
+            words->setText(i, text);
+    }
+}
+
 void LearnSheet::onKrecordVisible(int first, int count)
 {
     const int kind = property("cloud_show_type").toInt();
@@ -660,7 +698,7 @@ void LearnSheet::onKrecordVisible(int first, int count)
         if (item.id < 0 || item.isEmpty())
             continue;
         const int level = item.mem.id > 0 ? item.mem.level : 0;
-        cloud()->addWord(finished + first + k + 1, cloudText(item, kind), first + k,
+        cloud()->addWord(finished + first + k + 1, cloudWordText(first + k, kind), first + k,
                          VokKbases::instance()->rankOfLevel(item.kbiid, level), level);
     }
 }
@@ -732,11 +770,9 @@ void LearnSheet::onSyncLinkDataFinished()
     m_controller->refresh();
     VokCloudWidget* words = cloud();
     if (words->isVisible()) {
-        const int kind = property("cloud_show_type").toInt();
-        for (int i = 0; i < words->wordCount(); ++i) {
+        for (int i = 0; i < words->wordCount(); ++i)
             m_controller->loadLinked(words->dataAt(i));
-            words->setText(i, cloudText(m_controller->itemAt(words->dataAt(i)), kind));
-        }
+        refreshCloudTexts();
         words->update();
     }
     if (before.needsLinkedContent())

@@ -198,6 +198,13 @@ private:
     void updateCloudKind(int kbiid, int level);
     bool autoAnswer(const VokKrecord& item, int level);
     QString cloudText(const VokKrecord& item, int kind) const;
+    // The question type of the card on screen; -1 for none.
+    int currentCardType() const;
+    bool isWordTextHidden(int index, const VokKrecord& item, int kind) const;
+    // The text of the cloud's word for the item of index: its question or
+    // answer, or a mark where its card keeps that text back.
+    QString cloudWordText(int index, int kind) const;
+    void refreshCloudTexts();
     int finishedEntries() const;
     int learnedCountShown() const;
     bool isOffline() const;

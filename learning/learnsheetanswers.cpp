@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QTextDocument>
 #include <QTimer>
@@ -33,6 +34,7 @@
 #include "voklearntimer.h"
 #include "vokmediahelpers.h"
 #include "vokmemsave.h"
+#include "vokrefusedanswernote.h"
 #include "voksheetmanager.h"
 #include "vokuserprefs.h"
 
@@ -99,8 +101,28 @@ void LearnSheetAnswers::onLearnButtonClicked(QAction* action)
 bool LearnSheetAnswers::writerRunning() const
 {
     // Answers wait while a page is written; an answer being kept in the
-    // journal holds nobody up.
+    // journal holds nobody up, nor does a page that failed to be written and
+    // waits for a retry: the answers go on and are queued behind it.
     return VokMemSave::instance()->isWritingPages();
+}
+
+bool LearnSheetAnswers::refused()
+{
+    // The dialog at the session's end says itself that no answer is taken.
+    if (m_sheet.m_waitingNext && m_sheet.property("allLearnedMsgShown").toBool())
+        return true;
+    VokRefusedAnswerNote* note = m_sheet.m_header->refusedNote();
+    // An answer that ends the page saves it and loads the next while the
+    // events go on: nothing is answered before the next page is there.
+    if (m_answering || (m_sheet.m_answerMode != LearnSheet::NextMode && writerRunning())) {
+        note->refuseWhileSaving();
+        return true;
+    }
+    if (m_sheet.m_waitingNext) {
+        note->refuse();
+        return true;
+    }
+    return false;
 }
 
 std::vector<int> LearnSheetAnswers::selectedItems() const
@@ -113,11 +135,12 @@ std::vector<int> LearnSheetAnswers::selectedItems() const
 
 void LearnSheetAnswers::answerItems(int result)
 {
-    if (m_sheet.m_waitingNext || writerRunning()) {
+    if (refused()) {
         // A Known or Forget button toggled by its click shows the mode again.
         m_sheet.setAnswerMode(m_sheet.m_answerMode);
         return;
     }
+    const QScopedValueRollback<bool> answering(m_answering, true);
     if (m_sheet.m_answerMode == LearnSheet::NextMode) {
         m_sheet.setAnswerMode(LearnSheet::NormalMode);
         moveNext();
@@ -137,6 +160,12 @@ void LearnSheetAnswers::answerItems(int result)
         const VokUserPref pref = VokUserPrefs::instance()->userPrefById(m_sheet.m_controller->pageUid());
         pause = pref.pause_no == -1 || dictationFinish;
     }
+    // The pause before the next item counts from the answer: the work the
+    // answer brings (the first sound of a run starts the sound player, a
+    // page end saves the page) is part of it rather than added to it, so a
+    // click a pause after the last one finds the next item.
+    if (!noReveal && !pause)
+        startPause(result);
     if (!noReveal && m_sheet.m_currentCard && !m_sheet.m_answerShown)
         m_sheet.m_currentCard->showAnswer(true, !pause,
                                           result == VokLearnAlgorithm::Known || result == VokLearnAlgorithm::Mastered);
@@ -163,14 +192,31 @@ void LearnSheetAnswers::answerItems(int result)
         return;
     }
     m_sheet.m_waitingNext = true;
+    if (m_pauseOver)
+        moveNext();
+}
+
+void LearnSheetAnswers::startPause(int result)
+{
     if (!m_sheet.m_nextTimer) {
         m_sheet.m_nextTimer = new QTimer(&m_sheet);
         m_sheet.m_nextTimer->setSingleShot(true);
-        QObject::connect(m_sheet.m_nextTimer, &QTimer::timeout, &m_sheet, &LearnSheet::moveNext);
+        QObject::connect(m_sheet.m_nextTimer, &QTimer::timeout, &m_sheet, [this] { onPauseOver(); });
     }
+    m_pauseOver = false;
     const VokUserPref pref = VokUserPrefs::instance()->userPrefById(m_sheet.m_controller->pageUid());
-    const int delay = result == 0 ? pref.pause_no : pref.pause_yes;
+    const int delay = result == VokLearnAlgorithm::Forgotten ? pref.pause_no : pref.pause_yes;
     m_sheet.m_nextTimer->start(delay > 0 ? delay : DefaultPauseMs);
+}
+
+void LearnSheetAnswers::onPauseOver()
+{
+    // A pause over before its answer is (a page end runs the events while
+    // the page is saved) moves on once the answer is.
+    if (m_answering)
+        m_pauseOver = true;
+    else
+        moveNext();
 }
 
 void LearnSheetAnswers::moveNext()
@@ -288,10 +334,16 @@ void LearnSheetAnswers::onKbaseIdChanged(int kbiid)
 
 void LearnSheetAnswers::onMarkAs(QAction* action)
 {
-    if (!action || m_sheet.m_waitingNext || !m_sheet.isVisible())
+    if (!action || !m_sheet.isVisible())
         return;
-    const std::vector<int> items = selectedItems();
     const int data = action->data().toInt();
+    if (m_sheet.m_waitingNext || m_answering) {
+        // A rank answers the item: it is refused as an answer is.
+        if (data >= -1)
+            refused();
+        return;
+    }
+    const std::vector<int> items = selectedItems();
     if (data >= -1)
         markRank(data, items);
     else if (data == -3 || data == -4)
@@ -310,6 +362,7 @@ void LearnSheetAnswers::markRank(int rank, const std::vector<int>& items)
         return kbases->rankOfLevel(item.kbiid, item.mem.id > 0 ? item.mem.level : 0);
     };
     if (items.size() > 1) {
+        const QScopedValueRollback<bool> answering(m_answering, true);
         const int former = m_sheet.m_controller->currentIndex();
         const int page = m_sheet.m_controller->pageSerial();
         std::vector<int> changed;

@@ -50,14 +50,25 @@ public:
 
 private:
     void answerItems(int result);
+    // Starts the pause after an answer of result, which ends in moveNext().
+    void startPause(int result);
+    void onPauseOver();
     std::vector<int> selectedItems() const;
     void markRank(int rank, const std::vector<int>& items);
     void markNotebook(int data, const std::vector<int>& items);
     bool writerRunning() const;
+    // An answer cannot be taken now: the page says why (the end dialogs
+    // say it themselves).
+    bool refused();
     void waitForWriter(int rounds);
     void setCardShortcutsEnabled(bool enabled);
     void hideRankMenu();
     QMenu* currentRankMenu() const;
 
     LearnSheet& m_sheet;
+    // An answer is being handled; the end of a page it brings runs the
+    // events while the page is saved and the next one loaded.
+    bool m_answering = false;
+    // The pause after the answer being handled is over.
+    bool m_pauseOver = false;
 };

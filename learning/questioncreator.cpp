@@ -40,6 +40,22 @@ int QuestionCreator::questionType(const VokKrecord& krecord, int mode)
     return 0;
 }
 
+bool QuestionCreator::hidesText(int type, bool answerText)
+{
+    switch (type) {
+    case 1:
+    case 4:
+    case 6:
+    case 17:
+    case 18:
+        return true;
+    case 19:
+        return !answerText;
+    default:
+        return false;
+    }
+}
+
 QuestionBase* QuestionCreator::create(int type, int mode, QWidget* parent)
 {
     switch (type) {

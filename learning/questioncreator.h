@@ -20,6 +20,12 @@ class QuestionCreator : public QObject, public VokSingleton<QuestionCreator>
     friend class VokSingleton<QuestionCreator>;
 public:
     int questionType(const VokKrecord& krecord, int mode);
+    // Whether a learning card of that type keeps the krecord's question
+    // (answerText false) or its answer (true) out of sight until the answer
+    // is shown: a picture card shows only pictures, a listening card is
+    // heard, not read, a recite card hides its line, and a dictation card
+    // asks for the word that its meaning stands for.
+    static bool hidesText(int type, bool answerText);
     // A new card of that type and display mode, or null for a type that has
     // no card here (the choice cards are made only from saved state).
     QuestionBase* create(int type, int mode, QWidget* parent);

@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSignalSpy>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 
@@ -27,9 +28,12 @@
 #include "dictdelegate.h"
 #include "examchoicequestion.h"
 #include "fakeclock.h"
+#include "fakesoundplayer.h"
+#include "fulldatabase.h"
 #include "imageframe.h"
 #include "imagepanel.h"
 #include "learnfixture.h"
+#include "learnheader.h"
 #include "learnlabel.h"
 #include "learnsheet.h"
 #include "mediafixture.h"
@@ -37,6 +41,7 @@
 #include "questionbase.h"
 #include "questioncreator.h"
 #include "speaker.h"
+#include "statementhold.h"
 #include "studyoptionsheet.h"
 #include "thumbnaillist.h"
 #include "tovmessagebox.h"
@@ -48,6 +53,8 @@
 #include "voklearnfinishingdialog.h"
 #include "voklearninghost.h"
 #include "voklearntimer.h"
+#include "vokmemsave.h"
+#include "vokrefusedanswernote.h"
 #include "voksheetmanager.h"
 
 using VokTest::DataFixture;
@@ -254,9 +261,14 @@ private slots:
         click(LearnSheet::Known);
         QVERIFY(page()->isWaitingNext());
         QCOMPARE(page()->nextTimer()->interval(), KnownPauseMs);
-        // A second answer while the page waits reaches nobody.
+        // A second answer while the page waits reaches nobody, and the page
+        // says so.
+        QVERIFY(!page()->header()->refusedNote()->isVisible());
         click(LearnSheet::Known);
         QCOMPARE(page()->controller()->learnedCount(), 1);
+        QVERIFY(page()->header()->refusedNote()->isVisible());
+        QCOMPARE(page()->header()->refusedNote()->text(),
+                 QStringLiteral("Too fast: not taken. Wait for the next question."));
         QVERIFY(movedOnFrom(QStringLiteral("word1")));
         QCOMPARE(question(), QStringLiteral("word2"));
         QVERIFY(!page()->isAnswerShown());
@@ -447,35 +459,227 @@ private slots:
         QCOMPARE(stat("new"), 3);
     }
 
+    // The pause after an answer counts from the answer. The first sound of
+    // a run starts the sound player, which can take longer than the pause
+    // (the sound system lists its plug-ins once): once that answer is done
+    // its pause is over, and the next click finds the next item rather than
+    // being refused as too fast.
+    void thePauseCountsFromTheAnswer()
+    {
+        constexpr int PauseMs = 400;
+        constexpr unsigned long PlayerStartMs = 700;
+        VokTest::setLearnPauses(PauseMs, -1);
+        AppPref::instance()->setValue(QStringLiteral("%1/autoread").arg(uid()), true);
+        VokSoundPlayer::setFactory([](QObject* parent) -> VokSoundPlayer* {
+            QThread::msleep(PlayerStartMs);
+            return new FakeSoundPlayer(parent);
+        });
+        const auto restore = qScopeGuard([] { FakeSoundPlayer::uninstall(); });
+        for (int id = 1; id <= 2; ++id)
+            QVERIFY(VokTest::giveLocalSound(VokTest::cardKrecord(m_book, id)));
+        startNewItems();
+        click(LearnSheet::Known);
+        QCOMPARE(FakeSoundPlayer::made().size(), 1);
+        // The events that came meanwhile, the end of the pause among them.
+        QCoreApplication::processEvents();
+        QCOMPARE(question(), QStringLiteral("word2"));
+        click(LearnSheet::Known);
+        QVERIFY(!page()->header()->refusedNote()->isVisible());
+        QCOMPARE(page()->controller()->learnedCount(), 2);
+    }
+
+    // A page the writer could not save (the disk is full) stays queued
+    // while the session goes on: every answer after it is taken, none is
+    // refused, and once there is room again the retry (the OK of the box
+    // that told the user) writes both pages: no answer is lost.
+    void answersGoOnAfterAPageFailsToSave()
+    {
+        const QString file = m_fixture->userFile();
+        // Room to make later: pages the file holds now and frees then.
+        QVERIFY(m_fixture->exec(file, "vacuum"));
+        QVERIFY(m_fixture->exec(file, "create table filler (b blob)"));
+        QVERIFY(m_fixture->exec(file, "insert into filler values (zeroblob(262144))"));
+        VokTest::FullDatabase full(file);
+        VokMemSave* writer = VokMemSave::instance();
+        QSignalSpy failed(writer, &VokMemSave::saveFailed);
+        QSignalSpy learned(page()->controller(), &VokLearnController::allLearned);
+        const auto settled = [writer] { return QTest::qWaitFor([writer] { return !writer->isBusy(); }, 30000); };
+        const auto answerKnown = [&](const QString& word) {
+            QCOMPARE(question(), word);
+            const int before = page()->controller()->learnedCount();
+            click(LearnSheet::Known);
+            QVERIFY2(!page()->header()->refusedNote()->isVisible(), qPrintable(word));
+            QCOMPARE(page()->controller()->learnedCount(), before + 1);
+            QVERIFY(settled());
+        };
+
+        StudyOptionSheet::instance()->emitChoice(StudyOptionSheet::LearnNew, 3, m_book, 1);
+        answerKnown(QStringLiteral("word1"));
+        QTRY_VERIFY_WITH_TIMEOUT(failed.count() > 0, 30000);
+        QVERIFY2(failed.last().at(1).toBool(), "the file has no room");
+        QVERIFY(movedOnFrom(QStringLiteral("word1")));
+        answerKnown(QStringLiteral("word2"));
+        QVERIFY(movedOnFrom(QStringLiteral("word2")));
+        answerKnown(QStringLiteral("word3"));
+        QCOMPARE(learned.count(), 1);
+        QTRY_VERIFY(shownFinishedDialog());
+        QCOMPARE(writer->pendingPages(), 1);
+
+        // The next page, with the first one still not saved.
+        shownFinishedDialog()->continueButton()->click();
+        answerKnown(QStringLiteral("word4"));
+        QVERIFY(movedOnFrom(QStringLiteral("word4")));
+        answerKnown(QStringLiteral("word5"));
+        QCOMPARE(learned.count(), 2);
+        QCOMPARE(writer->pendingPages(), 2);
+        QCOMPARE(memRows(), 0);
+
+        // Room again, and the retry.
+        QVERIFY(m_fixture->exec(file, "delete from filler"));
+        writer->retry();
+        QVERIFY(VokTest::waitForMemsWriter(30000));
+        QCOMPARE(memRows(), 5);
+        for (int i = 1; i <= 5; ++i)
+            QCOMPARE(mem(i, "level").toInt(), firstStep());
+        QCOMPARE(m_fixture->scalar(file, "select count(*) from learn_journal").toInt(), 0);
+    }
+
+    // The answer that ends a page hands it to the writer and waits for it,
+    // the events going on meanwhile. A click then finds the page being
+    // written: it is not taken, and the page says so; the page is written
+    // whole, and the session's end comes once.
+    void aClickWhileThePageIsWrittenIsRefusedOnThePage()
+    {
+        // The writer stops inside the page, at its first look at a mems row.
+        VokTest::StatementHold hold("select id, df, level, ts, nrt from mems", 0, 60000);
+        QSignalSpy learned(page()->controller(), &VokLearnController::allLearned);
+        StudyOptionSheet::instance()->emitChoice(StudyOptionSheet::LearnNew, 2, m_book, 1);
+        click(LearnSheet::Known);
+        QVERIFY(movedOnFrom(QStringLiteral("word1")));
+        VokRefusedAnswerNote* note = page()->header()->refusedNote();
+        QVERIFY(!note->isVisible());
+
+        bool clickedMeanwhile = false;
+        int learnedMeanwhile = -1;
+        QString noteMeanwhile;
+        QTimer::singleShot(0, page(), [&] {
+            if (!QTest::qWaitFor([&hold] { return hold.held() > 0; }, 30000))
+                return;
+            clickedMeanwhile = VokMemSave::instance()->isWritingPages();
+            learnedMeanwhile = page()->controller()->learnedCount();
+            click(LearnSheet::Known);
+            if (note->isVisible())
+                noteMeanwhile = note->text();
+            hold.release();
+        });
+        // The last item: the page ends.
+        click(LearnSheet::Known);
+        QVERIFY2(clickedMeanwhile, "the second click came while the page was written");
+        QCOMPARE(learnedMeanwhile, 2);
+        QCOMPARE(noteMeanwhile, QStringLiteral("Saving the answers so far: not taken. Answer again in a moment."));
+        QVERIFY(VokTest::waitForMemsWriter(30000));
+        QCOMPARE(learned.count(), 1);
+        QCOMPARE(page()->controller()->learnedCount(), 2);
+        QCOMPARE(memRows(), 2);
+    }
+
     // A card that asks for the very word the cloud shows (dictation, a
-    // picture to name) does not get it framed in the cloud before the answer
-    // is shown; a card that shows the word does.
-    void cloudFramesTheAskedWordOnlyOnceAnswered_data()
+    // picture to name) neither finds it in the cloud nor gets it framed
+    // there before the answer is shown: the words of such cards are marks
+    // until their own card shows its answer. A card that shows the word
+    // has the cloud as it was: every word's text, its own framed.
+    void theCloudTellsNothingTheCardKeepsBack_data()
     {
         QTest::addColumn<QString>("qtype");
         QTest::addColumn<bool>("pictures");
         QTest::addColumn<QString>("card");
-        QTest::addColumn<bool>("framedAtOnce");
+        QTest::addColumn<bool>("told");
         QTest::newRow("card showing the word") << "0" << false << "NormalQuestion" << true;
         QTest::newRow("dictation") << "5" << false << "DictationQuestion" << false;
         QTest::newRow("picture") << "0" << true << "PictureQuestion" << false;
     }
-    void cloudFramesTheAskedWordOnlyOnceAnswered()
+    void theCloudTellsNothingTheCardKeepsBack()
     {
         QFETCH(QString, qtype);
         QFETCH(bool, pictures);
         QFETCH(QString, card);
-        QFETCH(bool, framedAtOnce);
+        QFETCH(bool, told);
         QVERIFY(VokDbPrefs::instance()->setValue(QStringLiteral("qtype"), qtype, 0));
         if (pictures)
             makePictureItems(0);
         startNewItems();
         QCOMPARE(QString::fromLatin1(page()->currentCard()->metaObject()->className()), card);
+        VokCloudWidget* cloud = page()->cloud();
+        QCOMPARE(cloud->wordCount(), 5);
+        // The words' texts as shown, and as they ought to be: an item's
+        // question, or a mark unless its card tells it or shows its answer.
+        const auto shown = [cloud] {
+            QStringList texts;
+            for (int i = 0; i < cloud->wordCount(); ++i)
+                texts << cloud->wordAt(i).text;
+            return texts;
+        };
+        const auto expected = [this, cloud, told](bool answerShown) {
+            QStringList texts;
+            for (int i = 0; i < cloud->wordCount(); ++i) {
+                const int item = cloud->wordAt(i).itemIndex;
+                const bool readable = told || (answerShown && item == page()->controller()->currentIndex());
+                texts << (readable ? page()->controller()->itemAt(item).question : QStringLiteral("?"));
+            }
+            return texts;
+        };
         const int current = page()->controller()->currentIndex();
-        QCOMPARE(page()->cloud()->current(), framedAtOnce ? current : -1);
-        QCOMPARE(page()->cloud()->selection().empty(), !framedAtOnce);
+        QCOMPARE(cloud->current(), told ? current : -1);
+        QCOMPARE(cloud->selection().empty(), !told);
+        QCOMPARE(shown(), expected(false));
+        QVERIFY(shown().contains(told ? QStringLiteral("word2") : QStringLiteral("?")));
+
         click(LearnSheet::ShowAnswer);
-        QCOMPARE(page()->cloud()->current(), current);
+        QCOMPARE(cloud->current(), current);
+        QCOMPARE(shown(), expected(true));
+        QVERIFY(shown().contains(QStringLiteral("word1")));
+        // The next card asks again: the word answered goes back to its mark.
+        click(LearnSheet::Known);
+        QVERIFY(movedOnFrom(QStringLiteral("word1")));
+        QCOMPARE(shown(), expected(false));
+    }
+
+    // A page of a picture book tells the name of no picture before its
+    // answer is shown: not under the picture, not in the cloud, nowhere on
+    // the page a user can read; the answer then shows the name.
+    void aPicturePageTellsNoNameBeforeTheAnswer()
+    {
+        makePictureItems(1);
+        startNewItems();
+        auto* card = qobject_cast<PictureQuestion*>(page()->currentCard());
+        QVERIFY(card);
+        QTRY_VERIFY(!card->imageFrame()->panel()->pixmap().isNull());
+        const auto told = [this] {
+            QStringList texts;
+            for (QLabel* label : page()->findChildren<QLabel*>()) {
+                if (label->isVisible() && !label->styleSheet().contains(QStringLiteral("transparent")))
+                    texts << label->text() << label->toolTip();
+            }
+            for (QAbstractButton* button : page()->findChildren<QAbstractButton*>()) {
+                if (button->isVisible())
+                    texts << button->text() << button->toolTip();
+            }
+            for (int i = 0; i < page()->cloud()->wordCount(); ++i)
+                texts << page()->cloud()->wordAt(i).text;
+            return texts.join(QLatin1Char('\n'));
+        };
+        for (int step = 0; step < 2; ++step) {
+            const QString shown = told();
+            for (int i = 1; i <= 5; ++i) {
+                QVERIFY2(!shown.contains(QStringLiteral("word%1").arg(i)), qPrintable(shown));
+                QVERIFY2(!shown.contains(QStringLiteral("meaning %1").arg(i)), qPrintable(shown));
+            }
+            click(LearnSheet::ShowAnswer);
+            QVERIFY(told().contains(card->krecord.answer));
+            const QString before = question();
+            click(LearnSheet::Known);
+            QVERIFY(movedOnFrom(before));
+        }
     }
 
     // A picture card fits its picture into the card area: the strip of its

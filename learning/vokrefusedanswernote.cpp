@@ -21,7 +21,17 @@ VokRefusedAnswerNote::VokRefusedAnswerNote(QWidget* parent)
 
 void VokRefusedAnswerNote::refuse()
 {
-    setText(tr("Too fast: not taken. Wait for the next question."));
+    showRefusal(tr("Too fast: not taken. Wait for the next question."));
+}
+
+void VokRefusedAnswerNote::refuseWhileSaving()
+{
+    showRefusal(tr("Saving the answers so far: not taken. Answer again in a moment."));
+}
+
+void VokRefusedAnswerNote::showRefusal(const QString& text)
+{
+    setText(text);
     show();
     m_hideTimer->start();
 }
