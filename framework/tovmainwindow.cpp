@@ -40,6 +40,8 @@ namespace {
 
 constexpr int UpdateCheckDelayMs = 120000;
 constexpr int MaxRecentFamilies = 5;
+// Until the user picks a skin from the menu, each start draws one.
+constexpr bool RandomSkinByDefault = true;
 
 QVariant setting(const QString& key, const QVariant& defaultValue = QVariant())
 {
@@ -542,9 +544,9 @@ int TovMainWindow::chooseAndApplySkin()
     if (isJapaneseEdition())
         return applySkinAt(0) ? 0 : FailedSkin;
     TovSkinItemModel* skins = TovSkinItemModel::instance();
-    // A random look is the user's choice, never the first start's: a new
-    // user keeps the default skin from one start to the next.
-    const bool randomized = setting(QStringLiteral("skin_randomized"), false).toBool();
+    // A first start (nothing stored yet) takes the first skin; later starts
+    // draw one, unless the user chose a skin of their own.
+    const bool randomized = setting(QStringLiteral("skin_randomized"), RandomSkinByDefault).toBool();
     QString path;
     if (setting(QStringLiteral("skin_version"), 0).toInt() < 3)
         writeSetting(QStringLiteral("skin_version"), 3);
@@ -669,7 +671,7 @@ void TovMainWindow::changeSkin(const QString& path)
 
 int TovMainWindow::currentSkinMenuIndex() const
 {
-    if (setting(QStringLiteral("skin_randomized"), false).toBool())
+    if (setting(QStringLiteral("skin_randomized"), RandomSkinByDefault).toBool())
         return 0;
     const TovSkinItemModel* skins = TovSkinItemModel::instance();
     const int row = skins->rowOf(skins->currentSkin());

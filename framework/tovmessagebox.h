@@ -1,18 +1,24 @@
 #pragma once
 
 #include <QDialogButtonBox>
+#include <QPointer>
 
 #include "tovdialog.h"
 
 class QAbstractButton;
 class QBoxLayout;
 class QFrame;
+class QKeyEvent;
 class QLabel;
+class QPushButton;
 class QVBoxLayout;
 
 // The skinned message box: an icon by kind, a text and standard buttons whose
 // texts and object names the skin and the translations control. It answers
 // exactly once through clicked(int), with the standard button or Close.
+// The default button given to the constructor is the one drawn as the main
+// answer (its "defaultAnswer" property) and the one Return, Enter and Space
+// give; a box without one draws none so and leaves these keys to the dialog.
 class TovMessageBox : public TovDialog
 {
     Q_OBJECT
@@ -31,6 +37,8 @@ public:
     QDialogButtonBox* buttonBox() const { return m_buttonBox; }
     QLabel* iconLabel() const { return m_iconLabel; }
     int resultButton() const { return result; }
+    // The button Return, Enter and Space click; null when the box has none.
+    QPushButton* defaultButton() const;
     int execResult();
 
     static TovMessageBox* notice(const QString& text, const QString& title = QString(), bool wordWrap = false);
@@ -56,6 +64,7 @@ public slots:
     void set_standardButtonText(QDialogButtonBox::StandardButton which);
 
 protected:
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -65,6 +74,8 @@ private:
     // A box of the static helpers frees itself once it has answered; a
     // receiver that deletes it too does no harm.
     void freeIfAnswered();
+    bool isAnswerKey(const QKeyEvent* key) const;
+    void markDefaultButton();
 
     int result = 0;
     bool m_freeWhenAnswered = false;
@@ -73,4 +84,5 @@ private:
     QLabel* m_textLabel = nullptr;
     QBoxLayout* m_contentLayout = nullptr;
     QDialogButtonBox* m_buttonBox = nullptr;
+    QPointer<QPushButton> m_defaultButton;
 };

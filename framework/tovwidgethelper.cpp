@@ -169,8 +169,14 @@ void TovWidgetHelper::setGeometryParts(bool position, bool size, bool state)
 
 void TovWidgetHelper::setMenuBarSource(std::function<QMenuBar*()> source)
 {
-    if (m_titleBarWidget)
-        m_menuBarSource = std::move(source);
+    if (!m_titleBarWidget)
+        return;
+    m_menuBarSource = std::move(source);
+    // The start's skin is put on before the window makes its menus: a system
+    // frame already in place shows the menu bar now, or the window would
+    // have no menu (and no way back to another skin) until the next switch.
+    if (m_usesSystemFrame)
+        showMenuBar(outerWidget());
 }
 
 void TovWidgetHelper::setUiStateTimerEnabled(bool enabled)
@@ -387,6 +393,7 @@ void TovWidgetHelper::applyWindowFlags(QWidget* window, Qt::WindowFlags flags)
 
 void TovWidgetHelper::useOwnFrame(QWidget* window)
 {
+    m_usesSystemFrame = false;
     if (m_frame) {
         applyWindowFlags(m_widget, Qt::FramelessWindowHint);
         m_frame->setAttribute(Qt::WA_TranslucentBackground, true);
@@ -409,14 +416,20 @@ void TovWidgetHelper::useSystemFrame(QWidget* window)
         m_frame->setAttribute(Qt::WA_TranslucentBackground, false);
         m_frame->setAttribute(Qt::WA_NoSystemBackground, false);
     }
+    showMenuBar(window);
+    if (m_titleBarWidget)
+        m_titleBarWidget->hide();
+    m_usesSystemFrame = true;
+}
+
+void TovWidgetHelper::showMenuBar(QWidget* window)
+{
     if (!m_menuBar && m_menuBarSource)
         m_menuBar = m_menuBarSource();
-    if (m_menuBar && window->layout()) {
+    if (m_menuBar && window && window->layout()) {
         window->layout()->setMenuBar(m_menuBar);
         m_menuBar->show();
     }
-    if (m_titleBarWidget)
-        m_titleBarWidget->hide();
 }
 
 void TovWidgetHelper::restoreVisibility(QWidget* window, bool wasVisible, bool nativeChanged)

@@ -45,7 +45,8 @@ public:
     void setDefaultPosition(const QPoint& pos) { m_defaultPosition = pos; }
     void setGeometryParts(bool position, bool size, bool state);
     // Where the menu bar a system frame shows comes from: it is made the
-    // first time such a frame needs it.
+    // first time such a frame needs it, at once when the window already has
+    // the system frame.
     void setMenuBarSource(std::function<QMenuBar*()> source);
     void setUiStateTimerEnabled(bool enabled);
     bool isUiStateTimerActive() const;
@@ -73,6 +74,7 @@ private:
     void applyWindowFlags(QWidget* window, Qt::WindowFlags flags);
     void useOwnFrame(QWidget* window);
     void useSystemFrame(QWidget* window);
+    void showMenuBar(QWidget* window);
     void restoreVisibility(QWidget* window, bool wasVisible, bool nativeChanged);
 
     QPointer<QWidget> m_widget;
@@ -85,6 +87,8 @@ private:
     QString m_skinName;
     bool m_skinNative = false;
     bool m_skinOwnTitleBar = false;
+    // The desktop frames the window (a skin without its own title bar).
+    bool m_usesSystemFrame = false;
     QPointer<QMenuBar> m_menuBar;
     std::function<QMenuBar*()> m_menuBarSource;
     bool m_visible = true;

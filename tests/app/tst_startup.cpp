@@ -7,6 +7,8 @@
 #include <QDirIterator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
 #include <QQuickWindow>
@@ -35,6 +37,8 @@
 #include "qtsingleapplication.h"
 #include "tovmenuex.h"
 #include "tovmessagebox.h"
+#include "tovskin.h"
+#include "tovskinitemmodel.h"
 #include "tovtitlebar.h"
 #include "tovtitlebarwidget.h"
 #include "tovwidgethelper.h"
@@ -111,6 +115,9 @@ public:
         m_startup->createDatabase();
         m_startup->setFontsAndStyle();
         VokDatabase::instance()->open();
+        // The first skin at every start: a run that sees the settings of the
+        // one before would otherwise draw a random skin.
+        AppPref::instance()->setValue(QStringLiteral("skin_randomized"), false);
         return true;
     }
 
@@ -334,6 +341,39 @@ QAction* chooseFontAction(MainWindow* window)
     return nullptr;
 }
 
+// The settings menu as the user reaches it: behind the title bar's button,
+// or, in the desktop's frame, in the window's menu bar.
+QMenu* reachableSettingsMenu(MainWindow* window)
+{
+    QWidget* outer = window->outerWidget();
+    const QList<TovTitleBar*> titleBars = outer->findChildren<TovTitleBar*>();
+    for (TovTitleBar* bar : titleBars) {
+        if (bar->isVisible() && bar->menuButton()->isVisible() && bar->menuButton()->menu())
+            return bar->menuButton()->menu();
+    }
+    const QList<QMenuBar*> menuBars = outer->findChildren<QMenuBar*>();
+    for (QMenuBar* bar : menuBars) {
+        if (!bar->isVisible())
+            continue;
+        for (QAction* action : bar->actions()) {
+            if (action->isVisible() && action->menu())
+                return action->menu();
+        }
+    }
+    return nullptr;
+}
+
+// The entry of an opened menu with that text.
+QAction* entryOf(QMenu* menu, const QString& text)
+{
+    emit menu->aboutToShow();
+    for (QAction* action : menu->actions()) {
+        if (action->isVisible() && action->text() == text)
+            return action;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 // The program's start-up and shutdown: the steps in the test process, and the
@@ -358,6 +398,8 @@ private slots:
     void savedGeometryIsRestored();
     void theWindowStartsInsideTheScreen_data();
     void theWindowStartsInsideTheScreen();
+    void theMenuIsThereUnderEveryStoredSkin_data();
+    void theMenuIsThereUnderEveryStoredSkin();
     void savedAccountLogsInOnItsLocalData_data();
     void savedAccountLogsInOnItsLocalData();
     void wrongUserFileQuestionAnswers_data();
@@ -599,6 +641,48 @@ void TestStartup::theWindowStartsInsideTheScreen()
                                                                    .arg(outer->frameGeometry().y())
                                                                    .arg(outer->frameGeometry().width())
                                                                    .arg(outer->frameGeometry().height())));
+}
+
+void TestStartup::theMenuIsThereUnderEveryStoredSkin_data()
+{
+    QTest::addColumn<QString>("skin");
+    const QStringList skins =
+        QDir(VokTest::binDir() + "/skin").entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString& skin : skins)
+        QTest::newRow(qPrintable(skin)) << skin;
+}
+
+// The skin the last run stored is put on before the window is built. Under
+// each installed skin, the desktop's frame too, the login and the home page
+// have the menu, and its 皮肤 leads back to the default skin.
+void TestStartup::theMenuIsThereUnderEveryStoredSkin()
+{
+    QFETCH(QString, skin);
+    InProcessRun run;
+    QVERIFY(run.prepare());
+    AppPref* pref = AppPref::instance();
+    pref->setValue(QStringLiteral("skin_version"), 3);
+    pref->setValue(QStringLiteral("skin_randomized"), false);
+    pref->setValue(QStringLiteral("last_skin"), skin);
+    MainWindow* window = run.startup()->createMainWindow();
+    QCOMPARE(TovSkinItemModel::instance()->currentSkin()->dirName(), skin);
+    run.startup()->handOverToLogin();
+    QVERIFY(window->loginSheet()->isVisible());
+    QMenu* menu = reachableSettingsMenu(window);
+    QVERIFY2(menu, "the login page has no menu");
+    QAction* skins = entryOf(menu, QStringLiteral("皮肤"));
+    QVERIFY(skins && skins->menu() && skins->isEnabled());
+
+    window->loginSheet()->findChild<QPushButton*>("visitorsButton")->click();
+    QVERIFY(window->mainSheet()->mainFrame() && window->mainSheet()->mainFrame()->isVisible());
+    QCOMPARE(reachableSettingsMenu(window), menu);
+
+    QAction* defaultSkin = entryOf(skins->menu(), QStringLiteral("默认"));
+    QVERIFY(defaultSkin);
+    defaultSkin->trigger();
+    QCOMPARE(TovSkinItemModel::instance()->currentSkin()->dirName(), QStringLiteral("default"));
+    QCOMPARE(pref->value(QStringLiteral("last_skin")).toString(), QStringLiteral("default"));
+    QCOMPARE(reachableSettingsMenu(window), menu);
 }
 
 void TestStartup::savedAccountLogsInOnItsLocalData_data()

@@ -1,8 +1,11 @@
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QDesktopServices>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
+#include <QShortcut>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QToolButton>
@@ -73,6 +76,7 @@ private slots:
     void dialogPaintsItsBackgroundUnderEverySkin();
     void boxAnswersOnceForKeys_data();
     void boxAnswersOnceForKeys();
+    void theBoxTakesItsKeysFromThePageBeneath();
     void buttonAnswerIsNotFollowedByClose();
     void customYesButtonAnswersYes();
     void execResultWaitsForTheAnswer();
@@ -315,27 +319,43 @@ void TestDialogs::dialogPaintsItsBackgroundUnderEverySkin()
 void TestDialogs::boxAnswersOnceForKeys_data()
 {
     QTest::addColumn<int>("buttons");
+    QTest::addColumn<int>("defaultButton");
     QTest::addColumn<int>("key");
     QTest::addColumn<QList<int>>("answers");
     const int ok = QDialogButtonBox::Ok;
-    const int yesNo = QDialogButtonBox::Yes | QDialogButtonBox::No;
-    QTest::newRow("Return clicks the only button") << ok << int(Qt::Key_Return) << QList<int>{ok};
-    QTest::newRow("Escape closes") << ok << int(Qt::Key_Escape) << QList<int>{QDialogButtonBox::Close};
-    QTest::newRow("Return with two buttons does nothing") << yesNo << int(Qt::Key_Return) << QList<int>{};
-    QTest::newRow("Escape closes a question") << yesNo << int(Qt::Key_Escape)
-                                              << QList<int>{QDialogButtonBox::Close};
+    const int yes = QDialogButtonBox::Yes;
+    const int no = QDialogButtonBox::No;
+    const int none = QDialogButtonBox::NoButton;
+    const int yesNo = yes | no;
+    const int close = QDialogButtonBox::Close;
+    QTest::newRow("Return clicks the only button") << ok << none << int(Qt::Key_Return) << QList<int>{ok};
+    QTest::newRow("Escape closes") << ok << ok << int(Qt::Key_Escape) << QList<int>{close};
+    QTest::newRow("Return gives the default No") << yesNo << no << int(Qt::Key_Return) << QList<int>{no};
+    QTest::newRow("Return gives the default Yes") << yesNo << yes << int(Qt::Key_Return) << QList<int>{yes};
+    QTest::newRow("Enter gives the default") << yesNo << no << int(Qt::Key_Enter) << QList<int>{no};
+    QTest::newRow("Space gives the default") << yesNo << yes << int(Qt::Key_Space) << QList<int>{yes};
+    QTest::newRow("Return without a default does nothing") << yesNo << none << int(Qt::Key_Return) << QList<int>{};
+    QTest::newRow("Space without a default does nothing") << yesNo << none << int(Qt::Key_Space) << QList<int>{};
+    QTest::newRow("Escape closes a question") << yesNo << no << int(Qt::Key_Escape) << QList<int>{close};
 }
 
+// The keys reach the box as the desktop sends them, to the window's focus:
+// the box over the page area took it when it showed.
 void TestDialogs::boxAnswersOnceForKeys()
 {
     QFETCH(int, buttons);
+    QFETCH(int, defaultButton);
     QFETCH(int, key);
     QFETCH(QList<int>, answers);
-    auto* box = new TovMessageBox(TovMessageBox::Question, QStringLiteral("Go on?"), QString(),
-                                  QDialogButtonBox::StandardButtons(buttons), QDialogButtonBox::No);
+    auto* box =
+        new TovMessageBox(TovMessageBox::Question, QStringLiteral("Go on?"), QString(),
+                          QDialogButtonBox::StandardButtons(buttons), QDialogButtonBox::StandardButton(defaultButton));
     QSignalSpy clicked(box, &TovMessageBox::clicked);
     box->showDialog();
-    QTest::keyClick(box, Qt::Key(key));
+    QTest::keyClick(m_window->outerWidget()->windowHandle(), Qt::Key(key));
+    // Only the default button is drawn as the main answer.
+    for (QAbstractButton* button : box->buttonBox()->buttons())
+        QCOMPARE(button->property("defaultAnswer").toBool(), box->buttonBox()->standardButton(button) == defaultButton);
     // The owner closes the box after the answer, as a page's onMsgClicked does.
     box->close();
     QList<int> got;
@@ -349,6 +369,35 @@ void TestDialogs::boxAnswersOnceForKeys()
     }
     QVERIFY(!box->isVisible());
     delete box;
+}
+
+// The page beneath has its own Space (the estimate's Forget): while the box
+// has a default answer the key answers the box, not the page; a key held
+// down from the page before the box came does not answer it.
+void TestDialogs::theBoxTakesItsKeysFromThePageBeneath()
+{
+    QVERIFY(QTest::qWaitForWindowActive(m_window->outerWidget()));
+    int pageKeys = 0;
+    auto* pageSpace = new QShortcut(QKeySequence(Qt::Key_Space), m_window->centralWidget());
+    connect(pageSpace, &QShortcut::activated, this, [&pageKeys] { ++pageKeys; });
+    const auto dropShortcut = qScopeGuard([pageSpace] { delete pageSpace; });
+    // Without a box the page has the key.
+    QTest::keyClick(m_window->outerWidget()->windowHandle(), Qt::Key_Space);
+    QCOMPARE(pageKeys, 1);
+
+    TovMessageBox box(TovMessageBox::Question, QStringLiteral("Hand in?"), QString(),
+                      QDialogButtonBox::Yes | QDialogButtonBox::No, QDialogButtonBox::Yes);
+    QSignalSpy clicked(&box, &TovMessageBox::clicked);
+    box.showDialog();
+    QKeyEvent held(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), true);
+    QWidget* focus = QApplication::focusWidget();
+    QVERIFY(focus && (focus == &box || box.isAncestorOf(focus)));
+    QApplication::sendEvent(focus, &held);
+    QVERIFY(clicked.isEmpty());
+    QTest::keyClick(m_window->outerWidget()->windowHandle(), Qt::Key_Space);
+    QCOMPARE(clicked.count(), 1);
+    QCOMPARE(clicked.first().first().toInt(), int(QDialogButtonBox::Yes));
+    QCOMPARE(pageKeys, 1);
 }
 
 void TestDialogs::buttonAnswerIsNotFollowedByClose()

@@ -107,7 +107,7 @@ private slots:
     void settingsButtonLosesItsHoverWithItsMenu();
     void japaneseEditionHasNoSkinMenuAndFewerSizes();
     void firstStartAfterUpgradeTakesTheFirstSkin();
-    void aFirstStartKeepsTheDefaultSkin();
+    void randomSkinUntilTheUserChoosesOne();
     void randomSkinWithASingleSkinTakesIt();
     void skinChosenBeforeTheWindowIsItsSkin();
     void aStoredSkinThatIsNoneFallsBackToTheDefault_data();
@@ -257,6 +257,7 @@ void TestMainWindow::menusOfTheSettingsButton()
 {
     start();
     makeSkins({"default", "blue", "native"});
+    m_pref->setValue(QStringLiteral("skin_randomized"), false);
     Window window;
     window.restoreLayout();
     // The button's menu gets its entries when it first opens.
@@ -372,18 +373,33 @@ void TestMainWindow::firstStartAfterUpgradeTakesTheFirstSkin()
     QCOMPARE(third.currentSkinMenuIndex(), 2);
 }
 
-// A first start takes the first skin and checks it in the menu, not the
-// random choice: the next starts keep the same look until the user picks
-// another.
-void TestMainWindow::aFirstStartKeepsTheDefaultSkin()
+// Nothing stored: a random skin each start, the first one on a first start,
+// and "randomized skin" ticked. A drawn skin is never the last one (the
+// system frame), whatever the draw.
+void TestMainWindow::randomSkinUntilTheUserChoosesOne()
 {
     start();
     makeSkins({"default", "blue", "green", "red", "native"});
+    const QStringList drawable{"default", "blue", "green", "red"};
     for (int start = 0; start < 8; ++start) {
         Window window;
         window.restoreLayout();
-        QCOMPARE(TovSkinItemModel::instance()->currentSkin()->dirName(), QStringLiteral("default"));
-        QCOMPARE(window.currentSkinMenuIndex(), 1);
+        const QString skin = TovSkinItemModel::instance()->currentSkin()->dirName();
+        if (start == 0)
+            QCOMPARE(skin, QStringLiteral("default"));
+        QVERIFY2(drawable.contains(skin), qPrintable(skin));
+        QCOMPARE(window.currentSkinMenuIndex(), 0);
+    }
+    // A skin chosen from the menu stays.
+    Window window;
+    window.restoreLayout();
+    window.changeSkin(TovSkinItemModel::instance()->skinAt(2)->path());
+    QVERIFY(!m_pref->value("skin_randomized").toBool());
+    for (int start = 0; start < 3; ++start) {
+        Window next;
+        next.restoreLayout();
+        QCOMPARE(TovSkinItemModel::instance()->currentSkin()->dirName(), QStringLiteral("green"));
+        QCOMPARE(next.currentSkinMenuIndex(), 3);
     }
 }
 

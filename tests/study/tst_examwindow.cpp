@@ -9,6 +9,8 @@
 #include "examsupport.h"
 #include "mediafixture.h"
 #include "speaker.h"
+#include "tovskin.h"
+#include "tovskinitemmodel.h"
 #include "vokexamcontroller.h"
 #include "windowfixture.h"
 
@@ -36,6 +38,13 @@ class TestExamWindow : public QObject
                 return found;
         }
         return nullptr;
+    }
+    // The colour a button is filled with, beside its text.
+    static QColor backgroundOf(QPushButton* button)
+    {
+        const QImage image = button->grab().toImage();
+        const qreal scale = image.devicePixelRatio();
+        return image.pixelColor(QPoint(8, button->height() / 2) * scale);
     }
     int shownBoxes()
     {
@@ -84,6 +93,36 @@ private slots:
         QVERIFY(m_window->examSheet()->scoreBox());
         m_window->examSheet()->scoreBox()->endButton()->click();
         QVERIFY(!m_window->examSheet()->isVisible());
+    }
+
+    // The hand-in question draws its default answer, No, as the main one,
+    // and Return gives it: the exam goes on. Keys come as the desktop sends
+    // them, to the window's focus.
+    void handInQuestionAnswersReturnWithItsDefault()
+    {
+        m_window->onExam();
+        QTest::mouseClick(options()->rangeButton(-1), Qt::LeftButton);
+        options()->submitButton()->click();
+        QVERIFY(m_window->examSheet()->isVisible());
+        QTest::mouseClick(m_window->examSheet()->finishButton(), Qt::LeftButton);
+        TovMessageBox* question = box(QStringLiteral("finishExam"));
+        QVERIFY(question);
+        QCOMPARE(question->textLabel()->text(), QStringLiteral("And 6 entries didn't answer. Are you sure you hand?"));
+        QPushButton* no = question->buttonBox()->button(QDialogButtonBox::No);
+        QPushButton* yes = question->buttonBox()->button(QDialogButtonBox::Yes);
+        QCOMPARE(question->defaultButton(), no);
+        const QColor accent(TovSkinItemModel::instance()->currentSkin()->property(QStringLiteral("COLOR_ACCENT")));
+        QVERIFY(accent.isValid());
+        QCOMPARE(backgroundOf(no), accent);
+        QVERIFY(backgroundOf(yes) != accent);
+
+        QSignalSpy answered(question, &TovMessageBox::clicked);
+        QTest::keyClick(m_window->outerWidget()->windowHandle(), Qt::Key_Return);
+        QCOMPARE(answered.count(), 1);
+        QCOMPARE(answered.first().first().toInt(), int(QDialogButtonBox::No));
+        QTRY_VERIFY(!box(QStringLiteral("finishExam")));
+        QVERIFY(!m_window->examSheet()->scoreBox());
+        QVERIFY(m_window->examSheet()->isVisible());
     }
 
     // Nothing learned: the range's message, once while it is up.
