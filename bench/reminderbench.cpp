@@ -78,6 +78,10 @@ QVector<Timing> reminderTimings(const QString& uid, const QString& userFile)
             check += floor.scalar(window, {uid, KbaseId, floorAt, floorAt + Spacing});
             floorAt += Spacing;
         });
+    // Besides the count, the refresh asks whether anything was written, the
+    // next review time, the day's plan and the user's notebook: a handful of
+    // statements beside the floor's one, whatever the number of mems.
+    timings.last().goal = 8.0;
     {
         const qint64 now = vokutils::serverNowSecs();
         const VokTaskMap kept = reminder.taskInfo().tasks;

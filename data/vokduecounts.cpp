@@ -8,22 +8,35 @@
 #include "vokdatabase.h"
 #include "vokkrecords.h"
 #include "vokmem.h"
+#include "vokstatementcache.h"
+
+namespace {
+// The first column of a statement kept prepared on db; -1 when it fails.
+qint64 firstValue(const QSqlDatabase& db, const QString& sql)
+{
+    QSqlQuery* query = VokStatementCache::query(db, sql);
+    if (!query || !query->exec() || !query->next())
+        return -1;
+    const qint64 value = query->value(0).toLongLong();
+    query->finish();
+    return value;
+}
+} // namespace
 
 QString VokDueCounts::stamp()
 {
     QSqlDatabase db = VokDatabase::instance()->connection();
+    if (!db.isOpen())
+        return QString();
     // data_version moves when another connection commits to the file,
     // total_changes() when this one writes: together every write since.
-    QSqlQuery query(db);
-    const bool read = db.isOpen() && query.exec(QStringLiteral("select total_changes()")) && query.next();
-    const qint64 changes = read ? query.value(0).toLongLong() : -1;
-    QSqlQuery version(db);
-    const bool versionRead = read && version.exec(QStringLiteral("PRAGMA data_version")) && version.next();
-    if (!versionRead)
+    const qint64 version = firstValue(db, QStringLiteral("PRAGMA data_version"));
+    const qint64 changes = firstValue(db, QStringLiteral("select total_changes()"));
+    if (version < 0 || changes < 0)
         return QString();
     return QStringLiteral("%1\n%2\n%3\n%4 %5 %6")
         .arg(AppPref::instance()->currentUserId(), db.connectionName(), db.databaseName())
-        .arg(version.value(0).toLongLong())
+        .arg(version)
         .arg(changes)
         .arg(VokKrecords::instance()->countsGeneration());
 }

@@ -944,15 +944,19 @@ QString VokKrecordsSelection::countSource(VokAttachedBookPack& pack, const VokSq
 {
     // The pack's file as this connection last read it: another connection
     // that writes it (the notebook's notes) moves its data version on.
-    QSqlQuery version(pack.connection());
-    const bool read = version.exec(QStringLiteral("PRAGMA `%1`.data_version").arg(pack.alias())) && version.next();
+    QSqlQuery* version =
+        VokStatementCache::query(pack.connection(), QStringLiteral("PRAGMA `%1`.data_version").arg(pack.alias()));
+    const bool read = version && version->exec() && version->next();
+    const qint64 written = read ? version->value(0).toLongLong() : -1;
+    if (version)
+        version->finish();
     QStringList values;
     for (const QVariant& value : book.values())
         values << value.toString();
     return QStringLiteral("%1 %2 %3\n%4\n%5")
         .arg(pack.packId())
         .arg(pack.attachmentNumber())
-        .arg(read ? version.value(0).toLongLong() : -1)
+        .arg(written)
         .arg(book.text(), values.join(QLatin1Char('\n')));
 }
 
