@@ -2,7 +2,10 @@
 // same rows (the floor, through SQLite's C interface) and prints the ratios
 // with their goal. Then the server's notes of a sync written back: 1,000
 // notes found by their id and updated in one transaction, beside the plain
-// update of each by its id. Run it from the build's program folder:
+// update of each by its id. Then the home page's task line as the reminder
+// counts it when items fell due, and whole, beside the plain count of the
+// same rows (at a million mems: --items 2000000). Run it from the build's
+// program folder:
 //   cmake --build <build> --target vokbench_data && <build>/bin/vokbench_data [--items N]
 
 #include <cstdio>
@@ -20,6 +23,7 @@
 #include "benchtiming.h"
 #include "datagenerator.h"
 #include "learningbench.h"
+#include "reminderbench.h"
 #include "sqlitefloor.h"
 #include "vokbooks.h"
 #include "vokdatabase.h"
@@ -145,6 +149,7 @@ int main(int argc, char** argv)
         [&](int) { check += booksPlain.run(booksFloor, {1}); });
 
     timings += learningTimings(book, Uid, PackId, pref->packsPath() + "/pack_2.rdb", database->currentUserFile());
+    timings += reminderTimings(Uid, database->currentUserFile());
 
     // A notebook of the server's notes, written again each round with other
     // answers: the program in one transaction as a sync applies them, the

@@ -1037,6 +1037,16 @@ QPair<int, int> VokKrecords::krecordsLearnCount(const QString& bkid, int kbiid, 
     return VokKrecordsSelection(*this).krecordsLearnCount(bkid, kbiid, selector);
 }
 
+bool VokKrecords::learnCountsAt(const QString& bkid, uint now, QPair<int, int>& counts, QString& source)
+{
+    return VokKrecordsSelection(*this).learnCountsAt(bkid, now, counts, source);
+}
+
+int VokKrecords::dueBetween(const QString& bkid, uint from, uint to, QString& source)
+{
+    return VokKrecordsSelection(*this).dueBetween(bkid, from, to, source);
+}
+
 bool VokKrecords::keptLearnCount(const QString& bkid, int kbiid, QPair<int, int>& counts)
 {
     return VokKrecordsSelection(*this).keptLearnCount(bkid, kbiid, counts);

@@ -154,6 +154,21 @@ public:
     // level) kept until the book's mems change or the user's next item falls
     // due. kbiid narrows the new count to the items of that kbase (0: all).
     QPair<int, int> krecordsLearnCount(const QString& bkid, int kbiid, int selector);
+    // (new, due) of the current user in a book at now (server seconds), as
+    // krecordsLearnCount() counts them for every level and no kbase, read at
+    // that very time and never kept. source names what they were read of:
+    // the book's pack as attached and written, and the book's terms. False
+    // when they could not be read.
+    bool learnCountsAt(const QString& bkid, uint now, QPair<int, int>& counts, QString& source);
+    // The joined rows of the book's items and the current user's mems whose
+    // review time lies in (from, to]: what the book's due count grew by
+    // between two times, while nothing else changed. source as above: the
+    // rows add only to a count read of the same. -1 when they cannot be
+    // counted.
+    int dueBetween(const QString& bkid, uint from, uint to, QString& source);
+    // Moves on whenever kept counts go (invalidateCounts()): a save, a
+    // merge of mems, a note, a new user's data.
+    quint64 countsGeneration() const { return m_learnCounts.ticket(); }
     // The counts krecordsLearnCount() kept for every level (selector -100),
     // without reading any row; false when none are kept.
     bool keptLearnCount(const QString& bkid, int kbiid, QPair<int, int>& counts);

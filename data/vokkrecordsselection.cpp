@@ -940,6 +940,65 @@ QPair<int, int> VokKrecordsSelection::krecordsLearnCount(const QString& bkid, in
     return counts;
 }
 
+QString VokKrecordsSelection::countSource(VokAttachedBookPack& pack, const VokSqlCondition& book)
+{
+    // The pack's file as this connection last read it: another connection
+    // that writes it (the notebook's notes) moves its data version on.
+    QSqlQuery* version =
+        VokStatementCache::query(pack.connection(), QStringLiteral("PRAGMA `%1`.data_version").arg(pack.alias()));
+    const bool read = version && version->exec() && version->next();
+    const qint64 written = read ? version->value(0).toLongLong() : -1;
+    if (version)
+        version->finish();
+    QStringList values;
+    for (const QVariant& value : book.values())
+        values << value.toString();
+    return QStringLiteral("%1 %2 %3\n%4\n%5")
+        .arg(pack.packId())
+        .arg(pack.attachmentNumber())
+        .arg(written)
+        .arg(book.text(), values.join(QLatin1Char('\n')));
+}
+
+bool VokKrecordsSelection::learnCountsAt(const QString& bkid, uint now, QPair<int, int>& counts, QString& source)
+{
+    counts = {0, 0};
+    source = QStringLiteral("none");
+    VokAttachedBookPack pack(&m_krecords, bkid);
+    if (!pack.isAttached())
+        return true;
+    source = countSource(pack, pack.bookCondition(true));
+    bool read = true;
+    counts = readLearnCounts(pack, bkid, 0, -100, now, read);
+    return read;
+}
+
+int VokKrecordsSelection::dueBetween(const QString& bkid, uint from, uint to, QString& source)
+{
+    source = QStringLiteral("none");
+    VokAttachedBookPack pack(&m_krecords, bkid);
+    if (!pack.isAttached())
+        return 0;
+    const VokSqlCondition book = pack.bookCondition(true);
+    source = countSource(pack, book);
+    if (to <= from)
+        return 0;
+    // Walked from the user's mems whose review time came in the range (the
+    // (uid, nrt) index), each probing the book's items by the shared id:
+    // the same joined rows the book's due count counts, as few as fell due.
+    const VokSqlCondition where =
+        joined(book, VokSqlCondition(QStringLiteral("Mem.nrt > ? and Mem.nrt <= ?"), {from, to}));
+    QSqlQuery* query = VokStatementCache::query(
+        pack.connection(), QStringLiteral("SELECT count(*) %1 %2").arg(pack.memFirstJoin(), where.text()));
+    if (!query || !bindAndExec(*query, QVariantList{m_uid} + where.values())) {
+        qWarning() << "VokKrecords::dueBetween:" << (query ? query->lastError() : pack.connection().lastError());
+        return -1;
+    }
+    const int between = query->next() ? query->value(0).toInt() : -1;
+    query->finish();
+    return between;
+}
+
 int VokKrecordsSelection::userDueCount(uint now)
 {
     QSqlDatabase db = VokDatabase::instance()->connection();

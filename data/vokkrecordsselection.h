@@ -59,6 +59,10 @@ public:
     QPair<int, int> krecordsLearnCount(const QString& bkid, int kbiid, int selector);
     // The kept (new, due) counts of every level, when there are any.
     bool keptLearnCount(const QString& bkid, int kbiid, QPair<int, int>& counts);
+    // See VokKrecords::learnCountsAt().
+    bool learnCountsAt(const QString& bkid, uint now, QPair<int, int>& counts, QString& source);
+    // See VokKrecords::dueBetween().
+    int dueBetween(const QString& bkid, uint from, uint to, QString& source);
     // See VokKrecords::learnCountsStatement().
     static QString learnCountsStatement(const QString& alias, const QString& where, bool byKbase);
     // See VokKrecords::rankHolds().
@@ -161,6 +165,9 @@ private:
     bool holdsDueItem(VokAttachedBookPack& pack);
     // The user's due items in every book.
     int userDueCount(uint now);
+    // What a count of the book attached as pack with the terms book is read
+    // of: the pack, its attachment, its file's data version and the terms.
+    static QString countSource(VokAttachedBookPack& pack, const VokSqlCondition& book);
     bool findReviewKrecord(const VokMemRecord& mem, int kbiid, bool sessionLost, VokKrecord& record);
     // The items of mems already read, in their order; a mem whose item is
     // found nowhere is named in the missing lists.

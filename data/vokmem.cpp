@@ -484,7 +484,7 @@ QVariantList VokMem::storedSchedules(const QString& uid)
     return schedules;
 }
 
-QMap<int, VokMem::Task> VokMem::todayTasks()
+QMap<int, VokMem::Task> VokMem::todayTasks(const QMap<int, int>& dueByKbase)
 {
     QMap<int, Task> tasks;
     const QString uid = currentUid();
@@ -501,14 +501,83 @@ QMap<int, VokMem::Task> VokMem::todayTasks()
         if (task.newLeft >= 1 || task.secondsLeft >= 1)
             tasks.insert(schedule.kbiid, task);
     }
-    QMap<int, QString> studied;
-    kbaseStuding(studied);
-    for (auto it = studied.constBegin(); it != studied.constEnd(); ++it) {
-        const int due = dueCount(it.key(), -100);
-        if (due > 0)
-            tasks[it.key()].due = due;
+    for (auto it = dueByKbase.constBegin(); it != dueByKbase.constEnd(); ++it) {
+        if (it.value() > 0 && kbases->contains(it.key()))
+            tasks[it.key()].due = it.value();
     }
     return tasks;
+}
+
+QMap<int, VokMem::Task> VokMem::todayTasks()
+{
+    QMap<int, int> due;
+    dueByKbase(vokutils::serverNowSecs(), due);
+    return todayTasks(due);
+}
+
+bool VokMem::dueByKbase(uint now, QMap<int, int>& due)
+{
+    due.clear();
+    const QString uid = currentUid();
+    QSqlDatabase db = VokDatabase::instance()->connection();
+    if (uid.isEmpty() || !db.isOpen())
+        return false;
+    QSqlQuery* kbases = VokStatementCache::query(
+        db, QStringLiteral("select distinct Mem.kbiid from mems as Mem where Mem.uid = ? and Mem.kbiid > 0"));
+    if (!kbases)
+        return false;
+    kbases->addBindValue(uid);
+    if (!kbases->exec()) {
+        logFailure("VokMem::dueByKbase", *kbases);
+        return false;
+    }
+    QVector<int> ids;
+    while (kbases->next())
+        ids << kbases->value(0).toInt();
+    kbases->finish();
+    // Each kbase's due items are one range of the (uid, kbiid, nrt) index.
+    QSqlQuery* count = VokStatementCache::query(
+        db, QStringLiteral("select count(*) from mems as Mem where Mem.uid = ? and Mem.kbiid = ? and Mem.nrt <= ?"));
+    if (!count)
+        return false;
+    for (int kbiid : qAsConst(ids)) {
+        count->addBindValue(uid);
+        count->addBindValue(kbiid);
+        count->addBindValue(now);
+        if (!count->exec()) {
+            logFailure("VokMem::dueByKbase", *count);
+            due.clear();
+            return false;
+        }
+        due.insert(kbiid, count->next() ? count->value(0).toInt() : 0);
+        count->finish();
+    }
+    return true;
+}
+
+int VokMem::dueBetween(int kbiid, uint from, uint to)
+{
+    if (to <= from)
+        return 0;
+    QSqlDatabase db = VokDatabase::instance()->connection();
+    if (!db.isOpen())
+        return -1;
+    QSqlQuery* count = VokStatementCache::query(
+        db, QStringLiteral("select count(*) from mems as Mem where Mem.uid = ? and Mem.kbiid = ? and Mem.nrt > ? and "
+                           "Mem.nrt <= ?"));
+    if (!count)
+        return -1;
+    count->addBindValue(currentUid());
+    count->addBindValue(kbiid);
+    count->addBindValue(from);
+    count->addBindValue(to);
+    if (!count->exec()) {
+        logFailure("VokMem::dueBetween", *count);
+        return -1;
+    }
+    const int between = count->next() ? count->value(0).toInt() : -1;
+    count->finish();
+    return between;
 }
 
 int VokMem::reminderState()

@@ -102,6 +102,17 @@ public:
     RankCounts kbaseRankCounts(const QString& uid, int kbiid);
     RankCounts bookRankCounts(int kbiid, const QString& bkid);
     QMap<int, Task> todayTasks();
+    // The same with the due items of each kbase given (dueByKbase()); a
+    // kbase the catalogue does not know is left out.
+    QMap<int, Task> todayTasks(const QMap<int, int>& dueByKbase);
+    // The current user's due items at now (server seconds) of every kbase
+    // the user's mems name (ids above 0), none left out; false, and none,
+    // when they cannot be read.
+    bool dueByKbase(uint now, QMap<int, int>& due);
+    // The current user's mems of a kbase whose review time lies in
+    // (from, to]: what fell due between two counts. -1 when they cannot be
+    // counted.
+    int dueBetween(int kbiid, uint from, uint to);
     // The user's rows of table "schedules" with a positive count or time, in
     // id order, as maps of "kbiid", "bkid", "count" and "time".
     static QVariantList storedSchedules(const QString& uid);

@@ -2182,6 +2182,10 @@ Please sign in or register first.</source>
         <translation>パックをダウンロードしています（%1%）</translation>
     </message>
     <message>
+        <source>Downloading pack(%1)</source>
+        <translation>パックをダウンロードしています（%1）</translation>
+    </message>
+    <message>
         <source>Downloading error</source>
         <translation>ダウンロードエラー</translation>
     </message>

@@ -2181,6 +2181,10 @@ Please sign in or register first.</source>
         <translation>正在下载课本包（%1%）</translation>
     </message>
     <message>
+        <source>Downloading pack(%1)</source>
+        <translation>正在下载课本包（%1）</translation>
+    </message>
+    <message>
         <source>Downloading error</source>
         <translation>下载出错</translation>
     </message>

@@ -171,12 +171,18 @@ void VokBookBarView::setBook(const QString& bookId)
     const int voiceState = m_agent->downloadState(true);
     setDownloadState(m_download, state, false);
     setDownloadState(m_downloadVoice, voiceState, true);
-    // A download under way (started on another page too) shows its percent.
+    // A download under way (started on another page too) shows its percent,
+    // or its bytes so far.
     for (const bool voice : {false, true}) {
-        const int percent =
-            (voice ? voiceState : state) == VokPackDownloadAgent::Requested ? m_agent->downloadPercent(voice) : -1;
+        if ((voice ? voiceState : state) != VokPackDownloadAgent::Requested)
+            continue;
+        const int id = voice ? -m_packId : m_packId;
+        const int percent = m_agent->downloadPercent(voice);
+        const qint64 bytes = percent > 0 ? -1 : m_agent->downloadBytes(voice);
         if (percent > 0)
-            onSyncPackProgress(voice ? -m_packId : m_packId, percent);
+            onSyncPackProgress(id, percent);
+        else if (bytes > 0)
+            onSyncPackReceived(id, bytes);
     }
     if (state == VokPackDownloadAgent::NothingToDownload && voiceState == VokPackDownloadAgent::NothingToDownload) {
         m_pack->hide();
@@ -201,6 +207,7 @@ void VokBookBarView::adoptAgent(VokPackDownloadAgent* agent)
     connect(m_agent, &VokPackDownloadAgent::packDownloadSyncFinished, this, &VokBookBarView::onSyncPackFinished);
     connect(m_agent, &VokPackDownloadAgent::packDownloadSyncCanceled, this, &VokBookBarView::onSyncPackCanceled);
     connect(m_agent, &VokPackDownloadAgent::packDonwloadProgress, this, &VokBookBarView::onSyncPackProgress);
+    connect(m_agent, &VokPackDownloadAgent::packDownloadReceived, this, &VokBookBarView::onSyncPackReceived);
 }
 
 void VokBookBarView::setDownloadState(QPushButton* button, int state, bool voice)
@@ -347,6 +354,15 @@ void VokBookBarView::onSyncPackProgress(int packId, int percent)
         m_download->setText(downloadTitle(false) + QStringLiteral(" - %1%").arg(percent));
     else if (packId < 0)
         m_downloadVoice->setText(downloadTitle(true) + QStringLiteral(" - %1%").arg(percent));
+}
+
+void VokBookBarView::onSyncPackReceived(int packId, qint64 bytes)
+{
+    const QString size = QStringLiteral(" - ") + VokUnits::fileSize(bytes);
+    if (packId == m_packId)
+        m_download->setText(downloadTitle(false) + size);
+    else if (packId < 0)
+        m_downloadVoice->setText(downloadTitle(true) + size);
 }
 
 void VokBookBarView::onSyncPackCanceled(int packId)

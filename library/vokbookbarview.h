@@ -49,6 +49,8 @@ public slots:
     void onSyncPackFinished(int packId);
     void onSyncPackCanceled(int packId);
     void onSyncPackProgress(int packId, int percent);
+    // A download whose length the server does not say: its bytes so far.
+    void onSyncPackReceived(int packId, qint64 bytes);
 
 protected:
     void showEvent(QShowEvent* event) override;

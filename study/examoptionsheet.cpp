@@ -17,6 +17,7 @@
 #include "vokpackdownloadagent.h"
 #include "vokpackfiles.h"
 #include "vokpacks.h"
+#include "vokunits.h"
 #include "vokwidgetutils.h"
 
 namespace {
@@ -159,6 +160,7 @@ void ExamOptionSheet::wire()
     connect(m_download, &QPushButton::clicked, this, &ExamOptionSheet::onDownload);
     connect(m_agent, &VokPackDownloadAgent::packDownloadSyncStarted, this, &ExamOptionSheet::onSyncPackStarted);
     connect(m_agent, &VokPackDownloadAgent::packDonwloadProgress, this, &ExamOptionSheet::onSyncPackProgress);
+    connect(m_agent, &VokPackDownloadAgent::packDownloadReceived, this, &ExamOptionSheet::onSyncPackReceived);
     connect(m_agent, &VokPackDownloadAgent::packDownloadSyncFinished, this, &ExamOptionSheet::onSyncPackFinished);
     connect(m_agent, &VokPackDownloadAgent::packDownloadSyncCanceled, this, &ExamOptionSheet::onSyncPackCanceled);
     connect(m_agent, &VokPackDownloadAgent::packDownloadSyncFailed, this, &ExamOptionSheet::onSyncPackFailed);
@@ -252,8 +254,11 @@ void ExamOptionSheet::updatePackState()
     const bool running = m_agent->downloadState(false) == VokPackDownloadAgent::Requested;
     m_download->setChecked(running);
     const int percent = running ? m_agent->downloadPercent(false) : -1;
+    const qint64 bytes = running && percent <= 0 ? m_agent->downloadBytes(false) : -1;
     if (percent > 0)
         onSyncPackProgress(m_packId, percent);
+    else if (bytes > 0)
+        onSyncPackReceived(m_packId, bytes);
     else
         resetDownloadText();
 }
@@ -331,6 +336,14 @@ void ExamOptionSheet::onSyncPackProgress(int packId, int percent)
         return;
     m_download->setChecked(true);
     m_download->setText(downloadText() + QStringLiteral(" - %1%").arg(percent));
+}
+
+void ExamOptionSheet::onSyncPackReceived(int packId, qint64 bytes)
+{
+    if (packId != m_packId)
+        return;
+    m_download->setChecked(true);
+    m_download->setText(downloadText() + QStringLiteral(" - ") + VokUnits::fileSize(bytes));
 }
 
 void ExamOptionSheet::onSyncPackFinished(int packId)

@@ -74,6 +74,8 @@ public slots:
     void onSyncPackCanceled(int packId);
     void onSyncPackFailed(int packId);
     void onSyncPackProgress(int packId, int percent);
+    // A download whose length the server does not say: its bytes so far.
+    void onSyncPackReceived(int packId, qint64 bytes);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

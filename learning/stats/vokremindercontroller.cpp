@@ -1,5 +1,7 @@
 #include "vokremindercontroller.h"
 
+#include <utility>
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
@@ -42,7 +44,8 @@ void VokReminderController::start()
         return;
     m_started = true;
     m_timer = new QTimer(this);
-    connect(m_timer, &QTimer::timeout, this, &VokReminderController::timeout);
+    m_timer->setObjectName(QStringLiteral("taskTimer"));
+    connect(m_timer, &QTimer::timeout, this, &VokReminderController::countWhole);
     m_timer->start(TaskInfoIntervalMs);
     m_dueTimer = new QTimer(this);
     m_dueTimer->setObjectName(QStringLiteral("dueTimer"));
@@ -58,6 +61,15 @@ void VokReminderController::start()
 
 void VokReminderController::timeout()
 {
+    addTask(TaskInfoBit);
+}
+
+void VokReminderController::countWhole()
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        m_wholeCount = true;
+    }
     addTask(TaskInfoBit);
 }
 
@@ -78,8 +90,9 @@ void VokReminderController::countTasksAt(uint next)
     }
     const qint64 wait = qint64(next) * 1000 - vokutils::serverNowUtc().toMSecsSinceEpoch() + DueMarginMs;
     // A review time further off than the five-minute count is armed again
-    // by that count.
-    m_dueTimer->start(int(qBound<qint64>(0, wait, TaskInfoIntervalMs)));
+    // by that count; one sooner than the spacing waits for it, with the
+    // items that fall due meanwhile.
+    m_dueTimer->start(int(qBound<qint64>(DueSpacingMs, wait, TaskInfoIntervalMs)));
 }
 
 void VokReminderController::addTask(int bits)
@@ -213,6 +226,13 @@ void VokReminderController::runTaskInfo()
             emit taskInfoUnknown();
         return;
     }
+    bool whole = false;
+    {
+        QMutexLocker lock(&m_mutex);
+        std::swap(whole, m_wholeCount);
+    }
+    if (whole)
+        m_work->forgetCounts();
     const VokReminderWork::TaskInfo info = m_work->taskInfo();
     if (isCancelled())
         return;

@@ -28,7 +28,11 @@ class QTimer;
 //
 // The day's tasks are counted again every five minutes, when the user's
 // next review time after a count comes (the due counts never stay behind
-// an item that fell due) and when the program comes back to the front.
+// an item that fell due for long) and when the program comes back to the
+// front. A count that comes because items fell due counts only those
+// (VokReminderWork keeps the counts), and comes no sooner than
+// DueSpacingMs after the last: items that fall due every second are
+// counted in batches, not one pass each. The five-minute count is whole.
 class VokReminderController : public QThread, public VokSingleton<VokReminderController>
 {
     Q_OBJECT
@@ -46,6 +50,8 @@ public:
     // How long after an item's review time its count comes: the count must
     // find it due, and the timer may fire a little early.
     static constexpr int DueMarginMs = 500;
+    // The shortest wait for the count of items that fall due.
+    static constexpr int DueSpacingMs = 30000;
 
     // destroyInstance() stops the thread and waits for it.
     static void registerMetaTypes();
@@ -89,6 +95,8 @@ protected:
 
 private slots:
     void onApplicationStateChanged(Qt::ApplicationState state);
+    // The five-minute count: every due item counted again.
+    void countWhole();
 
 private:
     // Arms the count of the tasks for when the review time next (server
@@ -114,8 +122,11 @@ private:
     bool m_cancelled = false;
     QVector<int> m_kbaseQueue;
     bool m_quit = false;
+    // The next task info counts every due item (the five-minute count).
+    bool m_wholeCount = false;
     bool m_started = false;
     std::unique_ptr<VokReminderWork> m_work;
+    // "taskTimer": the five-minute count.
     QTimer* m_timer = nullptr;
     // "dueTimer": fires when the next item falls due.
     QTimer* m_dueTimer = nullptr;

@@ -15,36 +15,42 @@ bool VokReminderData::dataReadable()
 
 VokReminderWork::TaskInfo VokReminderData::taskInfo()
 {
-    // Taken first: an item that falls due while the counts run is counted
-    // again at its time.
-    const uint nextDue = VokMem::instance()->nextDueTime(vokutils::serverNowSecs());
-    TaskInfo info = countTasks();
+    // One time for the counts and the next review time after them: an item
+    // whose time comes while they run is counted at its time.
+    const uint now = vokutils::serverNowSecs();
+    const uint nextDue = VokMem::instance()->nextDueTime(now);
+    TaskInfo info = countTasks(now);
     info.nextDue = nextDue;
     return info;
 }
 
-VokReminderWork::TaskInfo VokReminderData::countTasks()
+void VokReminderData::forgetCounts()
+{
+    m_due.forget();
+}
+
+VokReminderWork::TaskInfo VokReminderData::countTasks(uint now)
 {
     AppPref* pref = AppPref::instance();
     if (pref->isSimplifiedApp())
-        return currentBookTask();
+        return currentBookTask(now);
     TaskInfo info;
-    info.tasks = VokMem::instance()->todayTasks();
+    info.tasks = VokMem::instance()->todayTasks(m_due.byKbase(now));
     const QString notebook = VokUsers::instance()->localUser(pref->currentUserId()).notebkid;
     if (!notebook.isEmpty()) {
-        const QPair<int, int> counts = VokKrecords::instance()->krecordsLearnCount(notebook, 0, -100);
+        const QPair<int, int> counts = m_due.ofBook(notebook, now);
         info.notebookNew = counts.first;
         info.notebookDue = counts.second;
     }
     return info;
 }
 
-VokReminderWork::TaskInfo VokReminderData::currentBookTask()
+VokReminderWork::TaskInfo VokReminderData::currentBookTask(uint now)
 {
     TaskInfo info;
     const QString bookId = AppPref::instance()->currentBookId();
     VokMem::Task task;
-    task.due = VokKrecords::instance()->krecordsLearnCount(bookId, 0, -100).second;
+    task.due = m_due.ofBook(bookId, now).second;
     info.tasks.insert(VokBooks::instance()->bookById(bookId).kbiid, task);
     return info;
 }

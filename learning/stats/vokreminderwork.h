@@ -39,6 +39,9 @@ public:
     virtual bool dataReadable() { return true; }
 
     virtual TaskInfo taskInfo() = 0;
+    // The next taskInfo() counts every due item again, not only those
+    // that fell due since the last count.
+    virtual void forgetCounts() { }
     // Today's and all learning time of the current user, in seconds.
     virtual QPair<int, int> learnInfo() = 0;
     // False when there is no such book: nothing is reported for it.

@@ -16,6 +16,7 @@
 #include "vokpackdownloadagent.h"
 #include "vokpacks.h"
 #include "vokpacksync.h"
+#include "vokunits.h"
 
 namespace {
 
@@ -156,6 +157,7 @@ void VokPackDetailSheet::setPack(int iid)
                 &VokPackDetailSheet::onSyncPackCanceled);
         connect(m_agent, &VokPackDownloadAgent::packDownloadSyncFailed, this, &VokPackDetailSheet::onSyncPackFailed);
         connect(m_agent, &VokPackDownloadAgent::packDonwloadProgress, this, &VokPackDetailSheet::onSyncPackProgress);
+        connect(m_agent, &VokPackDownloadAgent::packDownloadReceived, this, &VokPackDetailSheet::onSyncPackReceived);
     }
     m_agent->setPack(iid);
 
@@ -169,11 +171,11 @@ void VokPackDetailSheet::setPack(int iid)
     m_progress->clear();
     m_voiceProgress->clear();
     // A download under way (started on another page too) shows its percent
-    // once it has one.
+    // once it has one, or its bytes so far.
     if (m_download->isChecked())
-        showPercent(m_download, m_agent->downloadPercent(false));
+        showProgress(m_download, false);
     if (m_downloadVoice->isChecked())
-        showPercent(m_downloadVoice, m_agent->downloadPercent(true));
+        showProgress(m_downloadVoice, true);
     setFocus();
 }
 
@@ -199,7 +201,12 @@ void VokPackDetailSheet::showState(QPushButton* button, int state)
     // As wide as the widest of its texts, so the labels beside it stay put.
     const QFontMetrics metrics = button->fontMetrics();
     const int around = button->sizeHint().width() - metrics.horizontalAdvance(button->text());
-    const int widest = qMax(metrics.horizontalAdvance(percentText(text, 100)), metrics.horizontalAdvance(doneText));
+    // Bytes so far of a download of unknown length: as wide as hundreds of
+    // megabytes.
+    constexpr qint64 ManyBytes = 999LL * 1024 * 1024;
+    const int widest = qMax(
+        qMax(metrics.horizontalAdvance(percentText(text, 100)), metrics.horizontalAdvance(bytesText(text, ManyBytes))),
+        metrics.horizontalAdvance(doneText));
     button->setMinimumWidth(around + widest);
 }
 
@@ -208,10 +215,30 @@ QString VokPackDetailSheet::percentText(const QString& text, int percent)
     return text + QStringLiteral(" - %1%").arg(percent);
 }
 
+QString VokPackDetailSheet::bytesText(const QString& text, qint64 bytes)
+{
+    return text + QStringLiteral(" - ") + VokUnits::fileSize(bytes);
+}
+
 void VokPackDetailSheet::showPercent(QPushButton* button, int percent)
 {
     if (percent > 0 && button->isChecked())
         button->setText(percentText(buttonText(button), percent));
+}
+
+void VokPackDetailSheet::showBytes(QPushButton* button, qint64 bytes)
+{
+    if (bytes > 0 && button->isChecked())
+        button->setText(bytesText(buttonText(button), bytes));
+}
+
+void VokPackDetailSheet::showProgress(QPushButton* button, bool voice)
+{
+    const int percent = m_agent->downloadPercent(voice);
+    if (percent > 0)
+        showPercent(button, percent);
+    else
+        showBytes(button, m_agent->downloadBytes(voice));
 }
 
 void VokPackDetailSheet::toggle(QPushButton* button, bool voice)
@@ -293,4 +320,16 @@ void VokPackDetailSheet::onSyncPackProgress(int id, int percent)
     if (!button->isChecked())
         showState(button, VokPackDownloadAgent::Requested);
     showPercent(button, percent);
+}
+
+void VokPackDetailSheet::onSyncPackReceived(int id, qint64 bytes)
+{
+    QLabel* label = progressFor(id);
+    if (!label)
+        return;
+    label->setText(VokUnits::fileSize(bytes));
+    QPushButton* button = buttonFor(id);
+    if (!button->isChecked())
+        showState(button, VokPackDownloadAgent::Requested);
+    showBytes(button, bytes);
 }

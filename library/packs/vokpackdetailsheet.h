@@ -11,7 +11,8 @@ class VokPackDownloadAgent;
 // book data and voice data, and two toggle buttons that start or stop their
 // downloads. A button says so while its part has nothing to download; while
 // a request for it is queued or running it is pressed in and shows the
-// percent, and a click stops it, so a download is never asked for twice; a
+// percent (the bytes so far when the server does not say the length), and a
+// click stops it, so a download is never asked for twice; a
 // start the sync controller refuses, or a stop it cannot make, puts the
 // button back. A download that fails or is cancelled elsewhere releases its
 // button, a failure saying so beside it, so the user can start it again.
@@ -45,6 +46,7 @@ public slots:
     void onSyncPackCanceled(int id);
     void onSyncPackFailed(int id);
     void onSyncPackProgress(int id, int percent);
+    void onSyncPackReceived(int id, qint64 bytes);
 
 private:
     void buildForm();
@@ -57,8 +59,14 @@ private:
     void showState(QPushButton* button, int state);
     QString buttonText(QPushButton* button);
     static QString percentText(const QString& text, int percent);
+    static QString bytesText(const QString& text, qint64 bytes);
     // The button's text with the percent of its download (above 0).
     void showPercent(QPushButton* button, int percent);
+    // The same with its bytes so far (above 0), for a download of unknown
+    // length.
+    void showBytes(QPushButton* button, qint64 bytes);
+    // What the agent knows of the running download of a button.
+    void showProgress(QPushButton* button, bool voice);
 
     QLabel* m_name = nullptr;
     QLabel* m_icon = nullptr;

@@ -375,6 +375,7 @@ VokDataSyncBase* VokDataSyncController::jobFor(int type)
         connect(packs, &VokPackSync::packDownloadSyncCanceled, this, &VokDataSyncController::packDownloadSyncCanceled);
         connect(packs, &VokPackSync::packDownloadSyncFailed, this, &VokDataSyncController::packDownloadSyncFailed);
         connect(packs, &VokPackSync::packDonwloadProgress, this, &VokDataSyncController::packDonwloadProgress);
+        connect(packs, &VokPackSync::packDownloadReceived, this, &VokDataSyncController::packDownloadReceived);
         connect(packs, &VokPackSync::packDownloadSyncStarted, this,
                 &VokDataSyncController::slotPackDownloadSyncStarted);
         connect(packs, &VokPackSync::packDownloadSyncFinished, this,
@@ -573,6 +574,12 @@ int VokDataSyncController::packDownloadState(int packId) const
 {
     auto* packs = static_cast<VokPackSync*>(job(Packs));
     return packs ? packs->progress(packId) : -1;
+}
+
+qint64 VokDataSyncController::packReceivedBytes(int packId) const
+{
+    auto* packs = static_cast<VokPackSync*>(job(Packs));
+    return packs ? packs->receivedBytes(packId) : -1;
 }
 
 int VokDataSyncController::packState(int packId) const

@@ -66,6 +66,10 @@ public:
     bool cancelPack(int packId, bool voice);
     // The download's percent of a signed pack id; -1 when it is not queued.
     int packDownloadState(int packId) const;
+    // The bytes so far of a signed pack id's download while its length is
+    // not known (the server did not say it): there is no percent then.
+    // -1 otherwise.
+    qint64 packReceivedBytes(int packId) const;
     int packState(int packId) const;
 
     bool isSyncing() const;
@@ -120,6 +124,8 @@ signals:
     void packDownloadSyncCanceled(int id);
     void packDownloadSyncFailed(int id);
     void packDonwloadProgress(int id, int percent);
+    // In place of packDonwloadProgress() for a download of unknown length.
+    void packDownloadReceived(int id, qint64 bytes);
     void sessionExpired();
     void syncLinkDataFinished();
     void syncLinkDataFailed();

@@ -19,6 +19,7 @@ VokPackDownloadAgent::VokPackDownloadAgent(QObject* parent)
             &VokPackDownloadAgent::onSyncPackFailed);
     connect(controller, &VokDataSyncController::packDonwloadProgress, this,
             &VokPackDownloadAgent::onSyncPackProgress);
+    connect(controller, &VokDataSyncController::packDownloadReceived, this, &VokPackDownloadAgent::onSyncPackReceived);
 }
 
 void VokPackDownloadAgent::setPack(int iid)
@@ -93,6 +94,14 @@ int VokPackDownloadAgent::downloadPercent(bool voice) const
     return percent < 0 ? percent : overallPercent(percent);
 }
 
+qint64 VokPackDownloadAgent::downloadBytes(bool voice) const
+{
+    VokDataSyncController* controller = VokDataSyncController::instance();
+    if (!voice)
+        return controller->packReceivedBytes(m_packIid);
+    return m_voiceQueue.isEmpty() ? -1 : controller->packReceivedBytes(-m_voiceQueue.first().first);
+}
+
 bool VokPackDownloadAgent::startDownload(bool voice)
 {
     if (!voice)
@@ -149,6 +158,12 @@ void VokPackDownloadAgent::onSyncPackProgress(int id, int percent)
         emit packDonwloadProgress(id, percent);
     else if (isFront(id))
         emit packDonwloadProgress(id, overallPercent(percent));
+}
+
+void VokPackDownloadAgent::onSyncPackReceived(int id, qint64 bytes)
+{
+    if ((id >= 1 && id == m_packIid) || isFront(id))
+        emit packDownloadReceived(id, bytes);
 }
 
 void VokPackDownloadAgent::onSyncPackFinished(int id)

@@ -9,7 +9,8 @@
 // the packs it depends on, one after another, nearest dependency first and
 // the pack's own last. It passes on only the sync controller's signals that
 // concern its own requests, and reports the voice chain's progress as one
-// overall percent. GUI thread only. Every page that downloads a pack (the
+// overall percent; a download whose length the server does not say has no
+// percent, and reports its bytes so far instead. GUI thread only. Every page that downloads a pack (the
 // pack page, a book's bar, the exam options) drives it through one of these;
 // a page's test hands the page a fake that overrides the four requests.
 class VokPackDownloadAgent : public QObject
@@ -39,6 +40,9 @@ public:
     // The percent of the running request (voice: the chain's overall
     // percent); 0 while it waits in the queue, -1 when none is queued.
     virtual int downloadPercent(bool voice) const;
+    // The bytes so far of the running request (voice: the chain's front)
+    // while its length is not known; -1 otherwise.
+    virtual qint64 downloadBytes(bool voice) const;
     // Asks the sync controller for the book data, or for the front of the
     // voice queue; false when it refuses or nothing is queued.
     virtual bool startDownload(bool voice);
@@ -59,6 +63,9 @@ signals:
     // at the pack that failed, so a new start resumes there.
     void packDownloadSyncFailed(int id);
     void packDonwloadProgress(int id, int percent);
+    // In place of a percent: the bytes so far of a download whose length is
+    // not known.
+    void packDownloadReceived(int id, qint64 bytes);
 
 public slots:
     void onSyncPackStarted(int id);
@@ -66,6 +73,7 @@ public slots:
     void onSyncPackCanceled(int id);
     void onSyncPackFailed(int id);
     void onSyncPackProgress(int id, int percent);
+    void onSyncPackReceived(int id, qint64 bytes);
 
 private:
     // Whether a voice id (-iid) names the front of the voice queue.

@@ -18,6 +18,7 @@ VokPackDownload::VokPackDownload(int index, QObject* parent)
 {
     connect(this, &VokPackDownload::getUrlFromBreakPoint, this, &VokPackDownload::onGetUrlFromBreakPoint);
     connect(session(), &VokSession::progress, this, &VokPackDownload::onProgress);
+    connect(session(), &VokSession::receivedBytes, this, &VokPackDownload::onReceived);
 }
 
 QString VokPackDownload::md5Name(int packId)
@@ -44,6 +45,7 @@ bool VokPackDownload::start(int packId)
     m_cancelledByUser = false;
     m_step = Start;
     m_progress = 0;
+    m_received = -1;
     m_replyReady = false;
     return true;
 }
@@ -92,6 +94,12 @@ int VokPackDownload::progress() const
     return m_progress;
 }
 
+qint64 VokPackDownload::receivedBytes() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_received;
+}
+
 void VokPackDownload::setStep(int step)
 {
     QMutexLocker lock(&m_mutex);
@@ -117,6 +125,7 @@ void VokPackDownload::release()
     m_packId = 0;
     m_step = Start;
     m_progress = 0;
+    m_received = -1;
 }
 
 bool VokPackDownload::cancelDownload()
@@ -180,6 +189,7 @@ void VokPackDownload::reportCancel()
         m_packId = 0;
         m_step = Start;
         m_progress = 0;
+        m_received = -1;
     }
     emit packDownloadSyncCanceled(packId);
     emit syncFinished(m_index);
@@ -328,4 +338,23 @@ void VokPackDownload::onProgress(int percent)
     }
     if (packId != 0)
         emit packDonwloadProgress(packId, percent);
+}
+
+void VokPackDownload::onReceived(qint64 bytes)
+{
+    int packId = 0;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_step != PackZipAsked && m_step != VoiceZipAsked)
+            return;
+        const bool first = m_received < 0;
+        m_received = bytes;
+        // Told at once, then now and then, not for every piece that arrives.
+        if (!first && !m_receivedReported.hasExpired(ReceivedReportMs))
+            return;
+        m_receivedReported.start();
+        packId = m_packId;
+    }
+    if (packId != 0)
+        emit packDownloadReceived(packId, bytes);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QMutex>
 #include <QString>
 
@@ -34,6 +35,11 @@ public:
     bool holds(int packId) const;
     int index() const { return m_index; }
     int progress() const;
+    // The bytes of the zip so far while its length is not known (the
+    // server did not say it); -1 otherwise.
+    qint64 receivedBytes() const;
+    // The shortest time between two reports of the bytes so far.
+    static constexpr int ReceivedReportMs = 250;
     // False while idle; otherwise stops the transfer, installs nothing, and
     // the next step reports the cancel.
     bool cancelDownload();
@@ -59,12 +65,15 @@ signals:
     void packDownloadSyncFailed(int id);
     void packDownloadSyncCanceled(int id);
     void packDonwloadProgress(int id, int percent);
+    // In place of a percent, for a zip whose length is not known.
+    void packDownloadReceived(int id, qint64 bytes);
     void getUrlFromBreakPoint(const QString& url, const QString& fileName, bool resume);
 
 public slots:
     void onGetDataSucceed(int status, VokSession* session) override;
     void onGetUrlFromBreakPoint(const QString& url, const QString& fileName, bool resume);
     void onProgress(int percent);
+    void onReceived(qint64 bytes);
 
 private:
     enum Step { Start = 0, Md5Asked = 1, PackZipAsked = 2, VoiceZipAsked = 5 };
@@ -90,6 +99,8 @@ private:
     int m_packId = 0;
     bool m_cancelledByUser = false;
     int m_progress = 0;
+    qint64 m_received = -1;
+    QElapsedTimer m_receivedReported;
     bool m_replyReady = false;
     int m_replyStatus = 0;
 };

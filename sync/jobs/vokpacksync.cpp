@@ -42,6 +42,7 @@ VokPackSync::VokPackSync(QObject* parent)
         connect(download, &VokPackDownload::packDownloadSyncFailed, this, &VokPackSync::packDownloadSyncFailed);
         connect(download, &VokPackDownload::packDownloadSyncCanceled, this, &VokPackSync::packDownloadSyncCanceled);
         connect(download, &VokPackDownload::packDonwloadProgress, this, &VokPackSync::packDonwloadProgress);
+        connect(download, &VokPackDownload::packDownloadReceived, this, &VokPackSync::packDownloadReceived);
         connect(download, &VokPackDownload::syncDataReceived, this, &VokPackSync::syncDataReceived);
         connect(download, &VokPackDownload::syncStarted, this, &VokPackSync::onSyncStarted);
         connect(download, &VokPackDownload::syncFinished, this, &VokPackSync::onSyncFinished);
@@ -116,6 +117,15 @@ int VokPackSync::progress(int signedId) const
     }
     QMutexLocker lock(&m_mutex);
     return m_queue.contains(signedId) ? 0 : -1;
+}
+
+qint64 VokPackSync::receivedBytes(int signedId) const
+{
+    for (VokPackDownload* download : m_downloads) {
+        if (signedId != 0 && download->packId() == signedId)
+            return download->receivedBytes();
+    }
+    return -1;
 }
 
 bool VokPackSync::cancelPack(int packId, bool voice)

@@ -44,6 +44,9 @@ public:
     // The percent of the download holding this signed id; -1 when no
     // download holds it. A queued id answers 0.
     int progress(int signedId) const;
+    // The bytes so far of the download holding this signed id while its
+    // length is not known; -1 otherwise.
+    qint64 receivedBytes(int signedId) const;
     QVector<int> queued() const;
     // No pack held, none queued.
     bool isIdle() const;
@@ -67,6 +70,7 @@ signals:
     void packDownloadSyncFailed(int id);
     void packDownloadSyncCanceled(int id);
     void packDonwloadProgress(int id, int percent);
+    void packDownloadReceived(int id, qint64 bytes);
 
 private slots:
     void onSyncStarted(int index);

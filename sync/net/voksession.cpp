@@ -458,6 +458,8 @@ void VokSession::onDownloadProgress(qint64 received, qint64 total)
 {
     if (!m_reply || sender() != m_reply || m_redirectReply)
         return;
+    if (total < 0)
+        emit receivedBytes(m_resumeOffset + received);
     const int percent = progressPercent(m_resumeOffset, received, total);
     if (percent == m_progress)
         return;

@@ -134,6 +134,10 @@ signals:
     void getSucceed(int status, VokSession* session);
     void getFailed(int code, VokSession* session);
     void progress(int percent);
+    // The bytes of the body so far (a resumed part with them) whenever more
+    // arrive of a reply that does not say its length: what there is to
+    // tell of its progress.
+    void receivedBytes(qint64 bytes);
     // Filled in place by the receiver: user name and password for the
     // server or proxy asking; left empty, the challenge goes unanswered.
     void authenticationRequired(QString& user, QString& password);

@@ -13,6 +13,7 @@
 #include "apppref.h"
 #include "tovwidgethelper.h"
 #include "vokdatasynccontroller.h"
+#include "vokunits.h"
 #include "vokworkerregistry.h"
 
 VokPackDialog::VokPackDialog(QWidget* parent)
@@ -45,6 +46,7 @@ VokPackDialog::VokPackDialog(QWidget* parent)
     connect(controller, &VokDataSyncController::packDownloadSyncFinished, this, &VokPackDialog::onSyncPackFinished);
     connect(controller, &VokDataSyncController::packDownloadSyncFailed, this, &VokPackDialog::onSyncPackFailed);
     connect(controller, &VokDataSyncController::packDonwloadProgress, this, &VokPackDialog::onSyncPackProgress);
+    connect(controller, &VokDataSyncController::packDownloadReceived, this, &VokPackDialog::onSyncPackReceived);
 }
 
 void VokPackDialog::start()
@@ -72,6 +74,13 @@ void VokPackDialog::onSyncPackProgress(int id, int percent)
     if (id != m_packIid)
         return;
     m_tip->setText(tr("Downloading pack(%1%)").arg(percent));
+}
+
+void VokPackDialog::onSyncPackReceived(int id, qint64 bytes)
+{
+    if (id != m_packIid)
+        return;
+    m_tip->setText(tr("Downloading pack(%1)").arg(VokUnits::fileSize(bytes)));
 }
 
 void VokPackDialog::onSyncPackFailed(int id)

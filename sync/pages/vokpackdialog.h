@@ -35,6 +35,8 @@ public slots:
     void onSyncPackFinished(int id);
     void onSyncPackFailed(int id);
     void onSyncPackProgress(int id, int percent);
+    // A download whose length the server does not say: its bytes so far.
+    void onSyncPackReceived(int id, qint64 bytes);
 
 private:
     void requestPack();

@@ -3,6 +3,7 @@
 #include <QMutex>
 #include <QSemaphore>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QtTest>
 
 #include "vokremindercontroller.h"
@@ -39,6 +40,7 @@ public:
         info.notebookDue = 6;
         return info;
     }
+    void forgetCounts() override { record("forget"); }
     QPair<int, int> learnInfo() override
     {
         record("learn");
@@ -136,6 +138,26 @@ private slots:
         m_work->release();
         QVERIFY(waitIdle());
         QCOMPARE(m_work->calls(), (QStringList{"book:b1", "task"}));
+    }
+
+    // The five-minute count counts every due item again; a count asked
+    // for otherwise (an item fell due, a page asked) keeps them up.
+    void theFiveMinuteCountIsWhole()
+    {
+        controller()->start();
+        auto* timer = controller()->findChild<QTimer*>(QStringLiteral("taskTimer"));
+        QVERIFY(timer);
+        QCOMPARE(timer->interval(), VokReminderController::TaskInfoIntervalMs);
+        controller()->addTask(VokReminderController::TaskInfoBit);
+        QVERIFY(waitIdle());
+        // Once, now.
+        timer->setSingleShot(true);
+        timer->start(0);
+        QTRY_COMPARE(m_work->calls().size(), 3);
+        QVERIFY(waitIdle());
+        controller()->timeout();
+        QVERIFY(waitIdle());
+        QCOMPARE(m_work->calls(), (QStringList{"task", "forget", "task", "task"}));
     }
 
     void twoRequestsWhileIdleAreTwoPassesInTheirOrder()

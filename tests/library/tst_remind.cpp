@@ -232,6 +232,39 @@ private slots:
         QTRY_VERIFY(!dueTimer->isActive());
     }
 
+    // Items that fall due one a second are counted together: the count
+    // after one comes no sooner than the spacing, with every item that fell
+    // due meanwhile, not one pass for each.
+    void itemsFallingDueEverySecondAreCountedTogether()
+    {
+        constexpr uint Now = 1700000000;
+        DataFixture fixture;
+        FakeClock clock(QDateTime::fromSecsSinceEpoch(Now, Qt::UTC));
+        for (int n = 1; n <= 5; ++n) {
+            VokTest::FixtureMem mem;
+            mem.uid = DataFixture::defaultUid();
+            mem.krid = QStringLiteral("r%1").arg(n);
+            mem.nrt = Now + n;
+            fixture.addMemRow(mem);
+        }
+        VokUserRemind panel;
+        VokReminderController* reminder = VokReminderController::instance();
+        connect(reminder, &VokReminderController::taskInfoChanged, &panel, &VokUserRemind::onTaskInfoChanged);
+        QSignalSpy counts(reminder, &VokReminderController::taskInfoChanged);
+        reminder->start();
+        auto* dueTimer = reminder->findChild<QTimer*>(QStringLiteral("dueTimer"));
+        QVERIFY(dueTimer);
+        reminder->addTask(VokReminderController::TaskInfoBit);
+        QTRY_COMPARE(counts.count(), 1);
+        QCOMPARE(panel.dueCount(0), 0);
+        QTRY_VERIFY(dueTimer->isActive());
+        QCOMPARE(dueTimer->interval(), VokReminderController::DueSpacingMs);
+        clock.advanceSecs(VokReminderController::DueSpacingMs / 1000);
+        dueTimer->start(0);
+        QTRY_COMPARE(panel.dueCount(0), 5);
+        QCOMPARE(counts.count(), 2);
+    }
+
     void remindColors()
     {
         DataFixture fixture;

@@ -24,6 +24,7 @@ public:
     void setPack(int packId) override { pack = packId; }
     int downloadState(bool voice) const override { return voice ? voiceState : state; }
     int downloadPercent(bool voice) const override { return voice ? voicePercent : percent; }
+    qint64 downloadBytes(bool voice) const override { return voice ? voiceBytes : bytes; }
     bool startDownload(bool voice) override
     {
         starts << voice;
@@ -39,6 +40,8 @@ public:
     int voiceState = 1;
     int percent = -1;
     int voicePercent = -1;
+    qint64 bytes = -1;
+    qint64 voiceBytes = -1;
     bool accept = true;
     int pack = 0;
     QList<bool> starts;
@@ -270,6 +273,34 @@ private slots:
         QVERIFY(download->isChecked());
         QCOMPARE(download->text(), QStringLiteral("Download Pack"));
         QCOMPARE(voice->text(), QStringLiteral("Download Voice Pack"));
+    }
+
+    // Downloads whose length the server does not say have no percent: the
+    // buttons show their bytes so far, as they come and when the bar is
+    // filled while they run; another pack's bytes reach neither.
+    void downloadsOfUnknownLengthShowTheirBytes()
+    {
+        DataFixture fixture;
+        addPackThree(fixture);
+        fixture.addBook("book1", "A book", 3, 1, "3", 0);
+        FakeAgent* agent = agentWith(2, 2);
+        agent->percent = 0;
+        agent->bytes = 700 * 1024;
+        agent->voicePercent = 0;
+        agent->voiceBytes = 5 * 1024 * 1024;
+        VokBookBarView bar(nullptr, agent);
+        bar.setBook("book1");
+        auto* download = child<QPushButton>(&bar, "download");
+        auto* voice = child<QPushButton>(&bar, "downloadVoice");
+        QCOMPARE(download->text(), QStringLiteral("Download Pack - 700 KB"));
+        QCOMPARE(voice->text(), QStringLiteral("Download Voice Pack - 5.00 MB"));
+
+        emit agent->packDownloadReceived(4, 100);
+        QCOMPARE(download->text(), QStringLiteral("Download Pack - 700 KB"));
+        emit agent->packDownloadReceived(3, 2 * 1024 * 1024);
+        QCOMPARE(download->text(), QStringLiteral("Download Pack - 2.00 MB"));
+        emit agent->packDownloadReceived(-3, 6 * 1024 * 1024);
+        QCOMPARE(voice->text(), QStringLiteral("Download Voice Pack - 6.00 MB"));
     }
 
     void learnMakesTheBookCurrent()

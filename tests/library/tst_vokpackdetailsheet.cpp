@@ -1,12 +1,15 @@
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTextEdit>
 #include <QtTest>
 
 #include "fakepackservice.h"
 #include "fixturedata.h"
 #include "standinfixture.h"
+#include "synctestdata.h"
 #include "vokdatasynccontroller.h"
 #include "vokpackdetailsheet.h"
 #include "vokpackdownloadagent.h"
@@ -175,6 +178,41 @@ private slots:
         QTRY_VERIFY(!page.downloadButton()->isChecked());
         QVERIFY(page.downloadButton()->isVisible());
         QCOMPARE(sync()->packDownloadState(WithoutVoice), -1);
+    }
+
+    // A zip whose length the server does not say (sent in chunks) has no
+    // percent: while it comes, the button and the label beside it show the
+    // bytes so far, and so does a page opened meanwhile.
+    void aDownloadOfUnknownLengthShowsItsBytes()
+    {
+        QTemporaryDir root;
+        StandinOptions options;
+        options.root = root.path().toStdString();
+        VokTest::StandinFixture standin(options);
+        QVERIFY(standin.started());
+        VokTest::servePack(root.path() + "/books/packs", WithoutVoice, VokTest::longQuestion());
+        // A byte every few milliseconds, without a length, until stopped.
+        QVERIFY(standin.setSwitch(QStringLiteral("/books/packs/pack_%1.zip").arg(WithoutVoice), "trickle:2"));
+        VokPackDetailSheet page;
+        page.show();
+        page.setPack(WithoutVoice);
+        QPushButton* download = page.downloadButton();
+        download->click();
+        QVERIFY(download->isChecked());
+        const QRegularExpression underWay(QStringLiteral("^Download Pack - \\d+ KB$"));
+        QTRY_VERIFY_WITH_TIMEOUT(underWay.match(download->text()).hasMatch(), 30000);
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\d+ KB$")).match(page.progressLabel()->text()).hasMatch(),
+                 qPrintable(page.progressLabel()->text()));
+        QVERIFY(sync()->packReceivedBytes(WithoutVoice) > 0);
+        VokPackDetailSheet opened;
+        opened.show();
+        opened.setPack(WithoutVoice);
+        QVERIFY2(underWay.match(opened.downloadButton()->text()).hasMatch(),
+                 qPrintable(opened.downloadButton()->text()));
+
+        sync()->cancelPack(0, false);
+        QTRY_VERIFY_WITH_TIMEOUT(!download->isChecked(), 30000);
+        QCOMPARE(download->text(), QString("Download Pack"));
     }
 
     // The page follows the downloads of the pack it shows, as the agent

@@ -37,10 +37,12 @@ public:
     }
     int downloadState(bool) const override { return state; }
     int downloadPercent(bool) const override { return percent; }
+    qint64 downloadBytes(bool) const override { return bytes; }
 
     int pack = 0;
     int state = Missing;
     int percent = -1;
+    qint64 bytes = -1;
     bool acceptStart = true;
     bool acceptCancel = true;
     QList<bool> starts;
@@ -225,6 +227,30 @@ private slots:
         emit m_agent->packDownloadSyncStarted(PackB);
         QVERIFY(download->isChecked());
         QVERIFY2(m_agent->starts.isEmpty(), "the page asked for nothing itself");
+    }
+
+    // A download whose length the server does not say has no percent: the
+    // button shows its bytes so far, as they come and when the page is
+    // filled while it runs.
+    void aDownloadOfUnknownLengthShowsItsBytes()
+    {
+        choose(m_missingA);
+        makePage();
+        QPushButton* download = page()->downloadButton();
+        download->click();
+        emit m_agent->packDownloadReceived(PackB, 4096);
+        QCOMPARE(download->text(), QStringLiteral("Download Pack"));
+        emit m_agent->packDownloadReceived(PackA, 3 * 1024 * 1024 / 2);
+        QVERIFY(download->isChecked());
+        QCOMPARE(download->text(), QStringLiteral("Download Pack - 1.50 MB"));
+
+        m_agent->state = VokPackDownloadAgent::Requested;
+        m_agent->percent = 0;
+        m_agent->bytes = 300 * 1024;
+        choose(m_missingB);
+        choose(m_missingA);
+        QVERIFY(download->isChecked());
+        QCOMPARE(download->text(), QStringLiteral("Download Pack - 300 KB"));
     }
 
     void rangeAndCountSurviveAnExam()

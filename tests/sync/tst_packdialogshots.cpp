@@ -126,6 +126,22 @@ private slots:
         QVERIFY(VokTest::colourCount(done) > 20);
         m_standin->server().switches().clear();
     }
+
+    // A new version of the pack whose zip comes without a length (in
+    // chunks) has no percent: the dialog says how much has come.
+    void aZipOfUnknownLengthShowsItsBytes()
+    {
+        VokTest::servePack(packsFolder(), 1, VokTest::longQuestion() + QStringLiteral(" again"));
+        QVERIFY(m_standin->setSwitch("/books/packs/pack_1.zip", "trickle:2"));
+        VokPackDialog dialog;
+        dialog.showDialog();
+        dialog.start();
+        const QRegularExpression bytes(QStringLiteral("^Downloading pack\\(\\d+ KB\\)$"));
+        QVERIFY2(QTest::qWaitFor([&] { return bytes.match(dialog.tipLabel()->text()).hasMatch(); }, 30000),
+                 qPrintable(dialog.tipLabel()->text()));
+        VokDataSyncController::instance()->cancelPack(0, false);
+        m_standin->server().switches().clear();
+    }
 };
 
 VOK_TEST_MAIN(TestPackDialogShots)
