@@ -157,8 +157,12 @@ void VokMemSync::readReply()
     const QByteArray body = session()->data();
     if (isCancelled())
         return;
-    const QString text = QString::fromUtf8(body);
-    if (text.endsWith(VokSyncReply::End)) {
+    // The end is plain ASCII: a body without it, which may be tens of
+    // megabytes of anything, is not converted to text at all.
+    if (body.endsWith(VokSyncReply::End.toLatin1())) {
+        const QString text = QString::fromUtf8(body);
+        if (isCancelled())
+            return;
         const VokDatabase::PinnedUser pinned(m_uid);
         if (applyReply(text)) {
             emit krecordCacheInvalidated();

@@ -318,7 +318,10 @@ private slots:
     // An exit reaches a sync that reads or handles a huge reply, and ends
     // within seconds: 300 MB of blanks after the learning data are cut at
     // what such a reply can be, and the step that reads the largest reply
-    // let through ends soon after the exit asks. Nothing is written.
+    // let through ends soon after the exit asks, in a small part of the
+    // time the exit gives a worker before it gives up on it (the step may
+    // still be reading the file back on a busy machine). Nothing is
+    // written.
     void anExitEndsWhileAHugeReplyIsReadOrHandled_data()
     {
         QTest::addColumn<qint64>("padding");
@@ -356,7 +359,8 @@ private slots:
         clock.start();
         QVERIFY(VokWorkerRegistry::instance()->stopAll(VokWorkerRegistry::DefaultTimeoutMs));
         qInfo("the exit's stop took %lld ms", clock.elapsed());
-        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() < VokWorkerRegistry::DefaultTimeoutMs / 4,
+                 qPrintable(QString::number(clock.elapsed())));
         QVERIFY(!controller()->isRunning());
         QCOMPARE(fixture->scalar(fixture->userFile(AppPref::instance()->currentUserId()), countMems).toInt(), synced);
     }
