@@ -687,8 +687,10 @@ QSet<QString> VokMem::changedSinceUpload(const QString& uid, const UploadedRows&
     return changed;
 }
 
-int VokMem::update(const QString& text, bool bulk, const UploadedRows* uploaded, const QString& owner)
+int VokMem::update(const QString& text, bool bulk, const UploadedRows* uploaded, const QString& owner,
+                   const std::atomic<bool>* stop)
 {
+    const auto stopped = [stop] { return stop && stop->load(); };
     QStringList lines = text.split('\n');
     int written = 0;
     int errors = 0;
@@ -714,6 +716,8 @@ int VokMem::update(const QString& text, bool bulk, const UploadedRows* uploaded,
             QStringList rows{addSync ? lines.first() + QStringLiteral(",sync") : lines.first()};
             QStringList replaced;
             for (int i = 1; i < lines.size(); ++i) {
+                if (stopped())
+                    break;
                 const QString& line = lines.at(i);
                 if (line.isEmpty() || kept(line))
                     continue;
@@ -730,12 +734,18 @@ int VokMem::update(const QString& text, bool bulk, const UploadedRows* uploaded,
             // A local row the server answers (sent as it is now, or never
             // sent) makes way for the server's copy instead of lingering
             // beside it as an unsynced duplicate.
-            errors += removeLocalRows(uid, replaced);
+            if (!stopped())
+                errors += removeLocalRows(uid, replaced);
             // Every row fits the header now: fewer written means failures.
-            written = qAbs(VokSqlUtil::rowsToInsertSql(QStringLiteral("mems"), rows));
+            if (!stopped())
+                written = qAbs(VokSqlUtil::rowsToInsertSql(QStringLiteral("mems"), rows, QSqlDatabase(), stop));
             errors += rows.size() - 1 - written;
         } else {
-            written = mergeServerRows(lines, header, uid, kept, errors);
+            written = mergeServerRows(lines, header, uid, kept, errors, stop);
+        }
+        if (stopped()) {
+            qWarning() << "VokMem::update stopped after" << written << "of" << lines.size() - 1 << "lines";
+            return -1;
         }
         qWarning() << "VokMem::update , total =" << lines.size();
         if (errors)
@@ -746,7 +756,7 @@ int VokMem::update(const QString& text, bool bulk, const UploadedRows* uploaded,
 }
 
 int VokMem::mergeServerRows(const QStringList& lines, const QStringList& header, const QString& uid,
-                            const std::function<bool(const QString&)>& kept, int& errors)
+                            const std::function<bool(const QString&)>& kept, int& errors, const std::atomic<bool>* stop)
 {
     const QSqlDatabase db = VokDatabase::instance()->connection();
     // The columns of the header that mems has, each once (a repeated name
@@ -782,6 +792,10 @@ int VokMem::mergeServerRows(const QStringList& lines, const QStringList& header,
     const QString byItem = QStringLiteral("uid = ? and krid = ?");
     int written = 0;
     for (int i = 1; i < lines.size(); ++i) {
+        if (stop && stop->load()) {
+            errors += lines.size() - i;
+            break;
+        }
         const QString& line = lines.at(i);
         // An empty line (the text's last) is no row.
         if (line.isEmpty() || kept(line))

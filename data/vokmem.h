@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 
 #include <QByteArray>
@@ -142,8 +143,12 @@ public:
     // reply answers, a local row that changed since it was sent (or became
     // unsynced after) keeps its values and stays unsynced; without them the
     // server's rows replace the local ones. uid: the user the rows are of
-    // (empty: the signed-in user).
-    int update(const QString& text, bool bulk, const UploadedRows* uploaded = nullptr, const QString& uid = QString());
+    // (empty: the signed-in user). A reply brings up to some 350,000 rows,
+    // half a minute of writing: once stop is raised, the rows are left at
+    // the next row or batch of rows, unfinished, and the result is negative
+    // (the caller's transaction rolls back what was written).
+    int update(const QString& text, bool bulk, const UploadedRows* uploaded = nullptr, const QString& uid = QString(),
+               const std::atomic<bool>* stop = nullptr);
     // Of several rows of one user and item, keeps the highest level, then the
     // smallest id.
     void removeDuplicates();
@@ -192,9 +197,10 @@ private:
     QSet<QString> changedSinceUpload(const QString& uid, const UploadedRows& uploaded);
     // Writes the server's rows (lines after the header) over the user's rows
     // of the same items, or adds them; a row kept() stays as it is. The
-    // number written; errors grows by each row that could not be.
+    // number written; errors grows by each row that could not be, and by
+    // the rows left when stop is raised.
     int mergeServerRows(const QStringList& lines, const QStringList& header, const QString& uid,
-                        const std::function<bool(const QString&)>& kept, int& errors);
+                        const std::function<bool(const QString&)>& kept, int& errors, const std::atomic<bool>* stop);
     // Deletes the user's rows of these items; the number of failed deletes.
     int removeLocalRows(const QString& uid, const QStringList& krids);
     QVector<int> visibleKbaseIds() const;

@@ -358,7 +358,8 @@ QHash<QString, VokMemStat::LocalRow> VokMemStat::unsyncedRows(const QString& tab
     return rows;
 }
 
-int VokMemStat::update(int kind, bool perKbase, const QString& text, bool insertOnly, const UploadedOffsets* uploaded)
+int VokMemStat::update(int kind, bool perKbase, const QString& text, bool insertOnly, const UploadedOffsets* uploaded,
+                       const std::atomic<bool>* stop)
 {
     const QString table = tableName(kind, perKbase);
     QStringList lines = text.split('\n');
@@ -379,7 +380,7 @@ int VokMemStat::update(int kind, bool perKbase, const QString& text, bool insert
             for (int i = 1; i < lines.size(); ++i)
                 lines[i] += QStringLiteral(",1");
         }
-        const int written = qAbs(VokSqlUtil::rowsToInsertSql(table, lines));
+        const int written = qAbs(VokSqlUtil::rowsToInsertSql(table, lines, QSqlDatabase(), stop));
         return lines.size() - 1 - written;
     }
     // What the learner added since the upload (all of a row that was not
@@ -400,6 +401,10 @@ int VokMemStat::update(int kind, bool perKbase, const QString& text, bool insert
     }
     int failed = 0;
     for (int i = 1; i < lines.size(); ++i) {
+        if (stop && stop->load()) {
+            qWarning() << "VokMemStat::update stopped at line" << i << "of" << lines.size() - 1;
+            return failed + lines.size() - i;
+        }
         QVariantMap row = VokSqlUtil::data(lines.at(i), header);
         // A line that does not fit the header is no row: writing it would
         // add a row of nothing but flags.

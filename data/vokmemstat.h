@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include <QByteArray>
 #include <QHash>
 #include <QVariantMap>
@@ -54,8 +56,10 @@ public:
     // reply answers; without them everything unsynced counts as added)
     // becomes the server's row plus those additions, still unsynced. A row
     // the reply does not answer is left as it is; nothing is deleted.
-    int update(int kind, bool perKbase, const QString& text, bool insertOnly,
-               const UploadedOffsets* uploaded = nullptr);
+    // Once stop is raised the rows left are not written and count as
+    // failed (the caller's transaction rolls back what was).
+    int update(int kind, bool perKbase, const QString& text, bool insertOnly, const UploadedOffsets* uploaded = nullptr,
+               const std::atomic<bool>* stop = nullptr);
     void deleteUnsynced(const QString& table, const QString& uid);
 
     uint periodTime(const QString& uid, int kind, uint time);

@@ -215,7 +215,8 @@ int VokSqlUtil::insertRows(const QString& table, const QVariantList& rows, const
     return 0;
 }
 
-int VokSqlUtil::rowsToInsertSql(const QString& table, const QStringList& lines, const QSqlDatabase& connection)
+int VokSqlUtil::rowsToInsertSql(const QString& table, const QStringList& lines, const QSqlDatabase& connection,
+                                const std::atomic<bool>* stop)
 {
     if (lines.size() < 2)
         return 0;
@@ -237,25 +238,11 @@ int VokSqlUtil::rowsToInsertSql(const QString& table, const QStringList& lines, 
     }
     static const QStringList escaped{QStringLiteral("memo"), QStringLiteral("question"), QStringLiteral("answer"),
                                      QStringLiteral("notes"), QStringLiteral("notes1")};
-    // The values of each line that fits the header, the local id first.
-    QVector<QVariantList> rows;
-    rows.reserve(lines.size() - 1);
-    int next = lastId(table, db);
-    for (int n = 1; n < lines.size(); ++n) {
-        const QStringList parts = lines.at(n).split(',');
-        if (parts.size() != header.size())
-            continue;
-        QVariantList values{next++};
-        for (int i : qAsConst(used)) {
-            const QString& column = header.at(i);
-            values << (escaped.contains(column) ? vokutils::unescapeField(parts.at(i)) : parts.at(i));
-        }
-        rows << values;
-    }
-    // Many rows (a first sync brings tens of thousands) go in statements of
-    // a batch of rows each: one statement per row costs most of the time.
+    // Many rows (a first sync brings hundreds of thousands) go in statements
+    // of a batch of rows each: one statement per row costs most of the time.
     // A batch that fails is written row by row, so that only the rows that
-    // cannot be written count as failed.
+    // cannot be written count as failed. The lines are read a batch at a
+    // time, so neither the memory nor a stop grows with the reply.
     const int batch = qBound(1, BatchVariables / int(columns.size()), RowsPerBatch);
     const QString insert = QStringLiteral("insert into %1 (%2) values").arg(name, columns.join(','));
     const QString row = QLatin1Char('(') + marks(columns.size()) + QLatin1Char(')');
@@ -275,6 +262,9 @@ int VokSqlUtil::rowsToInsertSql(const QString& table, const QStringList& lines, 
         }
         return &it.value();
     };
+    // The values of each line that fits the header, the local id first.
+    QVector<QVariantList> rows;
+    rows.reserve(batch);
     auto write = [&](int from, int count) {
         QSqlQuery* query = statementFor(count);
         if (!query)
@@ -287,23 +277,47 @@ int VokSqlUtil::rowsToInsertSql(const QString& table, const QStringList& lines, 
     };
     int written = 0;
     int failed = 0;
-    for (int from = 0; from < rows.size(); from += batch) {
-        const int count = qMin(batch, int(rows.size()) - from);
-        if (write(from, count)) {
-            written += count;
-            continue;
-        }
-        for (int r = from; r < from + count; ++r) {
-            if (write(r, 1)) {
-                ++written;
-            } else {
-                ++failed;
-                if (QSqlQuery* single = statementFor(1))
-                    logFailure(QStringLiteral("VokSqlUtil::rowsToInsertSql "), *single);
+    auto writeBatch = [&] {
+        if (write(0, rows.size())) {
+            written += rows.size();
+        } else {
+            for (int r = 0; r < rows.size(); ++r) {
+                if (write(r, 1)) {
+                    ++written;
+                } else {
+                    ++failed;
+                    if (QSqlQuery* single = statementFor(1))
+                        logFailure(QStringLiteral("VokSqlUtil::rowsToInsertSql "), *single);
+                }
             }
         }
+        rows.clear();
+    };
+    int next = lastId(table, db);
+    bool fitting = false;
+    for (int n = 1; n < lines.size(); ++n) {
+        const QStringList parts = lines.at(n).split(',');
+        if (parts.size() != header.size())
+            continue;
+        fitting = true;
+        QVariantList values{next++};
+        for (int i : qAsConst(used)) {
+            const QString& column = header.at(i);
+            values << (escaped.contains(column) ? vokutils::unescapeField(parts.at(i)) : parts.at(i));
+        }
+        rows << values;
+        if (rows.size() < batch)
+            continue;
+        if (stop && stop->load())
+            return -written;
+        writeBatch();
     }
-    if (rows.isEmpty() && !statementFor(1))
+    if (!rows.isEmpty()) {
+        if (stop && stop->load())
+            return -written;
+        writeBatch();
+    }
+    if (!fitting && !statementFor(1))
         return -(lines.size() - 1);
     return failed ? -written : written;
 }

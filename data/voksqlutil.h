@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include <QByteArray>
 #include <QSqlDatabase>
 #include <QString>
@@ -31,8 +33,15 @@ public:
                                  const QSqlDatabase& connection = QSqlDatabase());
     static int insertRows(const QString& table, const QVariantList& rows,
                           const QSqlDatabase& connection = QSqlDatabase());
+    // Inserts the rows of a text part (a header line of column names, then
+    // a line of comma-separated values a row) in statements of a batch of
+    // rows each: the number written, negative when rows failed (the callers
+    // compare its magnitude with their rows). Once stop is raised no
+    // further batch is written: the rows left are not, and the caller rolls
+    // its transaction back.
     static int rowsToInsertSql(const QString& table, const QStringList& lines,
-                               const QSqlDatabase& connection = QSqlDatabase());
+                               const QSqlDatabase& connection = QSqlDatabase(),
+                               const std::atomic<bool>* stop = nullptr);
     static QVariantMap data(const QString& line, const QStringList& fields);
     static QByteArray queryToJson(const QString& select, const QSqlDatabase& connection = QSqlDatabase(),
                                   const QVariantList& values = QVariantList());

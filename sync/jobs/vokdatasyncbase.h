@@ -50,6 +50,9 @@ public:
     int syncType() const { return m_syncType; }
     int state() const { return m_state.load(); }
     bool isCancelled() const { return m_cancelled.load(); }
+    // Raised by cancel() from any thread: the long work of a step (a large
+    // reply applied) looks at it between its batches and ends early.
+    const std::atomic<bool>* cancelFlag() const { return &m_cancelled; }
     // The controller's check; without one, every code but -1 is plain.
     void setSessionCheck(SessionCheck check);
 

@@ -155,12 +155,25 @@ void VokMemSync::readReply()
     if (isCancelled())
         return;
     const QByteArray body = session()->data();
-    const QString text = QString::fromUtf8(body);
-    if (text.endsWith(VokSyncReply::End)) {
+    if (isCancelled())
+        return;
+    // The end is plain ASCII: a body without it, which may be tens of
+    // megabytes of anything, is not converted to text at all.
+    if (body.endsWith(VokSyncReply::End.toLatin1())) {
+        const QString text = QString::fromUtf8(body);
+        if (isCancelled())
+            return;
         const VokDatabase::PinnedUser pinned(m_uid);
         if (applyReply(text)) {
             emit krecordCacheInvalidated();
             emit syncFinished(SyncType);
+            return;
+        }
+        if (isCancelled()) {
+            // The exit (or a stop of syncing) came while the reply was
+            // checked or applied: nothing of it was kept, and "mem_ts" still
+            // asks the server for all of it at the next sync.
+            qWarning() << "VokMemSync: stopped; the reply was rolled back";
             return;
         }
         if (m_writeFailed) {
@@ -177,6 +190,7 @@ void VokMemSync::readReply()
 bool VokMemSync::checkReply(const QStringList& kinds, const QStringList& parts)
 {
     VokReplyCheck check(m_uid, vokutils::serverNowSecs());
+    check.setStop(cancelFlag());
     bool memSeen = false;
     for (int i = 1; i < parts.size() && i <= kinds.size(); ++i) {
         const QString& kind = kinds.at(i - 1);
@@ -263,11 +277,14 @@ bool VokMemSync::applyParts(const QStringList& kinds, const QStringList& parts, 
     uint syncTs = 0;
     int failures = 0;
     for (int i = 1; i < parts.size() && i <= kinds.size(); ++i) {
+        // Stopped: the caller rolls back what was written.
+        if (isCancelled())
+            return false;
         const QString& kind = kinds.at(i - 1);
         const QString& part = parts.at(i);
         if (kind == QLatin1String("mem")) {
             memSeen = true;
-            if (VokMem::instance()->update(part, firstSync, &m_upload.mems, uid) < 0)
+            if (VokMem::instance()->update(part, firstSync, &m_upload.mems, uid, cancelFlag()) < 0)
                 ++failures;
         } else if (kind.startsWith(QLatin1String("ms")) || kind.startsWith(QLatin1String("kms"))) {
             const bool perKbase = kind.startsWith(QLatin1String("kms"));
@@ -278,7 +295,7 @@ bool VokMemSync::applyParts(const QStringList& kinds, const QStringList& parts, 
             if (kind == QLatin1String("ms0"))
                 qWarning() << "Syncing memstats...";
             const VokMemStat::UploadedOffsets sent = m_upload.statistics.value(statisticsKey(period, perKbase));
-            failures += VokMemStat::instance()->update(period, perKbase, part, firstSync, &sent);
+            failures += VokMemStat::instance()->update(period, perKbase, part, firstSync, &sent, cancelFlag());
         } else if (kind == QLatin1String("notes")) {
             qWarning() << "Syncing notebooks...";
             // Without the user's notebook its notes cannot be written.
@@ -289,7 +306,8 @@ bool VokMemSync::applyParts(const QStringList& kinds, const QStringList& parts, 
         }
     }
     if (failures > 0) {
-        qWarning() << "VokMemSync: rows of the reply could not be written:" << failures;
+        if (!isCancelled())
+            qWarning() << "VokMemSync: rows of the reply could not be written:" << failures;
         return false;
     }
     // The offsets sent are the server's now: the next ones go under a new id.

@@ -39,6 +39,14 @@
 //   StoreFull). The notebook commits before the user file:
 //   should the user file's commit fail after it, the notebook holds the
 //   server's own notes and the old "mem_ts" asks for them again.
+// - An exit does not wait for a large reply: the reply is one transaction
+//   on each file, and its check and its apply look at the job's cancel
+//   flag between rows and batches of rows. Once cancelled they end there
+//   and both transactions roll back: no row, no flag, no "mem_ts" and no
+//   cleared upload id of that reply is kept, and the job emits nothing.
+//   The next sync sends the old "mem_ts" and the server sends all of it
+//   again: the server never hears that rows are stored here before they
+//   are.
 class VokMemSync : public VokDataSync
 {
     Q_OBJECT

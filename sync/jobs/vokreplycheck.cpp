@@ -496,6 +496,8 @@ bool VokReplyCheck::textRows(const QString& table, const QString& part)
             checks.append({it.value(), found.value()});
     }
     for (int i = 1; i < lines.size(); ++i) {
+        if (stopped())
+            return fail(QStringLiteral("stopped at line %1 of %2").arg(i).arg(table));
         const QStringList fields = lines.at(i).split(QLatin1Char(','));
         if (fields.size() != header.size())
             return fail(QStringLiteral("line %1 of %2 does not fit its header").arg(i).arg(table));

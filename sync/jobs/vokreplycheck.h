@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -37,7 +39,13 @@ public:
     bool rows(const QString& table, const QVariant& value);
     // A part of a "&|" reply: a header line naming the columns, then one
     // line of comma-separated values per row, as many as the header names.
+    // A part of hundreds of thousands of rows takes seconds: once the stop
+    // flag is raised it ends at the next row, unchecked (false).
     bool textRows(const QString& table, const QString& part);
+    // The flag that stops textRows() (none: it never stops); the caller's,
+    // raised from any thread.
+    void setStop(const std::atomic<bool>* stop) { m_stop = stop; }
+    bool stopped() const { return m_stop && m_stop->load(); }
     // The user record of the user information reply ("user" and the
     // server's clock and md5 list beside it).
     bool userInfo(const QVariantMap& reply);
@@ -81,4 +89,5 @@ private:
     QString m_uid;
     qint64 m_now = 0;
     QString m_failure;
+    const std::atomic<bool>* m_stop = nullptr;
 };

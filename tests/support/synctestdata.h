@@ -209,6 +209,43 @@ inline bool putServerMems(StandinServer& server, const QString& uid, int count)
     });
 }
 
+// count mems of user kept by the server alone, each as a learner's row is:
+// its ids, books, a level of 1 to 15, times, difficulty and failures, no
+// memo (some 180 bytes of a reply a row). krid i is learnedKrid(i). All
+// written in one transaction, changed at the server time changed.
+inline QString learnedKrid(int i)
+{
+    return QStringLiteral("5e0be100646c726e%1").arg(i, 8, 16, QChar('0'));
+}
+inline bool putLearnedServerMems(StandinServer& server, const QString& uid, int count, long long changed = 1700000000)
+{
+    StandinStore& store = server.store();
+    const std::string user = uid.toStdString();
+    const QString book = QStringLiteral("5e0be10064656d6f03000001");
+    return store.transaction([&] {
+        for (int i = 0; i < count; ++i) {
+            const int level = 1 + i % 15;
+            const qint64 ts = 1690000000 + i;
+            const qint64 nrt = level == 15 ? 2147483647 : ts + 3600 * level;
+            const QString krid = learnedKrid(i);
+            const QString json = QStringLiteral(R"({"_id":"5f0be100646d656d%1","uid":"%2","kbiid":"1","krid":"%3",)"
+                                                R"("level":"%4","ts":"%5","df":"%6","bkid":"%7","krid1":"%3",)"
+                                                R"("bkid1":"%7","nrt":"%8","failed":"%9","memo":""})")
+                                     .arg(i, 8, 16, QChar('0'))
+                                     .arg(uid, krid)
+                                     .arg(level)
+                                     .arg(ts)
+                                     .arg(i % 5)
+                                     .arg(book)
+                                     .arg(nrt)
+                                     .arg(i % 7);
+            if (!store.putRow(user, "mem", {krid.toStdString(), json.toStdString(), changed}))
+                return false;
+        }
+        return true;
+    });
+}
+
 // A fresh data folder, the stand-in server in-process and its demo user
 // signed in; true when all of it is up. The test's cleanup resets both.
 inline bool startDemoSession(std::unique_ptr<DataFixture>& fixture, std::unique_ptr<StandinFixture>& standin)

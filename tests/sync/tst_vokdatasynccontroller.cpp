@@ -1,17 +1,20 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QtTest>
 
 #include "apppref.h"
 #include "cannedreplyserver.h"
 #include "fixturedata.h"
 #include "standinfixture.h"
+#include "statementhold.h"
 #include "synctestdata.h"
 #include "vokbooks.h"
 #include "vokbooksync.h"
 #include "vokdatasync.h"
 #include "vokdatasyncbase.h"
 #include "vokdatasynccontroller.h"
+#include "vokmem.h"
 #include "voknetcheckerthread.h"
 #include "voksession.h"
 #include "voksessioncontroller.h"
@@ -315,7 +318,10 @@ private slots:
     // An exit reaches a sync that reads or handles a huge reply, and ends
     // within seconds: 300 MB of blanks after the learning data are cut at
     // what such a reply can be, and the step that reads the largest reply
-    // let through ends soon after the exit asks. Nothing is written.
+    // let through ends soon after the exit asks, in a small part of the
+    // time the exit gives a worker before it gives up on it (the step may
+    // still be reading the file back on a busy machine). Nothing is
+    // written.
     void anExitEndsWhileAHugeReplyIsReadOrHandled_data()
     {
         QTest::addColumn<qint64>("padding");
@@ -353,9 +359,97 @@ private slots:
         clock.start();
         QVERIFY(VokWorkerRegistry::instance()->stopAll(VokWorkerRegistry::DefaultTimeoutMs));
         qInfo("the exit's stop took %lld ms", clock.elapsed());
-        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() < VokWorkerRegistry::DefaultTimeoutMs / 4,
+                 qPrintable(QString::number(clock.elapsed())));
         QVERIFY(!controller()->isRunning());
         QCOMPARE(fixture->scalar(fixture->userFile(AppPref::instance()->currentUserId()), countMems).toInt(), synced);
+    }
+
+    // An exit while a large reply of real rows is applied does not wait for
+    // the rest of it: the step leaves the rows between two batches, rolls
+    // back what it wrote, and the exit ends in a small part of what the
+    // whole apply takes on this machine (measured by the next sync, which
+    // brings every row). Until then the user's file is as it was, its rows
+    // and its marks: the next request names the old sync time, so the
+    // server is never told the rows are stored here before they are.
+    void anExitWhileALargeReplyIsAppliedRollsItBack_data()
+    {
+        QTest::addColumn<uint>("lastSync");
+        QTest::addColumn<int>("rows");
+        // Inserted at once on a computer that never synced.
+        QTest::newRow("a first sync") << 0u << 40000;
+        // Merged row by row into the user's own.
+        QTest::newRow("a later sync") << 1650000000u << 20000;
+    }
+    void anExitWhileALargeReplyIsAppliedRollsItBack()
+    {
+        QFETCH(uint, lastSync);
+        QFETCH(int, rows);
+        std::unique_ptr<DataFixture> fixture;
+        std::unique_ptr<StandinFixture> standin;
+        QVERIFY(VokTest::startDemoSession(fixture, standin));
+        const QString uid = AppPref::instance()->currentUserId();
+        const QString file = fixture->userFile(uid);
+        QVERIFY(VokTest::putLearnedServerMems(standin->server(), uid, rows));
+        // An answer waiting to go up, and on a computer that synced before,
+        // a row synced then.
+        VokTest::FixtureMem waiting;
+        waiting.uid = uid;
+        waiting.krid = QStringLiteral("5e0be10064656d6f0300a001");
+        waiting.level = 6;
+        waiting.ts = 1700000500;
+        fixture->addMemRow(waiting);
+        if (lastSync != 0) {
+            VokTest::FixtureMem synced = waiting;
+            synced.krid = QStringLiteral("5e0be10064656d6f0300a002");
+            synced.level = 9;
+            synced.sync = 1;
+            fixture->addMemRow(synced);
+            QVERIFY(VokMem::instance()->updateLastCommitTime(uid, lastSync, QStringLiteral("mem_ts")));
+        }
+        // Checked by their number first: a reply kept would list them all.
+        const QString countRows = QStringLiteral("select count(*) from mems where uid = ?");
+        const QString rowsAsTheyWere = QStringLiteral("select group_concat(krid || ':' || level || ':' || sync, ' ') "
+                                                      "from (select * from mems where uid = ? order by krid)");
+        const int count = fixture->scalar(file, countRows, {uid}).toInt();
+        const QString before = fixture->scalar(file, rowsAsTheyWere, {uid}).toString();
+        const QString memTs = QStringLiteral("select mem_ts from last_sync where uid = ?");
+        standin->recordRequests();
+
+        // The reply's rows are being written when the exit comes.
+        VokTest::StatementHold writing("insert into \"mems\"", 3, 120000);
+        QVERIFY(controller()->syncMems());
+        QVERIFY(QTest::qWaitFor([&] { return writing.held() > 0; }, 240000));
+        QElapsedTimer clock;
+        clock.start();
+        QTimer::singleShot(0, [&] { writing.release(); });
+        QVERIFY(VokWorkerRegistry::instance()->stopAll(VokWorkerRegistry::DefaultTimeoutMs));
+        const qint64 stopMs = clock.elapsed();
+        QVERIFY(!controller()->isRunning());
+        QCOMPARE(fixture->scalar(file, countRows, {uid}).toInt(), count);
+        QCOMPARE(fixture->scalar(file, rowsAsTheyWere, {uid}).toString(), before);
+        QCOMPARE(fixture->scalar(file, memTs, {uid}).toUInt(), lastSync);
+
+        // The next start syncs again and gets all of it.
+        VokDataSyncController::destroyInstance();
+        QElapsedTimer applyClock;
+        qint64 applyMs = -1;
+        QVERIFY(controller()->syncMems());
+        QObject timing;
+        connect(controller()->job(VokDataSyncController::Mems), &VokDataSyncBase::syncDataReceived, &timing,
+                [&] { applyClock.start(); });
+        connect(controller(), &VokDataSyncController::syncMemsFinished, &timing,
+                [&] { applyMs = applyClock.isValid() ? applyClock.elapsed() : -1; });
+        QVERIFY(QTest::qWaitFor([&] { return applyMs >= 0; }, 600000));
+        qInfo("the exit took %lld ms, the whole apply of %d rows %lld ms", stopMs, rows, applyMs);
+        QVERIFY2(stopMs * 4 < applyMs, qPrintable(QStringLiteral("%1 ms against %2 ms").arg(stopMs).arg(applyMs)));
+        QCOMPARE(fixture->scalar(file, "select count(*) from mems where uid = ? and sync = 1", {uid}).toInt(),
+                 rows + (lastSync != 0 ? 2 : 1));
+        QVERIFY(fixture->scalar(file, memTs, {uid}).toUInt() > lastSync);
+        const QList<QByteArray> requests = standin->bodiesOf("/sync3/dynamicData");
+        QCOMPARE(requests.size(), 2);
+        for (const QByteArray& request : requests)
+            QCOMPARE(VokTest::formOf(request).queryItemValue("last_sync_time"), QString::number(lastSync));
     }
 
     // A run that failed on its request leaves its job ready for the next
