@@ -364,18 +364,17 @@ bool makeSignedInHome(const QProcessEnvironment& environment, const QString& hom
     if (!QFile::copy(programDir + QStringLiteral("/mems.rdb"), file))
         return false;
     QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    const QString rows =
-        QStringLiteral("insert into mems (id, _id, ts, uid, krid, kbiid, level, df, krid1, bkid, nrt, sync) "
-                       "with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
-                       "select i, printf('5c%2%018x', i), 1700000000 + i, '%3', printf('5d%2%018x', i), 1, "
-                       "1 + i % 14, i % 5, printf('5e%2%018x', i), '5c0000000000000000bbbb01', "
-                       "1700000000 + i * 60, 1 from n")
-            .arg(items)
-            .arg(QStringLiteral("0000"), QLatin1String(SignedInUid));
+    // Ids of 24 hex digits: a kind's two, then the row's number.
+    const QString uid = QLatin1String(SignedInUid);
+    const QString rows = QStringLiteral("insert into mems (id, _id, ts, uid, krid, kbiid, level, df, krid1, bkid, nrt, "
+                                        "sync) with recursive n(i) as (select 1 union all select i + 1 from n where i < ")
+                         + QString::number(items)
+                         + QStringLiteral(") select i, printf('5c%022x', i), 1700000000 + i, '") + uid
+                         + QStringLiteral("', printf('5d%022x', i), 1, 1 + i % 14, i % 5, printf('5e%022x', i), "
+                                          "'5c0000000000000000bbbb01', 1700000000 + i * 60, 1 from n");
     return runOn(file, {QStringLiteral("PRAGMA journal_mode=WAL"),
-                        QStringLiteral("insert into users (id, _id, username, email) values (1, '%1', 'bench', "
-                                       "'bench@example.org')")
-                            .arg(QLatin1String(SignedInUid)),
+                        QStringLiteral("insert into users (id, _id, username, email) values (1, '") + uid
+                            + QStringLiteral("', 'bench', 'bench@example.org')"),
                         rows, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")});
 }
 
@@ -438,7 +437,8 @@ int timeSignedInStarts(const QString& program, const QProcessEnvironment& base, 
             large.add(largeTime, largeKb, largeNs);
         }
     }
-    printf("First paint of a signed-in user's start, median of %d starts each\n", rounds);
+    printf("First paint of a signed-in user's start, program %s, median of %d starts each\n", qPrintable(program),
+           rounds);
     printf("  empty user file (floor):               %8.1f ms, processor %8.1f ms\n", empty.ms(), empty.cpuMs());
     printf("  user file of %7d learned items:     %8.1f ms, processor %8.1f ms\n", items, large.ms(), large.cpuMs());
     printf("  ratio: %.2f x the empty file (goal: within 1.2 x); processor time: %.2f x\n",
@@ -554,5 +554,8 @@ int main(int argc, char** argv)
                               : 1000000;
     if (userItems <= 0)
         return 0;
-    return timeSignedInStarts(program, base, rounds, userItems);
+    const int failed = timeSignedInStarts(program, base, rounds, userItems);
+    if (failed || baseline.isEmpty())
+        return failed;
+    return timeSignedInStarts(baseline, base, rounds, userItems);
 }
