@@ -1,15 +1,19 @@
 #include "programhosts.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QLabel>
 #include <QTimer>
 
 #include "downloader.h"
 #include "mediaobjectmanager.h"
 #include "speaker.h"
+#include "tovinputhold.h"
 #include "tovmessagebox.h"
 #include "vokdatabase.h"
+#include "vokdatabaseproblem.h"
 #include "vokdatahost.h"
 #include "vokdatasynccontroller.h"
 #include "vokfontdialog.h"
@@ -24,6 +28,7 @@
 #include "vokupdatechecker.h"
 #include "vokusercurrentbook.h"
 #include "vokusers.h"
+#include "vokwidgetutils.h"
 
 namespace {
 
@@ -75,35 +80,116 @@ public:
     }
 };
 
-// What the user is told of a damaged database file: where it went, and
-// what becomes of its data.
-QString damagedDatabaseText(const QString& file, const QString& keptAs, bool userData)
+// The file as a sentence names it, by what it holds.
+QString fileNamed(const VokDatabaseProblem& problem)
 {
-    const QString shown = QDir::toNativeSeparators(file);
-    if (keptAs.isEmpty()) {
-        return userData ? QCoreApplication::translate(
-                              "VokDatabase",
-                              "The learning data file %1 is damaged and cannot be used, and it could not be moved "
-                              "aside. Please move or rename it, then start the program again.")
-                              .arg(shown)
-                        : QCoreApplication::translate(
-                              "VokDatabase",
-                              "The program's data file %1 is damaged and cannot be used, and it could not be moved "
-                              "aside. Please move or rename it, then start the program again.")
-                              .arg(shown);
+    const QString shown = QDir::toNativeSeparators(problem.file);
+    switch (problem.holds) {
+    case VokDatabaseProblem::Holds::LearningData:
+        return QCoreApplication::translate("VokDatabase", "The learning data file %1").arg(shown);
+    case VokDatabaseProblem::Holds::Notes:
+        return QCoreApplication::translate("VokDatabase", "The notebook file %1").arg(shown);
+    default:
+        return QCoreApplication::translate("VokDatabase", "The program's data file %1").arg(shown);
     }
-    const QString kept = QDir::toNativeSeparators(keptAs);
-    return userData ? QCoreApplication::translate(
-                          "VokDatabase",
-                          "The learning data file %1 is damaged and cannot be used. It has been kept as %2, and a "
-                          "new file takes its place: what was synced comes back from the server at the next sync, "
-                          "and answers not yet synced stay in the kept file.")
-                          .arg(shown, kept)
-                    : QCoreApplication::translate(
-                          "VokDatabase",
-                          "The program's data file %1 is damaged and cannot be used. It has been kept as %2, and a "
-                          "new file takes its place, filled from the server at the next sync.")
-                          .arg(shown, kept);
+}
+
+// What a new file in place of the damaged one brings back.
+QString replacedText(const VokDatabaseProblem& problem, const QString& file, const QString& kept)
+{
+    switch (problem.holds) {
+    case VokDatabaseProblem::Holds::LearningData:
+        return QCoreApplication::translate(
+                   "VokDatabase",
+                   "%1 is damaged and cannot be used. It has been kept as %2, and a new file takes its place: what "
+                   "was synced comes back from the server at the next sync, and answers not yet synced stay in the "
+                   "kept file.")
+            .arg(file, kept);
+    case VokDatabaseProblem::Holds::Notes:
+        return QCoreApplication::translate(
+                   "VokDatabase",
+                   "%1 is damaged and cannot be used. It has been kept as %2, and a new file takes its place: notes "
+                   "that were synced come back from the server at the next sync, and notes not yet synced stay in "
+                   "the kept file.")
+            .arg(file, kept);
+    default:
+        return QCoreApplication::translate(
+                   "VokDatabase",
+                   "%1 is damaged and cannot be used. It has been kept as %2, and a new file takes its place, "
+                   "filled from the server at the next sync.")
+            .arg(file, kept);
+    }
+}
+
+// What the user is told of a database file the program could not use: what
+// became of it, and what to do. A new file is promised only when one was
+// made; a disk without room is named by its folder.
+QString databaseProblemText(const VokDatabaseProblem& problem)
+{
+    const QString file = fileNamed(problem);
+    const QString folder = QDir::toNativeSeparators(problem.fullFolder);
+    if (problem.kind == VokDatabaseProblem::Kind::NoRoom)
+        return QCoreApplication::translate(
+                   "VokDatabase",
+                   "%1 could not be opened: the disk that holds %2 is full. Please free some space, then start the "
+                   "program again.")
+            .arg(file, folder);
+    if (problem.keptAs.isEmpty()) {
+        if (!folder.isEmpty())
+            return QCoreApplication::translate(
+                       "VokDatabase",
+                       "%1 is damaged and cannot be used, and there is no room to keep a copy of it: the disk that "
+                       "holds %2 is full. Please free some space, then start the program again.")
+                .arg(file, folder);
+        return QCoreApplication::translate(
+                   "VokDatabase",
+                   "%1 is damaged and cannot be used, and it could not be moved aside. Please move or rename it, "
+                   "then start the program again.")
+            .arg(file);
+    }
+    const QString kept = QDir::toNativeSeparators(problem.keptAs);
+    if (problem.replaced)
+        return replacedText(problem, file, kept);
+    if (!folder.isEmpty())
+        return QCoreApplication::translate(
+                   "VokDatabase",
+                   "%1 is damaged and cannot be used. It has been kept as %2, but no new file could be made in its "
+                   "place: the disk that holds %3 is full. Please free some space, then start the program again.")
+            .arg(file, kept, folder);
+    return QCoreApplication::translate(
+               "VokDatabase",
+               "%1 is damaged and cannot be used. It has been kept as %2, but no new file could be made in its "
+               "place. Please start the program again.")
+        .arg(file, kept);
+}
+
+// Shows the box over the program's window, taking the keyboard from the
+// page behind it; before the window exists it waits for it.
+void showDatabaseProblem(const QString& text, int attempt = 0)
+{
+    QWidget* window = Vok::applicationMainWindow();
+    if ((!window || !window->isVisible()) && attempt < 100) {
+        QTimer::singleShot(50, qApp, [text, attempt] { showDatabaseProblem(text, attempt + 1); });
+        return;
+    }
+    // The same story is told once while its box is up (each open of the
+    // files, a start and the sign-in after it, may meet the full disk).
+    for (QWidget* widget : QApplication::allWidgets()) {
+        auto* shown = qobject_cast<TovMessageBox*>(widget);
+        if (shown && shown->objectName() == QLatin1String("databaseProblemBox") && shown->textLabel()->text() == text
+            && !shown->property("notified").toBool())
+            return;
+    }
+    auto* box =
+        new TovMessageBox(TovMessageBox::Alert, text, QString(), QDialogButtonBox::Ok, QDialogButtonBox::Ok, true);
+    box->setObjectName(QStringLiteral("databaseProblemBox"));
+    // The box holds the window's input: a page that comes up behind it
+    // later (the login page after a failed sign-in) gets neither the clicks
+    // nor the keys meant for the box.
+    new TovInputHold(box);
+    QObject::connect(box, &TovMessageBox::clicked, box, &QObject::deleteLater);
+    box->showDialog();
+    box->setFocus(Qt::OtherFocusReason);
 }
 
 // The data store's question to the user, the session state, the pack
@@ -122,16 +208,13 @@ public:
         return box.execResult() == QDialogButtonBox::Yes;
     }
 
-    void reportDamagedDatabase(const QString& file, const QString& keptAs, bool userData) override
+    void reportDatabaseProblem(const VokDatabaseProblem& problem) override
     {
-        const QString text = damagedDatabaseText(file, keptAs, userData);
+        const QString text = databaseProblemText(problem);
         // Told once the event loop runs again: the file is found as it is
         // opened, at start-up before the window shows or in the middle of a
         // sign-in, where a box that waited for its answer would stop both.
-        QTimer::singleShot(0, qApp, [text] {
-            TovMessageBox* box = TovMessageBox::warning(text, QString(), true);
-            box->setObjectName(QStringLiteral("damagedDatabaseBox"));
-        });
+        QTimer::singleShot(0, qApp, [text] { showDatabaseProblem(text); });
     }
 
     bool isSessionLost() override { return isWorkingLocally(); }

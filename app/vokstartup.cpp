@@ -20,16 +20,17 @@
 #include "mediaobjectmanager.h"
 #include "networkaccessmanager.h"
 #include "programhosts.h"
-#include "syncwiring.h"
-#include "vokdatasynccontroller.h"
 #include "qtsingleapplication.h"
 #include "speaker.h"
+#include "syncwiring.h"
 #include "thread_ols.h"
 #include "tovmainwindow.h"
 #include "tovskin.h"
 #include "tovskinitemmodel.h"
 #include "vokdatabase.h"
+#include "vokdatasynccontroller.h"
 #include "vokdownloadqueue.h"
+#include "vokfilechecker.h"
 #include "vokfirstpaint.h"
 #include "vokfontfallback.h"
 #include "vokkeychainstore.h"
@@ -240,13 +241,17 @@ void VokStartup::startBackgroundWork()
     // that never paints (started minimised) gets them after a while all the
     // same.
     auto* painted = new VokFirstPaint(m_window->mainSheet());
-    connect(painted, &VokFirstPaint::painted, this, &VokStartup::startPackIndexer, Qt::QueuedConnection);
-    QTimer::singleShot(BackgroundWorkDelayMs, this, &VokStartup::startPackIndexer);
+    connect(painted, &VokFirstPaint::painted, this, &VokStartup::startDeferredWork, Qt::QueuedConnection);
+    QTimer::singleShot(BackgroundWorkDelayMs, this, &VokStartup::startDeferredWork);
 }
 
-void VokStartup::startPackIndexer()
+void VokStartup::startDeferredWork()
 {
     VokPackIndexer::instance()->startOnce();
+    // The open files are read whole once the window has drawn: at 1M items
+    // that takes seconds, and tens of seconds from a cold disk.
+    if (VokDatabase::hasInstance())
+        VokDatabase::instance()->startWholeChecks();
 }
 
 void VokStartup::handOverToLogin()
@@ -278,6 +283,7 @@ void VokStartup::shutdown()
     VokWorkerRegistry::instance()->stopAll();
     VokDataSyncController::destroyInstance();
     VokReminderController::destroyInstance();
+    VokFileChecker::destroyInstance();
     QFontDatabase::removeAllApplicationFonts();
     removeProgramTempDir(m_pref->tempDir());
     VokMemSave::destroyInstance();

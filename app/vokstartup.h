@@ -87,7 +87,7 @@ public:
 
 private slots:
     void onQuitRequested();
-    void startPackIndexer();
+    void startDeferredWork();
 
 private:
     QtSingleApplication* m_app = nullptr;

@@ -14,6 +14,11 @@
 // window drawing that page's texts in those fonts, the fastest way to show
 // what the program shows. Ratios against both raster floors are printed,
 // each with its goal.
+// A second table times the start of a signed-in user: the program with a
+// user's file of many learned items (VOKBENCH_USER_ITEMS, 1,000,000 by
+// default; 0 leaves the table out) against the same start with an empty
+// user file, its floor. Both homes are made once and started alternately;
+// the file is in the disk cache (round -1 reads it).
 // It needs a display:
 //   cmake --build <build> --target vokbench_startup
 //   xvfb-run -a -s "-screen 0 1280x800x24" <build>/bin/vokbench_startup [rounds] [program] [baseline]
@@ -27,10 +32,15 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QLabel>
 #include <QMainWindow>
 #include <QProcess>
+#include <QSettings>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QVector>
@@ -297,6 +307,145 @@ void printProgramMemory(const QString& program, const Series& started, const Ser
     printAgainstFloors(started.mb(), raster, edition, &Series::mb, " (goal: within 1.3 x)");
 }
 
+// The account the signed-in starts open, and where its data lives.
+const char SignedInUid[] = "5c0000000000000000aaaa01";
+
+// The program's data folder in a home made by freshHome().
+QString dataDirOf(const QString& home)
+{
+    return home + QStringLiteral("/.local/share/Quillon/vok");
+}
+
+QString userFileOf(const QString& dataDir)
+{
+    // The distribution's app key and the default server's name.
+    return dataDir + QStringLiteral("/vok_mems_%1_kalvo-pelmo.rdb").arg(QLatin1String(SignedInUid));
+}
+
+// Runs statements on a file through a connection of their own.
+bool runOn(const QString& file, const QStringList& statements)
+{
+    const QString name = QStringLiteral("bench-%1").arg(qHash(file));
+    bool ok = true;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        ok = db.open();
+        for (const QString& statement : statements) {
+            QSqlQuery query(db);
+            if (!ok || !query.exec(statement)) {
+                fprintf(stderr, "%s: %s\n", qPrintable(statement), qPrintable(query.lastError().text()));
+                ok = false;
+                break;
+            }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+
+// A home whose settings sign SignedInUid in (no saved password: the start
+// opens the user's files and shows the login page), its user file made from
+// the program's template with items learned items, each with its mem as
+// the learning engine writes it.
+bool makeSignedInHome(const QProcessEnvironment& environment, const QString& home, const QString& programDir,
+                      int items)
+{
+    const QString dataDir = dataDirOf(home);
+    QDir().mkpath(dataDir);
+    {
+        QSettings settings(environment.value(QStringLiteral("XDG_CONFIG_HOME")) + QStringLiteral("/Quillon/vok.ini"),
+                           QSettings::IniFormat);
+        settings.setValue(QStringLiteral("Settings/current_user_id"), QLatin1String(SignedInUid));
+        settings.sync();
+    }
+    const QString file = userFileOf(dataDir);
+    if (!QFile::copy(programDir + QStringLiteral("/mems.rdb"), file))
+        return false;
+    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // Ids of 24 hex digits: a kind's two, then the row's number.
+    const QString uid = QLatin1String(SignedInUid);
+    const QString rows = QStringLiteral("insert into mems (id, _id, ts, uid, krid, kbiid, level, df, krid1, bkid, nrt, "
+                                        "sync) with recursive n(i) as (select 1 union all select i + 1 from n where i < ")
+                         + QString::number(items)
+                         + QStringLiteral(") select i, printf('5c%022x', i), 1700000000 + i, '") + uid
+                         + QStringLiteral("', printf('5d%022x', i), 1, 1 + i % 14, i % 5, printf('5e%022x', i), "
+                                          "'5c0000000000000000bbbb01', 1700000000 + i * 60, 1 from n");
+    return runOn(file, {QStringLiteral("PRAGMA journal_mode=WAL"),
+                        QStringLiteral("insert into users (id, _id, username, email) values (1, '") + uid
+                            + QStringLiteral("', 'bench', 'bench@example.org')"),
+                        rows, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")});
+}
+
+// Whether the program's last start in home opened the signed-in user's file.
+bool openedUserFile(const QString& home)
+{
+    QFile log(home + QStringLiteral("/runtime/vok.1.log"));
+    return log.open(QIODevice::ReadOnly)
+           && log.readAll().contains(QByteArray("databaseFile=")
+                                     + QFile::encodeName(userFileOf(dataDirOf(home))));
+}
+
+// The signed-in start with a large user file against the same start with
+// an empty one.
+int timeSignedInStarts(const QString& program, const QProcessEnvironment& base, int rounds, int items)
+{
+    QTemporaryDir emptyHome;
+    QTemporaryDir largeHome;
+    const QProcessEnvironment emptyEnvironment = freshHome(base, emptyHome.path());
+    const QProcessEnvironment largeEnvironment = freshHome(base, largeHome.path());
+    const QString programDir = QFileInfo(program).absolutePath();
+    QElapsedTimer making;
+    making.start();
+    if (!makeSignedInHome(emptyEnvironment, emptyHome.path(), programDir, 0)
+        || !makeSignedInHome(largeEnvironment, largeHome.path(), programDir, items)) {
+        fprintf(stderr, "the signed-in homes could not be made\n");
+        return 1;
+    }
+    printf("Made a user file of %d learned items in %.1f s (%.0f MB)\n", items, making.elapsed() / 1000.0,
+           QFileInfo(userFileOf(dataDirOf(largeHome.path()))).size() / 1048576.0);
+    Series empty;
+    Series large;
+    // Round -1 puts both files in the disk cache and is not counted.
+    for (int round = -1; round < rounds; ++round) {
+        Resident emptyKb;
+        Resident largeKb;
+        qint64 emptyNs = -1;
+        qint64 largeNs = -1;
+        qint64 emptyTime = -1;
+        qint64 largeTime = -1;
+        auto timeEmpty = [&] { emptyTime = timeToMark(program, {}, emptyEnvironment, &emptyKb, &emptyNs); };
+        auto timeLarge = [&] { largeTime = timeToMark(program, {}, largeEnvironment, &largeKb, &largeNs); };
+        if (round % 2 == 0) {
+            timeEmpty();
+            timeLarge();
+        } else {
+            timeLarge();
+            timeEmpty();
+        }
+        if (emptyTime < 0 || largeTime < 0) {
+            fprintf(stderr, "round %d: no first paint of a signed-in start\n", round);
+            return 1;
+        }
+        if (round < 0 && (!openedUserFile(emptyHome.path()) || !openedUserFile(largeHome.path()))) {
+            fprintf(stderr, "the signed-in starts did not open the user's file\n");
+            return 1;
+        }
+        if (round >= 0) {
+            empty.add(emptyTime, emptyKb, emptyNs);
+            large.add(largeTime, largeKb, largeNs);
+        }
+    }
+    printf("First paint of a signed-in user's start, program %s, median of %d starts each\n", qPrintable(program),
+           rounds);
+    printf("  empty user file (floor):               %8.1f ms, processor %8.1f ms\n", empty.ms(), empty.cpuMs());
+    printf("  user file of %7d learned items:     %8.1f ms, processor %8.1f ms\n", items, large.ms(), large.cpuMs());
+    printf("  ratio: %.2f x the empty file (goal: within 1.2 x); processor time: %.2f x\n",
+           ratio(large.ms(), empty.ms()), ratio(large.cpuMs(), empty.cpuMs()));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -400,5 +549,13 @@ int main(int argc, char** argv)
     printProgramMemory(program, started, raster, edition);
     if (!baseline.isEmpty())
         printProgramMemory(baseline, baselineStarted, raster, edition);
-    return 0;
+    const int userItems = qEnvironmentVariableIsSet("VOKBENCH_USER_ITEMS")
+                              ? qEnvironmentVariableIntValue("VOKBENCH_USER_ITEMS")
+                              : 1000000;
+    if (userItems <= 0)
+        return 0;
+    const int failed = timeSignedInStarts(program, base, rounds, userItems);
+    if (failed || baseline.isEmpty())
+        return failed;
+    return timeSignedInStarts(baseline, base, rounds, userItems);
 }

@@ -1,5 +1,9 @@
 #include "vokdatabase.h"
 
+#include <atomic>
+
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -13,6 +17,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
+#include <QTimer>
 
 #include <sqlite3.h>
 
@@ -20,13 +25,17 @@
 #include "vokdatahost.h"
 #include "vokdatautils.h"
 #include "vokdebuglog.h"
+#include "vokfilechecker.h"
+#include "vokfilerenewal.h"
 #include "vokfileutil.h"
 #include "vokkbases.h"
 #include "vokkrecorddbguard.h"
 #include "vokpackcatalog.h"
 #include "vokpackdatabases.h"
+#include "voksqlcondition.h"
 #include "voksqlutil.h"
 #include "vokstatementcache.h"
+#include "vokstorespace.h"
 #include "vokthreadconnections.h"
 #include "vokusers.h"
 #include "vokutils.h"
@@ -36,37 +45,40 @@ const char* const Driver = VokThreadConnections::Driver;
 const char* const ReadOnly = VokThreadConnections::ReadOnly;
 const char* const BusyTimeout = VokThreadConnections::BusyTimeout;
 
-// The tables every user file has had since the first version: signing in,
-// learning and syncing write them. A table the schema gains later does not
-// belong here, or every older file would count as damaged.
-const QStringList& userTables()
+// How often, and how long apart, a damaged file is tried again while
+// another connection holds its write lock.
+constexpr int MaxRenewAttempts = 50;
+constexpr int RenewRetryMs = 200;
+
+VokDatabaseProblem::Holds holdsOf(VokFileCheck::Kind kind)
 {
-    static const QStringList tables{QStringLiteral("mems"),
-                                    QStringLiteral("last_sync"),
-                                    QStringLiteral("users"),
-                                    QStringLiteral("userinfos"),
-                                    QStringLiteral("userprefs"),
-                                    QStringLiteral("current_books"),
-                                    QStringLiteral("allmemstats"),
-                                    QStringLiteral("dailymemstats"),
-                                    QStringLiteral("allkbasememstats"),
-                                    QStringLiteral("dailykbasememstats")};
-    return tables;
+    switch (kind) {
+    case VokFileCheck::Kind::User:
+        return VokDatabaseProblem::Holds::LearningData;
+    case VokFileCheck::Kind::Notebook:
+        return VokDatabaseProblem::Holds::Notes;
+    default:
+        return VokDatabaseProblem::Holds::ProgramData;
+    }
 }
 
-const QStringList& coreTables()
+VokFileCheck::Kind kindOfName(const QString& name)
 {
-    static const QStringList tables{QStringLiteral("kbases"), QStringLiteral("kalvo"), QStringLiteral("hardranks"),
-                                    QStringLiteral("estvocabbooks")};
-    return tables;
+    if (name.isEmpty())
+        return VokFileCheck::Kind::User;
+    if (name == QLatin1String("books"))
+        return VokFileCheck::Kind::Books;
+    if (name == QLatin1String("notebook"))
+        return VokFileCheck::Kind::Notebook;
+    return VokFileCheck::Kind::Core;
 }
 
-// SQLite's own word that the file is no database or a broken one; other
-// failures (busy, out of memory, a full disk) say nothing about the file.
-bool isDamage(const QSqlError& error)
+// SQLite's log: a statement anywhere that came upon a damaged file. The
+// program's own checks answer for what they read.
+void sqliteLog(void*, int code, const char*)
 {
-    const int code = error.nativeErrorCode().toInt() & 0xff;
-    return code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
+    if (VokFileCheck::isDamageCode(code) && !VokFileCheck::isChecking())
+        VokDatabase::noteDamageReport();
 }
 } // namespace
 
@@ -93,7 +105,11 @@ bool VokDatabase::configureSqlite()
     // The learn loader, the answer writer and the sync thread allocate beside
     // the GUI thread, which then waits on that lock whenever a holder is
     // descheduled. Nothing here reads the counts.
-    return sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+    const bool memory = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+    // Every statement that finds a damaged file says so in SQLite's log,
+    // whichever connection and thread ran it.
+    const bool log = sqlite3_config(SQLITE_CONFIG_LOG, &sqliteLog, nullptr) == SQLITE_OK;
+    return memory && log;
 }
 
 VokDatabase::~VokDatabase()
@@ -187,8 +203,22 @@ bool VokDatabase::openNamed(QSqlDatabase& db, const QString& file)
         m_threads.setFile(name, QString());
         return false;
     }
-    if (!db.connectOptions().contains(QLatin1String(ReadOnly)))
-        VokThreadConnections::useWal(db);
+    // The first read needs the log's shared memory, which a full disk cannot
+    // give: every statement would then fail with an I/O error.
+    QSqlError error;
+    bool usable = db.connectOptions().contains(QLatin1String(ReadOnly)) || VokThreadConnections::useWal(db, &error);
+    if (usable) {
+        QSqlQuery probe(db);
+        usable = probe.exec(QStringLiteral("PRAGMA schema_version"));
+        error = probe.lastError();
+    }
+    if (!usable && VokStoreSpace::failedForRoom(db, error.nativeErrorCode().toInt())) {
+        qWarning() << "VokDatabase::openConnection: no room for" << file << error.text();
+        m_noRoomFolder = QFileInfo(file).absolutePath();
+        closeNamed(db);
+        m_threads.setFile(name, QString());
+        return false;
+    }
     m_threads.setFile(name, file);
     return true;
 }
@@ -300,8 +330,11 @@ bool VokDatabase::copyTemplate(const QString& name, const QString& file)
         qWarning() << "VokDatabase: no template for" << (name.isEmpty() ? QStringLiteral("mems") : name);
         return false;
     }
-    if (!VokFileUtil::copyDatabaseTemplate(source, file)) {
-        qWarning() << "VokDatabase: cannot copy" << source << "to" << file;
+    bool noRoom = false;
+    if (!VokFileUtil::copyDatabaseTemplate(source, file, &noRoom)) {
+        qWarning() << "VokDatabase: cannot copy" << source << "to" << file << (noRoom ? "(no room)" : "");
+        if (noRoom)
+            m_noRoomFolder = QFileInfo(file).absolutePath();
         return false;
     }
     // Shipped templates may be read-only; the copy is the user's own file.
@@ -327,68 +360,7 @@ bool VokDatabase::ensureCoreFile()
     copyTemplate(QStringLiteral("core"), core);
     if (m_core.isOpen() && m_core.databaseName() == core)
         return true;
-    return openChecked(m_core, core, QStringLiteral("core"), false);
-}
-
-VokDatabase::FileState VokDatabase::checkFile(const QString& file, const QStringList& tables)
-{
-    // A folder under the file's name opens as an empty database that no
-    // statement can use.
-    if (QFileInfo(file).isDir())
-        return FileState::Damaged;
-    // Read on a connection of its own that cannot write: a damaged file is
-    // set aside exactly as it was found.
-    const QString name = QStringLiteral("file_check%1").arg(VokThreadConnections::nextSerial());
-    FileState state = FileState::Unchecked;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(Driver, name);
-        db.setConnectOptions(QStringLiteral("%1;%2").arg(ReadOnly, BusyTimeout));
-        db.setDatabaseName(file);
-        if (db.open())
-            state = checkTables(db, tables);
-        else
-            qWarning() << "VokDatabase::checkFile" << file << db.lastError().text();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-    return state;
-}
-
-VokDatabase::FileState VokDatabase::checkTables(const QSqlDatabase& db, const QStringList& tables)
-{
-    QSqlQuery check(db);
-    check.setForwardOnly(true);
-    if (!check.exec(QStringLiteral("PRAGMA quick_check"))) {
-        qWarning() << "VokDatabase::checkFile" << db.databaseName() << check.lastError().text();
-        return isDamage(check.lastError()) ? FileState::Damaged : FileState::Unchecked;
-    }
-    QStringList problems;
-    while (check.next())
-        problems << check.value(0).toString();
-    if (check.lastError().isValid()) {
-        qWarning() << "VokDatabase::checkFile" << db.databaseName() << check.lastError().text();
-        return isDamage(check.lastError()) ? FileState::Damaged : FileState::Unchecked;
-    }
-    if (problems != QStringList{QStringLiteral("ok")}) {
-        qWarning() << "VokDatabase::checkFile" << db.databaseName() << "damaged:" << problems.mid(0, 5);
-        return FileState::Damaged;
-    }
-    QSqlQuery names(db);
-    if (!names.exec(QStringLiteral("select name from sqlite_master where type = 'table'")))
-        return isDamage(names.lastError()) ? FileState::Damaged : FileState::Unchecked;
-    QStringList present;
-    while (names.next())
-        present << names.value(0).toString();
-    QStringList missing;
-    for (const QString& table : tables) {
-        if (!present.contains(table, Qt::CaseInsensitive))
-            missing << table;
-    }
-    if (!missing.isEmpty()) {
-        qWarning() << "VokDatabase::checkFile" << db.databaseName() << "lacks the tables" << missing;
-        return FileState::Damaged;
-    }
-    return FileState::Sound;
+    return openChecked(m_core, core, QStringLiteral("core"), VokFileCheck::Kind::Core);
 }
 
 void VokDatabase::closeNamed(QSqlDatabase& db)
@@ -400,23 +372,59 @@ void VokDatabase::closeNamed(QSqlDatabase& db)
     m_threads.clearLevels(db.connectionName());
 }
 
-bool VokDatabase::openChecked(QSqlDatabase& db, const QString& file, const QString& templateName, bool userData)
+bool VokDatabase::openChecked(QSqlDatabase& db, const QString& file, const QString& templateName,
+                              VokFileCheck::Kind kind)
 {
-    const QStringList& tables = userData ? userTables() : coreTables();
-    if (checkFile(file, tables) != FileState::Damaged)
-        return openConnection(db, file);
-    const QString name = userData ? QString() : templateName;
+    VokDatabaseProblem problem;
+    problem.holds = holdsOf(kind);
+    problem.file = file;
+    QString why;
+    if (VokFileCheck::atOpen(file, kind, &why) != VokFileCheck::State::Damaged) {
+        if (openConnection(db, file)) {
+            queueWholeCheck(file);
+            return true;
+        }
+        // A file that is missing because no template copy fit, or one whose
+        // log cannot be made: the disk is full, and nothing is damaged.
+        if (!m_noRoomFolder.isEmpty()) {
+            problem.kind = VokDatabaseProblem::Kind::NoRoom;
+            problem.fullFolder = m_noRoomFolder;
+            report(problem);
+        }
+        return false;
+    }
+    const QString name = kind == VokFileCheck::Kind::User ? QString() : templateName;
     closeNamed(db);
     m_threads.setFile(name, QString());
-    const QString keptAs = VokFileUtil::setAsideDatabaseFile(file);
-    writeDebugLog("damaged database %s set aside as %s", qPrintable(file), qPrintable(keptAs));
-    VokDataHost::get().reportDamagedDatabase(file, keptAs, userData);
-    if (keptAs.isEmpty())
+    problem.keptAs = VokFileUtil::setAsideDatabaseFile(file);
+    writeDebugLog("damaged database %s (%s) set aside as %s", qPrintable(file), qPrintable(why),
+                  qPrintable(problem.keptAs));
+    if (problem.keptAs.isEmpty()) {
+        report(problem);
         return false;
+    }
     // Workers' connections of this name open the new file, not the old one
     // they may still hold under its new name.
     m_threads.reopened(name);
-    return copyTemplate(templateName, file) && openConnection(db, file);
+    if (kind == VokFileCheck::Kind::Books)
+        forgetBooksListMd5();
+    m_noRoomFolder.clear();
+    problem.replaced = copyTemplate(templateName, file) && openConnection(db, file);
+    problem.fullFolder = m_noRoomFolder;
+    report(problem);
+    return problem.replaced;
+}
+
+void VokDatabase::report(const VokDatabaseProblem& problem)
+{
+    VokDataHost::get().reportDatabaseProblem(problem);
+}
+
+void VokDatabase::forgetBooksListMd5()
+{
+    AppPref* pref = AppPref::instance();
+    QFile::remove(pref->md5Path()
+                  + QStringLiteral("/pack_%1_books_v%2.md5").arg(pref->appKey()).arg(pref->dataVersion()));
 }
 
 void VokDatabase::refreshShippedPacks()
@@ -505,25 +513,77 @@ bool VokDatabase::open()
         return true;
     close();
     writeDebugLog("try to open database file:%s", qPrintable(path));
+    m_noRoomFolder.clear();
     const QString books = databaseFile(QStringLiteral("books"), uid);
     const QString core = databaseFile(QStringLiteral("core"), uid);
     ensureDatabaseFiles(path, books, core);
     m_currentUserFile = path;
-    if (!m_books.isOpen() && !openConnection(m_books, books))
+    if (!m_books.isOpen() && !openChecked(m_books, books, QStringLiteral("books"), VokFileCheck::Kind::Books))
         return false;
-    if (!m_core.isOpen() && !openChecked(m_core, core, QStringLiteral("core"), false))
+    if (!m_core.isOpen() && !openChecked(m_core, core, QStringLiteral("core"), VokFileCheck::Kind::Core))
         return false;
-    if (!openChecked(m_user, path, QString(), true))
+    if (!openChecked(m_user, path, QString(), VokFileCheck::Kind::User))
         return false;
     // Once per file of an older version: its statements then find the
     // indexes this version plans them with.
     upgradeIndexes(m_user, templateFile(QString()));
+    keepUserEmail(uid);
+    checkNotebook(uid);
     emit userFileOpened(uid);
     return true;
 }
 
+void VokDatabase::keepUserEmail(const QString& uid)
+{
+    QSqlQuery query(m_user);
+    query.prepare(QStringLiteral("select email from users where _id = ? and email != ''"));
+    query.addBindValue(uid);
+    if (query.exec() && query.next())
+        AppPref::instance()->keepUserEmail(uid, query.value(0).toString());
+}
+
+void VokDatabase::checkNotebook(const QString& uid)
+{
+    m_notebookFile.clear();
+    QSqlQuery query(m_user);
+    query.prepare(QStringLiteral("select notebkid from users where _id = ?"));
+    query.addBindValue(uid);
+    const QString notebookId = query.exec() && query.next() ? query.value(0).toString() : QString();
+    if (!vokutils::isObjectId(notebookId))
+        return;
+    const QString file = AppPref::instance()->dataDir() + "/pack_" + notebookId + ".rdb";
+    m_notebookFile = file;
+    // A notebook that does not exist yet is made from the template when it is
+    // first opened, and the sync then asks for every note.
+    if (!QFileInfo::exists(file))
+        return;
+    QString why;
+    if (VokFileCheck::atOpen(file, VokFileCheck::Kind::Notebook, &why) != VokFileCheck::State::Damaged) {
+        queueWholeCheck(file);
+        return;
+    }
+    closeNamed(m_notebook);
+    m_threads.setFile(QStringLiteral("notebook"), QString());
+    VokDatabaseProblem problem;
+    problem.holds = VokDatabaseProblem::Holds::Notes;
+    problem.file = file;
+    problem.keptAs = VokFileUtil::setAsideDatabaseFile(file);
+    writeDebugLog("damaged notebook %s (%s) set aside as %s", qPrintable(file), qPrintable(why),
+                  qPrintable(problem.keptAs));
+    if (!problem.keptAs.isEmpty()) {
+        m_threads.reopened(QStringLiteral("notebook"));
+        m_noRoomFolder.clear();
+        // Empty, it asks the next sync for every note the server holds.
+        problem.replaced = copyTemplate(QStringLiteral("notebook"), file);
+        problem.fullFolder = m_noRoomFolder;
+        m_noRoomFolder.clear();
+    }
+    report(problem);
+}
+
 void VokDatabase::close()
 {
+    m_notebookFile.clear();
     VokPackDatabases::forgetConnection(m_user.connectionName());
     for (QSqlDatabase* db : {&m_user, &m_books, &m_core, &m_notebook}) {
         VokStatementCache::forget(db->connectionName());
@@ -537,6 +597,7 @@ void VokDatabase::close()
 
 void VokDatabase::closeUserFile()
 {
+    m_notebookFile.clear();
     VokPackDatabases::forgetConnection(m_user.connectionName());
     for (QSqlDatabase* db : {&m_user, &m_notebook}) {
         VokStatementCache::forget(db->connectionName());
@@ -1001,4 +1062,176 @@ bool VokDatabase::upgradeIndexes(const QSqlDatabase& db, const QString& template
         return true;
     query.exec(QStringLiteral("ROLLBACK"));
     return false;
+}
+
+QStringList VokDatabase::openFiles() const
+{
+    QStringList files;
+    for (const QString& name : {QString(), QStringLiteral("core"), QStringLiteral("books")}) {
+        const QString file = m_threads.fileOf(name);
+        if (!file.isEmpty())
+            files << file;
+    }
+    if (!m_notebookFile.isEmpty() && QFileInfo::exists(m_notebookFile))
+        files << m_notebookFile;
+    return files;
+}
+
+bool VokDatabase::nameOfOpenFile(const QString& file, QString* name) const
+{
+    if (file.isEmpty())
+        return false;
+    for (const QString& named : {QString(), QStringLiteral("core"), QStringLiteral("books")}) {
+        if (m_threads.fileOf(named) == file) {
+            *name = named;
+            return true;
+        }
+    }
+    if (file != m_notebookFile)
+        return false;
+    *name = QStringLiteral("notebook");
+    return true;
+}
+
+void VokDatabase::startWholeChecks()
+{
+    if (m_wholeChecks)
+        return;
+    m_wholeChecks = true;
+    connect(VokFileChecker::instance(), &VokFileChecker::checked, this, &VokDatabase::onWholeChecked,
+            Qt::QueuedConnection);
+    for (const QString& file : openFiles())
+        VokFileChecker::instance()->check(file);
+    if (m_damageReportedEarly) {
+        // Every open file was queued just now.
+        m_damageReportedEarly = false;
+        m_lastSweepMs = QDateTime::currentMSecsSinceEpoch();
+    }
+}
+
+void VokDatabase::queueWholeCheck(const QString& file)
+{
+    if (m_wholeChecks)
+        VokFileChecker::instance()->check(file);
+}
+
+void VokDatabase::noteDamageReport()
+{
+    // One call waits on the GUI thread at a time: a statement that fails on
+    // every row reports as often.
+    static std::atomic<bool> posted{false};
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || posted.exchange(true))
+        return;
+    QMetaObject::invokeMethod(
+        app,
+        [] {
+            posted = false;
+            if (hasInstance())
+                instance()->onDamageReported();
+        },
+        Qt::QueuedConnection);
+}
+
+void VokDatabase::onDamageReported()
+{
+    if (!m_wholeChecks) {
+        m_damageReportedEarly = true;
+        return;
+    }
+    if (m_sweepPending)
+        return;
+    const qint64 since = QDateTime::currentMSecsSinceEpoch() - m_lastSweepMs;
+    if (m_lastSweepMs > 0 && since >= 0 && since < DamageSweepSpacingMs) {
+        m_sweepPending = true;
+        QTimer::singleShot(int(DamageSweepSpacingMs - since), this, [this] {
+            m_sweepPending = false;
+            sweepOpenFiles();
+        });
+        return;
+    }
+    sweepOpenFiles();
+}
+
+void VokDatabase::sweepOpenFiles()
+{
+    m_lastSweepMs = QDateTime::currentMSecsSinceEpoch();
+    writeDebugLog("a statement reported a damaged file: the open files are checked");
+    for (const QString& file : openFiles())
+        VokFileChecker::instance()->check(file);
+}
+
+void VokDatabase::onWholeChecked(const QString& file, int state, const QByteArray& identity, const QString& why)
+{
+    if (VokFileCheck::State(state) != VokFileCheck::State::Damaged)
+        return;
+    // The file may have been closed, or another put under its name, since
+    // the check read it.
+    QString name;
+    if (!nameOfOpenFile(file, &name) || identity.isEmpty() || VokFileCheck::identity(file) != identity)
+        return;
+    if (m_renewing.contains(file))
+        return;
+    writeDebugLog("damaged database %s (%s) found while in use", qPrintable(file), qPrintable(why));
+    m_renewing << file;
+    renewDamaged(name, file, 0);
+}
+
+void VokDatabase::renewDamaged(const QString& name, const QString& file, int attempt)
+{
+    QString openName;
+    if (!nameOfOpenFile(file, &openName) || openName != name) {
+        m_renewing.removeAll(file);
+        return;
+    }
+    const VokFileCheck::Kind kind = kindOfName(name);
+    // The account's own row goes into the new file, as the sign-in wrote it:
+    // the program goes on knowing who is signed in and where the notes are.
+    const QVariantMap userRow = name.isEmpty() ? VokUsers::instance()->currentUserRow() : QVariantMap();
+    QString keptAs;
+    const VokFileRenewal::Result result =
+        VokFileRenewal::renew(file, templateFile(kind == VokFileCheck::Kind::User ? QString() : name), &keptAs);
+    if (result == VokFileRenewal::Result::Busy && attempt + 1 < MaxRenewAttempts) {
+        QTimer::singleShot(RenewRetryMs, this, [this, name, file, attempt] { renewDamaged(name, file, attempt + 1); });
+        return;
+    }
+    m_renewing.removeAll(file);
+    VokDatabaseProblem problem;
+    problem.holds = holdsOf(kind);
+    problem.file = file;
+    problem.keptAs = keptAs;
+    problem.replaced = result == VokFileRenewal::Result::Renewed;
+    if (result == VokFileRenewal::Result::NoRoom)
+        problem.fullFolder = QFileInfo(file).absolutePath();
+    writeDebugLog("damaged database %s %s %s", qPrintable(file), problem.replaced ? "kept as" : "could not be renewed",
+                  qPrintable(keptAs));
+    if (problem.replaced)
+        afterRenewal(name, file, userRow);
+    report(problem);
+    if (problem.replaced)
+        emit fileRenewed(name);
+}
+
+void VokDatabase::afterRenewal(const QString& name, const QString& file, const QVariantMap& userRow)
+{
+    // What was read of the old file's tables is not the new file's.
+    {
+        const QString inKey = QLatin1Char('\n') + file + QLatin1Char('\n');
+        QMutexLocker lock(&m_mutex);
+        for (auto it = m_columns.begin(); it != m_columns.end();) {
+            if (it.key().contains(inKey))
+                it = m_columns.erase(it);
+            else
+                ++it;
+        }
+    }
+    if (name.isEmpty()) {
+        if (!userRow.isEmpty()
+            && VokSqlUtil::updateRow(QStringLiteral("users"), userRow, VokSqlCondition(), m_user) < 0)
+            qWarning() << "VokDatabase: the account's row did not go into the new file";
+        VokUsers::instance()->clearCache();
+    } else if (name == QLatin1String("books")) {
+        forgetBooksListMd5();
+        VokPackCatalog::reset();
+    }
 }

@@ -8,8 +8,11 @@
 #include <QSqlRecord>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 #include <QVector>
 
+#include "vokdatabaseproblem.h"
+#include "vokfilecheck.h"
 #include "voksingleton.h"
 #include "vokthreadconnections.h"
 
@@ -29,13 +32,26 @@
 // The program installs VokDataHost::askRecreateWrongUserFile, the question
 // shown when a user file holds another user's rows (see onUserChanged()).
 //
-// The user's file and the core file are checked as they are opened
-// (SQLite's quick_check and the tables every such file has). A damaged one
-// is never written to, deleted or overwritten: it is set aside under a new
-// name beside it (VokFileUtil::setAsideDatabaseFile), a new file is made
-// from the template in its place and filled by the next sync, and the
-// program is told (VokDataHost::reportDamagedDatabase) so that the user
-// learns where the old file went.
+// The user's file, the core and books files and the user's notebook are
+// checked as they are opened, with what costs the same for an empty file and
+// a large one (VokFileCheck::atOpen: the header, the schema, the tables and
+// columns the program reads). A file found damaged then is never written
+// to, deleted or overwritten: it is set aside under a new name beside it
+// (VokFileUtil::setAsideDatabaseFile), a new file is made from the template
+// in its place and filled by the next sync, and the program is told
+// (VokDataHost::reportDatabaseProblem) so that the user learns where the old
+// file went.
+//
+// Once the window has shown (startWholeChecks()), every file open is read
+// whole on a worker (VokFileChecker), and every open file again when SQLite
+// reports a damaged file on any connection. A file found damaged then is in
+// use by every thread: it is kept as an exact copy beside itself and given
+// the template's content in place (VokFileRenewal), so that no connection
+// writes on into the kept copy; the user is told the same.
+//
+// A file that cannot be opened or made because its disk has no room is
+// never taken for damaged: the program is told the folder that is full, and
+// a new file is promised only when one was made.
 class VokDatabase : public QObject, public VokSingleton<VokDatabase>
 {
     Q_OBJECT
@@ -146,9 +162,26 @@ public:
     // false (the open one stays) when none was downloaded. GUI thread.
     bool installDownloadedBooks();
 
+    // From now on every file this object has open, and each it opens later,
+    // is read whole on a worker (VokFileChecker). The program calls it once
+    // its window has drawn; before, nothing reads a file whole.
+    void startWholeChecks();
+    // The folder whose disk had no room when the last open() failed; empty
+    // when it did not fail for that.
+    QString noRoomFolder() const { return m_noRoomFolder; }
+    // SQLite reported a damaged file on some connection: every open file is
+    // read whole again, at most once in DamageSweepSpacingMs. Any thread
+    // (SQLite's log calls it).
+    static void noteDamageReport();
+    static constexpr int DamageSweepSpacingMs = 60000;
+
 signals:
     // open() has opened the file of this user.
     void userFileOpened(const QString& uid);
+    // A damaged file the program had open took the template's content while
+    // the program ran: name is "" (the user's file), "core", "books" or
+    // "notebook".
+    void fileRenewed(const QString& name);
 
 public slots:
     // With no user, or one without a valid id, the previous user's file is
@@ -159,6 +192,9 @@ public slots:
     // user's rows and, when the user agrees, recreated.
     void onUserChanged();
 
+private slots:
+    void onWholeChecked(const QString& file, int state, const QByteArray& identity, const QString& why);
+
 private:
     // upgradeIndexes() of a notebook file, once per file and run.
     void upgradeNotebookIndexes(const QSqlDatabase& db, const QString& file);
@@ -166,20 +202,38 @@ private:
     ~VokDatabase() override;
 
     void closeUserFile();
-    // What a check of a file found when it was opened. A failure that is
-    // not the file's (busy, out of memory) leaves it unchecked.
-    enum class FileState { Sound, Damaged, Unchecked };
-    static FileState checkFile(const QString& file, const QStringList& tables);
-    static FileState checkTables(const QSqlDatabase& db, const QStringList& tables);
-    // Opens db on file and checks it; a damaged file is set aside and db
-    // opened on a new file made from the template of templateName.
-    bool openChecked(QSqlDatabase& db, const QString& file, const QString& templateName, bool userData);
+    // Opens db on file once the checks at open found nothing against it;
+    // a damaged file is set aside and db opened on a new file made from the
+    // template of templateName. A file that cannot be opened or made for
+    // want of room is reported as such.
+    bool openChecked(QSqlDatabase& db, const QString& file, const QString& templateName, VokFileCheck::Kind kind);
+    // The user's notebook, as the users row of the open user file names it:
+    // checked as it is opened, and set aside and made anew when damaged.
+    void checkNotebook(const QString& uid);
+    // The address of the account, kept beside the settings from a sound
+    // file, for when the file has to be set aside.
+    void keepUserEmail(const QString& uid);
     void closeNamed(QSqlDatabase& db);
     void refreshShippedPacks();
     void installBooksPack();
     void upgradeDataVersion();
     bool openNamed(QSqlDatabase& db, const QString& file);
     bool copyTemplate(const QString& name, const QString& file);
+    // The books list came from its template again: the stored md5 of the
+    // downloaded list goes, so the next sync fetches the list again.
+    void forgetBooksListMd5();
+    void report(const VokDatabaseProblem& problem);
+    // The whole checks: the files open now under each name.
+    QStringList openFiles() const;
+    // Which name has file open now (false: none).
+    bool nameOfOpenFile(const QString& file, QString* name) const;
+    void queueWholeCheck(const QString& file);
+    void onDamageReported();
+    void sweepOpenFiles();
+    // Gives the damaged file open under name the template's content in
+    // place; tries again while another connection writes.
+    void renewDamaged(const QString& name, const QString& file, int attempt);
+    void afterRenewal(const QString& name, const QString& file, const QVariantMap& userRow);
     void moveUserRows(QSqlDatabase& db, const QString& fromUid, const QString& toUid);
     QString moveUserTables(QSqlDatabase& db, const QString& fromUid, const QString& fromNotebookId,
                            const QString& toUid, const QString& toNotebookId);
@@ -192,6 +246,18 @@ private:
     QSqlDatabase m_cache;
     QSqlDatabase m_voice;
     QString m_currentUserFile;
+    // The notebook of the user whose file is open; empty when none.
+    QString m_notebookFile;
+    QString m_noRoomFolder;
+    bool m_wholeChecks = false;
+    // A damage reported before the whole checks were allowed.
+    bool m_damageReportedEarly = false;
+    // When the last sweep after a damage report began (ms since the epoch);
+    // a later report within the spacing waits for one more sweep at its end.
+    qint64 m_lastSweepMs = 0;
+    bool m_sweepPending = false;
+    // Files being renewed: a second report of one is not acted on twice.
+    QStringList m_renewing;
     // Column names per connection file and table.
     QHash<QString, QStringList> m_columns;
     mutable QMutex m_mutex;

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include "vokdatabaseproblem.h"
 #include "vokhost.h"
 
 // What the data store asks of the layers above it (the pack catalogue, the
@@ -21,12 +22,12 @@ public:
     // No; true for Yes.
     virtual bool askRecreateWrongUserFile() = 0;
 
-    // Told when a database file was found damaged as it was opened: the
-    // user's learning data (userData) or the shared reference data. keptAs
-    // is the name it was set aside under, untouched; empty when it could not
-    // be moved and stays where it was. The program tells the user where the
-    // file is without holding up the caller (which may be inside a sign-in).
-    virtual void reportDamagedDatabase(const QString& file, const QString& keptAs, bool userData) = 0;
+    // Told when a database file was found damaged (as it was opened, by the
+    // whole check after the window showed, or after a statement reported
+    // it), or could not be opened or made for want of room. The program
+    // tells the user what became of the file without holding up the caller
+    // (which may be inside a sign-in). GUI thread.
+    virtual void reportDatabaseProblem(const VokDatabaseProblem& problem) = 0;
 
     // Whether the pack catalogue holds a pack with this iid
     // (VokPacks::contains).

@@ -1,5 +1,6 @@
 #include "vokfileutil.h"
 
+#include <cerrno>
 #include <cstdio>
 
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <QTemporaryFile>
 
 #include "vokclock.h"
+#include "vokstorespace.h"
 
 namespace {
 // How long a copy waits for another connection's lock on either file.
@@ -40,7 +42,7 @@ struct Handle
 // open file of the program it costs a write with four syncs to the disk; here
 // the copy is not yet the database, so nothing of it needs to reach the disk
 // before the one sync of the whole file.
-bool switchToWal(const QString& path)
+bool switchToWal(const QString& path, bool* noRoom)
 {
     Handle copy;
     if (!copy.open(path, SQLITE_OPEN_READWRITE))
@@ -50,21 +52,16 @@ bool switchToWal(const QString& path)
     if (rc != SQLITE_OK) {
         qWarning() << "VokFileUtil::copyDatabaseTemplate" << path << error;
         sqlite3_free(error);
+        *noRoom = VokStoreSpace::failedForRoom(copy.db, rc);
         return false;
     }
     return true;
 }
-} // namespace
 
-namespace VokFileUtil {
-
-bool replaceFile(const QString& from, const QString& to)
-{
-    // QFile::rename refuses an existing target; rename(2) replaces it atomically.
-    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
-}
-
-bool copyDatabaseTemplate(const QString& from, const QString& to)
+// Copies the template to a temporary file beside to, switches it to
+// write-ahead logging, puts it on the disk and renames it over to. full tells
+// whether the disk said it had no room.
+bool copyTemplateFile(const QString& from, const QString& to, bool* full)
 {
     QFile source(from);
     if (!source.open(QIODevice::ReadOnly))
@@ -82,21 +79,47 @@ bool copyDatabaseTemplate(const QString& from, const QString& to)
             return false;
         if (n == 0)
             break;
-        if (temp.write(buffer, n) != n)
+        if (temp.write(buffer, n) != n) {
+            *full = errno == ENOSPC;
             return false;
+        }
     }
-    if (!temp.flush() || !switchToWal(temp.fileName()))
+    if (!temp.flush()) {
+        *full = errno == ENOSPC;
+        return false;
+    }
+    if (!switchToWal(temp.fileName(), full))
         return false;
     // On the disk before it has its name: after a power cut the name holds
     // the whole template or is missing (and the template is copied again),
     // never a file the next start takes for made.
-    if (::fdatasync(temp.handle()) != 0)
+    if (::fdatasync(temp.handle()) != 0) {
+        *full = errno == ENOSPC;
         return false;
+    }
     temp.close();
-    if (!replaceFile(temp.fileName(), to))
+    if (!VokFileUtil::replaceFile(temp.fileName(), to))
         return false;
     temp.setAutoRemove(false);
     return true;
+}
+} // namespace
+
+namespace VokFileUtil {
+
+bool replaceFile(const QString& from, const QString& to)
+{
+    // QFile::rename refuses an existing target; rename(2) replaces it atomically.
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+bool copyDatabaseTemplate(const QString& from, const QString& to, bool* noRoom)
+{
+    bool full = false;
+    const bool copied = copyTemplateFile(from, to, &full);
+    if (noRoom)
+        *noRoom = !copied && (full || VokStoreSpace::isFolderFull(QFileInfo(to).absolutePath()));
+    return copied;
 }
 
 namespace {
@@ -147,6 +170,38 @@ bool copyDatabase(const QString& from, const QString& to)
 namespace {
 const char* const Companions[] = {"-wal", "-shm", "-journal"};
 
+// Copies from to a new file to and puts it on the disk; a copy that failed
+// leaves nothing. noRoom tells whether the disk had no room for it.
+bool copyWhole(const QString& from, const QString& to, bool* noRoom)
+{
+    QFile source(from);
+    QFile target(to);
+    if (!source.open(QIODevice::ReadOnly) || !target.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return false;
+    char buffer[64 * 1024];
+    bool ok = true;
+    for (;;) {
+        const qint64 n = source.read(buffer, sizeof buffer);
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        if (target.write(buffer, n) != n) {
+            ok = false;
+            break;
+        }
+    }
+    ok = ok && target.flush() && ::fdatasync(target.handle()) == 0;
+    const int error = errno;
+    target.close();
+    if (ok)
+        return true;
+    if (noRoom && (error == ENOSPC || VokStoreSpace::isFolderFull(QFileInfo(to).absolutePath())))
+        *noRoom = true;
+    QFile::remove(to);
+    return false;
+}
+
 bool nameTaken(const QString& name)
 {
     if (QFileInfo::exists(name))
@@ -159,13 +214,41 @@ bool nameTaken(const QString& name)
 }
 } // namespace
 
-QString setAsideDatabaseFile(const QString& path)
+QString asideName(const QString& path)
 {
     const QString stamp = VokClock::instance()->utcNow().toLocalTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
     const QString base = path + QStringLiteral(".damaged-") + stamp;
     QString aside = base;
     for (int n = 2; nameTaken(aside); ++n)
         aside = base + QLatin1Char('-') + QString::number(n);
+    return aside;
+}
+
+bool copyAside(const QString& path, const QString& aside, bool* noRoom)
+{
+    if (noRoom)
+        *noRoom = false;
+    // The file and its log, as they are: opened later under the new name,
+    // the copy plays the log as the file would have.
+    QStringList copied;
+    for (const QString& suffix : {QString(), QStringLiteral("-wal")}) {
+        if (!suffix.isEmpty() && !QFileInfo::exists(path + suffix))
+            continue;
+        if (copyWhole(path + suffix, aside + suffix, noRoom)) {
+            copied << aside + suffix;
+            continue;
+        }
+        qWarning() << "VokFileUtil::copyAside cannot copy" << path + suffix << "to" << aside + suffix;
+        for (const QString& done : qAsConst(copied))
+            QFile::remove(done);
+        return false;
+    }
+    return true;
+}
+
+QString setAsideDatabaseFile(const QString& path)
+{
+    const QString aside = asideName(path);
     QDir dir;
     if (!dir.rename(path, aside)) {
         qWarning() << "VokFileUtil::setAsideDatabaseFile cannot move" << path;

@@ -17,8 +17,9 @@ bool replaceFile(const QString& from, const QString& to);
 // to, switches the copy to write-ahead logging, puts it on the disk and only
 // then renames it over to. The first open of to writes nothing: it is in the
 // mode every connection asks for. False when from cannot be read or the copy
-// failed; to is then unchanged.
-bool copyDatabaseTemplate(const QString& from, const QString& to);
+// failed; to is then unchanged, and noRoom tells whether its disk had no
+// room for the copy.
+bool copyDatabaseTemplate(const QString& from, const QString& to, bool* noRoom = nullptr);
 
 // Copies the SQLite database from into to through SQLite itself: what other
 // connections committed to from and still hold in its write-ahead log is
@@ -39,5 +40,16 @@ bool removeDatabaseFile(const QString& path);
 // no listing of user files takes it up. Returns the new name; empty when
 // the file could not be moved (then nothing was moved).
 QString setAsideDatabaseFile(const QString& path);
+
+// The name setAsideDatabaseFile() would give path now: beside it, taken by
+// no file and no log.
+QString asideName(const QString& path);
+
+// Copies the SQLite file path and its write-ahead log, byte for byte, to
+// aside (a name of asideName()), for a file that stays in use: the caller
+// holds the file's write lock, so the two copies are one state of it.
+// False when a copy failed, and then no copy is left; noRoom tells whether
+// the disk had no room for it.
+bool copyAside(const QString& path, const QString& aside, bool* noRoom = nullptr);
 
 } // namespace VokFileUtil

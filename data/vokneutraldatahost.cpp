@@ -8,9 +8,9 @@ bool VokNeutralDataHost::askRecreateWrongUserFile()
     return false;
 }
 
-void VokNeutralDataHost::reportDamagedDatabase(const QString&, const QString&, bool)
+void VokNeutralDataHost::reportDatabaseProblem(const VokDatabaseProblem&)
 {
-    Vok::logUnanswered("VokDataHost::reportDamagedDatabase", "nothing shown");
+    Vok::logUnanswered("VokDataHost::reportDatabaseProblem", "nothing shown");
 }
 
 bool VokNeutralDataHost::packInCatalogue(int packId)

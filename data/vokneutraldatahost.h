@@ -12,7 +12,7 @@ public:
     // No.
     bool askRecreateWrongUserFile() override;
     // Nothing shown (the file is named in the log).
-    void reportDamagedDatabase(const QString& file, const QString& keptAs, bool userData) override;
+    void reportDatabaseProblem(const VokDatabaseProblem& problem) override;
     // The "packs" table of the books database.
     bool packInCatalogue(int packId) override;
     // The packs of that table that have a database file.

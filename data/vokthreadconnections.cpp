@@ -136,11 +136,15 @@ QString VokThreadConnections::qtConnectionName(const QString& name)
     return name.isEmpty() ? QLatin1String(QSqlDatabase::defaultConnection) : name;
 }
 
-void VokThreadConnections::useWal(QSqlDatabase& db)
+bool VokThreadConnections::useWal(QSqlDatabase& db, QSqlError* error)
 {
     QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("PRAGMA journal_mode=WAL")))
-        qWarning() << "VokDatabase: WAL" << db.databaseName() << query.lastError().text();
+    if (query.exec(QStringLiteral("PRAGMA journal_mode=WAL")))
+        return true;
+    qWarning() << "VokDatabase: WAL" << db.databaseName() << query.lastError().text();
+    if (error)
+        *error = query.lastError();
+    return false;
 }
 
 int VokThreadConnections::nextSerial()

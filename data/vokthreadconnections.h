@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -29,8 +30,10 @@ public:
     // Qt's name of a named connection ("" is Qt's default connection).
     static QString qtConnectionName(const QString& name);
     // Read-write files are used in WAL mode, so that a reader on one thread
-    // and a writer on another do not block each other.
-    static void useWal(QSqlDatabase& db);
+    // and a writer on another do not block each other. False, with SQLite's
+    // error, when the mode could not be set (no room for the log's shared
+    // memory, among others).
+    static bool useWal(QSqlDatabase& db, QSqlError* error = nullptr);
     // A number for a connection name no other connection has.
     static int nextSerial();
 

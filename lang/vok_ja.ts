@@ -1956,20 +1956,48 @@ Please sign in or register first.</source>
         <translation>データベースファイルが正しくありません。作り直しますか？</translation>
     </message>
     <message>
-        <source>The learning data file %1 is damaged and cannot be used, and it could not be moved aside. Please move or rename it, then start the program again.</source>
-        <translation>学習データのファイル %1 は壊れていて使えず、別の場所に移すこともできませんでした。ファイルを移動するか名前を変えてから、プログラムを起動し直してください。</translation>
+        <source>The learning data file %1</source>
+        <translation>学習データのファイル %1</translation>
     </message>
     <message>
-        <source>The program&apos;s data file %1 is damaged and cannot be used, and it could not be moved aside. Please move or rename it, then start the program again.</source>
-        <translation>プログラムのデータファイル %1 は壊れていて使えず、別の場所に移すこともできませんでした。ファイルを移動するか名前を変えてから、プログラムを起動し直してください。</translation>
+        <source>The notebook file %1</source>
+        <translation>単語帳のファイル %1</translation>
     </message>
     <message>
-        <source>The learning data file %1 is damaged and cannot be used. It has been kept as %2, and a new file takes its place: what was synced comes back from the server at the next sync, and answers not yet synced stay in the kept file.</source>
-        <translation>学習データのファイル %1 は壊れていて使えません。元のファイルは %2 として残し、新しいファイルに置き換えました。同期済みのデータは次の同期でサーバーから戻り、まだ同期していない解答は残したファイルの中にあります。</translation>
+        <source>The program&apos;s data file %1</source>
+        <translation>プログラムのデータファイル %1</translation>
     </message>
     <message>
-        <source>The program&apos;s data file %1 is damaged and cannot be used. It has been kept as %2, and a new file takes its place, filled from the server at the next sync.</source>
-        <translation>プログラムのデータファイル %1 は壊れていて使えません。元のファイルは %2 として残し、新しいファイルに置き換えました。次の同期でサーバーから埋め直します。</translation>
+        <source>%1 is damaged and cannot be used. It has been kept as %2, and a new file takes its place: what was synced comes back from the server at the next sync, and answers not yet synced stay in the kept file.</source>
+        <translation>%1 は壊れていて使えません。元のファイルは %2 として残し、新しいファイルに置き換えました。同期済みのデータは次の同期でサーバーから戻り、まだ同期していない解答は残したファイルの中にあります。</translation>
+    </message>
+    <message>
+        <source>%1 is damaged and cannot be used. It has been kept as %2, and a new file takes its place: notes that were synced come back from the server at the next sync, and notes not yet synced stay in the kept file.</source>
+        <translation>%1 は壊れていて使えません。元のファイルは %2 として残し、新しいファイルに置き換えました。同期済みのノートは次の同期でサーバーから戻り、まだ同期していないノートは残したファイルの中にあります。</translation>
+    </message>
+    <message>
+        <source>%1 is damaged and cannot be used. It has been kept as %2, and a new file takes its place, filled from the server at the next sync.</source>
+        <translation>%1 は壊れていて使えません。元のファイルは %2 として残し、新しいファイルに置き換えました。次の同期でサーバーから埋め直します。</translation>
+    </message>
+    <message>
+        <source>%1 could not be opened: the disk that holds %2 is full. Please free some space, then start the program again.</source>
+        <translation>%1 を開けませんでした：%2 のあるディスクがいっぱいです。空き容量を増やしてから、プログラムを起動し直してください。</translation>
+    </message>
+    <message>
+        <source>%1 is damaged and cannot be used, and there is no room to keep a copy of it: the disk that holds %2 is full. Please free some space, then start the program again.</source>
+        <translation>%1 は壊れていて使えず、その写しを残す空きもありません：%2 のあるディスクがいっぱいです。空き容量を増やしてから、プログラムを起動し直してください。</translation>
+    </message>
+    <message>
+        <source>%1 is damaged and cannot be used, and it could not be moved aside. Please move or rename it, then start the program again.</source>
+        <translation>%1 は壊れていて使えず、別の場所に移すこともできませんでした。ファイルを移動するか名前を変えてから、プログラムを起動し直してください。</translation>
+    </message>
+    <message>
+        <source>%1 is damaged and cannot be used. It has been kept as %2, but no new file could be made in its place: the disk that holds %3 is full. Please free some space, then start the program again.</source>
+        <translation>%1 は壊れていて使えません。元のファイルは %2 として残しましたが、代わりの新しいファイルを作れませんでした：%3 のあるディスクがいっぱいです。空き容量を増やしてから、プログラムを起動し直してください。</translation>
+    </message>
+    <message>
+        <source>%1 is damaged and cannot be used. It has been kept as %2, but no new file could be made in its place. Please start the program again.</source>
+        <translation>%1 は壊れていて使えません。元のファイルは %2 として残しましたが、代わりの新しいファイルを作れませんでした。プログラムを起動し直してください。</translation>
     </message>
 </context>
 <context>
@@ -2303,6 +2331,10 @@ Please sign in or register first.</source>
     <message>
         <source>The user information could not be saved on this computer.</source>
         <translation>ユーザー情報をこのコンピューターに保存できませんでした。</translation>
+    </message>
+    <message>
+        <source>The user information could not be saved on this computer: the disk that holds %1 is full. Please free some space, then sign in.</source>
+        <translation>ユーザー情報をこのコンピューターに保存できませんでした：%1 のあるディスクがいっぱいです。空き容量を増やしてから、ログインしてください。</translation>
     </message>
 </context>
 <context>

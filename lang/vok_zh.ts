@@ -1955,20 +1955,48 @@ Please sign in or register first.</source>
         <translation>数据库文件有误，确定要重新创建吗？</translation>
     </message>
     <message>
-        <source>The learning data file %1 is damaged and cannot be used, and it could not be moved aside. Please move or rename it, then start the program again.</source>
-        <translation>学习数据文件 %1 已损坏，无法使用，且未能将它移到一旁。请移走或重命名该文件，然后重新启动程序。</translation>
+        <source>The learning data file %1</source>
+        <translation>学习数据文件 %1</translation>
     </message>
     <message>
-        <source>The program&apos;s data file %1 is damaged and cannot be used, and it could not be moved aside. Please move or rename it, then start the program again.</source>
-        <translation>程序的数据文件 %1 已损坏，无法使用，且未能将它移到一旁。请移走或重命名该文件，然后重新启动程序。</translation>
+        <source>The notebook file %1</source>
+        <translation>生词本文件 %1</translation>
     </message>
     <message>
-        <source>The learning data file %1 is damaged and cannot be used. It has been kept as %2, and a new file takes its place: what was synced comes back from the server at the next sync, and answers not yet synced stay in the kept file.</source>
-        <translation>学习数据文件 %1 已损坏，无法使用。原文件已保留为 %2，并由一个新文件代替：已同步的数据会在下次同步时从服务器取回，尚未同步的答题记录留在保留的文件中。</translation>
+        <source>The program&apos;s data file %1</source>
+        <translation>程序的数据文件 %1</translation>
     </message>
     <message>
-        <source>The program&apos;s data file %1 is damaged and cannot be used. It has been kept as %2, and a new file takes its place, filled from the server at the next sync.</source>
-        <translation>程序的数据文件 %1 已损坏，无法使用。原文件已保留为 %2，并由一个新文件代替，下次同步时从服务器填充。</translation>
+        <source>%1 is damaged and cannot be used. It has been kept as %2, and a new file takes its place: what was synced comes back from the server at the next sync, and answers not yet synced stay in the kept file.</source>
+        <translation>%1 已损坏，无法使用。原文件已保留为 %2，并由一个新文件代替：已同步的数据会在下次同步时从服务器取回，尚未同步的答题记录留在保留的文件中。</translation>
+    </message>
+    <message>
+        <source>%1 is damaged and cannot be used. It has been kept as %2, and a new file takes its place: notes that were synced come back from the server at the next sync, and notes not yet synced stay in the kept file.</source>
+        <translation>%1 已损坏，无法使用。原文件已保留为 %2，并由一个新文件代替：已同步的笔记会在下次同步时从服务器取回，尚未同步的笔记留在保留的文件中。</translation>
+    </message>
+    <message>
+        <source>%1 is damaged and cannot be used. It has been kept as %2, and a new file takes its place, filled from the server at the next sync.</source>
+        <translation>%1 已损坏，无法使用。原文件已保留为 %2，并由一个新文件代替，下次同步时从服务器填充。</translation>
+    </message>
+    <message>
+        <source>%1 could not be opened: the disk that holds %2 is full. Please free some space, then start the program again.</source>
+        <translation>无法打开%1：%2 所在的磁盘已满。请释放一些空间，然后重新启动程序。</translation>
+    </message>
+    <message>
+        <source>%1 is damaged and cannot be used, and there is no room to keep a copy of it: the disk that holds %2 is full. Please free some space, then start the program again.</source>
+        <translation>%1 已损坏，无法使用，且没有空间保留它的副本：%2 所在的磁盘已满。请释放一些空间，然后重新启动程序。</translation>
+    </message>
+    <message>
+        <source>%1 is damaged and cannot be used, and it could not be moved aside. Please move or rename it, then start the program again.</source>
+        <translation>%1 已损坏，无法使用，且未能将它移到一旁。请移走或重命名该文件，然后重新启动程序。</translation>
+    </message>
+    <message>
+        <source>%1 is damaged and cannot be used. It has been kept as %2, but no new file could be made in its place: the disk that holds %3 is full. Please free some space, then start the program again.</source>
+        <translation>%1 已损坏，无法使用。原文件已保留为 %2，但无法创建新文件代替它：%3 所在的磁盘已满。请释放一些空间，然后重新启动程序。</translation>
+    </message>
+    <message>
+        <source>%1 is damaged and cannot be used. It has been kept as %2, but no new file could be made in its place. Please start the program again.</source>
+        <translation>%1 已损坏，无法使用。原文件已保留为 %2，但无法创建新文件代替它。请重新启动程序。</translation>
     </message>
 </context>
 <context>
@@ -2302,6 +2330,10 @@ Please sign in or register first.</source>
     <message>
         <source>The user information could not be saved on this computer.</source>
         <translation>无法在本机保存用户信息。</translation>
+    </message>
+    <message>
+        <source>The user information could not be saved on this computer: the disk that holds %1 is full. Please free some space, then sign in.</source>
+        <translation>无法在本机保存用户信息：%1 所在的磁盘已满。请释放一些空间，然后登录。</translation>
     </message>
 </context>
 <context>

@@ -232,7 +232,10 @@ void MainWindowAccount::onLoginFailed(const QString& message)
     if (m_window.m_pages->m_loginSheet && m_window.m_pages->m_loginSheet->isVisible())
         return;
     onLogin();
-    TovMessageBox* box = TovMessageBox::information(message + MainWindow::tr("please login again."), QString());
+    // A full disk is not mended by signing in again: its message says what is.
+    const bool storeFull = VokSessionController::instance()->errorKind() == VokSessionController::LocalStoreFull;
+    TovMessageBox* box = TovMessageBox::information(
+        storeFull ? message : message + MainWindow::tr("please login again."), QString(), storeFull);
     connect(box, &TovMessageBox::clicked, m_window.m_pages->m_loginSheet.data(), &VokSheet::onMsgClicked);
 }
 

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QDebug>
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -21,6 +23,7 @@
 #include "voknetcheckerthread.h"
 #include "vokreplycheck.h"
 #include "voksession.h"
+#include "vokstorespace.h"
 #include "vokuserprefs.h"
 #include "vokusers.h"
 #include "vokutils.h"
@@ -601,15 +604,35 @@ void VokSessionController::onGetUserInfo()
         return;
     }
     // A good reply that this computer could not write is this computer's
-    // failure, not the server's.
-    const QString message =
-        valid ? tr("The user information could not be saved on this computer.") : tr("Get Invalid User Infomation");
+    // failure, not the server's; a full disk is named with its folder.
+    const QString fullFolder = valid ? storeFullFolder() : QString();
+    QString message = tr("Get Invalid User Infomation");
+    if (!fullFolder.isEmpty())
+        message = tr("The user information could not be saved on this computer: the disk that holds %1 is full. "
+                     "Please free some space, then sign in.")
+                      .arg(QDir::toNativeSeparators(fullFolder));
+    else if (valid)
+        message = tr("The user information could not be saved on this computer.");
     VokLog::error(message);
     if (!valid)
         VokLog::error(QStringLiteral("get usesr info:%1").arg(QString::fromUtf8(body)));
     m_loginState = LoggedOut;
-    m_errorKind = valid ? LocalDataFailure : InvalidUserInfo;
+    m_errorKind = !valid ? InvalidUserInfo : fullFolder.isEmpty() ? LocalDataFailure : LocalStoreFull;
     emit loginFailed(message);
+}
+
+QString VokSessionController::storeFullFolder()
+{
+    VokDatabase* database = VokDatabase::instance();
+    // The user's file could not be opened or made for want of room, or the
+    // open file has none left to write in.
+    if (!database->noRoomFolder().isEmpty())
+        return database->noRoomFolder();
+    const QSqlDatabase userFile = database->connection();
+    if (VokStoreSpace::isFull(userFile))
+        return QFileInfo(userFile.databaseName()).absolutePath();
+    const QString dataDir = AppPref::instance()->dataDir();
+    return VokStoreSpace::isFolderFull(dataDir) ? dataDir : QString();
 }
 
 QString VokSessionController::findLocalUser(const QString& email) const

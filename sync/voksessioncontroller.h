@@ -64,6 +64,9 @@ public:
         // The server's user information was good, this computer's files
         // could not take it.
         LocalDataFailure = 11,
+        // The same because the disk that holds the user's files is full:
+        // signing in again cannot help until there is room.
+        LocalStoreFull = 12,
     };
     // Fills in user name and password for a server or proxy that asks for
     // them; empty texts leave the challenge unanswered. Without one the
@@ -185,6 +188,8 @@ private:
     void onLogin();
     void onLoginReply(int status);
     void onGetUserInfo();
+    // The folder whose disk had no room for the user's file; empty when it had.
+    static QString storeFullFolder();
     void onLocalLogin();
     QString findLocalUser(const QString& email) const;
     void startProbe();

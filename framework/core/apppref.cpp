@@ -194,9 +194,14 @@ QString AppPref::currentUserEmail() const
 
 void AppPref::setCurrentUserEmail(const QString& email)
 {
-    const QString uid = currentUserId();
-    if (!uid.isEmpty() && uid != visitorUserId())
-        setValue(uid + QStringLiteral("/email"), email);
+    keepUserEmail(currentUserId(), email);
+}
+
+void AppPref::keepUserEmail(const QString& uid, const QString& email)
+{
+    const QString key = uid + QStringLiteral("/email");
+    if (!uid.isEmpty() && uid != visitorUserId() && value(key).toString() != email)
+        setValue(key, email);
 }
 
 void AppPref::setServerDomain(const QString& domain)

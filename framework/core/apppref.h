@@ -33,6 +33,10 @@ public:
     // Kept beside the settings at each sign-in, for when the user's file
     // has lost the account's row.
     void setCurrentUserEmail(const QString& email);
+    // The same for the account uid, written only when it differs from what
+    // is kept: an account that signed in with an earlier version, which kept
+    // no address, has it from the first start with a sound file.
+    void keepUserEmail(const QString& uid, const QString& email);
 
     QString serverDomain() const { return m_serverDomain; }
     void setServerDomain(const QString& domain);

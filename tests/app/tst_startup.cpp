@@ -24,6 +24,7 @@
 
 #include "apppref.h"
 #include "fixturedata.h"
+#include "fulldisk.h"
 #include "hangguard.h"
 #include "learnfixture.h"
 #include "learnsheet.h"
@@ -35,6 +36,7 @@
 #include "programhosts.h"
 #include "qtlocalpeer.h"
 #include "qtsingleapplication.h"
+#include "standinfixture.h"
 #include "tovmenuex.h"
 #include "tovmessagebox.h"
 #include "tovskin.h"
@@ -47,6 +49,7 @@
 #include "vokfontdialog.h"
 #include "voklearncontroller.h"
 #include "voklog.h"
+#include "vokmemsave.h"
 #include "vokpackindexer.h"
 #include "vokremindercontroller.h"
 #include "vokreminderdata.h"
@@ -363,6 +366,17 @@ QMenu* reachableSettingsMenu(MainWindow* window)
     return nullptr;
 }
 
+// The box that tells of a database file the program could not use.
+TovMessageBox* shownProblemBox()
+{
+    for (QWidget* widget : QApplication::allWidgets()) {
+        auto* box = qobject_cast<TovMessageBox*>(widget);
+        if (box && box->isVisible() && box->objectName() == QLatin1String("databaseProblemBox"))
+            return box;
+    }
+    return nullptr;
+}
+
 // The entry of an opened menu with that text.
 QAction* entryOf(QMenu* menu, const QString& text)
 {
@@ -372,6 +386,77 @@ QAction* entryOf(QMenu* menu, const QString& text)
             return action;
     }
     return nullptr;
+}
+
+// The copies kept of a damaged file (not their logs).
+QStringList keptCopies(const QString& file)
+{
+    QStringList kept = QDir(QFileInfo(file).path()).entryList({QFileInfo(file).fileName() + ".damaged-*"}, QDir::Files);
+    kept.erase(std::remove_if(kept.begin(), kept.end(),
+                              [](const QString& name) { return name.endsWith("-wal") || name.endsWith("-shm"); }),
+               kept.end());
+    return kept;
+}
+
+// Any box on screen whose text holds part.
+TovMessageBox* shownBoxWith(const QString& part)
+{
+    for (QWidget* widget : QApplication::allWidgets()) {
+        auto* box = qobject_cast<TovMessageBox*>(widget);
+        if (box && box->isVisible() && box->textLabel()->text().contains(part))
+            return box;
+    }
+    return nullptr;
+}
+
+QString fromDatabase(const char* text)
+{
+    return QCoreApplication::translate("VokDatabase", text);
+}
+
+// The user's file as the program leaves it: a few thousand items learned,
+// its account row with the address, all in the main file.
+void makeUserFile(const QString& uid, const QString& email)
+{
+    AppPref::instance()->setCurrentUserId(uid);
+    QSqlDatabase db = VokDatabase::instance()->connection();
+    QVERIFY(db.isOpen());
+    QSqlQuery insert(db);
+    insert.prepare("insert into users (id, _id, username, email) values (1, ?, 'someone', ?)");
+    insert.addBindValue(uid);
+    insert.addBindValue(email);
+    QVERIFY(insert.exec());
+    QSqlQuery mems(db);
+    mems.prepare("insert into mems (id, _id, uid, krid, kbiid, level, nrt) "
+                 "with recursive n(i) as (select 1 union all select i + 1 from n where i < 3000) "
+                 "select i, printf('5c%022d', i), ?, printf('kr%06d', i), 1, 1 + i % 14, 100 from n");
+    mems.addBindValue(uid);
+    QVERIFY(mems.exec());
+    QVERIFY(QSqlQuery(db).exec("PRAGMA wal_checkpoint(TRUNCATE)"));
+}
+
+// Bytes of another kind over pages in the middle of the file, past
+// everything the start reads of it.
+void overwriteMiddlePages(const QString& path)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    constexpr qint64 Page = 4096;
+    QVERIFY(file.size() > 20 * Page);
+    QVERIFY(file.seek((file.size() / Page / 2) * Page));
+    QCOMPARE(file.write(QByteArray(int(3 * Page), char(0xa5))), 3 * Page);
+}
+
+// The program starts again on the same folder: the database object is made
+// and opens the saved user's files, as a start without arguments does.
+void startDatabaseAgain(VokStartup* startup)
+{
+    // A new process: no worker keeps a connection of the last run open.
+    VokWorkerRegistry::instance()->stopAll();
+    VokMemSave::destroyInstance();
+    VokDatabase::destroyInstance();
+    startup->createDatabase();
+    VokDatabase::instance()->open();
 }
 
 } // namespace
@@ -405,6 +490,11 @@ private slots:
     void wrongUserFileQuestionAnswers_data();
     void wrongUserFileQuestionAnswers();
     void aDamagedUserFileIsNamedInABox();
+    void damagePastWhatTheStartReadsIsFoundOnceTheWindowHasDrawn();
+    void aFullDiskAtTheStartIsNamed_data();
+    void aFullDiskAtTheStartIsNamed();
+    void aSignInOnAFullDiskNamesTheDisk();
+    void theAddressOfAnEarlierVersionsSignInOutlivesADamagedFile();
 
     void onlyTheProgramsTempFolderIsRemoved_data();
     void onlyTheProgramsTempFolderIsRemoved();
@@ -769,7 +859,9 @@ void TestStartup::wrongUserFileQuestionAnswers()
 // The user's file is found damaged as it is opened (as at a start or a
 // sign-in): the window comes up with a box over it that names the file and
 // where it was kept, in the edition's language, and the program goes on
-// with a new file.
+// with a new file. The box takes the keyboard: the login page that comes up
+// behind it (here as it does once a sign-in failed) gets neither the click
+// nor what is typed.
 void TestStartup::aDamagedUserFileIsNamedInABox()
 {
     InProcessRun run;
@@ -781,16 +873,9 @@ void TestStartup::aDamagedUserFileIsNamedInABox()
     QCOMPARE(VokDatabase::instance()->currentUserFile(), file);
     QVERIFY(VokDatabase::instance()->connection().isOpen());
     MainWindow* window = run.startup()->createMainWindow();
-    const auto shownBox = [] {
-        for (QWidget* widget : QApplication::allWidgets()) {
-            auto* box = qobject_cast<TovMessageBox*>(widget);
-            if (box && box->isVisible() && box->objectName() == QLatin1String("damagedDatabaseBox"))
-                return box;
-        }
-        return static_cast<TovMessageBox*>(nullptr);
-    };
-    QTRY_VERIFY(shownBox());
-    TovMessageBox* box = shownBox();
+    QTRY_VERIFY(shownProblemBox());
+    run.startup()->handOverToLogin();
+    TovMessageBox* box = shownProblemBox();
     const QString text = box->textLabel()->text();
     const QStringList kept = QDir(QFileInfo(file).path()).entryList({QFileInfo(file).fileName() + ".damaged-*"});
     QCOMPARE(kept.size(), 1);
@@ -798,7 +883,193 @@ void TestStartup::aDamagedUserFileIsNamedInABox()
     QVERIFY2(text.contains(QDir::toNativeSeparators(QFileInfo(file).path() + "/" + kept.first())), qPrintable(text));
     QVERIFY2(!text.contains(QLatin1String("cannot be used")), "the box is not in the edition's language");
     QVERIFY(window->outerWidget()->isVisible());
+
+    QLineEdit* email = window->loginSheet()->emailEdit();
+    QTRY_VERIFY(email->isVisible());
+    const QString before = email->text();
+    // The user clicks into the address field and types, as the window
+    // system delivers it.
+    QWindow* main = window->outerWidget()->windowHandle();
+    QTest::mouseClick(main, Qt::LeftButton, Qt::NoModifier,
+                      email->mapTo(window->outerWidget(), email->rect().center()));
+    for (const char key : {'t', 'y', 'p', 'e', 'd'})
+        QTest::keyClick(main, key);
+    QCoreApplication::processEvents();
+    QCOMPARE(email->text(), before);
+    QVERIFY(box->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == box);
     box->close();
+}
+
+// Pages overwritten in the middle of a user's file of thousands of items:
+// the start does not read that far (it takes the same moments for a large
+// file as for an empty one), so the window opens on the file; once it has
+// drawn, the file is read whole, and the box names the damage and the copy
+// kept.
+void TestStartup::damagePastWhatTheStartReadsIsFoundOnceTheWindowHasDrawn()
+{
+    InProcessRun run;
+    QVERIFY(run.prepare());
+    const QString uid = VokTest::DataFixture::defaultUid();
+    makeUserFile(uid, QStringLiteral("someone@example.org"));
+    const QString file = VokDatabase::instance()->currentUserFile();
+    VokDatabase::instance()->close();
+    overwriteMiddlePages(file);
+    const QString folder = QFileInfo(file).path();
+
+    startDatabaseAgain(run.startup());
+    QCOMPARE(VokDatabase::instance()->currentUserFile(), file);
+    QVERIFY(VokDatabase::instance()->connection().isOpen());
+    QCOMPARE(QDir(folder).entryList({"*.damaged-*"}, QDir::Files).size(), 0);
+    MainWindow* window = run.startup()->createMainWindow();
+    run.startup()->handOverToLogin();
+    QCoreApplication::processEvents();
+    QVERIFY2(!shownProblemBox(), "the damage was found before the window drew");
+    run.startup()->startBackgroundWork();
+    QVERIFY(QTest::qWaitForWindowExposed(window->outerWidget()));
+    QTRY_VERIFY_WITH_TIMEOUT(shownProblemBox(), 30000);
+    const QStringList kept = keptCopies(file);
+    QCOMPARE(kept.size(), 1);
+    const QString text = shownProblemBox()->textLabel()->text();
+    QCOMPARE(text, fromDatabase("%1 is damaged and cannot be used. It has been kept as %2, and a new file takes its "
+                                "place: what was synced comes back from the server at the next sync, and answers "
+                                "not yet synced stay in the kept file.")
+                       .arg(fromDatabase("The learning data file %1").arg(QDir::toNativeSeparators(file)),
+                            QDir::toNativeSeparators(folder + "/" + kept.first())));
+    QSqlQuery count(VokDatabase::instance()->connection());
+    QVERIFY(count.exec("select count(*) from mems") && count.next());
+    QCOMPARE(count.value(0).toInt(), 0);
+    shownProblemBox()->close();
+}
+
+// No room on the disk of the data folder at the start: a saved account's
+// file cannot be opened, or a damaged one has no new file in its place. The
+// box says the disk is full and names the folder, and promises no new file.
+// (The books and core files are open elsewhere, as a worker's connections
+// keep them.)
+void TestStartup::aFullDiskAtTheStartIsNamed_data()
+{
+    QTest::addColumn<bool>("damaged");
+    QTest::newRow("the saved account's file") << false;
+    QTest::newRow("a damaged file of the saved account") << true;
+}
+
+void TestStartup::aFullDiskAtTheStartIsNamed()
+{
+    QFETCH(bool, damaged);
+    InProcessRun run;
+    QVERIFY(run.prepare());
+    const QString uid = VokTest::DataFixture::defaultUid();
+    makeUserFile(uid, QStringLiteral("someone@example.org"));
+    VokDatabase* database = VokDatabase::instance();
+    const QString file = database->currentUserFile();
+    const QString books = database->databaseFile(QStringLiteral("books"), uid);
+    const QString core = database->databaseFile(QStringLiteral("core"), uid);
+    database->close();
+    if (damaged)
+        QVERIFY(VokTest::writeFile(file, "not a database"));
+    const QString folder = QFileInfo(file).absolutePath();
+    QSqlDatabase elsewhere = QSqlDatabase::addDatabase("QSQLITE", "elsewhere");
+    QSqlDatabase elsewhereCore = QSqlDatabase::addDatabase("QSQLITE", "elsewhereCore");
+    const auto removeElsewhere = qScopeGuard([&] {
+        elsewhere = elsewhereCore = QSqlDatabase();
+        QSqlDatabase::removeDatabase("elsewhere");
+        QSqlDatabase::removeDatabase("elsewhereCore");
+    });
+    elsewhere.setDatabaseName(books);
+    elsewhereCore.setDatabaseName(core);
+    QVERIFY(elsewhere.open() && QSqlQuery(elsewhere).exec("select count(*) from books"));
+    QVERIFY(elsewhereCore.open() && QSqlQuery(elsewhereCore).exec("select count(*) from kbases"));
+
+    {
+        VokTest::FullDisk full(folder);
+        startDatabaseAgain(run.startup());
+        QVERIFY(!VokDatabase::instance()->connection().isOpen());
+        run.startup()->createMainWindow();
+        QTRY_VERIFY(shownProblemBox());
+    }
+    const QString text = shownProblemBox()->textLabel()->text();
+    const QString named = fromDatabase("The learning data file %1").arg(QDir::toNativeSeparators(file));
+    if (damaged) {
+        const QStringList kept = keptCopies(file);
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(text, fromDatabase("%1 is damaged and cannot be used. It has been kept as %2, but no new file could "
+                                    "be made in its place: the disk that holds %3 is full. Please free some space, "
+                                    "then start the program again.")
+                           .arg(named, QDir::toNativeSeparators(folder + "/" + kept.first()),
+                                QDir::toNativeSeparators(folder)));
+    } else {
+        QCOMPARE(text, fromDatabase("%1 could not be opened: the disk that holds %2 is full. Please free some space, "
+                                    "then start the program again.")
+                           .arg(named, QDir::toNativeSeparators(folder)));
+    }
+    shownProblemBox()->close();
+}
+
+// A saved account signs in by itself at the start, and the server's
+// answer cannot be written for want of room: the box says the disk is full
+// and names the folder, and does not send the user to sign in again.
+void TestStartup::aSignInOnAFullDiskNamesTheDisk()
+{
+    InProcessRun run;
+    QVERIFY(run.prepare());
+    VokTest::StandinFixture standin;
+    QVERIFY(standin.started());
+    const QString uid = QString::fromLatin1(StandinStore::DemoUid);
+    AppPref* pref = AppPref::instance();
+    makeUserFile(uid, QStringLiteral("demo@example.com"));
+    // As a sign-in with this version left it.
+    pref->setCurrentUserEmail(QStringLiteral("demo@example.com"));
+    pref->setSavedPassword(QStringLiteral("demo1234"));
+    pref->setAutoLogin(true);
+    const QString folder = QFileInfo(VokDatabase::instance()->currentUserFile()).absolutePath();
+    VokDatabase::instance()->close();
+
+    VokTest::FullDisk full(folder);
+    startDatabaseAgain(run.startup());
+    MainWindow* window = run.startup()->createMainWindow();
+    run.startup()->handOverToLogin();
+    const QString message =
+        QCoreApplication::translate("VokSessionController",
+                                    "The user information could not be saved on this computer: the disk that holds %1 "
+                                    "is full. Please free some space, then sign in.")
+            .arg(QDir::toNativeSeparators(folder));
+    QTRY_VERIFY2_WITH_TIMEOUT(shownBoxWith(message), qPrintable(VokTest::visibleMessageBoxTexts().join('\n')), 30000);
+    QCOMPARE(shownBoxWith(message)->textLabel()->text(), message);
+    QCOMPARE(VokSessionController::instance()->errorKind(), int(VokSessionController::LocalStoreFull));
+    QVERIFY(window->loginSheet()->isVisible());
+    QCOMPARE(window->loginSheet()->emailEdit()->text(), QStringLiteral("demo@example.com"));
+}
+
+// An account signed in with an earlier version, which kept no address
+// beside the settings: the first start of this version with a sound file
+// keeps it, so that when the file is found damaged later (here at the next
+// start) the login page still offers the address.
+void TestStartup::theAddressOfAnEarlierVersionsSignInOutlivesADamagedFile()
+{
+    InProcessRun run;
+    QVERIFY(run.prepare());
+    const QString uid = VokTest::DataFixture::defaultUid();
+    makeUserFile(uid, QStringLiteral("someone@example.org"));
+    AppPref* pref = AppPref::instance();
+    const QString file = VokDatabase::instance()->currentUserFile();
+    VokDatabase::instance()->close();
+    // As an earlier version left the settings.
+    pref->remove(uid + QStringLiteral("/email"));
+    QVERIFY(pref->value(uid + QStringLiteral("/email")).toString().isEmpty());
+    // Nothing answers on port 1: the program goes to its login page.
+    pref->setServerDomain(QStringLiteral("http://127.0.0.1:1/"));
+    pref->setAutoLogin(false);
+
+    startDatabaseAgain(run.startup());
+    VokDatabase::instance()->close();
+    QVERIFY(VokTest::writeFile(file, "not a database"));
+    startDatabaseAgain(run.startup());
+    MainWindow* window = run.startup()->createMainWindow();
+    run.startup()->handOverToLogin();
+    QTRY_VERIFY(shownProblemBox());
+    QVERIFY(window->loginSheet()->isVisible());
+    QCOMPARE(window->loginSheet()->emailEdit()->text(), QStringLiteral("someone@example.org"));
+    shownProblemBox()->close();
 }
 
 void TestStartup::onlyTheProgramsTempFolderIsRemoved_data()
@@ -1255,6 +1526,8 @@ void TestStartup::webPagesDrawInTheRasterOnlyWindows()
 
 int main(int argc, char** argv)
 {
+    // As the program's main() does first.
+    VokDatabase::configureSqlite();
     VokTest::initEnvironment();
     // As the program does: ordinary lines are recorded too.
     VokLog::instance()->setLevel(2);

@@ -1,13 +1,17 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QtTest>
 
 #include "apppref.h"
 #include "fixturedata.h"
+#include "fulldisk.h"
 #include "vokdatabase.h"
+#include "vokfilechecker.h"
 #include "vokfileutil.h"
 #include "vokkbases.h"
 #include "vokneutraldatahost.h"
@@ -79,6 +83,64 @@ void damage(const QString& path, Damage kind)
     }
 }
 
+// A worker with a connection of its own to the user's file, open while it
+// waits; let go, it writes one mems row through that same connection.
+class IdleWorker : public QThread
+{
+public:
+    QSemaphore opened;
+    QSemaphore go;
+    bool wrote = false;
+    QString error;
+
+protected:
+    void run() override
+    {
+        VokDatabase* database = VokDatabase::instance();
+        QSqlDatabase db = database->connection();
+        {
+            QSqlQuery read(db);
+            read.exec("select count(*) from users");
+        }
+        opened.release();
+        go.acquire();
+        QSqlQuery insert(db);
+        wrote = database->transaction(db)
+                && insert.exec("insert into mems (id, _id, uid, krid, level, nrt) "
+                               "values (9001, '5c0000000000000000009001', 'someone', 'kr9001', 3, 100)")
+                && database->commit(db);
+        if (!wrote)
+            error = insert.lastError().text() + db.lastError().text();
+    }
+};
+
+// The data store's reports, as the program would be told them.
+struct Reports : VokNeutralDataHost
+{
+    QVector<VokDatabaseProblem> problems;
+    void reportDatabaseProblem(const VokDatabaseProblem& problem) override { problems << problem; }
+};
+
+// A file that holds noise from its first byte.
+QByteArray noise(int size)
+{
+    QByteArray bytes(size, '\0');
+    quint32 seed = 11;
+    for (char& byte : bytes) {
+        seed = seed * 1103515245u + 12345u;
+        byte = char(seed >> 16);
+    }
+    return bytes;
+}
+
+int rowCount(QSqlDatabase db, const QString& table)
+{
+    QSqlQuery query(db);
+    if (!query.exec("select count(*) from " + table) || !query.next())
+        return -1;
+    return query.value(0).toInt();
+}
+
 bool hasTable(QSqlDatabase db, const QString& table)
 {
     QSqlQuery query(db);
@@ -93,6 +155,10 @@ class TestVokDatabase : public QObject
     Q_OBJECT
 
 private slots:
+    // What main() does first: SQLite's log tells the data store of every
+    // statement that finds a damaged file.
+    void initTestCase() { QVERIFY(VokDatabase::configureSqlite()); }
+
     void withoutUserOpenOpensNothing()
     {
         DataFixture fixture(QString(), false);
@@ -316,7 +382,6 @@ private slots:
         QTest::newRow("sound file") << int(Damage::None);
         QTest::newRow("cut to half") << int(Damage::Cut);
         QTest::newRow("header overwritten") << int(Damage::Header);
-        QTest::newRow("a few pages overwritten") << int(Damage::Pages);
         QTest::newRow("SQLite file without the mems table") << int(Damage::WrongSchema);
         QTest::newRow("a text file") << int(Damage::Text);
         QTest::newRow("a folder") << int(Damage::Folder);
@@ -337,17 +402,7 @@ private slots:
             damage(file, kind);
         }
         const QByteArray before = QFileInfo(file).isDir() ? QByteArray() : fileHash(file);
-        struct Reports : VokNeutralDataHost
-        {
-            QStringList files;
-            QStringList kept;
-            void reportDamagedDatabase(const QString& damaged, const QString& keptAs, bool userData) override
-            {
-                QVERIFY(userData);
-                files << damaged;
-                kept << keptAs;
-            }
-        } reports;
+        Reports reports;
         VokDataHost::ScopedInstall installed(&reports);
 
         AppPref::instance()->setCurrentUserId(uid);
@@ -358,16 +413,21 @@ private slots:
         QVERIFY2(count.exec("select count(*) from mems"), qPrintable(count.lastError().text()));
         QVERIFY(count.next());
         if (kind == Damage::None) {
-            QVERIFY(reports.files.isEmpty());
+            QVERIFY(reports.problems.isEmpty());
             QCOMPARE(count.value(0).toInt(), 3000);
             QCOMPARE(QDir(fixture.dataDir()).entryList({"*.damaged-*"}, QDir::AllEntries).size(), 0);
             return;
         }
-        QCOMPARE(reports.files, QStringList{file});
+        QCOMPARE(reports.problems.size(), 1);
+        const VokDatabaseProblem problem = reports.problems.first();
+        QCOMPARE(problem.file, file);
+        QVERIFY(problem.kind == VokDatabaseProblem::Kind::Damaged);
+        QVERIFY(problem.holds == VokDatabaseProblem::Holds::LearningData);
+        QVERIFY(problem.replaced);
         QCOMPARE(count.value(0).toInt(), 0);
         // The new file is the user's in every way: it takes a user row.
         QVERIFY(QSqlQuery(db->connection()).exec("insert into users (id, _id) values (1, '" + uid + "')"));
-        const QString kept = reports.kept.value(0);
+        const QString kept = problem.keptAs;
         QVERIFY(kept.startsWith(file + ".damaged-"));
         QVERIFY(QFileInfo::exists(kept));
         if (kind == Damage::Folder)
@@ -378,42 +438,189 @@ private slots:
         // Opened again, the new file stays: nothing more is set aside.
         db->close();
         QVERIFY(db->open());
-        QCOMPARE(reports.files.size(), 1);
+        QCOMPARE(reports.problems.size(), 1);
     }
 
-    // The core file of random bytes is set aside as the user's would be:
-    // the shipped template takes its place, with its kbases, rather than
-    // every later read of the reference data failing.
-    void damagedCoreFileIsSetAside()
+    // The core and books files and the user's notebook are checked as they
+    // are opened, as the user's file is: a damaged one is set aside
+    // untouched, a new one from its template takes its place, rather than
+    // every later read failing (a visitor seeing no books, notes failing
+    // only in the log), and the user is told what it held.
+    void damagedFileBesideTheUsersIsSetAside_data()
+    {
+        QTest::addColumn<QString>("which");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<int>("holds");
+        QTest::newRow("core file of noise") << "core"
+                                            << "kbases" << int(VokDatabaseProblem::Holds::ProgramData);
+        QTest::newRow("books file of noise") << "books"
+                                             << "books" << int(VokDatabaseProblem::Holds::ProgramData);
+        QTest::newRow("notebook of noise") << "notebook"
+                                           << "krecords" << int(VokDatabaseProblem::Holds::Notes);
+    }
+    void damagedFileBesideTheUsersIsSetAside()
+    {
+        QFETCH(QString, which);
+        QFETCH(QString, table);
+        QFETCH(int, holds);
+        DataFixture fixture;
+        const QString notebookId = fixture.addNotebookUser();
+        VokDatabase* db = VokDatabase::instance();
+        db->close();
+        const QString file = which == "core"    ? fixture.coreFile()
+                             : which == "books" ? fixture.booksFile()
+                                                : fixture.dataDir() + "/pack_" + notebookId + ".rdb";
+        const QByteArray bytes = noise(64 * 1024);
+        VokFileUtil::removeDatabaseFile(file);
+        QVERIFY(VokTest::writeFile(file, bytes));
+        Reports reports;
+        VokDataHost::ScopedInstall installed(&reports);
+        QVERIFY(db->open());
+        QCOMPARE(reports.problems.size(), 1);
+        const VokDatabaseProblem problem = reports.problems.first();
+        QCOMPARE(problem.file, file);
+        QCOMPARE(int(problem.holds), holds);
+        QVERIFY(problem.replaced);
+        QCOMPARE(fileHash(problem.keptAs), QCryptographicHash::hash(bytes, QCryptographicHash::Md5));
+        QSqlDatabase opened;
+        bool existed = false;
+        if (which == "notebook")
+            QVERIFY(db->openNotebookDatabase(opened, notebookId, existed));
+        else
+            opened = db->connection(which);
+        QVERIFY2(rowCount(opened, table) >= 0, qPrintable(opened.lastError().text()));
+        if (which == "core")
+            QVERIFY2(rowCount(opened, table) > 0, "the template's kbases did not come");
+    }
+
+    // Pages overwritten in the middle of a large file: the checks at open do
+    // not read them (the start does not wait on the file's size), the whole
+    // check once the window has shown does. The file is in use by then, by
+    // the window's connection and by a worker's: both stay open, the damaged
+    // file is kept as an exact copy, and the new content is what every
+    // connection sees next; a worker's write after it lands in the new file
+    // and stays there once the worker's connection closes.
+    void damageInsideTheFileIsFoundOnceTheChecksStart()
     {
         DataFixture fixture(QString(), false);
-        QByteArray noise(64 * 1024, '\0');
-        quint32 seed = 11;
-        for (char& byte : noise) {
-            seed = seed * 1103515245u + 12345u;
-            byte = char(seed >> 16);
-        }
-        QVERIFY(VokTest::writeFile(fixture.coreFile(), noise));
-        struct Reports : VokNeutralDataHost
-        {
-            QList<QPair<QString, bool>> reports;
-            void reportDamagedDatabase(const QString& damaged, const QString&, bool userData) override
-            {
-                reports << qMakePair(damaged, userData);
-            }
-        } reports;
+        const QString uid = DataFixture::defaultUid();
+        const QString file = fixture.userFile(uid);
+        writeUserFile(fixture, file);
+        damage(file, Damage::Pages);
+        Reports reports;
         VokDataHost::ScopedInstall installed(&reports);
-        AppPref::instance()->setCurrentUserId(DataFixture::defaultUid());
-        QCOMPARE(reports.reports, (QList<QPair<QString, bool>>{{fixture.coreFile(), false}}));
-        QSqlQuery kbases(VokDatabase::instance()->connection("core"));
-        QVERIFY2(kbases.exec("select count(*) from kbases"), qPrintable(kbases.lastError().text()));
-        QVERIFY(kbases.next());
-        QVERIFY(kbases.value(0).toInt() > 0);
-        const QStringList kept =
-            QDir(fixture.dataDir()).entryList({QFileInfo(fixture.coreFile()).fileName() + ".damaged-*"});
-        QCOMPARE(kept.size(), 1);
-        QCOMPARE(fileHash(fixture.dataDir() + "/" + kept.first()),
-                 QCryptographicHash::hash(noise, QCryptographicHash::Md5));
+        AppPref::instance()->setCurrentUserId(uid);
+        VokDatabase* db = VokDatabase::instance();
+        QVERIFY(db->connection().isOpen());
+        QVERIFY(reports.problems.isEmpty());
+        QVERIFY(QSqlQuery(db->connection()).exec("create temp table marker(x)"));
+
+        IdleWorker worker;
+        worker.start();
+        const auto letGo = qScopeGuard([&worker] {
+            worker.go.release();
+            worker.wait();
+        });
+        QVERIFY(worker.opened.tryAcquire(1, 30000));
+        // The file as the program has it open (in its log's mode).
+        const QByteArray before = fileHash(file);
+        db->startWholeChecks();
+        QTRY_COMPARE_WITH_TIMEOUT(reports.problems.size(), 1, 30000);
+        const VokDatabaseProblem problem = reports.problems.first();
+        QCOMPARE(problem.file, file);
+        QVERIFY(problem.holds == VokDatabaseProblem::Holds::LearningData);
+        QVERIFY(problem.replaced);
+        QVERIFY(problem.keptAs.startsWith(file + ".damaged-"));
+        QCOMPARE(fileHash(problem.keptAs), before);
+        QCOMPARE(db->currentUserFile(), file);
+        QVERIFY2(QSqlQuery(db->connection()).exec("select * from temp.marker"), "the window's connection was reopened");
+        QCOMPARE(rowCount(db->connection(), "mems"), 0);
+
+        worker.go.release();
+        QVERIFY(worker.wait(30000));
+        worker.go.release();
+        QVERIFY2(worker.wrote, qPrintable(worker.error));
+        QCOMPARE(rowCount(db->connection(), "mems"), 1);
+        QCOMPARE(fileHash(problem.keptAs), before);
+        db->close();
+        QCOMPARE(fixture.scalar(file, "select count(*) from mems").toInt(), 1);
+        QCOMPARE(fixture.scalar(file, "pragma quick_check").toString(), QString("ok"));
+    }
+
+    // A statement that comes upon a damaged page, on any connection, has
+    // the open files read whole again, and the damaged one is set aside as
+    // the whole check after the start would have.
+    void aStatementThatMeetsDamageHasTheOpenFilesChecked()
+    {
+        DataFixture fixture(QString(), false);
+        const QString uid = DataFixture::defaultUid();
+        const QString file = fixture.userFile(uid);
+        writeUserFile(fixture, file);
+        Reports reports;
+        VokDataHost::ScopedInstall installed(&reports);
+        AppPref::instance()->setCurrentUserId(uid);
+        VokDatabase* db = VokDatabase::instance();
+        db->startWholeChecks();
+        QTRY_VERIFY_WITH_TIMEOUT(VokFileChecker::instance()->isIdle(), 30000);
+        QCoreApplication::processEvents();
+        QVERIFY(reports.problems.isEmpty());
+
+        damage(file, Damage::Pages);
+        QSqlQuery sum(db->connection());
+        QVERIFY(!sum.exec("select sum(level), count(*) from mems where level >= 0"));
+        QTRY_COMPARE_WITH_TIMEOUT(reports.problems.size(), 1, 30000);
+        QCOMPARE(reports.problems.first().file, file);
+        QVERIFY(reports.problems.first().replaced);
+        QCOMPARE(rowCount(db->connection(), "mems"), 0);
+    }
+
+    // No room on the disk: the user's file cannot be made, or its log's
+    // shared memory cannot, or a damaged one has no new file in its place.
+    // Nothing is taken for damaged that is not, the folder that is full is
+    // named, and a new file is promised only when one was made.
+    void aFullDiskIsNamedAndPromisesNothing_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::newRow("no file of the user yet") << "missing";
+        QTest::newRow("a sound file of the user") << "sound";
+        QTest::newRow("a damaged file of the user") << "damaged";
+    }
+    void aFullDiskIsNamedAndPromisesNothing()
+    {
+        QFETCH(QString, state);
+        DataFixture fixture;
+        const QString other = DataFixture::newId();
+        const QString file = fixture.userFile(other);
+        if (state == "sound")
+            writeUserFile(fixture, file);
+        else if (state == "damaged")
+            QVERIFY(VokTest::writeFile(file, noise(64 * 1024)));
+        // The books and core files stay open elsewhere, as another copy of
+        // the program would keep them: their logs exist already.
+        QVERIFY(rowCount(fixture.open(fixture.booksFile()), "books") >= 0);
+        QVERIFY(rowCount(fixture.open(fixture.coreFile()), "kbases") >= 0);
+        Reports reports;
+        VokDataHost::ScopedInstall installed(&reports);
+        VokTest::FullDisk full(fixture.dataDir());
+        AppPref::instance()->setCurrentUserId(other);
+        VokDatabase* db = VokDatabase::instance();
+        QVERIFY(!db->connection().isOpen());
+        const QString folder = QDir(fixture.dataDir()).absolutePath();
+        QCOMPARE(db->noRoomFolder(), folder);
+        QCOMPARE(reports.problems.size(), 1);
+        const VokDatabaseProblem problem = reports.problems.first();
+        QCOMPARE(problem.file, file);
+        QCOMPARE(problem.fullFolder, folder);
+        QVERIFY(!problem.replaced);
+        if (state == "damaged") {
+            QVERIFY(problem.kind == VokDatabaseProblem::Kind::Damaged);
+            QVERIFY(problem.keptAs.startsWith(file + ".damaged-"));
+            QVERIFY(!QFileInfo::exists(file));
+        } else {
+            QVERIFY(problem.kind == VokDatabaseProblem::Kind::NoRoom);
+            QCOMPARE(QFileInfo::exists(file), state == "sound");
+            QCOMPARE(QDir(fixture.dataDir()).entryList({"*.damaged-*"}, QDir::AllEntries).size(), 0);
+        }
     }
 
     // A kept file is never overwritten: a second damaged file in the same

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <atomic>
+
+#include <QByteArray>
+#include <QString>
+
+// Whether one of the program's database files can be used, in two depths.
+//
+// atOpen() is what a file must pass before a connection is opened on it, and
+// costs the same for an empty file and one of a million items: the header
+// (SQLite's mark and a page size that fits the file), the schema, and the
+// tables and columns the program reads in a file of its kind, each read
+// through one row. It is asked on the GUI thread at every open.
+//
+// whole() reads every page (SQLite's quick check). It takes seconds on a
+// large file that is not in the disk cache, so it runs on a worker once the
+// window has shown (VokFileChecker).
+//
+// Both read through a connection of their own that cannot write: a damaged
+// file is found exactly as it was. Any thread.
+class VokFileCheck
+{
+public:
+    enum class State {
+        Sound,
+        // SQLite says the file is no database or a broken one, or it lacks
+        // what the program reads.
+        Damaged,
+        // The check could not say (busy, no memory, no room for the log, a
+        // stop): nothing is known against the file.
+        Unchecked,
+    };
+
+    // What the file holds, and so which tables and columns it must have.
+    enum class Kind { User, Core, Books, Notebook };
+
+    static State atOpen(const QString& file, Kind kind, QString* why = nullptr);
+    // stop, when set, ends the check early (Unchecked).
+    static State whole(const QString& file, const std::atomic<bool>* stop = nullptr, QString* why = nullptr);
+
+    // The file's device and inode: the same name may stand for a new file
+    // later. Empty for a missing file.
+    static QByteArray identity(const QString& file);
+
+    // Whether the calling thread is inside one of these checks: what SQLite
+    // reports of the damage a check comes upon is the check's to answer.
+    static bool isChecking();
+
+    // SQLite's result codes that speak of the file itself: SQLITE_CORRUPT
+    // and SQLITE_NOTADB, in any extended form.
+    static bool isDamageCode(int code);
+};

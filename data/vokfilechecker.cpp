@@ -1,0 +1,74 @@
+#include "vokfilechecker.h"
+
+#include <QDebug>
+#include <QMutexLocker>
+
+#include "vokfilecheck.h"
+#include "vokworkerregistry.h"
+
+VokFileChecker::~VokFileChecker()
+{
+    requestStop();
+    wait();
+}
+
+void VokFileChecker::check(const QString& file)
+{
+    if (file.isEmpty())
+        return;
+    bool first = false;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_stop)
+            return;
+        if (!m_queue.contains(file))
+            m_queue << file;
+        first = !m_registered;
+        m_registered = true;
+        m_work.wakeAll();
+    }
+    if (!first)
+        return;
+    // Lowest priority: reading a large file whole must not take a core from
+    // the window or the mems writer.
+    start(QThread::LowestPriority);
+    VokWorkerRegistry::instance()->addThread(this, [this] { requestStop(); });
+}
+
+void VokFileChecker::requestStop()
+{
+    QMutexLocker lock(&m_mutex);
+    m_stop = true;
+    m_queue.clear();
+    m_work.wakeAll();
+}
+
+bool VokFileChecker::isIdle() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_queue.isEmpty() && !m_checking;
+}
+
+QString VokFileChecker::next()
+{
+    QMutexLocker lock(&m_mutex);
+    m_checking = false;
+    while (m_queue.isEmpty() && !m_stop)
+        m_work.wait(&m_mutex);
+    if (m_stop)
+        return QString();
+    m_checking = true;
+    return m_queue.takeFirst();
+}
+
+void VokFileChecker::run()
+{
+    for (QString file = next(); !file.isEmpty(); file = next()) {
+        const QByteArray identity = VokFileCheck::identity(file);
+        QString why;
+        const VokFileCheck::State state = VokFileCheck::whole(file, &m_stop, &why);
+        if (state == VokFileCheck::State::Damaged)
+            qWarning() << "VokFileChecker:" << file << "is damaged:" << why;
+        emit checked(file, int(state), identity, why);
+    }
+}

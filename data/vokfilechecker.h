@@ -1,0 +1,55 @@
+#pragma once
+
+#include <atomic>
+
+#include <QMutex>
+#include <QStringList>
+#include <QThread>
+#include <QWaitCondition>
+
+#include "voksingleton.h"
+
+// Reads the program's open database files whole (VokFileCheck::whole) on a
+// thread of the lowest priority, one file after another, so that a damage
+// that the checks at open cannot see (a page in the middle of a large file)
+// is found without the start waiting for it. VokDatabase queues each file it
+// opens once the window has shown, and every open file again when a
+// statement reported a damaged file; it hears checked() on its own thread.
+// Registered with VokWorkerRegistry: the program's exit stops a check under
+// way (its file counts as unchecked).
+class VokFileChecker : public QThread, public VokSingleton<VokFileChecker>
+{
+    Q_OBJECT
+    friend class VokSingleton<VokFileChecker>;
+
+public:
+    // Queues a check of file, unless it waits already; starts the thread the
+    // first time. Any thread.
+    void check(const QString& file);
+    void requestStop();
+    // Nothing queued and no check under way.
+    bool isIdle() const;
+
+signals:
+    // A check ended (emitted on the worker thread): state is a
+    // VokFileCheck::State; identity names the file that was read
+    // (VokFileCheck::identity), so that a file replaced meanwhile is not
+    // taken for it.
+    void checked(const QString& file, int state, const QByteArray& identity, const QString& why);
+
+protected:
+    void run() override;
+
+private:
+    VokFileChecker() = default;
+    ~VokFileChecker() override;
+    // The next file; empty when the thread is to end.
+    QString next();
+
+    mutable QMutex m_mutex;
+    QWaitCondition m_work;
+    QStringList m_queue;
+    bool m_checking = false;
+    bool m_registered = false;
+    std::atomic<bool> m_stop{false};
+};

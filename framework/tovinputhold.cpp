@@ -1,0 +1,49 @@
+#include "tovinputhold.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QWidget>
+
+namespace {
+
+bool isInput(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::InputMethod:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+TovInputHold::TovInputHold(QWidget* dialog)
+    : QObject(dialog)
+    , m_dialog(dialog)
+{
+    qApp->installEventFilter(this);
+}
+
+bool TovInputHold::eventFilter(QObject* watched, QEvent* event)
+{
+    if (!m_dialog || !m_dialog->isVisible() || !isInput(event->type()) || !watched->isWidgetType())
+        return false;
+    auto* widget = static_cast<QWidget*>(watched);
+    if (widget == m_dialog || m_dialog->isAncestorOf(widget) || widget->window() != m_dialog->window())
+        return false;
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+        if (!m_dialog->isAncestorOf(QApplication::focusWidget()))
+            m_dialog->setFocus(Qt::OtherFocusReason);
+        QCoreApplication::sendEvent(m_dialog, event);
+    }
+    return true;
+}
