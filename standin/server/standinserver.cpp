@@ -292,14 +292,18 @@ void StandinServer::send(const httplib::Request&, httplib::Response& response, s
             total, contentType.c_str(),
             [this, shared, truncate, delay, total](size_t offset, size_t length, httplib::DataSink& sink) {
                 // Closing before the announced length is what a dropped
-                // connection looks like to the client.
-                if (truncate && offset >= total / 2)
+                // connection looks like to the client; held open first
+                // without a byte, a stalled one.
+                if (truncate && offset >= total / 2) {
+                    if (delay > 0)
+                        pause(delay);
                     return false;
+                }
                 size_t piece = std::min<size_t>(length, truncate ? total / 2 - offset : 512);
                 if (piece == 0)
                     piece = std::min<size_t>(length, 1);
                 sink.write(shared->data() + offset, piece);
-                if (delay > 0)
+                if (!truncate && delay > 0)
                     pause(delay);
                 return true;
             });

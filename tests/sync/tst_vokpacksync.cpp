@@ -23,6 +23,7 @@
 #include "vokpackfiles.h"
 #include "vokpacksmd5sync.h"
 #include "vokpacksync.h"
+#include "voksession.h"
 #include "voktest.h"
 
 using VokTest::DataFixture;
@@ -156,6 +157,7 @@ private slots:
     void cleanup()
     {
         VokDataSyncController::destroyInstance();
+        VokSession::setDefaultIdleLimit(VokSession::DefaultIdleLimitMs);
         m_standin.reset();
         m_root.reset();
         m_fixture.reset();
@@ -417,7 +419,9 @@ private slots:
 
     // A zip cut on the way, book data or voice data, goes on from the bytes
     // on disk: the retry asks for the rest only. A server that ignores the
-    // range sends the whole zip again, which is written from the start.
+    // range sends the whole zip again, which is written from the start. The
+    // server goes quiet after half the zip and the idle limit cuts it, so
+    // that the half surely reached the program first.
     void anInterruptedTransferResumes_data()
     {
         QTest::addColumn<bool>("voice");
@@ -447,7 +451,8 @@ private slots:
         }
         if (!later.isEmpty())
             m_standin->setSwitch("/books/packs/pack_6*.z*", later);
-        m_standin->setSwitch(zipName, "truncate", 1);
+        QVERIFY(m_standin->setSwitch(zipName, "truncate:3000", 1));
+        VokSession::setDefaultIdleLimit(1000);
         QSignalSpy finished(controller(), &VokDataSyncController::packDownloadSyncFinished);
         QVERIFY(controller()->downloadPack(6, voice));
         QVERIFY(QTest::qWaitFor(
@@ -456,12 +461,18 @@ private slots:
                 return finished.count() == 1;
             },
             30000));
-        // The server notes a request once its answer has gone.
-        QTRY_COMPARE(m_standin->rangesOf(zipName).size(), 2);
+        // The server notes a request once its answer has ended (the held
+        // one last), and the network layer may send a request again on a
+        // connection the server closed: the first asked for the whole zip,
+        // every other one for the rest.
+        QTRY_VERIFY_WITH_TIMEOUT(m_standin->rangesOf(zipName).contains(QString()), 30000);
         const QStringList ranges = m_standin->rangesOf(zipName);
-        QCOMPARE(ranges.first(), QString());
-        QVERIFY2(ranges.last().startsWith(QLatin1String("bytes=")) && ranges.last() != QLatin1String("bytes=0-"),
-                 qPrintable(ranges.last()));
+        QCOMPARE(ranges.count(QString()), 1);
+        QVERIFY2(ranges.size() >= 2, qPrintable(ranges.join(", ")));
+        for (const QString& range : ranges) {
+            QVERIFY2(range.isEmpty() || (range.startsWith(QLatin1String("bytes=")) && range != QLatin1String("bytes=0-")),
+                     qPrintable(ranges.join(", ")));
+        }
         if (voice) {
             QCOMPARE(VokDataSync::storedMd5("pack_6_voices.md5"), VokTest::md5Of(zip));
             QCOMPARE(readFile(AppPref::instance()->booksPath() + "/voices6/w7.mp3"),

@@ -104,6 +104,10 @@ private:
     void setSwitches(const std::function<void(StandinUpdateSwitches&)>& change);
     // The Range header of every request for the path, oldest first.
     QStringList rangesAsked(const QString& path);
+    // Each item once, in order: the server notes a request once its answer
+    // has ended (a held one last), and the network layer may send a
+    // request again on a connection the server closed.
+    static QStringList distinct(QStringList list);
     QString dataDir() const { return Vok::userAppDataDir(QStringLiteral("vok")); }
 
     std::unique_ptr<VokTest::ProgramDir> m_program;
@@ -153,6 +157,13 @@ void TestUpdateWizard::init()
     m_server->switches().clear();
     std::lock_guard<std::mutex> lock(m_requestsMutex);
     m_requests.clear();
+}
+
+QStringList TestUpdateWizard::distinct(QStringList list)
+{
+    list.sort();
+    list.removeDuplicates();
+    return list;
 }
 
 QStringList TestUpdateWizard::rangesAsked(const QString& path)
@@ -624,21 +635,25 @@ void TestUpdateWizard::aPackageResumesFromTheBytesOnDisk_data()
     QTest::addColumn<int>("onDisk");
     QTest::addColumn<bool>("foreignPart");
     QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("times");
     QTest::addColumn<QStringList>("ranges");
     QTest::addColumn<int>("outcome");
     QTest::addColumn<QStringList>("left");
     const QString part = PackageName + ".part";
     const QStringList verified{PackageName, PackageName + ".md5"};
-    QTest::newRow("cut halfway in this run") << 0 << false << "truncate" << QStringList{"", "bytes=75000-"}
+    // The server goes quiet after half the package, and the idle limit
+    // cuts the transfer: the half surely reached the program first.
+    const QString quietAfterHalf = QStringLiteral("truncate:3000");
+    QTest::newRow("cut halfway in this run") << 0 << false << quietAfterHalf << 1 << QStringList{"", "bytes=75000-"}
                                              << int(Outcome::Verified) << verified;
     QTest::newRow("half of it from an earlier run")
-        << 60000 << false << "" << QStringList{"bytes=60000-"} << int(Outcome::Verified) << verified;
+        << 60000 << false << "" << 0 << QStringList{"bytes=60000-"} << int(Outcome::Verified) << verified;
     QTest::newRow("the server ignores the range")
-        << 60000 << false << "norange" << QStringList{"bytes=60000-"} << int(Outcome::Verified) << verified;
+        << 60000 << false << "norange" << -1 << QStringList{"bytes=60000-"} << int(Outcome::Verified) << verified;
     QTest::newRow("a part of another package")
-        << 60000 << true << "" << QStringList{"bytes=60000-"} << int(Outcome::BadPackage) << QStringList();
+        << 60000 << true << "" << 0 << QStringList{"bytes=60000-"} << int(Outcome::BadPackage) << QStringList();
     QTest::newRow("cut and never resumed: kept for the next start")
-        << 0 << false << "truncate:always" << QStringList{"", "bytes=75000-"} << int(Outcome::Incomplete)
+        << 0 << false << quietAfterHalf << -1 << QStringList{"", "bytes=75000-"} << int(Outcome::Incomplete)
         << QStringList{part};
 }
 
@@ -647,6 +662,7 @@ void TestUpdateWizard::aPackageResumesFromTheBytesOnDisk()
     QFETCH(int, onDisk);
     QFETCH(bool, foreignPart);
     QFETCH(QString, fault);
+    QFETCH(int, times);
     QFETCH(QStringList, ranges);
     QFETCH(int, outcome);
     QFETCH(QStringList, left);
@@ -656,9 +672,8 @@ void TestUpdateWizard::aPackageResumesFromTheBytesOnDisk()
     const std::string path = "/download/" + PackageName.toStdString();
     if (!fault.isEmpty()) {
         StandinSwitch rule;
-        QVERIFY(StandinSwitch::parse(fault.section(':', 0, 0).toStdString(), rule));
-        // Once, unless the row says always.
-        rule.times = fault.endsWith(QLatin1String(":always")) ? -1 : 1;
+        QVERIFY(StandinSwitch::parse(fault.toStdString(), rule));
+        rule.times = times;
         m_server->switches().set(path, rule);
     }
     QTemporaryDir folder;
@@ -667,14 +682,14 @@ void TestUpdateWizard::aPackageResumesFromTheBytesOnDisk()
         QVERIFY(VokTest::writeFile(folder.path() + "/" + PackageName + ".part", part));
     }
     VokUpdateDownload download;
+    download.setLimits(1000, VokTransferLimits::MinimumBytesPerSecond, VokTransferLimits::DefaultPaceWindowMs);
     qRegisterMetaType<VokUpdateDownload::Outcome>();
     QSignalSpy finished(&download, &VokUpdateDownload::finished);
     QVERIFY(
         download.start(QUrl(QString::fromStdString(m_server->baseUrl()) + "download/" + PackageName), folder.path()));
     QVERIFY(QTest::qWaitFor([&] { return !finished.isEmpty(); }, 60000));
     QCOMPARE(int(finished.first().first().value<VokUpdateDownload::Outcome>()), outcome);
-    // The server notes a request once its answer has gone.
-    QTRY_COMPARE(rangesAsked(QString::fromStdString(path)), ranges);
+    QTRY_COMPARE_WITH_TIMEOUT(distinct(rangesAsked(QString::fromStdString(path))), ranges, 30000);
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files), left);
     if (outcome == int(VokUpdateDownload::Outcome::Verified)) {
         QFile package(folder.path() + "/" + PackageName);
