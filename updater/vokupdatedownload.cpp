@@ -393,8 +393,8 @@ bool VokUpdateDownload::shouldResume() const
     // goes on from them; one that could not be written, that is larger
     // than any package, or too slow to be worth it, does not.
     const bool dropped = m_packageCut || m_packageReply->error() != QNetworkReply::NoError;
-    return dropped && !m_complete && !m_writeError && !m_tooLarge && !m_paceLost && !m_errorReply
-           && m_attemptBytes > 0 && m_resumes < MaxResumes;
+    return dropped && !m_complete && !m_writeError && !m_tooLarge && !m_paceLost && !m_errorReply && m_attemptBytes > 0
+           && m_resumes < MaxResumes;
 }
 
 void VokUpdateDownload::onPackageFinished()
@@ -406,8 +406,8 @@ void VokUpdateDownload::onPackageFinished()
     m_packageLimits->stop();
     if (shouldResume()) {
         ++m_resumes;
-        qWarning() << "VokUpdateDownload: the package transfer ended at" << m_packageFile.size()
-                   << "bytes, resuming (" << m_resumes << "of" << MaxResumes << ")";
+        qWarning() << "VokUpdateDownload: the package transfer ended at" << m_packageFile.size() << "bytes, resuming ("
+                   << m_resumes << "of" << MaxResumes << ")";
         m_packageReply->deleteLater();
         requestPackage();
         return;

@@ -271,9 +271,9 @@ void StandinServer::send(const httplib::Request&, httplib::Response& response, s
             if (offset < first.size()) {
                 piece = first.substr(offset);
             } else if (offset < first.size() + padding) {
-                piece.assign(static_cast<size_t>(std::min<unsigned long long>(PadPieceBytes,
-                                                                               first.size() + padding - offset)),
-                             fill);
+                piece.assign(
+                    static_cast<size_t>(std::min<unsigned long long>(PadPieceBytes, first.size() + padding - offset)),
+                    fill);
             } else {
                 piece = last.substr(offset - first.size() - padding);
             }

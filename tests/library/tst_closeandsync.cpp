@@ -531,9 +531,9 @@ private slots:
         QTest::newRow("server silent") << "/sync3/*"
                                        << "stall:30000" << 2000 << pace
                                        << "User information: no data from the server for 2 seconds.";
-        QTest::newRow("server trickling") << "/sync3/*"
-                                          << "trickle:200" << idle << 2000
-                                          << "User information: the transfer moved only";
+        QTest::newRow("server trickling")
+            << "/sync3/*"
+            << "trickle:200" << idle << 2000 << "User information: the transfer moved only";
         const QString larger = QStringLiteral(": the reply would be larger than %1");
         const QString hugeJson = QStringLiteral("pad:%1").arg(300 * VokReplyLimits::MiB);
         QTest::newRow("user information announced at 10^12 bytes")

@@ -442,7 +442,8 @@ private slots:
             zipName = QStringLiteral("/books/packs/pack_6_voices.zip");
             QList<QPair<QString, QByteArray>> sounds;
             for (int i = 0; i < 8; ++i)
-                sounds.append({QStringLiteral("voices6/w%1.mp3").arg(i), VokTest::longQuestion().toUtf8() + char('a' + i)});
+                sounds.append(
+                    {QStringLiteral("voices6/w%1.mp3").arg(i), VokTest::longQuestion().toUtf8() + char('a' + i)});
             zip = zipOf(sounds);
             QVERIFY(VokTest::writeFile(m_root->path() + zipName, zip));
             QVERIFY(VokTest::writeFile(packsFolder() + "/pack_6_voices.md5", VokTest::md5Of(zip)));
@@ -470,7 +471,8 @@ private slots:
         QCOMPARE(ranges.count(QString()), 1);
         QVERIFY2(ranges.size() >= 2, qPrintable(ranges.join(", ")));
         for (const QString& range : ranges) {
-            QVERIFY2(range.isEmpty() || (range.startsWith(QLatin1String("bytes=")) && range != QLatin1String("bytes=0-")),
+            QVERIFY2(range.isEmpty()
+                         || (range.startsWith(QLatin1String("bytes=")) && range != QLatin1String("bytes=0-")),
                      qPrintable(ranges.join(", ")));
         }
         if (voice) {

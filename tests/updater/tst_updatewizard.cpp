@@ -644,8 +644,8 @@ void TestUpdateWizard::aPackageResumesFromTheBytesOnDisk_data()
     // The server goes quiet after half the package, and the idle limit
     // cuts the transfer: the half surely reached the program first.
     const QString quietAfterHalf = QStringLiteral("truncate:3000");
-    QTest::newRow("cut halfway in this run") << 0 << false << quietAfterHalf << 1 << QStringList{"", "bytes=75000-"}
-                                             << int(Outcome::Verified) << verified;
+    QTest::newRow("cut halfway in this run")
+        << 0 << false << quietAfterHalf << 1 << QStringList{"", "bytes=75000-"} << int(Outcome::Verified) << verified;
     QTest::newRow("half of it from an earlier run")
         << 60000 << false << "" << 0 << QStringList{"bytes=60000-"} << int(Outcome::Verified) << verified;
     QTest::newRow("the server ignores the range")

@@ -33,8 +33,7 @@ void post(StandinServer& server, const std::string& path, Handler handler)
     // body above its fixed 8 KiB with 413 before the route runs: the
     // program sends its learning data plain up to 10 KiB. The body stays
     // bounded by the server's payload limit (StandinServer::MaxBodyBytes).
-    server.http().Post(withMode(path), [&server, handler](const httplib::Request& request,
-                                                          httplib::Response& response,
+    server.http().Post(withMode(path), [&server, handler](const httplib::Request& request, httplib::Response& response,
                                                           const httplib::ContentReader& content) {
         std::string body;
         const bool read = content([&body](const char* data, size_t length) {
