@@ -2278,8 +2278,8 @@ Please sign in or register first.</source>
         <translation>サーバーから %1 秒間データがありません</translation>
     </message>
     <message>
-        <source>the transfer took longer than %1 seconds</source>
-        <translation>転送が %1 秒を超えました</translation>
+        <source>the transfer moved only %1 in %2 seconds</source>
+        <translation>転送が %2 秒間に %1 しか進みません</translation>
     </message>
     <message>
         <source>the server answered %1</source>

@@ -2277,8 +2277,8 @@ Please sign in or register first.</source>
         <translation>服务器 %1 秒没有传来数据</translation>
     </message>
     <message>
-        <source>the transfer took longer than %1 seconds</source>
-        <translation>传输超过了 %1 秒</translation>
+        <source>the transfer moved only %1 in %2 seconds</source>
+        <translation>传输在 %2 秒内只传了 %1</translation>
     </message>
     <message>
         <source>the server answered %1</source>

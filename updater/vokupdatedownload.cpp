@@ -9,6 +9,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QRegularExpression>
 #include <QtConcurrent>
 
 #include "cmd5.h"
@@ -52,13 +53,30 @@ bool replaceFile(const QString& from, const QString& to)
 {
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
+
+// The start of a "Content-Range: bytes START-END/TOTAL" header; -1 when
+// there is none to read.
+qint64 rangeStart(const QByteArray& header)
+{
+    static const QRegularExpression pattern(QStringLiteral("^bytes\\s+(\\d+)-"));
+    const QRegularExpressionMatch match = pattern.match(QString::fromLatin1(header));
+    return match.hasMatch() ? match.captured(1).toLongLong() : -1;
+}
+
+int statusOf(const QNetworkReply* reply)
+{
+    return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+}
+
+// The HTTP status of a range that starts beyond the end of the file.
+constexpr int RangeNotSatisfiable = 416;
 } // namespace
 
 VokUpdateDownload::VokUpdateDownload(QObject* parent)
     : QObject(parent)
     , m_network(new QNetworkAccessManager(this))
-    , m_packageLimits(new VokTransferLimits(TransferTimeoutMs, DeadlineMs, this))
-    , m_digestLimits(new VokTransferLimits(TransferTimeoutMs, DeadlineMs, this, DeadlineMs))
+    , m_packageLimits(new VokTransferLimits(TransferTimeoutMs, this))
+    , m_digestLimits(new VokTransferLimits(TransferTimeoutMs, this))
 {
     const auto cutPackage = [this] {
         // Whatever arrived, the package is not whole.
@@ -66,20 +84,22 @@ VokUpdateDownload::VokUpdateDownload(QObject* parent)
         cut(m_packageReply, m_packageLimits);
     };
     connect(m_packageLimits, &VokTransferLimits::idleExceeded, this, cutPackage);
-    connect(m_packageLimits, &VokTransferLimits::deadlineExceeded, this, cutPackage);
+    connect(m_packageLimits, &VokTransferLimits::paceLost, this, [this, cutPackage] {
+        // A line this slow is not worth asking again at once.
+        m_paceLost = true;
+        cutPackage();
+    });
     const auto cutDigest = [this] { cut(m_digestReply, m_digestLimits); };
     connect(m_digestLimits, &VokTransferLimits::idleExceeded, this, cutDigest);
-    connect(m_digestLimits, &VokTransferLimits::deadlineExceeded, this, cutDigest);
+    connect(m_digestLimits, &VokTransferLimits::paceLost, this, cutDigest);
 }
 
-void VokUpdateDownload::setLimits(int idleMs, int deadlineMs, int ceilingMs)
+void VokUpdateDownload::setLimits(int idleMs, qint64 minimumBytesPerSecond, int paceWindowMs)
 {
     for (VokTransferLimits* limits : {m_packageLimits, m_digestLimits}) {
         limits->setIdleLimit(idleMs);
-        limits->setDeadline(deadlineMs);
+        limits->setPace(minimumBytesPerSecond, paceWindowMs);
     }
-    m_packageLimits->setCeiling(ceilingMs);
-    m_digestLimits->setCeiling(qMin(deadlineMs, ceilingMs));
 }
 
 void VokUpdateDownload::cut(QPointer<QNetworkReply>& reply, VokTransferLimits* limits)
@@ -186,49 +206,110 @@ bool VokUpdateDownload::start(const QUrl& url, const QString& folder)
         return false;
     }
     m_packagePath = folder + QStringLiteral("/") + name;
+    m_packageUrl = url;
 
     // A run killed mid-download left its partial files; an earlier download
     // of this name left a package and a digest that must not be taken for
-    // the new ones.
+    // the new ones. This package's own partial file stays: it is resumed.
+    const QString ownPart = QFileInfo(packagePart(m_packagePath)).fileName();
     const QStringList leftovers = QDir(folder).entryList({QStringLiteral("*") + PartSuffix}, QDir::Files);
-    for (const QString& leftover : leftovers)
-        QFile::remove(folder + QStringLiteral("/") + leftover);
+    for (const QString& leftover : leftovers) {
+        if (leftover != ownPart)
+            QFile::remove(folder + QStringLiteral("/") + leftover);
+    }
     QFile::remove(m_packagePath);
     QFile::remove(digestPath());
 
     m_packageFile.close();
     m_packageFile.setFileName(packagePart(m_packagePath));
-    if (!m_packageFile.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    if (!m_packageFile.open(QIODevice::ReadWrite)) {
         logFailure("VokUpdateDownload::start");
         return false;
     }
     m_digest.clear();
     m_packageDone = m_digestDone = false;
-    m_packageError = m_writeError = m_digestValid = m_complete = m_packageCut = false;
+    m_packageError = m_writeError = m_digestValid = m_complete = false;
+    m_resumes = 0;
 
-    m_digestReply = get(digestUrl(url), m_digestLimits);
+    QNetworkRequest digestRequest(digestUrl(url));
+    m_digestReply = get(digestRequest, m_digestLimits);
     connect(m_digestReply, &QNetworkReply::metaDataChanged, this, &VokUpdateDownload::onDigestMetaData);
     connect(m_digestReply, &QNetworkReply::readyRead, this, &VokUpdateDownload::onDigestData);
     connect(m_digestReply, &QNetworkReply::finished, this, &VokUpdateDownload::onDigestFinished);
-    m_packageReply = get(url, m_packageLimits);
-    connect(m_packageReply, &QNetworkReply::readyRead, this, &VokUpdateDownload::onPackageData);
-    connect(m_packageReply, &QNetworkReply::downloadProgress, this, &VokUpdateDownload::onPackageProgress);
-    connect(m_packageReply, &QNetworkReply::finished, this, &VokUpdateDownload::onPackageFinished);
+    requestPackage();
     return true;
 }
 
-QNetworkReply* VokUpdateDownload::get(const QUrl& url, VokTransferLimits* limits)
+void VokUpdateDownload::requestPackage()
 {
-    QNetworkRequest request(url);
+    m_resumeFrom = m_packageFile.size();
+    m_packageFile.seek(m_resumeFrom);
+    m_attemptBytes = 0;
+    m_headersChecked = m_errorReply = m_packageCut = m_paceLost = m_tooLarge = false;
+    m_complete = false;
+    QNetworkRequest request(m_packageUrl);
+    if (m_resumeFrom > 0)
+        request.setRawHeader("Range", QByteArrayLiteral("bytes=") + QByteArray::number(m_resumeFrom) + '-');
+    m_packageReply = get(request, m_packageLimits);
+    connect(m_packageReply, &QNetworkReply::metaDataChanged, this, &VokUpdateDownload::onPackageHeaders);
+    connect(m_packageReply, &QNetworkReply::readyRead, this, &VokUpdateDownload::onPackageData);
+    connect(m_packageReply, &QNetworkReply::downloadProgress, this, &VokUpdateDownload::onPackageProgress);
+    connect(m_packageReply, &QNetworkReply::finished, this, &VokUpdateDownload::onPackageFinished);
+}
+
+void VokUpdateDownload::onPackageHeaders()
+{
+    const int status = statusOf(m_packageReply);
+    // A redirect on the way says nothing of the package.
+    if (m_headersChecked || status == 0 || (status >= 300 && status < 400))
+        return;
+    m_headersChecked = true;
+    if (m_resumeFrom > 0) {
+        if (status == RangeNotSatisfiable
+            || (status == 206 && rangeStart(m_packageReply->rawHeader("Content-Range")) != m_resumeFrom)) {
+            // The bytes on disk are longer than the package, or the server
+            // sends another part of it.
+            qWarning() << "VokUpdateDownload: the server does not continue the partial package, fetching it whole";
+            requestWholePackage();
+            return;
+        }
+        if (status == 200) {
+            // The server sends the whole package instead of the rest.
+            m_packageFile.resize(0);
+            m_packageFile.seek(0);
+            m_resumeFrom = 0;
+        }
+    }
+    // An error page is never part of the package.
+    m_errorReply = status >= 400;
+    const QVariant length = m_packageReply->header(QNetworkRequest::ContentLengthHeader);
+    if (!m_errorReply && length.isValid() && m_resumeFrom + length.toLongLong() > MaxPackageBytes) {
+        qWarning() << "VokUpdateDownload: the package would be" << m_resumeFrom + length.toLongLong()
+                   << "bytes, more than an update can be";
+        m_tooLarge = true;
+        m_packageCut = true;
+        cut(m_packageReply, m_packageLimits);
+    }
+}
+
+void VokUpdateDownload::requestWholePackage()
+{
+    dropReply(m_packageReply);
+    m_packageLimits->stop();
+    m_packageFile.resize(0);
+    requestPackage();
+}
+
+QNetworkReply* VokUpdateDownload::get(const QNetworkRequest& base, VokTransferLimits* limits)
+{
+    QNetworkRequest request(base);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    // A reply unpacked on the way would not be the bytes of the range asked.
+    request.setRawHeader("Accept-Encoding", "identity");
     QNetworkReply* reply = m_network->get(request);
     // Redirects are followed inside the reply: its limits hold for all of them.
     limits->start();
     // In this object's name: a dropped reply says nothing more to either.
-    connect(reply, &QNetworkReply::metaDataChanged, this, [reply, limits] {
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        limits->setExpectedBytes(length.isValid() ? length.toLongLong() : -1);
-    });
     connect(reply, &QNetworkReply::downloadProgress, this, [limits, last = qint64(0)](qint64 received, qint64) mutable {
         if (received > last)
             limits->dataArrived(received - last);
@@ -271,9 +352,27 @@ void VokUpdateDownload::removePartialFiles()
 
 void VokUpdateDownload::onPackageData()
 {
-    const QByteArray data = m_packageReply->readAll();
-    if (m_writeError || m_packageFile.write(data) == data.size())
+    QNetworkReply* const reply = m_packageReply;
+    if (!m_headersChecked)
+        onPackageHeaders();
+    // Cut at its headers, or asked for again whole.
+    if (!m_packageReply || m_packageReply != reply)
         return;
+    const QByteArray data = m_packageReply->readAll();
+    if (m_writeError || m_errorReply || m_packageCut)
+        return;
+    if (m_resumeFrom + m_attemptBytes + data.size() > MaxPackageBytes) {
+        m_tooLarge = true;
+        m_packageCut = true;
+        cut(m_packageReply, m_packageLimits);
+        return;
+    }
+    if (m_packageFile.write(data) == data.size()) {
+        m_attemptBytes += data.size();
+        // On disk at once: a transfer cut here resumes from what was written.
+        m_packageFile.flush();
+        return;
+    }
     // A full disk: the transfer ends here and counts as incomplete.
     logFailure("VokUpdateDownload::onPackageData");
     m_writeError = true;
@@ -284,13 +383,35 @@ void VokUpdateDownload::onPackageProgress(qint64 received, qint64 total)
 {
     if (received >= total && !m_packageCut)
         m_complete = true;
-    emit progress(received, total);
+    // The whole package's bytes, those on disk before this reply included.
+    emit progress(m_resumeFrom + received, total < 0 ? total : m_resumeFrom + total);
+}
+
+bool VokUpdateDownload::shouldResume() const
+{
+    // A transfer that was dropped or went quiet after it brought bytes
+    // goes on from them; one that could not be written, that is larger
+    // than any package, or too slow to be worth it, does not.
+    const bool dropped = m_packageCut || m_packageReply->error() != QNetworkReply::NoError;
+    return dropped && !m_complete && !m_writeError && !m_tooLarge && !m_paceLost && !m_errorReply && m_attemptBytes > 0
+           && m_resumes < MaxResumes;
 }
 
 void VokUpdateDownload::onPackageFinished()
 {
     if (m_packageReply->bytesAvailable() > 0)
         onPackageData();
+    if (!m_packageReply)
+        return;
+    m_packageLimits->stop();
+    if (shouldResume()) {
+        ++m_resumes;
+        qWarning() << "VokUpdateDownload: the package transfer ended at" << m_packageFile.size() << "bytes, resuming ("
+                   << m_resumes << "of" << MaxResumes << ")";
+        m_packageReply->deleteLater();
+        requestPackage();
+        return;
+    }
     m_packageError = m_packageReply->error() != QNetworkReply::NoError;
     if (m_writeError || m_packageCut || !m_packageFile.flush())
         m_complete = false;
@@ -364,9 +485,17 @@ VokUpdateDownload::Outcome VokUpdateDownload::settle(bool matches)
     if (!m_packageError && m_complete && size > MinimumPackageSize && matches)
         return commit() ? Outcome::Verified : Outcome::CannotWrite;
 
-    removePartialFiles();
-    if (!m_complete)
+    if (!m_complete) {
+        // What arrived is kept for the next start of this package, which
+        // resumes from it; the digest is asked for again then. Nothing, or
+        // the start of a package larger than any, is not worth keeping.
+        if (size > 0 && !m_tooLarge)
+            QFile::remove(digestPart(m_packagePath));
+        else
+            removePartialFiles();
         return Outcome::Incomplete;
+    }
+    removePartialFiles();
     if (!matches || size < MinimumPackageSize)
         return Outcome::BadPackage;
     return Outcome::TransferError;

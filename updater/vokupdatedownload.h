@@ -10,12 +10,21 @@
 #include "voktransferlimits.h"
 
 class QNetworkAccessManager;
+class QNetworkRequest;
 
 // Downloads an update package and the ".md5" file beside it, checks the one
 // against the other, and only then gives the package its final name. Both
-// come in under temporary names; a package that fails for any reason, or a
-// download that is cancelled, leaves neither file behind, so nothing that
-// was not verified can ever be installed from the folder.
+// come in under temporary names, so nothing that was not verified can ever
+// be installed from the folder. A package that was cut or dropped on the way
+// resumes from the bytes on disk, where the server allows ranges: at once,
+// a few times in a run, and at the next start of the same package, whose
+// partial file is kept for it. A package that arrived whole but failed its
+// check, or a download that is cancelled, leaves neither file behind.
+//
+// Time is judged by pace, never in all (VokTransferLimits): a transfer that
+// stalls or trickles is cut, one that keeps moving on a slow line runs until
+// it is done; its size is bounded by MaxPackageBytes, refused at the headers
+// when announced beyond it.
 class VokUpdateDownload : public QObject
 {
     Q_OBJECT
@@ -46,13 +55,14 @@ public:
 
     // A package must be larger than this to be installed.
     static constexpr qint64 MinimumPackageSize = 102400;
-    // A transfer that receives nothing for this long fails.
+    // No installer of this program comes near this; a length announced
+    // beyond it is refused before any of it is written.
+    static constexpr qint64 MaxPackageBytes = qint64(1024) * 1024 * 1024;
+    // A transfer that receives nothing for this long is cut.
     static constexpr int TransferTimeoutMs = 60000;
-    // Each transfer's overall deadline: this, plus the time its length
-    // takes at the slowest rate allowed (VokTransferLimits), up to the
-    // ceiling: the package's is VokTransferLimits::DefaultCeilingMs; the
-    // digest, a few bytes, never gets more than this.
-    static constexpr int DeadlineMs = 180000;
+    // How often one run resumes a package transfer that was dropped or went
+    // quiet after it had brought bytes.
+    static constexpr int MaxResumes = 3;
 
     explicit VokUpdateDownload(QObject* parent = nullptr);
     ~VokUpdateDownload() override;
@@ -66,9 +76,9 @@ public:
     // emitted for a cancelled download.
     void cancel();
     bool isRunning() const { return m_packageReply || m_digestReply || m_verifying; }
-    // Other limits for the transfers started from now on (tests shorten
-    // them); the package's deadline never passes the ceiling.
-    void setLimits(int idleMs, int deadlineMs, int ceilingMs = VokTransferLimits::DefaultCeilingMs);
+    // Other limits for the transfers started from now on (tests scale them
+    // down): the idle limit and the pace (VokTransferLimits).
+    void setLimits(int idleMs, qint64 minimumBytesPerSecond, int paceWindowMs);
 
     // The final names (valid once start() succeeded).
     QString packagePath() const { return m_packagePath; }
@@ -92,9 +102,17 @@ signals:
     void finished(VokUpdateDownload::Outcome outcome);
 
 private:
-    QNetworkReply* get(const QUrl& url, VokTransferLimits* limits);
+    QNetworkReply* get(const QNetworkRequest& request, VokTransferLimits* limits);
     // A transfer that reached a limit ends as one that was dropped.
     void cut(QPointer<QNetworkReply>& reply, VokTransferLimits* limits);
+    // Asks for the package, from the bytes on disk when there are any.
+    void requestPackage();
+    void onPackageHeaders();
+    // The reply did not continue the bytes on disk: they go, and the whole
+    // package is asked for.
+    void requestWholePackage();
+    // Whether the attempt that just ended may be followed by a resumed one.
+    bool shouldResume() const;
     void onPackageData();
     void onPackageProgress(qint64 received, qint64 total);
     void onPackageFinished();
@@ -112,6 +130,7 @@ private:
     QPointer<QNetworkReply> m_digestReply;
     VokTransferLimits* m_packageLimits = nullptr;
     VokTransferLimits* m_digestLimits = nullptr;
+    QUrl m_packageUrl;
     QString m_packagePath;
     QFile m_packageFile;
     QByteArray m_digest;
@@ -121,6 +140,15 @@ private:
     bool m_writeError = false;
     bool m_digestValid = false;
     bool m_complete = false;
-    bool m_packageCut = false;
     bool m_verifying = false;
+    // The attempt under way: where in the file it writes, what it brought,
+    // and how it was cut (a limit, the pace, a size beyond the largest).
+    qint64 m_resumeFrom = 0;
+    qint64 m_attemptBytes = 0;
+    bool m_headersChecked = false;
+    bool m_errorReply = false;
+    bool m_packageCut = false;
+    bool m_paceLost = false;
+    bool m_tooLarge = false;
+    int m_resumes = 0;
 };

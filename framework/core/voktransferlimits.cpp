@@ -1,42 +1,39 @@
 #include "voktransferlimits.h"
 
-VokTransferLimits::VokTransferLimits(int idleLimitMs, int deadlineMs, QObject* parent, int ceilingMs)
+VokTransferLimits::VokTransferLimits(int idleLimitMs, QObject* parent)
     : QObject(parent)
     , m_idleLimit(idleLimitMs)
-    , m_deadline(deadlineMs)
-    , m_ceiling(ceilingMs)
 {
     m_idleTimer.setSingleShot(true);
     m_idleTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_idleTimer, &QTimer::timeout, this, &VokTransferLimits::onIdleTimer);
-    m_deadlineTimer.setSingleShot(true);
-    m_deadlineTimer.setTimerType(Qt::PreciseTimer);
-    connect(&m_deadlineTimer, &QTimer::timeout, this, &VokTransferLimits::onDeadlineTimer);
+    m_paceTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_paceTimer, &QTimer::timeout, this, &VokTransferLimits::onPaceTimer);
 }
 
-qint64 VokTransferLimits::allowedMs(int base, qint64 bytes, int ceiling)
+void VokTransferLimits::setPace(qint64 bytesPerSecond, int windowMs)
 {
-    if (base >= ceiling)
-        return ceiling;
-    // Past what the ceiling leaves at the minimum rate, the length buys
-    // nothing more (and no length, however absurd, overflows the sum).
-    const qint64 room = (qint64(ceiling) - base) * MinimumBytesPerSecond / 1000;
-    if (bytes >= room)
-        return ceiling;
-    return qint64(base) + qMax<qint64>(bytes, 0) * 1000 / MinimumBytesPerSecond;
+    m_minimumRate = bytesPerSecond > 0 ? bytesPerSecond : MinimumBytesPerSecond;
+    m_paceWindow = windowMs > 0 ? windowMs : DefaultPaceWindowMs;
+}
+
+qint64 VokTransferLimits::longestBelowPaceMs(int windowMs)
+{
+    return qint64(windowMs) + windowMs / PaceChecksPerWindow;
 }
 
 void VokTransferLimits::start()
 {
     m_requestClock.restart();
-    m_deadlineTimer.start(int(allowedMs(m_deadline, 0, m_ceiling)));
+    m_arrivedBytes = 0;
+    m_marks.clear();
+    m_marks.emplace_back(0, 0);
+    m_paceTimer.start(qMax(1, m_paceWindow / PaceChecksPerWindow));
     startReply();
 }
 
 void VokTransferLimits::startReply()
 {
-    m_expectedBytes = -1;
-    m_arrivedBytes = 0;
     m_idleClock.restart();
     m_idleTimer.start(m_idleLimit);
 }
@@ -50,7 +47,7 @@ void VokTransferLimits::dataArrived(qint64 bytes)
 void VokTransferLimits::stop()
 {
     m_idleTimer.stop();
-    m_deadlineTimer.stop();
+    m_paceTimer.stop();
 }
 
 void VokTransferLimits::onIdleTimer()
@@ -65,15 +62,20 @@ void VokTransferLimits::onIdleTimer()
     emit idleExceeded(idle);
 }
 
-void VokTransferLimits::onDeadlineTimer()
+void VokTransferLimits::onPaceTimer()
 {
-    const qint64 elapsed = m_requestClock.elapsed();
-    const qint64 allowed = allowedMs(m_deadline, qMax(m_expectedBytes, m_arrivedBytes), m_ceiling);
-    if (elapsed < allowed) {
-        // The announced length, or what arrived meanwhile, allows more.
-        m_deadlineTimer.start(int(allowed - elapsed));
+    const qint64 now = m_requestClock.elapsed();
+    m_marks.emplace_back(now, m_arrivedBytes);
+    // Judged from the latest mark at least a whole window back, once there
+    // is one: a timer that fires a little early judges at its next check.
+    while (m_marks.size() > 2 && m_marks[1].first <= now - m_paceWindow)
+        m_marks.pop_front();
+    const qint64 span = now - m_marks.front().first;
+    if (span < m_paceWindow)
         return;
-    }
+    const qint64 bytes = m_marks.back().second - m_marks.front().second;
+    if (bytes * 1000 >= m_minimumRate * span)
+        return;
     stop();
-    emit deadlineExceeded(elapsed);
+    emit paceLost(bytes, span);
 }

@@ -1,77 +1,88 @@
 #pragma once
 
+#include <deque>
+#include <utility>
+
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 
-// The two limits of one network request. A transfer without data for the
-// idle limit is cut when that limit has passed since its last data; and
-// every request has an overall deadline besides: a base allowance plus the
-// time its announced length (or, without one, what arrived) takes at a
-// minimum rate, so a reply that trickles a byte now and then ends too. The
-// deadline never passes the ceiling, whatever length a reply announces: a
-// server that announces more than it will ever send, and sends a byte now
-// and then, is cut at the ceiling.
+// The time limits of one network transfer. They judge how a transfer
+// moves, never how long it takes in all:
+// - the idle limit: a transfer that moves no data for this long, up or
+//   down, is cut that long after its last data (a stall, or a server that
+//   never answers);
+// - the pace: a transfer that brings fewer bytes over a whole pace window
+//   than the minimum rate allows is cut at the end of that window (a
+//   trickle, a byte now and then, which no idle limit ever cuts).
+// A transfer that keeps the pace runs as long as it takes, so a slow line
+// finishes a large file instead of being cut at the same point on every
+// try; what bounds it is its size, which the owner limits by the kind of
+// transfer (a length announced beyond that is refused at the headers).
 // The owner tells when the request starts and ends, when a new reply of it
 // begins and what arrives; once a limit is reached the clocks stop and
-// idleExceeded() or deadlineExceeded() says so, and the owner cuts the
-// request.
+// idleExceeded() or paceLost() says so, and the owner cuts the request.
 class VokTransferLimits : public QObject
 {
     Q_OBJECT
 public:
-    // The slowest average rate a transfer may keep beyond the base allowance.
-    static constexpr qint64 MinimumBytesPerSecond = 8192;
-    // The longest any transfer may take in all. A download this long at a
-    // slow line's pace is resumed, or asked for again, rather than waited
-    // for without end.
-    static constexpr int DefaultCeilingMs = 30 * 60 * 1000;
+    // The slowest pace a transfer may keep over a window: far below any
+    // line that still carries a file, far above a byte now and then.
+    static constexpr qint64 MinimumBytesPerSecond = 1024;
+    // The window over which the pace is judged: longer than the idle
+    // limits, so that a server that thinks before it answers is judged by
+    // the idle limit alone.
+    static constexpr int DefaultPaceWindowMs = 120 * 1000;
+    // The pace is checked this many times a window, each time over the
+    // last whole window.
+    static constexpr int PaceChecksPerWindow = 4;
 
-    VokTransferLimits(int idleLimitMs, int deadlineMs, QObject* parent = nullptr, int ceilingMs = DefaultCeilingMs);
+    explicit VokTransferLimits(int idleLimitMs, QObject* parent = nullptr);
 
     void setIdleLimit(int msecs) { m_idleLimit = msecs; }
     int idleLimit() const { return m_idleLimit; }
-    // The base of the overall deadline.
-    void setDeadline(int msecs) { m_deadline = msecs; }
-    int deadline() const { return m_deadline; }
-    // The most the overall deadline may grow to, from the next start on.
-    void setCeiling(int msecs) { m_ceiling = msecs; }
-    int ceiling() const { return m_ceiling; }
-    // The milliseconds a request may take in all: the base, plus what its
-    // length takes at the minimum rate, and never more than the ceiling.
-    static qint64 allowedMs(int base, qint64 bytes, int ceiling = DefaultCeilingMs);
+    // Another pace, from the next start on.
+    void setPace(qint64 bytesPerSecond, int windowMs);
+    qint64 minimumRate() const { return m_minimumRate; }
+    int paceWindow() const { return m_paceWindow; }
+    // The longest a transfer that has fallen below the pace goes on: its
+    // window and one check's step.
+    static qint64 longestBelowPaceMs(int windowMs);
 
     // The request starts: both clocks run, for a first reply.
     void start();
     // A new reply of the same request (a redirect, a restarted range): the
-    // idle clock starts again and the length counts anew; the deadline goes
-    // on.
+    // idle clock starts again; the pace is judged over the whole request.
     void startReply();
-    // The reply's announced length (-1: none).
-    void setExpectedBytes(qint64 bytes) { m_expectedBytes = bytes; }
-    // Bytes of the reply arrived.
+    // Bytes moved: of the reply, or of a request's body going up.
     void dataArrived(qint64 bytes);
     // The request ended: nothing is reported any more.
     void stop();
-    bool isRunning() const { return m_deadlineTimer.isActive(); }
+    bool isRunning() const { return m_paceTimer.isActive(); }
 
 signals:
     void idleExceeded(qint64 idleMs);
-    void deadlineExceeded(qint64 elapsedMs);
+    // Only this many bytes came over the last window of this many ms.
+    void paceLost(qint64 bytes, qint64 windowMs);
 
 private:
     void onIdleTimer();
-    void onDeadlineTimer();
+    void onPaceTimer();
 
-    // Single shots, armed for the moment the limit would be reached and
+    // A single shot, armed for the moment the limit would be reached and
     // armed again for the rest when data moved it on.
     QTimer m_idleTimer;
     QElapsedTimer m_idleClock;
     int m_idleLimit;
-    QTimer m_deadlineTimer;
+    // Repeats PaceChecksPerWindow times a window.
+    QTimer m_paceTimer;
     QElapsedTimer m_requestClock;
-    int m_deadline;
-    int m_ceiling;
-    qint64 m_expectedBytes = -1;
+    qint64 m_minimumRate = MinimumBytesPerSecond;
+    int m_paceWindow = DefaultPaceWindowMs;
     qint64 m_arrivedBytes = 0;
+    // The request's clock and the bytes arrived by then, at the start and
+    // at each check since the latest one a whole window back, oldest first:
+    // the checks' timer may run late (or a little early), so the window's
+    // length is measured, not assumed.
+    std::deque<std::pair<qint64, qint64>> m_marks;
 };

@@ -19,6 +19,9 @@
 #include "standintext.h"
 #include "standinupdates.h"
 #include "standinweibo.h"
+#include "vokreplylimit.h"
+
+const size_t StandinServer::MaxBodyBytes = static_cast<size_t>(VokReplyLimits::LargestRequestBytes);
 
 namespace {
 
@@ -26,6 +29,9 @@ const char* const SessionCookie = "VOKSESSION";
 // Longer than the program's idle limit on a transfer: the client, not the
 // server, decides that a reply has stalled.
 constexpr time_t ClientPaceSeconds = 90;
+// Padding goes out in pieces this large: a client's size limit, not the
+// server's pace on a busy machine, is what a padded reply is about.
+constexpr unsigned long long PadPieceBytes = 1024 * 1024;
 
 // The fault in force for the request this worker thread is answering: the
 // switch handler picks it before routing, send() applies what is left.
@@ -138,12 +144,17 @@ StandinServer::StandinServer(StandinOptions options)
     // reader that is merely slow, and hand it a reply cut short.
     m_server->set_read_timeout(ClientPaceSeconds, 0);
     m_server->set_write_timeout(ClientPaceSeconds, 0);
+    // Larger bodies are answered 413 before a route runs.
+    m_server->set_payload_max_length(MaxBodyBytes);
     // The library's own options let a second server bind the same port
     // (SO_REUSEPORT), which then shares the connections with the first:
     // only a port left in TIME_WAIT may be taken again.
-    m_server->set_socket_options([](socket_t sock) {
+    m_server->set_socket_options([receive = m_options.receiveBufferBytes](socket_t sock) {
         int yes = 1;
         setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+        // Accepted connections take it from the listening socket.
+        if (receive > 0)
+            setsockopt(sock, SOL_SOCKET, SO_RCVBUF, &receive, sizeof(receive));
     });
     m_store = std::make_unique<StandinStore>(m_options.dataDir);
     installSwitchHandler();
@@ -261,7 +272,7 @@ void StandinServer::send(const httplib::Request&, httplib::Response& response, s
                 piece = first.substr(offset);
             } else if (offset < first.size() + padding) {
                 piece.assign(
-                    static_cast<size_t>(std::min<unsigned long long>(64 * 1024, first.size() + padding - offset)),
+                    static_cast<size_t>(std::min<unsigned long long>(PadPieceBytes, first.size() + padding - offset)),
                     fill);
             } else {
                 piece = last.substr(offset - first.size() - padding);
@@ -281,14 +292,18 @@ void StandinServer::send(const httplib::Request&, httplib::Response& response, s
             total, contentType.c_str(),
             [this, shared, truncate, delay, total](size_t offset, size_t length, httplib::DataSink& sink) {
                 // Closing before the announced length is what a dropped
-                // connection looks like to the client.
-                if (truncate && offset >= total / 2)
+                // connection looks like to the client; held open first
+                // without a byte, a stalled one.
+                if (truncate && offset >= total / 2) {
+                    if (delay > 0)
+                        pause(delay);
                     return false;
+                }
                 size_t piece = std::min<size_t>(length, truncate ? total / 2 - offset : 512);
                 if (piece == 0)
                     piece = std::min<size_t>(length, 1);
                 sink.write(shared->data() + offset, piece);
-                if (delay > 0)
+                if (!truncate && delay > 0)
                     pause(delay);
                 return true;
             });

@@ -34,6 +34,10 @@ struct StandinOptions
     // Both set: it speaks HTTPS with this certificate.
     std::string certificateFile;
     std::string keyFile;
+    // The receive buffer of its connections; 0: the system's, which on
+    // loopback holds megabytes. A small one lets a route that reads a body
+    // slowly hold the client back, as a slow line does.
+    int receiveBufferBytes = 0;
 };
 
 // The local stand-in of the sync and content servers, written from what the
@@ -47,6 +51,10 @@ struct StandinOptions
 class StandinServer
 {
 public:
+    // The largest request body it takes, as sent and once inflated: every
+    // body the program may send (VokReplyLimits::LargestRequestBytes).
+    static const size_t MaxBodyBytes;
+
     explicit StandinServer(std::string root);
     explicit StandinServer(StandinOptions options);
     ~StandinServer();

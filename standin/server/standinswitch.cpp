@@ -47,7 +47,7 @@ bool StandinSwitch::parse(const std::string& text, StandinSwitch& result)
                && arg.size() < 13) {
         fault.kind = Pad;
         fault.padBytes = std::atoll(arg.c_str());
-    } else if (kind == "truncate") {
+    } else if (kind == "truncate" && (arg.empty() || toMs(arg, fault.delayMs))) {
         fault.kind = Truncate;
     } else if (kind == "norange") {
         fault.kind = IgnoreRange;

@@ -22,7 +22,8 @@
 //   pad:BYTES           the body with BYTES more, without an announced
 //                       length: a JSON object gets one more member of that
 //                       length, any other body that many blanks after it
-//   truncate            closes the connection after half the body
+//   truncate[:MS]       closes the connection after half the body; with
+//                       MS, holds it open that long without a byte first
 //   norange             answers a Range request with the whole body (200)
 //   malformed           a row line of the reply that fits no header, or a
 //                       JSON reply cut in half

@@ -67,11 +67,11 @@ bool inflate(const std::string& compressed, std::string& result)
     return true;
 }
 
-bool requestForm(const std::string& query, const std::string& body, bool zlib, Form& form)
+bool requestForm(const std::string& query, const std::string& body, bool zlib, Form& form, size_t maxBytes)
 {
     form = parseForm(query);
     std::string text = body;
-    if (zlib && !inflate(body, text))
+    if (zlib && (!inflate(body, text) || text.size() > maxBytes))
         return false;
     for (const auto& pair : parseForm(text))
         form[pair.first] = pair.second;

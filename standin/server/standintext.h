@@ -17,8 +17,9 @@ using Form = std::map<std::string, std::string>;
 // Decodes an x-www-form-urlencoded body ("+" is a blank, %XX a byte).
 Form parseForm(const std::string& body);
 // The form of a request: its query, then its body (inflated first when the
-// query says enc=zlib). False when a zlib body does not inflate.
-bool requestForm(const std::string& query, const std::string& body, bool zlib, Form& form);
+// query says enc=zlib). False when a zlib body does not inflate, or inflates
+// to more than maxBytes.
+bool requestForm(const std::string& query, const std::string& body, bool zlib, Form& form, size_t maxBytes);
 // Inflates a bare zlib stream; false when it is not one.
 bool inflate(const std::string& compressed, std::string& result);
 std::string value(const Form& form, const std::string& key);

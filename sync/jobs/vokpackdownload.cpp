@@ -236,13 +236,12 @@ void VokPackDownload::readMd5(int packId)
         finish(packId);
         return;
     }
-    if (packId > 0) {
-        setStep(PackZipAsked);
-        emit getUrlFromBreakPoint(balancedUrl(PacksFolder + zipName(packId)), zipName(packId), true);
-    } else {
-        setStep(VoiceZipAsked);
-        emit getUrlFromBreakPoint(balancedUrl(PacksFolder + zipName(packId)), zipName(packId), false);
-    }
+    // Either zip resumes from the bytes on disk: a voice zip of a hundred
+    // megabytes on a slow line that drops now and then gets there too. A
+    // zip resumed onto another version fails its md5 and goes, and the
+    // next try fetches it whole.
+    setStep(packId > 0 ? PackZipAsked : VoiceZipAsked);
+    emit getUrlFromBreakPoint(balancedUrl(PacksFolder + zipName(packId)), zipName(packId), true);
 }
 
 void VokPackDownload::readZip(int packId)

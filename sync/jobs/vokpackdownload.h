@@ -9,10 +9,11 @@
 // Brings one pack's book data (id n) or voice data (id -n) up to date behind
 // its md5: asks "pack_<n>.md5" (or "pack_<n>_voices.md5"), and when that
 // differs from the stored md5, or the data is not on disk, downloads the zip
-// and installs it. A pack zip resumes where an interrupted transfer stopped;
-// a voice zip starts again from zero. A zip is installed only when it
-// arrived whole and its MD5 equals the md5 reply; the md5 is stored only
-// after a successful install.
+// and installs it. Either zip resumes where an interrupted transfer stopped,
+// where the server allows ranges. A zip is installed only when it arrived
+// whole and its MD5 equals the md5 reply; whatever came of it, the file
+// goes then, so a zip resumed onto another version is fetched whole on the
+// next try. The md5 is stored only after a successful install.
 //
 // Two of these run inside the pack job, which gives each its index: the
 // value of its syncStarted, syncFinished and syncFailed signals. Steps run

@@ -43,8 +43,8 @@ VokReplyLimit forUrl(const QString& url)
 VokReplyLimit forPack(qint64 catalogueBytes)
 {
     if (catalogueBytes <= 0)
-        return {UnsizedPackBytes, PackCeilingMs};
-    return {catalogueBytes + catalogueBytes / 4 + MiB, PackCeilingMs};
+        return {UnsizedPackBytes};
+    return {catalogueBytes + catalogueBytes / 4 + MiB};
 }
 
 } // namespace VokReplyLimits

@@ -4,21 +4,19 @@
 #include <QtGlobal>
 
 // What the reply of one kind of request to the sync server may be: the most
-// bytes it can honestly have, and the longest its request may take in all.
-// A session refuses a reply that announces more than its kind's bytes as
-// soon as its headers come, cuts one that grows past them, and ends every
-// request at its kind's ceiling whatever length the reply announced: a
-// server that lies about a length, or sends a byte now and then, keeps
-// nobody waiting longer than that, and no reply larger than its kind is
-// read, kept or parsed.
+// bytes it can honestly have. A session refuses a reply that announces more
+// than its kind's bytes as soon as its headers come and cuts one that grows
+// past them, so no reply larger than its kind is read, kept or parsed; a
+// server that lies about a length is refused at once, and one that sends a
+// byte now and then falls below the pace of every transfer
+// (VokTransferLimits). Time is never a kind's limit: a transfer that keeps
+// the pace finishes however slow the line.
 struct VokReplyLimit
 {
     // The whole reply's bytes; a resumed download counts what is on disk.
     qint64 maxBytes = 0;
-    // The longest the request may take, redirects included.
-    int ceilingMs = 0;
 
-    bool isSet() const { return maxBytes > 0 && ceilingMs > 0; }
+    bool isSet() const { return maxBytes > 0; }
 };
 
 namespace VokReplyLimits {
@@ -26,30 +24,27 @@ namespace VokReplyLimits {
 constexpr qint64 KiB = 1024;
 constexpr qint64 MiB = 1024 * KiB;
 
-// A reply of a few kilobytes that has not come within two minutes is not
-// coming; a bulk reply gets five.
-constexpr int ShortReplyCeilingMs = 2 * 60 * 1000;
-constexpr int BulkReplyCeilingMs = 5 * 60 * 1000;
-// A pack download resumes where it was cut, so it may take longer.
-constexpr int PackCeilingMs = 30 * 60 * 1000;
-
 // The account's answers (login, registration, comments, the password
 // forms, the check-code address, logout): a small JSON object; a check-code
 // picture the server keeps under its sync paths is as small.
-constexpr VokReplyLimit Account{64 * KiB, ShortReplyCeilingMs};
+constexpr VokReplyLimit Account{64 * KiB};
 // The user's record and preferences, read on the GUI thread at a login.
-constexpr VokReplyLimit UserInfo{256 * KiB, ShortReplyCeilingMs};
+constexpr VokReplyLimit UserInfo{256 * KiB};
 // An md5 file: 32 hex digits.
-constexpr VokReplyLimit Digest{4 * KiB, ShortReplyCeilingMs};
+constexpr VokReplyLimit Digest{4 * KiB};
 // The learning data: every memory row changed since the last sync, on a
 // new computer all of them (some 180 bytes a row: 350,000 rows).
-constexpr VokReplyLimit LearningData{64 * MiB, BulkReplyCeilingMs};
+constexpr VokReplyLimit LearningData{64 * MiB};
 // The extended user information, the base data and linked items.
-constexpr VokReplyLimit SyncData{16 * MiB, BulkReplyCeilingMs};
+constexpr VokReplyLimit SyncData{16 * MiB};
 // The zips of the book list, the book apps and the pack md5 list.
-constexpr VokReplyLimit Archive{64 * MiB, BulkReplyCeilingMs};
+constexpr VokReplyLimit Archive{64 * MiB};
 // A picture, a sound, a check-code image: anything else.
-constexpr VokReplyLimit File{8 * MiB, BulkReplyCeilingMs};
+constexpr VokReplyLimit File{8 * MiB};
+// A request's body carries no more than the server could send back of the
+// same rows: a server takes every body up to the largest kind's bytes (the
+// learning data of every row), as sent and once inflated.
+constexpr qint64 LargestRequestBytes = LearningData.maxBytes;
 // A pack the catalogue gives no size for.
 constexpr qint64 UnsizedPackBytes = qint64(2048) * MiB;
 

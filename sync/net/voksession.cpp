@@ -23,8 +23,8 @@ namespace {
 
 std::atomic<int> g_sessionCount{0};
 std::atomic<int> g_defaultIdleLimit{VokSession::DefaultIdleLimitMs};
-std::atomic<int> g_defaultDeadline{VokSession::DefaultDeadlineMs};
-std::atomic<int> g_maxCeiling{VokTransferLimits::DefaultCeilingMs};
+std::atomic<qint64> g_defaultMinimumRate{VokTransferLimits::MinimumBytesPerSecond};
+std::atomic<int> g_defaultPaceWindow{VokTransferLimits::DefaultPaceWindowMs};
 
 // A reply is read in pieces of this size, each checked against the reply's
 // limit before it is written; a burst of more than a slice waits for the
@@ -81,12 +81,13 @@ int failureCode(int status)
 VokSession::VokSession(QObject* parent)
     : QObject(parent)
     , m_number(g_sessionCount++)
-    , m_limits(g_defaultIdleLimit, g_defaultDeadline)
+    , m_limits(g_defaultIdleLimit)
 {
+    m_limits.setPace(g_defaultMinimumRate, g_defaultPaceWindow);
     AppPref* pref = AppPref::instance();
     m_userAgent = QStringLiteral("vok.%1/%2(%3)").arg(pref->appKey(), pref->appVersion(), Vok::osVersionName());
     connect(&m_limits, &VokTransferLimits::idleExceeded, this, &VokSession::onIdleExceeded);
-    connect(&m_limits, &VokTransferLimits::deadlineExceeded, this, &VokSession::onDeadlineExceeded);
+    connect(&m_limits, &VokTransferLimits::paceLost, this, &VokSession::onPaceLost);
 }
 
 VokSession::~VokSession()
@@ -107,29 +108,15 @@ void VokSession::setDefaultIdleLimit(int msecs)
     g_defaultIdleLimit = msecs > 0 ? msecs : DefaultIdleLimitMs;
 }
 
-void VokSession::setDeadline(int msecs)
+void VokSession::setPace(qint64 bytesPerSecond, int windowMs)
 {
-    m_limits.setDeadline(msecs > 0 ? msecs : DefaultDeadlineMs);
+    m_limits.setPace(bytesPerSecond, windowMs);
 }
 
-void VokSession::setDefaultDeadline(int msecs)
+void VokSession::setDefaultPace(qint64 bytesPerSecond, int windowMs)
 {
-    g_defaultDeadline = msecs > 0 ? msecs : DefaultDeadlineMs;
-}
-
-void VokSession::setMaxCeiling(int msecs)
-{
-    g_maxCeiling = msecs > 0 ? msecs : VokTransferLimits::DefaultCeilingMs;
-}
-
-int VokSession::maxCeiling()
-{
-    return g_maxCeiling;
-}
-
-qint64 VokSession::allowedMs(int base, qint64 bytes)
-{
-    return VokTransferLimits::allowedMs(base, bytes);
+    g_defaultMinimumRate = bytesPerSecond > 0 ? bytesPerSecond : VokTransferLimits::MinimumBytesPerSecond;
+    g_defaultPaceWindow = windowMs > 0 ? windowMs : VokTransferLimits::DefaultPaceWindowMs;
 }
 
 QByteArray VokSession::formBody(const QMap<QString, QString>& fields)
@@ -323,17 +310,19 @@ void VokSession::watch(QNetworkReply* reply)
     m_expectedBytes = -1;
     m_writtenBytes = 0;
     m_readBytes = 0;
+    m_sentBytes = 0;
     m_complete = false;
     m_authUser.clear();
     m_authPassword.clear();
     // A redirect or a restarted range is a new reply of the same request:
-    // the idle clock starts again, the deadline goes on.
+    // the idle clock starts again, the pace goes on.
     m_limits.startReply();
     connect(reply, &QNetworkReply::readyRead, this, &VokSession::downloadReadyRead);
     connect(reply, &QNetworkReply::errorOccurred, this, &VokSession::onReplyError);
     connect(reply, &QNetworkReply::finished, this, &VokSession::onReplyFinished);
     connect(reply, &QNetworkReply::metaDataChanged, this, &VokSession::onMetaDataChanged);
     connect(reply, &QNetworkReply::downloadProgress, this, &VokSession::onDownloadProgress);
+    connect(reply, &QNetworkReply::uploadProgress, this, &VokSession::onUploadProgress);
 }
 
 void VokSession::release()
@@ -384,7 +373,6 @@ void VokSession::onMetaDataChanged()
         return;
     const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
     m_expectedBytes = length.isValid() ? length.toLongLong() : -1;
-    m_limits.setExpectedBytes(m_expectedBytes);
     if (!m_target.isOpen())
         return;
     if (status == 200 && m_resumeOffset > 0) {
@@ -454,6 +442,17 @@ bool VokSession::readAvailable(QNetworkReply* reply, qint64 budget)
     return true;
 }
 
+void VokSession::onUploadProgress(qint64 sent, qint64 total)
+{
+    Q_UNUSED(total)
+    if (!m_reply || sender() != m_reply || sent <= m_sentBytes)
+        return;
+    // A large body on a slow line goes up for longer than the idle limit:
+    // what it sends is what keeps it moving.
+    m_limits.dataArrived(sent - m_sentBytes);
+    m_sentBytes = sent;
+}
+
 void VokSession::onDownloadProgress(qint64 received, qint64 total)
 {
     if (!m_reply || sender() != m_reply || m_redirectReply)
@@ -472,7 +471,6 @@ void VokSession::startClocks(const QString& url)
     m_failureReason.clear();
     m_replyLimit = m_nextLimit.isSet() ? m_nextLimit : VokReplyLimits::forUrl(url);
     m_nextLimit = VokReplyLimit();
-    m_limits.setCeiling(qMin(m_replyLimit.ceilingMs, g_maxCeiling.load()));
     m_limits.start();
 }
 
@@ -500,12 +498,15 @@ void VokSession::onIdleExceeded(qint64 idle)
     cutOff(tr("no data from the server for %1 seconds").arg((idle + 500) / 1000));
 }
 
-void VokSession::onDeadlineExceeded(qint64 elapsed)
+void VokSession::onPaceLost(qint64 bytes, qint64 windowMs)
 {
     if (!m_reply)
         return;
-    qWarning() << "VokSession: the request ran out of time after" << elapsed << "ms" << m_reply->url().toString();
-    cutOff(tr("the transfer took longer than %1 seconds").arg((elapsed + 500) / 1000));
+    qWarning() << "VokSession: only" << bytes << "bytes in" << windowMs << "ms, below the pace"
+               << m_reply->url().toString();
+    cutOff(tr("the transfer moved only %1 in %2 seconds")
+               .arg(QLocale().formattedDataSize(bytes, 0))
+               .arg((windowMs + 500) / 1000));
 }
 
 void VokSession::cutOff(const QString& reason)
@@ -586,8 +587,8 @@ void VokSession::onReplyFinished()
     if (status >= 300 && status < 400 && isStaticServerUrl(url) && target.isValid()) {
         release();
         // The same request goes on at the new address, into a fresh spool
-        // file: its limits and its deadline go on too, so a server that
-        // sends it round in circles is cut all the same.
+        // file: its limits and its pace go on too, so a server that sends
+        // it round in circles, with no data, falls below the pace.
         if (!prepareTarget(QString(), true)) {
             finishWith(false, 0);
             return;

@@ -20,13 +20,14 @@ class QNetworkRequest;
 // One HTTP request at a time to the sync server, on the process-wide
 // manager. The body streams into a file (the session's spool file, or a
 // file named by the caller below the program's temporary folder) and is
-// read back with data(). Every request has an idle limit and an overall
-// deadline (VokTransferLimits), so a reply that stalls or trickles a byte
-// now and then ends too. Every request has a reply limit besides
-// (VokReplyLimit, by the kind of request its address names): a reply that
-// announces more bytes than its kind can have fails as soon as its headers
-// come, one that grows past them is cut, and the deadline never passes the
-// kind's ceiling, so no reply larger than its kind is kept or read back.
+// read back with data(). Every request has an idle limit and a pace
+// (VokTransferLimits), so a reply that stalls or trickles a byte now and
+// then ends, and one that keeps moving on a slow line finishes, however
+// long it takes. Every request has a reply limit besides (VokReplyLimit,
+// by the kind of request its address names): a reply that announces more
+// bytes than its kind can have fails as soon as its headers come and one
+// that grows past them is cut, so no reply larger than its kind is kept or
+// read back, and the time a transfer may take is bounded by its size.
 // Every request ends in exactly one of getSucceed(status) and
 // getFailed(code); a 404 counts as answered (getSucceed(404), empty body).
 // The code tells a server that answered with an error status (the status,
@@ -60,10 +61,6 @@ public:
     enum State { Idle = 0, Getting = 1, Posting = 2, Handled = 3 };
 
     static constexpr int DefaultIdleLimitMs = 70000;
-    // The overall allowance of a request before its length is counted.
-    static constexpr int DefaultDeadlineMs = 180000;
-    // The slowest average rate a transfer may keep beyond that allowance.
-    static constexpr qint64 MinimumBytesPerSecond = VokTransferLimits::MinimumBytesPerSecond;
 
     explicit VokSession(QObject* parent = nullptr);
     ~VokSession() override;
@@ -102,25 +99,18 @@ public:
     int idleLimit() const { return m_limits.idleLimit(); }
     // The idle limit of sessions made from now on (tests shorten it).
     static void setDefaultIdleLimit(int msecs);
-    // The base of the overall deadline of each request.
-    void setDeadline(int msecs);
-    int deadline() const { return m_limits.deadline(); }
-    // The deadline base of sessions made from now on (tests shorten it).
-    static void setDefaultDeadline(int msecs);
+    // The slowest pace a transfer may keep over a window
+    // (VokTransferLimits), from the next request on.
+    void setPace(qint64 bytesPerSecond, int windowMs);
+    qint64 minimumRate() const { return m_limits.minimumRate(); }
+    int paceWindow() const { return m_limits.paceWindow(); }
+    // The pace of sessions made from now on (tests scale it down).
+    static void setDefaultPace(qint64 bytesPerSecond, int windowMs);
     // The next request's reply limit, in place of the one its address
     // gives (a pack, sized by the catalogue).
     void setNextReplyLimit(const VokReplyLimit& limit) { m_nextLimit = limit; }
     // The limit of the request in flight, or of the last one.
     VokReplyLimit replyLimit() const { return m_replyLimit; }
-    // The ceiling of the request in flight, or of the last one.
-    int ceiling() const { return m_limits.ceiling(); }
-    // No request of any session started from now on runs longer than this,
-    // whatever its kind allows (tests shorten it).
-    static void setMaxCeiling(int msecs);
-    static int maxCeiling();
-    // The milliseconds a request may take in all: the base, plus what its
-    // length takes at the minimum rate.
-    static qint64 allowedMs(int base, qint64 bytes);
     // Why the last request failed, in a few words for the log and the
     // user; empty after a success.
     QString failureReason() const { return m_failureReason; }
@@ -144,11 +134,12 @@ signals:
 
 private slots:
     void onIdleExceeded(qint64 idle);
-    void onDeadlineExceeded(qint64 elapsed);
+    void onPaceLost(qint64 bytes, qint64 windowMs);
     void onReplyError();
     void onReplyFinished();
     void onMetaDataChanged();
     void onDownloadProgress(qint64 received, qint64 total);
+    void onUploadProgress(qint64 sent, qint64 total);
     void downloadReadyRead();
     void onAuthenticationRequired(QNetworkReply* reply, QAuthenticator* authenticator);
     void onSslErrors(QNetworkReply* reply, const QList<QSslError>& errors);
@@ -208,6 +199,9 @@ private:
     qint64 m_writtenBytes = 0;
     // Every byte of the reply read so far, written or not.
     qint64 m_readBytes = 0;
+    // Every byte of the request's body sent so far: a body going up keeps
+    // the transfer moving as a reply coming down does.
+    qint64 m_sentBytes = 0;
     // Read by the sync thread's steps once the reply is reported.
     std::atomic<bool> m_complete{false};
 };

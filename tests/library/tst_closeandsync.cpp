@@ -213,8 +213,7 @@ private slots:
     void cleanup()
     {
         VokSession::setDefaultIdleLimit(VokSession::DefaultIdleLimitMs);
-        VokSession::setDefaultDeadline(VokSession::DefaultDeadlineMs);
-        VokSession::setMaxCeiling(VokTransferLimits::DefaultCeilingMs);
+        VokSession::setDefaultPace(VokTransferLimits::MinimumBytesPerSecond, VokTransferLimits::DefaultPaceWindowMs);
         StudyOptionSheet::destroyInstance();
         if (m_window)
             VokTest::closeMainWindow(m_window);
@@ -511,51 +510,56 @@ private slots:
     }
 
     // A manual sync that gets no answer (the server is down, or it keeps
-    // the line open and sends a byte now and then, or it announces a reply
-    // far larger than that request's can be, or sends one) blames the
-    // network, not the session, says which part failed and why, within the
-    // time limit of that part's request; the sync box goes, and the window
-    // answers all the while.
+    // the line open and sends nothing or a byte now and then, or it
+    // announces a reply far larger than that request's can be, or sends
+    // one) blames the network, not the session, says which part failed and
+    // why, by the limit the fault runs into; the sync box goes, and the
+    // window answers all the while. Each row scales down only the limit it
+    // is about: the others stay far above the time the row takes on a
+    // loaded machine, so that its own limit is the one that cuts.
     void manualSyncWithoutAnAnswerFailsInTimeAndSaysWhat_data()
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("idleMs");
+        QTest::addColumn<int>("paceWindowMs");
         QTest::addColumn<QString>("why");
+        const int idle = VokSession::DefaultIdleLimitMs;
+        const int pace = VokTransferLimits::DefaultPaceWindowMs;
         QTest::newRow("server down") << ""
-                                     << "down"
-                                     << "User information: ";
+                                     << "down" << idle << pace << "User information: ";
         QTest::newRow("server silent") << "/sync3/*"
-                                       << "stall:30000"
+                                       << "stall:30000" << 2000 << pace
                                        << "User information: no data from the server for 2 seconds.";
-        QTest::newRow("server trickling") << "/sync3/*"
-                                          << "trickle:200"
-                                          << "User information: the transfer took longer than";
+        QTest::newRow("server trickling")
+            << "/sync3/*"
+            << "trickle:200" << idle << 2000 << "User information: the transfer moved only";
         const QString larger = QStringLiteral(": the reply would be larger than %1");
         const QString hugeJson = QStringLiteral("pad:%1").arg(300 * VokReplyLimits::MiB);
-        QTest::newRow("user information announced at 10^12 bytes") << "/sync3/userInfo"
-                                                                   << "lie:5000"
-                                                                   << "User information" + larger.arg("256 KiB");
+        QTest::newRow("user information announced at 10^12 bytes")
+            << "/sync3/userInfo"
+            << "lie:5000" << idle << pace << "User information" + larger.arg("256 KiB");
         QTest::newRow("user information of 300 MB")
-            << "/sync3/userInfo" << hugeJson << "User information" + larger.arg("256 KiB");
-        QTest::newRow("learning data announced at 10^12 bytes") << "/sync3/dynamicData"
-                                                                << "lie:5000"
-                                                                << "Learning data" + larger.arg("64 MiB");
+            << "/sync3/userInfo" << hugeJson << idle << pace << "User information" + larger.arg("256 KiB");
+        QTest::newRow("learning data announced at 10^12 bytes")
+            << "/sync3/dynamicData"
+            << "lie:5000" << idle << pace << "Learning data" + larger.arg("64 MiB");
         QTest::newRow("learning data with 300 MB of blanks after it")
-            << "/sync3/dynamicData" << hugeJson << "Learning data" + larger.arg("64 MiB");
-        // A length such a reply may have, which buys a trickle more time
-        // than the deadline's base, but never more than the ceiling.
-        QTest::newRow("learning data announced at 1 MB, trickled") << "/sync3/dynamicData"
-                                                                   << "lie:200:1000000"
-                                                                   << "Learning data: the transfer took longer than";
+            << "/sync3/dynamicData" << hugeJson << idle << pace << "Learning data" + larger.arg("64 MiB");
+        // A length such a reply may have: the trickle falls below the pace.
+        QTest::newRow("learning data announced at 1 MB, trickled")
+            << "/sync3/dynamicData"
+            << "lie:200:1000000" << idle << 2000 << "Learning data: the transfer moved only";
     }
     void manualSyncWithoutAnAnswerFailsInTimeAndSaysWhat()
     {
         QFETCH(QString, path);
         QFETCH(QString, fault);
+        QFETCH(int, idleMs);
+        QFETCH(int, paceWindowMs);
         QFETCH(QString, why);
-        VokSession::setDefaultIdleLimit(2000);
-        VokSession::setDefaultDeadline(3000);
-        VokSession::setMaxCeiling(3500);
+        VokSession::setDefaultIdleLimit(idleMs);
+        VokSession::setDefaultPace(VokTransferLimits::MinimumBytesPerSecond, paceWindowMs);
         signedInWithAnAnswer();
         if (fault == "down")
             m_standin->server().stop();
@@ -565,15 +569,13 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         m_window->onSync();
-        QTRY_VERIFY_WITH_TIMEOUT(shownBox(QStringLiteral("syncFailedMsgBox")), 20000);
-        const qint64 told = clock.elapsed();
+        QTRY_VERIFY_WITH_TIMEOUT(shownBox(QStringLiteral("syncFailedMsgBox")), 60000);
         qInfo("a failed manual sync (%s) said so after %lld ms; the event loop's longest gap: %lld ms",
-              qPrintable(fault), told, watch.longestGapMs());
-        // Within the request's limit: the idle limit, the deadline or its
-        // ceiling; a length beyond the request's kind at once.
-        QVERIFY2(told < 3500 + 2500, qPrintable(QString::number(told)));
+              qPrintable(fault), clock.elapsed(), watch.longestGapMs());
         QVERIFY2(watch.longestGapMs() < VokTest::EventLoopWatch::FrozenMs,
                  qPrintable(QString::number(watch.longestGapMs())));
+        // The reason names the limit that cut: the scaled-down one of the
+        // row, or the size of the reply's kind, never the server's own end.
         const QString text = shownBox(QStringLiteral("syncFailedMsgBox"))->textLabel()->text();
         QVERIFY2(text.startsWith(QStringLiteral("sync failed ,please check network and try again.\n") + why),
                  qPrintable(text));

@@ -235,6 +235,30 @@ private slots:
         QVERIFY(json(result).value("error").toInt() != 0);
     }
 
+    // A body is taken up to the largest the program sends, once inflated
+    // too; a zlib body that inflates beyond it is refused unread.
+    void bodiesAreTakenUpToTheLargestTheProgramSends_data()
+    {
+        QTest::addColumn<qint64>("inflated");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("the largest") << qint64(StandinServer::MaxBodyBytes) << true;
+        QTest::newRow("a byte more") << qint64(StandinServer::MaxBodyBytes) + 1 << false;
+    }
+    void bodiesAreTakenUpToTheLargestTheProgramSends()
+    {
+        QFETCH(qint64, inflated);
+        QFETCH(bool, taken);
+        login();
+        // Tens of megabytes to inflate and read on a loaded machine.
+        m_client->set_read_timeout(120, 0);
+        const QByteArray body = QByteArray("appId=7&last_sync_time=0&filler=").leftJustified(int(inflated), 'f');
+        httplib::Result result = m_client->Post("/sync3/dynamicData?enc=zlib", headers(),
+                                                qCompress(body).mid(4).toStdString(), "application/octet-stream");
+        QVERIFY(result);
+        QCOMPARE(result->status, 200);
+        QCOMPARE(QString::fromStdString(result->body).endsWith(QLatin1String("{error:0}")), taken);
+    }
+
     void replyCarriesRowsChangedSinceTheLastSync()
     {
         login();

@@ -60,6 +60,7 @@ public:
             std::lock_guard<std::mutex> lock(m_requestsMutex);
             m_requests.append({QString::fromStdString(request.path), QByteArray::fromStdString(request.body)});
             m_languages.append(QString::fromStdString(request.get_header_value("Accept-Language")));
+            m_ranges.append(QString::fromStdString(request.get_header_value("Range")));
         });
     }
     QList<QPair<QString, QByteArray>> requests()
@@ -72,6 +73,18 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_requestsMutex);
         return m_languages;
+    }
+    // The Range header of each request for the path ("" for none), oldest
+    // first.
+    QStringList rangesOf(const QString& path)
+    {
+        std::lock_guard<std::mutex> lock(m_requestsMutex);
+        QStringList ranges;
+        for (int i = 0; i < m_requests.size(); ++i) {
+            if (m_requests.at(i).first == path)
+                ranges << m_ranges.at(i);
+        }
+        return ranges;
     }
     QStringList paths()
     {
@@ -96,6 +109,7 @@ private:
     std::mutex m_requestsMutex;
     QList<QPair<QString, QByteArray>> m_requests;
     QStringList m_languages;
+    QStringList m_ranges;
 };
 
 } // namespace VokTest

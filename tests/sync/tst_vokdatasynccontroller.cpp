@@ -73,7 +73,7 @@ private slots:
         VokSessionController::destroyInstance();
         AppPref::instance()->setOnlineMode(true);
         VokSession::setDefaultIdleLimit(VokSession::DefaultIdleLimitMs);
-        VokSession::setDefaultDeadline(VokSession::DefaultDeadlineMs);
+        VokSession::setDefaultPace(VokTransferLimits::MinimumBytesPerSecond, VokTransferLimits::DefaultPaceWindowMs);
     }
 
     void syncAllWhileLoggedOut_data()
@@ -282,7 +282,7 @@ private slots:
         // The jobs' sessions, made when their job is first queued, cut a
         // stalled or trickling transfer soon.
         VokSession::setDefaultIdleLimit(300);
-        VokSession::setDefaultDeadline(600);
+        VokSession::setDefaultPace(VokTransferLimits::MinimumBytesPerSecond, 600);
         VokSessionController* account = VokSessionController::instance();
         QCOMPARE(account->loginState(), int(VokSessionController::LoggedIn));
         VokNetCheckerThread* probe = VokNetCheckerThread::instance();

@@ -13,6 +13,7 @@
 #include "synctestdata.h"
 #include "throttlingrelay.h"
 #include "vokdatabase.h"
+#include "vokdatasynccontroller.h"
 #include "vokkrecords.h"
 #include "vokmem.h"
 #include "vokmemstat.h"
@@ -118,6 +119,7 @@ private slots:
     void init() { m_fixture.reset(new DataFixture); }
     void cleanup()
     {
+        VokDataSyncController::destroyInstance();
         VokSessionController::destroyInstance();
         m_standin.reset();
         m_fixture.reset();
@@ -383,6 +385,52 @@ private slots:
         QCOMPARE(driver.events().last(), QStringLiteral("failed 7"));
         QCOMPARE(memTs(), 0u);
         QCOMPARE(scalar("select count(*) from mems where krid = ?", {Krid2}).toInt(), 0);
+    }
+
+    // The learning data goes plain up to 10 KiB and compressed above it,
+    // and the server takes it whatever its size: bodies on both sides of an
+    // HTTP server's usual 8 KiB form limit (as they go on the wire, "[" and
+    // "]" escaped) and of the program's own switch to compression go up
+    // through the sync controller; the server keeps the row whole and the
+    // row comes back synced.
+    void uploadsOfEverySizeReachTheServer_data()
+    {
+        QTest::addColumn<int>("bytes");
+        QTest::addColumn<bool>("onTheWire");
+        QTest::newRow("8,192 bytes on the wire") << 8192 << true;
+        QTest::newRow("8,193 bytes on the wire") << 8193 << true;
+        QTest::newRow("the largest plain body") << VokMemSync::PlainBodyLimit << false;
+        QTest::newRow("the smallest compressed body") << VokMemSync::PlainBodyLimit + 1 << false;
+    }
+    void uploadsOfEverySizeReachTheServer()
+    {
+        QFETCH(int, bytes);
+        QFETCH(bool, onTheWire);
+        QVERIFY(VokTest::startDemoSession(m_fixture, m_standin));
+        addMem(Krid1, 4);
+        // The one row's memo fills the body to the size.
+        const auto sizeWith = [&](int memoLength) {
+            exec("update mems set memo = ? where krid = ?", {QString(memoLength, QLatin1Char('m')), Krid1});
+            VokMemSync job;
+            QByteArray body = job.requestBody(uid());
+            if (onTheWire)
+                body.replace('[', "%5B").replace(']', "%5D");
+            return body.size();
+        };
+        const int memo = bytes - sizeWith(0);
+        QCOMPARE(sizeWith(memo), bytes);
+        VokDataSyncController* controller = VokDataSyncController::instance();
+        QSignalSpy finished(controller, &VokDataSyncController::syncMemsFinished);
+        QSignalSpy failed(controller, &VokDataSyncController::syncMemsFailed);
+        QVERIFY(controller->syncMems());
+        QVERIFY(QTest::qWaitFor([&] { return finished.count() + failed.count() > 0; }, 60000));
+        QCOMPARE(failed.count(), 0);
+        QCOMPARE(scalar("select sync from mems where krid = ?", {Krid1}).toInt(), 1);
+        const std::optional<StandinStore::Row> stored =
+            m_standin->server().store().row(uid().toStdString(), "mem", Krid1);
+        QVERIFY(stored);
+        const QJsonObject row = QJsonDocument::fromJson(QByteArray::fromStdString(stored->json)).object();
+        QCOMPARE(row.value("memo").toString(), QString(memo, QLatin1Char('m')));
     }
 
     // Up and back: the rows become synced, the server's time becomes

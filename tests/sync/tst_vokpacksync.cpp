@@ -23,6 +23,7 @@
 #include "vokpackfiles.h"
 #include "vokpacksmd5sync.h"
 #include "vokpacksync.h"
+#include "voksession.h"
 #include "voktest.h"
 
 using VokTest::DataFixture;
@@ -156,6 +157,7 @@ private slots:
     void cleanup()
     {
         VokDataSyncController::destroyInstance();
+        VokSession::setDefaultIdleLimit(VokSession::DefaultIdleLimitMs);
         m_standin.reset();
         m_root.reset();
         m_fixture.reset();
@@ -415,32 +417,72 @@ private slots:
         QVERIFY(VokDataSync::storedMd5("pack_8.md5").isEmpty());
     }
 
+    // A zip cut on the way, book data or voice data, goes on from the bytes
+    // on disk: the retry asks for the rest only. A server that ignores the
+    // range sends the whole zip again, which is written from the start. The
+    // server goes quiet after half the zip and the idle limit cuts it, so
+    // that the half surely reached the program first.
     void anInterruptedTransferResumes_data()
     {
+        QTest::addColumn<bool>("voice");
         QTest::addColumn<QString>("later");
-        QTest::newRow("resumed with a range") << "";
-        QTest::newRow("server ignores the range") << "norange";
+        QTest::newRow("pack, resumed with a range") << false << "";
+        QTest::newRow("pack, server ignores the range") << false << "norange";
+        QTest::newRow("voice zip, resumed with a range") << true << "";
     }
     void anInterruptedTransferResumes()
     {
+        QFETCH(bool, voice);
         QFETCH(QString, later);
         FakeClock clock;
         // Big enough that half of it reaches the disk before the cut.
-        const QByteArray zip = servePack(6, VokTest::longQuestion());
+        QByteArray zip;
+        QString zipName = zipPath(6);
+        if (voice) {
+            zipName = QStringLiteral("/books/packs/pack_6_voices.zip");
+            QList<QPair<QString, QByteArray>> sounds;
+            for (int i = 0; i < 8; ++i)
+                sounds.append(
+                    {QStringLiteral("voices6/w%1.mp3").arg(i), VokTest::longQuestion().toUtf8() + char('a' + i)});
+            zip = zipOf(sounds);
+            QVERIFY(VokTest::writeFile(m_root->path() + zipName, zip));
+            QVERIFY(VokTest::writeFile(packsFolder() + "/pack_6_voices.md5", VokTest::md5Of(zip)));
+        } else {
+            zip = servePack(6, VokTest::longQuestion());
+        }
         if (!later.isEmpty())
-            m_standin->setSwitch("/books/packs/pack_6.z*", later);
-        m_standin->setSwitch(zipPath(6), "truncate", 1);
+            m_standin->setSwitch("/books/packs/pack_6*.z*", later);
+        QVERIFY(m_standin->setSwitch(zipName, "truncate:3000", 1));
+        VokSession::setDefaultIdleLimit(1000);
         QSignalSpy finished(controller(), &VokDataSyncController::packDownloadSyncFinished);
-        QVERIFY(controller()->downloadPack(6, false));
+        QVERIFY(controller()->downloadPack(6, voice));
         QVERIFY(QTest::qWaitFor(
             [&] {
                 clock.advanceSecs(3);
                 return finished.count() == 1;
             },
             30000));
-        QCOMPARE(requestsOf(zipPath(6)), 2);
-        QCOMPARE(installedQuestion(6), VokTest::longQuestion());
-        QCOMPARE(VokDataSync::storedMd5("pack_6.md5"), VokTest::md5Of(zip));
+        // The server notes a request once its answer has ended (the held
+        // one last), and the network layer may send a request again on a
+        // connection the server closed: the first asked for the whole zip,
+        // every other one for the rest.
+        QTRY_VERIFY_WITH_TIMEOUT(m_standin->rangesOf(zipName).contains(QString()), 30000);
+        const QStringList ranges = m_standin->rangesOf(zipName);
+        QCOMPARE(ranges.count(QString()), 1);
+        QVERIFY2(ranges.size() >= 2, qPrintable(ranges.join(", ")));
+        for (const QString& range : ranges) {
+            QVERIFY2(range.isEmpty()
+                         || (range.startsWith(QLatin1String("bytes=")) && range != QLatin1String("bytes=0-")),
+                     qPrintable(ranges.join(", ")));
+        }
+        if (voice) {
+            QCOMPARE(VokDataSync::storedMd5("pack_6_voices.md5"), VokTest::md5Of(zip));
+            QCOMPARE(readFile(AppPref::instance()->booksPath() + "/voices6/w7.mp3"),
+                     VokTest::longQuestion().toUtf8() + 'h');
+        } else {
+            QCOMPARE(installedQuestion(6), VokTest::longQuestion());
+            QCOMPARE(VokDataSync::storedMd5("pack_6.md5"), VokTest::md5Of(zip));
+        }
     }
 
     // A server that does not say the size gives no percent: the pack is
@@ -577,7 +619,8 @@ private slots:
         // Without a named list there is nothing to fetch: the run ends at once.
         QCOMPARE(driver.events().last(),
                  taken || fault == "none" ? QStringLiteral("finished 6") : QStringLiteral("failed 6"));
-        QCOMPARE(requestsOf("/books/packs/" + VokPacksMd5Sync::listName()), fault == "none" ? 0 : 1);
+        // The server notes a request once its answer has gone.
+        QTRY_COMPARE(requestsOf("/books/packs/" + VokPacksMd5Sync::listName()), fault == "none" ? 0 : 1);
         QCOMPARE(readFile(VokPacksMd5Sync::latestDir() + "/pack_3.md5"), taken ? newMd5 : oldMd5);
         QCOMPARE(VokDataSync::storedMd5("md5s.md5"), taken ? VokTest::md5Of(zip) : QByteArray("old list"));
         QCOMPARE(QDir(VokPacksMd5Sync::latestDir()).entryList(QDir::Files), QStringList{"pack_3.md5"});

@@ -63,10 +63,11 @@ class TestVokSession : public QObject
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
-    // The session's one ending signal: {succeeded, status}.
+    // The session's one ending signal: {succeeded, status}. The wait is
+    // for a loaded machine; the limit under test is what ends the request.
     static QPair<bool, int> ending(QSignalSpy& succeeded, QSignalSpy& failed)
     {
-        if (!QTest::qWaitFor([&] { return succeeded.count() + failed.count() > 0; }, 10000))
+        if (!QTest::qWaitFor([&] { return succeeded.count() + failed.count() > 0; }, 60000))
             return {false, -999};
         QTest::qWait(20);
         if (succeeded.count() + failed.count() != 1)
@@ -205,8 +206,7 @@ private slots:
     void cleanup()
     {
         VokSession::setDefaultIdleLimit(VokSession::DefaultIdleLimitMs);
-        VokSession::setDefaultDeadline(VokSession::DefaultDeadlineMs);
-        VokSession::setMaxCeiling(VokTransferLimits::DefaultCeilingMs);
+        VokSession::setDefaultPace(VokTransferLimits::MinimumBytesPerSecond, VokTransferLimits::DefaultPaceWindowMs);
         VokNetCheckerThread::destroyInstance();
         m_standin.reset();
         m_root.reset();
@@ -401,8 +401,9 @@ private slots:
         clock.start();
         QCOMPARE(run(session, [&] { return session.download(url("/books/file.bin"), "dl/stalled.bin", true); }),
                  qMakePair(false, 0));
-        // Cut on the first tick after the limit, not by the stalled server.
-        QVERIFY(clock.elapsed() < 2000);
+        // Cut by the idle limit, not by the stalled server.
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(session.failureReason().startsWith(QLatin1String("no data")), qPrintable(session.failureReason()));
         // What arrived before the stall is kept for a resume.
         QVERIFY(m_content.startsWith(readFile(temp("dl/stalled.bin"))));
     }
@@ -439,74 +440,93 @@ private slots:
         QVERIFY(session.failureReason().contains(QLatin1String("no data")));
     }
 
-    // A reply that trickles a byte now and then never trips the idle
-    // limit; the request's overall deadline ends it.
-    void aTricklingReplyIsCutByTheDeadline()
+    // Time is judged by pace, never in all. A reply that keeps the pace
+    // finishes however long it takes (here several windows, where a fixed
+    // ceiling of a window would have cut it at the same point on every
+    // try); one that trickles a byte now and then, with a length or
+    // without, never trips the idle limit and falls below the pace at the
+    // end of a window. The pace is scaled down: a kibibyte a second over a
+    // second.
+    void aTransferIsJudgedByItsPace_data()
     {
-        QVERIFY(m_standin->setSwitch("/books/file.bin", "trickle:50"));
-        VokSession::setDefaultIdleLimit(1000);
-        VokSession::setDefaultDeadline(1500);
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<bool>("finishes");
+        // 512 bytes every 10 ms: some 50 KB a second, for about three
+        // seconds.
+        QTest::newRow("steady, longer than a window") << "slow:10" << true;
+        QTest::newRow("trickling, no length") << "trickle:50" << false;
+        QTest::newRow("trickling, a length it will never reach") << "lie:50:200000" << false;
+    }
+    void aTransferIsJudgedByItsPace()
+    {
+        QFETCH(QString, fault);
+        QFETCH(bool, finishes);
+        const QByteArray large = makeContent(160 * 1024);
+        QVERIFY(VokTest::writeFile(m_root->path() + "/books/large.bin", large));
+        QVERIFY(m_standin->setSwitch("/books/large.bin", fault));
+        const int window = 1000;
+        VokSession::setDefaultIdleLimit(60000);
+        VokSession::setDefaultPace(1024, window);
         VokSession session;
-        QCOMPARE(session.deadline(), 1500);
+        QCOMPARE(session.paceWindow(), window);
         QElapsedTimer clock;
         clock.start();
-        QCOMPARE(run(session, [&] { return session.get(url("/books/file.bin"), "dl/trickle.bin", true); }),
-                 qMakePair(false, 0));
-        // The base, plus what the trickled bytes allow at the minimum rate.
-        QVERIFY2(clock.elapsed() >= 1500 && clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
-        QVERIFY(session.failureReason().contains(QLatin1String("longer than")));
+        const QPair<bool, int> ended =
+            run(session, [&] { return session.get(url("/books/large.bin"), "dl/paced.bin", true); });
+        qInfo("%s ended after %lld ms", qPrintable(fault), clock.elapsed());
+        if (finishes) {
+            QCOMPARE(ended, qMakePair(true, 200));
+            QCOMPARE(readFile(temp("dl/paced.bin")), large);
+            QVERIFY2(clock.elapsed() > 2 * window, "the transfer outlived a window or two");
+            return;
+        }
+        QCOMPARE(ended, qMakePair(false, 0));
+        // Never before a whole window was judged.
+        QVERIFY2(clock.elapsed() >= window, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(session.failureReason().startsWith(QLatin1String("the transfer moved only")),
+                 qPrintable(session.failureReason()));
         QVERIFY(!session.isBusy());
     }
 
-    // A download's deadline grows with its announced length: the rate
-    // below which a transfer counts as stuck, not a fixed time; but never
-    // past the ceiling, whatever length is announced.
-    void theDeadlineGrowsWithTheLength_data()
+    // A body going up moves the transfer as a reply coming down does: a
+    // large upload on a slow line, longer than the idle limit, finishes.
+    // The server reads it at some 4 MB a second through a small buffer, so
+    // that the client can send only as fast as it reads.
+    void aSteadyUploadOutlivesTheIdleLimit()
     {
-        QTest::addColumn<qint64>("bytes");
-        QTest::addColumn<qint64>("allowed");
-        QTest::newRow("nothing announced") << qint64(-1) << qint64(180000);
-        const qint64 rate = VokSession::MinimumBytesPerSecond;
-        QTest::newRow("a small reply") << qint64(1000) << qint64(180000 + 1000 * 1000 / rate);
-        const qint64 large = qint64(10) * 1024 * 1024;
-        QTest::newRow("10 MB") << large << qint64(180000) + large * 1000 / rate;
-        const qint64 ceiling = VokTransferLimits::DefaultCeilingMs;
-        QTest::newRow("100 MB: the ceiling") << qint64(100) * 1024 * 1024 << ceiling;
-        QTest::newRow("10^12 bytes: the ceiling") << qint64(1000000000000) << ceiling;
-        QTest::newRow("the largest length there is") << std::numeric_limits<qint64>::max() << ceiling;
-    }
-    void theDeadlineGrowsWithTheLength()
-    {
-        QFETCH(qint64, bytes);
-        QFETCH(qint64, allowed);
-        QCOMPARE(VokSession::allowedMs(VokSession::DefaultDeadlineMs, bytes), allowed);
-    }
-
-    // A reply that trickles, with a length or without, ends at its
-    // request's ceiling even when the base deadline would wait longer.
-    void aTricklingReplyEndsAtTheCeiling_data()
-    {
-        QTest::addColumn<QString>("fault");
-        QTest::newRow("no length") << "trickle:50";
-        QTest::newRow("a length it will never reach") << "lie:50";
-    }
-    void aTricklingReplyEndsAtTheCeiling()
-    {
-        QFETCH(QString, fault);
-        QVERIFY(m_standin->setSwitch("/books/file.bin", fault));
-        VokSession::setDefaultIdleLimit(1000);
-        VokSession::setDefaultDeadline(60000);
-        VokSession::setMaxCeiling(1500);
+        StandinOptions options;
+        options.root = m_root->path().toStdString();
+        options.receiveBufferBytes = 64 * 1024;
+        StandinFixture slow(options);
+        QVERIFY(slow.started());
+        StandinServer* server = &slow.server();
+        slow.server().http().Post("/slow-reader", [server](const httplib::Request&, httplib::Response& response,
+                                                           const httplib::ContentReader& content) {
+            size_t bytes = 0;
+            size_t sincePause = 0;
+            content([&](const char*, size_t length) {
+                bytes += length;
+                sincePause += length;
+                if (sincePause >= 200 * 1024) {
+                    sincePause = 0;
+                    server->pause(50);
+                }
+                return true;
+            });
+            response.set_content(std::to_string(bytes), "text/plain");
+        });
+        const int idle = 1000;
+        VokSession::setDefaultIdleLimit(idle);
+        VokSession::setDefaultPace(1024, idle);
         VokSession session;
-        // A pack's limit, so that the announced length is let through.
-        session.setNextReplyLimit({qint64(1) << 50, VokReplyLimits::PackCeilingMs});
+        const QByteArray body(12 * 1024 * 1024, 'u');
         QElapsedTimer clock;
         clock.start();
-        QCOMPARE(run(session, [&] { return session.get(url("/books/file.bin"), "dl/trickle.bin", true); }),
-                 qMakePair(false, 0));
-        QCOMPARE(session.ceiling(), 1500);
-        QVERIFY2(clock.elapsed() >= 1500 && clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
-        QVERIFY(session.failureReason().contains(QLatin1String("longer than")));
+        QCOMPARE(run(session, [&] { return session.post(QStringLiteral("slow-reader"), body, true); }),
+                 qMakePair(true, 200));
+        qInfo("the upload took %lld ms", clock.elapsed());
+        QVERIFY2(clock.elapsed() > 2 * idle, "the upload outlived the idle limit");
+        QCOMPARE(session.data(), QByteArray::number(body.size()));
     }
 
     // Every request is limited by the kind of reply its address asks for.
@@ -556,9 +576,8 @@ private slots:
         QCOMPARE(run(session, start), qMakePair(false, 0));
         QCOMPARE(session.replyLimit().maxBytes, limit);
         qInfo("%s refused after %lld ms", qPrintable(fault.left(4)), clock.elapsed());
-        // Refused at once: the trickle would take a second a byte, and
-        // reading 300 MB takes longer than reading up to the limit.
-        QVERIFY2(clock.elapsed() < 8000, qPrintable(QString::number(clock.elapsed())));
+        // Refused by the size, not by the idle limit or the pace: the trickle
+        // would take a second a byte, and 300 MB would be read whole.
         QVERIFY2(session.failureReason().contains(QLocale().formattedDataSize(limit, 0)),
                  qPrintable(session.failureReason()));
         QVERIFY(session.data().isEmpty());
@@ -579,21 +598,6 @@ private slots:
         // The next request is limited by its address again.
         QCOMPARE(run(session, [&] { return session.get(url("/books/other.bin")); }), qMakePair(true, 200));
         QCOMPARE(session.replyLimit().maxBytes, VokReplyLimits::File.maxBytes);
-    }
-
-    // A steady download of an announced length longer than the base
-    // deadline is not cut: its length buys it the time.
-    void aSteadyDownloadOutlivesTheBaseDeadline()
-    {
-        const QByteArray large = makeContent(64 * 1024);
-        QVERIFY(VokTest::writeFile(m_root->path() + "/books/large.bin", large));
-        // 512 bytes every 10 ms: above the minimum rate, about 1.3 s in all.
-        QVERIFY(m_standin->setSwitch("/books/large.bin", "slow:10"));
-        VokSession::setDefaultDeadline(300);
-        VokSession session;
-        QCOMPARE(run(session, [&] { return session.get(url("/books/large.bin"), "dl/steady.bin", true); }),
-                 qMakePair(true, 200));
-        QCOMPARE(readFile(temp("dl/steady.bin")), large);
     }
 
     void redirectsFollowThePolicy_data()

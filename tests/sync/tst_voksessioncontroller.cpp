@@ -245,8 +245,10 @@ private slots:
 
     // A login reply far larger than a login reply can be, announced or
     // sent (300 MB of valid JSON), is refused as a failed request: the
-    // login falls back to the local data at once, and the window goes on
-    // answering meanwhile (the login reply is read on the GUI thread).
+    // login falls back to the local data, and the window goes on answering
+    // meanwhile (the login reply is read on the GUI thread). The trickle
+    // of the announced reply would take 10^12 seconds and the idle limit
+    // seventy: only the refusal at the headers ends it within the wait.
     void oversizedLoginRepliesFallBackToTheLocalData_data()
     {
         QTest::addColumn<QString>("fault");
@@ -265,9 +267,9 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         QVERIFY(controller()->login("local@example.com", "secret", QString(), false));
-        QVERIFY(QTest::qWaitFor([&] { return !statesOnSuccess.isEmpty(); }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return !statesOnSuccess.isEmpty(); }, 60000));
         qInfo("fell back after %lld ms; the event loop's longest gap: %lld ms", clock.elapsed(), watch.longestGapMs());
-        QVERIFY2(clock.elapsed() < 8000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() < VokSession::DefaultIdleLimitMs, qPrintable(QString::number(clock.elapsed())));
         QVERIFY2(watch.longestGapMs() < VokTest::EventLoopWatch::FrozenMs,
                  qPrintable(QString::number(watch.longestGapMs())));
         QCOMPARE(statesOnSuccess, QList<int>{VokSessionController::LocalData});
@@ -424,7 +426,8 @@ private slots:
         }
         QSignalSpy failed(controller(), &VokSessionController::loginFailed);
         QVERIFY(controller()->login("demo@example.com", "demo1234", QString(), false));
-        QTRY_COMPARE(failed.count(), 1);
+        // Room for a loaded machine: the reply's own limit is what ends it.
+        QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 60000);
         QCOMPARE(failed.at(0).at(0).toString(), message);
         QCOMPARE(controller()->errorKind(), kind);
         QCOMPARE(controller()->loginState(), int(VokSessionController::LoggedOut));

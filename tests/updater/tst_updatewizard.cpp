@@ -73,8 +73,10 @@ private slots:
     void faultyDownloadEndsInOneMessageAndLeavesNothing();
     void leavingDuringTheDownloadLeavesNothing_data();
     void leavingDuringTheDownloadLeavesNothing();
-    void stuckTransfersEndAtTheirLimits_data();
-    void stuckTransfersEndAtTheirLimits();
+    void transfersAreJudgedByTheirPace_data();
+    void transfersAreJudgedByTheirPace();
+    void aPackageResumesFromTheBytesOnDisk_data();
+    void aPackageResumesFromTheBytesOnDisk();
     void versionThatIsNotNewerIsNeverDownloaded_data();
     void versionThatIsNotNewerIsNeverDownloaded();
     void unreachableServiceEndsWithItsMessage();
@@ -100,6 +102,12 @@ private:
     QStringList dataFiles() const;
     QString setting(const char* key) const { return m_pref->value(QLatin1String(key)).toString(); }
     void setSwitches(const std::function<void(StandinUpdateSwitches&)>& change);
+    // The Range header of every request for the path, oldest first.
+    QStringList rangesAsked(const QString& path);
+    // Each item once, in order: the server notes a request once its answer
+    // has ended (a held one last), and the network layer may send a
+    // request again on a connection the server closed.
+    static QStringList distinct(QStringList list);
     QString dataDir() const { return Vok::userAppDataDir(QStringLiteral("vok")); }
 
     std::unique_ptr<VokTest::ProgramDir> m_program;
@@ -110,6 +118,8 @@ private:
     VokUpdateWindow* m_window = nullptr;
     std::unique_ptr<QSignalSpy> m_quit;
     QString m_serviceAddress;
+    std::mutex m_requestsMutex;
+    QList<QPair<QString, QString>> m_requests;
 };
 
 void TestUpdateWizard::initTestCase()
@@ -121,6 +131,11 @@ void TestUpdateWizard::initTestCase()
     m_root = std::make_unique<QTemporaryDir>();
     QVERIFY(QDir().mkpath(m_root->path() + "/updates"));
     m_server = std::make_unique<StandinServer>(m_root->path().toStdString());
+    m_server->http().set_logger([this](const httplib::Request& request, const httplib::Response&) {
+        std::lock_guard<std::mutex> lock(m_requestsMutex);
+        m_requests << qMakePair(QString::fromStdString(request.path),
+                                QString::fromStdString(request.get_header_value("Range")));
+    });
     QVERIFY(m_server->start(0));
     VokUpdateWindow::setRequestTimeout(10000);
 }
@@ -140,6 +155,26 @@ void TestUpdateWizard::init()
     m_server->updates().setSwitches(StandinUpdateSwitches());
     m_server->updates().clearRequests();
     m_server->switches().clear();
+    std::lock_guard<std::mutex> lock(m_requestsMutex);
+    m_requests.clear();
+}
+
+QStringList TestUpdateWizard::distinct(QStringList list)
+{
+    list.sort();
+    list.removeDuplicates();
+    return list;
+}
+
+QStringList TestUpdateWizard::rangesAsked(const QString& path)
+{
+    std::lock_guard<std::mutex> lock(m_requestsMutex);
+    QStringList ranges;
+    for (const auto& request : qAsConst(m_requests)) {
+        if (request.first == path)
+            ranges << request.second;
+    }
+    return ranges;
 }
 
 void TestUpdateWizard::cleanup()
@@ -468,7 +503,10 @@ void TestUpdateWizard::faultyDownloadEndsInOneMessageAndLeavesNothing()
     QVERIFY(box);
     QCOMPARE(box->textLabel()->text(), message);
     QCOMPARE(currentPage(), QStringLiteral("downloading"));
-    QVERIFY2(dataFiles().isEmpty(), qPrintable(dataFiles().join(", ")));
+    // Nothing that could be installed; what arrived of a package cut on the
+    // way waits for the next start, which resumes from it.
+    const QStringList left = drop ? QStringList{PackageName + ".part"} : QStringList();
+    QCOMPARE(dataFiles(), left);
     QCOMPARE(setting("update_version"), QString());
     QCOMPARE(setting("update_localpath"), QString());
     QCOMPARE(m_quit->count(), 0);
@@ -522,17 +560,21 @@ void TestUpdateWizard::leavingDuringTheDownloadLeavesNothing()
     QCOMPARE(setting("update_localpath"), QString());
 }
 
-// A server that never answers, or that trickles a byte now and then (which
-// no idle limit ever cuts), holds a transfer only until its limits, even
-// when it announces a length it will never send (which would stretch a
-// deadline counted from the length without end): the download ends and
-// leaves nothing behind.
-void TestUpdateWizard::stuckTransfersEndAtTheirLimits_data()
+// Time is judged by pace, never in all: a package that keeps moving on a
+// slow line arrives however long it takes (here several windows of the
+// scaled-down pace, where a fixed ceiling would have cut it at the same
+// point on every try). A server that never answers, that trickles a byte
+// now and then (which no idle limit ever cuts), or that announces a length
+// no package can have, holds a transfer only until its limits: the
+// download ends, and leaves nothing that could be installed.
+void TestUpdateWizard::transfersAreJudgedByTheirPace_data()
 {
     using Outcome = VokUpdateDownload::Outcome;
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("fault");
     QTest::addColumn<int>("outcome");
+    // 512 bytes every 10 ms: some 50 KB a second, for about three seconds.
+    QTest::newRow("package steady, longer than a window") << PackageName << "slow:10" << int(Outcome::Verified);
     QTest::newRow("package never answered") << PackageName << "stall:60000" << int(Outcome::Incomplete);
     QTest::newRow("package trickles") << PackageName << "trickle:50" << int(Outcome::Incomplete);
     QTest::newRow("package announces 10^12 bytes") << PackageName << "lie:50" << int(Outcome::Incomplete);
@@ -544,7 +586,7 @@ void TestUpdateWizard::stuckTransfersEndAtTheirLimits_data()
                                                   << "lie:50" << int(Outcome::BadPackage);
 }
 
-void TestUpdateWizard::stuckTransfersEndAtTheirLimits()
+void TestUpdateWizard::transfersAreJudgedByTheirPace()
 {
     QFETCH(QString, file);
     QFETCH(QString, fault);
@@ -557,21 +599,107 @@ void TestUpdateWizard::stuckTransfersEndAtTheirLimits()
     m_server->switches().set("/download/" + file.toStdString(), rule);
     QTemporaryDir folder;
     VokUpdateDownload download;
-    download.setLimits(1000, 1500, 3000);
+    const int window = 1000;
+    download.setLimits(1000, 1024, window);
     qRegisterMetaType<VokUpdateDownload::Outcome>();
     QSignalSpy finished(&download, &VokUpdateDownload::finished);
     QElapsedTimer clock;
     clock.start();
     QVERIFY(
         download.start(QUrl(QString::fromStdString(m_server->baseUrl()) + "download/" + PackageName), folder.path()));
-    QVERIFY(QTest::qWaitFor([&] { return !finished.isEmpty(); }, 30000));
+    QVERIFY(QTest::qWaitFor([&] { return !finished.isEmpty(); }, 60000));
+    qInfo("%s ended after %lld ms", qPrintable(fault), clock.elapsed());
     QCOMPARE(int(finished.first().first().value<VokUpdateDownload::Outcome>()), outcome);
+    QVERIFY(!download.isRunning());
+    const QStringList files = QDir(folder.path()).entryList(QDir::Files);
+    if (outcome == int(VokUpdateDownload::Outcome::Verified)) {
+        QVERIFY2(clock.elapsed() > 2 * window, "the transfer outlived a window or two");
+        QCOMPARE(files, QStringList({PackageName, PackageName + ".md5"}));
+        return;
+    }
     // Ended by its own limits, not by the server (a minute's stall, an
     // endless trickle).
-    QVERIFY2(clock.elapsed() < 15000, qPrintable(QString::number(clock.elapsed())));
-    QVERIFY(!download.isRunning());
-    QVERIFY2(QDir(folder.path()).entryList(QDir::Files).isEmpty(),
-             qPrintable(QDir(folder.path()).entryList(QDir::Files).join(", ")));
+    QVERIFY2(clock.elapsed() < 50000, qPrintable(QString::number(clock.elapsed())));
+    // At most the trickled bytes, kept for a resume: never a package.
+    QVERIFY2(files.isEmpty() || files == QStringList{PackageName + ".part"}, qPrintable(files.join(", ")));
+}
+
+// A package cut on the way, in this run or an earlier one, goes on from
+// the bytes on disk: the server is asked for the rest only. A server that
+// sends the whole file instead gets it written from the start; a partial
+// file that does not belong to the package fails the check and goes, so
+// that the next start fetches the package whole.
+void TestUpdateWizard::aPackageResumesFromTheBytesOnDisk_data()
+{
+    using Outcome = VokUpdateDownload::Outcome;
+    QTest::addColumn<int>("onDisk");
+    QTest::addColumn<bool>("foreignPart");
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("times");
+    QTest::addColumn<QStringList>("ranges");
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<QStringList>("left");
+    const QString part = PackageName + ".part";
+    const QStringList verified{PackageName, PackageName + ".md5"};
+    // The server goes quiet after half the package, and the idle limit
+    // cuts the transfer: the half surely reached the program first.
+    const QString quietAfterHalf = QStringLiteral("truncate:3000");
+    QTest::newRow("cut halfway in this run")
+        << 0 << false << quietAfterHalf << 1 << QStringList{"", "bytes=75000-"} << int(Outcome::Verified) << verified;
+    QTest::newRow("half of it from an earlier run")
+        << 60000 << false << "" << 0 << QStringList{"bytes=60000-"} << int(Outcome::Verified) << verified;
+    QTest::newRow("the server ignores the range")
+        << 60000 << false << "norange" << -1 << QStringList{"bytes=60000-"} << int(Outcome::Verified) << verified;
+    QTest::newRow("a part of another package")
+        << 60000 << true << "" << 0 << QStringList{"bytes=60000-"} << int(Outcome::BadPackage) << QStringList();
+    QTest::newRow("cut and never resumed: kept for the next start")
+        << 0 << false << quietAfterHalf << -1 << QStringList{"", "bytes=75000-"} << int(Outcome::Incomplete)
+        << QStringList{part};
+}
+
+void TestUpdateWizard::aPackageResumesFromTheBytesOnDisk()
+{
+    QFETCH(int, onDisk);
+    QFETCH(bool, foreignPart);
+    QFETCH(QString, fault);
+    QFETCH(int, times);
+    QFETCH(QStringList, ranges);
+    QFETCH(int, outcome);
+    QFETCH(QStringList, left);
+    const QByteArray bytes = packageBytes(150000);
+    QVERIFY(VokTest::writeFile(m_root->path() + "/download/" + PackageName, bytes));
+    QVERIFY(VokTest::writeFile(m_root->path() + "/download/" + PackageName + ".md5", md5Hex(bytes)));
+    const std::string path = "/download/" + PackageName.toStdString();
+    if (!fault.isEmpty()) {
+        StandinSwitch rule;
+        QVERIFY(StandinSwitch::parse(fault.toStdString(), rule));
+        rule.times = times;
+        m_server->switches().set(path, rule);
+    }
+    QTemporaryDir folder;
+    if (onDisk > 0) {
+        const QByteArray part = foreignPart ? packageBytes(onDisk, 'q') : bytes.left(onDisk);
+        QVERIFY(VokTest::writeFile(folder.path() + "/" + PackageName + ".part", part));
+    }
+    VokUpdateDownload download;
+    download.setLimits(1000, VokTransferLimits::MinimumBytesPerSecond, VokTransferLimits::DefaultPaceWindowMs);
+    qRegisterMetaType<VokUpdateDownload::Outcome>();
+    QSignalSpy finished(&download, &VokUpdateDownload::finished);
+    QVERIFY(
+        download.start(QUrl(QString::fromStdString(m_server->baseUrl()) + "download/" + PackageName), folder.path()));
+    QVERIFY(QTest::qWaitFor([&] { return !finished.isEmpty(); }, 60000));
+    QCOMPARE(int(finished.first().first().value<VokUpdateDownload::Outcome>()), outcome);
+    QTRY_COMPARE_WITH_TIMEOUT(distinct(rangesAsked(QString::fromStdString(path))), ranges, 30000);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), left);
+    if (outcome == int(VokUpdateDownload::Outcome::Verified)) {
+        QFile package(folder.path() + "/" + PackageName);
+        QVERIFY(package.open(QIODevice::ReadOnly));
+        QCOMPARE(package.readAll(), bytes);
+    } else if (!left.isEmpty()) {
+        QFile part(folder.path() + "/" + left.first());
+        QVERIFY(part.open(QIODevice::ReadOnly));
+        QCOMPARE(part.readAll(), bytes.left(75000));
+    }
 }
 
 void TestUpdateWizard::versionThatIsNotNewerIsNeverDownloaded_data()

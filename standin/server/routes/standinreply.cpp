@@ -29,7 +29,25 @@ void get(StandinServer& server, const std::string& path, Handler handler)
 
 void post(StandinServer& server, const std::string& path, Handler handler)
 {
-    server.http().Post(withMode(path), bound(server, handler));
+    // Read here rather than by the HTTP library, which would refuse a form
+    // body above its fixed 8 KiB with 413 before the route runs: the
+    // program sends its learning data plain up to 10 KiB. The body stays
+    // bounded by the server's payload limit (StandinServer::MaxBodyBytes).
+    server.http().Post(withMode(path), [&server, handler](const httplib::Request& request, httplib::Response& response,
+                                                          const httplib::ContentReader& content) {
+        std::string body;
+        const bool read = content([&body](const char* data, size_t length) {
+            body.append(data, length);
+            return true;
+        });
+        // The library answered a body beyond the limit, or one cut short.
+        if (!read)
+            return;
+        // Where the library keeps a body it reads, so that a logger of the
+        // server sees it too.
+        const_cast<httplib::Request&>(request).body = std::move(body);
+        handler(server, request, response);
+    });
 }
 
 void sendJson(StandinServer& server, const httplib::Request& request, httplib::Response& response,
@@ -64,7 +82,7 @@ bool readForm(StandinServer& server, const httplib::Request& request, httplib::R
     const size_t mark = request.target.find('?');
     const std::string query = mark == std::string::npos ? std::string() : request.target.substr(mark + 1);
     const bool zlib = standintext::value(standintext::parseForm(query), "enc") == "zlib";
-    if (standintext::requestForm(query, request.body, zlib, form))
+    if (standintext::requestForm(query, request.body, zlib, form, StandinServer::MaxBodyBytes))
         return true;
     sendJson(server, request, response,
              failure(400, standinmessages::text(request, standinmessages::Message::UnreadableBody)));
