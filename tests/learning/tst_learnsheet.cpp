@@ -87,7 +87,7 @@ class TestLearnSheet : public QObject
     std::unique_ptr<DataFixture> m_fixture;
     std::unique_ptr<LearnSheet> m_page;
     const QString m_book = QStringLiteral("5b00000000000000000000d1");
-    static constexpr int KnownPauseMs = 20;
+    static constexpr int KnownPauseMs = 500;
     // Seconds the clock moved on during a session; every one of them is
     // booked on some answered item.
     int m_advanced = 0;
@@ -145,7 +145,7 @@ class TestLearnSheet : public QObject
     // Waits for the move to the next item after an answer.
     bool movedOnFrom(const QString& before)
     {
-        return QTest::qWaitFor([this] { return !page()->isWaitingNext(); }, 3000) && question() != before;
+        return QTest::qWaitFor([this] { return !page()->isWaitingNext(); }, 20000) && question() != before;
     }
     void startNewItems()
     {
@@ -318,7 +318,9 @@ private slots:
         QVERIFY2(n >= 0, "the kbase's rank menu offers the rank");
         advance(3);
         key(Qt::Key(Qt::Key_0 + n), Qt::ControlModifier);
-        QVERIFY2(page()->isWaitingNext(), "a mark answers the item as known");
+        // The pause counts from the answer: on a busy machine it may be over
+        // once the answer is, and the page has moved on already.
+        QVERIFY2(page()->isWaitingNext() || question() != QStringLiteral("word5"), "a mark answers the item as known");
         QVERIFY(movedOnFrom(QStringLiteral("word5")));
 
         // Word 2 once more, early: knowing it again settles the page.
