@@ -210,24 +210,10 @@ private slots:
         QWebEngineView* view = VokTest::engineView(showTextBook(host, text)->webView()->webView());
         QVERIFY(showsText(view, QStringLiteral("line 0 of a long reading text")));
         // The engine hands out only the first part of so long a page as
-        // text; its search looks through the whole page.
-        bool found = false;
-        bool answered = true;
-        const bool seen = QTest::qWaitFor(
-            [&] {
-                if (answered && !found) {
-                    answered = false;
-                    view->page()->findText(QStringLiteral("the very end"), {}, [&](bool result) {
-                        found = result;
-                        answered = true;
-                    });
-                }
-                return found;
-            },
-            EngineWaitMs);
-        // A search still under way answers before its flags go.
-        QTRY_VERIFY_WITH_TIMEOUT(answered, 10000);
-        QVERIFY(seen && found);
+        // text, and its search gives up on a loaded machine: the page's own
+        // text is asked for its end.
+        const QString endShown = QStringLiteral("document.body.textContent.indexOf('the very end') >= 0");
+        QVERIFY(QTest::qWaitFor([&] { return VokTest::runScript(view, endShown).toBool(); }, EngineWaitMs));
     }
 };
 
