@@ -433,8 +433,11 @@ bool StandinServer::start(int port)
         m_port = port;
     m_thread = std::thread([this] { m_server->listen_after_bind(); });
     // Requests that arrive before the loop runs wait in the listen backlog,
-    // but callers expect a running server when start() returns.
-    for (int i = 0; i < 500 && !m_server->is_running(); ++i)
+    // but callers expect a running server when start() returns, and a stop()
+    // before the loop runs would be lost (the join after it would wait for
+    // ever): on a busy machine the thread may take seconds to get there.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!m_server->is_running() && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     return m_server->is_running();
 }

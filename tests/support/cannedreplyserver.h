@@ -12,6 +12,7 @@
 #include <httplib.h>
 
 #include "apppref.h"
+#include "httplisten.h"
 #include "networkaccessmanager.h"
 
 namespace VokTest {
@@ -40,7 +41,7 @@ public:
         m_http.Get(".*", handler);
         m_http.Post(".*", handler);
         m_port = m_http.bind_to_any_port("127.0.0.1");
-        m_thread = std::thread([this] { m_http.listen_after_bind(); });
+        VokTest::listenInBackground(m_http, m_thread);
         AppPref::instance()->setServerDomain(baseUrl());
     }
     ~CannedReplyServer()

@@ -8,6 +8,7 @@
 #include <httplib.h>
 
 #include "apppref.h"
+#include "httplisten.h"
 #include "eventloopwatch.h"
 #include "fixturedata.h"
 #include "holdingproxy.h"
@@ -230,7 +231,8 @@ private slots:
             response.set_content(body, "application/json");
         });
         const int port = odd.bind_to_any_port("127.0.0.1");
-        std::thread thread([&odd] { odd.listen_after_bind(); });
+        std::thread thread;
+        VokTest::listenInBackground(odd, thread);
         AppPref::instance()->setServerDomain(QStringLiteral("http://127.0.0.1:%1/").arg(port));
         QList<int> statesOnSuccess;
         connect(controller(), &VokSessionController::loginSucceed, this,
