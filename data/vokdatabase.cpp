@@ -49,6 +49,9 @@ const char* const BusyTimeout = VokThreadConnections::BusyTimeout;
 // another connection holds its write lock.
 constexpr int MaxRenewAttempts = 50;
 constexpr int RenewRetryMs = 200;
+// At open the window waits: a worker's write under way (each try waits for
+// it a moment) is waited out a few times, no longer.
+constexpr int MaxRenewAttemptsAtOpen = 5;
 
 VokDatabaseProblem::Holds holdsOf(VokFileCheck::Kind kind)
 {
@@ -187,6 +190,7 @@ bool VokDatabase::openNamed(QSqlDatabase& db, const QString& file)
     // open on a stale name would let one user's data land in another's file.
     if (db.isOpen() && db.databaseName() != file) {
         VokStatementCache::forget(db.connectionName());
+        VokPackDatabases::forgetConnection(db.connectionName());
         db.close();
         m_threads.clearLevels(db.connectionName());
     }
@@ -310,11 +314,18 @@ QString VokDatabase::templateFile(const QString& name)
     const QString key = pref->appKey();
     const QStringList candidates{QStringLiteral("%1_%2_%3.rdb").arg(key, kind, pref->serverName()),
                                  QStringLiteral("%1_%2.rdb").arg(key, kind), kind + ".rdb"};
+    // The data folder comes first, and there the core and books files bear
+    // the name of their template: a file is never its own template (a
+    // damaged one renewed from itself would stay as it is).
+    const QString ownFile = databaseFile(name, QString());
+    const QString own = ownFile.isEmpty() ? QString() : QFileInfo(ownFile).absoluteFilePath();
     const QStringList dirs = pref->packDirs();
     for (const QString& candidate : candidates) {
-        const QString path = AppPref::findExistingFile(dirs, "/" + candidate);
-        if (!path.isEmpty())
-            return path;
+        for (const QString& dir : qAsConst(dirs)) {
+            const QString path = AppPref::findExistingFile({dir}, "/" + candidate);
+            if (!path.isEmpty() && QFileInfo(path).absoluteFilePath() != own)
+                return path;
+        }
     }
     return QString();
 }
@@ -396,23 +407,57 @@ bool VokDatabase::openChecked(QSqlDatabase& db, const QString& file, const QStri
     const QString name = kind == VokFileCheck::Kind::User ? QString() : templateName;
     closeNamed(db);
     m_threads.setFile(name, QString());
-    problem.keptAs = VokFileUtil::setAsideDatabaseFile(file);
-    writeDebugLog("damaged database %s (%s) set aside as %s", qPrintable(file), qPrintable(why),
-                  qPrintable(problem.keptAs));
-    if (problem.keptAs.isEmpty()) {
+    writeDebugLog("damaged database %s (%s) found at open", qPrintable(file), qPrintable(why));
+    if (!setAsideAtOpen(name, file, problem)) {
         report(problem);
         return false;
     }
-    // Workers' connections of this name open the new file, not the old one
-    // they may still hold under its new name.
-    m_threads.reopened(name);
     if (kind == VokFileCheck::Kind::Books)
         forgetBooksListMd5();
     m_noRoomFolder.clear();
-    problem.replaced = copyTemplate(templateName, file) && openConnection(db, file);
-    problem.fullFolder = m_noRoomFolder;
+    // A renewed file holds the template's content already.
+    problem.replaced = (problem.replaced || copyTemplate(templateName, file)) && openConnection(db, file);
+    if (problem.fullFolder.isEmpty())
+        problem.fullFolder = m_noRoomFolder;
     report(problem);
     return problem.replaced;
+}
+
+bool VokDatabase::setAsideAtOpen(const QString& name, const QString& file, VokDatabaseProblem& problem)
+{
+    // A fresh start: nothing else has the file open, and it is moved away
+    // whole, the name free for a new file.
+    const bool moved = VokThreadConnections::unlessHeldOpen(
+        file, [&file, &problem] { problem.keptAs = VokFileUtil::setAsideDatabaseFile(file); });
+    if (moved) {
+        writeDebugLog("damaged database %s set aside as %s", qPrintable(file), qPrintable(problem.keptAs));
+        if (problem.keptAs.isEmpty())
+            return false;
+        // Workers' connections of this name open the new file, not the old
+        // one they may still hold under its new name.
+        m_threads.reopened(name);
+        return true;
+    }
+    // Another user's sign-in left a worker's connection on the file (the
+    // mems writer's, a clone, an attachment): a rename would leave it
+    // writing into the kept file and, closing last, deleting the new file's
+    // log. The file takes the template's content in place instead, beside
+    // an exact copy, as one found damaged in use does. A file SQLite cannot
+    // read as one (its header gone) cannot be renewed: it stays where it
+    // is, unused, until the next start moves it away.
+    VokFileRenewal::Result result = VokFileRenewal::Result::Busy;
+    for (int attempt = 0; result == VokFileRenewal::Result::Busy && attempt < MaxRenewAttemptsAtOpen; ++attempt)
+        result = VokFileRenewal::renew(file, templateFile(name), &problem.keptAs);
+    writeDebugLog("damaged database %s in use %s %s", qPrintable(file),
+                  result == VokFileRenewal::Result::Renewed ? "renewed, kept as" : "could not be renewed",
+                  qPrintable(problem.keptAs));
+    if (result == VokFileRenewal::Result::NoRoom)
+        problem.fullFolder = QFileInfo(file).absolutePath();
+    if (result != VokFileRenewal::Result::Renewed)
+        return false;
+    forgetColumnsOf(file);
+    problem.replaced = true;
+    return true;
 }
 
 void VokDatabase::report(const VokDatabaseProblem& problem)
@@ -567,11 +612,8 @@ void VokDatabase::checkNotebook(const QString& uid)
     VokDatabaseProblem problem;
     problem.holds = VokDatabaseProblem::Holds::Notes;
     problem.file = file;
-    problem.keptAs = VokFileUtil::setAsideDatabaseFile(file);
-    writeDebugLog("damaged notebook %s (%s) set aside as %s", qPrintable(file), qPrintable(why),
-                  qPrintable(problem.keptAs));
-    if (!problem.keptAs.isEmpty()) {
-        m_threads.reopened(QStringLiteral("notebook"));
+    writeDebugLog("damaged notebook %s (%s) found at open", qPrintable(file), qPrintable(why));
+    if (setAsideAtOpen(QStringLiteral("notebook"), file, problem) && !problem.replaced) {
         m_noRoomFolder.clear();
         // Empty, it asks the next sync for every note the server holds.
         problem.replaced = copyTemplate(QStringLiteral("notebook"), file);
@@ -1212,19 +1254,22 @@ void VokDatabase::renewDamaged(const QString& name, const QString& file, int att
         emit fileRenewed(name);
 }
 
-void VokDatabase::afterRenewal(const QString& name, const QString& file, const QVariantMap& userRow)
+void VokDatabase::forgetColumnsOf(const QString& file)
 {
     // What was read of the old file's tables is not the new file's.
-    {
-        const QString inKey = QLatin1Char('\n') + file + QLatin1Char('\n');
-        QMutexLocker lock(&m_mutex);
-        for (auto it = m_columns.begin(); it != m_columns.end();) {
-            if (it.key().contains(inKey))
-                it = m_columns.erase(it);
-            else
-                ++it;
-        }
+    const QString inKey = QLatin1Char('\n') + file + QLatin1Char('\n');
+    QMutexLocker lock(&m_mutex);
+    for (auto it = m_columns.begin(); it != m_columns.end();) {
+        if (it.key().contains(inKey))
+            it = m_columns.erase(it);
+        else
+            ++it;
     }
+}
+
+void VokDatabase::afterRenewal(const QString& name, const QString& file, const QVariantMap& userRow)
+{
+    forgetColumnsOf(file);
     if (name.isEmpty()) {
         if (!userRow.isEmpty()
             && VokSqlUtil::updateRow(QStringLiteral("users"), userRow, VokSqlCondition(), m_user) < 0)

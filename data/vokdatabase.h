@@ -40,7 +40,9 @@
 // (VokFileUtil::setAsideDatabaseFile), a new file is made from the template
 // in its place and filled by the next sync, and the program is told
 // (VokDataHost::reportDatabaseProblem) so that the user learns where the old
-// file went.
+// file went. A file opened again later in the run may still be held by a
+// worker's connection or an attachment (VokThreadConnections::unlessHeldOpen):
+// such a file is renewed in place instead, as one found damaged in use.
 //
 // Once the window has shown (startWholeChecks()), every file open is read
 // whole on a worker (VokFileChecker), and every open file again when SQLite
@@ -234,6 +236,12 @@ private:
     // place; tries again while another connection writes.
     void renewDamaged(const QString& name, const QString& file, int attempt);
     void afterRenewal(const QString& name, const QString& file, const QVariantMap& userRow);
+    void forgetColumnsOf(const QString& file);
+    // Takes the damaged file found at open from its name, keeping it: moved
+    // aside when no other connection can have it open, else renewed in
+    // place. False (problem says why) when it could do neither; problem's
+    // replaced is set when the file holds the template's content already.
+    bool setAsideAtOpen(const QString& name, const QString& file, VokDatabaseProblem& problem);
     void moveUserRows(QSqlDatabase& db, const QString& fromUid, const QString& toUid);
     QString moveUserTables(QSqlDatabase& db, const QString& fromUid, const QString& fromNotebookId,
                            const QString& toUid, const QString& toNotebookId);

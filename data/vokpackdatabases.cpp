@@ -15,6 +15,7 @@
 #include "vokfileutil.h"
 #include "vokpackfiles.h"
 #include "vokstatementcache.h"
+#include "vokthreadconnections.h"
 #include "vokusers.h"
 
 namespace {
@@ -273,6 +274,7 @@ quint64 VokPackDatabases::attachmentNumber(int packId) const
 
 void VokPackDatabases::forgetConnection(const QString& connectionName)
 {
+    VokThreadConnections::noteClosed(connectionName);
     ifExists([&connectionName](VokPackDatabases* pool) {
         QMutexLocker lock(&pool->m_mutex);
         pool->m_attached.remove(connectionName);
@@ -291,10 +293,12 @@ bool VokPackDatabases::detachLocked(QSqlDatabase& user, int packId)
         return false;
     QSqlQuery query(user);
     const bool ok = query.exec(QStringLiteral("DETACH DATABASE %1").arg(attachName(packId)));
-    if (ok)
+    if (ok) {
+        VokThreadConnections::noteClosed(user.connectionName(), list.at(at).file);
         list.remove(at);
-    else
+    } else {
         qDebug() << "VokPackDatabases::detachPack:" << query.lastError();
+    }
     releaseLocked(packId);
     return ok;
 }
@@ -333,14 +337,18 @@ bool VokPackDatabases::attachPack(int packId)
             const QString file = packId == -1 || packId == -2 || packId >= 1 ? VokPackFiles::databasePath(packId)
                                                                               : QString();
             if (!file.isEmpty() && QFileInfo::exists(file)) {
+                // Noted before it is attached: a file about to be moved
+                // away is then renewed in place instead.
+                VokThreadConnections::noteOpening(user.connectionName(), file);
                 QSqlQuery query(user);
                 query.prepare(QStringLiteral("ATTACH DATABASE ? as %1").arg(alias));
                 query.addBindValue(file);
                 if (query.exec()) {
                     m_attached[user.connectionName()].append(
-                        {packId, generationLocked(packId), nextAttachmentNumber()});
+                        {packId, generationLocked(packId), nextAttachmentNumber(), file});
                     result = true;
                 } else {
+                    VokThreadConnections::noteClosed(user.connectionName(), file);
                     qDebug() << "VokPackDatabases::attachPack:" << query.lastError();
                 }
             }

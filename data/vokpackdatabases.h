@@ -86,6 +86,7 @@ private:
         int packId = 0;
         int generation = 0;
         quint64 number = 0;
+        QString file;
     };
 
     void addSlotLocked(int slot);

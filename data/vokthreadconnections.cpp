@@ -71,6 +71,27 @@ bool isBusy(const QSqlError& error)
     return error.nativeErrorCode() == QLatin1String("5") || error.nativeErrorCode() == QLatin1String("6");
 }
 
+// The files held open by connections (VokThreadConnections::unlessHeldOpen),
+// by connection name: its own file and its attachments, a name once for
+// every hold.
+struct HeldFiles
+{
+    QMutex mutex;
+    QHash<QString, QStringList> byConnection;
+};
+
+HeldFiles& heldFiles()
+{
+    static HeldFiles held;
+    return held;
+}
+
+// One spelling per file, whoever names it.
+QString heldKey(const QString& file)
+{
+    return QFileInfo(file).absoluteFilePath();
+}
+
 // The connections of one worker thread; removed when the thread ends.
 struct ThreadConnections
 {
@@ -92,6 +113,7 @@ struct ThreadConnections
                 QSqlDatabase db = QSqlDatabase::database(connectionName, false);
                 db.close();
             }
+            VokThreadConnections::noteClosed(connectionName);
             VokPackDatabases::forgetConnection(connectionName);
             QSqlDatabase::removeDatabase(connectionName);
         }
@@ -152,6 +174,39 @@ int VokThreadConnections::nextSerial()
     return ++g_cloneSerial;
 }
 
+bool VokThreadConnections::unlessHeldOpen(const QString& file, const std::function<void()>& action)
+{
+    const QString key = heldKey(file);
+    HeldFiles& held = heldFiles();
+    QMutexLocker lock(&held.mutex);
+    for (const QStringList& files : qAsConst(held.byConnection)) {
+        if (files.contains(key))
+            return false;
+    }
+    action();
+    return true;
+}
+
+void VokThreadConnections::noteOpening(const QString& connectionName, const QString& file)
+{
+    HeldFiles& held = heldFiles();
+    QMutexLocker lock(&held.mutex);
+    held.byConnection[connectionName].append(heldKey(file));
+}
+
+void VokThreadConnections::noteClosed(const QString& connectionName, const QString& file)
+{
+    HeldFiles& held = heldFiles();
+    QMutexLocker lock(&held.mutex);
+    const auto it = held.byConnection.find(connectionName);
+    if (it == held.byConnection.end())
+        return;
+    if (!file.isEmpty())
+        it->removeOne(heldKey(file));
+    if (file.isEmpty() || it->isEmpty())
+        held.byConnection.erase(it);
+}
+
 void VokThreadConnections::setFile(const QString& name, const QString& file)
 {
     QMutexLocker lock(&m_mutex);
@@ -207,17 +262,20 @@ QSqlDatabase VokThreadConnections::connection(const QString& name, const QString
     if (db.isOpen()) {
         VokStatementCache::forget(connectionName);
         db.close();
+        noteClosed(connectionName);
         VokPackDatabases::forgetConnection(connectionName);
         setLevels(connectionName, {});
     }
     own->files.insert(name, file);
     own->openings.insert(name, opening);
     if (!file.isEmpty() && QFileInfo::exists(file)) {
+        noteOpening(connectionName, file);
         db.setDatabaseName(file);
         if (db.open()) {
             if (!isReadOnlyName(name))
                 useWal(db);
         } else {
+            noteClosed(connectionName);
             qWarning() << "VokDatabase::connection" << file << db.lastError().text();
         }
     }
@@ -248,15 +306,19 @@ QSqlDatabase VokThreadConnections::userFileConnection(const QString& uid, const 
     if (db.isOpen() && own->identities.value(key) != identity && levelsOf(connectionName).isEmpty()) {
         VokStatementCache::forget(connectionName);
         db.close();
+        noteClosed(connectionName);
         VokPackDatabases::forgetConnection(connectionName);
     }
     // A file that is gone is not made again, empty, by an open.
     if (!db.isOpen() && QFileInfo::exists(file)) {
+        noteOpening(connectionName, file);
         db.setDatabaseName(file);
-        if (db.open())
+        if (db.open()) {
             useWal(db);
-        else
+        } else {
+            noteClosed(connectionName);
             qWarning() << "VokDatabase::userFileConnection" << file << db.lastError().text();
+        }
         own->identities.insert(key, identity);
     }
     return db;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QHash>
 #include <QMutex>
 #include <QSqlDatabase>
@@ -57,6 +59,21 @@ public:
     // (see VokDatabase::PinnedUser); empty when it follows the owner's.
     static void setPinnedUser(const QString& uid);
     static QString pinnedUser();
+
+    // Runs action only when no connection holds file open, and returns
+    // whether it ran: for a file that is to be moved away, since a
+    // connection left open on a renamed file writes on into it and, as the
+    // last one to close, deletes the log of the new file by its name.
+    // Counted are the connections of worker threads (clones and user file
+    // connections) and the files attached to any connection; the owner
+    // knows its named connections itself. A connection that opens the file
+    // meanwhile is noted first and opens it only after action: action may
+    // move the file away. Process-wide.
+    static bool unlessHeldOpen(const QString& file, const std::function<void()>& action);
+    // connectionName is about to open (or attach) file; it lets go of one
+    // file, or of all when file is empty (it closed).
+    static void noteOpening(const QString& connectionName, const QString& file);
+    static void noteClosed(const QString& connectionName, const QString& file = QString());
 
     // Transaction levels of a connection, outermost first: BEGIN IMMEDIATE
     // / COMMIT / ROLLBACK outside, SAVEPOINT / RELEASE / ROLLBACK TO inside.

@@ -7,6 +7,8 @@
 #include <QSqlQuery>
 #include <QtTest>
 
+#include <functional>
+
 #include "apppref.h"
 #include "fixturedata.h"
 #include "fulldisk.h"
@@ -15,6 +17,7 @@
 #include "vokfileutil.h"
 #include "vokkbases.h"
 #include "vokneutraldatahost.h"
+#include "vokpackdatabases.h"
 #include "vokquerywatch.h"
 #include "voktest.h"
 
@@ -112,6 +115,64 @@ protected:
         if (!wrote)
             error = insert.lastError().text() + db.lastError().text();
     }
+};
+
+// Overwrites the root page of a table, which the checks at open read, with
+// noise. The log is written into the main file first (the other
+// connections are idle), so that no newer copy of the page waits in it.
+void damageRootPage(DataFixture& fixture, const QString& file, const QString& table)
+{
+    const int root = fixture.scalar(file, "select rootpage from sqlite_master where name = ?", {table}).toInt();
+    const int pageSize = fixture.scalar(file, "PRAGMA page_size").toInt();
+    QCOMPARE(fixture.scalar(file, "PRAGMA wal_checkpoint(TRUNCATE)").toInt(), 0);
+    VokTest::closeFixtureFile(file);
+    QVERIFY(root > 1 && pageSize >= 512);
+    QFile data(file);
+    QVERIFY(data.open(QIODevice::ReadWrite));
+    overwrite(data, qint64(root - 1) * pageSize, pageSize, char(0xa5));
+}
+
+// Runs one statement; the error's text, empty when it ran.
+QString execOn(QSqlDatabase db, const QString& sql)
+{
+    QSqlQuery query(db);
+    if (query.exec(sql))
+        return QString();
+    return db.connectionName() + ": " + query.lastError().text();
+}
+
+// A worker that keeps the connections it made earlier in the run, as the
+// mems writer, the loaders and the sync do: it uses them once, waits, and
+// let go writes through them once more. They close when it ends, after
+// everything else.
+class KeepingWorker : public QThread
+{
+public:
+    KeepingWorker(std::function<QString()> touch, std::function<QString()> write)
+        : m_touch(std::move(touch))
+        , m_write(std::move(write))
+    { }
+    QSemaphore touched;
+    QSemaphore go;
+    QSemaphore wrote;
+    QSemaphore end;
+    QString touchError;
+    QString writeError;
+
+protected:
+    void run() override
+    {
+        touchError = m_touch();
+        touched.release();
+        go.acquire();
+        writeError = m_write();
+        wrote.release();
+        end.acquire();
+    }
+
+private:
+    std::function<QString()> m_touch;
+    std::function<QString()> m_write;
 };
 
 // The data store's reports, as the program would be told them.
@@ -545,6 +606,159 @@ private slots:
         db->close();
         QCOMPARE(fixture.scalar(file, "select count(*) from mems").toInt(), 1);
         QCOMPARE(fixture.scalar(file, "pragma quick_check").toString(), QString("ok"));
+    }
+
+    // A damaged file found as it is opened again later in the run (user A
+    // signs in, then B, then A again) while a worker still has a connection
+    // to it from before: the mems writer's to A's file, a worker's clone of
+    // the core file, a notebook attached to a worker's user connection.
+    // Renamed, the file would take that connection along: the worker would
+    // write on into the kept copy and, closing last, delete the new file's
+    // log by its name. It is renewed in place instead: the kept copy is
+    // exact and stays so, and what the window and the worker write next
+    // stays in the new file once every connection has closed. A file that
+    // cannot be renewed (SQLite cannot read its header) is left where it is.
+    void aDamagedFileAWorkerKeepsOpenIsRenewedAtOpen_data()
+    {
+        QTest::addColumn<QString>("which");
+        QTest::addColumn<bool>("header");
+        QTest::newRow("the user's file, kept by the mems writer") << "user" << false;
+        QTest::newRow("the core file, kept by a worker's clone") << "core" << false;
+        QTest::newRow("the notebook, attached to a worker's connection") << "notebook" << false;
+        QTest::newRow("the user's file with its header overwritten: left in place") << "user" << true;
+    }
+    void aDamagedFileAWorkerKeepsOpenIsRenewedAtOpen()
+    {
+        QFETCH(QString, which);
+        QFETCH(bool, header);
+        DataFixture fixture(QString(), false);
+        const QString a = DataFixture::defaultUid();
+        const QString b = DataFixture::newId();
+        QVERIFY(VokTest::copyFile(fixture.programDir() + "/mems.rdb", fixture.userFile(a)));
+        QString notebookId;
+        if (which == "notebook") {
+            notebookId = fixture.addNotebookUser(a);
+            VokTest::closeFixtureFile(fixture.userFile(a));
+        }
+        const QString notebook = fixture.dataDir() + "/pack_" + notebookId + ".rdb";
+        if (which == "notebook")
+            QVERIFY(VokTest::copyFile(fixture.programDir() + "/notebook.rdb", notebook));
+        const QString file = which == "user" ? fixture.userFile(a) : which == "core" ? fixture.coreFile() : notebook;
+        VokDatabase* db = VokDatabase::instance();
+        // What the window and the worker write into the file, each its own
+        // row, and how many of them the file holds.
+        QString windowRow;
+        QString workerRow;
+        QString rows;
+        std::function<QSqlDatabase()> workerConnection;
+        std::function<QSqlDatabase()> windowConnection;
+        QString table;
+        if (which == "user") {
+            table = "users";
+            workerConnection = [a] { return VokDatabase::instance()->userFileConnection(a); };
+            windowConnection = [db] { return db->connection(); };
+            workerRow = "insert into mems (id, _id, uid, krid, level, nrt) values (%1, '5c00000000000000000%1', '" + a
+                        + "', 'kr%1', 3, 100)";
+            windowRow = "insert into users (id, _id) values (1, '" + a + "')";
+            rows = "select (select count(*) from users where _id = '" + a
+                   + "') + (select count(*) from mems where id = 9002)";
+        } else if (which == "core") {
+            table = "kbases";
+            workerConnection = [] { return VokDatabase::instance()->connection("core"); };
+            windowConnection = [db] { return db->connection("core"); };
+            workerRow = "insert into hardranks (id, _id) values (%1, 'worker %1')";
+            windowRow = "insert into hardranks (id, _id) values (1, 'window')";
+            rows = "select count(*) from hardranks where _id in ('window', 'worker 9002')";
+        } else {
+            table = "krecords";
+            workerConnection = [] {
+                VokPackDatabases::instance()->attachPack(-1);
+                return VokDatabase::instance()->connection();
+            };
+            windowConnection = [db, notebookId] {
+                QSqlDatabase opened;
+                bool existed = false;
+                db->openNotebookDatabase(opened, notebookId, existed);
+                return opened;
+            };
+            workerRow = "insert into pack_notebook.krecords (id, _id, bkid) values (%1, 'worker %1', '" + notebookId
+                        + "')";
+            windowRow = "insert into krecords (id, _id, bkid) values (1, 'window', '" + notebookId + "')";
+            rows = "select count(*) from krecords where _id in ('window', 'worker 9002')";
+        }
+        Reports reports;
+        VokDataHost::ScopedInstall installed(&reports);
+        AppPref::instance()->setCurrentUserId(a);
+        QVERIFY(db->connection().isOpen());
+
+        // The worker holds its connection across the sign-ins, as a job
+        // holds it across its statements; only the worker touches it.
+        QSqlDatabase held;
+        KeepingWorker worker(
+            [&] {
+                held = workerConnection();
+                return execOn(held, workerRow.arg(9001));
+            },
+            [&] {
+                const QString error = execOn(held, workerRow.arg(9002));
+                held = QSqlDatabase();
+                return error;
+            });
+        worker.start();
+        const auto ends = qScopeGuard([&worker] {
+            worker.go.release();
+            worker.end.release();
+            worker.wait();
+        });
+        QVERIFY(worker.touched.tryAcquire(1, 30000));
+        QVERIFY2(worker.touchError.isEmpty(), qPrintable(worker.touchError));
+
+        AppPref::instance()->setCurrentUserId(b);
+        QCOMPARE(db->currentUserFile(), fixture.userFile(b));
+        if (header) {
+            QFile data(file);
+            QVERIFY(data.open(QIODevice::ReadWrite));
+            overwrite(data, 0, 100, 'x');
+        } else {
+            damageRootPage(fixture, file, table);
+        }
+        const QByteArray damaged = fileHash(file);
+        const QByteArray damagedLog = fileHash(file + "-wal");
+        const QByteArray identity = VokFileCheck::identity(file);
+
+        AppPref::instance()->setCurrentUserId(a);
+        QCOMPARE(reports.problems.size(), 1);
+        const VokDatabaseProblem problem = reports.problems.first();
+        QCOMPARE(problem.file, file);
+        QVERIFY2(VokFileCheck::identity(file) == identity, "the file was moved from under the worker");
+        if (header) {
+            // Nothing can be kept without the worker's lock: the file stays
+            // as it is, and the user is told to start the program again.
+            QVERIFY(problem.keptAs.isEmpty());
+            QVERIFY(!problem.replaced);
+            QVERIFY(!db->connection().isOpen());
+            QCOMPARE(QDir(fixture.dataDir()).entryList({"*.damaged-*"}, QDir::AllEntries).size(), 0);
+            return;
+        }
+        QVERIFY(problem.replaced);
+        QVERIFY(problem.keptAs.startsWith(file + ".damaged-"));
+        QCOMPARE(fileHash(problem.keptAs), damaged);
+        QCOMPARE(fileHash(problem.keptAs + "-wal"), damagedLog);
+
+        const QString windowError = execOn(windowConnection(), windowRow);
+        QVERIFY2(windowError.isEmpty(), qPrintable(windowError));
+        worker.go.release();
+        QVERIFY(worker.wrote.tryAcquire(1, 30000));
+        QVERIFY2(worker.writeError.isEmpty(), qPrintable(worker.writeError));
+        // The window's connections close first, the worker's last.
+        db->close();
+        worker.end.release();
+        QVERIFY(worker.wait(30000));
+
+        QCOMPARE(fixture.scalar(file, rows).toInt(), 2);
+        QCOMPARE(fixture.scalar(file, "PRAGMA quick_check").toString(), QString("ok"));
+        QCOMPARE(fileHash(problem.keptAs), damaged);
+        QCOMPARE(fileHash(problem.keptAs + "-wal"), damagedLog);
     }
 
     // A statement that comes upon a damaged page, on any connection, has
