@@ -1,6 +1,7 @@
-// The learn page's own 加入生词本 in the program's window, where the boxes of
-// the main sheet show: several words chosen in the cloud near the notebook's
-// 2,000-note limit.
+// The learn page in the program's window, where the boxes of the main sheet
+// show: its own 加入生词本 with several words chosen in the cloud near the
+// notebook's 2,000-note limit, and the box telling answers were not saved
+// while the learn finished dialog is up.
 
 #include <memory>
 
@@ -8,10 +9,13 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QScopeGuard>
+#include <QSignalSpy>
 
 #include "cardfixture.h"
 #include "dictdelegate.h"
+#include "fulldatabase.h"
 #include "learnfixture.h"
 #include "learnsheet.h"
 #include "mainwindow.h"
@@ -24,6 +28,8 @@
 #include "vokcloudwidget.h"
 #include "vokkrecords.h"
 #include "voklearncontroller.h"
+#include "voklearnfinisheddialog.h"
+#include "vokmemsave.h"
 #include "voktest.h"
 #include "windowfixture.h"
 
@@ -37,6 +43,38 @@ class TestLearnWindow : public QObject
     MainWindow* m_window = nullptr;
     const QString m_book = QStringLiteral("5b00000000000000000000d1");
 
+    // A book of words to learn, all settings quiet.
+    void makeFixture(int words)
+    {
+        m_fixture.reset(new DataFixture);
+        m_fixture->addKbase(1, 1, 1);
+        VokTest::makeLearnBook(*m_fixture, m_book, words);
+        VokTest::installCardPages(*m_fixture);
+        VokTest::quietLearnSettings();
+        AppPref::instance()->setCurrentBookId(m_book);
+    }
+    // The program's window on the learn page, learning the book's new
+    // words; null when the page did not come up.
+    LearnSheet* openLearnPage()
+    {
+        if (!VokTest::selectShippedSkin())
+            return nullptr;
+        m_window = VokTest::openMainWindow(QRect(0, 0, 900, 680));
+        // The tip shows over this window.
+        TovTipWidget::destroyInstance();
+        StudyOptionSheet::instance()->setup(m_book, 1, -100, 0, false);
+        LearnSheet* page = m_window->learnSheet();
+        StudyOptionSheet::instance()->button(StudyOptionSheet::LearnNew)->click();
+        return page->isVisible() && page->currentCard() ? page : nullptr;
+    }
+    TovMessageBox* shownBox(const QString& name)
+    {
+        for (TovMessageBox* found : m_window->findChildren<TovMessageBox*>(name)) {
+            if (found->isVisible())
+                return found;
+        }
+        return nullptr;
+    }
     // The index in the page of the item whose word is word.
     int indexOf(LearnSheet* page, const QString& word)
     {
@@ -103,24 +141,10 @@ private slots:
         QFETCH(int, notes);
         QFETCH(int, added);
         const QString limitText = QStringLiteral("Can not add note, because count exceed 2000.");
-        m_fixture.reset(new DataFixture);
+        makeFixture(5);
         const QString notebook = m_fixture->addNotebookUser();
-        QVERIFY(VokTest::selectShippedSkin());
-        m_fixture->addKbase(1, 1, 1);
-        VokTest::makeLearnBook(*m_fixture, m_book, 5);
-        VokTest::installCardPages(*m_fixture);
-        VokTest::quietLearnSettings();
-        AppPref::instance()->setCurrentBookId(m_book);
-        m_window = VokTest::openMainWindow(QRect(0, 0, 900, 680));
-        // The tip shows over this window.
-        TovTipWidget::destroyInstance();
-
-        StudyOptionSheet::instance()->setup(m_book, 1, -100, 0, false);
-        m_window->learnSheet();
-        StudyOptionSheet::instance()->button(StudyOptionSheet::LearnNew)->click();
-        LearnSheet* page = m_window->learnSheet();
-        QVERIFY(page->isVisible());
-        QVERIFY(page->currentCard());
+        LearnSheet* page = openLearnPage();
+        QVERIFY(page);
 
         // word1 is a note already; other notes fill the notebook up to
         // `notes`.
@@ -153,6 +177,58 @@ private slots:
         QCOMPARE(tip->isVisible(), added > 0);
         if (added > 0)
             QCOMPARE(tip->titleLabel()->text(), QStringLiteral("added to notebook."));
+    }
+    // A full disk at the page's end (each answer was kept as it was given):
+    // the box telling the answers were not saved comes over the learn
+    // finished dialog and takes the keys; once there is room its OK saves
+    // them.
+    void theUnsavedAnswersBoxComesOverTheFinishedDialog()
+    {
+        makeFixture(2);
+        const QString file = m_fixture->userFile();
+        // Some room for the answers kept one by one; the page's rows then
+        // find none, and the database ends the page's transaction as a
+        // full disk does.
+        QVERIFY(m_fixture->exec(file, "create table filler (b blob)"));
+        QVERIFY(m_fixture->exec(file, "insert into filler values (zeroblob(262144))"));
+        QVERIFY(m_fixture->exec(file, "delete from filler"));
+        QVERIFY(m_fixture->exec(file, "create trigger page_fails before insert on mems "
+                                      "begin select raise(rollback, 'database or disk is full'); end"));
+        VokTest::closeFixtureFile(file);
+        VokTest::FullDatabase full(file);
+        LearnSheet* page = openLearnPage();
+        QVERIFY(page);
+        QSignalSpy failed(VokMemSave::instance(), &VokMemSave::saveFailed);
+        for (const char* word : {"word1", "word2"}) {
+            QTRY_VERIFY_WITH_TIMEOUT(!page->isWaitingNext() && page->currentCard()
+                                         && page->currentCard()->krecord.question == QLatin1String(word),
+                                     30000);
+            QVERIFY2(!shownBox(QStringLiteral("answersNotSavedMsgBox")), word);
+            QTest::mouseClick(page->buttonByData(LearnSheet::Known), Qt::LeftButton);
+        }
+        TovMessageBox* box = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((box = shownBox(QStringLiteral("answersNotSavedMsgBox"))), 30000);
+        QVERIFY(failed.last().at(1).toBool());
+        VokLearnFinishedDialog* finished = LearnSheet::finishedDialog();
+        QTRY_VERIFY_WITH_TIMEOUT(finished && finished->isVisible(), 30000);
+        QCoreApplication::processEvents();
+
+        // What the user sees where the two lie over each other is the box.
+        QWidget* frame = box->parentWidget();
+        QCOMPARE(finished->parentWidget(), frame);
+        const QRect both = box->geometry().intersected(finished->geometry());
+        QVERIFY(!both.isEmpty());
+        QWidget* seen = frame->childAt(both.center());
+        QVERIFY(seen == box || box->isAncestorOf(seen));
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(focus == box || box->isAncestorOf(focus));
+
+        QVERIFY(m_fixture->exec(file, "drop trigger page_fails"));
+        VokTest::closeFixtureFile(file);
+        box->buttonBox()->button(QDialogButtonBox::Ok)->click();
+        QVERIFY(VokTest::waitForMemsWriter(30000));
+        QCOMPARE(m_fixture->scalar(file, "select count(*) from mems").toInt(), 2);
+        VokTest::closeFixtureFile(file);
     }
 };
 
