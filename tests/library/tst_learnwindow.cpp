@@ -109,10 +109,7 @@ class TestLearnWindow : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        VokTest::workOffline();
-    }
+    void initTestCase() { VokTest::workOffline(); }
 
     void cleanup()
     {
@@ -220,7 +217,8 @@ private slots:
         QVERIFY(!both.isEmpty());
         QWidget* seen = frame->childAt(both.center());
         QVERIFY(seen == box || box->isAncestorOf(seen));
-        QWidget* focus = QApplication::focusWidget();
+        // The keys go to the box once the window is active.
+        QWidget* focus = box->window()->focusWidget();
         QVERIFY(focus == box || box->isAncestorOf(focus));
 
         QVERIFY(m_fixture->exec(file, "drop trigger page_fails"));
