@@ -1163,6 +1163,11 @@ VokKrecords::NoteAdd VokKrecords::addNoteWithResult(const VokKrecord& krecord)
     return VokKrecordsNotes(*this).addNote(krecord);
 }
 
+VokKrecords::NoteBatch VokKrecords::addNotes(const QVector<VokKrecord>& krecords)
+{
+    return VokKrecordsNotes(*this).addNotes(krecords);
+}
+
 bool VokKrecords::addNote(const VokKrecord& krecord)
 {
     const NoteAdd result = addNoteWithResult(krecord);

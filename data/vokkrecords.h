@@ -247,6 +247,24 @@ public:
     // krecord a note already, or nothing written and why.
     enum class NoteAdd { Added, AlreadyNoted, NotebookFull, NoNotebook, Failed };
     NoteAdd addNoteWithResult(const VokKrecord& krecord);
+    // What a batch of adds came to: the krecords written as notes, those
+    // that were notes already, those the notebook's limit held back; no
+    // notebook at all, or a batch that could not be written (then nothing
+    // of it was kept).
+    struct NoteBatch
+    {
+        int added = 0;
+        int alreadyNoted = 0;
+        int heldBack = 0;
+        bool noNotebook = false;
+        bool failed = false;
+    };
+    // Adds the krecords to the notebook in one transaction with the notes'
+    // signals held back, then tells once for the whole batch: the
+    // notebook's change (when a note was added), its limit (when it held
+    // one back), a missing notebook. A batch near the limit thus says it
+    // once, not once per krecord left out.
+    NoteBatch addNotes(const QVector<VokKrecord>& krecords);
     // The krecord is a note now (added, or one already).
     bool addNote(const VokKrecord& krecord);
     // The visitor has no notebook: every add is refused and says why.

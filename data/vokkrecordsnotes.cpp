@@ -1,6 +1,7 @@
 #include "vokkrecordsnotes.h"
 
 #include <QDebug>
+#include <QSignalBlocker>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -118,6 +119,66 @@ VokKrecords::NoteAdd VokKrecordsNotes::addNote(const VokKrecord& krecord)
     if (AppPref::instance()->currentUserId() == AppPref::visitorUserId())
         VokDatabase::instance()->setHasVisitorData(true);
     return noted ? VokKrecords::NoteAdd::AlreadyNoted : VokKrecords::NoteAdd::Added;
+}
+
+VokKrecords::NoteBatch VokKrecordsNotes::addNotes(const QVector<VokKrecord>& krecords)
+{
+    VokKrecords::NoteBatch batch;
+    if (krecords.isEmpty())
+        return batch;
+    QSqlDatabase db;
+    QString notebookId;
+    if (!notebook(db, notebookId)) {
+        batch.noNotebook = notebookId.isEmpty();
+        batch.failed = !batch.noNotebook;
+        if (batch.noNotebook)
+            emit m_krecords.notebookMissing();
+        return batch;
+    }
+    if (!db.transaction()) {
+        qWarning() << "VokKrecords::addNotes: no transaction" << db.lastError();
+        batch.failed = true;
+        return batch;
+    }
+    {
+        // Each add would tell its listeners (a box per krecord the limit
+        // held back): they hear once, below.
+        const QSignalBlocker blocker(&m_krecords);
+        for (const VokKrecord& krecord : krecords) {
+            switch (addNote(krecord)) {
+            case VokKrecords::NoteAdd::Added:
+                ++batch.added;
+                break;
+            case VokKrecords::NoteAdd::AlreadyNoted:
+                ++batch.alreadyNoted;
+                break;
+            case VokKrecords::NoteAdd::NotebookFull:
+                ++batch.heldBack;
+                break;
+            case VokKrecords::NoteAdd::NoNotebook:
+                batch.noNotebook = true;
+                break;
+            case VokKrecords::NoteAdd::Failed:
+                break;
+            }
+        }
+    }
+    if (!db.commit()) {
+        qWarning() << "VokKrecords::addNotes: commit failed" << db.lastError();
+        db.rollback();
+        // The counts were dropped for notes that are not there after all.
+        m_krecords.invalidateCounts(notebookId);
+        VokKrecords::NoteBatch none;
+        none.failed = true;
+        return none;
+    }
+    if (batch.added > 0)
+        noteChanged(notebookId);
+    if (batch.noNotebook)
+        emit m_krecords.notebookMissing();
+    if (batch.heldBack > 0)
+        emit m_krecords.noteCountExceeded();
+    return batch;
 }
 
 bool VokKrecordsNotes::removeNote(const QString& linkId)

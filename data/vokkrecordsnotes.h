@@ -2,6 +2,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QVector>
 
 #include "vokkrecord.h"
 #include "vokkrecords.h"
@@ -21,6 +22,7 @@ public:
 
     bool isNoteExists(const QString& linkId);
     VokKrecords::NoteAdd addNote(const VokKrecord& krecord);
+    VokKrecords::NoteBatch addNotes(const QVector<VokKrecord>& krecords);
     bool removeNote(const QString& linkId);
 
 private:

@@ -26,6 +26,13 @@ namespace {
 
 int g_dialogRefCount = 0;
 
+// The dialogs that stay over those shown after them, oldest first.
+QList<QPointer<TovDialog>>& keptOnTopDialogs()
+{
+    static QList<QPointer<TovDialog>> dialogs;
+    return dialogs;
+}
+
 TovMainWindow* mainWindow()
 {
     return qobject_cast<TovMainWindow*>(Vok::applicationMainWindow());
@@ -206,6 +213,33 @@ void TovDialog::showDialog(bool keepHidden)
     raise();
     setFocus();
     disableTopPage();
+    if (!m_keptOnTop)
+        raiseKeptOnTop();
+}
+
+void TovDialog::setKeptOnTop(bool kept)
+{
+    QList<QPointer<TovDialog>>& dialogs = keptOnTopDialogs();
+    dialogs.removeAll(QPointer<TovDialog>());
+    dialogs.removeAll(QPointer<TovDialog>(this));
+    m_keptOnTop = kept;
+    if (kept)
+        dialogs << this;
+}
+
+void TovDialog::raiseKeptOnTop()
+{
+    // A dialog shown later (the learn finished dialog after the page's
+    // answers failed to save) would hide the one the user must answer.
+    const QList<QPointer<TovDialog>> dialogs = keptOnTopDialogs();
+    for (const QPointer<TovDialog>& dialog : dialogs) {
+        if (!dialog || dialog == this || !dialog->isVisible())
+            continue;
+        dialog->raise();
+        if (dialog->isWindow())
+            dialog->activateWindow();
+        dialog->setFocus();
+    }
 }
 
 void TovDialog::releaseAndAdjust()

@@ -44,6 +44,11 @@ public:
     // dialog's title bar holds; the dialog's own buttons stay as they are.
     void setButtonsEnabled(bool enabled);
     void setActivationSource(QWidget* source);
+    // A dialog the user has to see first (answers that could not be
+    // saved): while it is up it stays over every dialog shown after it,
+    // and keeps the keys.
+    void setKeptOnTop(bool kept);
+    bool isKeptOnTop() const { return m_keptOnTop; }
     QWidget* activationSource() const { return activationSource_; }
 
     QString contentMargin() const;
@@ -81,6 +86,8 @@ private:
     void closeSteps();
     void showByPositionRules(bool keepHidden);
     void disableTopPage();
+    // Brings the dialogs kept on top over this one again.
+    void raiseKeptOnTop();
 
     QRect marginRect{QPoint(0, 0), QPoint(0, 0)};
     QSize fixedSize;
@@ -89,4 +96,5 @@ private:
     TovWidgetHelper* windowHelper = nullptr;
     TovWidgetSizingHelper* sizingHelper_ = nullptr;
     QPointer<QEventLoop> m_waitLoop;
+    bool m_keptOnTop = false;
 };

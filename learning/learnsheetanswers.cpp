@@ -400,22 +400,36 @@ void LearnSheetAnswers::markRank(int rank, const std::vector<int>& items)
 
 void LearnSheetAnswers::markNotebook(int data, const std::vector<int>& items)
 {
-    bool done = false;
-    for (int index : items) {
-        const VokKrecord item = m_sheet.m_controller->itemAt(index);
-        done = data == -3 ? VokKrecords::instance()->addNote(item) : VokKrecords::instance()->removeNote(item._id);
-    }
-    if (!done)
-        return;
-    if (data == -3)
-        TovTipWidget::instance()->showTip(QCoreApplication::translate("VokKrecordView", "added to notebook."),
-                                          QStringLiteral("add_note"));
-    else
+    VokKrecords* krecords = VokKrecords::instance();
+    if (data == -4) {
+        bool removed = false;
+        for (int index : items)
+            removed = krecords->removeNote(m_sheet.m_controller->itemAt(index)._id) || removed;
+        if (!removed)
+            return;
         TovTipWidget::instance()->showTip(QCoreApplication::translate("VokKrecordView", "removed from notebook."),
                                           QStringLiteral("del_note"));
-    if (!m_sheet.m_multiSelect) {
+        if (!m_sheet.m_multiSelect) {
+            if (QMenu* menu = currentRankMenu())
+                DictDelegate::instance()->addDeleteActions(menu, false, false);
+        }
+        return;
+    }
+    // One batch, as the item list adds its checked rows: a notebook at its
+    // limit or missing is told once, and the tip only comes when an item
+    // was really added.
+    QVector<VokKrecord> chosen;
+    chosen.reserve(int(items.size()));
+    for (int index : items)
+        chosen << m_sheet.m_controller->itemAt(index);
+    const VokKrecords::NoteBatch batch = krecords->addNotes(chosen);
+    if (batch.added > 0)
+        TovTipWidget::instance()->showTip(QCoreApplication::translate("VokKrecordView", "added to notebook."),
+                                          QStringLiteral("add_note"));
+    // The menu of the one item shown offers to remove it once it is a note.
+    if (!m_sheet.m_multiSelect && batch.added + batch.alreadyNoted > 0) {
         if (QMenu* menu = currentRankMenu())
-            DictDelegate::instance()->addDeleteActions(menu, false, data == -3);
+            DictDelegate::instance()->addDeleteActions(menu, false, true);
     }
 }
 

@@ -476,6 +476,9 @@ void MainWindowAccount::reportAnswersNotSaved(int pendingPages, bool storeFull)
                                    "while the program runs: press OK to try again.");
     m_answersNotSavedBox = TovMessageBox::warning(text, QString(), true);
     m_answersNotSavedBox->setObjectName(QStringLiteral("answersNotSavedMsgBox"));
+    // The learn finished dialog comes up at the same page's end: the box
+    // stays over it, or the user would never see it.
+    m_answersNotSavedBox->setKeptOnTop(true);
     connect(m_answersNotSavedBox, &TovMessageBox::clicked, this, [] { VokMemSave::instance()->retry(); });
 }
 

@@ -1033,9 +1033,20 @@ int VokKrecordModel::setNoteForChecked(bool add)
         return 0;
 
     VokKrecords* krecords = VokKrecords::instance();
+    if (add) {
+        // Rows that are notes already change nothing and are not counted; a
+        // notebook at its limit, or none at all, is told once by the batch.
+        QVector<VokKrecord> rows;
+        rows.reserve(m_checked.size());
+        for (int row : qAsConst(m_checked))
+            rows << m_rows.at(row);
+        const int added = krecords->addNotes(rows).added;
+        if (added > 0)
+            emit krecordChanged(m_bookId);
+        return added;
+    }
+
     int changed = 0;
-    int heldBack = 0;
-    bool noNotebook = false;
     {
         // One notice follows the whole batch, not one per row.
         const QSignalBlocker blocker(krecords);
@@ -1046,26 +1057,8 @@ int VokKrecordModel::setNoteForChecked(bool add)
             return 0;
         }
         for (int row : qAsConst(m_checked)) {
-            const VokKrecord& krecord = m_rows.at(row);
-            if (!add) {
-                if (krecords->removeNote(noteKey(krecord)))
-                    ++changed;
-                continue;
-            }
-            // A row that is a note already changes nothing and is not counted.
-            switch (krecords->addNoteWithResult(krecord)) {
-            case VokKrecords::NoteAdd::Added:
+            if (krecords->removeNote(noteKey(m_rows.at(row))))
                 ++changed;
-                break;
-            case VokKrecords::NoteAdd::NotebookFull:
-                ++heldBack;
-                break;
-            case VokKrecords::NoteAdd::NoNotebook:
-                noNotebook = true;
-                break;
-            default:
-                break;
-            }
         }
         if (taken && !notebook.commit()) {
             qWarning() << "VokKrecordModel::setNoteForChecked: commit failed";
@@ -1073,15 +1066,9 @@ int VokKrecordModel::setNoteForChecked(bool add)
             return 0;
         }
     }
-    // What the held-back notices would have said, once for the batch.
-    if (noNotebook)
-        emit krecords->notebookMissing();
-    if (heldBack > 0)
-        emit krecords->noteCountExceeded();
     if (changed == 0)
         return 0;
-    if (!add)
-        removeCheckedRows();
+    removeCheckedRows();
     emit krecordChanged(m_bookId);
     return changed;
 }

@@ -1,0 +1,234 @@
+// The learn page in the program's window, where the boxes of the main sheet
+// show: its own 加入生词本 with several words chosen in the cloud near the
+// notebook's 2,000-note limit, and the box telling answers were not saved
+// while the learn finished dialog is up.
+
+#include <memory>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QSignalSpy>
+
+#include "cardfixture.h"
+#include "dictdelegate.h"
+#include "fulldatabase.h"
+#include "learnfixture.h"
+#include "learnsheet.h"
+#include "mainwindow.h"
+#include "mediafixture.h"
+#include "messageboxanswer.h"
+#include "questionbase.h"
+#include "studyoptionsheet.h"
+#include "tovmessagebox.h"
+#include "tovtipwidget.h"
+#include "vokcloudwidget.h"
+#include "vokkrecords.h"
+#include "voklearncontroller.h"
+#include "voklearnfinisheddialog.h"
+#include "vokmemsave.h"
+#include "voktest.h"
+#include "windowfixture.h"
+
+using VokTest::DataFixture;
+
+class TestLearnWindow : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<DataFixture> m_fixture;
+    MainWindow* m_window = nullptr;
+    const QString m_book = QStringLiteral("5b00000000000000000000d1");
+
+    // A book of words to learn, all settings quiet.
+    void makeFixture(int words)
+    {
+        m_fixture.reset(new DataFixture);
+        m_fixture->addKbase(1, 1, 1);
+        VokTest::makeLearnBook(*m_fixture, m_book, words);
+        VokTest::installCardPages(*m_fixture);
+        VokTest::quietLearnSettings();
+        AppPref::instance()->setCurrentBookId(m_book);
+    }
+    // The program's window on the learn page, learning the book's new
+    // words; null when the page did not come up.
+    LearnSheet* openLearnPage()
+    {
+        if (!VokTest::selectShippedSkin())
+            return nullptr;
+        m_window = VokTest::openMainWindow(QRect(0, 0, 900, 680));
+        // The tip shows over this window.
+        TovTipWidget::destroyInstance();
+        StudyOptionSheet::instance()->setup(m_book, 1, -100, 0, false);
+        LearnSheet* page = m_window->learnSheet();
+        StudyOptionSheet::instance()->button(StudyOptionSheet::LearnNew)->click();
+        return page->isVisible() && page->currentCard() ? page : nullptr;
+    }
+    TovMessageBox* shownBox(const QString& name)
+    {
+        for (TovMessageBox* found : m_window->findChildren<TovMessageBox*>(name)) {
+            if (found->isVisible())
+                return found;
+        }
+        return nullptr;
+    }
+    // The index in the page of the item whose word is word.
+    int indexOf(LearnSheet* page, const QString& word)
+    {
+        VokLearnController* controller = page->controller();
+        for (int i = 0; i < controller->count(); ++i) {
+            if (controller->itemAt(i).question == word)
+                return i;
+        }
+        return -1;
+    }
+    // Ctrl and a click on the word of the item at index, as a user adds a
+    // word to the cloud's selection.
+    void ctrlClickWord(VokCloudWidget* cloud, int index)
+    {
+        const std::vector<QRect> rects = cloud->wordRects();
+        for (int i = 0; i < cloud->wordCount(); ++i) {
+            if (cloud->wordAt(i).itemIndex == index) {
+                QTest::mouseClick(cloud, Qt::LeftButton, Qt::ControlModifier, rects.at(size_t(i)).center());
+                return;
+            }
+        }
+        QFAIL("the word is not in the cloud");
+    }
+    QAction* addToNotebookAction()
+    {
+        QMenu* menu = DictDelegate::instance()->menu(1);
+        for (QAction* action : menu ? menu->actions() : QList<QAction*>()) {
+            if (!action->isSeparator() && action->data().toInt() == -3)
+                return action;
+        }
+        return nullptr;
+    }
+
+private slots:
+    void initTestCase() { VokTest::workOffline(); }
+
+    void cleanup()
+    {
+        StudyOptionSheet::destroyInstance();
+        TovTipWidget::destroyInstance();
+        if (m_window)
+            VokTest::closeMainWindow(m_window);
+        QVERIFY(VokTest::waitForMemsWriter());
+        m_fixture.reset();
+    }
+
+    // Four words chosen in the cloud, the last of them a note already, and
+    // 加入生词本 from the rank menu: the notes the notebook has room for are
+    // added, the limit is said once when it held words back, and the tip
+    // comes only when a word was really added.
+    void severalWordsNearTheNotebooksLimit_data()
+    {
+        QTest::addColumn<int>("notes");
+        QTest::addColumn<int>("added");
+        QTest::newRow("1,997 notes: the three new words fill it") << 1997 << 3;
+        QTest::newRow("1,999 notes: one of three added") << 1999 << 1;
+        QTest::newRow("2,000 notes: none added") << 2000 << 0;
+    }
+    void severalWordsNearTheNotebooksLimit()
+    {
+        QFETCH(int, notes);
+        QFETCH(int, added);
+        const QString limitText = QStringLiteral("Can not add note, because count exceed 2000.");
+        makeFixture(5);
+        const QString notebook = m_fixture->addNotebookUser();
+        LearnSheet* page = openLearnPage();
+        QVERIFY(page);
+
+        // word1 is a note already; other notes fill the notebook up to
+        // `notes`.
+        const int noted = indexOf(page, QStringLiteral("word1"));
+        QVERIFY(noted >= 0);
+        QVERIFY(VokKrecords::instance()->addNote(page->controller()->itemAt(noted)));
+        const QString file = m_fixture->dataDir() + "/pack_" + notebook + ".rdb";
+        QVERIFY(m_fixture->exec(
+            file,
+            QStringLiteral("with recursive n(i) as (select 2 union all select i + 1 from n where i < ?) "
+                           "insert into krecords (id, _id, link_id, ref_id, kbiid, del, ts, sync) "
+                           "select i, 'n' || i, 'l' || i, 'r' || i, 21, 0, 1, 1 from n"),
+            {notes}));
+        VokTest::closeFixtureFile(file);
+
+        page->findChild<QCheckBox*>(QStringLiteral("multiSelect"))->click();
+        VokCloudWidget* cloud = page->cloud();
+        for (const char* word : {"word2", "word3", "word4", "word1"})
+            ctrlClickWord(cloud, indexOf(page, QString::fromLatin1(word)));
+        QCOMPARE(int(cloud->selection().size()), 4);
+        QAction* add = addToNotebookAction();
+        QVERIFY(add && add->isEnabled());
+        add->trigger();
+
+        QCOMPARE(m_fixture->scalar(file, QStringLiteral("select count(*) from krecords where del = 0")).toInt(),
+                 notes + added);
+        VokTest::closeFixtureFile(file);
+        QCOMPARE(VokTest::visibleMessageBoxTexts().count(limitText), added < 3 ? 1 : 0);
+        TovTipWidget* tip = TovTipWidget::instance();
+        QCOMPARE(tip->isVisible(), added > 0);
+        if (added > 0)
+            QCOMPARE(tip->titleLabel()->text(), QStringLiteral("added to notebook."));
+    }
+    // A full disk at the page's end (each answer was kept as it was given):
+    // the box telling the answers were not saved comes over the learn
+    // finished dialog and takes the keys; once there is room its OK saves
+    // them.
+    void theUnsavedAnswersBoxComesOverTheFinishedDialog()
+    {
+        makeFixture(2);
+        const QString file = m_fixture->userFile();
+        // Some room for the answers kept one by one; the page's rows then
+        // find none, and the database ends the page's transaction as a
+        // full disk does.
+        QVERIFY(m_fixture->exec(file, "create table filler (b blob)"));
+        QVERIFY(m_fixture->exec(file, "insert into filler values (zeroblob(262144))"));
+        QVERIFY(m_fixture->exec(file, "delete from filler"));
+        QVERIFY(m_fixture->exec(file, "create trigger page_fails before insert on mems "
+                                      "begin select raise(rollback, 'database or disk is full'); end"));
+        VokTest::closeFixtureFile(file);
+        VokTest::FullDatabase full(file);
+        LearnSheet* page = openLearnPage();
+        QVERIFY(page);
+        QSignalSpy failed(VokMemSave::instance(), &VokMemSave::saveFailed);
+        for (const char* word : {"word1", "word2"}) {
+            QTRY_VERIFY_WITH_TIMEOUT(!page->isWaitingNext() && page->currentCard()
+                                         && page->currentCard()->krecord.question == QLatin1String(word),
+                                     30000);
+            QVERIFY2(!shownBox(QStringLiteral("answersNotSavedMsgBox")), word);
+            QTest::mouseClick(page->buttonByData(LearnSheet::Known), Qt::LeftButton);
+        }
+        TovMessageBox* box = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((box = shownBox(QStringLiteral("answersNotSavedMsgBox"))), 30000);
+        QVERIFY(failed.last().at(1).toBool());
+        VokLearnFinishedDialog* finished = LearnSheet::finishedDialog();
+        QTRY_VERIFY_WITH_TIMEOUT(finished && finished->isVisible(), 30000);
+        QCoreApplication::processEvents();
+
+        // What the user sees where the two lie over each other is the box.
+        QWidget* frame = box->parentWidget();
+        QCOMPARE(finished->parentWidget(), frame);
+        const QRect both = box->geometry().intersected(finished->geometry());
+        QVERIFY(!both.isEmpty());
+        QWidget* seen = frame->childAt(both.center());
+        QVERIFY(seen == box || box->isAncestorOf(seen));
+        // The keys go to the box once the window is active.
+        QWidget* focus = box->window()->focusWidget();
+        QVERIFY(focus == box || box->isAncestorOf(focus));
+
+        QVERIFY(m_fixture->exec(file, "drop trigger page_fails"));
+        VokTest::closeFixtureFile(file);
+        box->buttonBox()->button(QDialogButtonBox::Ok)->click();
+        QVERIFY(VokTest::waitForMemsWriter(30000));
+        QCOMPARE(m_fixture->scalar(file, "select count(*) from mems").toInt(), 2);
+        VokTest::closeFixtureFile(file);
+    }
+};
+
+VOK_TEST_MAIN_APP(TestLearnWindow)
+#include "tst_learnwindow.moc"
