@@ -406,13 +406,16 @@ bool VokMemSave::writePage(const QSqlDatabase& db, const Task& page, Changes& ch
     QStringList newBooks;
     QStringList touchedBooks;
     // SQLite may end the transaction by itself (a full disk, an I/O error);
-    // the rest must then not commit statement by statement.
+    // the rest must then not commit statement by statement. It may as well
+    // undo only the statement and keep the transaction: the page is then not
+    // committed either, as it would go without that item's answer and take
+    // its kept copy along.
     bool lost = false;
     for (int i = 0; i < page.items.size() && !lost; ++i) {
         const VokKrecord& item = page.items.at(i);
         VokLearnEntry entry = page.entries.at(i);
         const int result = mem->learn(item, entry, true, page.uid, db, &write);
-        lost = !VokDatabase::inTransaction(db);
+        lost = result == VokMem::StatementFailed || !VokDatabase::inTransaction(db);
         if (result >= 0 && entry.newLevel != entry.oldLevel)
             changes << qMakePair(item.ref_id, entry.newLevel);
         if (result >= 0 && !item.bkid.isEmpty() && !touchedBooks.contains(item.bkid))
@@ -443,7 +446,7 @@ bool VokMemSave::writePage(const QSqlDatabase& db, const Task& page, Changes& ch
     const bool committed = !lost && journalCleared && database->commit(db);
     if (!committed) {
         qWarning() << "VokMemSave::run: not committed; the page stays queued"
-                   << (lost ? "(the database ended the transaction)" : "");
+                   << (lost ? "(an item could not be written)" : "");
         database->rollback(db);
         // Kbase ids the rolled-back page added to the statistics are not
         // there after all.

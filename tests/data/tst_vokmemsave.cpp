@@ -549,16 +549,25 @@ private slots:
     }
 
     // The database ends the transaction in the middle of a page, as a full
-    // disk or an I/O error can: the items after that point are not
-    // committed one by one, and the retry that follows counts each failure
-    // once, not once per attempt.
+    // disk or an I/O error can, or undoes only the statement and keeps the
+    // transaction open (as a full disk may too): the items after that point
+    // are not committed one by one, no item is committed without the one
+    // that failed, and the retry that follows counts each failure once, not
+    // once per attempt.
+    void aTransactionEndedByTheDatabaseIsRetriedWhole_data()
+    {
+        QTest::addColumn<QString>("undone");
+        QTest::newRow("the transaction") << "rollback";
+        QTest::newRow("the statement only") << "abort";
+    }
     void aTransactionEndedByTheDatabaseIsRetriedWhole()
     {
+        QFETCH(QString, undone);
         DataFixture fixture;
         FakeClock clock(QDateTime::fromSecsSinceEpoch(Now, Qt::UTC));
         fixture.addMemRow(row("old", 3, 1, Now - 600, Now - 60));
         fixture.exec(fixture.userFile(), "create trigger lose_page before insert on mems when new.krid = 'poison' "
-                                         "begin select raise(rollback, 'disk gone'); end");
+                                         "begin select raise(" + undone + ", 'disk gone'); end");
         VokMemSave* writer = VokMemSave::instance();
         QSignalSpy failed(writer, &VokMemSave::saveFailed);
         VokMemSave::saveItems({item("a"), item("poison"), item("b"), item("old")},
