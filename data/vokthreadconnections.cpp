@@ -12,10 +12,7 @@
 
 #include <sqlite3.h>
 
-#ifdef Q_OS_UNIX
-#include <sys/stat.h>
-#endif
-
+#include "vokfilecheck.h"
 #include "vokpackdatabases.h"
 #include "vokstatementcache.h"
 
@@ -125,10 +122,7 @@ struct ThreadConnections
 QByteArray fileIdentity(const QString& file)
 {
 #ifdef Q_OS_UNIX
-    struct stat info;
-    if (::stat(QFile::encodeName(file).constData(), &info) != 0)
-        return QByteArray();
-    return QByteArray::number(quint64(info.st_dev)) + ':' + QByteArray::number(quint64(info.st_ino));
+    return VokFileCheck::identity(file);
 #else
     Q_UNUSED(file);
     return QByteArray();
