@@ -48,7 +48,6 @@ public:
     // saved): while it is up it stays over every dialog shown after it,
     // and keeps the keys.
     void setKeptOnTop(bool kept);
-    bool isKeptOnTop() const { return m_keptOnTop; }
     QWidget* activationSource() const { return activationSource_; }
 
     QString contentMargin() const;
