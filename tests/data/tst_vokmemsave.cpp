@@ -509,6 +509,42 @@ private slots:
         QCOMPARE(count(fixture, "select count(*) from mems"), 3);
     }
 
+    // An item carries the mem id its row had when it was read. A file
+    // renewed since (a new one in place of a damaged one) may give that id
+    // to a row made for another item: the answer then goes to the item's own
+    // row, or a new one, and the other item's row is left as it was; it is
+    // neither taken for an early look (and dropped) nor written over.
+    void aMemIdThatNamesAnotherItemsRowIsNotTrusted_data()
+    {
+        QTest::addColumn<uint>("otherNrt");
+        QTest::addColumn<bool>("ownRow");
+        QTest::newRow("another item's row, not due") << Now + 5000 << false;
+        QTest::newRow("another item's row, due") << Now - 60 << false;
+        QTest::newRow("another item's row, the item's own under another id") << Now - 60 << true;
+    }
+    void aMemIdThatNamesAnotherItemsRowIsNotTrusted()
+    {
+        QFETCH(uint, otherNrt);
+        QFETCH(bool, ownRow);
+        DataFixture fixture;
+        FakeClock clock(QDateTime::fromSecsSinceEpoch(Now, Qt::UTC));
+        const int otherId = fixture.addMemRow(row("other", 2, 1, Now - 100, otherNrt));
+        if (ownRow)
+            fixture.addMemRow(row("mine", 4, 1, Now - 100, Now - 60));
+        VokKrecord mine = item("mine");
+        mine.mem.id = otherId;
+        mine.mem.krid = "mine";
+        mine.mem.level = 4;
+        VokMemSave::saveItems({mine}, {answer(4, 5)});
+        QTRY_VERIFY(writerIdle());
+        QCOMPARE(column(fixture, "level", "mine").toInt(), 5);
+        QCOMPARE(column(fixture, "ts", "mine").toUInt(), Now);
+        QCOMPARE(column(fixture, "level", "other").toInt(), 2);
+        QCOMPARE(column(fixture, "ts", "other").toUInt(), Now - 100);
+        QCOMPARE(column(fixture, "nrt", "other").toUInt(), otherNrt);
+        QCOMPARE(count(fixture, "select count(*) from mems"), 2);
+    }
+
     void staleEntryRecordsNoUsedBook()
     {
         DataFixture fixture;
