@@ -142,6 +142,13 @@ void VokStartup::createDatabase()
     // Answers a run before this one kept but did not write (it was killed,
     // or the power went) are written when their user's file is opened.
     connect(database, &VokDatabase::userFileOpened, VokMemSave::instance(), &VokMemSave::recover);
+    // A user's file found damaged was kept aside: what it held and the
+    // server does not have yet (answers kept, not yet synced) comes into the
+    // new file in its place.
+    connect(database, &VokDatabase::fileRenewed, VokMemSave::instance(), [](const QString& name, const QString& kept) {
+        if (name.isEmpty())
+            VokMemSave::instance()->takeKeptCopy(AppPref::instance()->currentUserId(), kept);
+    });
 }
 
 void VokStartup::setFontsAndStyle()

@@ -420,6 +420,8 @@ bool VokDatabase::openChecked(QSqlDatabase& db, const QString& file, const QStri
     if (problem.fullFolder.isEmpty())
         problem.fullFolder = m_noRoomFolder;
     report(problem);
+    if (problem.replaced)
+        emit fileRenewed(name, problem.keptAs);
     return problem.replaced;
 }
 
@@ -621,6 +623,8 @@ void VokDatabase::checkNotebook(const QString& uid)
         m_noRoomFolder.clear();
     }
     report(problem);
+    if (problem.replaced)
+        emit fileRenewed(QStringLiteral("notebook"), problem.keptAs);
 }
 
 void VokDatabase::close()
@@ -1251,7 +1255,7 @@ void VokDatabase::renewDamaged(const QString& name, const QString& file, int att
         afterRenewal(name, file, userRow);
     report(problem);
     if (problem.replaced)
-        emit fileRenewed(name);
+        emit fileRenewed(name, keptAs);
 }
 
 void VokDatabase::forgetColumnsOf(const QString& file)

@@ -51,6 +51,11 @@
 // the template's content in place (VokFileRenewal), so that no connection
 // writes on into the kept copy; the user is told the same.
 //
+// Either way fileRenewed() names the kept copy: the program brings into the
+// new file what the copy holds that the server does not have yet
+// (VokMemSave::takeKeptCopy) and has a signed-in account's file filled again
+// from the server.
+//
 // A file that cannot be opened or made because its disk has no room is
 // never taken for damaged: the program is told the folder that is full, and
 // a new file is promised only when one was made.
@@ -180,10 +185,11 @@ public:
 signals:
     // open() has opened the file of this user.
     void userFileOpened(const QString& uid);
-    // A damaged file the program had open took the template's content while
-    // the program ran: name is "" (the user's file), "core", "books" or
-    // "notebook".
-    void fileRenewed(const QString& name);
+    // A damaged file was kept as keptAs and a new file, made from the
+    // template, took its place: one the program had open while it ran, or
+    // one found damaged as it was opened. name is "" (the current user's
+    // file), "core", "books" or "notebook".
+    void fileRenewed(const QString& name, const QString& keptAs);
 
 public slots:
     // With no user, or one without a valid id, the previous user's file is

@@ -209,6 +209,16 @@ bool VokFileCheck::isChecking()
     return t_checking > 0;
 }
 
+VokFileCheck::Reading::Reading()
+{
+    ++t_checking;
+}
+
+VokFileCheck::Reading::~Reading()
+{
+    --t_checking;
+}
+
 bool VokFileCheck::isDamageCode(int code)
 {
     const int primary = code & 0xff;

@@ -43,9 +43,22 @@ public:
     // later. Empty for a missing file.
     static QByteArray identity(const QString& file);
 
-    // Whether the calling thread is inside one of these checks: what SQLite
-    // reports of the damage a check comes upon is the check's to answer.
+    // Whether the calling thread is inside one of these checks, or inside a
+    // Reading: what SQLite reports of the damage a check comes upon is the
+    // check's to answer.
     static bool isChecking();
+
+    // While one lives, the calling thread reads a file known to be damaged
+    // (a kept copy): the damage SQLite reports meanwhile is the reader's to
+    // answer, not a sign that a file in use is damaged.
+    class Reading
+    {
+    public:
+        Reading();
+        ~Reading();
+        Reading(const Reading&) = delete;
+        Reading& operator=(const Reading&) = delete;
+    };
 
     // SQLite's result codes that speak of the file itself: SQLITE_CORRUPT
     // and SQLITE_NOTADB, in any extended form.

@@ -66,18 +66,23 @@ Lookup readRow(const QSqlDatabase& db, const QString& sql, const QVariantList& v
     return found ? Lookup::Found : Lookup::Missing;
 }
 
-// The item's row: by its mem id when it has one (the current user's), else
-// by user and content id. An id that no longer names a row (removed as a
-// duplicate) falls back to the content id, so no second row is made.
+// The item's row: by its mem id when it has one, else by user and content
+// id. The mem id was read from the file as it was when the item loaded: it
+// counts only while it still names this user's row of this item. An id that
+// no longer does (the row was removed as a duplicate, or the file was
+// renewed and the id now names a row made since for another item) falls
+// back to the content id, so no second row is made and no other item's row
+// takes the answer.
 Lookup findRow(const QSqlDatabase& db, const VokKrecord& item, const QString& uid, MemRow& row)
 {
+    const QString krid = item.mem.krid.isEmpty() ? item.ref_id : item.mem.krid;
     if (item.mem.id > 0) {
-        const Lookup byId = readRow(
-            db, QStringLiteral("select id, df, level, ts, nrt from mems where id = ? and uid = ?"), {item.mem.id, uid}, row);
+        const Lookup byId =
+            readRow(db, QStringLiteral("select id, df, level, ts, nrt from mems where id = ? and uid = ? and krid = ?"),
+                    {item.mem.id, uid, krid}, row);
         if (byId != Lookup::Missing)
             return byId;
     }
-    const QString krid = item.mem.krid.isEmpty() ? item.ref_id : item.mem.krid;
     return readRow(db, QStringLiteral("select id, df, level, ts, nrt from mems where uid = ? and krid = ?"),
                    {uid, krid}, row);
 }

@@ -12,6 +12,7 @@
 
 #include "apppref.h"
 #include "vokdatabase.h"
+#include "vokkeptcopy.h"
 #include "vokkrecords.h"
 #include "vokmem.h"
 #include "vokmemstat.h"
@@ -35,6 +36,8 @@ const char* const JournalSchema =
 const char* const JournalColumns =
     "page, item, uid, kid, ref_id, kbiid, bkid, answer, mem_id, mem_krid, due, failed, stage, seconds, "
     "old_level, new_level, entry_kbiid, answered_at";
+// Where page, item, uid, the new level and the answer time stand among them.
+enum JournalColumn { JournalPage = 0, JournalItem = 1, JournalUid = 2, JournalNewLevel = 15, JournalAnsweredAt = 17 };
 
 bool isWritten(const VokLearnEntry& entry)
 {
@@ -183,6 +186,17 @@ void VokMemSave::recover(const QString& uid)
     enqueue(recovery);
 }
 
+void VokMemSave::takeKeptCopy(const QString& uid, const QString& keptFile)
+{
+    if (uid.isEmpty() || keptFile.isEmpty())
+        return;
+    Task kept;
+    kept.kind = Kind::KeptCopy;
+    kept.uid = uid;
+    kept.keptFile = keptFile;
+    enqueue(kept);
+}
+
 void VokMemSave::enqueue(const Task& task)
 {
     {
@@ -328,11 +342,12 @@ void VokMemSave::run()
     while (nextTask(task, taken)) {
         Changes changes;
         bool written = false;
+        int keptRows = 0;
         for (int attempt = 0; attempt < CommitAttempts && !written; ++attempt) {
             if (attempt > 0)
                 QThread::msleep(RetryPauseMs);
             changes.clear();
-            written = writeTask(task, changes);
+            written = writeTask(task, changes, keptRows);
         }
         int pending = 0;
         bool ending = false;
@@ -363,6 +378,8 @@ void VokMemSave::run()
                 return;
             continue;
         }
+        if (task.kind == Kind::KeptCopy)
+            emit keptCopyTaken(task.uid, keptRows);
         // The lists on screen show the signed-in user's levels.
         if (task.uid != AppPref::instance()->currentUserId())
             continue;
@@ -371,7 +388,7 @@ void VokMemSave::run()
     }
 }
 
-bool VokMemSave::writeTask(const Task& task, Changes& changes)
+bool VokMemSave::writeTask(const Task& task, Changes& changes, int& keptRows)
 {
     // The user's own file, whoever is signed in now: a page can reach no
     // other file.
@@ -385,6 +402,8 @@ bool VokMemSave::writeTask(const Task& task, Changes& changes)
         return writeAnswers(db, task);
     case Kind::Recovery:
         return recoverPages(db, task.uid, changes);
+    case Kind::KeptCopy:
+        return takeOver(db, task, changes, keptRows);
     case Kind::Page:
         break;
     }
@@ -444,6 +463,8 @@ bool VokMemSave::writePage(const QSqlDatabase& db, const Task& page, Changes& ch
         journalCleared = journalCleared && runQuery(clear, "VokMemSave::writePage");
     }
     const bool committed = !lost && journalCleared && database->commit(db);
+    if (committed && !page.pageId.isEmpty())
+        m_writtenPages.insert(page.pageId);
     if (!committed) {
         qWarning() << "VokMemSave::run: not committed; the page stays queued"
                    << (lost ? "(an item could not be written)" : "");
@@ -542,4 +563,57 @@ bool VokMemSave::recoverPages(const QSqlDatabase& db, const QString& uid, Change
             return false;
     }
     return true;
+}
+
+bool VokMemSave::takeOver(const QSqlDatabase& db, const Task& kept, Changes& changes, int& rows)
+{
+    const QString& uid = kept.uid;
+    // Read before the new file is locked: a large kept copy takes a while.
+    VokKeptCopy copy(kept.keptFile);
+    const QVector<QVariantList> journal =
+        copy.rows(journalTable(), QString::fromLatin1(JournalColumns).split(QStringLiteral(", ")),
+                  [this, &uid](const QVariantList& row) {
+                      // A page written in this run (before the file was
+                      // renewed, or into the new file since) is not taken
+                      // again; nor is an answer that could not be right.
+                      const QString page = row.at(JournalPage).toString();
+                      const int level = row.at(JournalNewLevel).toInt();
+                      return row.at(JournalUid).toString() == uid && !page.isEmpty() && !m_writtenPages.contains(page)
+                             && row.at(JournalItem).toInt() >= 0 && row.at(JournalAnsweredAt).toLongLong() > 0
+                             && level >= VokMemRecord::IgnoredLevel && level <= VokMemRecord::TopLevel;
+                  });
+    const QVector<QVariantList> mems = copy.unsyncedMems(uid);
+    rows = 0;
+    if (!journal.isEmpty() || !mems.isEmpty()) {
+        VokDatabase* database = VokDatabase::instance();
+        if (!database->transaction(db)) {
+            qWarning() << "VokMemSave::takeOver: no transaction";
+            return false;
+        }
+        // An answer the new file's journal holds already is the later one.
+        bool ok = ensureJournal(db);
+        QSqlQuery insert(db);
+        insert.prepare(QStringLiteral("insert or ignore into %1 (%2) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                                      "?, ?, ?, ?, ?)")
+                           .arg(journalTable(), QLatin1String(JournalColumns)));
+        for (int i = 0; i < journal.size() && ok; ++i) {
+            for (const QVariant& value : journal.at(i))
+                insert.addBindValue(value);
+            ok = runQuery(insert, "VokMemSave::takeOver");
+        }
+        QVector<QPair<QString, int>> taken;
+        ok = ok && VokKeptCopy::takeMems(db, uid, mems, &taken);
+        if (!ok || !VokDatabase::inTransaction(db) || !database->commit(db)) {
+            database->rollback(db);
+            return false;
+        }
+        qWarning() << "VokMemSave::takeOver: from" << kept.keptFile << journal.size() << "kept answers and"
+                   << taken.size() << "unsynced mems";
+        changes += taken;
+        rows = taken.size();
+        // Every book's new and due counts may have changed.
+        VokKrecords::instance()->invalidateCounts(QString());
+    }
+    // The pages of the kept journal, as a later run would recover them.
+    return recoverPages(db, uid, changes);
 }

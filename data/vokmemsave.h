@@ -44,6 +44,12 @@
 // page (killed, a crash, a power cut) leaves the page in the journal, and
 // recover() writes it, as the page it was at the last kept answer, when that
 // user's file is opened again.
+//
+// A user's file found damaged is kept aside and a new one takes its place
+// (VokDatabase). takeKeptCopy() then brings into the new file what the kept
+// copy still holds that the server does not have: the pages in its journal
+// (written as recover() writes them) and its mems not yet synced that read
+// back whole. Pages this run has written already are not taken again.
 class QThread;
 
 class VokMemSave : public QObject, public VokSingleton<VokMemSave>
@@ -69,6 +75,10 @@ public:
     // Writes the pages that runs before this one left in the journal of the
     // user's file.
     void recover(const QString& uid);
+    // The user's file was found damaged and kept as keptFile, and a new file
+    // took its place: brings into the new file what the kept copy holds
+    // that was not synced (see above).
+    void takeKeptCopy(const QString& uid, const QString& keptFile);
     // Starts the writer for work that is still queued.
     void retry();
     // Pages handed over and not yet written.
@@ -106,9 +116,12 @@ signals:
     // A page (or kept answers) could not be committed; it stays queued.
     // storeFull: the user's file or its disk has no room left.
     void saveFailed(int pendingPages, bool storeFull);
+    // What a kept copy held went into the user's new file (rows: the mems
+    // taken over).
+    void keptCopyTaken(const QString& uid, int rows);
 
 private:
-    enum class Kind { Page, Answers, Recovery };
+    enum class Kind { Page, Answers, Recovery, KeptCopy };
     struct Task
     {
         Kind kind = Kind::Page;
@@ -120,6 +133,8 @@ private:
         QVector<int> indexes;
         // Answers: the page of each entry.
         QStringList pages;
+        // KeptCopy: the kept file.
+        QString keptFile;
     };
     using Changes = QVector<QPair<QString, int>>;
 
@@ -137,15 +152,22 @@ private:
     bool nextTask(Task& task, int& taken);
     // Lets a waiting writer go on, starting the thread the first time.
     void wake();
-    bool writeTask(const Task& task, Changes& changes);
+    // keptRows: the mems a kept copy gave (KeptCopy only).
+    bool writeTask(const Task& task, Changes& changes, int& keptRows);
     // One transaction: the page's rows, and its journal rows taken out.
     bool writePage(const QSqlDatabase& db, const Task& page, Changes& changes);
     bool writeAnswers(const QSqlDatabase& db, const Task& answers);
     bool recoverPages(const QSqlDatabase& db, const QString& uid, Changes& changes);
+    // The kept copy's journal rows and unsynced mems into db in one
+    // transaction, then its pages written; rows: the mems taken over.
+    bool takeOver(const QSqlDatabase& db, const Task& kept, Changes& changes, int& rows);
 
     QList<Task> m_tasks;
     // Pages of this run that kept answers: never recovered by this run.
     QSet<QString> m_livePages;
+    // Pages this run has written (the writer's thread only): a kept copy's
+    // journal rows of them are not taken again.
+    QSet<QString> m_writtenPages;
     // Set while the writer works through the queue; guarded with the queue.
     bool m_draining = false;
     // A write failed: the writer waits for a save() or retry().

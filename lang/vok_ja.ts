@@ -741,6 +741,10 @@
         <source>hotKey: Ctrl+M;Ctrl+X</source>
         <translation>ショートカット：Ctrl+M;Ctrl+X</translation>
     </message>
+    <message>
+        <source>The items to study could not be read, so nothing was learned.</source>
+        <translation>学習する項目を読み込めなかったため、何も学習していません。</translation>
+    </message>
 </context>
 <context>
     <name>LoginSheet</name>

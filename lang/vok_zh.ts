@@ -740,6 +740,10 @@
         <source>hotKey: Ctrl+M;Ctrl+X</source>
         <translation>快捷键：Ctrl+M;Ctrl+X</translation>
     </message>
+    <message>
+        <source>The items to study could not be read, so nothing was learned.</source>
+        <translation>无法读取要学习的词条，本次没有学习任何内容。</translation>
+    </message>
 </context>
 <context>
     <name>LoginSheet</name>

@@ -351,9 +351,14 @@ void LearnSheet::showClosingState()
         const int pack = VokBooks::instance()->bookById(m_bookId).usablePackId();
         notDownloaded = pack != -1 && pack < 1;
     }
-    dialog->textLabel()->setText(notDownloaded ? tr("Some item can not learned or books not downloaded.")
-                                               : tr("All item learned."));
-    dialog->titleLabel()->setVisible(!notDownloaded);
+    // The study was to have items (the counts said so a moment ago) and
+    // none could be read: nothing was learned, whatever the count said.
+    const bool unread = !notDownloaded && m_controller->total() > 0;
+    QString text = notDownloaded ? tr("Some item can not learned or books not downloaded.") : tr("All item learned.");
+    if (unread)
+        text = tr("The items to study could not be read, so nothing was learned.");
+    dialog->textLabel()->setText(text);
+    dialog->titleLabel()->setVisible(!notDownloaded && !unread);
     dialog->continueButton()->hide();
     dialog->finishButton()->setText(tr("Close"));
     dialog->adjustSizeLater();

@@ -276,6 +276,9 @@ void MainWindowAccount::connectSync()
     connectFlow();
     VokMemSave* writer = VokMemSave::instance();
     connect(writer, &VokMemSave::saveFailed, this, &MainWindowAccount::reportAnswersNotSaved);
+    // What a damaged file's kept copy held came into the new file.
+    connect(writer, &VokMemSave::keptCopyTaken, this, [this] { refreshLearnInfo(); });
+    connect(VokDatabase::instance(), &VokDatabase::fileRenewed, this, &MainWindowAccount::onFileRenewed);
     connect(writer, &VokMemSave::drained, this, [this, writer] {
         // Everything is written: a later failure is told again.
         if (writer->isIdle())
@@ -393,6 +396,25 @@ void MainWindowAccount::refreshLearnInfo()
     // Fresh answers may go up at once, whatever the last sync was.
     if (m_window.m_flow->answersChanged())
         setSyncButtonDirty(true);
+}
+
+void MainWindowAccount::onFileRenewed(const QString& name)
+{
+    // The figures on screen were read from the damaged file.
+    if (name.isEmpty())
+        refreshLearnInfo();
+    // The new file is filled from the server, as the box about the damage
+    // promises: for a signed-in account at once, not at some later sync. The
+    // guest's data has no server.
+    if (VokSessionController::isVisitor()
+        || VokSessionController::instance()->loginState() != VokSessionController::LoggedIn)
+        return;
+    VokDataSyncController* controller = syncer();
+    controller->syncUserInfo();
+    controller->syncBaseData();
+    controller->syncMems();
+    if (name == QLatin1String("books"))
+        controller->syncBooks();
 }
 
 void MainWindowAccount::onSyncEnded()

@@ -42,6 +42,10 @@ public:
     // Marks the sync button just made when answers wait to go up.
     void markSyncButton();
     void refreshLearnInfo();
+    // A damaged file got a new one in its place (name as
+    // VokDatabase::fileRenewed gives it): what is on screen is read again,
+    // and a signed-in account's data is synced at once to fill it.
+    void onFileRenewed(const QString& name);
     void onSyncEnded();
     void showSyncEnded(bool manual, bool finished);
     void hideSyncBeforeCloseBox();

@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -67,6 +68,7 @@
 #include "voklearninghost.h"
 #include "voklearntimer.h"
 #include "voklog.h"
+#include "vokmemsave.h"
 #include "vokpackfiles.h"
 #include "vokpackmodel.h"
 #include "vokpacks.h"
@@ -288,6 +290,7 @@ private slots:
     void theRemindDialogStartsLearning();
     void aLinkedItemWhoseFetchFailsSaysSo();
     void theHelpMenuOpensTheHelpPage();
+    void aRenewedUserFileIsFilledFromTheServerAtOnce();
     void dataVersionNoticesShowTheirBoxes();
     // Last: everything above asked the layers' questions too.
     void aWalkThroughThePagesLeavesNoQuestionUnanswered();
@@ -862,6 +865,77 @@ void TestProgramWiring::theHelpMenuOpensTheHelpPage()
     QTRY_VERIFY(learn->isVisible());
     QVERIFY(timer->isRunning());
     learn->closeSheet();
+}
+
+// The user's file is found damaged while the program runs: it is kept
+// aside and a new file takes its place. The account's data is synced at
+// once to fill it, as the box about the damage promises, not at some later
+// sync: what the server holds is in the new file again, and an answer that
+// was not synced yet came over from the kept copy.
+void TestProgramWiring::aRenewedUserFileIsFilledFromTheServerAtOnce()
+{
+    QVERIFY(waitForSyncToEnd());
+    StandinServer& server = m_standin->server();
+    QVERIFY(VokTest::putLearnedServerMems(server, QString::fromLatin1(DemoUid), 12, server.now()));
+    VokDatabase* database = VokDatabase::instance();
+    const QString file = database->currentUserFile();
+    const auto count = [database](const QString& sql, const QVariantList& values = {}) {
+        QSqlQuery query(database->connection());
+        query.prepare(sql);
+        for (const QVariant& value : values)
+            query.addBindValue(value);
+        return query.exec() && query.next() ? query.value(0).toInt() : -1;
+    };
+    const QString unsynced = QStringLiteral("5e0be1006b6570740000a001");
+    {
+        QSqlQuery insert(database->connection());
+        insert.prepare("insert into mems (id, _id, uid, krid, kbiid, level, df, ts, nrt, sync) "
+                       "values ((select ifnull(max(id), 0) + 1 from mems), ?, ?, ?, 1, 4, 0, ?, ?, 0)");
+        insert.addBindValue(QStringLiteral("5f0be1006b6570740000a001"));
+        insert.addBindValue(QString::fromLatin1(DemoUid));
+        insert.addBindValue(unsynced);
+        insert.addBindValue(qint64(server.now()));
+        insert.addBindValue(qint64(server.now()) + 3600);
+        QVERIFY(insert.exec());
+    }
+    const QString learned = "select count(*) from mems where uid = ? and krid like '5e0be100646c726e%'";
+    QCOMPARE(count(learned, {QString::fromLatin1(DemoUid)}), 0);
+
+    // A table's root page goes bad; the file checks read it.
+    {
+        QSqlQuery checkpoint(database->connection());
+        QVERIFY(checkpoint.exec("PRAGMA wal_checkpoint(TRUNCATE)") && checkpoint.next());
+        QCOMPARE(checkpoint.value(0).toInt(), 0);
+    }
+    const int root = count("select rootpage from sqlite_master where name = 'allmemstats'");
+    const int pageSize = count("PRAGMA page_size");
+    QVERIFY(root > 1 && pageSize >= 512);
+    {
+        QFile data(file);
+        QVERIFY(data.open(QIODevice::ReadWrite) && data.seek(qint64(root - 1) * pageSize));
+        QCOMPARE(data.write(QByteArray(pageSize, char(0xa5))), qint64(pageSize));
+    }
+    QSignalSpy renewed(database, &VokDatabase::fileRenewed);
+    database->startWholeChecks();
+    QTRY_COMPARE_WITH_TIMEOUT(renewed.count(), 1, 30000);
+    QCOMPARE(database->currentUserFile(), file);
+
+    QTRY_VERIFY_WITH_TIMEOUT(count(learned, {QString::fromLatin1(DemoUid)}) == 12, 30000);
+    QVERIFY(waitForSyncToEnd());
+    QTRY_VERIFY_WITH_TIMEOUT(VokMemSave::instance()->isIdle(), 30000);
+    QCOMPARE(count("select count(*) from mems where krid = ? and level = 4", {unsynced}), 1);
+    // The box about the damage named the file.
+    const auto told = [] {
+        for (QWidget* widget : QApplication::allWidgets()) {
+            auto* box = qobject_cast<TovMessageBox*>(widget);
+            if (box && box->objectName() == QLatin1String("databaseProblemBox") && box->isVisible())
+                return box;
+        }
+        return static_cast<TovMessageBox*>(nullptr);
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(told(), 15000);
+    QVERIFY(told()->textLabel()->text().contains(QDir::toNativeSeparators(file)));
+    told()->close();
 }
 
 void TestProgramWiring::dataVersionNoticesShowTheirBoxes()

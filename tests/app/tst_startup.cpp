@@ -447,6 +447,31 @@ void overwriteMiddlePages(const QString& path)
     QCOMPARE(file.write(QByteArray(int(3 * Page), char(0xa5))), 3 * Page);
 }
 
+// The rows of mems on the pages overwriteMiddlePages() overwrites; none of
+// them may be one that leads to other pages of mems.
+int rowsOnMiddlePages(const QString& path)
+{
+    constexpr qint64 Page = 4096;
+    const int first = int(QFileInfo(path).size() / Page / 2) + 1;
+    const QString name = QStringLiteral("pages");
+    int rows = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        db.open();
+        QSqlQuery query(db);
+        query.prepare(QStringLiteral("select sum(case when pagetype = 'leaf' then ncell else 1000000 end) "
+                                     "from dbstat where name = 'mems' and pageno between ? and ?"));
+        query.addBindValue(first);
+        query.addBindValue(first + 2);
+        if (query.exec() && query.next())
+            rows = query.value(0).toInt();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return rows < 1000000 ? rows : -1;
+}
+
 // The program starts again on the same folder: the database object is made
 // and opens the saved user's files, as a start without arguments does.
 void startDatabaseAgain(VokStartup* startup)
@@ -912,7 +937,23 @@ void TestStartup::damagePastWhatTheStartReadsIsFoundOnceTheWindowHasDrawn()
     const QString uid = VokTest::DataFixture::defaultUid();
     makeUserFile(uid, QStringLiteral("someone@example.org"));
     const QString file = VokDatabase::instance()->currentUserFile();
+    // A run that died with an answer in its journal, not yet written.
+    VokKrecord item;
+    item._id = QStringLiteral("5c00000000000000000a0001");
+    item.ref_id = QStringLiteral("5c00000000000000000b0001");
+    item.kbiid = 1;
+    VokLearnEntry entry;
+    entry.newLevel = 2;
+    entry.answeredAt = 1700000000;
+    entry.kbiid = 1;
+    VokMemSave::instance()->keepAnswer(VokTest::DataFixture::newId(), uid, 0, item, entry);
+    QTRY_VERIFY(VokMemSave::instance()->isIdle());
+    VokMemSave::destroyInstance();
+    QVERIFY(QSqlQuery(VokDatabase::instance()->connection()).exec("PRAGMA wal_checkpoint(TRUNCATE)"));
     VokDatabase::instance()->close();
+    // The rows of the user's answers on the pages that are overwritten.
+    const int lost = rowsOnMiddlePages(file);
+    QVERIFY(lost >= 0);
     overwriteMiddlePages(file);
     const QString folder = QFileInfo(file).path();
 
@@ -935,9 +976,16 @@ void TestStartup::damagePastWhatTheStartReadsIsFoundOnceTheWindowHasDrawn()
                                 "not yet synced stay in the kept file.")
                        .arg(fromDatabase("The learning data file %1").arg(QDir::toNativeSeparators(file)),
                             QDir::toNativeSeparators(folder + "/" + kept.first())));
-    QSqlQuery count(VokDatabase::instance()->connection());
-    QVERIFY(count.exec("select count(*) from mems") && count.next());
-    QCOMPARE(count.value(0).toInt(), 0);
+    // What the kept copy held and the server does not have yet came into
+    // the new file: the answers not synced that could still be read, and the
+    // answer of the dead run's journal, written.
+    const auto rows = [](const QString& where) {
+        QSqlQuery count(VokDatabase::instance()->connection());
+        return count.exec("select count(*) from mems where " + where) && count.next() ? count.value(0).toInt() : -1;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(VokMemSave::instance()->isIdle() && rows("sync = 0") == 3000 - lost + 1, 30000);
+    QCOMPARE(rows("krid = '5c00000000000000000b0001' and level = 2"), 1);
+    QCOMPARE(rows("krid like 'kr%' and level = 1 + cast(substr(krid, 3) as integer) % 14"), 3000 - lost);
     shownProblemBox()->close();
 }
 

@@ -11,6 +11,7 @@
 #include "fixturedata.h"
 #include "vokbooks.h"
 #include "vokdatabase.h"
+#include "vokfilerenewal.h"
 #include "vokfileutil.h"
 #include "vokkbases.h"
 #include "vokmem.h"
@@ -81,6 +82,12 @@ int count(DataFixture& fixture, const QString& sql, const QVariantList& values =
 QSqlDatabase userDb()
 {
     return VokDatabase::instance()->connection();
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 bool writerIdle()
@@ -507,6 +514,143 @@ private slots:
         VokMemSave::saveItems({item("e")}, {answer(0, 1)});
         QTRY_VERIFY(writerIdle() && !writer->hasThread());
         QCOMPARE(count(fixture, "select count(*) from mems"), 3);
+    }
+
+    // An item carries the mem id its row had when it was read. A file
+    // renewed since (a new one in place of a damaged one) may give that id
+    // to a row made for another item: the answer then goes to the item's own
+    // row, or a new one, and the other item's row is left as it was; it is
+    // neither taken for an early look (and dropped) nor written over.
+    void aMemIdThatNamesAnotherItemsRowIsNotTrusted_data()
+    {
+        QTest::addColumn<uint>("otherNrt");
+        QTest::addColumn<bool>("ownRow");
+        QTest::newRow("another item's row, not due") << Now + 5000 << false;
+        QTest::newRow("another item's row, due") << Now - 60 << false;
+        QTest::newRow("another item's row, the item's own under another id") << Now - 60 << true;
+    }
+    void aMemIdThatNamesAnotherItemsRowIsNotTrusted()
+    {
+        QFETCH(uint, otherNrt);
+        QFETCH(bool, ownRow);
+        DataFixture fixture;
+        FakeClock clock(QDateTime::fromSecsSinceEpoch(Now, Qt::UTC));
+        const int otherId = fixture.addMemRow(row("other", 2, 1, Now - 100, otherNrt));
+        if (ownRow)
+            fixture.addMemRow(row("mine", 4, 1, Now - 100, Now - 60));
+        VokKrecord mine = item("mine");
+        mine.mem.id = otherId;
+        mine.mem.krid = "mine";
+        mine.mem.level = 4;
+        VokMemSave::saveItems({mine}, {answer(4, 5)});
+        QTRY_VERIFY(writerIdle());
+        QCOMPARE(column(fixture, "level", "mine").toInt(), 5);
+        QCOMPARE(column(fixture, "ts", "mine").toUInt(), Now);
+        QCOMPARE(column(fixture, "level", "other").toInt(), 2);
+        QCOMPARE(column(fixture, "ts", "other").toUInt(), Now - 100);
+        QCOMPARE(column(fixture, "nrt", "other").toUInt(), otherNrt);
+        QCOMPARE(count(fixture, "select count(*) from mems"), 2);
+    }
+
+    // A user's file found damaged was kept aside and a new file took its
+    // place. What the kept copy holds and the server does not comes over:
+    // the pages of its journal that no run wrote (and they are written), its
+    // unsynced mems of the user that read back whole, also those past a page
+    // that cannot be read. Not taken: synced rows, another user's, a row
+    // whose values cannot be right, a row older than the new file's, and the
+    // journal of a page this run has written already (it would be written a
+    // second time by the next run). The kept copy is only read.
+    void aKeptCopyBringsWhatWasNotSynced()
+    {
+        DataFixture fixture;
+        FakeClock clock(QDateTime::fromSecsSinceEpoch(Now, Qt::UTC));
+        const QString file = fixture.userFile();
+        constexpr int Unsynced = 300;
+        QVERIFY(fixture.exec(file,
+                             "insert into mems (id, _id, uid, krid, kbiid, level, df, ts, nrt, sync) "
+                             "with recursive n(i) as (select 1 union all select i + 1 from n where i < ?) "
+                             "select i, printf('5c%022d', i), ?, printf('kr%06d', i), 1, 1 + i % 14, 2, ?, ?, 0 "
+                             "from n",
+                             {Unsynced, Uid, Now - 1000, Now + 1000}));
+        FixtureMem synced = row("synced", 3, 1, Now - 1000, Now + 1000);
+        synced.sync = 1;
+        fixture.addMemRow(synced);
+        FixtureMem foreign = row("foreign", 3, 1, Now - 1000, Now + 1000);
+        foreign.uid = QStringLiteral("5a0000000000000000000002");
+        fixture.addMemRow(foreign);
+        fixture.addMemRow(row("newer-here", 3, 1, Now - 1000, Now + 1000));
+        fixture.addMemRow(row("older-here", 7, 1, Now - 1000, Now + 1000));
+        fixture.addMemRow(row("wrong", 3, 1, Now - 1000, Now + 1000));
+        QVERIFY(fixture.exec(file, "update mems set level = 99 where krid = 'wrong'"));
+        // A run that died with a page in its journal, then this run with a
+        // page of its own kept.
+        VokMemSave* writer = VokMemSave::instance();
+        const QString deadPage = DataFixture::newId();
+        writer->keepAnswer(deadPage, Uid, 0, item("j1"), answer(0, 2));
+        writer->keepAnswer(deadPage, Uid, 1, item("j2"), answer(0, 1, 1));
+        QTRY_VERIFY(writer->isIdle());
+        VokMemSave::destroyInstance();
+        writer = VokMemSave::instance();
+        const QString livePage = DataFixture::newId();
+        writer->keepAnswer(livePage, Uid, 0, item("w1"), answer(0, 1, 2));
+        QTRY_VERIFY(writer->isIdle());
+        QCOMPARE(count(fixture, "select count(*) from learn_journal"), 3);
+
+        QCOMPARE(fixture.scalar(file, "PRAGMA wal_checkpoint(TRUNCATE)").toInt(), 0);
+        QString kept;
+        QVERIFY(VokFileRenewal::renew(file, VokDatabase::instance()->templateFile(QString()), &kept)
+                == VokFileRenewal::Result::Renewed);
+        QCOMPARE(count(fixture, "select count(*) from mems"), 0);
+        // Since the renewal: this run's page is written into the new file,
+        // and two items are answered there, one before and one after the
+        // answer the kept copy holds.
+        VokMemSave::saveItems({item("w1")}, {answer(0, 1, 2)}, livePage, Uid);
+        VokMemSave::saveItems({item("newer-here"), item("older-here")},
+                              {answer(3, 4, 0, Now - 500), answer(3, 4, 0, Now - 2000)});
+        QTRY_VERIFY(writerIdle());
+
+        // A page of the kept mems in the middle cannot be read.
+        QStringList leaves =
+            fixture.scalar(kept, "select group_concat(pageno) from dbstat where name = 'mems' and pagetype = 'leaf'")
+                .toString()
+                .split(',');
+        QVERIFY(leaves.size() >= 5);
+        const int damaged = leaves.at(leaves.size() / 2).toInt();
+        const int lost = fixture.scalar(kept, "select ncell from dbstat where pageno = ?", {damaged}).toInt();
+        const int pageSize = fixture.scalar(kept, "PRAGMA page_size").toInt();
+        VokTest::closeFixtureFile(kept);
+        {
+            QFile data(kept);
+            QVERIFY(data.open(QIODevice::ReadWrite) && data.seek(qint64(damaged - 1) * pageSize));
+            QCOMPARE(data.write(QByteArray(pageSize, char(0xa5))), qint64(pageSize));
+        }
+        const QByteArray keptBytes = fileBytes(kept);
+
+        QSignalSpy taken(writer, &VokMemSave::keptCopyTaken);
+        writer->takeKeptCopy(Uid, kept);
+        QTRY_VERIFY(writer->isIdle());
+        QCOMPARE(taken.count(), 1);
+        QCOMPARE(fileBytes(kept), keptBytes);
+        QCOMPARE(count(fixture, "select count(*) from mems where krid like 'kr%'"), Unsynced - lost);
+        QVERIFY(lost > 0);
+        // The last row, past the page that could not be read, and each one
+        // as it was kept.
+        const QString last = QString("kr%1").arg(Unsynced, 6, 10, QChar('0'));
+        QCOMPARE(count(fixture, "select count(*) from mems where krid = ?", {last}), 1);
+        const QString changed = "select count(*) from mems where krid like 'kr%' and (sync != 0 or uid != ? or "
+                                "level != 1 + cast(substr(krid, 3) as integer) % 14 or ts != ?)";
+        QCOMPARE(count(fixture, changed, {Uid, Now - 1000}), 0);
+        QCOMPARE(count(fixture, "select count(*) from mems where krid in ('synced', 'foreign', 'wrong')"), 0);
+        QCOMPARE(column(fixture, "ts", "newer-here").toUInt(), Now - 500);
+        QCOMPARE(column(fixture, "ts", "older-here").toUInt(), Now - 1000);
+        QCOMPARE(column(fixture, "level", "older-here").toInt(), 7);
+        QCOMPARE(column(fixture, "sync", "older-here").toInt(), 0);
+        // The dead run's page written once; this run's page not again.
+        QCOMPARE(column(fixture, "level", "j1").toInt(), 2);
+        QCOMPARE(column(fixture, "failed", "j2").toInt(), 1);
+        QCOMPARE(column(fixture, "failed", "w1").toInt(), 2);
+        QCOMPARE(count(fixture, "select count(*) from learn_journal"), 0);
+        QCOMPARE(taken.first().at(1).toInt(), Unsynced - lost + 1);
     }
 
     void staleEntryRecordsNoUsedBook()

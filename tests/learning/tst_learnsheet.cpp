@@ -928,13 +928,28 @@ private slots:
         QVERIFY(movedOnFrom(QStringLiteral("word1")));
     }
 
+    // A study that finds no items: with none to study it congratulates; when
+    // the counts promised some (the review of three due items whose rows the
+    // file no longer holds, as after a damaged file was renewed) it says they
+    // could not be read, and congratulates nobody.
+    void emptyStudyShowsTheClosingState_data()
+    {
+        QTest::addColumn<int>("promised");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("nothing to study") << 0 << QStringLiteral("All item learned.");
+        QTest::newRow("items promised, none read")
+            << 3 << QStringLiteral("The items to study could not be read, so nothing was learned.");
+    }
     void emptyStudyShowsTheClosingState()
     {
-        StudyOptionSheet::instance()->emitChoice(StudyOptionSheet::Review, 0, m_book, 1);
+        QFETCH(int, promised);
+        QFETCH(QString, text);
+        StudyOptionSheet::instance()->emitChoice(StudyOptionSheet::Review, promised, m_book, 1);
         QCOMPARE(page()->controller()->count(), 0);
         QTRY_VERIFY(shownFinishedDialog());
         VokLearnFinishedDialog* dialog = shownFinishedDialog();
-        QCOMPARE(dialog->textLabel()->text(), QStringLiteral("All item learned."));
+        QCOMPARE(dialog->textLabel()->text(), text);
+        QCOMPARE(dialog->titleLabel()->isVisible(), promised == 0);
         QVERIFY(!dialog->continueButton()->isVisible());
         QCOMPARE(dialog->finishButton()->text(), QStringLiteral("Close"));
         dialog->finishButton()->click();

@@ -7,6 +7,7 @@
 #include "fakeclock.h"
 #include "fixturedata.h"
 #include "learnscript.h"
+#include "vokdatabase.h"
 #include "vokkbases.h"
 #include "voklearncontroller.h"
 #include "vokmemsave.h"
@@ -91,6 +92,10 @@ class TestVokLearnController : public QObject
     }
 
 private slots:
+    // What main() does first: a statement that meets a damaged file has the
+    // open files checked.
+    void initTestCase() { QVERIFY(VokDatabase::configureSqlite()); }
+
     void init()
     {
         m_clock.reset(new FakeClock(QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC)));
@@ -598,6 +603,78 @@ private slots:
             QVERIFY2(level.isValid() && level.toInt() == it.value(),
                      qPrintable(QString("%1: level %2, answered %3").arg(it.key(), level.toString()).arg(it.value())));
         }
+    }
+
+    // A review of twenty due items: ten are answered, then pages of the
+    // user's file go bad under the session, and ten more are answered. The
+    // page's write meets the damage; the file is kept aside and renewed in
+    // place, and the page, written again (at once, or at the OK of the box
+    // that said it was not saved), puts all twenty answers into the new
+    // file. The items
+    // still carry the mem ids of the old file, which in the new one name the
+    // rows just made for other items of the page: none of them is trusted.
+    void everyAnswerOfAPageReachesAFileRenewedUnderIt()
+    {
+        const uint now = uint(m_clock->utcNow().toSecsSinceEpoch());
+        // The page comes latest answer first, and the rows were made in the
+        // order the items were first learned.
+        for (int i = 1; i <= 20; ++i) {
+            VokTest::FixtureMem mem;
+            mem.uid = uid();
+            mem.krid = refId(i);
+            mem.level = 3;
+            mem.bkid = m_book;
+            mem.krid1 = m_fixture->scalar(m_pack, "select _id from krecords where ref_id = ?", {refId(i)}).toString();
+            mem.bkid1 = m_book;
+            mem.ts = now - 86400 * 3 + uint(i);
+            mem.nrt = now - 60;
+            mem.sync = 1;
+            m_fixture->addMemRow(mem);
+        }
+        VokDatabase* database = VokDatabase::instance();
+        database->startWholeChecks();
+        QSignalSpy renewed(database, &VokDatabase::fileRenewed);
+        VokMemSave* writer = VokMemSave::instance();
+        QSignalSpy notSaved(writer, &VokMemSave::saveFailed);
+        controller()->start(VokLearnController::Review, m_book, 0, -100, 0, 20);
+        QCOMPARE(controller()->count(), 20);
+        for (int i = 0; i < 10; ++i) {
+            QVERIFY(controller()->next());
+            controller()->answer(VokLearnAlgorithm::Known, 2);
+            m_clock->advanceSecs(3);
+        }
+        QTRY_VERIFY(writer->isIdle());
+
+        // The roots of the mems table and of the indexes an answer's row is
+        // found by are overwritten.
+        const QString file = m_fixture->userFile();
+        QCOMPARE(m_fixture->scalar(file, "PRAGMA wal_checkpoint(TRUNCATE)").toInt(), 0);
+        const QString rootsOf = "select group_concat(rootpage) from sqlite_master where name in "
+                                "('mems', 'mems_id', 'mems_uid_krid', 'mems_krid')";
+        const QStringList roots = m_fixture->scalar(file, rootsOf).toString().split(',');
+        const int pageSize = m_fixture->scalar(file, "PRAGMA page_size").toInt();
+        VokTest::closeFixtureFile(file);
+        {
+            QFile data(file);
+            QVERIFY(data.open(QIODevice::ReadWrite));
+            for (const QString& root : roots) {
+                QVERIFY(data.seek(qint64(root.toInt() - 1) * pageSize));
+                QCOMPARE(data.write(QByteArray(pageSize, char(0xa5))), qint64(pageSize));
+            }
+        }
+        QCOMPARE(answerAll(VokLearnAlgorithm::Known), 10);
+        QTRY_COMPARE_WITH_TIMEOUT(renewed.count(), 1, 30000);
+        QCOMPARE(renewed.first().at(0).toString(), QString());
+        QTRY_VERIFY_WITH_TIMEOUT(!writer->isBusy(), 30000);
+        // Unless the renewal came between the writer's attempts, the page
+        // waits for the OK of the box that said it was not saved.
+        QCOMPARE(writer->pendingPages(), notSaved.isEmpty() ? 0 : 1);
+        writer->retry();
+        QTRY_VERIFY_WITH_TIMEOUT(writer->isIdle(), 30000);
+        QCOMPARE(memCount(), 20);
+        const int level = 3 + VokKbases::instance()->upgradeStep(1, 3);
+        const QString answered = "select count(*) from mems where uid = ? and level = ? and ts > ?";
+        QCOMPARE(m_fixture->scalar(file, answered, {uid(), level, now - 1}).toInt(), 20);
     }
 
     // A whole session by script with the clock running: levels, next review

@@ -1,0 +1,316 @@
+#include "vokkeptcopy.h"
+
+#include <limits>
+
+#include <sqlite3.h>
+
+#include <QByteArrayList>
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include "vokfilecheck.h"
+#include "voksqlutil.h"
+
+namespace {
+
+// How long the read waits for a lock on the kept file (nobody else writes
+// it; a reader of the program's own may hold it for a moment).
+constexpr int BusyTimeoutMs = 2000;
+// A walk goes on past at most this many unreadable places: a file damaged
+// all over is not walked row by row for ever.
+constexpr int MaxResumes = 4096;
+
+// Every column a mems row has besides the local id, in this order.
+const char* const MemColumns[] = {"_id",   "ts",   "uid",   "krid", "kbiid",  "level",         "df",  "memo",
+                                  "krid1", "bkid", "bkid1", "nrt",  "failed", "offset_failed", "sync"};
+enum MemColumn { Id, Ts, Uid, Krid, Kbiid, Level, Df, Memo, Krid1, Bkid, Bkid1, Nrt, Failed, OffsetFailed, Sync };
+
+QByteArray quoted(const QString& name)
+{
+    return '"' + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")).toUtf8() + '"';
+}
+
+QVariant valueOf(sqlite3_stmt* statement, int column)
+{
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_INTEGER:
+        return qlonglong(sqlite3_column_int64(statement, column));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(statement, column);
+    case SQLITE_TEXT:
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)),
+                                 sqlite3_column_bytes(statement, column));
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char*>(sqlite3_column_blob(statement, column)),
+                          sqlite3_column_bytes(statement, column));
+    default:
+        return QVariant();
+    }
+}
+
+// A whole number stored as a number or as its text (the row writers store
+// text, the columns' affinity turns it into a number).
+bool isWhole(const QVariant& value, qint64 low, qint64 high)
+{
+    if (value.isNull())
+        return false;
+    bool ok = false;
+    const qint64 number = value.toString().toLongLong(&ok);
+    return ok && number >= low && number <= high;
+}
+
+bool isWholeOrNull(const QVariant& value)
+{
+    return value.isNull() || isWhole(value, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max());
+}
+
+bool isText(const QVariant& value, int maxLength)
+{
+    return value.type() == QVariant::String && !value.toString().isEmpty() && value.toString().size() <= maxLength;
+}
+
+bool isTextOrNull(const QVariant& value)
+{
+    return value.isNull() || value.type() == QVariant::String;
+}
+
+// A mems row of the user that is still to be synced and whose values can
+// be right: its ids as text, its level a level, its times times and its
+// counts whole numbers (a value the row never got may be missing).
+bool isWholeMem(const QVariantList& row, const QString& uid)
+{
+    constexpr qint64 UintMax = std::numeric_limits<uint>::max();
+    const auto timeOrNull = [](const QVariant& value) { return value.isNull() || isWhole(value, 0, UintMax); };
+    return row.at(Uid).toString() == uid && row.at(Sync).toInt() != 1 && isText(row.at(Id), 64)
+           && isText(row.at(Krid), 64) && isWhole(row.at(Level), -1, 15) && timeOrNull(row.at(Ts))
+           && timeOrNull(row.at(Nrt)) && isWholeOrNull(row.at(Kbiid)) && isWholeOrNull(row.at(Df))
+           && isWholeOrNull(row.at(Failed)) && isWholeOrNull(row.at(OffsetFailed)) && isTextOrNull(row.at(Memo))
+           && isTextOrNull(row.at(Krid1)) && isTextOrNull(row.at(Bkid)) && isTextOrNull(row.at(Bkid1));
+}
+
+bool exec(QSqlQuery& query, const QVariantList& values)
+{
+    for (const QVariant& value : values)
+        query.addBindValue(value);
+    if (query.exec())
+        return true;
+    qWarning() << "VokKeptCopy::takeMems" << query.lastQuery() << query.lastError().text();
+    return false;
+}
+
+} // namespace
+
+VokKeptCopy::VokKeptCopy(const QString& file)
+{
+    if (!QFileInfo(file).isFile())
+        return;
+    // Read only: the kept copy stays as it was kept.
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        qWarning() << "VokKeptCopy: cannot open" << file << (m_db ? sqlite3_errmsg(m_db) : "");
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+        return;
+    }
+    sqlite3_busy_timeout(m_db, BusyTimeoutMs);
+}
+
+VokKeptCopy::~VokKeptCopy()
+{
+    sqlite3_close_v2(m_db);
+}
+
+QStringList VokKeptCopy::memColumns()
+{
+    QStringList columns;
+    for (const char* column : MemColumns)
+        columns << QLatin1String(column);
+    return columns;
+}
+
+QStringList VokKeptCopy::columnsOf(const QString& table)
+{
+    QStringList names;
+    sqlite3_stmt* statement = nullptr;
+    const QByteArray sql = "select name from pragma_table_info(?)";
+    if (sqlite3_prepare_v2(m_db, sql.constData(), -1, &statement, nullptr) != SQLITE_OK)
+        return names;
+    const QByteArray name = table.toUtf8();
+    sqlite3_bind_text(statement, 1, name.constData(), name.size(), SQLITE_TRANSIENT);
+    while (sqlite3_step(statement) == SQLITE_ROW)
+        names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+    sqlite3_finalize(statement);
+    return names;
+}
+
+int VokKeptCopy::walk(const QByteArray& sql, qint64 from, const std::function<void(qint64, const QVariantList&)>& row)
+{
+    sqlite3_stmt* statement = nullptr;
+    int rc = sqlite3_prepare_v2(m_db, sql.constData(), -1, &statement, nullptr);
+    if (rc != SQLITE_OK)
+        return rc;
+    sqlite3_bind_int64(statement, 1, from);
+    const int columns = sqlite3_column_count(statement);
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        QVariantList values;
+        values.reserve(columns - 1);
+        for (int c = 1; c < columns; ++c)
+            values << valueOf(statement, c);
+        row(sqlite3_column_int64(statement, 0), values);
+    }
+    sqlite3_finalize(statement);
+    return rc;
+}
+
+int VokKeptCopy::probe(const QByteArray& sql, qint64 from, qint64* found)
+{
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(m_db, sql.constData(), -1, &statement, nullptr) != SQLITE_OK)
+        return -1;
+    sqlite3_bind_int64(statement, 1, from);
+    const int rc = sqlite3_step(statement);
+    if (rc == SQLITE_ROW)
+        *found = sqlite3_column_int64(statement, 0);
+    sqlite3_finalize(statement);
+    return rc == SQLITE_ROW ? 1 : rc == SQLITE_DONE ? 0 : -1;
+}
+
+bool VokKeptCopy::nextReadable(const QByteArray& table, qint64 after, qint64* from)
+{
+    const QByteArray sql = "select rowid from " + table + " where rowid >= ? order by rowid limit 1";
+    constexpr qint64 Last = std::numeric_limits<qint64>::max();
+    // Ever further past the damage until a seek lands on a page that reads,
+    // then back towards the damage: the rows just past it are not skipped.
+    qint64 bad = after;
+    qint64 good = 0;
+    qint64 found = 0;
+    int state = -1;
+    for (qint64 step = 1; state < 0; step *= 2) {
+        if (after > Last - step)
+            return false;
+        state = probe(sql, after + step, &found);
+        if (state < 0)
+            bad = after + step;
+        else
+            good = after + step;
+        if (step > Last / 2)
+            break;
+    }
+    if (state < 0)
+        return false;
+    while (good - bad > 1) {
+        const qint64 middle = bad + (good - bad) / 2;
+        qint64 at = 0;
+        const int middleState = probe(sql, middle, &at);
+        if (middleState < 0) {
+            bad = middle;
+        } else {
+            good = middle;
+            state = middleState;
+            found = at;
+        }
+    }
+    if (state == 0)
+        return false;
+    *from = found;
+    return true;
+}
+
+QVector<QVariantList> VokKeptCopy::rows(const QString& table, const QStringList& columns,
+                                        const std::function<bool(const QVariantList&)>& keep)
+{
+    QVector<QVariantList> kept;
+    if (!m_db)
+        return kept;
+    // The file is known to be damaged: what SQLite reports of it is this
+    // reader's, not the program's open files'.
+    const VokFileCheck::Reading reading;
+    const QStringList present = columnsOf(table);
+    if (present.isEmpty())
+        return kept;
+    QByteArrayList selected;
+    for (const QString& column : columns)
+        selected << (present.contains(column) ? quoted(column) : QByteArray("null"));
+    const QByteArray name = quoted(table);
+    const QByteArray sql =
+        "select rowid, " + selected.join(", ") + " from " + name + " where rowid >= ? order by rowid";
+    qint64 from = 0;
+    int skipped = 0;
+    for (int resumes = 0; resumes <= MaxResumes; ++resumes) {
+        qint64 last = from - 1;
+        const int rc = walk(sql, from, [&](qint64 rowid, const QVariantList& values) {
+            last = rowid;
+            if (keep(values))
+                kept << values;
+        });
+        if (rc == SQLITE_DONE)
+            break;
+        ++skipped;
+        // The row after the last one read (or the one the walk began at)
+        // lies on a page that cannot be read: on from the next that can.
+        if (!nextReadable(name, qMax(last, from), &from))
+            break;
+    }
+    if (skipped > 0)
+        qWarning() << "VokKeptCopy: rows of" << table << "could not be read at" << skipped << "places";
+    return kept;
+}
+
+QVector<QVariantList> VokKeptCopy::unsyncedMems(const QString& uid)
+{
+    return rows(QStringLiteral("mems"), memColumns(), [&uid](const QVariantList& row) { return isWholeMem(row, uid); });
+}
+
+bool VokKeptCopy::takeMems(const QSqlDatabase& db, const QString& uid, const QVector<QVariantList>& mems,
+                           QVector<QPair<QString, int>>* taken)
+{
+    QSqlQuery find(db);
+    find.prepare(QStringLiteral("select id, ts from mems where uid = ? and krid = ? order by ts desc limit 1"));
+    QSqlQuery update(db);
+    update.prepare(QStringLiteral("update mems set _id = ?, ts = ?, kbiid = ?, level = ?, df = ?, memo = ?, "
+                                  "krid1 = ?, bkid = ?, bkid1 = ?, nrt = ?, failed = ?, offset_failed = ?, sync = 0 "
+                                  "where id = ?"));
+    QSqlQuery insert(db);
+    insert.prepare(QStringLiteral("insert into mems (id, _id, ts, uid, krid, kbiid, level, df, memo, krid1, bkid, "
+                                  "bkid1, nrt, failed, offset_failed, sync) "
+                                  "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)"));
+    int nextId = 0;
+    for (const QVariantList& row : mems) {
+        const QString krid = row.at(Krid).toString();
+        const uint ts = row.at(Ts).toString().toUInt();
+        if (!exec(find, {uid, krid}))
+            return false;
+        const bool found = find.next();
+        const int id = found ? find.value(0).toInt() : 0;
+        const uint newTs = found ? find.value(1).toUInt() : 0;
+        find.finish();
+        // The new file has this item's answer already, or a later one (the
+        // page written again, or the server's row).
+        if (found && newTs >= ts)
+            continue;
+        // As they were kept; a count or memo the row never got is what a
+        // new row starts with (later writes add to the counts).
+        const auto orZero = [](const QVariant& value) { return value.isNull() ? QVariant(0) : value; };
+        const QVariant memo = row.at(Memo).isNull() ? QVariant(QStringLiteral("")) : row.at(Memo);
+        const QVariantList values{row.at(Kbiid),          row.at(Level),
+                                  orZero(row.at(Df)),     memo,
+                                  row.at(Krid1),          row.at(Bkid),
+                                  row.at(Bkid1),          row.at(Nrt),
+                                  orZero(row.at(Failed)), orZero(row.at(OffsetFailed))};
+        bool ok = false;
+        if (found) {
+            ok = exec(update, QVariantList{row.at(Id), row.at(Ts)} + values + QVariantList{id});
+        } else {
+            if (nextId == 0)
+                nextId = VokSqlUtil::lastId(QStringLiteral("mems"), db);
+            ok = exec(insert, QVariantList{nextId++, row.at(Id), row.at(Ts), uid, krid} + values);
+        }
+        if (!ok)
+            return false;
+        if (taken)
+            *taken << qMakePair(krid, row.at(Level).toInt());
+    }
+    return true;
+}

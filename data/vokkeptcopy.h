@@ -1,0 +1,65 @@
+#pragma once
+
+#include <functional>
+
+#include <QPair>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+struct sqlite3;
+
+// A user's file that was found damaged and kept aside (VokFileRenewal, or
+// moved aside at open), read for what it holds that the server does not
+// have yet, so that it can go into the new file in its place.
+//
+// The file is damaged: its rows are walked in rowid order, and where a page
+// cannot be read the walk looks for the next row it can read and goes on
+// from there, so a damaged page costs the rows on it, never the rest. A row
+// whose values cannot be right is left too. The file is only read. Any
+// thread; it reads through a connection of its own.
+class VokKeptCopy
+{
+public:
+    explicit VokKeptCopy(const QString& file);
+    ~VokKeptCopy();
+    VokKeptCopy(const VokKeptCopy&) = delete;
+    VokKeptCopy& operator=(const VokKeptCopy&) = delete;
+
+    bool isOpen() const { return m_db != nullptr; }
+
+    // The rows of table that keep passes, each with the values of columns in
+    // their order (a column the table lacks reads as null). Empty when the
+    // file holds no such table, or its schema cannot be read.
+    QVector<QVariantList> rows(const QString& table, const QStringList& columns,
+                               const std::function<bool(const QVariantList&)>& keep);
+
+    // The mems of uid not yet synced (the ones a sync would upload) that
+    // read back whole, with the values of memColumns().
+    QVector<QVariantList> unsyncedMems(const QString& uid);
+    static QStringList memColumns();
+
+    // Writes mems, as unsyncedMems() reads them, into db (the user's new
+    // file), inside the caller's transaction, as rows still to be synced. An
+    // item whose row in db is as new or newer (the same ts or a later one)
+    // keeps it; an older row takes the kept values. False when a statement
+    // failed; taken gets the content id and level of each row written.
+    static bool takeMems(const QSqlDatabase& db, const QString& uid, const QVector<QVariantList>& mems,
+                         QVector<QPair<QString, int>>* taken);
+
+private:
+    QStringList columnsOf(const QString& table);
+    // Steps statement from rowid from on; each row (rowid first) goes to
+    // row. Returns SQLite's last result (SQLITE_DONE at the end).
+    int walk(const QByteArray& sql, qint64 from, const std::function<void(qint64, const QVariantList&)>& row);
+    // The first rowid after after from which table reads again; false when
+    // none does, or no row follows.
+    bool nextReadable(const QByteArray& table, qint64 after, qint64* from);
+    // 1: a row at or after from reads (its rowid in found), 0: none
+    // follows, -1: the page it lies on cannot be read.
+    int probe(const QByteArray& sql, qint64 from, qint64* found);
+
+    sqlite3* m_db = nullptr;
+};
