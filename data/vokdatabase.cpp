@@ -472,6 +472,7 @@ void VokDatabase::forgetBooksListMd5()
     AppPref* pref = AppPref::instance();
     QFile::remove(pref->md5Path()
                   + QStringLiteral("/pack_%1_books_v%2.md5").arg(pref->appKey()).arg(pref->dataVersion()));
+    QFile::remove(pref->md5Path() + QStringLiteral("/md5s.md5"));
 }
 
 void VokDatabase::refreshShippedPacks()

@@ -228,7 +228,9 @@ private:
     bool openNamed(QSqlDatabase& db, const QString& file);
     bool copyTemplate(const QString& name, const QString& file);
     // The books list came from its template again: the stored md5 of the
-    // downloaded list goes, so the next sync fetches the list again.
+    // downloaded list goes, and so does that of the pack md5 list, which
+    // has the sync skip the books list while the server's md5s stay the
+    // same: the next sync fetches the list again.
     void forgetBooksListMd5();
     void report(const VokDatabaseProblem& problem);
     // The whole checks: the files open now under each name.

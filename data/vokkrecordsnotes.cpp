@@ -72,10 +72,15 @@ VokKrecords::NoteAdd VokKrecordsNotes::addNote(const VokKrecord& krecord)
         return VokKrecords::NoteAdd::Failed;
     }
     const uint now = vokutils::serverNowSecs();
+    // The item's live row comes first: after two computers noted it, the
+    // note that lost the merge is a removed row of the same item.
     QSqlQuery own(db);
-    own.prepare(QStringLiteral("SELECT id, del FROM krecords where link_id = ? limit 1"));
+    own.prepare(QStringLiteral("SELECT id, del FROM krecords where link_id = ? order by del limit 1"));
+    // Only a row whose removal the server holds is taken for another item:
+    // a removal still to go up stays, or the other computers would keep
+    // that note for ever.
     QSqlQuery removed(db);
-    removed.prepare(QStringLiteral("SELECT id, del FROM krecords where del = 1 limit 1"));
+    removed.prepare(QStringLiteral("SELECT id FROM krecords where del = 1 and sync = 1 limit 1"));
     if (!run(own, {krecord._id})) {
         logFailure("VokKrecords::addNote", own);
         return VokKrecords::NoteAdd::Failed;
@@ -91,10 +96,14 @@ VokKrecords::NoteAdd VokKrecordsNotes::addNote(const VokKrecord& krecord)
             written = run(write, {now, own.value(0)});
         }
     } else if (run(removed, {}) && removed.next()) {
-        // A removed note is reused for this krecord.
-        write.prepare(QStringLiteral("update krecords set link_id = ?, ref_id = ?, kbiid = ?, link_bkid = ?, del = 0, "
-                                     "ts = ?, sync = 0 where id = ?"));
-        written = run(write, {krecord._id, krecord.ref_id, krecord.kbiid, krecord.bkid, now, removed.value(0)});
+        // A removed note is reused for this krecord under a new object id:
+        // every computer that synced holds the same removed rows, and two of
+        // them giving their new notes the old id would have the server keep
+        // only one of the two. The old id stays removed on the server.
+        write.prepare(QStringLiteral("update krecords set _id = ?, link_id = ?, ref_id = ?, kbiid = ?, link_bkid = ?, "
+                                     "del = 0, ts = ?, sync = 0 where id = ?"));
+        written = run(write, {vokutils::newObjectId(), krecord._id, krecord.ref_id, krecord.kbiid, krecord.bkid, now,
+                              removed.value(0)});
     } else {
         QSqlQuery count(db);
         if (!count.exec(QStringLiteral("select count(*) from krecords")) || !count.next()) {

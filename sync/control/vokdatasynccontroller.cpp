@@ -418,6 +418,7 @@ void VokDataSyncController::onSyncFinished(int type)
     switch (type) {
     case BaseData: emit syncBaseDataFinished(); break;
     case Books: {
+        static_cast<VokPacksMd5Sync*>(jobFor(PacksMd5))->setBooksListMissing(false);
         auto* books = qobject_cast<VokBookSync*>(sender());
         if (!books || books->appliedUpdate()) {
             installNewBooks();
@@ -459,7 +460,12 @@ void VokDataSyncController::onSyncFailed(int type)
     }
     switch (type) {
     case BaseData: emit syncBaseDataFailed(); break;
-    case Books: emit syncBookFailed(); break;
+    case Books:
+        // The pack md5 list that follows in this sync must not mark the
+        // server's books unchanged.
+        static_cast<VokPacksMd5Sync*>(jobFor(PacksMd5))->setBooksListMissing(true);
+        emit syncBookFailed();
+        break;
     case Apps: emit syncAppsFailed(); break;
     case Packs: emit syncPackFailed(); break;
     case Mems: emit syncMemsFailed(); break;

@@ -121,6 +121,12 @@ QByteArray VokPacksMd5Sync::expectedMd5() const
     return m_expectedMd5.toLatin1().trimmed();
 }
 
+void VokPacksMd5Sync::setBooksListMissing(bool missing)
+{
+    QMutexLocker lock(&m_mutex);
+    m_booksListMissing = missing;
+}
+
 QStringList VokPacksMd5Sync::changedImages() const
 {
     QMutexLocker lock(&m_mutex);
@@ -194,7 +200,13 @@ void VokPacksMd5Sync::readList()
     }
     dropAside(latestDir());
     rebuildPackLists();
-    storeMd5(QStringLiteral("md5s.md5"), listMd5);
+    bool booksListMissing = false;
+    {
+        QMutexLocker lock(&m_mutex);
+        booksListMissing = m_booksListMissing;
+    }
+    if (!booksListMissing)
+        storeMd5(QStringLiteral("md5s.md5"), listMd5);
     askNextImage();
 }
 

@@ -28,6 +28,12 @@ public:
     // nothing and finishes.
     void setExpectedMd5(const QString& md5s);
     QByteArray expectedMd5() const;
+    // Whether the books list of the last book sync failed to arrive. The
+    // stored md5 of the list ("md5s.md5") has the controller skip the book
+    // sync as well as this one while the server's "md5s" stays the same: it
+    // is stored only while the books list is in place, so that the next
+    // sync asks for the books list again.
+    void setBooksListMissing(bool missing);
     void reset() override;
     void nextStep() override;
 
@@ -64,6 +70,7 @@ private:
 
     int m_step = Start;
     QString m_expectedMd5;
+    bool m_booksListMissing = false;
     mutable QMutex m_mutex;
     QStringList m_changedImages;
 };

@@ -69,6 +69,7 @@
 #include "voklearntimer.h"
 #include "voklog.h"
 #include "vokmemsave.h"
+#include "voknetcheckerthread.h"
 #include "vokpackfiles.h"
 #include "vokpackmodel.h"
 #include "vokpacks.h"
@@ -289,6 +290,8 @@ private slots:
     void commentsFromAnItemListOpenTheDialog();
     void theRemindDialogStartsLearning();
     void aLinkedItemWhoseFetchFailsSaysSo();
+    void aBooksListThatFailedOnceComesWithTheNextSync_data();
+    void aBooksListThatFailedOnceComesWithTheNextSync();
     void theHelpMenuOpensTheHelpPage();
     void aRenewedUserFileIsFilledFromTheServerAtOnce();
     void dataVersionNoticesShowTheirBoxes();
@@ -837,6 +840,76 @@ void TestProgramWiring::aLinkedItemWhoseFetchFailsSaysSo()
     QTRY_COMPARE(learn->currentCard()->krecord.question, QCoreApplication::translate("LearnSheet", "Krecord error!"));
     learn->closeSheet();
     QVERIFY(VokKrecords::instance()->removeNote(elsewhere._id));
+}
+
+// The server offers a new books list, and names new md5s for it. The daily
+// check's sync does not bring the list (a server error, a transfer cut in
+// the middle, a list the check refuses) while the pack md5 list arrives;
+// the next sync, the server's md5s unchanged, asks for the books list
+// again and the new book is in the catalogue.
+void TestProgramWiring::aBooksListThatFailedOnceComesWithTheNextSync_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("bookId");
+    QTest::newRow("server error") << "500"
+                                  << "5e0be10064656d6f030000a1";
+    QTest::newRow("cut transfer") << "truncate"
+                                  << "5e0be10064656d6f030000a2";
+    QTest::newRow("refused list") << QString() << "5e0be10064656d6f030000a3";
+}
+
+void TestProgramWiring::aBooksListThatFailedOnceComesWithTheNextSync()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, bookId);
+    const QString packs = m_root.path() + "/books/packs/";
+    const QString books = packs + VokBookSync::listName();
+    const QString booksPath = "/books/packs/" + VokBookSync::listName() + ".zip";
+    const QString entry = VokBookSync::listName() + ".rdb";
+    const QString md5List = packs + VokPacksMd5Sync::listName().chopped(4);
+    // The served list with one more book; the same md5 list in another zip,
+    // whose md5 the user information names.
+    const VokTest::ZipEntries served = VokTest::zipEntries(books + ".zip");
+    QCOMPARE(served.size(), 1);
+    const QString name = QStringLiteral("New book, %1").arg(QTest::currentDataTag());
+    const QByteArray newList =
+        VokTest::zipOf({{entry, VokTest::bookListDatabase(bookId, name, served.first().second)}});
+    const QByteArray md5s = VokTest::zipOf(VokTest::zipEntries(md5List + ".zip"), QTest::currentDataTag());
+    QVERIFY(!newList.isEmpty() && !md5s.isEmpty());
+    QVERIFY(VokTest::writeFile(md5List + ".zip", md5s));
+    QVERIFY(VokTest::writeFile(md5List + ".md5", VokTest::md5Of(md5s)));
+    const QByteArray firstList =
+        fault.isEmpty() ? VokTest::zipOf({{entry, VokTest::packDatabase("no books list")}}) : newList;
+    QVERIFY(VokTest::writeFile(books + ".zip", firstList));
+    QVERIFY(VokTest::writeFile(books + ".md5", VokTest::md5Of(firstList)));
+    if (!fault.isEmpty())
+        QVERIFY(m_standin->setSwitch(booksPath, fault));
+
+    QSignalSpy failed(sync(), &VokDataSyncController::syncBookFailed);
+    QSignalSpy finished(sync(), &VokDataSyncController::syncBookFinished);
+    m_window->mainSheet()->onCheckBookList();
+    QVERIFY(waitForSyncToEnd());
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(finished.count(), 0);
+    QVERIFY(VokBooks::instance()->bookById(bookId)._id.isEmpty());
+
+    // The server serves the list whole now; its md5s stay as they were.
+    m_standin->server().switches().remove(booksPath.toStdString());
+    QVERIFY(VokTest::writeFile(books + ".zip", newList));
+    QVERIFY(VokTest::writeFile(books + ".md5", VokTest::md5Of(newList)));
+    // A failed transfer took the account off the server for a while: the
+    // probe that takes it back looks often here.
+    VokNetCheckerThread* probe = VokNetCheckerThread::instance();
+    probe->setIntervals(50, 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(VokSessionController::instance()->loginState(), int(VokSessionController::LoggedIn),
+                              15000);
+    probe->setIntervals(VokNetCheckerThread::DefaultIntervalMs, VokNetCheckerThread::DefaultConnectWaitMs);
+    m_window->mainSheet()->onCheckBookList();
+    QVERIFY(waitForSyncToEnd());
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(VokBooks::instance()->bookById(bookId).name, name);
+    QCOMPARE(VokDataSync::storedMd5(QStringLiteral("md5s.md5")).trimmed(), VokTest::md5Of(md5s));
 }
 
 // The help opened in the middle of learning lies over the card: the learn

@@ -438,6 +438,51 @@ private slots:
             QVERIFY2(liveNotes(state, item) == newerNote, qPrintable(computer->name));
         }
         QCOMPARE(liveNotes(m_standin->server(), item), newerNote);
+        // The computer whose note lost holds it removed beside the newer
+        // one: noting the item there again finds the live note.
+        const Run again = run(a(), {"note:4", "dump"});
+        QVERIFY(again.ok);
+        QCOMPARE(liveNotes(again.state, item), newerNote);
+    }
+
+    // A note removed and synced leaves the same removed row on both
+    // computers. Each then notes another item and syncs, B after A's note
+    // reached the server or both notes made before either syncs: both
+    // notes stay, on both computers and on the server, the removed item's
+    // on none.
+    void differentItemsNotedOnBothAfterARemovalKeepBoth_data()
+    {
+        QTest::addColumn<bool>("online");
+        QTest::newRow("each syncs after its note") << true;
+        QTest::newRow("both note without the server") << false;
+    }
+    void differentItemsNotedOnBothAfterARemovalKeepBoth()
+    {
+        QFETCH(bool, online);
+        const Run removed = run(a(), {"online", "sync", "note:1", "sync", "unnote:1", "sync", "dump"});
+        QVERIFY(removed.ok);
+        QVERIFY(run(b(), {"online", "sync"}).ok);
+        if (online) {
+            QVERIFY(run(a(), {"online", "note:2", "sync"}).ok);
+            QCOMPARE(liveNotes(m_standin->server(), bookItem(removed.state, 2)).size(), 1);
+            QVERIFY(run(b(), {"online", "note:3", "sync"}).ok);
+        } else {
+            QVERIFY(run(a(), {"note:2"}).ok);
+            QVERIFY(run(b(), {"note:3"}).ok);
+            QVERIFY(run(a(), {"online", "sync"}).ok);
+            QVERIFY(run(b(), {"online", "sync"}).ok);
+        }
+        QVERIFY(run(a(), {"online", "sync"}).ok);
+        for (Computer* computer : {m_a.get(), m_b.get()}) {
+            const QJsonObject state = stateOf(*computer);
+            verifyAllSynced(state);
+            QVERIFY2(noteCount(state, bookItem(state, 1)) == 0, qPrintable(computer->name));
+            QVERIFY2(noteCount(state, bookItem(state, 2)) == 1, qPrintable(computer->name));
+            QVERIFY2(noteCount(state, bookItem(state, 3)) == 1, qPrintable(computer->name));
+        }
+        QVERIFY(liveNotes(m_standin->server(), bookItem(removed.state, 1)).isEmpty());
+        QCOMPARE(liveNotes(m_standin->server(), bookItem(removed.state, 2)).size(), 1);
+        QCOMPARE(liveNotes(m_standin->server(), bookItem(removed.state, 3)).size(), 1);
     }
 
     // What the user made just before closing goes up with the close, and B

@@ -534,6 +534,15 @@ private slots:
         const QByteArray bytes = noise(64 * 1024);
         VokFileUtil::removeDatabaseFile(file);
         QVERIFY(VokTest::writeFile(file, bytes));
+        // What says the books list is the server's newest: the list's own
+        // md5 and that of the pack md5 list, which the sync takes for the
+        // books list's too.
+        AppPref* pref = AppPref::instance();
+        const QStringList booksMd5s{
+            pref->md5Path() + QStringLiteral("/pack_%1_books_v%2.md5").arg(pref->appKey()).arg(pref->dataVersion()),
+            pref->md5Path() + QStringLiteral("/md5s.md5")};
+        for (const QString& md5 : booksMd5s)
+            QVERIFY(VokTest::writeFile(md5, QByteArray(32, 'a')));
         Reports reports;
         VokDataHost::ScopedInstall installed(&reports);
         QVERIFY(db->open());
@@ -552,6 +561,9 @@ private slots:
         QVERIFY2(rowCount(opened, table) >= 0, qPrintable(opened.lastError().text()));
         if (which == "core")
             QVERIFY2(rowCount(opened, table) > 0, "the template's kbases did not come");
+        // A books list from its template is fetched again at the next sync.
+        for (const QString& md5 : booksMd5s)
+            QVERIFY2(QFile::exists(md5) != (which == "books"), qPrintable(md5));
     }
 
     // Pages overwritten in the middle of a large file: the checks at open do

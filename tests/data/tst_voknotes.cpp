@@ -1,3 +1,6 @@
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QUrlQuery>
 #include <QtTest>
@@ -80,15 +83,20 @@ private slots:
         QVERIFY(krecords->isNoteExists("x'); drop table krecords; --"));
     }
 
+    // A full notebook takes a note only in a removed row whose removal went
+    // up: a removal still to go up is no room (the server must hear it).
     void notebookLimit_data()
     {
-        QTest::addColumn<bool>("oneRemoved");
-        QTest::newRow("full: refused") << false;
-        QTest::newRow("full with a removed row: reused") << true;
+        QTest::addColumn<int>("removedSync");
+        QTest::addColumn<bool>("reused");
+        QTest::newRow("full: refused") << -1 << false;
+        QTest::newRow("full with a removed row: reused") << 1 << true;
+        QTest::newRow("full with a removal still to go up: refused") << 0 << false;
     }
     void notebookLimit()
     {
-        QFETCH(bool, oneRemoved);
+        QFETCH(int, removedSync);
+        QFETCH(bool, reused);
         DataFixture fixture;
         const QString notebook = fixture.addNotebookUser();
         VokKrecords* krecords = VokKrecords::instance();
@@ -97,14 +105,79 @@ private slots:
         fixture.exec(file, "with recursive n(i) as (select 2 union all select i + 1 from n where i < 2000) "
                            "insert into krecords (id, _id, link_id, ref_id, kbiid, del, ts, sync) "
                            "select i, 'n' || i, 'l' || i, 'r' || i, 1, 0, 1, 1 from n");
-        if (oneRemoved)
-            fixture.exec(file, "update krecords set del = 1 where id = 7");
+        if (removedSync >= 0)
+            fixture.exec(file, "update krecords set del = 1, sync = ? where id = 7", {removedSync});
         QSignalSpy exceeded(krecords, &VokKrecords::noteCountExceeded);
-        QCOMPARE(krecords->addNote(noted("new", "rnew")), oneRemoved);
-        QCOMPARE(exceeded.count(), oneRemoved ? 0 : 1);
+        QCOMPARE(krecords->addNote(noted("new", "rnew")), reused);
+        QCOMPARE(exceeded.count(), reused ? 0 : 1);
         QCOMPARE(fixture.scalar(file, "select count(*) from krecords").toInt(), 2000);
-        if (oneRemoved)
-            QCOMPARE(fixture.scalar(file, "select link_id from krecords where id = 7").toString(), QString("new"));
+        QCOMPARE(fixture.scalar(file, "select link_id from krecords where id = 7").toString(),
+                 QString(reused ? "new" : "l7"));
+    }
+
+    // Two computers that synced hold the same removed rows. A removed row
+    // taken for another item gets a new object id, so the note made here
+    // and one made there in the same row never share an id (the server
+    // keeps one row per id); the old id stays removed. A removal that has
+    // not gone up yet is left to go up, and the note takes a new row.
+    void aRemovedRowTakenForAnotherItemGetsANewId_data()
+    {
+        QTest::addColumn<bool>("removalSynced");
+        QTest::newRow("its removal went up: the row is reused") << true;
+        QTest::newRow("its removal is still to go up: a new row") << false;
+    }
+    void aRemovedRowTakenForAnotherItemGetsANewId()
+    {
+        QFETCH(bool, removalSynced);
+        DataFixture fixture;
+        FakeClock clock(QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC));
+        const QString notebook = fixture.addNotebookUser();
+        const QString file = notebookFile(fixture, notebook);
+        VokKrecords* krecords = VokKrecords::instance();
+        QVERIFY(krecords->addNote(noted("k1", "r1")));
+        const QString oldId = fixture.scalar(file, "select _id from krecords where link_id = 'k1'").toString();
+        QVERIFY(krecords->removeNote("k1"));
+        if (removalSynced)
+            fixture.exec(file, "update krecords set sync = 1");
+        clock.advanceSecs(10);
+        QVERIFY(krecords->addNote(noted("k2", "r2")));
+        const QString newId = fixture.scalar(file, "select _id from krecords where link_id = 'k2'").toString();
+        QVERIFY(!newId.isEmpty());
+        QVERIFY(newId != oldId);
+        QCOMPARE(fixture.scalar(file, "select count(*) from krecords").toInt(), removalSynced ? 1 : 2);
+        QCOMPARE(fixture.scalar(file, "select del || ',' || sync from krecords where _id = ?", {newId}).toString(),
+                 QString("0,0"));
+        // What goes up: the new note, and the old one's removal when the
+        // server has not heard it yet.
+        QStringList sent;
+        for (const QJsonValue& row : QJsonDocument::fromJson(krecords->dataForSync()).array())
+            sent << row.toObject().value("_id").toString() + ":" + row.toObject().value("del").toVariant().toString();
+        sent.sort();
+        QStringList expected{newId + ":0"};
+        if (!removalSynced)
+            expected << oldId + ":1";
+        expected.sort();
+        QCOMPARE(sent, expected);
+    }
+
+    // After two computers noted the same item, the note that lost the merge
+    // is a removed row of the item beside its live one: noting the item
+    // again finds the live one and leaves one note, not two.
+    void anItemWithALiveAndARemovedNoteIsNotedOnce()
+    {
+        DataFixture fixture;
+        const QString notebook = fixture.addNotebookUser();
+        const QString file = notebookFile(fixture, notebook);
+        VokKrecords* krecords = VokKrecords::instance();
+        // The notebook's file is made as it is first opened.
+        QVERIFY(!krecords->isNoteExists("k1"));
+        QVERIFY(fixture.exec(file, "insert into krecords (id, _id, link_id, ref_id, kbiid, del, ts, sync) values "
+                                   "(1, 'lost', 'k1', 'r1', 1, 1, 20, 1), (2, 'kept', 'k1', 'r1', 1, 0, 10, 1)"));
+        QVERIFY(krecords->isNoteExists("k1"));
+        QCOMPARE(krecords->addNoteWithResult(noted("k1", "r1")), VokKrecords::NoteAdd::AlreadyNoted);
+        QCOMPARE(fixture.scalar(file, "select group_concat(_id) from krecords where del = 0").toString(),
+                 QString("kept"));
+        QCOMPARE(fixture.scalar(file, "select count(*) from krecords where sync = 0").toInt(), 0);
     }
 
     // The visitor has no notebook: an add is refused and says so, so that

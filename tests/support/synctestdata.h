@@ -30,11 +30,13 @@ namespace VokTest {
 
 using ZipEntries = QList<QPair<QString, QByteArray>>;
 
-inline bool writeZip(const QString& path, const ZipEntries& entries)
+inline bool writeZip(const QString& path, const ZipEntries& entries, const QString& comment = QString())
 {
     QuaZip zip(path);
     if (!zip.open(QuaZip::mdCreate))
         return false;
+    if (!comment.isEmpty())
+        zip.setComment(comment);
     for (const auto& entry : entries) {
         QuaZipFile file(&zip);
         if (!file.open(QIODevice::WriteOnly, QuaZipNewInfo(entry.first))
@@ -52,12 +54,30 @@ inline QByteArray readFile(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// The bytes of a zip of these entries.
-inline QByteArray zipOf(const ZipEntries& entries)
+// The bytes of a zip of these entries; a comment makes the same entries
+// another zip.
+inline QByteArray zipOf(const ZipEntries& entries, const QString& comment = QString())
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("z.zip");
-    return writeZip(path, entries) ? readFile(path) : QByteArray();
+    return writeZip(path, entries, comment) ? readFile(path) : QByteArray();
+}
+
+// The entries of the zip file, in order; empty when it cannot be read.
+inline ZipEntries zipEntries(const QString& path)
+{
+    ZipEntries entries;
+    QuaZip zip(path);
+    if (!zip.open(QuaZip::mdUnzip))
+        return entries;
+    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
+        QuaZipFile file(&zip);
+        if (!file.open(QIODevice::ReadOnly))
+            return ZipEntries();
+        entries.append({zip.getCurrentFileName(), file.readAll()});
+        file.close();
+    }
+    return entries;
 }
 
 inline QByteArray md5Of(const QByteArray& data)
@@ -89,12 +109,13 @@ inline QByteArray packDatabase(const QString& question)
 }
 
 // The bytes of a books list: the program's own list (its books, authors,
-// packs and book apps) with one more book of this id and name.
-inline QByteArray bookListDatabase(const QString& bookId, const QString& name)
+// packs and book apps), or the list given, with one more book of this id
+// and name.
+inline QByteArray bookListDatabase(const QString& bookId, const QString& name, const QByteArray& list = QByteArray())
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("books.rdb");
-    if (!QFile::copy(binDir() + "/books.rdb", path))
+    if (list.isEmpty() ? !QFile::copy(binDir() + "/books.rdb", path) : !writeFile(path, list))
         return QByteArray();
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     const QString connection = QStringLiteral("book_list_maker");
