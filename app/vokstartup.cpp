@@ -86,9 +86,23 @@ int VokStartup::run()
         markFirstPaint();
     handOverToLogin();
     startBackgroundWork();
-    const int code = m_app->exec();
+    const int code = runEventLoop();
     shutdown();
     return code;
+}
+
+int VokStartup::runEventLoop()
+{
+    // Qt forgets a quit that came before its event loop runs: a stop asked
+    // for while the start waited with events flowing (for the secret
+    // service) ended only that wait, and the program stayed on for ever,
+    // its window closed when the stop closed it (a signal, the updater's
+    // close request). Asked again from the loop, it ends the program the
+    // way a later stop does: the pages save at aboutToQuit, shutdown() does
+    // the rest.
+    if (m_stopAsked || m_window->isQuitting())
+        QMetaObject::invokeMethod(m_app, &QCoreApplication::quit, Qt::QueuedConnection);
+    return m_app->exec();
 }
 
 bool VokStartup::prepareApplication()
@@ -232,9 +246,10 @@ MainWindow* VokStartup::createMainWindow()
 void VokStartup::markFirstPaint()
 {
     auto* mark = new VokFirstPaint(m_window->mainSheet());
-    connect(mark, &VokFirstPaint::painted, this, [] {
+    connect(mark, &VokFirstPaint::painted, this, [this] {
         fprintf(stdout, "%s\n", VokFirstPaint::MarkLine);
         fflush(stdout);
+        m_stopAsked = true;
         // Queued: the paint under way finishes first.
         QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     });
@@ -276,6 +291,7 @@ void VokStartup::onQuitRequested()
     // manager follows with SIGKILL. What was answered is saved on the way
     // out (the pages save at aboutToQuit, shutdown() waits for the writer);
     // nothing asks. The Exit menu and the close button keep their question.
+    m_stopAsked = true;
     if (m_window)
         m_window->quitWithoutAsking();
     else

@@ -90,11 +90,17 @@ private slots:
     void startDeferredWork();
 
 private:
+    // The event loop, with a stop asked for during the start carried into it.
+    int runEventLoop();
+
     QtSingleApplication* m_app = nullptr;
     AppPref* m_pref = nullptr;
     // The desktop's secret service, where saved passwords go.
     std::unique_ptr<VokKeychainStore> m_secrets;
     bool m_runsInstance = false;
+    // A stop (a signal, the session's end, the first-paint mark) was asked
+    // for: one that comes before the event loop runs is carried into it.
+    bool m_stopAsked = false;
     std::unique_ptr<MainWindow> m_window;
     QPointer<VokSignalWatcher> m_signals;
 };

@@ -197,9 +197,12 @@ qint64 cpuNs(qint64 pid)
     return total;
 }
 
+// How long a process may take to end after its mark.
+const int EndAfterMarkMs = 30000;
+
 // Nanoseconds from the start of the process to its mark; -1 when it never
-// printed one. memory gets its resident set at the mark, cpu its processor
-// time.
+// printed one, or did not end after it (it lost the quit its mark asked
+// for). memory gets its resident set at the mark, cpu its processor time.
 qint64 timeToMark(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment,
                   Resident* memory = nullptr, qint64* cpu = nullptr)
 {
@@ -224,11 +227,18 @@ qint64 timeToMark(const QString& program, const QStringList& arguments, const QP
             break;
         }
     }
+    if (elapsed < 0)
+        fprintf(stderr, "%s: no first paint\n", qPrintable(program));
     // The next round starts on a quiet machine, and the program's single
     // instance is gone.
-    if (!process.waitForFinished(30000)) {
+    if (!process.waitForFinished(EndAfterMarkMs)) {
         process.kill();
         process.waitForFinished(5000);
+        if (elapsed >= 0) {
+            fprintf(stderr, "%s: did not end within %d s of its first paint\n", qPrintable(program),
+                    EndAfterMarkMs / 1000);
+            return -1;
+        }
     }
     return elapsed;
 }
@@ -425,7 +435,7 @@ int timeSignedInStarts(const QString& program, const QProcessEnvironment& base, 
             timeEmpty();
         }
         if (emptyTime < 0 || largeTime < 0) {
-            fprintf(stderr, "round %d: no first paint of a signed-in start\n", round);
+            fprintf(stderr, "round %d: a signed-in start failed\n", round);
             return 1;
         }
         if (round < 0 && (!openedUserFile(emptyHome.path()) || !openedUserFile(largeHome.path()))) {
@@ -512,7 +522,7 @@ int main(int argc, char** argv)
             timeProgram();
         }
         if (bare < 0 || rasterTime < 0 || editionTime < 0 || programTime < 0 || baselineTime < 0) {
-            fprintf(stderr, "round %d: no first paint (%s)\n", round,
+            fprintf(stderr, "round %d: a start failed (%s)\n", round,
                     programTime < 0 || baselineTime < 0 ? "program" : "bare window");
             return 1;
         }

@@ -819,6 +819,11 @@ void MainWindow::quitWithoutAsking()
     m_account->quitWithoutAsking();
 }
 
+bool MainWindow::isQuitting() const
+{
+    return m_account->isQuitting();
+}
+
 void MainWindow::onExitNofity(bool exit)
 {
     m_account->onExitNofity(exit);

@@ -114,7 +114,9 @@ public:
     // what it holds on the way out (the learn page hands its page to the
     // mems writer when the application quits).
     void quitWithoutAsking();
-
+    // True once quitWithoutAsking() was called (also from the updater's
+    // close request).
+    bool isQuitting() const;
 
     // The home page's task panel and learning info panel: the review order,
     // the due counts, the share proposal and the kbase of the figures come

@@ -70,6 +70,7 @@ public:
     void closeProgram();
     void finishClose(QCloseEvent* event);
     void quitWithoutAsking();
+    bool isQuitting() const { return m_quitting; }
     void onExitNofity(bool exit);
     // "Database version is old": the box leads to the update check.
     void onDataVersionChanged();

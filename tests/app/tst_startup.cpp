@@ -15,8 +15,10 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
@@ -46,6 +48,7 @@
 #include "tovwidgethelper.h"
 #include "vokdatabase.h"
 #include "vokdatahost.h"
+#include "vokfirstpaint.h"
 #include "vokfontdialog.h"
 #include "voklearncontroller.h"
 #include "voklog.h"
@@ -190,11 +193,27 @@ public:
         env.insert("XDG_RUNTIME_DIR", m_home + "/runtime");
         env.insert("TMPDIR", tempDir());
         env.insert("QT_QPA_PLATFORM", "offscreen");
+        for (auto it = m_environment.cbegin(); it != m_environment.cend(); ++it) {
+            if (it.value().isNull())
+                env.remove(it.key());
+            else
+                env.insert(it.key(), it.value());
+        }
         process->setProcessEnvironment(env);
         process->setWorkingDirectory(m_root.path());
         process->start(programFile(), arguments);
         m_processes << process;
         return process;
+    }
+
+    // An environment variable of the next starts; a null value leaves it out.
+    void setEnvironment(const QString& name, const QString& value) { m_environment.insert(name, value); }
+    // The next starts open this account's files, as after a sign-in in an
+    // earlier run (no saved address: the login page comes).
+    void signIn(const QString& uid)
+    {
+        QSettings settings(m_home + "/config/Quillon/vok.ini", QSettings::IniFormat);
+        settings.setValue(QStringLiteral("Settings/current_user_id"), uid);
     }
 
     // The program's private folder (its runtime folder).
@@ -242,6 +261,81 @@ private:
     QString m_program;
     QString m_home;
     QList<QProcess*> m_processes;
+    QMap<QString, QString> m_environment;
+};
+
+// A session bus of its own whose secret services (the desktop wallet and
+// the freedesktop secret service) are started on demand and never answer,
+// as a keyring waiting for its password does. Each start of one leaves its
+// process number in a file, so a test sees when the program asks.
+class SilentSecretService
+{
+public:
+    SilentSecretService()
+    {
+        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
+        if (daemon.isEmpty())
+            return;
+        const QString dir = m_dir.path();
+        const QString script = dir + "/silent.sh";
+        VokTest::writeFile(script,
+                           "#!/bin/sh\necho $$ >> '" + QFile::encodeName(startedFile()) + "'\nexec sleep 600\n");
+        QFile::setPermissions(script, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        for (const char* name : {"org.kde.kwalletd5", "org.kde.kwalletd", "org.freedesktop.secrets"}) {
+            VokTest::writeFile(dir + "/services/" + name + ".service", QByteArray("[D-BUS Service]\nName=") + name
+                                                                           + "\nExec=" + QFile::encodeName(script)
+                                                                           + "\n");
+        }
+        m_address = "unix:path=" + dir + "/bus";
+        VokTest::writeFile(dir + "/bus.conf",
+                           "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                           " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                           "<busconfig><type>session</type><listen>"
+                               + m_address.toUtf8() + "</listen><servicedir>" + QFile::encodeName(dir)
+                               + "/services</servicedir><policy context=\"default\">"
+                                 "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
+                                 "<allow own=\"*\"/></policy></busconfig>\n");
+        // Its notes on the services it starts are no part of the test's output.
+        m_daemon.setStandardErrorFile(QProcess::nullDevice());
+        m_daemon.start(daemon, {"--nofork", "--print-address", "--config-file=" + dir + "/bus.conf"});
+        // The address is printed once the bus listens.
+        if (m_daemon.waitForReadyRead(20000))
+            m_running = true;
+    }
+    ~SilentSecretService()
+    {
+        QFile started(startedFile());
+        if (started.open(QIODevice::ReadOnly)) {
+            for (const QByteArray& pid : started.readAll().split('\n')) {
+                if (pid.toInt() > 0)
+                    ::kill(pid.toInt(), SIGKILL);
+            }
+        }
+        m_daemon.kill();
+        m_daemon.waitForFinished(5000);
+    }
+
+    bool isRunning() const { return m_running; }
+    // True once a program asked a secret service for something.
+    bool wasAsked() const { return QFileInfo(startedFile()).size() > 0; }
+    // Makes run's programs use this bus, and ask the wallet first (as in a
+    // Plasma session) so the same service is asked whatever the machine has
+    // installed.
+    void serve(ProgramRun& run) const
+    {
+        run.setEnvironment("VOK_NO_SECRET_SERVICE", QString());
+        run.setEnvironment("DBUS_SESSION_BUS_ADDRESS", m_address);
+        run.setEnvironment("XDG_CURRENT_DESKTOP", "KDE");
+        run.setEnvironment("KDE_SESSION_VERSION", "5");
+    }
+
+private:
+    QString startedFile() const { return m_dir.path() + "/started"; }
+
+    QTemporaryDir m_dir;
+    QProcess m_daemon;
+    QString m_address;
+    bool m_running = false;
 };
 
 QString visitorFilePattern()
@@ -530,6 +624,8 @@ private slots:
     void secondStartHandsOverItsMessageAndEnds();
     void theUpdaterClosesTheProgramBeforeItInstalls();
     void cleanQuitLeavesNothingBehind();
+    void aStopDuringTheStartEndsTheProgram_data();
+    void aStopDuringTheStartEndsTheProgram();
     void workSetGoingAtQuitIsWaitedForWithEventsFlowing();
     void aBusyReminderThreadEndsWithTheProgram();
     void terminateOnTheLearnPageSavesAndAsksNothing_data();
@@ -1349,6 +1445,62 @@ void TestStartup::cleanQuitLeavesNothingBehind()
                  qPrintable(QLatin1String(place) + ": " + folders.join(", ")));
     }
     QVERIFY(QFileInfo::exists(run.homeDir() + "/data/Quillon/vok"));
+}
+
+void TestStartup::aStopDuringTheStartEndsTheProgram_data()
+{
+    QTest::addColumn<QString>("stop");
+    QTest::addColumn<int>("afterMs");
+    QTest::newRow("SIGTERM as the secret service is asked") << "SIGTERM" << 0;
+    QTest::newRow("SIGTERM a while into the wait") << "SIGTERM" << 1000;
+    QTest::newRow("SIGHUP as the secret service is asked") << "SIGHUP" << 0;
+    QTest::newRow("the updater's close request") << "update" << 0;
+    QTest::newRow("the first-paint mark") << "mark" << 0;
+}
+
+// A signed-in start asks the desktop's secret service for the saved password
+// and waits for it with events flowing, before the event loop runs. A stop
+// asked for then (a logout or a shutdown, the updater, the benchmark's mark
+// once the page has drawn) ends the program as it does later: not a program
+// left running on its login page, or hidden, for ever.
+void TestStartup::aStopDuringTheStartEndsTheProgram()
+{
+    QFETCH(QString, stop);
+    QFETCH(int, afterMs);
+    SilentSecretService secrets;
+    if (!secrets.isRunning())
+        QSKIP("no dbus-daemon to play a silent secret service");
+    ProgramRun run;
+    secrets.serve(run);
+    run.signIn(VokTest::DataFixture::defaultUid());
+    if (stop == "mark")
+        run.setEnvironment(VokFirstPaint::MarkVariable, "1");
+    QProcess* process = run.start();
+    QTRY_VERIFY_WITH_TIMEOUT(secrets.wasAsked(), 30000);
+    const qint64 pid = process->processId();
+    // Later rows stop it further into the wait (the store gives the service
+    // a few seconds); wherever the start is then, it must end.
+    QTest::qWait(afterMs);
+    if (stop == "SIGTERM" || stop == "SIGHUP") {
+        ::kill(pid, stop == "SIGTERM" ? SIGTERM : SIGHUP);
+    } else if (stop == "update") {
+        const QByteArray ownRuntime = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(run.runtimeDir()));
+        QtLocalPeer program(nullptr, QStringLiteral("vok"));
+        const bool sent = program.sendMessage(VokUpdateHandOver::closeRequest(QStringLiteral("vok")), 5000);
+        qputenv("XDG_RUNTIME_DIR", ownRuntime);
+        QVERIFY(sent);
+    }
+    QVERIFY2(process->waitForFinished(30000), "the program did not end");
+    QCOMPARE(process->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process->exitCode(), 0);
+    if (stop == "mark")
+        QVERIFY(process->readAllStandardOutput().contains(VokFirstPaint::MarkLine));
+    // Through its exit: the single instance given up, its spool gone.
+    QVERIFY(run.lockIsFree());
+    QVERIFY(!QFileInfo::exists(run.socketPath()));
+    const QStringList left = QDir(run.tempDir()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    QVERIFY2(left.isEmpty(), qPrintable(left.join(", ")));
 }
 
 void TestStartup::workSetGoingAtQuitIsWaitedForWithEventsFlowing()
