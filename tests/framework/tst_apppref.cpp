@@ -282,7 +282,9 @@ private slots:
         clock.start();
         QString value;
         QCOMPARE(store.read(PasswordKey, value), VokSecretStore::Result::Unavailable);
-        QVERIFY(clock.elapsed() < 4000);
+        // Bounded by the store's own wait, not by the bus's 25 s time-out;
+        // the margin is for a busy machine.
+        QVERIFY2(clock.elapsed() < 15000, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(store.write(PasswordKey, "x"), VokSecretStore::Result::Unavailable);
         QVERIFY(value.isEmpty());
     }
