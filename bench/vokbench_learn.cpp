@@ -630,8 +630,9 @@ int main(int argc, char** argv)
             StallProbe::pause();
             qint64 plainPlace = -1;
             const double placeFloor = bestOf([&] { plainPlace = plain.placeOf(ItemCount / 2); });
-            std::printf("detail page from the picture wall: its place counted by plain SQLite in %.1f ms%s\n",
-                        placeFloor, plainPlace == ItemCount / 2 - 1 ? "" : " (a different place)");
+            std::printf("detail page from the picture wall: its place counted by plain SQLite in %.1f ms; "
+                        "the floor's place equals the page's: %s\n",
+                        placeFloor, floorRowsEqual(plainPlace == ItemCount / 2 - 1));
             StallProbe::take();
 
             // The whole book's detail page opened from the book's list on its
@@ -676,6 +677,11 @@ int main(int argc, char** argv)
     }
 
     std::printf("%d items, %d mems\n", ItemCount, MemCount);
+    if (!floorsReadTheStoresRows()) {
+        VokLearningHost::install(nullptr);
+        VokSingletons::destroyAll();
+        return 1;
+    }
     std::printf("%-42s %10s %10s %10s %8s\n", "", "page (ms)", "goal (ms)", "floor (ms)", "ratio");
     for (const Figure& f : qAsConst(figures)) {
         std::printf("%-42s %10.1f %10.1f %10.2f %8.1f %s\n", f.name, f.ms, f.goalMs, f.floorMs,
