@@ -35,10 +35,41 @@ inline int itemCountArgument(int argc, char** argv, int fallback)
     return fallback;
 }
 
-// The table of rows: both times in unit (divisor of nanoseconds), their
-// ratio and its goal.
-inline void printTimings(const QVector<Timing>& timings, const char* unit, double divisor)
+// Whether a floor read other rows than the store's in this run. Such a
+// floor times other work, so its ratio says nothing about the store: the
+// benchmark prints no ratio and fails.
+inline bool& floorRowsDiffered()
 {
+    static bool differed = false;
+    return differed;
+}
+
+// Every check of a floor's rows against the store's goes through here; the
+// answer is printed beside what was compared.
+inline const char* floorRowsEqual(bool equal)
+{
+    if (!equal)
+        floorRowsDiffered() = true;
+    return equal ? "yes" : "NO";
+}
+
+// Says so on stderr when a floor's rows differed; true when the ratios may
+// be printed.
+inline bool floorsReadTheStoresRows()
+{
+    if (floorRowsDiffered())
+        std::fprintf(stderr, "a floor read other rows than the store's (NO above): its ratio would measure "
+                             "something else, so no ratio is printed\n");
+    return !floorRowsDiffered();
+}
+
+// The table of rows: both times in unit (divisor of nanoseconds), their
+// ratio and its goal. Prints nothing and returns false when a floor's rows
+// differed from the store's.
+inline bool printTimings(const QVector<Timing>& timings, const char* unit, double divisor)
+{
+    if (!floorsReadTheStoresRows())
+        return false;
     std::printf("%-42s %12s %12s %8s %6s\n", "", (QByteArray("store (") + unit + ")").constData(),
                 (QByteArray("floor (") + unit + ")").constData(), "ratio", "goal");
     for (const Timing& t : timings) {
@@ -46,6 +77,7 @@ inline void printTimings(const QVector<Timing>& timings, const char* unit, doubl
         std::printf("%-42s %12.2f %12.2f %8.2f %6.1f %s\n", t.name.toUtf8().constData(), t.store / divisor,
                     t.floor / divisor, ratio, t.goal, ratio <= t.goal ? "met" : "MISSED");
     }
+    return true;
 }
 
 inline double medianOf(QVector<qint64> values)

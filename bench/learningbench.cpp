@@ -358,8 +358,8 @@ QVector<Timing> learningTimings(const QString& bookId, const QString& uid, int /
         const QPair<int, int> storeCounts = krecords->krecordsLearnCount(bookId, KbaseId, -100);
         const QPair<int, int> floorCounts = floor.learnCounts(vokutils::serverNowSecs());
         std::printf("floor rows equal the store's: new ids %s (%d), book levels %s, learn counts %s (%d new, %d due)\n",
-                    storeNew == floorNew ? "yes" : "NO", int(floorNew.size()),
-                    levels == floor.bookLevels() ? "yes" : "NO", storeCounts == floorCounts ? "yes" : "NO",
+                    floorRowsEqual(storeNew == floorNew), int(floorNew.size()),
+                    floorRowsEqual(levels == floor.bookLevels()), floorRowsEqual(storeCounts == floorCounts),
                     floorCounts.first, floorCounts.second);
     }
 
@@ -389,7 +389,7 @@ QVector<Timing> learningTimings(const QString& bookId, const QString& uid, int /
         int found = 0;
         krecords->getKrecordsOfReview(other, KbaseId, page, found, VokSqlCondition(), 0, PageSize);
         std::printf("floor rows equal the store's: due page of a book without due items %s (%d rows)\n",
-                    int(page.size()) == floor.duePageOfBookFirst(PageSize, other) ? "yes" : "NO", int(page.size()));
+                    floorRowsEqual(int(page.size()) == floor.duePageOfBookFirst(PageSize, other)), int(page.size()));
     }
     // As a review starts from the study options, which keep the book's
     // counts; and with nothing kept (the counts dropped by a save).

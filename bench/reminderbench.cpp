@@ -88,7 +88,7 @@ QVector<Timing> reminderTimings(const QString& uid, const QString& userFile)
         const VokTaskMap whole = VokReminderData().taskInfo().tasks;
         std::printf("task line: counts kept up equal a whole count %s (%d due), the floor's %s\n",
                     sameTasks(kept, whole) ? "yes" : "NO", kept.value(KbaseId).due,
-                    floor.scalar(due, {uid, KbaseId, now}) == kept.value(KbaseId).due ? "yes" : "NO");
+                    floorRowsEqual(floor.scalar(due, {uid, KbaseId, now}) == kept.value(KbaseId).due));
     }
     timings << measure(
         "task line: whole count (after a change)", 5, 1,

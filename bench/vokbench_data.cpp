@@ -27,6 +27,7 @@
 #include "sqlitefloor.h"
 #include "vokbooks.h"
 #include "vokdatabase.h"
+#include "vokfileutil.h"
 #include "vokkrecords.h"
 #include "vokpackdatabases.h"
 #include "voksingleton.h"
@@ -99,9 +100,13 @@ int main(int argc, char** argv)
     const QString idFloor = "SELECT " + packColumns() + " FROM pack_2.krecords WHERE id = ?";
     // The catalogue's books of a kbase in name order, from an index that
     // holds the kbase, the visible flag and the name; made on a copy of the
-    // catalogue, so that the store's statements cannot use it.
+    // catalogue, so that the store's statements cannot use it. The copy is
+    // made through SQLite: the catalogue's rows may still be in its log.
     const QString booksCopy = home.path() + "/books_floor.rdb";
-    QFile::copy(database->databaseFile("books", QString()), booksCopy);
+    if (!VokFileUtil::copyDatabase(database->databaseFile("books", QString()), booksCopy)) {
+        std::fprintf(stderr, "copying the catalogue for the floor failed\n");
+        return 1;
+    }
     SqliteFloor booksPlain(booksCopy);
     booksPlain.exec("CREATE INDEX IF NOT EXISTS bench_books_kbiid_visible_name ON books (kbiid, visible, name)");
     const QString booksFloor =
@@ -137,7 +142,7 @@ int main(int argc, char** argv)
         QVector<VokBook> out;
         books->bookList(out, 1, 1);
         std::printf("floor rows equal the store's: books of a kbase %s (%d books)\n",
-                    booksPlain.run(booksFloor, {1}) == out.size() ? "yes" : "NO", int(out.size()));
+                    floorRowsEqual(booksPlain.run(booksFloor, {1}) == out.size()), int(out.size()));
     }
     timings << measure(
         "books of a kbase", 15, 10,
@@ -194,8 +199,8 @@ int main(int argc, char** argv)
     QSqlDatabase::removeDatabase("bench_notes");
 
     std::printf("%d items, %d mems\n", ItemCount, MemCount);
-    printTimings(timings, "us", 1000);
+    const bool printed = printTimings(timings, "us", 1000);
     std::printf("(checksum %d)\n", check);
     VokSingletons::destroyAll();
-    return 0;
+    return printed ? 0 : 1;
 }

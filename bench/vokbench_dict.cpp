@@ -28,6 +28,7 @@
 #include <QVariant>
 
 #include "apppref.h"
+#include "benchtiming.h"
 #include "datagenerator.h"
 #include "dictbenchdata.h"
 #include "sqlitefloor.h"
@@ -307,6 +308,18 @@ int main(int argc, char** argv)
 
     std::printf("%d headwords, %d look-ups each form (best of 3 runs each); index made in %.0f ms\n", int(data.entries().size()),
                 int(words.size()), indexMs);
+    std::printf("rows found by the searches: %d; look-ups whose rows differ from the floor's: %d; floor rows equal "
+                "the store's: %s\n",
+                rows, mismatches, floorRowsEqual(mismatches == 0));
+    if (!floorsReadTheStoresRows()) {
+        std::printf("rows_differing=%d\n", mismatches);
+        floors.clear();
+        plain.close();
+        plain = QSqlDatabase();
+        QSqlDatabase::removeDatabase("floor");
+        VokSingletons::destroyAll();
+        return 1;
+    }
     std::printf("%-20s %12s %12s %12s %12s %8s\n", "", "median (us)", "p95 (us)", "floor med", "floor p95",
                 "ratio");
     for (const Series& s : qAsConst(series)) {
@@ -316,8 +329,6 @@ int main(int argc, char** argv)
                     percentile(s.store, 0.95), floorMedian, percentile(s.floor, 0.95),
                     floorMedian > 0 ? median / floorMedian : 0.0);
     }
-    std::printf("rows found by the searches: %d; look-ups whose rows differ from the floor's: %d\n", rows,
-                mismatches);
 
     double sdcv = -1;
     if (parser.isSet("stardict")) {

@@ -4,8 +4,11 @@
 // and review", an answer to the next card (no pause after a known answer),
 // a page end to the next page's first card, and over a scripted session of
 // 300 answers the longest time the event loop did not turn (the largest gap
-// between the ticks of a 5 ms timer). Each figure is printed with its goal
-// and beside its floor measured in the same run: the plain SQLite reads of
+// between the ticks of a 5 ms timer), then the next card beside the whole
+// check of the open files and without it, blocks of answers taking turns
+// (on one core: taskset -c 0 <build>/bin/vokbench_learn). Each figure is
+// printed with its goal and beside its floor measured in the same run (a
+// floor that read other rows fails the run): the plain SQLite reads of
 // the same rows (C interface, fastest statement) plus a bare Qt widget of
 // the same kind shown and painted. A probe names every SQL statement that
 // took more than 16 ms on the GUI thread meanwhile, and every span in which
@@ -22,6 +25,7 @@
 //   cmake --build <build> --target vokbench_learn && <build>/bin/vokbench_learn [--items N]
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdio>
 #include <functional>
@@ -33,11 +37,13 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVector>
@@ -54,6 +60,7 @@
 #include "tovskinitemmodel.h"
 #include "vokdatabase.h"
 #include "vokdatautils.h"
+#include "vokfilechecker.h"
 #include "vokkrecordmodel.h"
 #include "vokkrecords.h"
 #include "voklearncontroller.h"
@@ -348,6 +355,74 @@ double median(QVector<double> values)
     std::sort(values.begin(), values.end());
     return values.at(values.size() / 2);
 }
+
+// The next card without and beside the whole check of the open files that
+// runs once the window has shown, each side with the event loop's pauses
+// over 16 ms (a 1 ms timer's ticks further apart) and the answers timed.
+struct BesideCheck
+{
+    QVector<double> answers[2];
+    int pauses[2] = {0, 0};
+    int checks = 0;
+};
+
+// Blocks of answers taking turns: without a check, and with the checker
+// kept reading the files (each queued again as soon as it is idle), so that
+// both sides see the same machine. Run on one core (taskset -c 0), it
+// shows what the check takes from the page when the two share a core.
+BesideCheck answersBesideACheck(LearnBench& bench, const QStringList& files)
+{
+    constexpr int Rounds = 8;
+    constexpr int PerBlock = 20;
+    BesideCheck out;
+    VokFileChecker* checker = VokFileChecker::instance();
+    std::atomic<int> checks{0};
+    const QMetaObject::Connection counting = QObject::connect(
+        checker, &VokFileChecker::checked, checker, [&checks] { ++checks; }, Qt::DirectConnection);
+    bool checking = false;
+    QElapsedTimer sinceTick;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(1);
+    auto keepChecking = [&] {
+        if (checking && checker->isIdle()) {
+            for (const QString& file : files)
+                checker->check(file);
+        }
+    };
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        out.pauses[checking] += msSince(sinceTick) > 16;
+        sinceTick.start();
+        keepChecking();
+    });
+    for (int block = 0; block < 2 * Rounds; ++block) {
+        // Before a block of either kind the check under way ends (the
+        // bench sleeps, so that the checker has the core whatever its
+        // priority) and the page's own work in the background (a page
+        // saved) settles, so that no block starts with another's leftovers.
+        checking = false;
+        for (int waited = 0; !checker->isIdle() && waited < 60000; waited += 5)
+            QThread::msleep(5);
+        QEventLoop settle;
+        QTimer::singleShot(300, &settle, &QEventLoop::quit);
+        settle.exec();
+        // Without, beside, beside, without, ...: a drift of the machine over
+        // the run weighs on both sides alike.
+        checking = block % 4 == 1 || block % 4 == 2;
+        keepChecking();
+        sinceTick.start();
+        ticker.start();
+        for (int i = 0; i < PerBlock; ++i) {
+            const double ms = bench.answer();
+            if (ms >= 0)
+                out.answers[checking] << ms;
+        }
+        ticker.stop();
+    }
+    QObject::disconnect(counting);
+    out.checks = checks;
+    return out;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -480,6 +555,19 @@ int main(int argc, char** argv)
         figures << Figure{"longest event-loop gap (300 answers)", longestGap, 100, 0};
         std::printf("answers timed: %d (not reaching a next card: %d), pages started: %d\n", int(answers.size()),
                     failed, int(pages.size()));
+
+        StallProbe::setSection("next card beside a whole file check");
+        VokDatabase* database = VokDatabase::instance();
+        const BesideCheck beside = answersBesideACheck(
+            bench, {database->currentUserFile(), database->databaseFile(QStringLiteral("core"), QString()),
+                    database->databaseFile(QStringLiteral("books"), QString())});
+        const double alone = median(beside.answers[0]);
+        const double checked = median(beside.answers[1]);
+        figures << Figure{"next card (beside a whole file check)", checked, 50, nextFloor};
+        std::printf("next card beside a whole file check: %.2f ms, without: %.2f ms, ratio %.2f; event-loop pauses "
+                    "over 16 ms: %d beside, %d without (%d and %d answers); whole checks ended meanwhile: %d\n",
+                    checked, alone, alone > 0 ? checked / alone : 0.0, beside.pauses[1], beside.pauses[0],
+                    int(beside.answers[1].size()), int(beside.answers[0].size()), beside.checks);
         StallProbe::setSection("study options open after the session");
         StudyOptionSheet::instance()->hide();
         QCoreApplication::processEvents();
@@ -630,8 +718,9 @@ int main(int argc, char** argv)
             StallProbe::pause();
             qint64 plainPlace = -1;
             const double placeFloor = bestOf([&] { plainPlace = plain.placeOf(ItemCount / 2); });
-            std::printf("detail page from the picture wall: its place counted by plain SQLite in %.1f ms%s\n",
-                        placeFloor, plainPlace == ItemCount / 2 - 1 ? "" : " (a different place)");
+            std::printf("detail page from the picture wall: its place counted by plain SQLite in %.1f ms; "
+                        "the floor's place equals the page's: %s\n",
+                        placeFloor, floorRowsEqual(plainPlace == ItemCount / 2 - 1));
             StallProbe::take();
 
             // The whole book's detail page opened from the book's list on its
@@ -676,6 +765,11 @@ int main(int argc, char** argv)
     }
 
     std::printf("%d items, %d mems\n", ItemCount, MemCount);
+    if (!floorsReadTheStoresRows()) {
+        VokLearningHost::install(nullptr);
+        VokSingletons::destroyAll();
+        return 1;
+    }
     std::printf("%-42s %10s %10s %10s %8s\n", "", "page (ms)", "goal (ms)", "floor (ms)", "ratio");
     for (const Figure& f : qAsConst(figures)) {
         std::printf("%-42s %10.1f %10.1f %10.2f %8.1f %s\n", f.name, f.ms, f.goalMs, f.floorMs,

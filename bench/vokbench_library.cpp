@@ -212,7 +212,7 @@ int main(int argc, char** argv)
             QStringList expected;
             floor(&expected);
             std::printf("floor rows equal the store's: %s %s (%d rows)\n", qPrintable(name),
-                        store == expected ? "yes" : "NO", int(store.size()));
+                        floorRowsEqual(store == expected), int(store.size()));
         }
         timings << measure(
             name, 15, 3,
@@ -428,7 +428,7 @@ int main(int argc, char** argv)
         [&](int) { check += scrollThrough(&floorTree); });
 
     std::printf("%d items, %d mems\n", ItemCount, MemCount);
-    printTimings(timings, "ms", 1e6);
+    const bool printed = printTimings(timings, "ms", 1e6);
     std::printf("(checksum %d)\n", check);
     StallProbe::print(listStalls);
     StallProbe::print(listSpans);
@@ -473,5 +473,5 @@ int main(int argc, char** argv)
     printPlan(plain, "the floor of a notebook rank", notebookRankSql, {Kbase, Uid, Uid});
 
     VokSingletons::destroyAll();
-    return 0;
+    return printed ? 0 : 1;
 }

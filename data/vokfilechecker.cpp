@@ -29,9 +29,11 @@ void VokFileChecker::check(const QString& file)
     }
     if (!first)
         return;
-    // Lowest priority: reading a large file whole must not take a core from
-    // the window or the mems writer.
-    start(QThread::LowestPriority);
+    // Idle priority (SCHED_IDLE on Linux, where QThread's lowest priority
+    // is the window thread's own scheduling): reading a large file whole
+    // must not take a core from the window or the mems writer, also where
+    // they share one.
+    start(QThread::IdlePriority);
     VokWorkerRegistry::instance()->addThread(this, [this] { requestStop(); });
 }
 

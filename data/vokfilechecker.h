@@ -10,7 +10,7 @@
 #include "voksingleton.h"
 
 // Reads the program's open database files whole (VokFileCheck::whole) on a
-// thread of the lowest priority, one file after another, so that a damage
+// thread of idle priority, one file after another, so that a damage
 // that the checks at open cannot see (a page in the middle of a large file)
 // is found without the start waiting for it. VokDatabase queues each file it
 // opens once the window has shown, and every open file again when a

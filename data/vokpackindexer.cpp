@@ -21,9 +21,10 @@ void VokPackIndexer::startOnce()
         return;
     m_started = true;
     m_stop = false;
-    // Lowest priority: the copy and the index build must not take the cores
-    // from the window or the mems writer.
-    start(QThread::LowestPriority);
+    // Idle priority (SCHED_IDLE on Linux, where QThread's lowest priority
+    // is the window thread's own scheduling): the copy and the index build
+    // must not take the cores from the window or the mems writer.
+    start(QThread::IdlePriority);
     VokWorkerRegistry::instance()->addThread(this, [this] { requestStop(); });
 }
 

@@ -9,7 +9,7 @@
 
 // At start-up, gives the installed packs that were made without some of the
 // pack schema's indexes those indexes (VokPackUpgrade), one pack after
-// another on a thread of the lowest priority, so that a large book's lists
+// another on a thread of idle priority, so that a large book's lists
 // and counts get their fast plans while the window stays responsive. A run
 // looks at every installed pack once. Registered with VokWorkerRegistry:
 // the program's exit stops it between statements, and a pack whose

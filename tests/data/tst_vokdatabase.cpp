@@ -7,7 +7,10 @@
 #include <QSqlQuery>
 #include <QtTest>
 
+#include <atomic>
 #include <functional>
+
+#include <sched.h>
 
 #include "apppref.h"
 #include "fixturedata.h"
@@ -798,6 +801,32 @@ private slots:
         QCOMPARE(reports.problems.first().file, file);
         QVERIFY(reports.problems.first().replaced);
         QCOMPARE(rowCount(db->connection(), "mems"), 0);
+    }
+
+    // A whole check reads every page of a file: it runs only when nothing
+    // else wants a core (idle scheduling, below any nice level), so that on
+    // a machine with one busy core the window never waits behind it.
+    void theWholeCheckRunsOnlyWhenNothingElseWantsACore()
+    {
+        DataFixture fixture(QString(), false);
+        const QString uid = DataFixture::defaultUid();
+        writeUserFile(fixture, fixture.userFile(uid));
+        Reports reports;
+        VokDataHost::ScopedInstall installed(&reports);
+        AppPref::instance()->setCurrentUserId(uid);
+        VokDatabase* db = VokDatabase::instance();
+        QVERIFY(db->connection().isOpen());
+        std::atomic<int> policy{-1};
+        const QMetaObject::Connection during = connect(
+            VokFileChecker::instance(), &VokFileChecker::checked, this,
+            [&policy] { policy = sched_getscheduler(0); }, Qt::DirectConnection);
+        const auto dropProbe = qScopeGuard([during] { QObject::disconnect(during); });
+        db->startWholeChecks();
+        QTRY_VERIFY_WITH_TIMEOUT(policy != -1, 30000);
+        QCOMPARE(policy.load(), int(SCHED_IDLE));
+        QTRY_VERIFY_WITH_TIMEOUT(VokFileChecker::instance()->isIdle(), 30000);
+        QCoreApplication::processEvents();
+        QVERIFY(reports.problems.isEmpty());
     }
 
     // No room on the disk: the user's file cannot be made, or its log's

@@ -7,6 +7,10 @@
 #include <QThread>
 #include <QtTest>
 
+#include <atomic>
+
+#include <sched.h>
+
 #include "fixturedata.h"
 #include "vokdatabase.h"
 #include "vokkrecorddbguard.h"
@@ -215,8 +219,16 @@ private slots:
         QVERIFY(installed.contains(5) && installed.contains(6));
         VokPackIndexer* indexer = VokPackIndexer::instance();
         QSignalSpy upgraded(indexer, &VokPackIndexer::packUpgraded);
+        // Copying and indexing a large pack takes a core only when nothing
+        // else wants it (idle scheduling), whatever the nice level.
+        std::atomic<int> policy{-1};
+        const QMetaObject::Connection during = connect(
+            indexer, &VokPackIndexer::packUpgraded, this, [&policy] { policy = sched_getscheduler(0); },
+            Qt::DirectConnection);
         indexer->startOnce();
         QVERIFY(indexer->wait(30000));
+        QObject::disconnect(during);
+        QCOMPARE(policy.load(), int(SCHED_IDLE));
         QCOMPARE(upgraded.count(), 1);
         QCOMPARE(upgraded.first().first().toInt(), 5);
         // A second start in the same run looks at nothing again.
