@@ -83,7 +83,7 @@ public:
 // The file as a sentence names it, by what it holds.
 QString fileNamed(const VokDatabaseProblem& problem)
 {
-    const QString shown = QDir::toNativeSeparators(problem.file);
+    const QString shown = TovMessageBox::wrappablePath(QDir::toNativeSeparators(problem.file));
     switch (problem.holds) {
     case VokDatabaseProblem::Holds::LearningData:
         return QCoreApplication::translate("VokDatabase", "The learning data file %1").arg(shown);
@@ -127,7 +127,7 @@ QString replacedText(const VokDatabaseProblem& problem, const QString& file, con
 QString databaseProblemText(const VokDatabaseProblem& problem)
 {
     const QString file = fileNamed(problem);
-    const QString folder = QDir::toNativeSeparators(problem.fullFolder);
+    const QString folder = TovMessageBox::wrappablePath(QDir::toNativeSeparators(problem.fullFolder));
     if (problem.kind == VokDatabaseProblem::Kind::NoRoom)
         return QCoreApplication::translate(
                    "VokDatabase",
@@ -147,7 +147,7 @@ QString databaseProblemText(const VokDatabaseProblem& problem)
                    "then start the program again.")
             .arg(file);
     }
-    const QString kept = QDir::toNativeSeparators(problem.keptAs);
+    const QString kept = TovMessageBox::wrappablePath(QDir::toNativeSeparators(problem.keptAs));
     if (problem.replaced)
         return replacedText(problem, file, kept);
     if (!folder.isEmpty())

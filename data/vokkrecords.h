@@ -291,6 +291,10 @@ signals:
     void noteCountExceeded();
     // An add asked for with no notebook to hold it (the visitor's case).
     void notebookMissing();
+    // An add (or a batch of them) that could not be written, so nothing was
+    // added: fullFolder is the notebook's folder when its disk (or the
+    // database) had no room, empty for another failure.
+    void noteNotAdded(const QString& fullFolder);
 
 private:
     VokKrecords() = default;

@@ -1,6 +1,7 @@
 #include "vokkrecordsnotes.h"
 
 #include <QDebug>
+#include <QFileInfo>
 #include <QSignalBlocker>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -12,6 +13,7 @@
 #include "vokdatautils.h"
 #include "vokkrecords.h"
 #include "vokmem.h"
+#include "vokstorespace.h"
 #include "vokusers.h"
 
 namespace {
@@ -26,6 +28,22 @@ bool run(QSqlQuery& query, const QVariantList& values)
         query.addBindValue(value);
     return query.exec();
 }
+
+// The folder of the notebook when the failed statement met a disk (or a
+// database) without room; empty when it failed for another reason.
+QString roomlessFolder(const QSqlDatabase& db, const QSqlError& error)
+{
+    const bool full = VokStoreSpace::failedForRoom(db, error.nativeErrorCode().toInt()) || VokStoreSpace::isFull(db);
+    return full ? QFileInfo(db.databaseName()).absolutePath() : QString();
+}
+
+// The data folder when the notebook could not be opened or made for want of
+// room there; empty otherwise.
+QString roomlessDataFolder()
+{
+    const QString dataDir = AppPref::instance()->dataDir();
+    return VokStoreSpace::isFolderFull(dataDir) ? dataDir : QString();
+}
 } // namespace
 
 VokKrecordsNotes::VokKrecordsNotes(VokKrecords& krecords)
@@ -37,6 +55,14 @@ bool VokKrecordsNotes::notebook(QSqlDatabase& db, QString& notebookId)
     notebookId = VokUsers::instance()->currentNotebookId();
     bool existed = false;
     return !notebookId.isEmpty() && VokDatabase::instance()->openNotebookDatabase(db, notebookId, existed);
+}
+
+VokKrecords::NoteAdd VokKrecordsNotes::notAdded(const char* what, const QSqlDatabase& db, const QSqlQuery& query)
+{
+    logFailure(what, query);
+    m_noRoomFolder = roomlessFolder(db, query.lastError());
+    emit m_krecords.noteNotAdded(m_noRoomFolder);
+    return VokKrecords::NoteAdd::Failed;
 }
 
 void VokKrecordsNotes::noteChanged(const QString& notebookId)
@@ -69,6 +95,8 @@ VokKrecords::NoteAdd VokKrecordsNotes::addNote(const VokKrecord& krecord)
             emit m_krecords.notebookMissing();
             return VokKrecords::NoteAdd::NoNotebook;
         }
+        m_noRoomFolder = roomlessDataFolder();
+        emit m_krecords.noteNotAdded(m_noRoomFolder);
         return VokKrecords::NoteAdd::Failed;
     }
     const uint now = vokutils::serverNowSecs();
@@ -81,10 +109,8 @@ VokKrecords::NoteAdd VokKrecordsNotes::addNote(const VokKrecord& krecord)
     // that note for ever.
     QSqlQuery removed(db);
     removed.prepare(QStringLiteral("SELECT id FROM krecords where del = 1 and sync = 1 limit 1"));
-    if (!run(own, {krecord._id})) {
-        logFailure("VokKrecords::addNote", own);
-        return VokKrecords::NoteAdd::Failed;
-    }
+    if (!run(own, {krecord._id}))
+        return notAdded("VokKrecords::addNote", db, own);
     QSqlQuery write(db);
     bool written = false;
     bool noted = false;
@@ -106,10 +132,8 @@ VokKrecords::NoteAdd VokKrecordsNotes::addNote(const VokKrecord& krecord)
                               removed.value(0)});
     } else {
         QSqlQuery count(db);
-        if (!count.exec(QStringLiteral("select count(*) from krecords")) || !count.next()) {
-            logFailure("VokKrecords::addNote:getcount", count);
-            return VokKrecords::NoteAdd::Failed;
-        }
+        if (!count.exec(QStringLiteral("select count(*) from krecords")) || !count.next())
+            return notAdded("VokKrecords::addNote:getcount", db, count);
         if (count.value(0).toInt() >= VokKrecords::NotebookLimit) {
             emit m_krecords.noteCountExceeded();
             return VokKrecords::NoteAdd::NotebookFull;
@@ -120,10 +144,8 @@ VokKrecords::NoteAdd VokKrecordsNotes::addNote(const VokKrecord& krecord)
                                      "select ifnull(max(id), 0) + 1, ?, ?, ?, ?, ?, 0, ?, 0 from krecords"));
         written = run(write, {vokutils::newObjectId(), krecord._id, krecord.ref_id, krecord.kbiid, krecord.bkid, now});
     }
-    if (!written) {
-        logFailure("VokKrecords::addNote", write);
-        return VokKrecords::NoteAdd::Failed;
-    }
+    if (!written)
+        return notAdded("VokKrecords::addNote", db, write);
     noteChanged(notebookId);
     if (AppPref::instance()->currentUserId() == AppPref::visitorUserId())
         VokDatabase::instance()->setHasVisitorData(true);
@@ -142,13 +164,17 @@ VokKrecords::NoteBatch VokKrecordsNotes::addNotes(const QVector<VokKrecord>& kre
         batch.failed = !batch.noNotebook;
         if (batch.noNotebook)
             emit m_krecords.notebookMissing();
+        else
+            emit m_krecords.noteNotAdded(roomlessDataFolder());
         return batch;
     }
     if (!db.transaction()) {
         qWarning() << "VokKrecords::addNotes: no transaction" << db.lastError();
+        emit m_krecords.noteNotAdded(roomlessFolder(db, db.lastError()));
         batch.failed = true;
         return batch;
     }
+    bool written = true;
     {
         // Each add would tell its listeners (a box per krecord the limit
         // held back): they hear once, below.
@@ -168,15 +194,26 @@ VokKrecords::NoteBatch VokKrecordsNotes::addNotes(const QVector<VokKrecord>& kre
                 batch.noNotebook = true;
                 break;
             case VokKrecords::NoteAdd::Failed:
+                written = false;
                 break;
             }
+            if (!written)
+                break;
         }
     }
-    if (!db.commit()) {
+    if (written && !db.commit()) {
         qWarning() << "VokKrecords::addNotes: commit failed" << db.lastError();
+        m_noRoomFolder = roomlessFolder(db, db.lastError());
+        written = false;
+    }
+    if (!written) {
+        // A batch is kept whole or not at all: the notes written before
+        // the one that failed go too, and the user hears that nothing was
+        // added.
         db.rollback();
         // The counts were dropped for notes that are not there after all.
         m_krecords.invalidateCounts(notebookId);
+        emit m_krecords.noteNotAdded(m_noRoomFolder);
         VokKrecords::NoteBatch none;
         none.failed = true;
         return none;

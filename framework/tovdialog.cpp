@@ -92,11 +92,23 @@ QSize TovDialog::sizeHint() const
     QSize hint = QDialog::sizeHint();
     const TovMainWindow* main = mainWindow();
     const QWidget* central = main ? main->centralWidget() : nullptr;
-    if (central && hint.width() > central->width() - 20)
-        hint.setWidth(central->width() - 20);
+    const QSize room = this->room();
+    const int widest = qMin(central ? central->width() - 20 : room.width(), room.width());
+    if (central && hint.width() > widest)
+        hint.setWidth(widest);
     else if (hint.width() < 300)
         hint.setWidth(300);
-    return hint.boundedTo(room());
+    hint.setWidth(qMin(hint.width(), room.width()));
+    if (layout() && layout()->hasHeightForWidth()) {
+        // Wrapped text takes the height it needs at the width the dialog
+        // gets, not at the one its content asked for: a narrower dialog
+        // shows more lines. Short of height, it takes all the width it may
+        // have, for fewer lines.
+        hint.setHeight(layout()->totalHeightForWidth(hint.width()));
+        if (hint.height() > room.height() && widest > hint.width())
+            hint = QSize(widest, layout()->totalHeightForWidth(widest));
+    }
+    return hint.boundedTo(room);
 }
 
 QSize TovDialog::room() const

@@ -3,12 +3,15 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QTextBoundaryFinder>
 #include <QVBoxLayout>
 
 #include "tovskin.h"
@@ -51,12 +54,88 @@ const ButtonText ButtonTexts[] = {
      nullptr},
 };
 
+// Where a line of a box's text may end inside a path.
+constexpr QChar PathBreak(0x200B);
+
 QFrame* makeFrame(QWidget* parent, const char* name)
 {
     auto* frame = new QFrame(parent);
     frame->setObjectName(QLatin1String(name));
     return frame;
 }
+
+// The box's text scrolls where the window has no room for all of it (a low
+// window, a large scale) rather than losing its last lines. It asks for the
+// size its text asks for, and for the height the text needs at the width it
+// gets; its narrowest is the text's longest line that cannot wrap.
+class TextArea : public QScrollArea
+{
+public:
+    explicit TextArea(QWidget* parent)
+        : QScrollArea(parent)
+    {
+        setObjectName(QStringLiteral("TovTextArea"));
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        viewport()->setAutoFillBackground(false);
+        // The keys stay the box's (Return, Space answer it).
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+    void setText(QLabel* label)
+    {
+        setWidget(label);
+        // The box's own background shows behind the text.
+        label->setAutoFillBackground(false);
+    }
+
+    bool hasHeightForWidth() const override { return widget() && widget()->hasHeightForWidth(); }
+    int heightForWidth(int width) const override
+    {
+        const int frame = 2 * frameWidth();
+        return widget() ? widget()->heightForWidth(width - frame) + frame : QScrollArea::heightForWidth(width);
+    }
+    QSize sizeHint() const override
+    {
+        const int frame = 2 * frameWidth();
+        return widget() ? widget()->sizeHint() + QSize(frame, frame) : QScrollArea::sizeHint();
+    }
+    QSize minimumSizeHint() const override
+    {
+        QSize least = QScrollArea::minimumSizeHint();
+        if (widget())
+            least.setWidth(qMax(least.width(), widget()->minimumSizeHint().width() + 2 * frameWidth()));
+        return least;
+    }
+
+protected:
+    bool viewportEvent(QEvent* event) override
+    {
+        // The text changed on a box that shows (a sync message in turn): the
+        // box's layout asks this area again.
+        if (event->type() == QEvent::LayoutRequest) {
+            updateGeometry();
+            placeScrollBar();
+        }
+        return QScrollArea::viewportEvent(event);
+    }
+    void resizeEvent(QResizeEvent* event) override
+    {
+        placeScrollBar();
+        QScrollArea::resizeEvent(event);
+    }
+
+private:
+    // A scroll bar only where the text needs more height than the area has
+    // at its own width. Left to itself, a scroll bar shown while the box
+    // was still narrower would stay, its text narrowed by it.
+    void placeScrollBar()
+    {
+        const int needed = hasHeightForWidth() ? heightForWidth(width()) : sizeHint().height();
+        setVerticalScrollBarPolicy(needed <= height() ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    }
+};
 
 } // namespace
 
@@ -78,6 +157,9 @@ TovMessageBox::TovMessageBox(int kind, const QString& text, const QString& title
         caption = Vok::settings()->appName();
     helper()->setWindowTitle(caption);
     m_textLabel->setWordWrap(wordWrap);
+    // The label lies in its scroll area, whose layout hears nothing of it:
+    // a wrapped text asks for its height at the width it gets.
+    m_textArea->updateGeometry();
     adjustSizeLater();
     if (QPushButton* button = m_buttonBox->button(defaultButton)) {
         button->setFocus();
@@ -86,6 +168,7 @@ TovMessageBox::TovMessageBox(int kind, const QString& text, const QString& title
     }
     markDefaultButton();
     connect(m_buttonBox, &QDialogButtonBox::clicked, this, &TovMessageBox::on_btnbox_clicked);
+    connect(QGuiApplication::clipboard(), &QClipboard::changed, this, &TovMessageBox::copyWithoutBreaks);
 }
 
 TovMessageBox::~TovMessageBox() = default;
@@ -119,8 +202,11 @@ void TovMessageBox::buildForm()
     m_textLabel->setOpenExternalLinks(true);
     m_textLabel->setTextInteractionFlags(Qt::TextBrowserInteraction);
     m_textLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto* textArea = new TextArea(content);
+    textArea->setText(m_textLabel);
+    m_textArea = textArea;
     contentLayout->addWidget(m_iconLabel, 0, Qt::AlignTop);
-    contentLayout->addWidget(m_textLabel, 1);
+    contentLayout->addWidget(textArea, 1);
 
     QFrame* bottom = makeFrame(frame, "TovMsgBoxBottomFrame");
     auto* bottomLayout = new QVBoxLayout(bottom);
@@ -143,6 +229,37 @@ QString TovMessageBox::iconFile(int kind)
     case Question: return QStringLiteral("/msg_question.png");
     default: return QString();
     }
+}
+
+QString TovMessageBox::wrappablePath(const QString& path)
+{
+    // Between whole characters only: a letter and its accents, or a
+    // surrogate pair, stay together.
+    QString shown;
+    shown.reserve(path.size() * 2);
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, path);
+    int from = 0;
+    for (int to = characters.toNextBoundary(); to > from; to = characters.toNextBoundary()) {
+        if (from > 0)
+            shown += PathBreak;
+        shown += path.midRef(from, to - from);
+        from = to;
+    }
+    return shown;
+}
+
+void TovMessageBox::copyWithoutBreaks(QClipboard::Mode mode)
+{
+    // Only what was copied from this box's text, and once: the copy put
+    // back changes the clipboard again, now without a break. The clipboard
+    // is read only while the text has a selection, so a box left alone
+    // never asks another program for its copy.
+    if (!m_textLabel->hasSelectedText())
+        return;
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const QString copied = clipboard->text(mode);
+    if (copied.contains(PathBreak) && copied == m_textLabel->selectedText())
+        clipboard->setText(QString(copied).remove(PathBreak), mode);
 }
 
 void TovMessageBox::setIcon(int kind)
@@ -243,6 +360,8 @@ bool TovMessageBox::event(QEvent* event)
 void TovMessageBox::setInformativeText(const QString& text)
 {
     m_textLabel->setText(text);
+    // Also while the box is hidden, when the label tells no one.
+    m_textArea->updateGeometry();
 }
 
 int TovMessageBox::execResult()

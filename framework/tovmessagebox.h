@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QClipboard>
 #include <QDialogButtonBox>
 #include <QPointer>
 
@@ -11,6 +12,7 @@ class QFrame;
 class QKeyEvent;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 // The skinned message box: an icon by kind, a text and standard buttons whose
@@ -55,6 +57,11 @@ public:
 
     // The icon file of a kind below the skin folder; empty for no icon.
     static QString iconFile(int kind);
+    // A file's path as a box's text shows it: wrapped anywhere where a line
+    // ends, as a path has no spaces to wrap at (a long name would run past
+    // the box's edge). Zero-width break opportunities between its
+    // characters, which the box leaves out of what the user copies.
+    static QString wrappablePath(const QString& path);
 
 signals:
     void clicked(int button);
@@ -76,12 +83,18 @@ private:
     void freeIfAnswered();
     bool isAnswerKey(const QKeyEvent* key) const;
     void markDefaultButton();
+    // The user copied from the text: the copy is the text without the break
+    // opportunities of its paths.
+    void copyWithoutBreaks(QClipboard::Mode mode);
 
     int result = 0;
     bool m_freeWhenAnswered = false;
     QVBoxLayout* m_outerLayout = nullptr;
     QLabel* m_iconLabel = nullptr;
     QLabel* m_textLabel = nullptr;
+    // Holds the text label, which scrolls in it when the box has no room
+    // for all of its lines.
+    QScrollArea* m_textArea = nullptr;
     QBoxLayout* m_contentLayout = nullptr;
     QDialogButtonBox* m_buttonBox = nullptr;
     QPointer<QPushButton> m_defaultButton;

@@ -787,6 +787,14 @@
         <source>You are in the offline login status, does not download the file.</source>
         <translation>オフラインでログインしているため、ファイルをダウンロードできません。</translation>
     </message>
+    <message>
+        <source>Nothing was added to the notebook: it could not be saved on this computer.</source>
+        <translation>単語帳に追加できませんでした：このコンピューターに保存できませんでした。</translation>
+    </message>
+    <message>
+        <source>Nothing was added to the notebook: the disk that holds %1 is full. Please free some space, then try again.</source>
+        <translation>単語帳に追加できませんでした：%1 のあるディスクがいっぱいです。空き容量を増やしてから、もう一度お試しください。</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>

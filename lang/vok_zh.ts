@@ -786,6 +786,14 @@
         <source>You are in the offline login status, does not download the file.</source>
         <translation>您处于离线登录状态，无法下载文件。</translation>
     </message>
+    <message>
+        <source>Nothing was added to the notebook: it could not be saved on this computer.</source>
+        <translation>未能加入生词本：无法保存到本机。</translation>
+    </message>
+    <message>
+        <source>Nothing was added to the notebook: the disk that holds %1 is full. Please free some space, then try again.</source>
+        <translation>未能加入生词本：%1 所在的磁盘已满。请释放一些空间，然后重试。</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>

@@ -1,6 +1,7 @@
 #include "mainsheet.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QTimer>
 
 #include "apppref.h"
@@ -37,6 +38,7 @@ MainSheet::MainSheet(bool autoLogin, QWidget* parent, bool underLogin)
 
     connect(VokKrecords::instance(), &VokKrecords::noteCountExceeded, this, &MainSheet::onNoteCountExceeded);
     connect(VokKrecords::instance(), &VokKrecords::notebookMissing, this, &MainSheet::onNotebookMissing);
+    connect(VokKrecords::instance(), &VokKrecords::noteNotAdded, this, &MainSheet::onNoteNotAdded);
     VokDataSyncController* sync = VokDataSyncController::instance();
     connect(sync, &VokDataSyncController::packDonwloadOfflineInfo, this, &MainSheet::onPackDonwloadOfflineInfo);
     connect(sync, &VokDataSyncController::dataSyncError, this, &MainSheet::onDataSyncError);
@@ -106,6 +108,20 @@ void MainSheet::onNoteCountExceeded()
 void MainSheet::onNotebookMissing()
 {
     TovMessageBox::information(tr("The notebook is for accounts only. Sign in to keep words in it."), QString(), true);
+}
+
+void MainSheet::onNoteNotAdded(const QString& fullFolder)
+{
+    // Whichever page added (the dictionary, the learn page, the item list),
+    // the user hears that nothing went into the notebook, and why when it
+    // is a full disk, in the words of the other boxes that tell one.
+    const QString text =
+        fullFolder.isEmpty()
+            ? tr("Nothing was added to the notebook: it could not be saved on this computer.")
+            : tr("Nothing was added to the notebook: the disk that holds %1 is full. Please free some space, then "
+                 "try again.")
+                  .arg(TovMessageBox::wrappablePath(QDir::toNativeSeparators(fullFolder)));
+    TovMessageBox::warning(text, QString(), true)->setObjectName(QStringLiteral("noteNotAddedMsgBox"));
 }
 
 void MainSheet::onPackDonwloadOfflineInfo()

@@ -50,6 +50,7 @@ signals:
 public slots:
     void onNoteCountExceeded();
     void onNotebookMissing();
+    void onNoteNotAdded(const QString& fullFolder);
     void onPackDonwloadOfflineInfo();
     void onDataSyncError(int code, const QString& message);
     // The daily check: a user-info sync, then books and pack md5s.

@@ -15,6 +15,8 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSqlQuery>
@@ -47,6 +49,7 @@
 #include "tovtitlebarwidget.h"
 #include "tovwidgethelper.h"
 #include "vokdatabase.h"
+#include "vokdatabaseproblem.h"
 #include "vokdatahost.h"
 #include "vokfirstpaint.h"
 #include "vokfontdialog.h"
@@ -508,6 +511,12 @@ QString fromDatabase(const char* text)
     return QCoreApplication::translate("VokDatabase", text);
 }
 
+// A file's path as the database boxes show it.
+QString shownPath(const QString& path)
+{
+    return TovMessageBox::wrappablePath(QDir::toNativeSeparators(path));
+}
+
 // The user's file as the program leaves it: a few thousand items learned,
 // its account row with the address, all in the main file.
 void makeUserFile(const QString& uid, const QString& email)
@@ -609,6 +618,8 @@ private slots:
     void wrongUserFileQuestionAnswers_data();
     void wrongUserFileQuestionAnswers();
     void aDamagedUserFileIsNamedInABox();
+    void aProblemBoxShowsAllOfItsTextWithLongNames_data();
+    void aProblemBoxShowsAllOfItsTextWithLongNames();
     void damagePastWhatTheStartReadsIsFoundOnceTheWindowHasDrawn();
     void aFullDiskAtTheStartIsNamed_data();
     void aFullDiskAtTheStartIsNamed();
@@ -1000,8 +1011,8 @@ void TestStartup::aDamagedUserFileIsNamedInABox()
     const QString text = box->textLabel()->text();
     const QStringList kept = QDir(QFileInfo(file).path()).entryList({QFileInfo(file).fileName() + ".damaged-*"});
     QCOMPARE(kept.size(), 1);
-    QVERIFY2(text.contains(QDir::toNativeSeparators(file)), qPrintable(text));
-    QVERIFY2(text.contains(QDir::toNativeSeparators(QFileInfo(file).path() + "/" + kept.first())), qPrintable(text));
+    QVERIFY2(text.contains(shownPath(file)), qPrintable(text));
+    QVERIFY2(text.contains(shownPath(QFileInfo(file).path() + "/" + kept.first())), qPrintable(text));
     QVERIFY2(!text.contains(QLatin1String("cannot be used")), "the box is not in the edition's language");
     QVERIFY(window->outerWidget()->isVisible());
 
@@ -1018,6 +1029,86 @@ void TestStartup::aDamagedUserFileIsNamedInABox()
     QCoreApplication::processEvents();
     QCOMPARE(email->text(), before);
     QVERIFY(box->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == box);
+    box->close();
+}
+
+// A damaged file kept under a long name in a deep folder: the box over the
+// window shows all of its text, the names wrapped where a line ends (a
+// name has no spaces to wrap at), inside the window and the screen; no
+// line runs past the text's right edge, the last is not cut. In a window
+// too low for all of it the text scrolls to its last line.
+void TestStartup::aProblemBoxShowsAllOfItsTextWithLongNames_data()
+{
+    QTest::addColumn<int>("holds");
+    QTest::addColumn<bool>("fullDisk");
+    QTest::addColumn<int>("windowHeight");
+    QTest::newRow("the notebook") << int(VokDatabaseProblem::Holds::Notes) << false << 0;
+    QTest::newRow("the learning data") << int(VokDatabaseProblem::Holds::LearningData) << false << 0;
+    QTest::newRow("the program's data") << int(VokDatabaseProblem::Holds::ProgramData) << false << 0;
+    QTest::newRow("no room for a new file") << int(VokDatabaseProblem::Holds::Notes) << true << 0;
+    QTest::newRow("a low window") << int(VokDatabaseProblem::Holds::Notes) << true << 400;
+}
+
+void TestStartup::aProblemBoxShowsAllOfItsTextWithLongNames()
+{
+    QFETCH(int, holds);
+    QFETCH(bool, fullDisk);
+    QFETCH(int, windowHeight);
+    InProcessRun run;
+    QVERIFY(run.prepare());
+    MainWindow* window = run.startup()->createMainWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(window->outerWidget()));
+    QWidget* page = window->centralWidget();
+    if (windowHeight > 0) {
+        // As a low screen leaves the window (Vok::fitIntoScreen).
+        QWidget* outer = window->outerWidget();
+        outer->setMinimumSize(outer->minimumWidth(), windowHeight);
+        outer->resize(outer->width(), windowHeight);
+        QTRY_VERIFY(page->height() < windowHeight);
+    }
+    const QString folder =
+        QDir::tempPath() + "/" + QString(3, 'f') + "/" + QString(70, 'd') + "/vok_data_" + QString(40, '5');
+    VokDatabaseProblem problem;
+    problem.holds = VokDatabaseProblem::Holds(holds);
+    problem.file = folder + "/pack_5b00000000000000000000d1" + QString(20, 'e') + ".rdb";
+    problem.keptAs = problem.file + ".damaged-20240501-123456";
+    problem.replaced = !fullDisk;
+    if (fullDisk)
+        problem.fullFolder = folder;
+    VokDataHost::get().reportDatabaseProblem(problem);
+    QTRY_VERIFY(shownProblemBox());
+    TovMessageBox* box = shownProblemBox();
+    QLabel* label = box->textLabel();
+    // Both names whole, as the user copies them.
+    const QString text = QString(label->text()).remove(QChar(0x200B));
+    QVERIFY2(text.contains(QDir::toNativeSeparators(problem.file) + " "), qPrintable(text));
+    QVERIFY2(text.contains(QDir::toNativeSeparators(problem.keptAs)), qPrintable(text));
+
+    // The label's longest line that cannot wrap, and the height of all its
+    // lines at its width, as it lays its text out.
+    QTRY_VERIFY2(
+        label->heightForWidth(label->width()) <= label->height(),
+        qPrintable(QString("%1 of text in %2").arg(label->heightForWidth(label->width())).arg(label->height())));
+    QVERIFY2(label->minimumSizeHint().width() <= label->width(),
+             qPrintable(QString("a run of %1 in %2").arg(label->minimumSizeHint().width()).arg(label->width())));
+    // All of it shows, or, where the box has no more room (a low window),
+    // it scrolls to its last line; never while the box could grow.
+    auto* area = box->findChild<QScrollArea*>(QStringLiteral("TovTextArea"));
+    QVERIFY(area && area->isAncestorOf(label));
+    QScrollBar* bar = area->verticalScrollBar();
+    const auto allShown = [&] { return label->visibleRegion().boundingRect() == label->rect(); };
+    const auto scrollsToTheEnd = [&] {
+        return bar->isVisible() && bar->maximum() == label->height() - area->viewport()->height();
+    };
+    QTRY_VERIFY(allShown() || scrollsToTheEnd());
+    if (windowHeight > 0)
+        QVERIFY(scrollsToTheEnd());
+    if (box->height() < page->height())
+        QVERIFY(!bar->isVisible());
+    // The box lies inside the window's page area and the screen.
+    QVERIFY(page->rect().contains(QRect(box->mapTo(page, QPoint(0, 0)), box->size())));
+    const QRect screen = window->outerWidget()->screen()->availableGeometry();
+    QVERIFY(screen.contains(QRect(box->mapToGlobal(QPoint(0, 0)), box->size())));
     box->close();
 }
 
@@ -1070,8 +1161,8 @@ void TestStartup::damagePastWhatTheStartReadsIsFoundOnceTheWindowHasDrawn()
     QCOMPARE(text, fromDatabase("%1 is damaged and cannot be used. It has been kept as %2, and a new file takes its "
                                 "place: what was synced comes back from the server at the next sync, and answers "
                                 "not yet synced stay in the kept file.")
-                       .arg(fromDatabase("The learning data file %1").arg(QDir::toNativeSeparators(file)),
-                            QDir::toNativeSeparators(folder + "/" + kept.first())));
+                       .arg(fromDatabase("The learning data file %1").arg(shownPath(file)),
+                            shownPath(folder + "/" + kept.first())));
     // What the kept copy held and the server does not have yet came into
     // the new file: the answers not synced that could still be read, and the
     // answer of the dead run's journal, written.
@@ -1132,19 +1223,18 @@ void TestStartup::aFullDiskAtTheStartIsNamed()
         QTRY_VERIFY(shownProblemBox());
     }
     const QString text = shownProblemBox()->textLabel()->text();
-    const QString named = fromDatabase("The learning data file %1").arg(QDir::toNativeSeparators(file));
+    const QString named = fromDatabase("The learning data file %1").arg(shownPath(file));
     if (damaged) {
         const QStringList kept = keptCopies(file);
         QCOMPARE(kept.size(), 1);
         QCOMPARE(text, fromDatabase("%1 is damaged and cannot be used. It has been kept as %2, but no new file could "
                                     "be made in its place: the disk that holds %3 is full. Please free some space, "
                                     "then start the program again.")
-                           .arg(named, QDir::toNativeSeparators(folder + "/" + kept.first()),
-                                QDir::toNativeSeparators(folder)));
+                           .arg(named, shownPath(folder + "/" + kept.first()), shownPath(folder)));
     } else {
         QCOMPARE(text, fromDatabase("%1 could not be opened: the disk that holds %2 is full. Please free some space, "
                                     "then start the program again.")
-                           .arg(named, QDir::toNativeSeparators(folder)));
+                           .arg(named, shownPath(folder)));
     }
     shownProblemBox()->close();
 }

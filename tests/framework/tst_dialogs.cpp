@@ -1,7 +1,9 @@
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
-#include <QDesktopServices>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
@@ -83,6 +85,7 @@ private slots:
     void quitEndsEveryWaitingBoxAsItsCloseWould();
     void titleBarButtonsWaitWhileTheContentAnswers();
     void standardButtonsCarryTextsAndNames();
+    void aPathWrapsAnywhereAndIsCopiedWhole();
     void syncBoxShowsMessagesInTurnAndCloses();
 
 private:
@@ -518,6 +521,28 @@ void TestDialogs::standardButtonsCarryTextsAndNames()
     QCOMPARE(box.windowTitle(), m_pref->appName());
     TovMessageBox plain(TovMessageBox::NoIcon, QStringLiteral("Note"));
     QVERIFY(plain.iconLabel()->isHidden());
+}
+
+// A path with no place to wrap in a narrow box: its lines end anywhere
+// inside it, none runs past the text's edge, and what the user selects and
+// copies is the path as it is, the line ends left out.
+void TestDialogs::aPathWrapsAnywhereAndIsCopiedWhole()
+{
+    const QString path = QStringLiteral("/home/someone/") + QString(150, QLatin1Char('d'))
+                         + QStringLiteral("/pack_5b00000000000000000000d1.rdb.damaged-20240501-123456");
+    TovMessageBox box(TovMessageBox::Alert, QStringLiteral("Kept as %1.").arg(TovMessageBox::wrappablePath(path)),
+                      QString(), QDialogButtonBox::Ok, QDialogButtonBox::Ok, true);
+    box.showDialog();
+    QLabel* label = box.textLabel();
+    QTRY_VERIFY(label->heightForWidth(label->width()) <= label->height());
+    QVERIFY2(label->minimumSizeHint().width() <= label->width(),
+             qPrintable(QString("a run of %1 in %2").arg(label->minimumSizeHint().width()).arg(label->width())));
+    QVERIFY(box.width() <= pageArea().width());
+
+    label->setSelection(0, label->text().size());
+    QTest::keySequence(label, QKeySequence::Copy);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Kept as %1.").arg(path));
+    box.close();
 }
 
 void TestDialogs::syncBoxShowsMessagesInTurnAndCloses()

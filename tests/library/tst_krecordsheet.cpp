@@ -395,6 +395,56 @@ private slots:
             QCOMPARE(tip->titleLabel()->text(), QStringLiteral("added to notebook."));
     }
 
+    // Adds to a notebook that cannot be written, from a row's menu or for
+    // the checked rows, in the program's window: the box says nothing was
+    // added, no tip says otherwise, and a batch keeps none of its rows.
+    void addsThatCannotBeWrittenSaySo_data()
+    {
+        QTest::addColumn<bool>("batch");
+        QTest::newRow("a row") << false;
+        QTest::newRow("the checked rows") << true;
+    }
+    void addsThatCannotBeWrittenSaySo()
+    {
+        QFETCH(bool, batch);
+        const QString notebook = m_fixture->addNotebookUser();
+        makeBook(*m_fixture, 4);
+        MainWindow* window = VokTest::openMainWindow(QRect(0, 0, 900, 640));
+        auto closeWindow = qScopeGuard([&window] {
+            TovTipWidget::destroyInstance();
+            VokTest::closeMainWindow(window);
+        });
+        TovTipWidget::destroyInstance();
+        window->onShowKrecord(Book);
+        KrecordSheet* sheet = window->krecordSheet();
+        QTRY_VERIFY(sheet->view()->model() && sheet->view()->model()->rowCount() == 4);
+        VokKrecordModel* list = sheet->view()->model();
+        // The first row is a note already; the last cannot be written, after
+        // the two before it were in a batch.
+        QVERIFY(VokKrecords::instance()->addNote(list->rows().at(0)));
+        const QString file = m_fixture->dataDir() + "/pack_" + notebook + ".rdb";
+        QVERIFY(m_fixture->exec(file, QStringLiteral("create trigger refused before insert on krecords when "
+                                                     "new.link_id = '%1' begin select raise(abort, 'refused'); end")
+                                          .arg(list->rows().at(3)._id)));
+        VokTest::closeFixtureFile(file);
+
+        std::unique_ptr<QAction> add(action(-3));
+        if (batch) {
+            for (int row = 0; row < 4; ++row)
+                list->setData(list->index(row, 0), true, VokKrecordModel::CheckedRole);
+            sheet->view()->onBatchMarkAsTriggered(add.get());
+        } else {
+            sheet->view()->table()->setCurrentIndex(list->index(3, 1));
+            sheet->view()->onMenuTriggered(add.get());
+        }
+        const QString told = QCoreApplication::translate(
+            "MainSheet", "Nothing was added to the notebook: it could not be saved on this computer.");
+        QCOMPARE(VokTest::visibleMessageBoxTexts().count(told), 1);
+        QVERIFY(!TovTipWidget::instance()->isVisible());
+        QCOMPARE(m_fixture->scalar(file, "select count(*) from krecords where del = 0").toInt(), 1);
+        VokTest::closeFixtureFile(file);
+    }
+
     // A word's last line stays inside its row however tall the font's lines
     // are: the row heights are fixed per font level.
     void theLastLineStaysInsideItsRow()

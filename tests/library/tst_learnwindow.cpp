@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -174,6 +175,40 @@ private slots:
         QCOMPARE(tip->isVisible(), added > 0);
         if (added > 0)
             QCOMPARE(tip->titleLabel()->text(), QStringLiteral("added to notebook."));
+    }
+    // Three words chosen in the cloud and 加入生词本, the last of them one
+    // the notebook cannot take: none is kept, the box says nothing was
+    // added, and no tip says otherwise.
+    void severalWordsTheNotebookCannotTakeAreSaidNotAdded()
+    {
+        makeFixture(4);
+        const QString notebook = m_fixture->addNotebookUser();
+        LearnSheet* page = openLearnPage();
+        QVERIFY(page);
+        const QString file = m_fixture->dataDir() + "/pack_" + notebook + ".rdb";
+        const VokKrecord refused = page->controller()->itemAt(indexOf(page, QStringLiteral("word3")));
+        // The notebook's file is made as the page asks whether a word is in it.
+        QVERIFY(QFileInfo::exists(file));
+        QVERIFY(m_fixture->exec(file, QStringLiteral("create trigger refused before insert on krecords when "
+                                                     "new.link_id = '%1' begin select raise(abort, 'refused'); end")
+                                          .arg(refused._id)));
+        VokTest::closeFixtureFile(file);
+
+        page->findChild<QCheckBox*>(QStringLiteral("multiSelect"))->click();
+        VokCloudWidget* cloud = page->cloud();
+        for (const char* word : {"word1", "word2", "word3"})
+            ctrlClickWord(cloud, indexOf(page, QString::fromLatin1(word)));
+        QCOMPARE(int(cloud->selection().size()), 3);
+        QAction* add = addToNotebookAction();
+        QVERIFY(add && add->isEnabled());
+        add->trigger();
+
+        const QString told = QCoreApplication::translate(
+            "MainSheet", "Nothing was added to the notebook: it could not be saved on this computer.");
+        QCOMPARE(VokTest::visibleMessageBoxTexts().count(told), 1);
+        QVERIFY(!TovTipWidget::instance()->isVisible());
+        QCOMPARE(m_fixture->scalar(file, QStringLiteral("select count(*) from krecords where del = 0")).toInt(), 0);
+        VokTest::closeFixtureFile(file);
     }
     // A full disk at the page's end (each answer was kept as it was given):
     // the box telling the answers were not saved comes over the learn

@@ -12,7 +12,9 @@
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QToolButton>
 #include <QtTest>
 
 #include "apppref.h"
@@ -22,14 +24,22 @@
 #include "dictsearchthread.h"
 #include "dictsheet.h"
 #include "dictview.h"
+#include "fulldisk.h"
 #include "learnfixture.h"
 #include "mediafixture.h"
+#include "messageboxanswer.h"
 #include "questionbase.h"
 #include "questioncreator.h"
 #include "tovlineedit.h"
 #include "tovmessagebox.h"
+#include "tovtipwidget.h"
+#include "vokdatabase.h"
+#include "vokdict.h"
+#include "vokfileutil.h"
+#include "vokkrecords.h"
 #include "voksheetmanager.h"
 #include "vokworkerregistry.h"
+#include "windowfixture.h"
 
 using VokTest::DataFixture;
 
@@ -488,7 +498,81 @@ private slots:
         m_sheet->closeSheet();
         QCOMPARE(finished.count(), 1);
     }
+
+    // 加入生词本 from a card of the dictionary page in the program's window,
+    // on a notebook that cannot be written: nothing is added, and a box
+    // says so; a full disk is named by its folder, as the program's other
+    // boxes about a full disk do.
+    void addingToANotebookThatCannotBeWrittenSaysSo_data()
+    {
+        QTest::addColumn<bool>("fullDisk");
+        QTest::newRow("a full disk") << true;
+        QTest::newRow("a failed write") << false;
+    }
+    void addingToANotebookThatCannotBeWrittenSaysSo()
+    {
+        QFETCH(bool, fullDisk);
+        // The dictionary page of the program's window, where the main
+        // sheet's boxes show.
+        m_sheet.reset();
+        const QString notebook = m_fixture->dataDir() + "/pack_" + m_fixture->addNotebookUser() + ".rdb";
+        QVERIFY(VokFileUtil::copyDatabaseTemplate(VokDatabase::instance()->templateFile("notebook"), notebook));
+        // Another connection keeps the notebook's log open, as the
+        // program's workers do: a full disk lets it be read, not written.
+        QCOMPARE(m_fixture->scalar(notebook, "select count(*) from krecords").toInt(), 0);
+        if (!fullDisk)
+            QVERIFY(m_fixture->exec(notebook, "create trigger refused before insert on krecords "
+                                              "begin select raise(abort, 'refused'); end"));
+        MainWindow* window = VokTest::openMainWindow(QRect(0, 0, 900, 680));
+        const auto closeWindow = qScopeGuard([&window] { VokTest::closeMainWindow(window); });
+        TovTipWidget::destroyInstance();
+        QToolButton* entry = window->findChild<QToolButton*>("dict");
+        QVERIFY(entry && entry->isVisible());
+        entry->click();
+        QTRY_VERIFY(!VokDict::instance()->isIndexing());
+        DictView* page = window->dictSheet()->view();
+        QLineEdit* box = page->findChild<TovLineEdit*>("wordEdit")->lineEdit();
+        {
+            const QSignalBlocker blocker(box);
+            box->setText("apple");
+        }
+        page->onSearch();
+        auto* results = page->findChild<QListView*>("listView");
+        QTRY_VERIFY(results->model()->rowCount() > 0);
+
+        std::unique_ptr<VokTest::FullDisk> full(fullDisk ? new VokTest::FullDisk(m_fixture->dataDir()) : nullptr);
+        results->setCurrentIndex(results->model()->index(0, 0));
+        QuestionBase* shown = nullptr;
+        QTRY_VERIFY((shown = page->findChild<QuestionBase*>("dictview_question")) && shown->isVisible());
+        QCOMPARE(shown->krecord.question, QString("apple"));
+        QMetaObject::invokeMethod(shown, "onShowMenu");
+        QMenu* menu = DictDelegate::instance()->menu(shown->krecord.kbiid);
+        QAction* add = nullptr;
+        for (QAction* action : menu->actions()) {
+            if (!action->isSeparator() && action->data().toInt() == -3)
+                add = action;
+        }
+        QVERIFY(add && add->isVisible());
+        add->trigger();
+        menu->hide();
+
+        const QString folder = QDir::toNativeSeparators(QDir(m_fixture->dataDir()).absolutePath());
+        const QString told =
+            fullDisk ? QCoreApplication::translate("MainSheet", "Nothing was added to the notebook: the disk that "
+                                                                "holds %1 is full. Please free some space, then try "
+                                                                "again.")
+                           .arg(TovMessageBox::wrappablePath(folder))
+                     : QCoreApplication::translate("MainSheet", "Nothing was added to the notebook: it could not be "
+                                                                "saved on this computer.");
+        QTRY_VERIFY2(VokTest::visibleMessageBoxTexts().contains(told),
+                     qPrintable(VokTest::visibleMessageBoxTexts().join('\n')));
+        QCOMPARE(VokTest::visibleMessageBoxTexts().count(told), 1);
+        full.reset();
+        QVERIFY(!VokKrecords::instance()->isNoteExists(shown->krecord._id));
+        QCOMPARE(m_fixture->scalar(notebook, "select count(*) from krecords").toInt(), 0);
+        QVERIFY(!TovTipWidget::instance()->isVisible());
+    }
 };
 
-VOK_TEST_MAIN(TestDictView)
+VOK_TEST_MAIN_APP(TestDictView)
 #include "tst_dictview.moc"
