@@ -1007,7 +1007,7 @@ void TestProgramWiring::aRenewedUserFileIsFilledFromTheServerAtOnce()
         return static_cast<TovMessageBox*>(nullptr);
     };
     QTRY_VERIFY_WITH_TIMEOUT(told(), 15000);
-    QVERIFY(told()->textLabel()->text().contains(QDir::toNativeSeparators(file)));
+    QVERIFY(told()->textLabel()->text().contains(TovMessageBox::wrappablePath(QDir::toNativeSeparators(file))));
     told()->close();
 }
 
