@@ -102,8 +102,8 @@ QString replacedText(const VokDatabaseProblem& problem, const QString& file, con
         return QCoreApplication::translate(
                    "VokDatabase",
                    "%1 is damaged and cannot be used. It has been kept as %2, and a new file takes its place: what "
-                   "was synced comes back from the server at the next sync, and answers not yet synced stay in the "
-                   "kept file.")
+                   "was synced comes back from the server at the next sync, and the answers not yet synced that can "
+                   "still be read are brought over from the kept file.")
             .arg(file, kept);
     case VokDatabaseProblem::Holds::Notes:
         return QCoreApplication::translate(

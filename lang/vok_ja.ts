@@ -1980,8 +1980,8 @@ Please sign in or register first.</source>
         <translation>プログラムのデータファイル %1</translation>
     </message>
     <message>
-        <source>%1 is damaged and cannot be used. It has been kept as %2, and a new file takes its place: what was synced comes back from the server at the next sync, and answers not yet synced stay in the kept file.</source>
-        <translation>%1 は壊れていて使えません。元のファイルは %2 として残し、新しいファイルに置き換えました。同期済みのデータは次の同期でサーバーから戻り、まだ同期していない解答は残したファイルの中にあります。</translation>
+        <source>%1 is damaged and cannot be used. It has been kept as %2, and a new file takes its place: what was synced comes back from the server at the next sync, and the answers not yet synced that can still be read are brought over from the kept file.</source>
+        <translation>%1 は壊れていて使えません。元のファイルは %2 として残し、新しいファイルに置き換えました。同期済みのデータは次の同期でサーバーから戻り、まだ同期していない解答のうち読み出せるものは残したファイルから新しいファイルに移します。</translation>
     </message>
     <message>
         <source>%1 is damaged and cannot be used. It has been kept as %2, and a new file takes its place: notes that were synced come back from the server at the next sync, and notes not yet synced stay in the kept file.</source>

@@ -1979,8 +1979,8 @@ Please sign in or register first.</source>
         <translation>程序的数据文件 %1</translation>
     </message>
     <message>
-        <source>%1 is damaged and cannot be used. It has been kept as %2, and a new file takes its place: what was synced comes back from the server at the next sync, and answers not yet synced stay in the kept file.</source>
-        <translation>%1 已损坏，无法使用。原文件已保留为 %2，并由一个新文件代替：已同步的数据会在下次同步时从服务器取回，尚未同步的答题记录留在保留的文件中。</translation>
+        <source>%1 is damaged and cannot be used. It has been kept as %2, and a new file takes its place: what was synced comes back from the server at the next sync, and the answers not yet synced that can still be read are brought over from the kept file.</source>
+        <translation>%1 已损坏，无法使用。原文件已保留为 %2，并由一个新文件代替：已同步的数据会在下次同步时从服务器取回，尚未同步的答题记录中仍能读出的部分会从保留的文件转入新文件。</translation>
     </message>
     <message>
         <source>%1 is damaged and cannot be used. It has been kept as %2, and a new file takes its place: notes that were synced come back from the server at the next sync, and notes not yet synced stay in the kept file.</source>

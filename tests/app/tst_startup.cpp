@@ -1159,8 +1159,8 @@ void TestStartup::damagePastWhatTheStartReadsIsFoundOnceTheWindowHasDrawn()
     QCOMPARE(kept.size(), 1);
     const QString text = shownProblemBox()->textLabel()->text();
     QCOMPARE(text, fromDatabase("%1 is damaged and cannot be used. It has been kept as %2, and a new file takes its "
-                                "place: what was synced comes back from the server at the next sync, and answers "
-                                "not yet synced stay in the kept file.")
+                                "place: what was synced comes back from the server at the next sync, and the "
+                                "answers not yet synced that can still be read are brought over from the kept file.")
                        .arg(fromDatabase("The learning data file %1").arg(shownPath(file)),
                             shownPath(folder + "/" + kept.first())));
     // What the kept copy held and the server does not have yet came into
