@@ -187,6 +187,9 @@ void showDatabaseProblem(const QString& text, int attempt = 0)
     // later (the login page after a failed sign-in) gets neither the clicks
     // nor the keys meant for the box.
     new TovInputHold(box);
+    // A dialog shown later (the learn finished dialog) must not lie over
+    // the box that holds the input.
+    box->setKeptOnTop(true);
     QObject::connect(box, &TovMessageBox::clicked, box, &QObject::deleteLater);
     box->showDialog();
     box->setFocus(Qt::OtherFocusReason);

@@ -458,6 +458,7 @@ bool VokDatabase::setAsideAtOpen(const QString& name, const QString& file, VokDa
     if (result != VokFileRenewal::Result::Renewed)
         return false;
     forgetColumnsOf(file);
+    noteRenewed(file);
     problem.replaced = true;
     return true;
 }
@@ -1208,14 +1209,18 @@ void VokDatabase::sweepOpenFiles()
         VokFileChecker::instance()->check(file);
 }
 
-void VokDatabase::onWholeChecked(const QString& file, int state, const QByteArray& identity, const QString& why)
+void VokDatabase::onWholeChecked(const QString& file, int state, const QByteArray& identity, int renewals,
+                                 const QString& why)
 {
     if (VokFileCheck::State(state) != VokFileCheck::State::Damaged)
         return;
     // The file may have been closed, or another put under its name, since
-    // the check read it.
+    // the check read it, or renewed in place: then the damage found was the
+    // old content's, and the new file is checked on its own when a
+    // statement meets damage in it.
     QString name;
-    if (!nameOfOpenFile(file, &name) || identity.isEmpty() || VokFileCheck::identity(file) != identity)
+    if (!nameOfOpenFile(file, &name) || identity.isEmpty() || VokFileCheck::identity(file) != identity
+        || renewals != VokFileChecker::instance()->renewals(file))
         return;
     if (m_renewing.contains(file))
         return;
@@ -1259,6 +1264,14 @@ void VokDatabase::renewDamaged(const QString& name, const QString& file, int att
         emit fileRenewed(name, keptAs);
 }
 
+void VokDatabase::noteRenewed(const QString& file)
+{
+    // A whole check queued or under way before the renewal read the old
+    // content: its finding must not renew the new file again.
+    if (m_wholeChecks)
+        VokFileChecker::instance()->renewed(file);
+}
+
 void VokDatabase::forgetColumnsOf(const QString& file)
 {
     // What was read of the old file's tables is not the new file's.
@@ -1275,6 +1288,7 @@ void VokDatabase::forgetColumnsOf(const QString& file)
 void VokDatabase::afterRenewal(const QString& name, const QString& file, const QVariantMap& userRow)
 {
     forgetColumnsOf(file);
+    noteRenewed(file);
     if (name.isEmpty()) {
         if (!userRow.isEmpty()
             && VokSqlUtil::updateRow(QStringLiteral("users"), userRow, VokSqlCondition(), m_user) < 0)

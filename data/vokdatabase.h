@@ -201,7 +201,7 @@ public slots:
     void onUserChanged();
 
 private slots:
-    void onWholeChecked(const QString& file, int state, const QByteArray& identity, const QString& why);
+    void onWholeChecked(const QString& file, int state, const QByteArray& identity, int renewals, const QString& why);
 
 private:
     // upgradeIndexes() of a notebook file, once per file and run.
@@ -245,6 +245,9 @@ private:
     void renewDamaged(const QString& name, const QString& file, int attempt);
     void afterRenewal(const QString& name, const QString& file, const QVariantMap& userRow);
     void forgetColumnsOf(const QString& file);
+    // file was renewed in place: the whole checks that read it before count
+    // for nothing.
+    void noteRenewed(const QString& file);
     // Takes the damaged file found at open from its name, keeping it: moved
     // aside when no other connection can have it open, else renewed in
     // place. False (problem says why) when it could do neither; problem's

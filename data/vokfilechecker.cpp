@@ -51,7 +51,19 @@ bool VokFileChecker::isIdle() const
     return m_queue.isEmpty() && !m_checking;
 }
 
-QString VokFileChecker::next()
+void VokFileChecker::renewed(const QString& file)
+{
+    QMutexLocker lock(&m_mutex);
+    ++m_renewals[file];
+}
+
+int VokFileChecker::renewals(const QString& file) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_renewals.value(file);
+}
+
+QString VokFileChecker::next(int* renewals)
 {
     QMutexLocker lock(&m_mutex);
     m_checking = false;
@@ -60,17 +72,20 @@ QString VokFileChecker::next()
     if (m_stop)
         return QString();
     m_checking = true;
-    return m_queue.takeFirst();
+    const QString file = m_queue.takeFirst();
+    *renewals = m_renewals.value(file);
+    return file;
 }
 
 void VokFileChecker::run()
 {
-    for (QString file = next(); !file.isEmpty(); file = next()) {
+    int renewals = 0;
+    for (QString file = next(&renewals); !file.isEmpty(); file = next(&renewals)) {
         const QByteArray identity = VokFileCheck::identity(file);
         QString why;
         const VokFileCheck::State state = VokFileCheck::whole(file, &m_stop, &why);
         if (state == VokFileCheck::State::Damaged)
             qWarning() << "VokFileChecker:" << file << "is damaged:" << why;
-        emit checked(file, int(state), identity, why);
+        emit checked(file, int(state), identity, renewals, why);
     }
 }

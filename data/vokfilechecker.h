@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include <QHash>
 #include <QMutex>
 #include <QStringList>
 #include <QThread>
@@ -29,13 +30,20 @@ public:
     void requestStop();
     // Nothing queued and no check under way.
     bool isIdle() const;
+    // file took new content in place (VokFileRenewal), keeping its identity:
+    // what a check that began before found was the old content's. Any
+    // thread.
+    void renewed(const QString& file);
+    // How many times file was renewed() so far.
+    int renewals(const QString& file) const;
 
 signals:
     // A check ended (emitted on the worker thread): state is a
     // VokFileCheck::State; identity names the file that was read
     // (VokFileCheck::identity), so that a file replaced meanwhile is not
-    // taken for it.
-    void checked(const QString& file, int state, const QByteArray& identity, const QString& why);
+    // taken for it, and renewals counts its renewals as the check began,
+    // so that a file renewed in place meanwhile is not either.
+    void checked(const QString& file, int state, const QByteArray& identity, int renewals, const QString& why);
 
 protected:
     void run() override;
@@ -43,12 +51,13 @@ protected:
 private:
     VokFileChecker() = default;
     ~VokFileChecker() override;
-    // The next file; empty when the thread is to end.
-    QString next();
+    // The next file and its renewals; empty when the thread is to end.
+    QString next(int* renewals);
 
     mutable QMutex m_mutex;
     QWaitCondition m_work;
     QStringList m_queue;
+    QHash<QString, int> m_renewals;
     bool m_checking = false;
     bool m_registered = false;
     std::atomic<bool> m_stop{false};

@@ -280,9 +280,16 @@ void MainWindowAccount::connectSync()
     connect(writer, &VokMemSave::keptCopyTaken, this, [this] { refreshLearnInfo(); });
     connect(VokDatabase::instance(), &VokDatabase::fileRenewed, this, &MainWindowAccount::onFileRenewed);
     connect(writer, &VokMemSave::drained, this, [this, writer] {
-        // Everything is written: a later failure is told again.
-        if (writer->isIdle())
-            m_unsavedPagesTold = -1;
+        if (!writer->isIdle())
+            return;
+        // Everything is written: a later failure is told again, and the box
+        // saying answers were not saved goes, also when they got in without
+        // its OK (with a later page, or into a file renewed after damage).
+        m_unsavedPagesTold = -1;
+        if (m_answersNotSavedBox) {
+            disconnect(m_answersNotSavedBox, nullptr, this, nullptr);
+            m_answersNotSavedBox->close();
+        }
     });
 }
 

@@ -68,6 +68,7 @@ QByteArray VokMemSync::requestBody(const QString& uid)
     const VokUser user = VokUsers::instance()->localUser(uid);
     m_notebookId = user.userId == uid ? user.notebkid : QString();
     const uint lastSync = VokMem::instance()->lastSyncTime(QLatin1String(MemTs), uid);
+    m_askedSince = lastSync;
     m_upload = Upload();
     QByteArray body = bodyPrefix() + "&last_sync_time=" + QByteArray::number(lastSync);
     if (lastSync != 0) {
@@ -134,6 +135,12 @@ void VokMemSync::sendRequest()
         failJob();
         return;
     }
+    m_askedAgain = false;
+    postRequest();
+}
+
+void VokMemSync::postRequest()
+{
     m_step = 1;
     QString path;
     QByteArray wire;
@@ -163,10 +170,28 @@ void VokMemSync::readReply()
         const QString text = QString::fromUtf8(body);
         if (isCancelled())
             return;
-        const VokDatabase::PinnedUser pinned(m_uid);
-        if (applyReply(text)) {
+        bool applied = false;
+        {
+            const VokDatabase::PinnedUser pinned(m_uid);
+            applied = applyReply(text);
+        }
+        if (applied) {
             emit krecordCacheInvalidated();
             emit syncFinished(SyncType);
+            return;
+        }
+        if (m_fileReplaced && !isCancelled()) {
+            // The reply answers a file that is no longer there: the one in
+            // its place (renewed after damage) asks for all of the server's
+            // rows at once, not at some later sync. Once in a run: should it
+            // be replaced again, the next sync asks.
+            qWarning() << "VokMemSync: the user's file was replaced since the request";
+            if (m_askedAgain) {
+                failJob();
+                return;
+            }
+            m_askedAgain = true;
+            postRequest();
             return;
         }
         if (isCancelled()) {
@@ -224,6 +249,7 @@ bool VokMemSync::applyReply(const QString& reply)
     QStringList parts;
     VokSyncReply::split(reply, kinds, parts);
     m_writeFailed = false;
+    m_fileReplaced = false;
     if (!checkReply(kinds, parts))
         return false;
     VokDatabase* database = VokDatabase::instance();
@@ -273,7 +299,17 @@ bool VokMemSync::applyReply(const QString& reply)
 bool VokMemSync::applyParts(const QStringList& kinds, const QStringList& parts, bool& memSeen)
 {
     const QString& uid = m_uid;
-    const bool firstSync = VokMem::instance()->lastSyncTime(QLatin1String(MemTs), uid) == 0;
+    const uint lastSync = VokMem::instance()->lastSyncTime(QLatin1String(MemTs), uid);
+    // The reply holds what the server changed since the "mem_ts" the request
+    // sent, and it answers what that file sent. A file that no longer has
+    // that "mem_ts" is not the one asked for (renewed since: the new file
+    // has none), and would be marked as holding all of the server's rows
+    // when it holds only these: nothing of the reply goes into it.
+    if (lastSync != m_askedSince) {
+        m_fileReplaced = true;
+        return false;
+    }
+    const bool firstSync = lastSync == 0;
     uint syncTs = 0;
     int failures = 0;
     for (int i = 1; i < parts.size() && i <= kinds.size(); ++i) {

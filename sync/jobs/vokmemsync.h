@@ -39,6 +39,10 @@
 //   StoreFull). The notebook commits before the user file:
 //   should the user file's commit fail after it, the notebook holds the
 //   server's own notes and the old "mem_ts" asks for them again.
+// - A reply goes only into the file its request was built from: a user's
+//   file renewed meanwhile (found damaged, its "mem_ts" gone) takes nothing
+//   of it, which holds only what changed since the old file's "mem_ts", and
+//   the run asks again from the new file, for all of the server's rows.
 // - An exit does not wait for a large reply: the reply is one transaction
 //   on each file, and its check and its apply look at the job's cancel
 //   flag between rows and batches of rows. Once cancelled they end there
@@ -85,6 +89,8 @@ private:
     };
 
     void sendRequest();
+    // Builds the request body from m_uid's file and posts it.
+    void postRequest();
     void readReply();
     bool checkReply(const QStringList& kinds, const QStringList& parts);
     bool applyReply(const QString& reply);
@@ -105,4 +111,11 @@ private:
     QSqlDatabase m_notebook;
     // The last reply was sound but could not be written here.
     bool m_writeFailed = false;
+    // The "mem_ts" the request was built on.
+    uint m_askedSince = 0;
+    // The last reply was for a file that has been replaced since the request
+    // (its "mem_ts" is no longer the one sent).
+    bool m_fileReplaced = false;
+    // This run has asked again after such a reply.
+    bool m_askedAgain = false;
 };

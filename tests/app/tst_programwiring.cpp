@@ -29,6 +29,7 @@
 #include "evaluatesheet.h"
 #include "examoptionsheet.h"
 #include "fakesoundplayer.h"
+#include "holdingproxy.h"
 #include "imageframe.h"
 #include "imagepanel.h"
 #include "krecordcommentdialog.h"
@@ -60,6 +61,7 @@
 #include "vokdatabase.h"
 #include "vokdatasynccontroller.h"
 #include "vokdbprefs.h"
+#include "vokfilechecker.h"
 #include "vokhelpsheet.h"
 #include "vokkbases.h"
 #include "vokkrecordmodel.h"
@@ -251,6 +253,43 @@ class TestProgramWiring : public QObject
         m_window->findChild<QToolButton*>(QStringLiteral("bookList"))->click();
         return m_window->mainBookListSheet();
     }
+    // The first column of the first row sql gives on the user's file; -1
+    // when it gives none.
+    static int countInUserFile(const QString& sql, const QVariantList& values = {})
+    {
+        QSqlQuery query(VokDatabase::instance()->connection());
+        query.prepare(sql);
+        for (const QVariant& value : values)
+            query.addBindValue(value);
+        return query.exec() && query.next() ? query.value(0).toInt() : -1;
+    }
+    // Overwrites the root page of table in the user's file with noise, the
+    // log written into the file first; the file checks find it.
+    static bool damageUserFileTable(const QString& table)
+    {
+        VokDatabase* database = VokDatabase::instance();
+        {
+            QSqlQuery checkpoint(database->connection());
+            if (!checkpoint.exec("PRAGMA wal_checkpoint(TRUNCATE)") || !checkpoint.next()
+                || checkpoint.value(0).toInt() != 0)
+                return false;
+        }
+        const int root = countInUserFile("select rootpage from sqlite_master where name = ?", {table});
+        const int pageSize = countInUserFile("PRAGMA page_size");
+        QFile data(database->currentUserFile());
+        return root > 1 && pageSize >= 512 && data.open(QIODevice::ReadWrite) && data.seek(qint64(root - 1) * pageSize)
+               && data.write(QByteArray(pageSize, char(0xa5))) == pageSize;
+    }
+    // The box about a damaged file, while it is up.
+    static TovMessageBox* shownDatabaseProblemBox()
+    {
+        for (QWidget* widget : QApplication::allWidgets()) {
+            auto* box = qobject_cast<TovMessageBox*>(widget);
+            if (box && box->objectName() == QLatin1String("databaseProblemBox") && box->isVisible())
+                return box;
+        }
+        return nullptr;
+    }
     // The kbases the menu offers, built as it is when it shows.
     static QStringList menuKbases(VokChangeKbaseMenu* chooser)
     {
@@ -294,6 +333,7 @@ private slots:
     void aBooksListThatFailedOnceComesWithTheNextSync();
     void theHelpMenuOpensTheHelpPage();
     void aRenewedUserFileIsFilledFromTheServerAtOnce();
+    void aRenewalDuringTheMemsSyncStillBringsEveryServerRow();
     void dataVersionNoticesShowTheirBoxes();
     // Last: everything above asked the layers' questions too.
     void aWalkThroughThePagesLeavesNoQuestionUnanswered();
@@ -952,13 +992,6 @@ void TestProgramWiring::aRenewedUserFileIsFilledFromTheServerAtOnce()
     QVERIFY(VokTest::putLearnedServerMems(server, QString::fromLatin1(DemoUid), 12, server.now()));
     VokDatabase* database = VokDatabase::instance();
     const QString file = database->currentUserFile();
-    const auto count = [database](const QString& sql, const QVariantList& values = {}) {
-        QSqlQuery query(database->connection());
-        query.prepare(sql);
-        for (const QVariant& value : values)
-            query.addBindValue(value);
-        return query.exec() && query.next() ? query.value(0).toInt() : -1;
-    };
     const QString unsynced = QStringLiteral("5e0be1006b6570740000a001");
     {
         QSqlQuery insert(database->connection());
@@ -972,43 +1005,70 @@ void TestProgramWiring::aRenewedUserFileIsFilledFromTheServerAtOnce()
         QVERIFY(insert.exec());
     }
     const QString learned = "select count(*) from mems where uid = ? and krid like '5e0be100646c726e%'";
-    QCOMPARE(count(learned, {QString::fromLatin1(DemoUid)}), 0);
+    QCOMPARE(countInUserFile(learned, {QString::fromLatin1(DemoUid)}), 0);
 
     // A table's root page goes bad; the file checks read it.
-    {
-        QSqlQuery checkpoint(database->connection());
-        QVERIFY(checkpoint.exec("PRAGMA wal_checkpoint(TRUNCATE)") && checkpoint.next());
-        QCOMPARE(checkpoint.value(0).toInt(), 0);
-    }
-    const int root = count("select rootpage from sqlite_master where name = 'allmemstats'");
-    const int pageSize = count("PRAGMA page_size");
-    QVERIFY(root > 1 && pageSize >= 512);
-    {
-        QFile data(file);
-        QVERIFY(data.open(QIODevice::ReadWrite) && data.seek(qint64(root - 1) * pageSize));
-        QCOMPARE(data.write(QByteArray(pageSize, char(0xa5))), qint64(pageSize));
-    }
+    QVERIFY(damageUserFileTable("allmemstats"));
     QSignalSpy renewed(database, &VokDatabase::fileRenewed);
     database->startWholeChecks();
     QTRY_COMPARE_WITH_TIMEOUT(renewed.count(), 1, 30000);
     QCOMPARE(database->currentUserFile(), file);
 
-    QTRY_VERIFY_WITH_TIMEOUT(count(learned, {QString::fromLatin1(DemoUid)}) == 12, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(countInUserFile(learned, {QString::fromLatin1(DemoUid)}) == 12, 30000);
     QVERIFY(waitForSyncToEnd());
     QTRY_VERIFY_WITH_TIMEOUT(VokMemSave::instance()->isIdle(), 30000);
-    QCOMPARE(count("select count(*) from mems where krid = ? and level = 4", {unsynced}), 1);
+    QCOMPARE(countInUserFile("select count(*) from mems where krid = ? and level = 4", {unsynced}), 1);
     // The box about the damage named the file.
-    const auto told = [] {
-        for (QWidget* widget : QApplication::allWidgets()) {
-            auto* box = qobject_cast<TovMessageBox*>(widget);
-            if (box && box->objectName() == QLatin1String("databaseProblemBox") && box->isVisible())
-                return box;
-        }
-        return static_cast<TovMessageBox*>(nullptr);
-    };
-    QTRY_VERIFY_WITH_TIMEOUT(told(), 15000);
-    QVERIFY(told()->textLabel()->text().contains(TovMessageBox::wrappablePath(QDir::toNativeSeparators(file))));
-    told()->close();
+    QTRY_VERIFY_WITH_TIMEOUT(shownDatabaseProblemBox(), 15000);
+    QVERIFY(shownDatabaseProblemBox()->textLabel()->text().contains(
+        TovMessageBox::wrappablePath(QDir::toNativeSeparators(file))));
+    shownDatabaseProblemBox()->close();
+}
+
+// The user's file is renewed while a sync of the learning data waits for
+// its reply (the sync asked for at the renewal is that one). The reply
+// holds only what the server changed since the old file's last sync; taken
+// into the new file and marked as its last sync, the server's older rows
+// would never come. The sync asks again from the new file instead, and
+// every row the server holds is in it.
+void TestProgramWiring::aRenewalDuringTheMemsSyncStillBringsEveryServerRow()
+{
+    QVERIFY(waitForSyncToEnd());
+    StandinServer& server = m_standin->server();
+    const QString uid = QString::fromLatin1(DemoUid);
+    // Rows changed on the server long before this file's last sync.
+    QVERIFY(VokTest::putLearnedServerMems(server, uid, 30));
+    QVERIFY(countInUserFile("select mem_ts from last_sync where uid = ?", {uid}) > 1700000000);
+    VokDatabase* database = VokDatabase::instance();
+    const QString file = database->currentUserFile();
+    {
+        VokTest::HoldingProxy proxy(m_standin->baseUrl());
+        const auto direct = qScopeGuard([this] { AppPref::instance()->setServerDomain(m_standin->baseUrl()); });
+        proxy.hold("/sync3/dynamicData");
+        QVERIFY(sync()->syncMems());
+        QVERIFY(proxy.waitForHeld(30000));
+
+        QVERIFY(damageUserFileTable("allmemstats"));
+        QSignalSpy renewed(database, &VokDatabase::fileRenewed);
+        database->startWholeChecks();
+        VokFileChecker::instance()->check(file);
+        QTRY_COMPARE_WITH_TIMEOUT(renewed.count(), 1, 30000);
+        QCOMPARE(sync()->currentType(), int(VokDataSyncController::Mems));
+        proxy.release();
+        QVERIFY(waitForSyncToEnd());
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(VokMemSave::instance()->isIdle(), 30000);
+    const std::vector<StandinStore::Row> rows = server.store().rowsSince(uid.toStdString(), "mem", 0);
+    QVERIFY(rows.size() >= 30);
+    QStringList missing;
+    for (const StandinStore::Row& row : rows) {
+        const QString krid = QString::fromStdString(row.key);
+        if (countInUserFile("select count(*) from mems where uid = ? and krid = ?", {uid, krid}) != 1)
+            missing << krid;
+    }
+    QVERIFY2(missing.isEmpty(), qPrintable(missing.join(' ')));
+    QTRY_VERIFY_WITH_TIMEOUT(shownDatabaseProblemBox(), 15000);
+    shownDatabaseProblemBox()->close();
 }
 
 void TestProgramWiring::dataVersionNoticesShowTheirBoxes()

@@ -54,6 +54,7 @@
 #include "vokfirstpaint.h"
 #include "vokfontdialog.h"
 #include "voklearncontroller.h"
+#include "voklearnfinisheddialog.h"
 #include "voklog.h"
 #include "vokmemsave.h"
 #include "vokpackindexer.h"
@@ -620,6 +621,7 @@ private slots:
     void aDamagedUserFileIsNamedInABox();
     void aProblemBoxShowsAllOfItsTextWithLongNames_data();
     void aProblemBoxShowsAllOfItsTextWithLongNames();
+    void theDamagedFileBoxStaysOverTheFinishedDialog();
     void damagePastWhatTheStartReadsIsFoundOnceTheWindowHasDrawn();
     void aFullDiskAtTheStartIsNamed_data();
     void aFullDiskAtTheStartIsNamed();
@@ -1110,6 +1112,56 @@ void TestStartup::aProblemBoxShowsAllOfItsTextWithLongNames()
     const QRect screen = window->outerWidget()->screen()->availableGeometry();
     QVERIFY(screen.contains(QRect(box->mapToGlobal(QPoint(0, 0)), box->size())));
     box->close();
+}
+
+// The user's file is found damaged while the user learns: its box comes up
+// and holds the window's input, and the study's last answer brings up the
+// learn finished dialog. The box stays over the dialog and keeps the keys:
+// the user sees the box that clicks and keys go to, not a dialog that takes
+// neither.
+void TestStartup::theDamagedFileBoxStaysOverTheFinishedDialog()
+{
+    InProcessRun run;
+    QVERIFY(run.prepare());
+    MainWindow* window = run.startup()->createMainWindow();
+    run.startup()->handOverToLogin();
+    window->loginSheet()->findChild<QPushButton*>("visitorsButton")->click();
+    const QString uid = AppPref::visitorUserId();
+    QCOMPARE(AppPref::instance()->currentUserId(), uid);
+    VokTest::quietLearnSettings(uid);
+    VokTest::setLearnPauses(0, 0, uid);
+    LearnSheet* page = window->learnSheet();
+    page->start(VokLearnController::LearnNew, VokTest::DataFixture::demoBookId(), 0, -100, 2, 0);
+    window->showSheet(page);
+    QVERIFY(page->currentCard());
+    page->onLearnButtonClicked(page->actionByData(LearnSheet::Known));
+    QTRY_VERIFY_WITH_TIMEOUT(!page->isWaitingNext(), 10000);
+
+    VokDatabaseProblem problem;
+    problem.file = VokDatabase::instance()->currentUserFile();
+    problem.keptAs = problem.file + ".damaged-1";
+    problem.replaced = true;
+    VokDataHost::get().reportDatabaseProblem(problem);
+    QTRY_VERIFY(shownProblemBox());
+    TovMessageBox* box = shownProblemBox();
+    page->onLearnButtonClicked(page->actionByData(LearnSheet::Known));
+    QTRY_VERIFY_WITH_TIMEOUT(LearnSheet::finishedDialog() && LearnSheet::finishedDialog()->isVisible(), 30000);
+    VokLearnFinishedDialog* finished = LearnSheet::finishedDialog();
+    QCoreApplication::processEvents();
+
+    // What the user sees where the two lie over each other is the box.
+    QWidget* frame = box->parentWidget();
+    QCOMPARE(finished->parentWidget(), frame);
+    const QRect both = box->geometry().intersected(finished->geometry());
+    QVERIFY(!both.isEmpty());
+    QWidget* seen = frame->childAt(both.center());
+    QVERIFY(seen == box || box->isAncestorOf(seen));
+    QWidget* focus = box->window()->focusWidget();
+    QVERIFY(focus == box || box->isAncestorOf(focus));
+    box->buttonBox()->button(QDialogButtonBox::Ok)->click();
+    QTRY_VERIFY(!shownProblemBox());
+    QVERIFY(finished->isVisible());
+    finished->finishButton()->click();
 }
 
 // Pages overwritten in the middle of a user's file of thousands of items:

@@ -829,6 +829,49 @@ private slots:
         QVERIFY(reports.problems.isEmpty());
     }
 
+    // A check of the damaged file ends while another, queued meanwhile (a
+    // sweep after a statement met the damage), reads the file still as it
+    // was: the first renews the file in place; the second found the old
+    // content damaged, and that does not renew the new file again (which
+    // would set aside what came into it since).
+    void aCheckThatReadTheFileBeforeItsRenewalRenewsNothing()
+    {
+        DataFixture fixture(QString(), false);
+        const QString uid = DataFixture::defaultUid();
+        const QString file = fixture.userFile(uid);
+        writeUserFile(fixture, file);
+        damage(file, Damage::Pages);
+        Reports reports;
+        VokDataHost::ScopedInstall installed(&reports);
+        AppPref::instance()->setCurrentUserId(uid);
+        VokDatabase* db = VokDatabase::instance();
+        QVERIFY(db->connection().isOpen());
+
+        // Both checks end before this thread hears of either.
+        VokFileChecker* checker = VokFileChecker::instance();
+        QSemaphore ended;
+        int checks = 0;
+        QObject listening;
+        connect(
+            checker, &VokFileChecker::checked, &listening,
+            [&](const QString& checked) {
+                if (checked != file)
+                    return;
+                if (++checks == 1)
+                    checker->check(file);
+                ended.release();
+            },
+            Qt::DirectConnection);
+        db->startWholeChecks();
+        QVERIFY(ended.tryAcquire(2, 30000));
+        QTRY_VERIFY_WITH_TIMEOUT(!reports.problems.isEmpty(), 30000);
+        QVERIFY(reports.problems.first().replaced);
+        // The second finding was queued right behind the first.
+        QTRY_VERIFY_WITH_TIMEOUT(checker->isIdle(), 30000);
+        QCoreApplication::processEvents();
+        QCOMPARE(reports.problems.size(), 1);
+    }
+
     // No room on the disk: the user's file cannot be made, or its log's
     // shared memory cannot, or a damaged one has no new file in its place.
     // Nothing is taken for damaged that is not, the folder that is full is

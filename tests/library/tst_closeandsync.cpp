@@ -843,9 +843,18 @@ private slots:
         QCOMPARE(unsyncedMems(uid()), 0);
     }
 
-    // Once the write can be made again, OK on that box saves the answers.
-    void okOnTheUnsavedAnswersBoxSavesThem()
+    // Once the write can be made again, OK on that box saves the answers;
+    // when they get in without it (with the next page), the box goes by
+    // itself instead of saying they were not saved.
+    void theUnsavedAnswersBoxGoesOnceTheyAreSaved_data()
     {
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("OK on the box") << true;
+        QTest::newRow("the next page") << false;
+    }
+    void theUnsavedAnswersBoxGoesOnceTheyAreSaved()
+    {
+        QFETCH(bool, ok);
         m_fixture.reset(new DataFixture);
         AppPref::instance()->setValue(QStringLiteral("logout"), 0);
         // The database ends the page's transaction, as a write that cannot
@@ -860,10 +869,13 @@ private slots:
                  QStringLiteral("The answers you just gave could not be saved on this computer. They are kept while "
                                 "the program runs: press OK to try again."));
         QVERIFY(m_fixture->exec(m_fixture->userFile(uid()), "drop trigger lose_page"));
-        told->buttonBox()->button(QDialogButtonBox::Ok)->click();
-        QTRY_COMPARE(unsyncedMems(uid()), 1);
+        if (ok)
+            told->buttonBox()->button(QDialogButtonBox::Ok)->click();
+        else
+            VokMemSave::saveItems({answeredItem(2)}, {answeredEntry()});
+        QTRY_COMPARE(unsyncedMems(uid()), ok ? 1 : 2);
         QTRY_COMPARE(VokMemSave::instance()->pendingPages(), 0);
-        QVERIFY(!shownBox(QStringLiteral("answersNotSavedMsgBox")));
+        QTRY_VERIFY(!shownBox(QStringLiteral("answersNotSavedMsgBox")));
     }
 };
 
