@@ -172,6 +172,10 @@ public:
         // 0 until the first insert of the page reads it.
         int nextId = 0;
         QVector<VokLearnEntry> statEntries;
+        // The page was written before, into a file since renewed: a row that
+        // holds its answer already (the same answer time) or a later one
+        // keeps it, so an answer is never counted twice.
+        bool replay = false;
     };
 
     // Writes one item's learning result of the user uid through db, a

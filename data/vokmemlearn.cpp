@@ -102,8 +102,9 @@ int VokMemLearn::learn(const VokKrecord& item, VokLearnEntry& entry, bool fromSa
         const uint answered = entry.answeredAt;
         const bool early = entry.failCount == 0 && entry.due != -1 && row.nrt > answered;
         // The row holds a later answer, or a clean early look at an easy
-        // item: nothing is recorded.
-        if (answered < row.ts || (early && row.df <= 3))
+        // item, or a page written again finds its own answer there: nothing
+        // is recorded.
+        if (answered < row.ts || (early && row.df <= 3) || (page && page->replay && answered == row.ts))
             return VokMem::NotWritten;
         result = updateMem(db, item, entry, row.id, row.df, early ? row.level : entry.newLevel, early ? row.nrt : 0,
                            page ? page->reviewPattern : VokUserPrefs::reviewPattern(uid, db));

@@ -25,6 +25,9 @@ namespace {
 // the next save: a short lock or a full disk may pass.
 constexpr int CommitAttempts = 3;
 constexpr unsigned long RetryPauseMs = 100;
+// The answers of this run kept in memory for a renewal of the user's file:
+// a day's learning and more, in a few megabytes.
+constexpr int RememberedAnswers = 5000;
 
 // One row per kept answer: the item fields the write of a result reads, and
 // the algorithm's entry.
@@ -422,6 +425,7 @@ bool VokMemSave::writePage(const QSqlDatabase& db, const Task& page, Changes& ch
     // the next local id are read once for the page, and its statistics rows
     // are written once each, after its items.
     VokMem::PageWrite write(VokUserPrefs::reviewPattern(page.uid, db));
+    write.replay = page.replay;
     QStringList newBooks;
     QStringList touchedBooks;
     // SQLite may end the transaction by itself (a full disk, an I/O error);
@@ -465,6 +469,8 @@ bool VokMemSave::writePage(const QSqlDatabase& db, const Task& page, Changes& ch
     const bool committed = !lost && journalCleared && database->commit(db);
     if (committed && !page.pageId.isEmpty())
         m_writtenPages.insert(page.pageId);
+    if (committed && !page.replay)
+        rememberWritten(page);
     if (!committed) {
         qWarning() << "VokMemSave::run: not committed; the page stays queued"
                    << (lost ? "(an item could not be written)" : "");
@@ -614,6 +620,30 @@ bool VokMemSave::takeOver(const QSqlDatabase& db, const Task& kept, Changes& cha
         // Every book's new and due counts may have changed.
         VokKrecords::instance()->invalidateCounts(QString());
     }
-    // The pages of the kept journal, as a later run would recover them.
-    return recoverPages(db, uid, changes);
+    // The pages of the kept journal, as a later run would recover them,
+    // then what this run wrote into the damaged file.
+    return recoverPages(db, uid, changes) && replayWritten(db, uid, changes);
+}
+
+void VokMemSave::rememberWritten(const Task& page)
+{
+    m_writtenThisRun << page;
+    m_writtenAnswers += page.items.size();
+    while (m_writtenAnswers > RememberedAnswers && m_writtenThisRun.size() > 1)
+        m_writtenAnswers -= m_writtenThisRun.takeFirst().items.size();
+}
+
+bool VokMemSave::replayWritten(const QSqlDatabase& db, const QString& uid, Changes& changes)
+{
+    for (const Task& written : qAsConst(m_writtenThisRun)) {
+        if (written.uid != uid)
+            continue;
+        Task page = written;
+        // The journal of the page went with its first write.
+        page.pageId.clear();
+        page.replay = true;
+        if (!writePage(db, page, changes))
+            return false;
+    }
+    return true;
 }

@@ -49,7 +49,9 @@
 // (VokDatabase). takeKeptCopy() then brings into the new file what the kept
 // copy still holds that the server does not have: the pages in its journal
 // (written as recover() writes them) and its mems not yet synced that read
-// back whole. Pages this run has written already are not taken again.
+// back whole. Pages this run has written already are not taken again from
+// the kept journal; they are written again from memory instead, as the
+// damage may have taken their rows (a row that holds the answer keeps it).
 class QThread;
 
 class VokMemSave : public QObject, public VokSingleton<VokMemSave>
@@ -135,6 +137,8 @@ private:
         QStringList pages;
         // KeptCopy: the kept file.
         QString keptFile;
+        // Page: written before, into a file since renewed (PageWrite::replay).
+        bool replay = false;
     };
     using Changes = QVector<QPair<QString, int>>;
 
@@ -159,8 +163,13 @@ private:
     bool writeAnswers(const QSqlDatabase& db, const Task& answers);
     bool recoverPages(const QSqlDatabase& db, const QString& uid, Changes& changes);
     // The kept copy's journal rows and unsynced mems into db in one
-    // transaction, then its pages written; rows: the mems taken over.
+    // transaction, then its pages written, then the pages this run wrote;
+    // rows: the mems taken over.
     bool takeOver(const QSqlDatabase& db, const Task& kept, Changes& changes, int& rows);
+    // A page committed: kept for a renewal of its user's file.
+    void rememberWritten(const Task& page);
+    // The pages of uid this run wrote, written again into db.
+    bool replayWritten(const QSqlDatabase& db, const QString& uid, Changes& changes);
 
     QList<Task> m_tasks;
     // Pages of this run that kept answers: never recovered by this run.
@@ -168,6 +177,13 @@ private:
     // Pages this run has written (the writer's thread only): a kept copy's
     // journal rows of them are not taken again.
     QSet<QString> m_writtenPages;
+    // The pages this run has written, oldest first, up to a bound of answers
+    // (the writer's thread only). A page committed into a file that is then
+    // found damaged may be lost with the file's damaged pages, and nothing
+    // but this run has it when it was not synced yet: after the renewal it
+    // is written again into the new file.
+    QList<Task> m_writtenThisRun;
+    int m_writtenAnswers = 0;
     // Set while the writer works through the queue; guarded with the queue.
     bool m_draining = false;
     // A write failed: the writer waits for a save() or retry().

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 #include "apppref.h"
@@ -89,6 +90,25 @@ class TestVokLearnController : public QObject
     int memCount()
     {
         return m_fixture->scalar(m_fixture->userFile(), "select count(*) from mems where uid = ?", {uid()}).toInt();
+    }
+    // The roots of the mems table and of the indexes an answer's row is
+    // found by are overwritten in the user's file, its log played into it
+    // first: the rows written so far are lost with them.
+    void overwriteMemsRoots()
+    {
+        const QString file = m_fixture->userFile();
+        QCOMPARE(m_fixture->scalar(file, "PRAGMA wal_checkpoint(TRUNCATE)").toInt(), 0);
+        const QString rootsOf = "select group_concat(rootpage) from sqlite_master where name in "
+                                "('mems', 'mems_id', 'mems_uid_krid', 'mems_krid')";
+        const QStringList roots = m_fixture->scalar(file, rootsOf).toString().split(',');
+        const int pageSize = m_fixture->scalar(file, "PRAGMA page_size").toInt();
+        VokTest::closeFixtureFile(file);
+        QFile data(file);
+        QVERIFY(data.open(QIODevice::ReadWrite));
+        for (const QString& root : roots) {
+            QVERIFY(data.seek(qint64(root.toInt() - 1) * pageSize));
+            QCOMPARE(data.write(QByteArray(pageSize, char(0xa5))), qint64(pageSize));
+        }
     }
 
 private slots:
@@ -645,23 +665,8 @@ private slots:
         }
         QTRY_VERIFY(writer->isIdle());
 
-        // The roots of the mems table and of the indexes an answer's row is
-        // found by are overwritten.
         const QString file = m_fixture->userFile();
-        QCOMPARE(m_fixture->scalar(file, "PRAGMA wal_checkpoint(TRUNCATE)").toInt(), 0);
-        const QString rootsOf = "select group_concat(rootpage) from sqlite_master where name in "
-                                "('mems', 'mems_id', 'mems_uid_krid', 'mems_krid')";
-        const QStringList roots = m_fixture->scalar(file, rootsOf).toString().split(',');
-        const int pageSize = m_fixture->scalar(file, "PRAGMA page_size").toInt();
-        VokTest::closeFixtureFile(file);
-        {
-            QFile data(file);
-            QVERIFY(data.open(QIODevice::ReadWrite));
-            for (const QString& root : roots) {
-                QVERIFY(data.seek(qint64(root.toInt() - 1) * pageSize));
-                QCOMPARE(data.write(QByteArray(pageSize, char(0xa5))), qint64(pageSize));
-            }
-        }
+        overwriteMemsRoots();
         QCOMPARE(answerAll(VokLearnAlgorithm::Known), 10);
         QTRY_COMPARE_WITH_TIMEOUT(renewed.count(), 1, 30000);
         QCOMPARE(renewed.first().at(0).toString(), QString());
@@ -675,6 +680,55 @@ private slots:
         const int level = 3 + VokKbases::instance()->upgradeStep(1, 3);
         const QString answered = "select count(*) from mems where uid = ? and level = ? and ts > ?";
         QCOMPARE(m_fixture->scalar(file, answered, {uid(), level, now - 1}).toInt(), 20);
+    }
+
+    // A page written before the damage lost its rows with the damaged
+    // pages, and the kept copy cannot read them: this run still has them,
+    // and writes them again into the new file with the page that met the
+    // damage.
+    void aPageWrittenBeforeTheDamageReachesTheNewFile()
+    {
+        VokDatabase* database = VokDatabase::instance();
+        database->startWholeChecks();
+        QSignalSpy renewed(database, &VokDatabase::fileRenewed);
+        VokMemSave* writer = VokMemSave::instance();
+        QSignalSpy notSaved(writer, &VokMemSave::saveFailed);
+        // As the program joins them.
+        const QMetaObject::Connection takeKept =
+            connect(database, &VokDatabase::fileRenewed, writer, [this, writer](const QString& name, const QString& kept) {
+                if (name.isEmpty())
+                    writer->takeKeptCopy(uid(), kept);
+            });
+        auto disconnect = qScopeGuard([takeKept] { QObject::disconnect(takeKept); });
+        controller()->start(VokLearnController::LearnNew, m_book, 0, -100, 10, 0);
+        QCOMPARE(answerAll(VokLearnAlgorithm::Known), 10);
+        QTRY_VERIFY_WITH_TIMEOUT(writer->isIdle(), 30000);
+        QCOMPARE(memCount(), 10);
+
+        overwriteMemsRoots();
+        controller()->nextPage();
+        // Each item of the second page is forgotten once, then known.
+        QSignalSpy learned(controller(), &VokLearnController::allLearned);
+        QSet<QString> forgotten;
+        for (int steps = 0; learned.isEmpty() && steps < 100 && controller()->next(); ++steps) {
+            const QString ref = controller()->currentItem().ref_id;
+            const bool forget = !forgotten.contains(ref);
+            forgotten.insert(ref);
+            controller()->answer(forget ? VokLearnAlgorithm::Forgotten : VokLearnAlgorithm::Known, 2);
+            m_clock->advanceSecs(3);
+        }
+        QCOMPARE(forgotten.size(), 10);
+        QTRY_COMPARE_WITH_TIMEOUT(renewed.count(), 1, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!writer->isBusy(), 30000);
+        QCOMPARE(writer->pendingPages(), notSaved.isEmpty() ? 0 : 1);
+        writer->retry();
+        QTRY_VERIFY_WITH_TIMEOUT(writer->isIdle(), 30000);
+        QCOMPARE(memCount(), 20);
+        // Each answer counted once: a page written into the new file is not
+        // written over itself again.
+        const QString failed = "select count(*) from mems where uid = ? and failed = ?";
+        QCOMPARE(m_fixture->scalar(m_fixture->userFile(), failed, {uid(), 0}).toInt(), 10);
+        QCOMPARE(m_fixture->scalar(m_fixture->userFile(), failed, {uid(), 1}).toInt(), 10);
     }
 
     // A whole session by script with the clock running: levels, next review
