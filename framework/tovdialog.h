@@ -46,7 +46,8 @@ public:
     void setActivationSource(QWidget* source);
     // A dialog the user has to see first (answers that could not be
     // saved): while it is up it stays over every dialog shown after it,
-    // and keeps the keys.
+    // and keeps the keys; one kept on top too that is shown later comes
+    // over it.
     void setKeptOnTop(bool kept);
     QWidget* activationSource() const { return activationSource_; }
 

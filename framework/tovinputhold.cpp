@@ -1,6 +1,7 @@
 #include "tovinputhold.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QWidget>
 
@@ -38,7 +39,8 @@ bool TovInputHold::eventFilter(QObject* watched, QEvent* event)
     if (!m_dialog || !m_dialog->isVisible() || !isInput(event->type()) || !watched->isWidgetType())
         return false;
     auto* widget = static_cast<QWidget*>(watched);
-    if (widget == m_dialog || m_dialog->isAncestorOf(widget) || widget->window() != m_dialog->window())
+    if (widget == m_dialog || m_dialog->isAncestorOf(widget) || widget->window() != m_dialog->window()
+        || isInDialogOver(widget))
         return false;
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
         if (!m_dialog->isAncestorOf(QApplication::focusWidget()))
@@ -46,4 +48,19 @@ bool TovInputHold::eventFilter(QObject* watched, QEvent* event)
         QCoreApplication::sendEvent(m_dialog, event);
     }
     return true;
+}
+
+bool TovInputHold::isInDialogOver(QWidget* widget) const
+{
+    // Dialogs over the main window lie side by side on its dialog frame,
+    // stacked in the frame's order of children: the last raised is seen.
+    QWidget* frame = m_dialog->isWindow() ? nullptr : m_dialog->parentWidget();
+    if (!frame)
+        return false;
+    while (widget && widget->parentWidget() != frame)
+        widget = widget->parentWidget();
+    if (!qobject_cast<QDialog*>(widget) || !widget->isVisible())
+        return false;
+    const QObjectList& stack = frame->children();
+    return stack.indexOf(widget) > stack.indexOf(m_dialog);
 }

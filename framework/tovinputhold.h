@@ -11,7 +11,10 @@ class QWidget;
 // focus. A dialog over the main window lies inside the window (on its
 // dialog frame), where Qt's window modality does not reach, and a page that
 // comes up behind it later (the login page after a failed sign-in) would
-// otherwise take the focus and what is typed. Lives as long as the dialog.
+// otherwise take the focus and what is typed. A dialog that lies over this
+// one (a box kept on top, shown after it) is the one the user sees: it
+// takes its own clicks and keys, and once it is answered this one is seen
+// and holds the input again. Lives as long as the dialog.
 class TovInputHold : public QObject
 {
 public:
@@ -21,5 +24,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The widget lies in a dialog shown over this one on the window's
+    // dialog frame.
+    bool isInDialogOver(QWidget* widget) const;
+
     QPointer<QWidget> m_dialog;
 };

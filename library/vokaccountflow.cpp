@@ -259,9 +259,11 @@ void VokAccountFlow::giveUpCloseSync()
 bool VokAccountFlow::retryCloseSync()
 {
     // The retry starts from fresh jobs: a job that failed keeps its failed
-    // state until the controller resets it.
-    if (!syncer()->isSyncing())
-        syncer()->stopSync();
+    // state until the controller resets it, and a job still running would
+    // refuse the retry's request of its type (the close's user information,
+    // when the failed answers were told before it ended, or a sync begun
+    // since), and the program would close without trying again.
+    syncer()->stopSync();
     if (!queueCloseSync())
         return false;
     m_syncBeforeClose = true;

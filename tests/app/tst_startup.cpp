@@ -622,6 +622,9 @@ private slots:
     void aProblemBoxShowsAllOfItsTextWithLongNames_data();
     void aProblemBoxShowsAllOfItsTextWithLongNames();
     void theDamagedFileBoxStaysOverTheFinishedDialog();
+    void theBoxSeenOnTopIsAnsweredWhileTheDamagedFileBoxHoldsTheInput_data();
+    void theBoxSeenOnTopIsAnsweredWhileTheDamagedFileBoxHoldsTheInput();
+    void twoDamagedFileBoxesAreAnsweredOneAfterTheOther();
     void damagePastWhatTheStartReadsIsFoundOnceTheWindowHasDrawn();
     void aFullDiskAtTheStartIsNamed_data();
     void aFullDiskAtTheStartIsNamed();
@@ -1162,6 +1165,149 @@ void TestStartup::theDamagedFileBoxStaysOverTheFinishedDialog()
     QTRY_VERIFY(!shownProblemBox());
     QVERIFY(finished->isVisible());
     finished->finishButton()->click();
+}
+
+// The box about a damaged file holds the window's input when the page's
+// answers then cannot be saved: the box saying so comes up after it, and
+// the learn finished dialog under both. Each time the box the user sees on
+// top is the one that a click on its OK or the Return key answers, and
+// answering it brings the other one to the top, where the next click or
+// key answers it; the retry the first answer asked for saves the answers.
+void TestStartup::theBoxSeenOnTopIsAnsweredWhileTheDamagedFileBoxHoldsTheInput_data()
+{
+    QTest::addColumn<bool>("byKey");
+    QTest::newRow("a click on OK") << false;
+    QTest::newRow("the Return key") << true;
+}
+
+void TestStartup::theBoxSeenOnTopIsAnsweredWhileTheDamagedFileBoxHoldsTheInput()
+{
+    QFETCH(bool, byKey);
+    InProcessRun run;
+    QVERIFY(run.prepare());
+    MainWindow* window = run.startup()->createMainWindow();
+    run.startup()->handOverToLogin();
+    window->loginSheet()->findChild<QPushButton*>("visitorsButton")->click();
+    const QString uid = AppPref::visitorUserId();
+    QCOMPARE(AppPref::instance()->currentUserId(), uid);
+    VokTest::quietLearnSettings(uid);
+    VokTest::setLearnPauses(0, 0, uid);
+    LearnSheet* page = window->learnSheet();
+    page->start(VokLearnController::LearnNew, VokTest::DataFixture::demoBookId(), 0, -100, 2, 0);
+    window->showSheet(page);
+    QVERIFY(page->currentCard());
+    page->onLearnButtonClicked(page->actionByData(LearnSheet::Known));
+    QTRY_VERIFY_WITH_TIMEOUT(!page->isWaitingNext(), 10000);
+
+    VokDatabaseProblem problem;
+    problem.file = VokDatabase::instance()->currentUserFile();
+    problem.keptAs = problem.file + ".damaged-1";
+    problem.replaced = true;
+    VokDataHost::get().reportDatabaseProblem(problem);
+    QTRY_VERIFY(shownProblemBox());
+    const QPointer<TovMessageBox> damaged = shownProblemBox();
+    // The page's answers find no way into the file.
+    QSqlQuery sql(VokDatabase::instance()->connection());
+    QVERIFY(sql.exec("create trigger page_fails before insert on mems "
+                     "begin select raise(rollback, 'database or disk is full'); end"));
+    page->onLearnButtonClicked(page->actionByData(LearnSheet::Known));
+    const auto unsavedBox = [] {
+        for (QWidget* widget : QApplication::allWidgets()) {
+            auto* box = qobject_cast<TovMessageBox*>(widget);
+            if (box && box->isVisible() && box->objectName() == QLatin1String("answersNotSavedMsgBox"))
+                return box;
+        }
+        return static_cast<TovMessageBox*>(nullptr);
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(unsavedBox(), 30000);
+    const QPointer<TovMessageBox> unsaved = unsavedBox();
+    QTRY_VERIFY_WITH_TIMEOUT(LearnSheet::finishedDialog() && LearnSheet::finishedDialog()->isVisible(), 30000);
+    VokLearnFinishedDialog* finished = LearnSheet::finishedDialog();
+    QCoreApplication::processEvents();
+    QVERIFY(sql.exec("drop trigger page_fails"));
+
+    QWidget* outer = window->outerWidget();
+    QWindow* main = outer->windowHandle();
+    // The one of the two boxes that is seen where they lie over each other.
+    const auto seenOver = [](QWidget* box, QWidget* other) {
+        QWidget* frame = box->parentWidget();
+        const QRect both = box->geometry().intersected(other->geometry());
+        QWidget* seen = both.isEmpty() ? nullptr : frame->childAt(both.center());
+        return seen == box || box->isAncestorOf(seen);
+    };
+    for (;;) {
+        QList<TovMessageBox*> shown;
+        for (const QPointer<TovMessageBox>& box : {damaged, unsaved}) {
+            if (box && box->isVisible())
+                shown << box;
+        }
+        if (shown.isEmpty())
+            break;
+        TovMessageBox* top = shown.first();
+        QWidget* under = finished;
+        if (shown.size() == 2) {
+            top = seenOver(shown.first(), shown.last()) ? shown.first() : shown.last();
+            under = top == shown.first() ? shown.last() : shown.first();
+        }
+        const QString name = top->objectName();
+        QVERIFY2(seenOver(top, under), qPrintable(name));
+        // The user answers the box seen on top, as the window system
+        // delivers the click or the key.
+        QPushButton* ok = top->buttonBox()->button(QDialogButtonBox::Ok);
+        const QPointer<TovMessageBox> answered = top;
+        if (byKey)
+            QTest::keyClick(main, Qt::Key_Return);
+        else
+            QTest::mouseClick(main, Qt::LeftButton, Qt::NoModifier, ok->mapTo(outer, ok->rect().center()));
+        QTRY_VERIFY2(!answered || !answered->isVisible(), qPrintable(name));
+    }
+    QVERIFY(VokTest::waitForMemsWriter(30000));
+    QVERIFY(sql.exec(QStringLiteral("select count(*) from mems where uid = '%1'").arg(uid)) && sql.next());
+    QCOMPARE(sql.value(0).toInt(), 2);
+    QVERIFY(finished->isVisible());
+    finished->finishButton()->click();
+}
+
+// Two files found damaged at once: each box holds the window's input. The
+// key goes to the one seen on top, and then a click on the other's OK
+// answers it.
+void TestStartup::twoDamagedFileBoxesAreAnsweredOneAfterTheOther()
+{
+    InProcessRun run;
+    QVERIFY(run.prepare());
+    MainWindow* window = run.startup()->createMainWindow();
+    run.startup()->handOverToLogin();
+    window->loginSheet()->findChild<QPushButton*>("visitorsButton")->click();
+    const auto shownBoxes = [] {
+        QList<TovMessageBox*> boxes;
+        for (QWidget* widget : QApplication::allWidgets()) {
+            auto* box = qobject_cast<TovMessageBox*>(widget);
+            if (box && box->isVisible() && box->objectName() == QLatin1String("databaseProblemBox"))
+                boxes << box;
+        }
+        return boxes;
+    };
+    VokDatabaseProblem problem;
+    problem.file = VokDatabase::instance()->currentUserFile();
+    problem.keptAs = problem.file + ".damaged-1";
+    problem.replaced = true;
+    VokDataHost::get().reportDatabaseProblem(problem);
+    QTRY_COMPARE(shownBoxes().size(), 1);
+    const QPointer<TovMessageBox> first = shownBoxes().first();
+    problem.holds = VokDatabaseProblem::Holds::Notes;
+    problem.file = QFileInfo(problem.file).path() + "/notebook.db";
+    problem.keptAs = problem.file + ".damaged-1";
+    VokDataHost::get().reportDatabaseProblem(problem);
+    QTRY_COMPARE(shownBoxes().size(), 2);
+
+    QWidget* outer = window->outerWidget();
+    QWindow* main = outer->windowHandle();
+    QTest::keyClick(main, Qt::Key_Return);
+    QTRY_COMPARE(shownBoxes().size(), 1);
+    QCOMPARE(shownBoxes().first(), first.data());
+    QPushButton* ok = first->buttonBox()->button(QDialogButtonBox::Ok);
+    QTest::mouseClick(main, Qt::LeftButton, Qt::NoModifier, ok->mapTo(outer, ok->rect().center()));
+    QTRY_VERIFY(shownBoxes().isEmpty());
 }
 
 // Pages overwritten in the middle of a user's file of thousands of items:

@@ -6,6 +6,7 @@
 #include "apppref.h"
 #include "fakeclock.h"
 #include "fixturedata.h"
+#include "holdingproxy.h"
 #include "standinfixture.h"
 #include "standinstore.h"
 #include "statementhold.h"
@@ -228,9 +229,21 @@ private slots:
     }
 
     // The final sync fails: the flow asks (closeSyncFailed) instead of
-    // closing, and a retry that goes up closes.
+    // closing, and a retry that goes up closes. The user information,
+    // queued after the answers, is still on its way when their upload has
+    // failed: a failed request puts the account on local data until the
+    // probe finds the server, an unusable reply does not, and the user may
+    // be asked before the rest of the sync has ended. The user's retry goes
+    // up all the same.
+    void aFailedFinalSyncAsksBeforeClosing_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("a failed request") << "500";
+        QTest::newRow("an unusable reply") << "malformed";
+    }
     void aFailedFinalSyncAsksBeforeClosing()
     {
+        QFETCH(QString, fault);
         QVERIFY(VokTest::startDemoSession(m_fixture, m_standin));
         AppPref::instance()->setValue(QStringLiteral("logout"), 0);
         VokAccountFlow flow;
@@ -240,15 +253,21 @@ private slots:
                 &VokAccountFlow::onSyncFailed);
         QTRY_VERIFY(!VokDataSyncController::instance()->isSyncing());
         addUnsyncedMem();
-        QVERIFY(m_standin->setSwitch(QStringLiteral("/sync3/dynamicData"), QStringLiteral("500"), 1));
+        QVERIFY(m_standin->setSwitch(QStringLiteral("/sync3/dynamicData"), fault, 1));
+        VokTest::HoldingProxy proxy(m_standin->baseUrl());
+        proxy.hold(QStringLiteral("/sync3/userInfo"));
         QSignalSpy closeNow(&flow, &VokAccountFlow::closeNow);
         QSignalSpy failed(&flow, &VokAccountFlow::closeSyncFailed);
         QVERIFY(!flow.closeAsked());
+        QVERIFY(proxy.waitForHeld(30000));
+        proxy.release();
         QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 20000);
         QCOMPARE(closeNow.count(), 0);
         QCOMPARE(unsyncedMems(), 1);
+        // Asked at once, as the user may answer the box.
         QVERIFY(flow.retryCloseSync());
         QTRY_COMPARE_WITH_TIMEOUT(closeNow.count(), 1, 20000);
+        QCOMPARE(failed.count(), 1);
         QCOMPARE(unsyncedMems(), 0);
     }
 
