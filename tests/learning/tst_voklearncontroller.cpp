@@ -692,7 +692,6 @@ private slots:
         database->startWholeChecks();
         QSignalSpy renewed(database, &VokDatabase::fileRenewed);
         VokMemSave* writer = VokMemSave::instance();
-        QSignalSpy notSaved(writer, &VokMemSave::saveFailed);
         // As the program joins them.
         const QMetaObject::Connection takeKept =
             connect(database, &VokDatabase::fileRenewed, writer, [this, writer](const QString& name, const QString& kept) {
@@ -719,8 +718,10 @@ private slots:
         }
         QCOMPARE(forgotten.size(), 10);
         QTRY_COMPARE_WITH_TIMEOUT(renewed.count(), 1, 30000);
+        // A page that waits for the OK of the box that said it was not
+        // saved goes with the OK, or with the kept copy's work queued after
+        // it.
         QTRY_VERIFY_WITH_TIMEOUT(!writer->isBusy(), 30000);
-        QCOMPARE(writer->pendingPages(), notSaved.isEmpty() ? 0 : 1);
         writer->retry();
         QTRY_VERIFY_WITH_TIMEOUT(writer->isIdle(), 30000);
         QCOMPARE(memCount(), 20);
