@@ -1153,14 +1153,9 @@ void TestStartup::theDamagedFileBoxStaysOverTheFinishedDialog()
     QCoreApplication::processEvents();
 
     // What the user sees where the two lie over each other is the box.
-    QWidget* frame = box->parentWidget();
-    QCOMPARE(finished->parentWidget(), frame);
-    const QRect both = box->geometry().intersected(finished->geometry());
-    QVERIFY(!both.isEmpty());
-    QWidget* seen = frame->childAt(both.center());
-    QVERIFY(seen == box || box->isAncestorOf(seen));
-    QWidget* focus = box->window()->focusWidget();
-    QVERIFY(focus == box || box->isAncestorOf(focus));
+    QCOMPARE(finished->parentWidget(), box->parentWidget());
+    QVERIFY(VokTest::isSeenOver(box, finished));
+    QVERIFY(VokTest::holdsFocus(box));
     box->buttonBox()->button(QDialogButtonBox::Ok)->click();
     QTRY_VERIFY(!shownProblemBox());
     QVERIFY(finished->isVisible());
@@ -1228,13 +1223,6 @@ void TestStartup::theBoxSeenOnTopIsAnsweredWhileTheDamagedFileBoxHoldsTheInput()
 
     QWidget* outer = window->outerWidget();
     QWindow* main = outer->windowHandle();
-    // The one of the two boxes that is seen where they lie over each other.
-    const auto seenOver = [](QWidget* box, QWidget* other) {
-        QWidget* frame = box->parentWidget();
-        const QRect both = box->geometry().intersected(other->geometry());
-        QWidget* seen = both.isEmpty() ? nullptr : frame->childAt(both.center());
-        return seen == box || box->isAncestorOf(seen);
-    };
     for (;;) {
         QList<TovMessageBox*> shown;
         for (const QPointer<TovMessageBox>& box : {damaged, unsaved}) {
@@ -1246,11 +1234,11 @@ void TestStartup::theBoxSeenOnTopIsAnsweredWhileTheDamagedFileBoxHoldsTheInput()
         TovMessageBox* top = shown.first();
         QWidget* under = finished;
         if (shown.size() == 2) {
-            top = seenOver(shown.first(), shown.last()) ? shown.first() : shown.last();
+            top = VokTest::isSeenOver(shown.first(), shown.last()) ? shown.first() : shown.last();
             under = top == shown.first() ? shown.last() : shown.first();
         }
         const QString name = top->objectName();
-        QVERIFY2(seenOver(top, under), qPrintable(name));
+        QVERIFY2(VokTest::isSeenOver(top, under), qPrintable(name));
         // The user answers the box seen on top, as the window system
         // delivers the click or the key.
         QPushButton* ok = top->buttonBox()->button(QDialogButtonBox::Ok);

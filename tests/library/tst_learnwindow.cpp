@@ -246,15 +246,10 @@ private slots:
         QCoreApplication::processEvents();
 
         // What the user sees where the two lie over each other is the box.
-        QWidget* frame = box->parentWidget();
-        QCOMPARE(finished->parentWidget(), frame);
-        const QRect both = box->geometry().intersected(finished->geometry());
-        QVERIFY(!both.isEmpty());
-        QWidget* seen = frame->childAt(both.center());
-        QVERIFY(seen == box || box->isAncestorOf(seen));
+        QCOMPARE(finished->parentWidget(), box->parentWidget());
+        QVERIFY(VokTest::isSeenOver(box, finished));
         // The keys go to the box once the window is active.
-        QWidget* focus = box->window()->focusWidget();
-        QVERIFY(focus == box || box->isAncestorOf(focus));
+        QVERIFY(VokTest::holdsFocus(box));
 
         QVERIFY(m_fixture->exec(file, "drop trigger page_fails"));
         VokTest::closeFixtureFile(file);

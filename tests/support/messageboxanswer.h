@@ -57,4 +57,20 @@ inline QStringList visibleMessageBoxTexts()
     return texts;
 }
 
+// Whether box is what the user sees where it and other, two children of one
+// frame, lie over each other (false when they do not overlap).
+inline bool isSeenOver(QWidget* box, QWidget* other)
+{
+    const QRect both = box->geometry().intersected(other->geometry());
+    QWidget* seen = both.isEmpty() ? nullptr : box->parentWidget()->childAt(both.center());
+    return seen && (seen == box || box->isAncestorOf(seen));
+}
+
+// Whether the keys of box's window go to box.
+inline bool holdsFocus(QWidget* box)
+{
+    QWidget* focus = box->window()->focusWidget();
+    return focus && (focus == box || box->isAncestorOf(focus));
+}
+
 } // namespace VokTest
