@@ -53,6 +53,14 @@ inline const char* floorRowsEqual(bool equal)
     return equal ? "yes" : "NO";
 }
 
+// The check of a row's floor, one line: "floor rows equal the store's:
+// <the row's name> yes", or NO, which fails the run. Returns equal.
+inline bool printFloorRowsEqual(const QString& row, bool equal)
+{
+    std::printf("floor rows equal the store's: %s %s\n", row.toUtf8().constData(), floorRowsEqual(equal));
+    return equal;
+}
+
 // Says so on stderr when a floor's rows differed; true when the ratios may
 // be printed.
 inline bool floorsReadTheStoresRows()
@@ -87,8 +95,10 @@ inline double medianOf(QVector<qint64> values)
 }
 
 // Alternates the two sides round by round, so both see the same machine.
+// beforeStore (when given) runs before each call of the store, outside its
+// time: the bench's own preparation of that call.
 inline Timing measure(const QString& name, int rounds, int perRound, const std::function<void(int)>& store,
-                      const std::function<void(int)>& floor)
+                      const std::function<void(int)>& floor, const std::function<void(int)>& beforeStore = nullptr)
 {
     QVector<qint64> storeTimes;
     QVector<qint64> floorTimes;
@@ -98,10 +108,20 @@ inline Timing measure(const QString& name, int rounds, int perRound, const std::
         for (int i = 0; i < perRound; ++i)
             floor(round * perRound + i);
         const qint64 floorTime = timer.nsecsElapsed();
-        timer.start();
-        for (int i = 0; i < perRound; ++i)
-            store(round * perRound + i);
-        const qint64 storeTime = timer.nsecsElapsed();
+        qint64 storeTime = 0;
+        if (beforeStore) {
+            for (int i = 0; i < perRound; ++i) {
+                beforeStore(round * perRound + i);
+                timer.start();
+                store(round * perRound + i);
+                storeTime += timer.nsecsElapsed();
+            }
+        } else {
+            timer.start();
+            for (int i = 0; i < perRound; ++i)
+                store(round * perRound + i);
+            storeTime = timer.nsecsElapsed();
+        }
         if (round >= 0) {
             floorTimes << floorTime / perRound;
             storeTimes << storeTime / perRound;

@@ -1,7 +1,7 @@
 #include "learningbench.h"
 
+#include <climits>
 #include <cstdio>
-
 #include <limits>
 
 #include <QCoreApplication>
@@ -18,12 +18,15 @@
 #include <unordered_set>
 
 #include "datagenerator.h"
+#include "revieworders.h"
 #include "sqlitefloor.h"
 #include "vokdatautils.h"
+#include "vokkbases.h"
 #include "vokkrecords.h"
 #include "vokmem.h"
 #include "vokmemsave.h"
 #include "vokmemstat.h"
+#include "vokrandom.h"
 #include "voksubkrecord.h"
 
 namespace {
@@ -74,8 +77,12 @@ public:
                            "m.uid = ?) WHERE k.bkid = ? AND k.decoration = 0 AND m.krid IS NULL ORDER BY k.ord",
                            {m_uid, m_book});
     }
-    // All new ids, then the first page of them with their (absent) mems.
-    int newPage(int size, bool joined) { return readById((joined ? newIdsJoined() : newIds()).mid(0, size)); }
+    // All new ids, then the first page of them with their (absent) mems;
+    // ids (when given) gets the page's item ids.
+    int newPage(int size, bool joined, QVector<qint64>* ids = nullptr)
+    {
+        return readById((joined ? newIdsJoined() : newIds()).mid(0, size), ids);
+    }
     QPair<int, int> learnCountsJoined(uint now)
     {
         QPair<int, int> counts(0, 0);
@@ -86,12 +93,20 @@ public:
                  });
         return counts;
     }
-    int bookLevelsJoined()
+    // Level -> count, and the difficult count under key 100.
+    QMap<int, int> bookLevelsJoined()
     {
-        return m_db.run("SELECT m.level, count(m.level), sum(m.df > 3 AND m.level != -1 AND m.level != 15) FROM "
-                        "pack_floor.krecords k CROSS JOIN mems m ON (k.ref_id = m.krid AND m.uid = ?) WHERE k.bkid = ? "
-                        "AND k.decoration = 0 GROUP BY m.level",
-                        {m_uid, m_book});
+        QMap<int, int> levels;
+        int difficult = 0;
+        m_db.run("SELECT m.level, count(m.level), sum(m.df > 3 AND m.level != -1 AND m.level != 15) FROM "
+                 "pack_floor.krecords k CROSS JOIN mems m ON (k.ref_id = m.krid AND m.uid = ?) WHERE k.bkid = ? "
+                 "AND k.decoration = 0 GROUP BY m.level",
+                 {m_uid, m_book}, [&](sqlite3_stmt* row) {
+                     levels.insert(int(SqliteFloor::integer(row, 0)), int(SqliteFloor::integer(row, 1)));
+                     difficult += int(SqliteFloor::integer(row, 2));
+                 });
+        levels.insert(DifficultKey, difficult);
+        return levels;
     }
     // Level -> count, and the difficult count under key 100.
     QMap<int, int> bookLevels()
@@ -112,7 +127,7 @@ public:
                      levels[level] += 1;
                      difficult += it->second.second > 3 && level != -1 && level != 15;
                  });
-        levels.insert(100, difficult);
+        levels.insert(DifficultKey, difficult);
         return levels;
     }
     QPair<int, int> learnCounts(uint now, const QString& book = QString())
@@ -131,49 +146,63 @@ public:
                  });
         return counts;
     }
-    // The fastest plan for a due page: the user's mems in review order from
-    // a covering index (uid, level desc, df, ts desc, nrt, krid), each probed
+    // The fastest plan for a due page: the user's mems in the review order
+    // from the covering index made for it ((uid, level desc, df, ts desc,
+    // nrt, krid) or (uid, ts desc, df, level desc, nrt, krid)), each probed
     // in the pack by (ref_id, bkid, decoration), stopping at the page size.
-    int duePage(int size, const QString& book = QString(), QStringList* ids = nullptr)
+    // ids (when given) gets the item ids in the page's order.
+    int duePage(int size, ReviewOrders::Order order, const QString& book = QString(), QVector<qint64>* ids = nullptr)
     {
-        return m_db.run(QStringLiteral("SELECT %1, %2 FROM mems m INDEXED BY mems_uid_order_level CROSS JOIN "
-                                       "pack_floor.krecords k ON (k.ref_id = m.krid AND m.uid = ?) WHERE k.bkid = ? "
-                                       "AND k.decoration = 0 AND m.nrt <= ? ORDER BY m.level DESC, m.df, m.ts DESC "
-                                       "LIMIT ?")
-                            .arg(PackColumns, MemColumns),
-                        {m_uid, book.isEmpty() ? m_book : book, vokutils::serverNowSecs(), size},
-                        [ids](sqlite3_stmt* row) {
-                            if (ids)
-                                *ids << QString::number(SqliteFloor::integer(row, 0));
-                        });
+        return m_db.run(QStringLiteral("SELECT %1, %2 FROM mems m INDEXED BY %3 CROSS JOIN pack_floor.krecords k ON "
+                                       "(k.ref_id = m.krid AND m.uid = ?) WHERE k.bkid = ? AND k.decoration = 0 AND "
+                                       "m.nrt <= ? ORDER BY %4 LIMIT ?")
+                            .arg(PackColumns, MemColumns, ReviewOrders::index(order),
+                                 ReviewOrders::orderBy(order, QStringLiteral("m"))),
+                        {m_uid, book.isEmpty() ? m_book : book, vokutils::serverNowSecs(), size}, idsInto(ids));
     }
     // A due page of a book that holds none of the user's due items: the
     // book's covering index walked, each item probing mems_krid (krid, uid,
     // level, df, nrt); nothing is due, so nothing is read or sorted.
-    int duePageOfBookFirst(int size, const QString& book)
+    // Either review order reads the same (no) rows.
+    int duePageOfBookFirst(int size, const QString& book, QVector<qint64>* ids = nullptr)
     {
         return m_db.run(QStringLiteral("SELECT %1, %2 FROM pack_floor.krecords k CROSS JOIN mems m ON (k.ref_id = "
                                        "m.krid AND m.uid = ?) WHERE k.bkid = ? AND k.decoration = 0 AND m.nrt <= ? "
                                        "ORDER BY m.level DESC, m.df, m.ts DESC LIMIT ?")
                             .arg(PackColumns, MemColumns),
-                        {m_uid, book, vokutils::serverNowSecs(), size});
+                        {m_uid, book, vokutils::serverNowSecs(), size}, idsInto(ids));
     }
-    int bookCounts(bool withItems, bool joined)
+    // The book's level counts as bookLevels() gives them, with withItems
+    // its item count under key 101; counts (when given) gets them.
+    int bookCounts(bool withItems, bool joined, QMap<int, int>* counts = nullptr)
     {
-        const int levels = joined ? bookLevelsJoined() : bookLevels().size();
-        if (!withItems)
-            return levels;
-        return levels
-               + int(
-                   m_db.scalar("SELECT count(*) FROM pack_floor.krecords WHERE bkid = ? AND decoration = 0", {m_book}));
+        QMap<int, int> levels = joined ? bookLevelsJoined() : bookLevels();
+        if (withItems)
+            levels.insert(ItemsKey,
+                          int(m_db.scalar("SELECT count(*) FROM pack_floor.krecords WHERE bkid = ? AND decoration = 0",
+                                          {m_book})));
+        if (counts)
+            *counts = levels;
+        return levels.size();
     }
-    int kbaseCounts()
+    // The kbase's level counts, the difficult count under key 100; counts
+    // (when given) gets them.
+    int kbaseCounts(QMap<int, int>* counts = nullptr)
     {
-        return m_db.run("SELECT level, count(level) FROM mems WHERE uid = ? AND kbiid = ? GROUP BY level",
-                        {m_uid, KbaseId})
-               + m_db.run("SELECT count(*) FROM mems WHERE uid = ? AND df > 3 AND kbiid = ? AND level != -1 AND "
-                          "level != 15",
-                          {m_uid, KbaseId});
+        QMap<int, int> levels;
+        const int rows =
+            m_db.run("SELECT level, count(level) FROM mems WHERE uid = ? AND kbiid = ? GROUP BY level",
+                     {m_uid, KbaseId}, [&levels](sqlite3_stmt* row) {
+                         levels.insert(int(SqliteFloor::integer(row, 0)), int(SqliteFloor::integer(row, 1)));
+                     });
+        const qint64 difficult = m_db.scalar("SELECT count(*) FROM mems WHERE uid = ? AND df > 3 AND kbiid = ? AND "
+                                             "level != -1 AND level != 15",
+                                             {m_uid, KbaseId});
+        if (counts) {
+            *counts = levels;
+            counts->insert(DifficultKey, int(difficult));
+        }
+        return rows + 1;
     }
     // Gives mems_krid the definition named, for timing a save with and
     // without a column of it.
@@ -210,7 +239,19 @@ public:
         return items.size();
     }
 
+    // Keys of the counts beside the levels (-1 to 15).
+    static constexpr int DifficultKey = 100;
+    static constexpr int ItemsKey = 101;
+
 private:
+    // Each row's item id (the first column) appended to ids, when given.
+    static std::function<void(sqlite3_stmt*)> idsInto(QVector<qint64>* ids)
+    {
+        if (!ids)
+            return nullptr;
+        return [ids](sqlite3_stmt* row) { *ids << SqliteFloor::integer(row, 0); };
+    }
+
     static std::string bytes(sqlite3_stmt* row, int column)
     {
         return std::string(reinterpret_cast<const char*>(sqlite3_column_text(row, column)),
@@ -249,12 +290,12 @@ private:
                  insert);
     }
 
-    int readById(const QStringList& ids)
+    int readById(const QStringList& ids, QVector<qint64>* read)
     {
         return m_db.run(QStringLiteral("SELECT %1, %2 FROM pack_floor.krecords k LEFT JOIN mems m ON (k.ref_id = "
                                        "m.krid AND m.uid = ?) WHERE k.id IN (%3)")
                             .arg(PackColumns, MemColumns, ids.join(',')),
-                        {m_uid});
+                        {m_uid}, idsInto(read));
     }
 
     SqliteFloor m_db;
@@ -324,6 +365,81 @@ int dataVersion(QSqlDatabase& db)
     query.exec("PRAGMA data_version");
     return query.next() ? query.value(0).toInt() : 0;
 }
+
+// The item ids of a page of the store from index from on.
+QVector<qint64> idsOf(const QVector<VokKrecord>& page, int from = 0)
+{
+    QVector<qint64> ids;
+    for (int i = from; i < page.size(); ++i)
+        ids << page.at(i).id;
+    return ids;
+}
+
+QVector<qint64> sorted(QVector<qint64> ids)
+{
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+// Counts without the keys that count nothing.
+QMap<int, int> withoutNone(const QMap<int, int>& counts)
+{
+    QMap<int, int> some;
+    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it) {
+        if (it.value() != 0)
+            some.insert(it.key(), it.value());
+    }
+    return some;
+}
+
+// The counts of a store's rank bar without their names.
+QMap<int, int> rankCounts(const VokMem::RankCounts& counts)
+{
+    QMap<int, int> plain;
+    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
+        plain.insert(it.key(), it->first);
+    return withoutNone(plain);
+}
+
+// A floor's level counts summed into ranks, as the rank bar sums the
+// store's; learned gets the items of the levels from minLevel up.
+QMap<int, int> ranksOfLevels(const QMap<int, int>& counts, int minLevel, int& learned)
+{
+    QMap<int, int> ranks;
+    learned = 0;
+    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it) {
+        if (it.key() == Floor::DifficultKey || it.key() == Floor::ItemsKey)
+            continue;
+        ranks[VokKbases::instance()->rankOfLevel(KbaseId, it.key())] += it.value();
+        if (it.key() >= minLevel)
+            learned += it.value();
+    }
+    return ranks;
+}
+
+// The book's rank bar made of a floor's counts: its ranks, every item, the
+// items never learned and the difficult ones.
+QMap<int, int> bookRanks(const QMap<int, int>& counts)
+{
+    int learned = 0;
+    QMap<int, int> ranks = ranksOfLevels(counts, INT_MIN, learned);
+    const int items = counts.value(Floor::ItemsKey);
+    ranks[-100] = items;
+    ranks[-101] = qMax(0, items - learned);
+    ranks[-2] = counts.value(Floor::DifficultKey);
+    return withoutNone(ranks);
+}
+
+// The kbase's rank bar made of a floor's counts: its ranks, the learned
+// items and the difficult ones.
+QMap<int, int> kbaseRanks(const QMap<int, int>& counts)
+{
+    int learned = 0;
+    QMap<int, int> ranks = ranksOfLevels(counts, 0, learned);
+    ranks[-102] = learned;
+    ranks[-2] = counts.value(Floor::DifficultKey);
+    return withoutNone(ranks);
+}
 } // namespace
 
 QVector<Timing> learningTimings(const QString& bookId, const QString& uid, int /*packId*/, const QString& packFile,
@@ -337,34 +453,42 @@ QVector<Timing> learningTimings(const QString& bookId, const QString& uid, int /
 
     std::printf("floors use the indexes: pack krecords_bkid_decoration_ord (bkid, decoration, ord, id, ref_id, kbiid) "
                 "and krecords_ref_id (ref_id, bkid, decoration); mems mems_krid (krid, uid, level, df, nrt), "
-                "mems_uid_order_level (uid, level desc, df, ts desc, nrt, krid), mems_uid_krid (uid, krid) and "
+                "mems_uid_order_level (uid, level desc, df, ts desc, nrt, krid), mems_uid_order_ts (uid, ts desc, df, "
+                "level desc, nrt, krid), mems_uid_krid (uid, krid) and "
                 "the statistics tables' (uid, kbiid, ts0); new ids and counts read the user's mems into a hash "
                 "beside one walk of the book's covering index\n");
+    // The store draws one of two review orders for each due page; each call
+    // of a due page below is made to draw the order its floor reads, the two
+    // taking turns.
+    ReviewOrders orders;
+    if (!orders.find())
+        floorRowsEqual(false);
+
+    const QString newPage = QStringLiteral("learning page: new");
     {
-        // The floors return the store's rows.
+        // Every new id, and the page of them, each way of the floor.
         QVector<int> storeIds;
         krecords->reviewCount(bookId, KbaseId, storeIds, 0, -101, false, false);
         QStringList storeNew;
         for (int id : qAsConst(storeIds))
             storeNew << QString::number(id);
         QStringList floorNew = floor.newIds();
+        QStringList floorNewJoined = floor.newIdsJoined();
         storeNew.sort();
         floorNew.sort();
-        QMap<int, int> levels;
-        int difficult = 0;
-        mem->bookLevelCount(levels, bookId, difficult);
-        levels.insert(100, difficult);
-        krecords->invalidateCounts(bookId);
-        const QPair<int, int> storeCounts = krecords->krecordsLearnCount(bookId, KbaseId, -100);
-        const QPair<int, int> floorCounts = floor.learnCounts(vokutils::serverNowSecs());
-        std::printf("floor rows equal the store's: new ids %s (%d), book levels %s, learn counts %s (%d new, %d due)\n",
-                    floorRowsEqual(storeNew == floorNew), int(floorNew.size()),
-                    floorRowsEqual(levels == floor.bookLevels()), floorRowsEqual(storeCounts == floorCounts),
-                    floorCounts.first, floorCounts.second);
+        floorNewJoined.sort();
+        QVector<VokKrecord> page;
+        krecords->idInClause(bookId, storeIds, KbaseId, page, 0, PageSize, 0);
+        QVector<qint64> floorPage;
+        QVector<qint64> floorPageJoined;
+        floor.newPage(PageSize, false, &floorPage);
+        floor.newPage(PageSize, true, &floorPageJoined);
+        printFloorRowsEqual(newPage, storeNew == floorNew && storeNew == floorNewJoined
+                                         && sorted(idsOf(page)) == sorted(floorPage)
+                                         && sorted(idsOf(page)) == sorted(floorPageJoined));
     }
-
     timings << measure(
-        "learning page: new", 9, 3,
+        newPage, 9, 3,
         [&](int) {
             QVector<int> ids;
             krecords->reviewCount(bookId, KbaseId, ids, 0, -101, false, false);
@@ -373,58 +497,122 @@ QVector<Timing> learningTimings(const QString& bookId, const QString& uid, int /
         },
         faster([&](int) { check += floor.newPage(PageSize, true); },
                [&](int) { check += floor.newPage(PageSize, false); }, "new ids"));
+
+    const QString duePage = QStringLiteral("learning page: due");
+    {
+        bool equal = true;
+        for (const ReviewOrders::Order order : {ReviewOrders::LevelFirst, ReviewOrders::NewestFirst}) {
+            orders.drawNext(order);
+            QVector<VokKrecord> page;
+            int found = 0;
+            krecords->getKrecordsOfReview(bookId, KbaseId, page, found, VokSqlCondition(), 0, PageSize);
+            QVector<qint64> floorIds;
+            floor.duePage(PageSize, order, QString(), &floorIds);
+            equal = equal && !page.isEmpty() && idsOf(page) == floorIds;
+        }
+        printFloorRowsEqual(duePage, equal);
+    }
+    auto drawOrderOfCall = [&orders](int i) { orders.drawNext(ReviewOrders::ofCall(i)); };
     timings << measure(
-        "learning page: due", 9, 3,
+        duePage, 9, 3,
         [&](int) {
             QVector<VokKrecord> page;
             int found = 0;
             check += krecords->getKrecordsOfReview(bookId, KbaseId, page, found, VokSqlCondition(), 0, PageSize);
         },
-        [&](int) { check += floor.duePage(PageSize); });
+        [&](int i) { check += floor.duePage(PageSize, ReviewOrders::ofCall(i)); }, drawOrderOfCall);
     // A book of the same kbase that holds none of the user's due items: the
     // page is empty, and the floor finds that by walking the book's items.
-    const QString other = DataGenerator::otherBookId();
-    {
-        QVector<VokKrecord> page;
-        int found = 0;
-        krecords->getKrecordsOfReview(other, KbaseId, page, found, VokSqlCondition(), 0, PageSize);
-        std::printf("floor rows equal the store's: due page of a book without due items %s (%d rows)\n",
-                    floorRowsEqual(int(page.size()) == floor.duePageOfBookFirst(PageSize, other)), int(page.size()));
-    }
-    // As a review starts from the study options, which keep the book's
+    // Either review order reads the same (no) rows, so the store draws its
+    // own. As a review starts from the study options, which keep the book's
     // counts; and with nothing kept (the counts dropped by a save).
-    krecords->krecordsLearnCount(other, KbaseId, -100);
-    timings << measure(
-        "learning page: due (no due item, counts kept)", 9, 3,
-        [&](int) {
+    const QString other = DataGenerator::otherBookId();
+    for (const bool kept : {true, false}) {
+        auto store = [&] {
+            if (!kept)
+                krecords->invalidateCounts(other);
             QVector<VokKrecord> page;
             int found = 0;
-            check += krecords->getKrecordsOfReview(other, KbaseId, page, found, VokSqlCondition(), 0, PageSize);
-        },
-        [&](int) { check += floor.duePageOfBookFirst(PageSize, other); });
-    timings << measure(
-        "learning page: due (no due item, none kept)", 5, 1,
-        [&](int) {
-            krecords->invalidateCounts(other);
+            krecords->getKrecordsOfReview(other, KbaseId, page, found, VokSqlCondition(), 0, PageSize);
+            return page;
+        };
+        const QString name = kept ? QStringLiteral("learning page: due (no due item, counts kept)")
+                                  : QStringLiteral("learning page: due (no due item, none kept)");
+        if (kept)
+            krecords->krecordsLearnCount(other, KbaseId, -100);
+        bool equal = true;
+        for (int i = 0; i < 3; ++i) {
+            QVector<qint64> floorIds;
+            floor.duePageOfBookFirst(PageSize, other, &floorIds);
+            equal = equal && idsOf(store()) == floorIds;
+        }
+        printFloorRowsEqual(name, equal);
+        timings << measure(
+            name, kept ? 9 : 5, kept ? 3 : 1, [&](int) { check += store().size(); },
+            [&](int) { check += floor.duePageOfBookFirst(PageSize, other); });
+    }
+
+    // Half a page of new items, then half a page of due ones: the store's
+    // first draw is the review order of its due half.
+    const QString mixedPage = QStringLiteral("learning page: mixed");
+    auto storeMixed = [&](QVector<VokKrecord>& page) {
+        QVector<int> ids;
+        krecords->reviewCount(bookId, KbaseId, ids, 0, -101, false, false);
+        const int newItems = krecords->idInClause(bookId, ids, KbaseId, page, 0, PageSize / 2, 0);
+        int found = 0;
+        return newItems
+               + krecords->getKrecordsOfReview(bookId, KbaseId, page, found, VokSqlCondition(), 0, PageSize / 2);
+    };
+    {
+        bool equal = true;
+        for (const ReviewOrders::Order order : {ReviewOrders::LevelFirst, ReviewOrders::NewestFirst}) {
             QVector<VokKrecord> page;
-            int found = 0;
-            check += krecords->getKrecordsOfReview(other, KbaseId, page, found, VokSqlCondition(), 0, PageSize);
-        },
-        [&](int) { check += floor.duePageOfBookFirst(PageSize, other); });
+            orders.drawNext(order);
+            storeMixed(page);
+            const QVector<qint64> storeIds = sorted(idsOf(page).mid(0, PageSize / 2)) + idsOf(page, PageSize / 2);
+            for (const bool joined : {true, false}) {
+                QVector<qint64> newIds;
+                QVector<qint64> dueIds;
+                floor.newPage(PageSize / 2, joined, &newIds);
+                floor.duePage(PageSize / 2, order, QString(), &dueIds);
+                equal = equal && !dueIds.isEmpty() && storeIds == sorted(newIds) + dueIds;
+            }
+        }
+        printFloorRowsEqual(mixedPage, equal);
+    }
     timings << measure(
-        "learning page: mixed", 9, 3,
+        mixedPage, 9, 3,
         [&](int) {
-            QVector<int> ids;
-            krecords->reviewCount(bookId, KbaseId, ids, 0, -101, false, false);
             QVector<VokKrecord> page;
-            check += krecords->idInClause(bookId, ids, KbaseId, page, 0, PageSize / 2, 0);
-            int found = 0;
-            check += krecords->getKrecordsOfReview(bookId, KbaseId, page, found, VokSqlCondition(), 0, PageSize / 2);
+            check += storeMixed(page);
         },
-        faster([&](int) { check += floor.newPage(PageSize / 2, true) + floor.duePage(PageSize / 2); },
-               [&](int) { check += floor.newPage(PageSize / 2, false) + floor.duePage(PageSize / 2); }, "mixed"));
+        faster(
+            [&](int i) {
+                check += floor.newPage(PageSize / 2, true) + floor.duePage(PageSize / 2, ReviewOrders::ofCall(i));
+            },
+            [&](int i) {
+                check += floor.newPage(PageSize / 2, false) + floor.duePage(PageSize / 2, ReviewOrders::ofCall(i));
+            },
+            "mixed"),
+        drawOrderOfCall);
+    // The draws that follow (the spread of review times of the saves) are
+    // the program's own again.
+    VokRandom::reseed();
+
+    const QString bookLevels = QStringLiteral("level and rank counts: book");
+    {
+        QMap<int, int> levels;
+        int difficult = 0;
+        mem->bookLevelCount(levels, bookId, difficult);
+        levels.insert(Floor::DifficultKey, difficult);
+        QMap<int, int> plain;
+        QMap<int, int> joined;
+        floor.bookCounts(false, false, &plain);
+        floor.bookCounts(false, true, &joined);
+        printFloorRowsEqual(bookLevels, levels == plain && levels == joined);
+    }
     timings << measure(
-        "level and rank counts: book", 9, 3,
+        bookLevels, 9, 3,
         [&](int) {
             QMap<int, int> levels;
             int difficult = 0;
@@ -432,13 +620,30 @@ QVector<Timing> learningTimings(const QString& bookId, const QString& uid, int /
         },
         faster([&](int) { check += floor.bookCounts(false, true); },
                [&](int) { check += floor.bookCounts(false, false); }, "book levels"));
+    const QString bookRankCounts = QStringLiteral("rank counts: book (with item count)");
+    {
+        const QMap<int, int> ranks = rankCounts(mem->bookRankCounts(KbaseId, bookId));
+        QMap<int, int> plain;
+        QMap<int, int> joined;
+        floor.bookCounts(true, false, &plain);
+        floor.bookCounts(true, true, &joined);
+        printFloorRowsEqual(bookRankCounts, ranks == bookRanks(plain) && ranks == bookRanks(joined));
+    }
     timings << measure(
-        "rank counts: book (with item count)", 9, 3, [&](int) { check += mem->bookRankCounts(KbaseId, bookId).size(); },
+        bookRankCounts, 9, 3, [&](int) { check += mem->bookRankCounts(KbaseId, bookId).size(); },
         faster([&](int) { check += floor.bookCounts(true, true); },
                [&](int) { check += floor.bookCounts(true, false); }, "book levels with the item count"));
     // The study options' counts as they are first read: nothing kept.
+    const QString learnCounts = QStringLiteral("learn counts (new, due): book");
+    {
+        krecords->invalidateCounts(bookId);
+        const QPair<int, int> counts = krecords->krecordsLearnCount(bookId, KbaseId, -100);
+        const uint now = vokutils::serverNowSecs();
+        printFloorRowsEqual(learnCounts, counts == floor.learnCounts(now) && counts == floor.learnCountsJoined(now));
+        std::printf("learn counts: %d new, %d due\n", counts.first, counts.second);
+    }
     timings << measure(
-        "learn counts (new, due): book", 9, 3,
+        learnCounts, 9, 3,
         [&](int) {
             krecords->invalidateCounts(bookId);
             const QPair<int, int> counts = krecords->krecordsLearnCount(bookId, KbaseId, -100);
@@ -454,8 +659,14 @@ QVector<Timing> learningTimings(const QString& bookId, const QString& uid, int /
                 check += counts.first + counts.second;
             },
             "learn counts"));
+    const QString kbaseRankCounts = QStringLiteral("level and rank counts: kbase");
+    {
+        QMap<int, int> levels;
+        floor.kbaseCounts(&levels);
+        printFloorRowsEqual(kbaseRankCounts, rankCounts(mem->kbaseRankCounts(uid, KbaseId)) == kbaseRanks(levels));
+    }
     timings << measure(
-        "level and rank counts: kbase", 15, 20, [&](int) { check += mem->kbaseRankCounts(uid, KbaseId).size(); },
+        kbaseRankCounts, 15, 20, [&](int) { check += mem->kbaseRankCounts(uid, KbaseId).size(); },
         [&](int) { check += floor.kbaseCounts(); });
 
     QSqlDatabase watcher = QSqlDatabase::addDatabase("QSQLITE", "learning_watcher");

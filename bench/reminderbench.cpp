@@ -67,9 +67,19 @@ QVector<Timing> reminderTimings(const QString& uid, const QString& userFile)
 
     VokReminderData reminder;
     qint64 check = reminder.taskInfo().tasks.value(KbaseId).due;
-    qint64 floorAt = start;
+    const QString fellDue = QStringLiteral("task line: items fell due (%1 s)").arg(Spacing);
+    {
+        // What the kept count grew by when the clock moved on, beside the
+        // floor's count of the mems that fell due meanwhile.
+        const qint64 from = clock.msecsSinceEpoch() / 1000;
+        const int before = reminder.taskInfo().tasks.value(KbaseId).due;
+        clock.advanceSecs(Spacing);
+        const int grown = reminder.taskInfo().tasks.value(KbaseId).due - before;
+        printFloorRowsEqual(fellDue, grown > 0 && floor.scalar(window, {uid, KbaseId, from, from + Spacing}) == grown);
+    }
+    qint64 floorAt = clock.msecsSinceEpoch() / 1000;
     timings << measure(
-        QStringLiteral("task line: items fell due (%1 s)").arg(Spacing), 15, 5,
+        fellDue, 15, 5,
         [&](int) {
             clock.advanceSecs(Spacing);
             check += reminder.taskInfo().tasks.value(KbaseId).due;
@@ -82,16 +92,19 @@ QVector<Timing> reminderTimings(const QString& uid, const QString& userFile)
     // next review time, the day's plan and the user's notebook: a handful of
     // statements beside the floor's one, whatever the number of mems.
     timings.last().goal = 8.0;
+    const QString whole = QStringLiteral("task line: whole count (after a change)");
     {
         const qint64 now = vokutils::serverNowSecs();
         const VokTaskMap kept = reminder.taskInfo().tasks;
-        const VokTaskMap whole = VokReminderData().taskInfo().tasks;
-        std::printf("task line: counts kept up equal a whole count %s (%d due), the floor's %s\n",
-                    sameTasks(kept, whole) ? "yes" : "NO", kept.value(KbaseId).due,
-                    floorRowsEqual(floor.scalar(due, {uid, KbaseId, now}) == kept.value(KbaseId).due));
+        const VokTaskMap wholeCount = VokReminderData().taskInfo().tasks;
+        std::printf("task line: counts kept up equal a whole count %s (%d due)\n",
+                    sameTasks(kept, wholeCount) ? "yes" : "NO", kept.value(KbaseId).due);
+        reminder.forgetCounts();
+        printFloorRowsEqual(whole,
+                            floor.scalar(due, {uid, KbaseId, now}) == reminder.taskInfo().tasks.value(KbaseId).due);
     }
     timings << measure(
-        "task line: whole count (after a change)", 5, 1,
+        whole, 5, 1,
         [&](int) {
             reminder.forgetCounts();
             check += reminder.taskInfo().tasks.value(KbaseId).due;

@@ -123,6 +123,26 @@ int main(int argc, char** argv)
     for (const int span : {5000, ItemCount - 100}) {
         const QString name = span == 5000 ? "page of 100 with mems (start)" : "page of 100 with mems (anywhere)";
         auto offset = [span](int i) { return (i * 997) % span / 100 * 100; };
+        // The item and mem ids of each row, in the page's order.
+        auto storePage = [&](int i) {
+            QVector<VokKrecord> page;
+            krecords->getKrecords(book, page, offset(i), 100, true, true, VokSqlCondition(), " order by ord");
+            QVector<qint64> ids;
+            for (const VokKrecord& item : qAsConst(page))
+                ids << item.id << item.mem.id;
+            return ids;
+        };
+        auto floorPage = [&](int i) {
+            QVector<qint64> ids;
+            plain.run(pageFloor, {book, offset(i), Uid}, [&ids](sqlite3_stmt* row) {
+                ids << SqliteFloor::integer(row, 0) << SqliteFloor::integer(row, 18);
+            });
+            return ids;
+        };
+        bool equal = true;
+        for (int i = 0; i < 10; ++i)
+            equal = equal && !storePage(i).isEmpty() && storePage(i) == floorPage(i);
+        printFloorRowsEqual(name, equal);
         timings << measure(
             name, 15, 20,
             [&](int i) {
@@ -134,18 +154,39 @@ int main(int argc, char** argv)
                 check += plain.run(pageFloor, {book, offset(i), Uid});
             });
     }
+    const QString byId = QStringLiteral("krecord by id");
+    {
+        bool equal = true;
+        for (int i = 0; i < 100; ++i) {
+            const int id = 1 + (i * 7919) % ItemCount;
+            const VokKrecord item = krecords->krecordById(book, id);
+            QString floorId;
+            const int rows = plain.run(idFloor, {id}, [&](sqlite3_stmt* row) { floorId = SqliteFloor::text(row, 1); });
+            equal = equal && item.id == id && rows == 1 && item._id == floorId;
+        }
+        printFloorRowsEqual(byId, equal);
+    }
     timings << measure(
-        "krecord by id", 15, 2000,
+        byId, 15, 2000,
         [&, ItemCount](int i) { check += krecords->krecordById(book, 1 + (i * 7919) % ItemCount).id > 0; },
         [&, ItemCount](int i) { check += plain.run(idFloor, {1 + (i * 7919) % ItemCount}); });
+    const QString kbaseBooks = QStringLiteral("books of a kbase");
     {
         QVector<VokBook> out;
         books->bookList(out, 1, 1);
-        std::printf("floor rows equal the store's: books of a kbase %s (%d books)\n",
-                    floorRowsEqual(booksPlain.run(booksFloor, {1}) == out.size()), int(out.size()));
+        // The same books: the store puts them in the order of their shown
+        // names (full name or name, in the catalogue's encoding) once read.
+        QStringList storeIds;
+        for (const VokBook& b : qAsConst(out))
+            storeIds << b._id;
+        QStringList floorIds = booksPlain.column(booksFloor, {1});
+        storeIds.sort();
+        floorIds.sort();
+        printFloorRowsEqual(kbaseBooks, !storeIds.isEmpty() && storeIds == floorIds);
+        std::printf("books of a kbase: %d books\n", int(out.size()));
     }
     timings << measure(
-        "books of a kbase", 15, 10,
+        kbaseBooks, 15, 10,
         [&](int) {
             QVector<VokBook> out;
             books->bookList(out, 1, 1);

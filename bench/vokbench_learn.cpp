@@ -42,6 +42,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -54,6 +55,7 @@
 #include "detailkrecordsheet.h"
 #include "learnsheet.h"
 #include "questionbase.h"
+#include "revieworders.h"
 #include "sqlitefloor.h"
 #include "stallprobe.h"
 #include "studyoptionsheet.h"
@@ -67,6 +69,7 @@
 #include "voklearnloader.h"
 #include "vokneutrallearninghost.h"
 #include "vokplaycontroller.h"
+#include "vokrandom.h"
 #include "voksingleton.h"
 #include "vokuserprefs.h"
 
@@ -181,30 +184,37 @@ public:
                         "LEFT JOIN mems m ON (k.ref_id = m.krid AND m.uid = ?) WHERE k.bkid = ? AND k.decoration = 0",
                         {vokutils::serverNowSecs(), m_uid, DataGenerator::bookId()});
     }
-    // The first n new items in book order, with their rows.
-    QString newItems(int n)
+    // The first n new items in book order, with their rows; ids (when
+    // given) gets their item ids.
+    QString newItems(int n, QVector<qint64>* ids = nullptr)
     {
         QString first;
         m_db.run("SELECT k.id, k._id, k.ref_id, k.kbiid, k.bkid, k.qtype, k.question, k.answer, k.notes, k.notes1, "
                  "k.ord FROM pack_floor.krecords k LEFT JOIN mems m ON (k.ref_id = m.krid AND m.uid = ?) WHERE "
                  "k.bkid = ? AND k.decoration = 0 AND m.krid IS NULL ORDER BY k.ord LIMIT ?",
-                 {m_uid, DataGenerator::bookId(), n}, [&first](sqlite3_stmt* row) {
+                 {m_uid, DataGenerator::bookId(), n}, [&first, ids](sqlite3_stmt* row) {
                      if (first.isEmpty())
                          first = SqliteFloor::text(row, 6);
+                     if (ids)
+                         *ids << SqliteFloor::integer(row, 0);
                  });
         return first;
     }
-    // A due page in review order from the covering index.
-    QString dueItems(int n)
+    // A due page in the review order from the covering index made for it;
+    // ids (when given) gets the item ids in the page's order.
+    QString dueItems(int n, ReviewOrders::Order order, QVector<qint64>* ids = nullptr)
     {
         QString first;
-        m_db.run("SELECT k.id, k._id, k.ref_id, k.kbiid, k.bkid, k.qtype, k.question, k.answer, k.notes, k.notes1, "
-                 "k.ord, m.id, m.level, m.df, m.ts, m.nrt FROM mems m INDEXED BY mems_uid_order_level CROSS JOIN "
-                 "pack_floor.krecords k ON (k.ref_id = m.krid AND m.uid = ?) WHERE k.bkid = ? AND k.decoration = 0 "
-                 "AND m.nrt <= ? ORDER BY m.level DESC, m.df, m.ts DESC LIMIT ?",
-                 {m_uid, DataGenerator::bookId(), vokutils::serverNowSecs(), n}, [&first](sqlite3_stmt* row) {
+        m_db.run(QStringLiteral("SELECT k.id, k._id, k.ref_id, k.kbiid, k.bkid, k.qtype, k.question, k.answer, "
+                                "k.notes, k.notes1, k.ord, m.id, m.level, m.df, m.ts, m.nrt FROM mems m INDEXED BY %1 "
+                                "CROSS JOIN pack_floor.krecords k ON (k.ref_id = m.krid AND m.uid = ?) WHERE k.bkid = "
+                                "? AND k.decoration = 0 AND m.nrt <= ? ORDER BY %2 LIMIT ?")
+                     .arg(ReviewOrders::index(order), ReviewOrders::orderBy(order, QStringLiteral("m"))),
+                 {m_uid, DataGenerator::bookId(), vokutils::serverNowSecs(), n}, [&first, ids](sqlite3_stmt* row) {
                      if (first.isEmpty())
                          first = SqliteFloor::text(row, 6);
+                     if (ids)
+                         *ids << SqliteFloor::integer(row, 0);
                  });
         return first;
     }
@@ -292,8 +302,9 @@ public:
         return shown;
     }
 
-    // From the option's button to the first card shown.
-    double firstCard(int code)
+    // From the option's button to the first card shown; justBefore (when
+    // given) runs before the click, outside the time.
+    double firstCard(int code, const std::function<void()>& justBefore = nullptr)
     {
         StudyOptionSheet* options = StudyOptionSheet::instance();
         if (!options->isVisible() && openOptions() < 0)
@@ -303,6 +314,8 @@ public:
             return -1;
         const QuestionBase* before = m_page->currentCard();
         const QString beforeQuestion = question();
+        if (justBefore)
+            justBefore();
         QElapsedTimer timer;
         timer.start();
         button->click();
@@ -347,6 +360,21 @@ private:
     LearnSheet* m_page;
     bool m_pageDone = false;
 };
+
+// The item ids of a page of the store.
+QVector<qint64> idsOf(const QVector<VokKrecord>& page)
+{
+    QVector<qint64> ids;
+    for (const VokKrecord& item : page)
+        ids << item.id;
+    return ids;
+}
+
+QVector<qint64> sorted(QVector<qint64> ids)
+{
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
 
 double median(QVector<double> values)
 {
@@ -468,6 +496,14 @@ int main(int argc, char** argv)
     // The floors: the same rows read by plain SQLite, beside a bare widget
     // of the same kind shown and painted.
     LearnFloor plain(VokDatabase::instance()->currentUserFile(), pref->packsPath() + "/pack_2.rdb", Uid);
+    // The store draws one of two review orders for each due page: the first
+    // cards of a review are made to draw one, taken at random for the run,
+    // and their floors read that one.
+    ReviewOrders orders;
+    if (!orders.find())
+        floorRowsEqual(false);
+    const ReviewOrders::Order reviewOrder = ReviewOrders::ofCall(int(QRandomGenerator::global()->bounded(2)));
+    std::printf("first cards of a review in the order: %s\n", ReviewOrders::name(reviewOrder));
     BarePage bare;
     const double optionsFloor = bestOf([&] {
         plain.counts();
@@ -475,10 +511,10 @@ int main(int argc, char** argv)
             {"learn new items(1)", "review the items (1)", "learn new and review(1)", "learn all items(1)", "Cancel"});
     });
     const double newFloor = bestOf([&] { bare.show(plain.newItems(10)); });
-    const double dueFloor = bestOf([&] { bare.show(plain.dueItems(100)); });
+    const double dueFloor = bestOf([&] { bare.show(plain.dueItems(100, reviewOrder)); });
     const double mixedFloor = bestOf([&] {
         plain.newItems(10);
-        bare.show(plain.dueItems(90));
+        bare.show(plain.dueItems(90, reviewOrder));
     });
     const double nextFloor = bestOf([&] { bare.show(QStringLiteral("next")); });
     const double pageFloor = bestOf([&] {
@@ -512,11 +548,49 @@ int main(int argc, char** argv)
         StudyOptionSheet::instance()->hide();
         StallProbe::setSection("first card: learn new");
         figures << Figure{"first card: learn new", bench.firstCard(StudyOptionSheet::LearnNew), 300, newFloor};
+        // The due pages the loader read for the page: the store's rows.
+        QVector<VokKrecord> duePage;
+        QObject::connect(VokLearnLoader::instance(), &VokLearnLoader::duePageRead, &page,
+                         [&duePage](int, const QVector<VokKrecord>& items) { duePage = items; });
+        auto drawReviewOrder = [&orders, reviewOrder] { orders.drawNext(reviewOrder); };
         StallProbe::setSection("first card: review");
-        figures << Figure{"first card: review", bench.firstCard(StudyOptionSheet::Review), 300, dueFloor};
+        duePage.clear();
+        figures << Figure{"first card: review", bench.firstCard(StudyOptionSheet::Review, drawReviewOrder), 300,
+                          dueFloor};
+        // The bench's own read: neither a stall nor a span of the page.
+        stalls += StallProbe::take();
+        StallProbe::pause();
+        {
+            QVector<qint64> floorDue;
+            plain.dueItems(100, reviewOrder, &floorDue);
+            printFloorRowsEqual(figures.last().name, !duePage.isEmpty() && idsOf(duePage) == floorDue);
+        }
+        StallProbe::take();
         StallProbe::setSection("first card: learn new and review");
-        figures << Figure{"first card: learn new and review", bench.firstCard(StudyOptionSheet::LearnAndReview), 300,
-                          mixedFloor};
+        duePage.clear();
+        figures << Figure{"first card: learn new and review",
+                          bench.firstCard(StudyOptionSheet::LearnAndReview, drawReviewOrder), 300, mixedFloor};
+        stalls += StallProbe::take();
+        StallProbe::pause();
+        {
+            // The page's new items are those the due page did not bring.
+            QVector<qint64> storeNew;
+            const QVector<qint64> storeDue = idsOf(duePage);
+            for (int i = 0; i < page.controller()->count(); ++i) {
+                const qint64 id = page.controller()->itemAt(i).id;
+                if (!storeDue.contains(id))
+                    storeNew << id;
+            }
+            QVector<qint64> floorNew;
+            QVector<qint64> floorDue;
+            plain.newItems(10, &floorNew);
+            plain.dueItems(90, reviewOrder, &floorDue);
+            printFloorRowsEqual(figures.last().name,
+                                !storeDue.isEmpty() && storeDue == floorDue && sorted(storeNew) == sorted(floorNew));
+        }
+        StallProbe::take();
+        // The session's draws are the program's own again.
+        VokRandom::reseed();
 
         // The scripted session: a 5 ms timer's largest gap over 300 answers.
         StallProbe::setSection("learn session");
@@ -573,7 +647,7 @@ int main(int argc, char** argv)
         QCoreApplication::processEvents();
         figures << Figure{"study options open (after saved pages)", bench.openOptions(), 100, optionsFloor};
         StallProbe::pause();
-        stalls = StallProbe::take();
+        stalls += StallProbe::take();
         StudyOptionSheet::destroyInstance();
     }
 
