@@ -1,3 +1,7 @@
+#include <cstdio>
+
+#include <unistd.h>
+
 #include "qtsingleapplication.h"
 #include "vokdatabase.h"
 #include "vokdebuglog.h"
@@ -14,5 +18,13 @@ int main(int argc, char** argv)
     // Debug lines go to the debug log, not to the terminal.
     installDebugLineHandler();
     VokStartup startup(&app);
-    return startup.run();
+    const int code = startup.run();
+    // What the user has is written and closed by now; a worker that only
+    // reads and did not stop in time must not meet the teardown of the
+    // application object and the libraries.
+    if (startup.workersLeftRunning()) {
+        std::fflush(nullptr);
+        ::_exit(code);
+    }
+    return code;
 }

@@ -136,6 +136,13 @@ bool VokStartup::prepareApplication()
     VokWorkerRegistry* workers = VokWorkerRegistry::instance();
     workers->addStopper(&Thread_OLS::stopWorker);
     workers->addStopper([] { VokMemSave::instance()->stopAndWait(); });
+    // The background reads end as the quit begins, while the pages save:
+    // a check takes the time it still needs only now and then on a busy
+    // machine.
+    connect(m_app, &QCoreApplication::aboutToQuit, this, [] {
+        VokFileChecker::ifExists([](VokFileChecker* checker) { checker->requestStop(); });
+        VokPackIndexer::ifExists([](VokPackIndexer* indexer) { indexer->requestStop(); });
+    });
     m_signals = new VokSignalWatcher(this);
     connect(m_signals, &VokSignalWatcher::quitRequested, this, &VokStartup::onQuitRequested);
     // The desktop session ending is such an end too.
@@ -303,10 +310,15 @@ void VokStartup::shutdown()
     if (!m_runsInstance)
         return;
     m_runsInstance = false;
-    VokWorkerRegistry::instance()->stopAll();
+    m_workersLeftRunning = !VokWorkerRegistry::instance()->stopAll();
     VokDataSyncController::destroyInstance();
     VokReminderController::destroyInstance();
-    VokFileChecker::destroyInstance();
+    // A check that did not end in its time is left to the end of the
+    // process (it only reads): its object must outlive it.
+    bool checking = false;
+    VokFileChecker::ifExists([&checking](VokFileChecker* checker) { checking = checker->isRunning(); });
+    if (!checking)
+        VokFileChecker::destroyInstance();
     QFontDatabase::removeAllApplicationFonts();
     removeProgramTempDir(m_pref->tempDir());
     VokMemSave::destroyInstance();

@@ -66,6 +66,10 @@ public:
     // Starts what the first page does not need once it has drawn.
     void startBackgroundWork();
     void shutdown();
+    // A worker had not ended when shutdown() gave up waiting for it: the
+    // process must end at once, without the teardown of what it may still
+    // touch.
+    bool workersLeftRunning() const { return m_workersLeftRunning; }
 
     MainWindow* mainWindow() const { return m_window.get(); }
 
@@ -101,6 +105,7 @@ private:
     // A stop (a signal, the session's end, the first-paint mark) was asked
     // for: one that comes before the event loop runs is carried into it.
     bool m_stopAsked = false;
+    bool m_workersLeftRunning = false;
     std::unique_ptr<MainWindow> m_window;
     QPointer<VokSignalWatcher> m_signals;
 };

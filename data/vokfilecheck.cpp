@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QMutexLocker>
 #include <QStringList>
 #include <QVector>
 
@@ -163,7 +164,7 @@ struct Checking
 
 int progress(void* stop)
 {
-    return static_cast<const std::atomic<bool>*>(stop)->load() ? 1 : 0;
+    return static_cast<const VokFileCheck::Stop*>(stop)->isStopped() ? 1 : 0;
 }
 
 VokFileCheck::State checkTables(ReadOnlyFile& db, VokFileCheck::Kind kind, QString& why)
@@ -261,19 +262,47 @@ VokFileCheck::State VokFileCheck::atOpen(const QString& file, Kind kind, QString
     return state;
 }
 
-VokFileCheck::State VokFileCheck::whole(const QString& file, const std::atomic<bool>* stop, QString* why)
+void VokFileCheck::Stop::stop()
+{
+    QMutexLocker lock(&m_mutex);
+    m_stopped = true;
+    if (m_db)
+        sqlite3_interrupt(m_db);
+}
+
+bool VokFileCheck::Stop::attach(sqlite3* db)
+{
+    QMutexLocker lock(&m_mutex);
+    m_db = db;
+    return !m_stopped;
+}
+
+VokFileCheck::State VokFileCheck::whole(const QString& file, Stop* stop, QString* why)
 {
     const Checking checking;
     QString reason;
     State state = State::Unchecked;
     ReadOnlyFile db;
     const int opened = QFileInfo(file).isFile() ? db.open(file) : SQLITE_CANTOPEN;
+    // The stop lets the connection go before it closes (declared after db,
+    // so it goes first).
+    struct Detach
+    {
+        Stop* stop;
+        ~Detach()
+        {
+            if (stop)
+                stop->attach(nullptr);
+        }
+    } detach{opened == SQLITE_OK ? stop : nullptr};
     if (opened != SQLITE_OK) {
         reason = QStringLiteral("cannot be opened: %1").arg(QString::fromUtf8(sqlite3_errstr(opened)));
         state = stateOf(opened);
+    } else if (stop && !stop->attach(db.handle())) {
+        reason = QStringLiteral("stopped");
     } else {
         if (stop)
-            sqlite3_progress_handler(db.handle(), 1000, &progress, const_cast<std::atomic<bool>*>(stop));
+            sqlite3_progress_handler(db.handle(), 1000, &progress, stop);
         QStringList problems;
         const int rc = db.run("PRAGMA quick_check", &problems, 20);
         if (rc != SQLITE_OK) {

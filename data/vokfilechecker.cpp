@@ -3,7 +3,6 @@
 #include <QDebug>
 #include <QMutexLocker>
 
-#include "vokfilecheck.h"
 #include "vokworkerregistry.h"
 
 VokFileChecker::~VokFileChecker()
@@ -19,7 +18,7 @@ void VokFileChecker::check(const QString& file)
     bool first = false;
     {
         QMutexLocker lock(&m_mutex);
-        if (m_stop)
+        if (m_stop.isStopped())
             return;
         if (!m_queue.contains(file))
             m_queue << file;
@@ -29,18 +28,22 @@ void VokFileChecker::check(const QString& file)
     }
     if (!first)
         return;
-    // Idle priority (SCHED_IDLE on Linux, where QThread's lowest priority
-    // is the window thread's own scheduling): reading a large file whole
-    // must not take a core from the window or the mems writer, also where
-    // they share one.
-    start(QThread::IdlePriority);
-    VokWorkerRegistry::instance()->addThread(this, [this] { requestStop(); });
+    // The thread lowers its own share as it begins (run()): reading a large
+    // file whole must not take a core from the window or the mems writer,
+    // also where they share one.
+    setObjectName(QStringLiteral("VokFileChecker"));
+    start();
+    VokWorkerRegistry::instance()->addThread(this, [this] { requestStop(); }, StopWaitMs);
 }
 
 void VokFileChecker::requestStop()
 {
+    // The check under way ends at its next page, and gets the share it
+    // needs to get there: on a busy machine the weakest one comes to it
+    // only now and then. Raised before the wake, which next() then sees.
+    m_stop.stop();
+    m_priority.restore();
     QMutexLocker lock(&m_mutex);
-    m_stop = true;
     m_queue.clear();
     m_work.wakeAll();
 }
@@ -67,9 +70,9 @@ QString VokFileChecker::next(int* renewals)
 {
     QMutexLocker lock(&m_mutex);
     m_checking = false;
-    while (m_queue.isEmpty() && !m_stop)
+    while (m_queue.isEmpty() && !m_stop.isStopped())
         m_work.wait(&m_mutex);
-    if (m_stop)
+    if (m_stop.isStopped())
         return QString();
     m_checking = true;
     const QString file = m_queue.takeFirst();
@@ -79,6 +82,7 @@ QString VokFileChecker::next(int* renewals)
 
 void VokFileChecker::run()
 {
+    m_priority.lower();
     int renewals = 0;
     for (QString file = next(&renewals); !file.isEmpty(); file = next(&renewals)) {
         const QByteArray identity = VokFileCheck::identity(file);
@@ -88,4 +92,5 @@ void VokFileChecker::run()
             qWarning() << "VokFileChecker:" << file << "is damaged:" << why;
         emit checked(file, int(state), identity, renewals, why);
     }
+    m_priority.ended();
 }

@@ -1,23 +1,25 @@
 #pragma once
 
-#include <atomic>
-
 #include <QHash>
 #include <QMutex>
 #include <QStringList>
 #include <QThread>
 #include <QWaitCondition>
 
+#include "vokbackgroundpriority.h"
+#include "vokfilecheck.h"
 #include "voksingleton.h"
 
 // Reads the program's open database files whole (VokFileCheck::whole) on a
-// thread of idle priority, one file after another, so that a damage
-// that the checks at open cannot see (a page in the middle of a large file)
-// is found without the start waiting for it. VokDatabase queues each file it
-// opens once the window has shown, and every open file again when a
-// statement reported a damaged file; it hears checked() on its own thread.
-// Registered with VokWorkerRegistry: the program's exit stops a check under
-// way (its file counts as unchecked).
+// thread of the weakest share of the processor (VokBackgroundPriority), one
+// file after another, so that a damage that the checks at open cannot see (a
+// page in the middle of a large file) is found without the start waiting for
+// it. VokDatabase queues each file it opens once the window has shown, and
+// every open file again when a statement reported a damaged file; it hears
+// checked() on its own thread.
+// Registered with VokWorkerRegistry for a short wait: the program's exit
+// stops a check under way at once (its file counts as unchecked), and one
+// that still has not ended is left to the process's end, as it only reads.
 class VokFileChecker : public QThread, public VokSingleton<VokFileChecker>
 {
     Q_OBJECT
@@ -30,6 +32,8 @@ public:
     void requestStop();
     // Nothing queued and no check under way.
     bool isIdle() const;
+    // How long the exit waits for a check to end after its stop.
+    static constexpr int StopWaitMs = 1000;
     // file took new content in place (VokFileRenewal), keeping its identity:
     // what a check that began before found was the old content's. Any
     // thread.
@@ -60,5 +64,6 @@ private:
     QHash<QString, int> m_renewals;
     bool m_checking = false;
     bool m_registered = false;
-    std::atomic<bool> m_stop{false};
+    VokFileCheck::Stop m_stop;
+    VokBackgroundPriority m_priority;
 };

@@ -21,16 +21,20 @@ void VokPackIndexer::startOnce()
         return;
     m_started = true;
     m_stop = false;
-    // Idle priority (SCHED_IDLE on Linux, where QThread's lowest priority
-    // is the window thread's own scheduling): the copy and the index build
-    // must not take the cores from the window or the mems writer.
-    start(QThread::IdlePriority);
+    // The thread lowers its own share as it begins (run()): the copy and the
+    // index build must not take the cores from the window or the mems
+    // writer.
+    setObjectName(QStringLiteral("VokPackIndexer"));
+    start();
     VokWorkerRegistry::instance()->addThread(this, [this] { requestStop(); });
 }
 
 void VokPackIndexer::requestStop()
 {
     m_stop = true;
+    // The statement under way sees the stop at its next progress call, which
+    // on a busy machine the weakest share reaches only now and then.
+    m_priority.restore();
 }
 
 QVector<int> VokPackIndexer::installedPacks()
@@ -50,6 +54,13 @@ QVector<int> VokPackIndexer::installedPacks()
 }
 
 void VokPackIndexer::run()
+{
+    m_priority.lower();
+    upgradeAll();
+    m_priority.ended();
+}
+
+void VokPackIndexer::upgradeAll()
 {
     for (const int packId : installedPacks()) {
         if (m_stop)

@@ -5,11 +5,13 @@
 #include <QThread>
 #include <QVector>
 
+#include "vokbackgroundpriority.h"
 #include "voksingleton.h"
 
 // At start-up, gives the installed packs that were made without some of the
 // pack schema's indexes those indexes (VokPackUpgrade), one pack after
-// another on a thread of idle priority, so that a large book's lists
+// another on a thread of the weakest share of the processor
+// (VokBackgroundPriority), so that a large book's lists
 // and counts get their fast plans while the window stays responsive. A run
 // looks at every installed pack once. Registered with VokWorkerRegistry:
 // the program's exit stops it between statements, and a pack whose
@@ -35,7 +37,9 @@ protected:
 private:
     VokPackIndexer() = default;
     ~VokPackIndexer() override;
+    void upgradeAll();
 
     std::atomic<bool> m_stop{false};
+    VokBackgroundPriority m_priority;
     bool m_started = false;
 };

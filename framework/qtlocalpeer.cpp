@@ -102,6 +102,13 @@ bool QtLocalPeer::isClient()
     return false;
 }
 
+void QtLocalPeer::stopListening()
+{
+    // Also removes the socket's file: a client finds no server at once.
+    if (server->isListening())
+        server->close();
+}
+
 bool QtLocalPeer::sendMessage(const QString& message, int timeout)
 {
     if (!isClient())

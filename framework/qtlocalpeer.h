@@ -22,6 +22,10 @@ public:
 
     bool isClient();
     bool sendMessage(const QString& message, int timeout);
+    // The instance is ending: it takes no more messages (a start meanwhile
+    // would hand itself over to a window that is going), but keeps the
+    // lock until the process ends, so the next start waits for that.
+    void stopListening();
     QString applicationId() const { return id; }
     // The socket's name, and its path in this user's private folder (the
     // name a client connects to).

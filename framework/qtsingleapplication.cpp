@@ -1,8 +1,11 @@
 #include "qtsingleapplication.h"
 
+#include <QDeadlineTimer>
+#include <QThread>
 #include <QWidget>
 
 #include "qtlocalpeer.h"
+#include "voklog.h"
 #include "vokpref.h"
 #include "vokwidgetutils.h"
 
@@ -10,7 +13,12 @@ QtSingleApplication::QtSingleApplication(const QString& /*id*/, int& argc, char*
     : VokApplication(argc, argv)
 {
     // The peer is made by notifyRunningInstance, once the settings that name
-    // the instance are known.
+    // the instance are known. An instance whose quit has begun takes no more
+    // starts: the window they would show is going.
+    connect(this, &QCoreApplication::aboutToQuit, this, [this] {
+        if (m_peer)
+            m_peer->stopListening();
+    });
 }
 
 QtSingleApplication::~QtSingleApplication() = default;
@@ -31,7 +39,23 @@ bool QtSingleApplication::notifyRunningInstance(const QString& id)
     }
     if (!m_peer->isClient())
         return false;
-    sendMessage(appId + "---" + arguments().join(QLatin1Char(',')), 5000);
+    const QString message = appId + "---" + arguments().join(QLatin1Char(','));
+    // A message no one takes comes from an instance that is ending (or
+    // hangs): this start waits for its lock and runs in its place, rather
+    // than ending without a window.
+    const QDeadlineTimer deadline(HandOverWaitMs);
+    for (;;) {
+        if (sendMessage(message, 5000))
+            return true;
+        if (!m_peer->isClient())
+            return false;
+        if (deadline.hasExpired())
+            break;
+        QThread::msleep(100);
+    }
+    VokLog::error(QStringLiteral("QtSingleApplication: the running instance took no message and kept its lock for %1 s; "
+                                 "this start ends.")
+                      .arg(HandOverWaitMs / 1000));
     return true;
 }
 

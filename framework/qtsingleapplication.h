@@ -17,7 +17,10 @@ public:
 
     // True when another instance runs and was sent this process's command
     // line; false when this process is now the running instance (or has no id).
+    // An instance that is ending takes no message: this start waits for it
+    // to end, up to HandOverWaitMs, and becomes the instance.
     bool notifyRunningInstance(const QString& id = QString());
+    static constexpr int HandOverWaitMs = 30000;
     QString id() const;
 
     void setActivationWindow(QWidget* window, bool activateOnMessage = true);

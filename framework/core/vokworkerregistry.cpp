@@ -9,12 +9,12 @@ namespace {
 constexpr int WaitSliceMs = 10;
 } // namespace
 
-void VokWorkerRegistry::addThread(QThread* thread, std::function<void()> requestStop)
+void VokWorkerRegistry::addThread(QThread* thread, std::function<void()> requestStop, int waitLimitMs)
 {
     if (!thread)
         return;
     QMutexLocker lock(&m_mutex);
-    m_entries.append(Entry{QPointer<QThread>(thread), true, std::move(requestStop)});
+    m_entries.append(Entry{QPointer<QThread>(thread), true, std::move(requestStop), waitLimitMs});
 }
 
 void VokWorkerRegistry::addStopper(std::function<void()> stopAndWait)
@@ -49,7 +49,8 @@ bool VokWorkerRegistry::stopAll(int timeoutMs)
             entry.stop();
         if (!entry.hasThread || !entry.thread)
             continue;
-        if (!waitFor(entry.thread, timeoutMs)) {
+        const int limitMs = entry.waitLimitMs >= 0 ? qMin(entry.waitLimitMs, timeoutMs) : timeoutMs;
+        if (!waitFor(entry.thread, limitMs)) {
             qWarning().noquote() << "VokWorkerRegistry::stopAll a worker thread did not end:"
                                  << entry.thread->objectName();
             allEnded = false;

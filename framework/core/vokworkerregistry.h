@@ -25,10 +25,12 @@ public:
     static constexpr int DefaultTimeoutMs = 60000;
 
     // A thread and the call that asks it to end (raise its quit flag, wake
-    // its wait condition); the registry then waits for the thread. The call
-    // runs on the GUI thread. A thread object that is destroyed first is
-    // skipped. Safe from any thread.
-    void addThread(QThread* thread, std::function<void()> requestStop);
+    // its wait condition); the registry then waits for the thread, at most
+    // waitLimitMs when one is given (a worker that only reads, whose end
+    // the exit need not wait for): stopAll()'s own limit when shorter. The
+    // call runs on the GUI thread. A thread object that is destroyed first
+    // is skipped. Safe from any thread.
+    void addThread(QThread* thread, std::function<void()> requestStop, int waitLimitMs = -1);
     // A worker that stops and waits for itself (its thread object is private
     // to it), for example the online-service worker.
     void addStopper(std::function<void()> stopAndWait);
@@ -36,7 +38,8 @@ public:
     // Asks every registered worker to stop, the last registered first, and
     // waits for each thread while events keep flowing, so that a worker
     // which hands its results to the GUI thread can finish. Every entry is
-    // dropped. False when a thread was still running after timeoutMs.
+    // dropped. False when a thread was still running after timeoutMs (or
+    // its own limit); its object must then outlive the process's end.
     bool stopAll(int timeoutMs = DefaultTimeoutMs);
     int count() const;
 
@@ -48,6 +51,7 @@ private:
         QPointer<QThread> thread;
         bool hasThread = false;
         std::function<void()> stop;
+        int waitLimitMs = -1;
     };
     static bool waitFor(QThread* thread, int timeoutMs);
 

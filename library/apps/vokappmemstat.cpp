@@ -23,6 +23,8 @@ void VokAppMemStat::endLoop()
     m_handedOver = false;
     m_stop = true;
     m_cancelled = true;
+    // The count under way sees the stop at once, also on a busy machine.
+    m_priority.restore();
 }
 
 void VokAppMemStat::startIfEnabled()
@@ -58,7 +60,8 @@ void VokAppMemStat::startJobs(const QVector<BookAppModel::StatJob>& jobs, int ge
     // The loop has ended (or never ran): only the thread's return from
     // run() can be left, a matter of instructions.
     wait();
-    QThread::start(QThread::IdlePriority);
+    // The thread lowers its own share as it begins (run()).
+    QThread::start();
 }
 
 void VokAppMemStat::cancel()
@@ -88,6 +91,13 @@ bool VokAppMemStat::takeJobs(QVector<BookAppModel::StatJob>& jobs, int& generati
 }
 
 void VokAppMemStat::run()
+{
+    m_priority.lower();
+    countJobs();
+    m_priority.ended();
+}
+
+void VokAppMemStat::countJobs()
 {
     QVector<BookAppModel::StatJob> jobs;
     int generation = 0;

@@ -8,6 +8,7 @@
 #include <QVector>
 
 #include "bookappmodel.h"
+#include "vokbackgroundpriority.h"
 #include "voksingleton.h"
 
 // Counts the learning progress of the book sets at idle priority. It works on
@@ -57,6 +58,7 @@ private:
     void endLoop();
     // Takes the list handed over, if any; false (the loop ends) without.
     bool takeJobs(QVector<BookAppModel::StatJob>& jobs, int& generation);
+    void countJobs();
 
     std::atomic<bool> m_stop{false};
     // Raised by cancel(): the read under way is interrupted. A new list
@@ -70,4 +72,7 @@ private:
     bool m_handedOver = false;
     bool m_looping = false;
     bool m_registered = false;
+    // The weakest share of a core while it counts, the normal one once it
+    // is asked to end.
+    VokBackgroundPriority m_priority;
 };

@@ -22,6 +22,7 @@
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QThread>
+#include <QSemaphore>
 #include <QTimer>
 #include <QToolButton>
 #include <QTranslator>
@@ -49,6 +50,7 @@
 #include "tovtitlebarwidget.h"
 #include "tovwidgethelper.h"
 #include "vokdatabase.h"
+#include "vokfilechecker.h"
 #include "vokdatabaseproblem.h"
 #include "vokdatahost.h"
 #include "vokfirstpaint.h"
@@ -644,6 +646,7 @@ private slots:
     void aStopDuringTheStartEndsTheProgram();
     void workSetGoingAtQuitIsWaitedForWithEventsFlowing();
     void aBusyReminderThreadEndsWithTheProgram();
+    void aCheckThatHasNotSeenItsStopIsNotWaitedFor();
     void terminateOnTheLearnPageSavesAndAsksNothing_data();
     void terminateOnTheLearnPageSavesAndAsksNothing();
     void aWaitingDialogEndsWithTheProgram_data();
@@ -1803,6 +1806,48 @@ void TestStartup::workSetGoingAtQuitIsWaitedForWithEventsFlowing()
     run.startup()->shutdown();
     QVERIFY2(worker.isFinished(), "the work handed over at the end was not waited for");
     QCOMPARE(received, 42);
+}
+
+// The whole check of a file sees its stop at its next page, but on a busy
+// machine its weak share of a core may bring it there late: the exit does
+// not wait for it beyond a short while (it only reads) and leaves it to the
+// end of the process, which must then not tear down what it still holds.
+// Before, the exit waited a minute and then for ever, the window gone.
+void TestStartup::aCheckThatHasNotSeenItsStopIsNotWaitedFor()
+{
+    InProcessRun run;
+    QVERIFY(run.prepare());
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("small.rdb"));
+    {
+        QSqlDatabase small = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("small"));
+        small.setDatabaseName(file);
+        QVERIFY(small.open() && QSqlQuery(small).exec(QStringLiteral("create table t(a)")));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("small"));
+    // The worker is held in its report of a check until the exit is over.
+    QSemaphore reporting;
+    QSemaphore release;
+    VokFileChecker* checker = VokFileChecker::instance();
+    connect(
+        checker, &VokFileChecker::checked, this,
+        [&] {
+            reporting.release();
+            release.acquire();
+        },
+        Qt::DirectConnection);
+    const auto free = qScopeGuard([&] {
+        release.release();
+        checker->wait(30000);
+    });
+    checker->check(file);
+    QVERIFY(reporting.tryAcquire(1, 30000));
+
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    qApp->exec();
+    run.startup()->shutdown();
+    QVERIFY(run.startup()->workersLeftRunning());
+    QVERIFY2(VokFileChecker::hasInstance() && checker->isRunning(), "the running check's object was destroyed");
 }
 
 void TestStartup::aBusyReminderThreadEndsWithTheProgram()

@@ -13,6 +13,7 @@
 #include <sched.h>
 
 #include "apppref.h"
+#include "vokbackgroundpriority.h"
 #include "fixturedata.h"
 #include "fulldisk.h"
 #include "vokdatabase.h"
@@ -803,10 +804,11 @@ private slots:
         QCOMPARE(rowCount(db->connection(), "mems"), 0);
     }
 
-    // A whole check reads every page of a file: it runs only when nothing
-    // else wants a core (idle scheduling, below any nice level), so that on
-    // a machine with one busy core the window never waits behind it.
-    void theWholeCheckRunsOnlyWhenNothingElseWantsACore()
+    // A whole check reads every page of a file: it runs at the weakest share
+    // of the normal scheduler, so that on a machine with one busy core the
+    // window hardly waits behind it, and on a machine with every core busy
+    // it still ends (idle scheduling got next to nothing there).
+    void theWholeCheckTakesTheWeakestShareOfACore()
     {
         DataFixture fixture(QString(), false);
         const QString uid = DataFixture::defaultUid();
@@ -817,13 +819,19 @@ private slots:
         VokDatabase* db = VokDatabase::instance();
         QVERIFY(db->connection().isOpen());
         std::atomic<int> policy{-1};
+        std::atomic<int> nice{-100};
         const QMetaObject::Connection during = connect(
             VokFileChecker::instance(), &VokFileChecker::checked, this,
-            [&policy] { policy = sched_getscheduler(0); }, Qt::DirectConnection);
+            [&policy, &nice] {
+                nice = VokBackgroundPriority::currentNice();
+                policy = sched_getscheduler(0);
+            },
+            Qt::DirectConnection);
         const auto dropProbe = qScopeGuard([during] { QObject::disconnect(during); });
         db->startWholeChecks();
         QTRY_VERIFY_WITH_TIMEOUT(policy != -1, 30000);
-        QCOMPARE(policy.load(), int(SCHED_IDLE));
+        QCOMPARE(policy.load(), int(SCHED_OTHER));
+        QCOMPARE(nice.load(), VokBackgroundPriority::Nice);
         QTRY_VERIFY_WITH_TIMEOUT(VokFileChecker::instance()->isIdle(), 30000);
         QCoreApplication::processEvents();
         QVERIFY(reports.problems.isEmpty());

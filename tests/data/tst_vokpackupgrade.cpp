@@ -12,6 +12,7 @@
 #include <sched.h>
 
 #include "fixturedata.h"
+#include "vokbackgroundpriority.h"
 #include "vokdatabase.h"
 #include "vokkrecorddbguard.h"
 #include "vokpackdatabases.h"
@@ -219,16 +220,22 @@ private slots:
         QVERIFY(installed.contains(5) && installed.contains(6));
         VokPackIndexer* indexer = VokPackIndexer::instance();
         QSignalSpy upgraded(indexer, &VokPackIndexer::packUpgraded);
-        // Copying and indexing a large pack takes a core only when nothing
-        // else wants it (idle scheduling), whatever the nice level.
+        // Copying and indexing a large pack takes the weakest share of a
+        // core, and still ends beside busy ones.
         std::atomic<int> policy{-1};
+        std::atomic<int> nice{-100};
         const QMetaObject::Connection during = connect(
-            indexer, &VokPackIndexer::packUpgraded, this, [&policy] { policy = sched_getscheduler(0); },
+            indexer, &VokPackIndexer::packUpgraded, this,
+            [&policy, &nice] {
+                nice = VokBackgroundPriority::currentNice();
+                policy = sched_getscheduler(0);
+            },
             Qt::DirectConnection);
         indexer->startOnce();
         QVERIFY(indexer->wait(30000));
         QObject::disconnect(during);
-        QCOMPARE(policy.load(), int(SCHED_IDLE));
+        QCOMPARE(policy.load(), int(SCHED_OTHER));
+        QCOMPARE(nice.load(), VokBackgroundPriority::Nice);
         QCOMPARE(upgraded.count(), 1);
         QCOMPARE(upgraded.first().first().toInt(), 5);
         // A second start in the same run looks at nothing again.

@@ -68,6 +68,7 @@ private slots:
     void instancesOfOtherIdsRunSideBySide();
     void lockOfAKilledInstanceIsTakenOver();
     void silentClientsDoNotHoldTheInstance();
+    void aStartWhileTheInstanceEndsRunsInItsPlace();
     void locksOfTwoOpenFilesMeetAsReadersAndWriters_data();
     void locksOfTwoOpenFilesMeetAsReadersAndWriters();
     void socketNameIsPerUserAndMadeOfLetters_data();
@@ -108,6 +109,24 @@ void TestSingleInstance::instancesOfOtherIdsRunSideBySide()
     QCOMPARE(runSender(QStringLiteral("voksecond"), {}, &exitCode), QStringLiteral("server"));
     QCOMPARE(exitCode, 1);
     stopServer(server);
+}
+
+void TestSingleInstance::aStartWhileTheInstanceEndsRunsInItsPlace()
+{
+    // The running instance has begun to quit and takes a while to end (its
+    // workers stop, events still flow): a start meanwhile must not hand
+    // itself to it, which would end both with no window, but wait for it.
+    QProcess* first = startHelper({QStringLiteral("ending"), QStringLiteral("vokending"), QStringLiteral("2000")});
+    const auto cleanup = qScopeGuard([&] { stopServer(first); });
+    QCOMPARE(waitForLine(first, QStringLiteral("server")), QStringLiteral("server"));
+    QCOMPARE(waitForLine(first, QStringLiteral("ending")), QStringLiteral("ending"));
+
+    int exitCode = 0;
+    QCOMPARE(runSender(QStringLiteral("vokending"), {QStringLiteral("late")}, &exitCode), QStringLiteral("server"));
+    QVERIFY(first->waitForFinished(10000));
+    const QString rest = QString::fromUtf8(first->readAllStandardOutput());
+    QVERIFY2(!rest.contains(QStringLiteral("recv:")), qPrintable("the ending instance took the start: " + rest));
+    QVERIFY2(rest.contains(QStringLiteral("ended")), qPrintable(rest));
 }
 
 void TestSingleInstance::lockOfAKilledInstanceIsTakenOver()
