@@ -1,7 +1,7 @@
 // The learn page in the program's window, where the boxes of the main sheet
 // show: its own 加入生词本 with several words chosen in the cloud near the
-// notebook's 2,000-note limit, and the box telling answers were not saved
-// while the learn finished dialog is up.
+// notebook's 2,000-note limit, the learn finished dialog after a review, and
+// the box telling answers were not saved while that dialog is up.
 
 #include <memory>
 
@@ -55,18 +55,35 @@ class TestLearnWindow : public QObject
         AppPref::instance()->setCurrentBookId(m_book);
     }
     // The program's window on the learn page, learning the book's new
-    // words; null when the page did not come up.
-    LearnSheet* openLearnPage()
+    // words (or the study the option code names); null when the page did
+    // not come up.
+    LearnSheet* openLearnPage(int code = StudyOptionSheet::LearnNew)
     {
         if (!VokTest::selectShippedSkin())
             return nullptr;
         m_window = VokTest::openMainWindow(QRect(0, 0, 900, 680));
         // The tip shows over this window.
         TovTipWidget::destroyInstance();
-        StudyOptionSheet::instance()->setup(m_book, 1, -100, 0, false);
+        StudyOptionSheet* options = StudyOptionSheet::instance();
+        options->setup(m_book, 1, -100, 0, false);
+        // The counts may come a moment later.
+        if (!QTest::qWaitFor([&] { return options->isVisible() && options->button(code)->isEnabled(); }, 30000))
+            return nullptr;
         LearnSheet* page = m_window->learnSheet();
-        StudyOptionSheet::instance()->button(StudyOptionSheet::LearnNew)->click();
+        options->button(code)->click();
         return page->isVisible() && page->currentCard() ? page : nullptr;
+    }
+    // The first count items of the book learned and due again.
+    void makeItemsDue(int count)
+    {
+        for (int n = 1; n <= count; ++n) {
+            VokTest::FixtureMem mem;
+            mem.uid = DataFixture::defaultUid();
+            mem.krid = VokTest::learnRefId(n);
+            mem.level = 3;
+            mem.bkid = m_book;
+            m_fixture->addMemRow(mem);
+        }
     }
     TovMessageBox* shownBox(const QString& name)
     {
@@ -210,6 +227,47 @@ private slots:
         QCOMPARE(m_fixture->scalar(file, QStringLiteral("select count(*) from krecords where del = 0")).toInt(), 0);
         VokTest::closeFixtureFile(file);
     }
+    // All twenty due items of a review answered, then 继续学习 in the
+    // finished dialog: nothing is due any more, so the dialog congratulates
+    // (the answers were just written, and every read of the study went
+    // well), and Return, typed where the keys go, closes it and the page.
+    void continuingAFinishedReviewCongratulatesAndReturnCloses()
+    {
+        makeFixture(20);
+        makeItemsDue(20);
+        VokTest::setLearnPauses(1, -1);
+        LearnSheet* page = openLearnPage(StudyOptionSheet::Review);
+        QVERIFY(page);
+        QCOMPARE(page->controller()->mode(), int(VokLearnController::Review));
+        QCOMPARE(page->controller()->count(), 20);
+        VokLearnFinishedDialog* finished = nullptr;
+        const auto shown = [&finished] {
+            finished = LearnSheet::finishedDialog();
+            return finished && finished->isVisible();
+        };
+        for (int answers = 0; !shown(); ++answers) {
+            QVERIFY2(answers < 60, "the review ends");
+            QTRY_VERIFY_WITH_TIMEOUT(shown() || (!page->isWaitingNext() && page->currentCard()), 30000);
+            if (!shown())
+                QTest::mouseClick(page->buttonByData(LearnSheet::Known), Qt::LeftButton);
+        }
+        QVERIFY(finished->continueButton()->isVisible());
+        QTest::mouseClick(finished->continueButton(), Qt::LeftButton);
+
+        QTRY_VERIFY_WITH_TIMEOUT(shown() && !finished->continueButton()->isVisible(), 30000);
+        QCOMPARE(finished->textLabel()->text(), QStringLiteral("All item learned."));
+        QVERIFY(finished->titleLabel()->isVisible());
+        QVERIFY(VokTest::waitForMemsWriter(30000));
+        QCOMPARE(m_fixture->scalar(m_fixture->userFile(), "select count(*) from mems where nrt > 1600086400").toInt(),
+                 20);
+        VokTest::closeFixtureFile(m_fixture->userFile());
+
+        QTRY_VERIFY(VokTest::holdsFocus(finished));
+        QTest::keyClick(finished->window()->focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(!finished->isVisible());
+        QVERIFY(!page->isVisible());
+    }
+
     // A full disk at the page's end (each answer was kept as it was given):
     // the box telling the answers were not saved comes over the learn
     // finished dialog and takes the keys; once there is room its OK saves
