@@ -126,8 +126,13 @@ VokKrecords::NoteAdd VokKrecordsNotes::addNote(const VokKrecord& krecord)
         // every computer that synced holds the same removed rows, and two of
         // them giving their new notes the old id would have the server keep
         // only one of the two. The old id stays removed on the server.
+        // The row becomes what a new row is (the insert below leaves these
+        // columns at the table's defaults): a server's row carries the
+        // removed note's own word, meaning, notes and type, which would
+        // stand in for the noted krecord's content everywhere it is listed.
         write.prepare(QStringLiteral("update krecords set _id = ?, link_id = ?, ref_id = ?, kbiid = ?, link_bkid = ?, "
-                                     "del = 0, ts = ?, sync = 0 where id = ?"));
+                                     "bkid = null, qtype = 0, question = null, answer = null, notes = null, "
+                                     "notes1 = null, ord = 0, del = 0, ts = ?, sync = 0 where id = ?"));
         written = run(write, {vokutils::newObjectId(), krecord._id, krecord.ref_id, krecord.kbiid, krecord.bkid, now,
                               removed.value(0)});
     } else {

@@ -120,6 +120,9 @@ private slots:
     // and one made there in the same row never share an id (the server
     // keeps one row per id); the old id stays removed. A removal that has
     // not gone up yet is left to go up, and the note takes a new row.
+    // Either way the note holds what a new note holds: a server's row
+    // carries the removed note's own word, meaning and notes, which would
+    // stand in for the added item's.
     void aRemovedRowTakenForAnotherItemGetsANewId_data()
     {
         QTest::addColumn<bool>("removalSynced");
@@ -135,6 +138,10 @@ private slots:
         const QString file = notebookFile(fixture, notebook);
         VokKrecords* krecords = VokKrecords::instance();
         QVERIFY(krecords->addNote(noted("k1", "r1")));
+        QVERIFY(fixture.exec(file,
+                             "update krecords set bkid = ?, qtype = 1, question = 'removed word', "
+                             "answer = 'its meaning', notes = 'its notes', notes1 = '1,2', ord = 9",
+                             {notebook}));
         const QString oldId = fixture.scalar(file, "select _id from krecords where link_id = 'k1'").toString();
         QVERIFY(krecords->removeNote("k1"));
         if (removalSynced)
@@ -147,6 +154,14 @@ private slots:
         QCOMPARE(fixture.scalar(file, "select count(*) from krecords").toInt(), removalSynced ? 1 : 2);
         QCOMPARE(fixture.scalar(file, "select del || ',' || sync from krecords where _id = ?", {newId}).toString(),
                  QString("0,0"));
+        QCOMPARE(fixture
+                     .scalar(file,
+                             "select quote(bkid) || ',' || qtype || ',' || quote(question) || ',' || quote(answer) "
+                             "|| ',' || quote(notes) || ',' || quote(notes1) || ',' || ord from krecords "
+                             "where _id = ?",
+                             {newId})
+                     .toString(),
+                 QString("NULL,0,NULL,NULL,NULL,NULL,0"));
         // What goes up: the new note, and the old one's removal when the
         // server has not heard it yet.
         QStringList sent;
