@@ -291,7 +291,9 @@ public:
 
 signals:
     void krecordChanged(const QString& bookId);
-    void noteCountExceeded();
+    // removedAwaitSync: removed notes whose removal has not gone up yet
+    // still hold rows; the next sync frees them.
+    void noteCountExceeded(bool removedAwaitSync);
     // An add asked for with no notebook to hold it (the visitor's case).
     void notebookMissing();
     // An add (or a batch of them) that could not be written, so nothing was

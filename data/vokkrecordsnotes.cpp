@@ -137,10 +137,14 @@ VokKrecords::NoteAdd VokKrecordsNotes::addNote(const VokKrecord& krecord)
                               removed.value(0)});
     } else {
         QSqlQuery count(db);
-        if (!count.exec(QStringLiteral("select count(*) from krecords")) || !count.next())
+        if (!count.exec(QStringLiteral("select count(*), total(del = 1) from krecords")) || !count.next())
             return notAdded("VokKrecords::addNote:getcount", db, count);
         if (count.value(0).toInt() >= VokKrecords::NotebookLimit) {
-            emit m_krecords.noteCountExceeded();
+            // Any removed row here waits for its removal to go up (one that
+            // went up would have been taken): the user sees fewer notes
+            // than the limit, and a sync makes room.
+            m_removedAwaitSync = count.value(1).toDouble() > 0;
+            emit m_krecords.noteCountExceeded(m_removedAwaitSync);
             return VokKrecords::NoteAdd::NotebookFull;
         }
         // The local id is taken inside the insert, so a sync writing the
@@ -228,7 +232,7 @@ VokKrecords::NoteBatch VokKrecordsNotes::addNotes(const QVector<VokKrecord>& kre
     if (batch.noNotebook)
         emit m_krecords.notebookMissing();
     if (batch.heldBack > 0)
-        emit m_krecords.noteCountExceeded();
+        emit m_krecords.noteCountExceeded(m_removedAwaitSync);
     return batch;
 }
 

@@ -84,7 +84,8 @@ private slots:
     }
 
     // A full notebook takes a note only in a removed row whose removal went
-    // up: a removal still to go up is no room (the server must hear it).
+    // up: a removal still to go up is no room (the server must hear it), and
+    // the refusal says that the next sync makes room.
     void notebookLimit_data()
     {
         QTest::addColumn<int>("removedSync");
@@ -110,6 +111,9 @@ private slots:
         QSignalSpy exceeded(krecords, &VokKrecords::noteCountExceeded);
         QCOMPARE(krecords->addNote(noted("new", "rnew")), reused);
         QCOMPARE(exceeded.count(), reused ? 0 : 1);
+        // A refusal says when a removal still to go up holds a row.
+        if (!reused)
+            QCOMPARE(exceeded.first().first().toBool(), removedSync == 0);
         QCOMPARE(fixture.scalar(file, "select count(*) from krecords").toInt(), 2000);
         QCOMPARE(fixture.scalar(file, "select link_id from krecords where id = 7").toString(),
                  QString(reused ? "new" : "l7"));

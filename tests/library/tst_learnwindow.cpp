@@ -142,20 +142,30 @@ private slots:
     // Four words chosen in the cloud, the last of them a note already, and
     // 加入生词本 from the rank menu: the notes the notebook has room for are
     // added, the limit is said once when it held words back, and the tip
-    // comes only when a word was really added.
+    // comes only when a word was really added. A removed note whose removal
+    // has not gone up yet still takes its row: the box says so, and that a
+    // sync makes room, rather than count a note the user no longer sees.
     void severalWordsNearTheNotebooksLimit_data()
     {
+        const QString limit = QStringLiteral("Can not add note, because count exceed 2000.");
+        const QString untilSync =
+            QStringLiteral("Can not add note: notes you removed count towards the notebook's limit of 2000 until "
+                           "the next sync. Sync to make room for new notes.");
         QTest::addColumn<int>("notes");
+        QTest::addColumn<int>("removedUnsynced");
         QTest::addColumn<int>("added");
-        QTest::newRow("1,997 notes: the three new words fill it") << 1997 << 3;
-        QTest::newRow("1,999 notes: one of three added") << 1999 << 1;
-        QTest::newRow("2,000 notes: none added") << 2000 << 0;
+        QTest::addColumn<QString>("box");
+        QTest::newRow("1,997 notes: the three new words fill it") << 1997 << 0 << 3 << QString();
+        QTest::newRow("1,999 notes: one of three added") << 1999 << 0 << 1 << limit;
+        QTest::newRow("2,000 notes: none added") << 2000 << 0 << 0 << limit;
+        QTest::newRow("1,999 notes and a removal not synced: none added") << 1999 << 1 << 0 << untilSync;
     }
     void severalWordsNearTheNotebooksLimit()
     {
         QFETCH(int, notes);
+        QFETCH(int, removedUnsynced);
         QFETCH(int, added);
-        const QString limitText = QStringLiteral("Can not add note, because count exceed 2000.");
+        QFETCH(QString, box);
         makeFixture(5);
         const QString notebook = m_fixture->addNotebookUser();
         LearnSheet* page = openLearnPage();
@@ -173,6 +183,12 @@ private slots:
                            "insert into krecords (id, _id, link_id, ref_id, kbiid, del, ts, sync) "
                            "select i, 'n' || i, 'l' || i, 'r' || i, 21, 0, 1, 1 from n"),
             {notes}));
+        for (int id = notes + 1; id <= notes + removedUnsynced; ++id) {
+            QVERIFY(m_fixture->exec(file,
+                                    QStringLiteral("insert into krecords (id, _id, link_id, ref_id, kbiid, del, ts, "
+                                                   "sync) values (?, ?, ?, 'r', 21, 1, 1, 0)"),
+                                    {id, QStringLiteral("removed%1").arg(id), QStringLiteral("gone%1").arg(id)}));
+        }
         VokTest::closeFixtureFile(file);
 
         page->findChild<QCheckBox*>(QStringLiteral("multiSelect"))->click();
@@ -187,7 +203,8 @@ private slots:
         QCOMPARE(m_fixture->scalar(file, QStringLiteral("select count(*) from krecords where del = 0")).toInt(),
                  notes + added);
         VokTest::closeFixtureFile(file);
-        QCOMPARE(VokTest::visibleMessageBoxTexts().count(limitText), added < 3 ? 1 : 0);
+        const QStringList boxes = VokTest::visibleMessageBoxTexts().filter(QStringLiteral("Can not add note"));
+        QCOMPARE(boxes, box.isEmpty() ? QStringList() : QStringList{box});
         TovTipWidget* tip = TovTipWidget::instance();
         QCOMPARE(tip->isVisible(), added > 0);
         if (added > 0)
