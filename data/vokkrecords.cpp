@@ -1130,9 +1130,9 @@ QString VokKrecords::pageBooksStatement(const QString& level, bool started)
 }
 
 int VokKrecords::getKrecordsOfReview(const QString& bkid, int kbiid, QVector<VokKrecord>& items, int& found,
-                                     const VokSqlCondition& condition, int offset, int limit)
+                                     const VokSqlCondition& condition, int offset, int limit, bool* failed)
 {
-    return VokKrecordsSelection(*this).getKrecordsOfReview(bkid, kbiid, items, found, condition, offset, limit);
+    return VokKrecordsSelection(*this).getKrecordsOfReview(bkid, kbiid, items, found, condition, offset, limit, failed);
 }
 
 VokKrecord VokKrecords::randomKr()

@@ -213,8 +213,11 @@ public:
     int randomKrecords(const QString& bkid, int count, QVector<VokKrecord>& records);
     int addDistractors(const QString& bkid, const QStringList& exclude, int count, QVector<VokKrecord>& pool);
     int fetchReviewItems(const QString& bkid, int kbiid, const QStringList& exclude, QVector<VokKrecord>& pool);
+    // failed, when given, tells a read that could not run (a statement
+    // that failed, a pack that could not be attached) from one that found
+    // nothing due.
     int getKrecordsOfReview(const QString& bkid, int kbiid, QVector<VokKrecord>& items, int& found,
-                            const VokSqlCondition& condition, int offset, int limit);
+                            const VokSqlCondition& condition, int offset, int limit, bool* failed = nullptr);
     // The items of mems the caller read already (VokMem::memIdsPage()), in
     // the mems' order. read: items read with the mems (kbaseMemsPage()),
     // read[i] the item of mems[i] or empty; the empty ones are looked for.
@@ -288,7 +291,9 @@ public:
 
 signals:
     void krecordChanged(const QString& bookId);
-    void noteCountExceeded();
+    // removedAwaitSync: removed notes whose removal has not gone up yet
+    // still hold rows; the next sync frees them.
+    void noteCountExceeded(bool removedAwaitSync);
     // An add asked for with no notebook to hold it (the visitor's case).
     void notebookMissing();
     // An add (or a batch of them) that could not be written, so nothing was

@@ -126,16 +126,25 @@ VokKrecords::NoteAdd VokKrecordsNotes::addNote(const VokKrecord& krecord)
         // every computer that synced holds the same removed rows, and two of
         // them giving their new notes the old id would have the server keep
         // only one of the two. The old id stays removed on the server.
+        // The row becomes what a new row is (the insert below leaves these
+        // columns at the table's defaults): a server's row carries the
+        // removed note's own word, meaning, notes and type, which would
+        // stand in for the noted krecord's content everywhere it is listed.
         write.prepare(QStringLiteral("update krecords set _id = ?, link_id = ?, ref_id = ?, kbiid = ?, link_bkid = ?, "
-                                     "del = 0, ts = ?, sync = 0 where id = ?"));
+                                     "bkid = null, qtype = 0, question = null, answer = null, notes = null, "
+                                     "notes1 = null, ord = 0, del = 0, ts = ?, sync = 0 where id = ?"));
         written = run(write, {vokutils::newObjectId(), krecord._id, krecord.ref_id, krecord.kbiid, krecord.bkid, now,
                               removed.value(0)});
     } else {
         QSqlQuery count(db);
-        if (!count.exec(QStringLiteral("select count(*) from krecords")) || !count.next())
+        if (!count.exec(QStringLiteral("select count(*), total(del = 1) from krecords")) || !count.next())
             return notAdded("VokKrecords::addNote:getcount", db, count);
         if (count.value(0).toInt() >= VokKrecords::NotebookLimit) {
-            emit m_krecords.noteCountExceeded();
+            // Any removed row here waits for its removal to go up (one that
+            // went up would have been taken): the user sees fewer notes
+            // than the limit, and a sync makes room.
+            m_removedAwaitSync = count.value(1).toDouble() > 0;
+            emit m_krecords.noteCountExceeded(m_removedAwaitSync);
             return VokKrecords::NoteAdd::NotebookFull;
         }
         // The local id is taken inside the insert, so a sync writing the
@@ -223,7 +232,7 @@ VokKrecords::NoteBatch VokKrecordsNotes::addNotes(const QVector<VokKrecord>& kre
     if (batch.noNotebook)
         emit m_krecords.notebookMissing();
     if (batch.heldBack > 0)
-        emit m_krecords.noteCountExceeded();
+        emit m_krecords.noteCountExceeded(m_removedAwaitSync);
     return batch;
 }
 

@@ -38,4 +38,7 @@ private:
     // Of the last add that failed: the notebook's folder when its disk had
     // no room, for the batch to name.
     QString m_noRoomFolder;
+    // Of the last add the limit refused: removed notes not synced yet held
+    // rows, for the batch to say.
+    bool m_removedAwaitSync = false;
 };

@@ -1122,22 +1122,26 @@ int VokKrecordsSelection::fetchReviewItems(const QString& bkid, int kbiid, const
 }
 
 int VokKrecordsSelection::getKrecordsOfReview(const QString& bkid, int kbiid, QVector<VokKrecord>& items, int& found,
-                                              const VokSqlCondition& condition, int offset, int limit)
+                                              const VokSqlCondition& condition, int offset, int limit, bool* failed)
 {
     found = 0;
     const int before = items.size();
     QString orderText;
     int order = 0;
     int added = 0;
+    bool readFailed = false;
     if (!bkid.isEmpty()) {
         // Kbases of kind 2 are reviewed in their own order.
         if (VokKbases::instance()->kbaseKind(kbiid) != 2)
             order = reviewOrder(orderText);
-        added = reviewPage(bkid, kbiid, items, condition, offset, limit, orderText, !orderText.isEmpty() && (order == 0 || order == 2));
+        added = reviewPage(bkid, kbiid, items, condition, offset, limit, orderText,
+                           !orderText.isEmpty() && (order == 0 || order == 2), readFailed);
     } else {
         order = reviewOrder(orderText);
-        added = reviewByMems(kbiid, items, found, condition, offset, limit, orderText);
+        added = reviewByMems(kbiid, items, found, condition, offset, limit, orderText, readFailed);
     }
+    if (failed)
+        *failed = readFailed;
     if (order == 3 && added > 0)
         VokRandom::shuffle(items, before);
     return added;
@@ -1182,11 +1186,13 @@ bool VokKrecordsSelection::holdsDueItem(VokAttachedBookPack& pack)
 
 int VokKrecordsSelection::reviewPage(const QString& bkid, int kbiid, QVector<VokKrecord>& items,
                                      const VokSqlCondition& condition, int offset, int limit, const QString& orderText,
-                                     bool indexedOrder)
+                                     bool indexedOrder, bool& failed)
 {
     VokAttachedBookPack pack(&m_krecords, bkid);
-    if (!pack.isAttached())
+    if (!pack.isAttached()) {
+        failed = true;
         return 0;
+    }
     VokSqlCondition where = joined(pack.bookCondition(true), dueBound());
     where = joined(where, condition);
     QString text = where.text() + orderText;
@@ -1204,16 +1210,18 @@ int VokKrecordsSelection::reviewPage(const QString& bkid, int kbiid, QVector<Vok
     const QString sql =
         QStringLiteral("SELECT krecords.%1,%2 %3 %4")
             .arg(pack.columns().join(QLatin1String(",krecords.")), VokKrecords::memSelectList(), join, text);
-    return m_krecords.getKrecordsBySql(pack.connection(), sql, values, items, kbiid, bkid);
+    return m_krecords.getKrecordsBySql(pack.connection(), sql, values, items, kbiid, bkid, &failed);
 }
 
 int VokKrecordsSelection::reviewByMems(int kbiid, QVector<VokKrecord>& items, int& found,
                                        const VokSqlCondition& condition, int offset, int limit,
-                                       const QString& orderText)
+                                       const QString& orderText, bool& failed)
 {
     QSqlDatabase db = VokDatabase::instance()->connection();
-    if (!db.isOpen())
+    if (!db.isOpen()) {
+        failed = true;
         return 0;
+    }
     QString text = QStringLiteral(" WHERE Mem.uid = ? AND ");
     QVariantList values{m_uid};
     if (kbiid > 0) {
@@ -1237,6 +1245,7 @@ int VokKrecordsSelection::reviewByMems(int kbiid, QVector<VokKrecord>& items, in
         QSqlQuery* statement = VokStatementCache::query(db, sql);
         if (!statement) {
             qWarning() << "VokKrecords::getKrecordsOfReview" << db.lastError() << "," << sql;
+            failed = true;
             break;
         }
         // The mem rows are read first: the look-ups use other connections.
@@ -1245,6 +1254,7 @@ int VokKrecordsSelection::reviewByMems(int kbiid, QVector<VokKrecord>& items, in
             VokStatementRows rows(*statement);
             if (!rows.exec(bound)) {
                 qWarning() << "VokKrecords::getKrecordsOfReview" << rows.lastError();
+                failed = true;
                 break;
             }
             while (rows.next()) {
@@ -1252,8 +1262,10 @@ int VokKrecordsSelection::reviewByMems(int kbiid, QVector<VokKrecord>& items, in
                 VokKrecords::readMem(rows, mem, 0);
                 mems << mem;
             }
-            if (rows.failed())
+            if (rows.failed()) {
                 qWarning() << "VokKrecords::getKrecordsOfReview" << rows.lastError();
+                failed = true;
+            }
         }
         added += itemsOfMems(mems, kbiid, sessionLost, items, missingBooks, missingKrecords);
         if (mems.isEmpty())

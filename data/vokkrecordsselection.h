@@ -90,7 +90,7 @@ public:
     int addDistractors(const QString& bkid, const QStringList& exclude, int count, QVector<VokKrecord>& pool);
     int fetchReviewItems(const QString& bkid, int kbiid, const QStringList& exclude, QVector<VokKrecord>& pool);
     int getKrecordsOfReview(const QString& bkid, int kbiid, QVector<VokKrecord>& items, int& found,
-                            const VokSqlCondition& condition, int offset, int limit);
+                            const VokSqlCondition& condition, int offset, int limit, bool* failed = nullptr);
     VokKrecord randomKr();
     int krecordsByOrd(const QString& bkid, int ord, bool backward, int count, QVector<VokKrecord>& records,
                       bool plainOnly);
@@ -141,10 +141,11 @@ private:
     bool idsOfLevelMems(VokAttachedBookPack& pack, const QString& bkid, const QString& level, int limit,
                         QVector<int>& ids);
     // indexedOrder: orderText is one of the orders a mems index gives.
+    // failed is set when the read could not run.
     int reviewPage(const QString& bkid, int kbiid, QVector<VokKrecord>& items, const VokSqlCondition& condition,
-                   int offset, int limit, const QString& orderText, bool indexedOrder);
+                   int offset, int limit, const QString& orderText, bool indexedOrder, bool& failed);
     int reviewByMems(int kbiid, QVector<VokKrecord>& items, int& found, const VokSqlCondition& condition, int offset,
-                     int limit, const QString& orderText);
+                     int limit, const QString& orderText, bool& failed);
     // read: false when the one-pass statement failed.
     QPair<int, int> readLearnCounts(VokAttachedBookPack& pack, const QString& bkid, int kbiid, int selector,
                                     uint now, bool& read);

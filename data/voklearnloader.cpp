@@ -240,10 +240,11 @@ void VokLearnLoader::serve(const Request& request)
     case Request::DuePage: {
         QVector<VokKrecord> items;
         int found = 0;
+        bool failed = false;
         if (sameUser)
             VokKrecords::instance()->getKrecordsOfReview(request.bkid, request.kbiid, items, found, request.condition,
-                                                         0, request.firstPage);
-        emit duePageRead(request.number, items);
+                                                         0, request.firstPage, &failed);
+        emit duePageRead(request.number, items, failed);
         break;
     }
     case Request::LearnCounts:

@@ -59,7 +59,8 @@ public:
                    const QVector<int>& head = QVector<int>(), const VokListCursor& after = VokListCursor());
     // A page of the book's due items (VokKrecords::getKrecordsOfReview()
     // with the condition, from offset 0); on the ids' thread. Returns the
-    // request's number, which the answer carries.
+    // request's number, which the answer carries, and the answer says
+    // whether the read could not run.
     int requestDuePage(const QString& bkid, int kbiid, const VokSqlCondition& condition, int limit);
     // The (new, due) counts of every level (VokKrecords::krecordsLearnCount()
     // with selector -100), read and kept.
@@ -101,7 +102,8 @@ signals:
     // page, each answer the one before with the next page behind it, so
     // that an asker waiting for one id has it as soon as its page is read.
     void idsRead(int request, const QVector<int>& ids, bool complete);
-    void duePageRead(int request, const QVector<VokKrecord>& items);
+    // failed: the page could not be read (not: nothing is due).
+    void duePageRead(int request, const QVector<VokKrecord>& items, bool failed);
     void learnCountsRead(const QString& uid, const QString& bkid, int kbiid, int newCount, int dueCount);
     void itemCountRead(const QString& bkid, int count);
     // place: as VokKrecords::bookPlace() answers it.

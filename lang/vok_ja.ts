@@ -795,6 +795,10 @@
         <source>Nothing was added to the notebook: the disk that holds %1 is full. Please free some space, then try again.</source>
         <translation>単語帳に追加できませんでした：%1 のあるディスクがいっぱいです。空き容量を増やしてから、もう一度お試しください。</translation>
     </message>
+    <message>
+        <source>Can not add note: notes you removed count towards the notebook&apos;s limit of %1 until the next sync. Sync to make room for new notes.</source>
+        <translation>単語帳に追加できません。削除した単語も次の同期までは単語帳の上限 %1 件に数えられます。同期すると空きができます。</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>

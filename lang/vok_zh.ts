@@ -794,6 +794,10 @@
         <source>Nothing was added to the notebook: the disk that holds %1 is full. Please free some space, then try again.</source>
         <translation>未能加入生词本：%1 所在的磁盘已满。请释放一些空间，然后重试。</translation>
     </message>
+    <message>
+        <source>Can not add note: notes you removed count towards the notebook&apos;s limit of %1 until the next sync. Sync to make room for new notes.</source>
+        <translation>无法添加生词：已删除的生词在下次同步前仍计入生词本 %1 个的上限。同步后即可腾出空间。</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>

@@ -351,9 +351,11 @@ void LearnSheet::showClosingState()
         const int pack = VokBooks::instance()->bookById(m_bookId).usablePackId();
         notDownloaded = pack != -1 && pack < 1;
     }
-    // The study was to have items (the counts said so a moment ago) and
-    // none could be read: nothing was learned, whatever the count said.
-    const bool unread = !notDownloaded && m_controller->total() > 0;
+    // Only a read of the study's list that failed leaves the page empty for
+    // want of items that are there: a study that has run out of items (a
+    // review whose due items were all just answered, then continued) is
+    // learned, whatever its count said before.
+    const bool unread = !notDownloaded && m_controller->listReadFailed();
     QString text = notDownloaded ? tr("Some item can not learned or books not downloaded.") : tr("All item learned.");
     if (unread)
         text = tr("The items to study could not be read, so nothing was learned.");

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -78,6 +79,15 @@ bool VokLearnFinishedDialog::event(QEvent* event)
     if (event->type() == static_cast<QEvent::Type>(ShowEvent)) {
         event->accept();
         showDialog();
+        return true;
+    }
+    // In its closing state Close is the one answer the dialog offers, and
+    // Return gives it as in any dialog of one button: the hidden continue
+    // button is no choice. With both shown, Return picks neither.
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return
+        && m_continue->isHidden()) {
+        event->accept();
+        m_finish->click();
         return true;
     }
     return TovDialog::event(event);

@@ -97,12 +97,17 @@ void MainSheet::showPanels()
     setToolbarVisible(true);
 }
 
-void MainSheet::onNoteCountExceeded()
+void MainSheet::onNoteCountExceeded(bool removedAwaitSync)
 {
-    TovMessageBox::information(
-        QCoreApplication::translate("DictView", "Can not add note, because count exceed %1.")
-            .arg(VokKrecords::NotebookLimit),
-        QString());
+    // Notes the user removed are gone from every list, yet they hold their
+    // rows until the server has heard of the removal: a limit said as a
+    // count alone would be over the notes the user can see.
+    const QString text =
+        removedAwaitSync
+            ? tr("Can not add note: notes you removed count towards the notebook's limit of %1 until the next "
+                 "sync. Sync to make room for new notes.")
+            : QCoreApplication::translate("DictView", "Can not add note, because count exceed %1.");
+    TovMessageBox::information(text.arg(VokKrecords::NotebookLimit), QString());
 }
 
 void MainSheet::onNotebookMissing()

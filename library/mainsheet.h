@@ -48,7 +48,7 @@ signals:
     void rankClicked(const QString& bookId, int kbiid, int rank, int count);
 
 public slots:
-    void onNoteCountExceeded();
+    void onNoteCountExceeded(bool removedAwaitSync);
     void onNotebookMissing();
     void onNoteNotAdded(const QString& fullFolder);
     void onPackDonwloadOfflineInfo();

@@ -150,6 +150,7 @@ void VokLearnController::nextPage()
 
 void VokLearnController::loadItems()
 {
+    m_listReadFailed = false;
     switch (m_mode) {
     case Review:
         loadReview(m_items, m_pageSize);
@@ -229,24 +230,32 @@ void VokLearnController::loadReview(QVector<VokKrecord>& into, int limit)
         // Connected before the request: the loader may answer at once.
         int request = -1;
         bool answered = false;
+        bool failed = false;
         const QMetaObject::Connection connection =
-            connect(loader, &VokLearnLoader::duePageRead, this, [&](int number, const QVector<VokKrecord>& items) {
-                if (number != request)
-                    return;
-                into += items;
-                answered = true;
-            });
+            connect(loader, &VokLearnLoader::duePageRead, this,
+                    [&](int number, const QVector<VokKrecord>& items, bool failedRead) {
+                        if (number != request)
+                            return;
+                        into += items;
+                        failed = failedRead;
+                        answered = true;
+                    });
         request = loader->requestDuePage(m_bookId, m_kbiid, condition, limit);
         VokLearnLoader::waitFor([&answered] { return answered; }, IdsWaitMs);
         disconnect(connection);
+        m_listReadFailed = m_listReadFailed || failed || !answered;
     } else if (!m_bookId.isEmpty() || m_kbiid != 0) {
-        VokKrecords::instance()->getKrecordsOfReview(m_bookId, m_kbiid, into, found, condition, 0, limit);
+        bool failed = false;
+        VokKrecords::instance()->getKrecordsOfReview(m_bookId, m_kbiid, into, found, condition, 0, limit, &failed);
+        m_listReadFailed = m_listReadFailed || failed;
     } else {
         for (int kbase : m_kbaseIds) {
             const int missing = limit - (into.size() - before);
             if (missing <= 0)
                 break;
-            VokKrecords::instance()->getKrecordsOfReview(QString(), kbase, into, found, condition, 0, missing);
+            bool failed = false;
+            VokKrecords::instance()->getKrecordsOfReview(QString(), kbase, into, found, condition, 0, missing, &failed);
+            m_listReadFailed = m_listReadFailed || failed;
         }
     }
     if (into.size() - before < limit)

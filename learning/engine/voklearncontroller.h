@@ -47,6 +47,10 @@ public:
     void finishPage();
 
     int mode() const { return m_mode; }
+    // The last load of items could not read the study's list (a statement
+    // that failed, a read that never answered): a page left empty by it
+    // says nothing about what is left to learn.
+    bool listReadFailed() const { return m_listReadFailed; }
     int total() const { return m_total; }
     int pageSize() const { return m_pageSize; }
     bool hasMore() const { return m_hasMore; }
@@ -131,6 +135,7 @@ private:
     std::vector<int> m_kbaseIds;
     bool m_hasMore = true;
     bool m_pageFinished = false;
+    bool m_listReadFailed = false;
     QVector<int> m_ids;
     // All ids of the study are known (the loader's last answer came).
     bool m_idsComplete = false;

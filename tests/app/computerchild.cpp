@@ -23,7 +23,9 @@
 //   close             closes as the window closes: prints "close at-once",
 //                     "close synced" or "close failed"
 //   dump              prints "dump " and the user's rows as JSON, with the
-//                     ids of the book's first five items ("bookItems")
+//                     ids and words of the book's first five items
+//                     ("bookItems", "bookWords") and the words the notebook
+//                     lists ("notebookWords")
 // Exits with 0 when every step did what it says, else with the step's
 // number + 10 and a line on stderr.
 
@@ -211,15 +213,28 @@ QString dump()
         {QStringLiteral("reviewOrder"), VokUserPrefs::instance()->userPrefById(uid()).review_order},
     };
     QJsonArray items;
-    for (int number = 1; number <= 5; ++number)
-        items.append(bookItem(number)._id);
+    QJsonArray words;
+    for (int number = 1; number <= 5; ++number) {
+        const VokKrecord item = bookItem(number);
+        items.append(item._id);
+        words.append(item.question);
+    }
     state.insert(QStringLiteral("bookItems"), items);
+    state.insert(QStringLiteral("bookWords"), words);
     QSqlDatabase notebook;
     bool existed = false;
-    if (database->openNotebookDatabase(notebook, VokUsers::instance()->currentNotebookId(), existed)) {
+    const QString notebookId = VokUsers::instance()->currentNotebookId();
+    if (database->openNotebookDatabase(notebook, notebookId, existed)) {
         state.insert(
             QStringLiteral("notes"),
             rows(notebook, QStringLiteral("select _id, link_id, del, sync from krecords order by link_id, id")));
+        // As the notebook's item list reads its notes.
+        QVector<VokKrecord> listed;
+        VokKrecords::instance()->bookItems(notebookId, listed, 0, 0);
+        QJsonArray notebookWords;
+        for (const VokKrecord& note : qAsConst(listed))
+            notebookWords.append(note.question);
+        state.insert(QStringLiteral("notebookWords"), notebookWords);
     }
     return QString::fromUtf8(QJsonDocument(state).toJson(QJsonDocument::Compact));
 }

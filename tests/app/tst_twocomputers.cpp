@@ -99,6 +99,12 @@ bool holds(const QJsonObject& state, const QString& name, const QString& key, co
     return false;
 }
 
+// The texts of member, as a list of words.
+QStringList texts(const QJsonObject& state, const QString& name)
+{
+    return QVariant(member(state, name).toVariantList()).toStringList();
+}
+
 // The id of the English book's item number (from 1), as note:<number> notes it.
 QString bookItem(const QJsonObject& state, int number)
 {
@@ -483,6 +489,50 @@ private slots:
         QVERIFY(liveNotes(m_standin->server(), bookItem(removed.state, 1)).isEmpty());
         QCOMPARE(liveNotes(m_standin->server(), bookItem(removed.state, 2)).size(), 1);
         QCOMPARE(liveNotes(m_standin->server(), bookItem(removed.state, 3)).size(), 1);
+    }
+
+    // The server's note rows carry the word, meaning and notes of their
+    // own. Such a note, removed on A and its row taken there for another
+    // item: the notebook lists the added word, not the removed one, on A,
+    // on the server and, after its sync, on B.
+    void aRemovedNoteWithItsOwnWordMakesWayForTheAddedOne()
+    {
+        const Run noted = run(a(), {"online", "sync", "note:1", "sync", "dump"});
+        QVERIFY(noted.ok);
+        const QString removedWord = texts(noted.state, "bookWords").value(0);
+        const QString addedWord = texts(noted.state, "bookWords").value(1);
+        QVERIFY(!addedWord.isEmpty() && addedWord != removedWord);
+        const QStringList ids = liveNotes(m_standin->server(), bookItem(noted.state, 1));
+        QCOMPARE(ids.size(), 1);
+        StandinStore& store = m_standin->server().store();
+        const std::optional<StandinStore::Row> stored =
+            store.row(StandinStore::DemoUid, "notes", ids.first().toStdString());
+        QVERIFY(stored);
+        QJsonObject note = QJsonDocument::fromJson(QByteArray::fromStdString(stored->json)).object();
+        note.insert("qtype", 1);
+        note.insert("question", removedWord);
+        note.insert("answer", "its meaning");
+        note.insert("notes", "its notes");
+        note.insert("notes1", "1");
+        note.insert("ord", 7);
+        QVERIFY(
+            store.putRow(StandinStore::DemoUid, "notes",
+                         {stored->key, QJsonDocument(note).toJson(QJsonDocument::Compact).toStdString(), m_time + 1}));
+
+        const Run onA = run(a(), {"online", "sync", "unnote:1", "sync", "note:2", "sync", "dump"});
+        QVERIFY(onA.ok);
+        QCOMPARE(texts(onA.state, "notebookWords"), QStringList{addedWord});
+        const QStringList added = liveNotes(m_standin->server(), bookItem(onA.state, 2));
+        QCOMPARE(added.size(), 1);
+        const std::optional<StandinStore::Row> up =
+            store.row(StandinStore::DemoUid, "notes", added.first().toStdString());
+        QVERIFY(up);
+        const QJsonObject sent = QJsonDocument::fromJson(QByteArray::fromStdString(up->json)).object();
+        for (const char* column : {"question", "answer", "notes", "notes1"})
+            QVERIFY2(sent.value(column).toString().isEmpty(), column);
+        const Run onB = run(b(), {"online", "sync", "dump"});
+        QVERIFY(onB.ok);
+        QCOMPARE(texts(onB.state, "notebookWords"), QStringList{addedWord});
     }
 
     // What the user made just before closing goes up with the close, and B

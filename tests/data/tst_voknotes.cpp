@@ -84,7 +84,8 @@ private slots:
     }
 
     // A full notebook takes a note only in a removed row whose removal went
-    // up: a removal still to go up is no room (the server must hear it).
+    // up: a removal still to go up is no room (the server must hear it), and
+    // the refusal says that the next sync makes room.
     void notebookLimit_data()
     {
         QTest::addColumn<int>("removedSync");
@@ -110,6 +111,9 @@ private slots:
         QSignalSpy exceeded(krecords, &VokKrecords::noteCountExceeded);
         QCOMPARE(krecords->addNote(noted("new", "rnew")), reused);
         QCOMPARE(exceeded.count(), reused ? 0 : 1);
+        // A refusal says when a removal still to go up holds a row.
+        if (!reused)
+            QCOMPARE(exceeded.first().first().toBool(), removedSync == 0);
         QCOMPARE(fixture.scalar(file, "select count(*) from krecords").toInt(), 2000);
         QCOMPARE(fixture.scalar(file, "select link_id from krecords where id = 7").toString(),
                  QString(reused ? "new" : "l7"));
@@ -120,6 +124,9 @@ private slots:
     // and one made there in the same row never share an id (the server
     // keeps one row per id); the old id stays removed. A removal that has
     // not gone up yet is left to go up, and the note takes a new row.
+    // Either way the note holds what a new note holds: a server's row
+    // carries the removed note's own word, meaning and notes, which would
+    // stand in for the added item's.
     void aRemovedRowTakenForAnotherItemGetsANewId_data()
     {
         QTest::addColumn<bool>("removalSynced");
@@ -135,6 +142,10 @@ private slots:
         const QString file = notebookFile(fixture, notebook);
         VokKrecords* krecords = VokKrecords::instance();
         QVERIFY(krecords->addNote(noted("k1", "r1")));
+        QVERIFY(fixture.exec(file,
+                             "update krecords set bkid = ?, qtype = 1, question = 'removed word', "
+                             "answer = 'its meaning', notes = 'its notes', notes1 = '1,2', ord = 9",
+                             {notebook}));
         const QString oldId = fixture.scalar(file, "select _id from krecords where link_id = 'k1'").toString();
         QVERIFY(krecords->removeNote("k1"));
         if (removalSynced)
@@ -147,6 +158,14 @@ private slots:
         QCOMPARE(fixture.scalar(file, "select count(*) from krecords").toInt(), removalSynced ? 1 : 2);
         QCOMPARE(fixture.scalar(file, "select del || ',' || sync from krecords where _id = ?", {newId}).toString(),
                  QString("0,0"));
+        QCOMPARE(fixture
+                     .scalar(file,
+                             "select quote(bkid) || ',' || qtype || ',' || quote(question) || ',' || quote(answer) "
+                             "|| ',' || quote(notes) || ',' || quote(notes1) || ',' || ord from krecords "
+                             "where _id = ?",
+                             {newId})
+                     .toString(),
+                 QString("NULL,0,NULL,NULL,NULL,NULL,0"));
         // What goes up: the new note, and the old one's removal when the
         // server has not heard it yet.
         QStringList sent;

@@ -40,6 +40,7 @@
 #include "picturequestion.h"
 #include "questionbase.h"
 #include "questioncreator.h"
+#include "refusedreads.h"
 #include "speaker.h"
 #include "statementhold.h"
 #include "studyoptionsheet.h"
@@ -928,28 +929,36 @@ private slots:
         QVERIFY(movedOnFrom(QStringLiteral("word1")));
     }
 
-    // A study that finds no items: with none to study it congratulates; when
-    // the counts promised some (the review of three due items whose rows the
-    // file no longer holds, as after a damaged file was renewed) it says they
-    // could not be read, and congratulates nobody.
+    // A study that finds no items congratulates, also when the counts had
+    // promised some (the review of three items that are not due after all:
+    // a finished review goes on to find nothing more). Only a study whose
+    // list could not be read (its mems unreadable, as on a damaged file)
+    // says that nothing was learned, and congratulates nobody.
     void emptyStudyShowsTheClosingState_data()
     {
         QTest::addColumn<int>("promised");
+        QTest::addColumn<bool>("unreadable");
         QTest::addColumn<QString>("text");
-        QTest::newRow("nothing to study") << 0 << QStringLiteral("All item learned.");
-        QTest::newRow("items promised, none read")
-            << 3 << QStringLiteral("The items to study could not be read, so nothing was learned.");
+        QTest::newRow("nothing to study") << 0 << false << QStringLiteral("All item learned.");
+        QTest::newRow("items promised, none due") << 3 << false << QStringLiteral("All item learned.");
+        QTest::newRow("the list could not be read")
+            << 3 << true << QStringLiteral("The items to study could not be read, so nothing was learned.");
     }
     void emptyStudyShowsTheClosingState()
     {
         QFETCH(int, promised);
+        QFETCH(bool, unreadable);
         QFETCH(QString, text);
+        std::unique_ptr<VokTest::RefusedReads> refused;
+        if (unreadable)
+            refused.reset(new VokTest::RefusedReads("mems"));
         StudyOptionSheet::instance()->emitChoice(StudyOptionSheet::Review, promised, m_book, 1);
+        refused.reset();
         QCOMPARE(page()->controller()->count(), 0);
         QTRY_VERIFY(shownFinishedDialog());
         VokLearnFinishedDialog* dialog = shownFinishedDialog();
         QCOMPARE(dialog->textLabel()->text(), text);
-        QCOMPARE(dialog->titleLabel()->isVisible(), promised == 0);
+        QCOMPARE(dialog->titleLabel()->isVisible(), !unreadable);
         QVERIFY(!dialog->continueButton()->isVisible());
         QCOMPARE(dialog->finishButton()->text(), QStringLiteral("Close"));
         dialog->finishButton()->click();

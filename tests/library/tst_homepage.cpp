@@ -419,7 +419,7 @@ void TestHomePage::noteLimitNamesTheLimit()
 {
     DataFixture fixture;
     MainSheet home(true);
-    emit VokKrecords::instance()->noteCountExceeded();
+    emit VokKrecords::instance()->noteCountExceeded(false);
     QTRY_VERIFY(VokTest::visibleMessageBoxTexts().contains("Can not add note, because count exceed 2000."));
     closeBoxes();
 }

@@ -1,7 +1,7 @@
 // The learn page in the program's window, where the boxes of the main sheet
 // show: its own 加入生词本 with several words chosen in the cloud near the
-// notebook's 2,000-note limit, and the box telling answers were not saved
-// while the learn finished dialog is up.
+// notebook's 2,000-note limit, the learn finished dialog after a review, and
+// the box telling answers were not saved while that dialog is up.
 
 #include <memory>
 
@@ -55,18 +55,35 @@ class TestLearnWindow : public QObject
         AppPref::instance()->setCurrentBookId(m_book);
     }
     // The program's window on the learn page, learning the book's new
-    // words; null when the page did not come up.
-    LearnSheet* openLearnPage()
+    // words (or the study the option code names); null when the page did
+    // not come up.
+    LearnSheet* openLearnPage(int code = StudyOptionSheet::LearnNew)
     {
         if (!VokTest::selectShippedSkin())
             return nullptr;
         m_window = VokTest::openMainWindow(QRect(0, 0, 900, 680));
         // The tip shows over this window.
         TovTipWidget::destroyInstance();
-        StudyOptionSheet::instance()->setup(m_book, 1, -100, 0, false);
+        StudyOptionSheet* options = StudyOptionSheet::instance();
+        options->setup(m_book, 1, -100, 0, false);
+        // The counts may come a moment later.
+        if (!QTest::qWaitFor([&] { return options->isVisible() && options->button(code)->isEnabled(); }, 30000))
+            return nullptr;
         LearnSheet* page = m_window->learnSheet();
-        StudyOptionSheet::instance()->button(StudyOptionSheet::LearnNew)->click();
+        options->button(code)->click();
         return page->isVisible() && page->currentCard() ? page : nullptr;
+    }
+    // The first count items of the book learned and due again.
+    void makeItemsDue(int count)
+    {
+        for (int n = 1; n <= count; ++n) {
+            VokTest::FixtureMem mem;
+            mem.uid = DataFixture::defaultUid();
+            mem.krid = VokTest::learnRefId(n);
+            mem.level = 3;
+            mem.bkid = m_book;
+            m_fixture->addMemRow(mem);
+        }
     }
     TovMessageBox* shownBox(const QString& name)
     {
@@ -125,20 +142,30 @@ private slots:
     // Four words chosen in the cloud, the last of them a note already, and
     // 加入生词本 from the rank menu: the notes the notebook has room for are
     // added, the limit is said once when it held words back, and the tip
-    // comes only when a word was really added.
+    // comes only when a word was really added. A removed note whose removal
+    // has not gone up yet still takes its row: the box says so, and that a
+    // sync makes room, rather than count a note the user no longer sees.
     void severalWordsNearTheNotebooksLimit_data()
     {
+        const QString limit = QStringLiteral("Can not add note, because count exceed 2000.");
+        const QString untilSync =
+            QStringLiteral("Can not add note: notes you removed count towards the notebook's limit of 2000 until "
+                           "the next sync. Sync to make room for new notes.");
         QTest::addColumn<int>("notes");
+        QTest::addColumn<int>("removedUnsynced");
         QTest::addColumn<int>("added");
-        QTest::newRow("1,997 notes: the three new words fill it") << 1997 << 3;
-        QTest::newRow("1,999 notes: one of three added") << 1999 << 1;
-        QTest::newRow("2,000 notes: none added") << 2000 << 0;
+        QTest::addColumn<QString>("box");
+        QTest::newRow("1,997 notes: the three new words fill it") << 1997 << 0 << 3 << QString();
+        QTest::newRow("1,999 notes: one of three added") << 1999 << 0 << 1 << limit;
+        QTest::newRow("2,000 notes: none added") << 2000 << 0 << 0 << limit;
+        QTest::newRow("1,999 notes and a removal not synced: none added") << 1999 << 1 << 0 << untilSync;
     }
     void severalWordsNearTheNotebooksLimit()
     {
         QFETCH(int, notes);
+        QFETCH(int, removedUnsynced);
         QFETCH(int, added);
-        const QString limitText = QStringLiteral("Can not add note, because count exceed 2000.");
+        QFETCH(QString, box);
         makeFixture(5);
         const QString notebook = m_fixture->addNotebookUser();
         LearnSheet* page = openLearnPage();
@@ -156,6 +183,12 @@ private slots:
                            "insert into krecords (id, _id, link_id, ref_id, kbiid, del, ts, sync) "
                            "select i, 'n' || i, 'l' || i, 'r' || i, 21, 0, 1, 1 from n"),
             {notes}));
+        for (int id = notes + 1; id <= notes + removedUnsynced; ++id) {
+            QVERIFY(m_fixture->exec(file,
+                                    QStringLiteral("insert into krecords (id, _id, link_id, ref_id, kbiid, del, ts, "
+                                                   "sync) values (?, ?, ?, 'r', 21, 1, 1, 0)"),
+                                    {id, QStringLiteral("removed%1").arg(id), QStringLiteral("gone%1").arg(id)}));
+        }
         VokTest::closeFixtureFile(file);
 
         page->findChild<QCheckBox*>(QStringLiteral("multiSelect"))->click();
@@ -170,7 +203,8 @@ private slots:
         QCOMPARE(m_fixture->scalar(file, QStringLiteral("select count(*) from krecords where del = 0")).toInt(),
                  notes + added);
         VokTest::closeFixtureFile(file);
-        QCOMPARE(VokTest::visibleMessageBoxTexts().count(limitText), added < 3 ? 1 : 0);
+        const QStringList boxes = VokTest::visibleMessageBoxTexts().filter(QStringLiteral("Can not add note"));
+        QCOMPARE(boxes, box.isEmpty() ? QStringList() : QStringList{box});
         TovTipWidget* tip = TovTipWidget::instance();
         QCOMPARE(tip->isVisible(), added > 0);
         if (added > 0)
@@ -210,6 +244,47 @@ private slots:
         QCOMPARE(m_fixture->scalar(file, QStringLiteral("select count(*) from krecords where del = 0")).toInt(), 0);
         VokTest::closeFixtureFile(file);
     }
+    // All twenty due items of a review answered, then 继续学习 in the
+    // finished dialog: nothing is due any more, so the dialog congratulates
+    // (the answers were just written, and every read of the study went
+    // well), and Return, typed where the keys go, closes it and the page.
+    void continuingAFinishedReviewCongratulatesAndReturnCloses()
+    {
+        makeFixture(20);
+        makeItemsDue(20);
+        VokTest::setLearnPauses(1, -1);
+        LearnSheet* page = openLearnPage(StudyOptionSheet::Review);
+        QVERIFY(page);
+        QCOMPARE(page->controller()->mode(), int(VokLearnController::Review));
+        QCOMPARE(page->controller()->count(), 20);
+        VokLearnFinishedDialog* finished = nullptr;
+        const auto shown = [&finished] {
+            finished = LearnSheet::finishedDialog();
+            return finished && finished->isVisible();
+        };
+        for (int answers = 0; !shown(); ++answers) {
+            QVERIFY2(answers < 60, "the review ends");
+            QTRY_VERIFY_WITH_TIMEOUT(shown() || (!page->isWaitingNext() && page->currentCard()), 30000);
+            if (!shown())
+                QTest::mouseClick(page->buttonByData(LearnSheet::Known), Qt::LeftButton);
+        }
+        QVERIFY(finished->continueButton()->isVisible());
+        QTest::mouseClick(finished->continueButton(), Qt::LeftButton);
+
+        QTRY_VERIFY_WITH_TIMEOUT(shown() && !finished->continueButton()->isVisible(), 30000);
+        QCOMPARE(finished->textLabel()->text(), QStringLiteral("All item learned."));
+        QVERIFY(finished->titleLabel()->isVisible());
+        QVERIFY(VokTest::waitForMemsWriter(30000));
+        QCOMPARE(m_fixture->scalar(m_fixture->userFile(), "select count(*) from mems where nrt > 1600086400").toInt(),
+                 20);
+        VokTest::closeFixtureFile(m_fixture->userFile());
+
+        QTRY_VERIFY(VokTest::holdsFocus(finished));
+        QTest::keyClick(finished->window()->focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(!finished->isVisible());
+        QVERIFY(!page->isVisible());
+    }
+
     // A full disk at the page's end (each answer was kept as it was given):
     // the box telling the answers were not saved comes over the learn
     // finished dialog and takes the keys; once there is room its OK saves
