@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdio>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <sqlite3.h>
@@ -19,6 +21,24 @@
 namespace {
 // How long a copy waits for another connection's lock on either file.
 constexpr int BusyTimeoutMs = 5000;
+
+// Makes the new file path, readable and writable by this user alone, and
+// opens it into file for writing. The mode is given as the file is made: a
+// file made with the default mode and narrowed after can be opened by
+// another user in between, who then reads on whatever is written into it.
+bool createPrivateFile(QFile& file, const QString& path)
+{
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0)
+        return false;
+    file.setFileName(path);
+    if (file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle))
+        return true;
+    ::close(fd);
+    QFile::remove(path);
+    return false;
+}
 
 // One raw connection, closed when it goes out of scope.
 struct Handle
@@ -67,7 +87,7 @@ bool copyTemplateFile(const QString& from, const QString& to, bool* full)
     if (!source.open(QIODevice::ReadOnly))
         return false;
     const QFileInfo target(to);
-    if (!QDir().mkpath(target.absolutePath()))
+    if (!VokFileUtil::makePrivatePath(target.absolutePath()))
         return false;
     QTemporaryFile temp(target.absolutePath() + "/." + target.fileName() + ".XXXXXX");
     if (!temp.open())
@@ -156,9 +176,17 @@ bool backUp(const QString& from, const QString& to)
 bool copyDatabase(const QString& from, const QString& to)
 {
     // A missing source would be made, empty, by the open.
-    if (!QFileInfo(from).isFile() || !QDir().mkpath(QFileInfo(to).absolutePath()))
+    if (!QFileInfo(from).isFile() || !makePrivatePath(QFileInfo(to).absolutePath()))
         return false;
     const bool existed = QFileInfo::exists(to);
+    // Made here, empty, for the user alone: SQLite makes a file with its
+    // default mode, which most umasks leave readable by every local user,
+    // and the log and index files it makes beside it take the file's mode.
+    if (!existed) {
+        QFile made;
+        if (!createPrivateFile(made, to))
+            return false;
+    }
     if (backUp(from, to))
         return true;
     // A target the failed copy made is not left behind as an empty file.
@@ -175,8 +203,8 @@ const char* const Companions[] = {"-wal", "-shm", "-journal"};
 bool copyWhole(const QString& from, const QString& to, bool* noRoom)
 {
     QFile source(from);
-    QFile target(to);
-    if (!source.open(QIODevice::ReadOnly) || !target.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+    QFile target;
+    if (!source.open(QIODevice::ReadOnly) || !createPrivateFile(target, to))
         return false;
     char buffer[64 * 1024];
     bool ok = true;
@@ -272,6 +300,26 @@ QString setAsideDatabaseFile(const QString& path)
         moved << QLatin1String(suffix);
     }
     return aside;
+}
+
+bool makePrivatePath(const QString& path)
+{
+    const QString folder = QDir::cleanPath(QDir().absoluteFilePath(path));
+    // The folders that are missing, the outermost first.
+    QStringList missing;
+    for (QString at = folder; !QFileInfo::exists(at);) {
+        missing.prepend(at);
+        const QString above = QFileInfo(at).path();
+        if (above == at)
+            break;
+        at = above;
+    }
+    for (const QString& made : qAsConst(missing)) {
+        // With its mode in one step, as for a file: never open to others.
+        if (::mkdir(QFile::encodeName(made).constData(), S_IRWXU) != 0 && errno != EEXIST)
+            return false;
+    }
+    return QFileInfo(folder).isDir();
 }
 
 bool removeDatabaseFile(const QString& path)

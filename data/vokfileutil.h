@@ -25,8 +25,15 @@ bool copyDatabaseTemplate(const QString& from, const QString& to, bool* noRoom =
 // connections committed to from and still hold in its write-ahead log is
 // copied too, and to is written in one transaction of its own, so that its
 // other connections and its log stay consistent and a failed copy leaves it
-// as it was. to is made when missing. False when the copy failed.
+// as it was. to is made when missing, readable by this user alone from the
+// start (its log and index files take its mode). False when the copy failed.
 bool copyDatabase(const QString& from, const QString& to);
+
+// Makes the folder path and any folder above it that is missing, each one
+// made for this user alone from the start (the user's files go there).
+// Folders that exist already keep their mode. False when path is no folder
+// afterwards.
+bool makePrivatePath(const QString& path);
 
 // Deletes an SQLite file with its journal, WAL and shared-memory files, so
 // that a new file of the same name never picks up the old one's log.
@@ -47,7 +54,8 @@ QString asideName(const QString& path);
 
 // Copies the SQLite file path and its write-ahead log, byte for byte, to
 // aside (a name of asideName()), for a file that stays in use: the caller
-// holds the file's write lock, so the two copies are one state of it.
+// holds the file's write lock, so the two copies are one state of it. The
+// copies hold the user's data and are made for this user alone.
 // False when a copy failed, and then no copy is left; noRoom tells whether
 // the disk had no room for it.
 bool copyAside(const QString& path, const QString& aside, bool* noRoom = nullptr);

@@ -11,7 +11,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include "vokdatautils.h"
 #include "vokfilecheck.h"
+#include "vokmemstat.h"
 #include "voksqlutil.h"
 
 namespace {
@@ -91,13 +93,36 @@ bool isWholeMem(const QVariantList& row, const QString& uid)
            && isTextOrNull(row.at(Krid1)) && isTextOrNull(row.at(Bkid)) && isTextOrNull(row.at(Bkid1));
 }
 
+// The columns of a statistics row read back, in this order.
+enum StatColumn { StatUid, StatTs0, StatKbiid, StatTime, StatNew, StatRvw, StatFin, StatScore, StatSync };
+const char* const StatColumns[] = {"uid",        "ts0",        "kbiid",        "offset_time", "offset_new",
+                                   "offset_rvw", "offset_fin", "offset_score", "sync"};
+
+// A statistics row of the user whose values can be right: its period a
+// time, its kbase a kbase in the per-kbase tables, its counts whole numbers
+// (a count the row never got is 0).
+bool isWholeStat(const QVariantList& row, const QString& uid, bool perKbase)
+{
+    constexpr qint64 IntMin = std::numeric_limits<int>::min();
+    constexpr qint64 IntMax = std::numeric_limits<int>::max();
+    if (row.at(StatUid).toString() != uid || !isWhole(row.at(StatTs0), 0, std::numeric_limits<uint>::max()))
+        return false;
+    if (perKbase && !isWhole(row.at(StatKbiid), 1, IntMax))
+        return false;
+    for (int column = StatTime; column <= StatSync; ++column) {
+        if (!row.at(column).isNull() && !isWhole(row.at(column), IntMin, IntMax))
+            return false;
+    }
+    return true;
+}
+
 bool exec(QSqlQuery& query, const QVariantList& values)
 {
     for (const QVariant& value : values)
         query.addBindValue(value);
     if (query.exec())
         return true;
-    qWarning() << "VokKeptCopy::takeMems" << query.lastQuery() << query.lastError().text();
+    qWarning() << "VokKeptCopy" << query.lastQuery() << query.lastError().text();
     return false;
 }
 
@@ -258,9 +283,45 @@ QVector<QVariantList> VokKeptCopy::rows(const QString& table, const QStringList&
     return kept;
 }
 
-QVector<QVariantList> VokKeptCopy::unsyncedMems(const QString& uid)
+QVector<QVariantList> VokKeptCopy::unsyncedMems(const QString& uid, QHash<QString, uint>* syncedAt)
 {
-    return rows(QStringLiteral("mems"), memColumns(), [&uid](const QVariantList& row) { return isWholeMem(row, uid); });
+    return rows(QStringLiteral("mems"), memColumns(), [&uid, syncedAt](const QVariantList& row) {
+        if (syncedAt && row.at(Sync).toInt() == 1 && row.at(Uid).toString() == uid && isText(row.at(Krid), 64))
+            syncedAt->insert(row.at(Krid).toString(), row.at(Ts).toString().toUInt());
+        return isWholeMem(row, uid);
+    });
+}
+
+QVector<VokKeptCopy::StatRow> VokKeptCopy::statRows(const QString& uid)
+{
+    QStringList columns;
+    for (const char* column : StatColumns)
+        columns << QLatin1String(column);
+    QVector<StatRow> found;
+    for (int kind = 0; kind <= 4; ++kind) {
+        for (const bool perKbase : {false, true}) {
+            const auto whole = [&uid, perKbase](const QVariantList& row) { return isWholeStat(row, uid, perKbase); };
+            for (const QVariantList& row : rows(VokMemStat::tableName(kind, perKbase), columns, whole)) {
+                StatRow stat;
+                stat.kind = kind;
+                stat.kbiid = perKbase ? row.at(StatKbiid).toInt() : 0;
+                stat.ts0 = row.at(StatTs0).toString().toUInt();
+                stat.offsets = VokStatValues{row.at(StatTime).toInt(), row.at(StatNew).toInt(), row.at(StatRvw).toInt(),
+                                             row.at(StatFin).toInt(), row.at(StatScore).toInt()};
+                stat.synced = row.at(StatSync).toInt() == 1;
+                found << stat;
+            }
+        }
+    }
+    return found;
+}
+
+QString VokKeptCopy::pref(const QString& key)
+{
+    const QVector<QVariantList> found =
+        rows(QStringLiteral("prefs"), {QStringLiteral("key"), QStringLiteral("val")},
+             [&key](const QVariantList& row) { return row.at(0).toString() == key && isTextOrNull(row.at(1)); });
+    return found.isEmpty() ? QString() : found.last().at(1).toString();
 }
 
 bool VokKeptCopy::takeMems(const QSqlDatabase& db, const QString& uid, const QVector<QVariantList>& mems,
@@ -313,4 +374,29 @@ bool VokKeptCopy::takeMems(const QSqlDatabase& db, const QString& uid, const QVe
             *taken << qMakePair(krid, row.at(Level).toInt());
     }
     return true;
+}
+
+bool VokKeptCopy::takeStats(const QSqlDatabase& db, const QString& uid, const QVector<StatRow>& rows,
+                            const QString& uploadId, int* taken)
+{
+    int added = 0;
+    for (const StatRow& row : rows) {
+        const VokStatValues& offsets = row.offsets;
+        if (row.synced
+            || (offsets.time == 0 && offsets.newCount == 0 && offsets.rvw == 0 && offsets.fin == 0
+                && offsets.score == 0))
+            continue;
+        if (!VokMemStat::instance()->updateStatRecord(uid, row.kind, row.ts0, row.kbiid, offsets, db))
+            return false;
+        ++added;
+    }
+    if (taken)
+        *taken = added;
+    if (added == 0 || !vokutils::isObjectId(uploadId))
+        return true;
+    QSqlQuery update(db);
+    update.prepare(QStringLiteral("update prefs set val = ? where key = ? and ifnull(val, '') = ''"));
+    QSqlQuery insert(db);
+    insert.prepare(QStringLiteral("insert or ignore into prefs (key, val, sync) values (?, ?, 1)"));
+    return exec(update, {uploadId, VokMemStat::uploadIdKey()}) && exec(insert, {VokMemStat::uploadIdKey(), uploadId});
 }

@@ -2,12 +2,15 @@
 
 #include <functional>
 
+#include <QHash>
 #include <QPair>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+
+#include "vokstatvalues.h"
 
 struct sqlite3;
 
@@ -37,9 +40,27 @@ public:
                                const std::function<bool(const QVariantList&)>& keep);
 
     // The mems of uid not yet synced (the ones a sync would upload) that
-    // read back whole, with the values of memColumns().
-    QVector<QVariantList> unsyncedMems(const QString& uid);
+    // read back whole, with the values of memColumns(). syncedAt gets the
+    // answer time of each item of uid whose row is synced.
+    QVector<QVariantList> unsyncedMems(const QString& uid, QHash<QString, uint>* syncedAt = nullptr);
     static QStringList memColumns();
+
+    // One statistics row of the user that reads back whole: what a sync
+    // would upload of it (offsets, when it is not synced) and which row it
+    // is.
+    struct StatRow
+    {
+        int kind = 0;
+        // 0: the row over all kbases.
+        int kbiid = 0;
+        uint ts0 = 0;
+        VokStatValues offsets;
+        bool synced = false;
+    };
+    QVector<StatRow> statRows(const QString& uid);
+    // The value of a key of the file's prefs; empty when it has none or the
+    // row cannot be read.
+    QString pref(const QString& key);
 
     // Writes mems, as unsyncedMems() reads them, into db (the user's new
     // file), inside the caller's transaction, as rows still to be synced. An
@@ -48,6 +69,16 @@ public:
     // failed; taken gets the content id and level of each row written.
     static bool takeMems(const QSqlDatabase& db, const QString& uid, const QVector<QVariantList>& mems,
                          QVector<QPair<QString, int>>* taken);
+    // Adds the offsets of the rows not synced to db's rows of the same
+    // period (and kbase), inside the caller's transaction, as offsets still
+    // to be synced, so that the next sync uploads them with the new file's
+    // own. uploadId is the id the kept copy's offsets went up under without
+    // a reply applied (VokMemStat::uploadIdKey(); empty: none): the new
+    // file takes it unless it has one of its own, so that the server, which
+    // adds under one id only what it has not added yet, counts them once.
+    // False when a statement failed; taken gets the number of rows added.
+    static bool takeStats(const QSqlDatabase& db, const QString& uid, const QVector<StatRow>& rows,
+                          const QString& uploadId, int* taken);
 
 private:
     QStringList columnsOf(const QString& table);

@@ -174,7 +174,8 @@ public:
         QVector<VokLearnEntry> statEntries;
         // The page was written before, into a file since renewed: a row that
         // holds its answer already (the same answer time) or a later one
-        // keeps it, so an answer is never counted twice.
+        // keeps it, so an answer is never written twice. Its statistics are
+        // the writer's to add (VokMemSave: only what the renewal lost).
         bool replay = false;
     };
 

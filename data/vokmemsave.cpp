@@ -1,5 +1,6 @@
 #include "vokmemsave.h"
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -12,6 +13,7 @@
 
 #include "apppref.h"
 #include "vokdatabase.h"
+#include "vokdatautils.h"
 #include "vokkeptcopy.h"
 #include "vokkrecords.h"
 #include "vokmem.h"
@@ -41,6 +43,11 @@ const char* const JournalColumns =
     "old_level, new_level, entry_kbiid, answered_at";
 // Where page, item, uid, the new level and the answer time stand among them.
 enum JournalColumn { JournalPage = 0, JournalItem = 1, JournalUid = 2, JournalNewLevel = 15, JournalAnsweredAt = 17 };
+// The key in the user's prefs of the mark of the file's content. The first
+// page written into a file makes it (a file made from the template, or
+// renewed in place, has none), so each page of this run knows which file it
+// went into: one that was since kept aside, or the new one.
+const char* const FileMarkKey = "mems_file";
 
 bool isWritten(const VokLearnEntry& entry)
 {
@@ -62,6 +69,48 @@ bool hasJournal(const QSqlDatabase& db)
     query.prepare(QStringLiteral("select count(*) from sqlite_master where type = 'table' and name = ?"));
     query.addBindValue(VokMemSave::journalTable());
     return runQuery(query, "VokMemSave::hasJournal") && query.next() && query.value(0).toInt() > 0;
+}
+
+// The mark of the file db has open, made when it has none; empty when it
+// can be neither read nor made.
+QString fileMark(const QSqlDatabase& db)
+{
+    QSqlQuery read(db);
+    read.prepare(QStringLiteral("select val from prefs where key = ?"));
+    read.addBindValue(QLatin1String(FileMarkKey));
+    if (!runQuery(read, "VokMemSave::fileMark"))
+        return QString();
+    const QString found = read.next() ? read.value(0).toString() : QString();
+    read.finish();
+    if (!found.isEmpty())
+        return found;
+    const QString mark = vokutils::newObjectId();
+    QSqlQuery write(db);
+    write.prepare(QStringLiteral("insert or replace into prefs (key, val, sync) values (?, ?, 1)"));
+    write.addBindValue(QLatin1String(FileMarkKey));
+    write.addBindValue(mark);
+    return runQuery(write, "VokMemSave::fileMark") ? mark : QString();
+}
+
+// One statistics row: kind, kbase (0: over all kbases) and period start (0
+// for the totals), as VokMemStat::RowFilter names it.
+QString statRowKey(int kind, int kbiid, uint period)
+{
+    return QStringLiteral("%1|%2|%3").arg(kind).arg(kbiid).arg(period);
+}
+
+// The kept copy holds one of the page's items synced at its answer or a
+// later one: the sync that took it uploaded the page's statistics too.
+bool syncedBefore(const QVector<VokKrecord>& items, const QVector<VokLearnEntry>& entries,
+                  const QHash<QString, uint>& syncedAt)
+{
+    for (int i = 0; i < items.size() && i < entries.size(); ++i) {
+        const VokKrecord& item = items.at(i);
+        const auto synced = syncedAt.constFind(item.mem.krid.isEmpty() ? item.ref_id : item.mem.krid);
+        if (synced != syncedAt.constEnd() && synced.value() >= entries.at(i).answeredAt)
+            return true;
+    }
+    return false;
 }
 
 bool ensureJournal(const QSqlDatabase& db)
@@ -413,7 +462,8 @@ bool VokMemSave::writeTask(const Task& task, Changes& changes, int& keptRows)
     return writePage(db, task, changes);
 }
 
-bool VokMemSave::writePage(const QSqlDatabase& db, const Task& page, Changes& changes)
+bool VokMemSave::writePage(const QSqlDatabase& db, const Task& page, Changes& changes,
+                           const VokMemStat::RowFilter& statRows)
 {
     VokDatabase* database = VokDatabase::instance();
     if (!database->transaction(db)) {
@@ -446,10 +496,13 @@ bool VokMemSave::writePage(const QSqlDatabase& db, const Task& page, Changes& ch
         if (result == VokMem::Inserted && !item.bkid.isEmpty() && !newBooks.contains(item.bkid))
             newBooks << item.bkid;
     }
-    if (!lost && !write.statEntries.isEmpty()) {
+    // A page written again counted its items when it was first written: it
+    // adds what it is given of those counts (see replayWritten()).
+    const QVector<VokLearnEntry>& statEntries = page.replay ? page.statEntries : write.statEntries;
+    if (!lost && !statEntries.isEmpty()) {
         // A statistics row that cannot be written does not cost the page its
         // answers (as before, when each item wrote its own).
-        if (!VokMemStat::instance()->addLearnResults(write.statEntries, page.uid, db))
+        if (!VokMemStat::instance()->addLearnResults(statEntries, page.uid, db, statRows))
             qWarning() << "VokMemSave::writePage: statistics not all written";
         lost = !VokDatabase::inTransaction(db);
     }
@@ -466,11 +519,18 @@ bool VokMemSave::writePage(const QSqlDatabase& db, const Task& page, Changes& ch
         clear.addBindValue(page.pageId);
         journalCleared = journalCleared && runQuery(clear, "VokMemSave::writePage");
     }
+    // Read in the page's transaction: the file the page lands in, should
+    // this file be renewed later.
+    QString mark;
+    if (!lost && !page.replay) {
+        mark = fileMark(db);
+        lost = !VokDatabase::inTransaction(db);
+    }
     const bool committed = !lost && journalCleared && database->commit(db);
     if (committed && !page.pageId.isEmpty())
         m_writtenPages.insert(page.pageId);
     if (committed && !page.replay)
-        rememberWritten(page);
+        rememberWritten(page, write.statEntries, mark);
     if (!committed) {
         qWarning() << "VokMemSave::run: not committed; the page stays queued"
                    << (lost ? "(an item could not be written)" : "");
@@ -576,6 +636,30 @@ bool VokMemSave::takeOver(const QSqlDatabase& db, const Task& kept, Changes& cha
     const QString& uid = kept.uid;
     // Read before the new file is locked: a large kept copy takes a while.
     VokKeptCopy copy(kept.keptFile);
+    KeptStats known;
+    known.fileMark = copy.pref(QLatin1String(FileMarkKey));
+    const QVector<VokKeptCopy::StatRow> stats = copy.statRows(uid);
+    for (const VokKeptCopy::StatRow& row : stats)
+        known.rows.insert(statRowKey(row.kind, row.kbiid, row.kind == 0 ? 0 : row.ts0));
+    const QVector<QVariantList> mems = copy.unsyncedMems(uid, &known.syncedAt);
+    // A task tried again (a page after them could not be written) finds
+    // the kept rows in the new file already: counts are added once.
+    if (!m_keptTaken.contains(kept.keptFile)) {
+        int taken = 0;
+        if (!bringKept(db, uid, copy, mems, stats, changes, taken))
+            return false;
+        m_keptTaken.insert(kept.keptFile, taken);
+    }
+    rows = m_keptTaken.value(kept.keptFile);
+    // The pages of the kept journal, as a later run would recover them,
+    // then what this run wrote into the damaged file.
+    return recoverPages(db, uid, changes) && replayWritten(db, uid, changes, known);
+}
+
+bool VokMemSave::bringKept(const QSqlDatabase& db, const QString& uid, VokKeptCopy& copy,
+                           const QVector<QVariantList>& mems, const QVector<VokKeptCopy::StatRow>& stats,
+                           Changes& changes, int& rows)
+{
     const QVector<QVariantList> journal =
         copy.rows(journalTable(), QString::fromLatin1(JournalColumns).split(QStringLiteral(", ")),
                   [this, &uid](const QVariantList& row) {
@@ -588,62 +672,89 @@ bool VokMemSave::takeOver(const QSqlDatabase& db, const Task& kept, Changes& cha
                              && row.at(JournalItem).toInt() >= 0 && row.at(JournalAnsweredAt).toLongLong() > 0
                              && level >= VokMemRecord::IgnoredLevel && level <= VokMemRecord::TopLevel;
                   });
-    const QVector<QVariantList> mems = copy.unsyncedMems(uid);
     rows = 0;
-    if (!journal.isEmpty() || !mems.isEmpty()) {
-        VokDatabase* database = VokDatabase::instance();
-        if (!database->transaction(db)) {
-            qWarning() << "VokMemSave::takeOver: no transaction";
-            return false;
-        }
-        // An answer the new file's journal holds already is the later one.
-        bool ok = ensureJournal(db);
-        QSqlQuery insert(db);
-        insert.prepare(QStringLiteral("insert or ignore into %1 (%2) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                                      "?, ?, ?, ?, ?)")
-                           .arg(journalTable(), QLatin1String(JournalColumns)));
-        for (int i = 0; i < journal.size() && ok; ++i) {
-            for (const QVariant& value : journal.at(i))
-                insert.addBindValue(value);
-            ok = runQuery(insert, "VokMemSave::takeOver");
-        }
-        QVector<QPair<QString, int>> taken;
-        ok = ok && VokKeptCopy::takeMems(db, uid, mems, &taken);
-        if (!ok || !VokDatabase::inTransaction(db) || !database->commit(db)) {
-            database->rollback(db);
-            return false;
-        }
-        qWarning() << "VokMemSave::takeOver: from" << kept.keptFile << journal.size() << "kept answers and"
-                   << taken.size() << "unsynced mems";
-        changes += taken;
-        rows = taken.size();
-        // Every book's new and due counts may have changed.
-        VokKrecords::instance()->invalidateCounts(QString());
+    const bool unsyncedStats =
+        std::any_of(stats.cbegin(), stats.cend(), [](const VokKeptCopy::StatRow& row) { return !row.synced; });
+    if (journal.isEmpty() && mems.isEmpty() && !unsyncedStats)
+        return true;
+    VokDatabase* database = VokDatabase::instance();
+    if (!database->transaction(db)) {
+        qWarning() << "VokMemSave::takeOver: no transaction";
+        return false;
     }
-    // The pages of the kept journal, as a later run would recover them,
-    // then what this run wrote into the damaged file.
-    return recoverPages(db, uid, changes) && replayWritten(db, uid, changes);
+    // An answer the new file's journal holds already is the later one.
+    bool ok = ensureJournal(db);
+    QSqlQuery insert(db);
+    insert.prepare(QStringLiteral("insert or ignore into %1 (%2) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                                  "?, ?, ?, ?, ?)")
+                       .arg(journalTable(), QLatin1String(JournalColumns)));
+    for (int i = 0; i < journal.size() && ok; ++i) {
+        for (const QVariant& value : journal.at(i))
+            insert.addBindValue(value);
+        ok = runQuery(insert, "VokMemSave::takeOver");
+    }
+    QVector<QPair<QString, int>> taken;
+    ok = ok && VokKeptCopy::takeMems(db, uid, mems, &taken);
+    int statRows = 0;
+    ok = ok && VokKeptCopy::takeStats(db, uid, stats, copy.pref(VokMemStat::uploadIdKey()), &statRows);
+    if (!ok || !VokDatabase::inTransaction(db) || !database->commit(db)) {
+        database->rollback(db);
+        // Kbase ids the rolled-back rows added to the statistics are not
+        // there after all.
+        VokMemStat::instance()->forgetKbaseIds();
+        return false;
+    }
+    qWarning() << "VokMemSave::takeOver:" << journal.size() << "kept answers," << taken.size() << "unsynced mems and"
+               << statRows << "unsynced statistics rows";
+    changes += taken;
+    rows = taken.size();
+    // Every book's new and due counts may have changed.
+    VokKrecords::instance()->invalidateCounts(QString());
+    return true;
 }
 
-void VokMemSave::rememberWritten(const Task& page)
+void VokMemSave::rememberWritten(const Task& page, const QVector<VokLearnEntry>& statEntries, const QString& fileMark)
 {
-    m_writtenThisRun << page;
+    Task written = page;
+    written.statEntries = statEntries;
+    written.fileMark = fileMark;
+    m_writtenThisRun << written;
     m_writtenAnswers += page.items.size();
     while (m_writtenAnswers > RememberedAnswers && m_writtenThisRun.size() > 1)
         m_writtenAnswers -= m_writtenThisRun.takeFirst().items.size();
 }
 
-bool VokMemSave::replayWritten(const QSqlDatabase& db, const QString& uid, Changes& changes)
+bool VokMemSave::replayWritten(const QSqlDatabase& db, const QString& uid, Changes& changes, const KeptStats& kept)
 {
-    for (const Task& written : qAsConst(m_writtenThisRun)) {
-        if (written.uid != uid)
+    const auto ofUser = [&uid](const Task& written) { return written.uid == uid; };
+    if (std::none_of(m_writtenThisRun.cbegin(), m_writtenThisRun.cend(), ofUser))
+        return true;
+    const QString newMark = fileMark(db);
+    // The rows the kept copy gave hold the pages' counts already.
+    const VokMemStat::RowFilter lostRows = [&kept](int kind, int kbiid, uint period) {
+        return !kept.rows.contains(statRowKey(kind, kbiid, period));
+    };
+    for (int i = 0; i < m_writtenThisRun.size(); ++i) {
+        const Task& written = m_writtenThisRun.at(i);
+        if (!ofUser(written))
             continue;
+        // A page that went into the new file counted there. One that went
+        // into the kept file counts again where the damage took its rows,
+        // unless a sync took its counts to the server. Without the kept
+        // copy's mark, every page but the new file's went into it.
+        const bool inKept = kept.fileMark.isEmpty() ? written.fileMark != newMark : written.fileMark == kept.fileMark;
         Task page = written;
         // The journal of the page went with its first write.
         page.pageId.clear();
         page.replay = true;
-        if (!writePage(db, page, changes))
+        if (!inKept || syncedBefore(written.items, written.entries, kept.syncedAt))
+            page.statEntries.clear();
+        if (!writePage(db, page, changes, lostRows))
             return false;
+        // Its counts are in the new file now, as the next renewal's kept
+        // copy will hold them; a task tried again does not add them twice.
+        if (inKept)
+            m_writtenThisRun[i].fileMark = newMark;
     }
     return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QMutex>
 #include <QObject>
@@ -12,8 +13,10 @@
 
 #include <memory>
 
+#include "vokkeptcopy.h"
 #include "vokkrecord.h"
 #include "voklearnentry.h"
+#include "vokmemstat.h"
 #include "voksingleton.h"
 
 // The mems writer: the learning engine hands it each finished page (the
@@ -49,9 +52,14 @@
 // (VokDatabase). takeKeptCopy() then brings into the new file what the kept
 // copy still holds that the server does not have: the pages in its journal
 // (written as recover() writes them) and its mems not yet synced that read
-// back whole. Pages this run has written already are not taken again from
-// the kept journal; they are written again from memory instead, as the
-// damage may have taken their rows (a row that holds the answer keeps it).
+// back whole, and the offsets of its statistics not yet synced (what the
+// next sync uploads), each added once to the new file's rows. Pages this
+// run has written already are not taken again from the kept journal; they
+// are written again from memory instead, as the damage may have taken their
+// rows (a row that holds the answer keeps it). Their statistics are added
+// again only to the rows the kept copy could not give, and only for a page
+// that went into the kept file and was not synced: a page is never counted
+// twice, nor lost with a damaged statistics page.
 class QThread;
 
 class VokMemSave : public QObject, public VokSingleton<VokMemSave>
@@ -139,6 +147,21 @@ private:
         QString keptFile;
         // Page: written before, into a file since renewed (PageWrite::replay).
         bool replay = false;
+        // Page: the statistics entries its write counted, kept with the mark
+        // of the file it went into for a renewal of that file; a page
+        // written again adds these (those the renewal lost) instead.
+        QVector<VokLearnEntry> statEntries;
+        QString fileMark;
+    };
+    // What a kept copy tells of the statistics of the pages this run wrote.
+    struct KeptStats
+    {
+        // The rows it gave, synced or not (statRowKey()).
+        QSet<QString> rows;
+        // Items whose row it holds synced, with the answer time synced.
+        QHash<QString, uint> syncedAt;
+        // The mark of the file it is a copy of; empty when it cannot be read.
+        QString fileMark;
     };
     using Changes = QVector<QPair<QString, int>>;
 
@@ -158,18 +181,25 @@ private:
     void wake();
     // keptRows: the mems a kept copy gave (KeptCopy only).
     bool writeTask(const Task& task, Changes& changes, int& keptRows);
-    // One transaction: the page's rows, and its journal rows taken out.
-    bool writePage(const QSqlDatabase& db, const Task& page, Changes& changes);
+    // One transaction: the page's rows, and its journal rows taken out. A
+    // page written again adds its statEntries to the rows statRows accepts.
+    bool writePage(const QSqlDatabase& db, const Task& page, Changes& changes,
+                   const VokMemStat::RowFilter& statRows = VokMemStat::RowFilter());
     bool writeAnswers(const QSqlDatabase& db, const Task& answers);
     bool recoverPages(const QSqlDatabase& db, const QString& uid, Changes& changes);
-    // The kept copy's journal rows and unsynced mems into db in one
-    // transaction, then its pages written, then the pages this run wrote;
-    // rows: the mems taken over.
+    // The kept copy's journal rows, unsynced mems and statistics into db,
+    // then its pages written, then the pages this run wrote; rows: the mems
+    // taken over.
     bool takeOver(const QSqlDatabase& db, const Task& kept, Changes& changes, int& rows);
-    // A page committed: kept for a renewal of its user's file.
-    void rememberWritten(const Task& page);
+    // The kept copy's journal rows, unsynced mems and statistics in one
+    // transaction; rows: the mems taken over.
+    bool bringKept(const QSqlDatabase& db, const QString& uid, VokKeptCopy& copy, const QVector<QVariantList>& mems,
+                   const QVector<VokKeptCopy::StatRow>& stats, Changes& changes, int& rows);
+    // A page committed into the file marked fileMark, with the statistics
+    // entries it counted: kept for a renewal of its user's file.
+    void rememberWritten(const Task& page, const QVector<VokLearnEntry>& statEntries, const QString& fileMark);
     // The pages of uid this run wrote, written again into db.
-    bool replayWritten(const QSqlDatabase& db, const QString& uid, Changes& changes);
+    bool replayWritten(const QSqlDatabase& db, const QString& uid, Changes& changes, const KeptStats& kept);
 
     QList<Task> m_tasks;
     // Pages of this run that kept answers: never recovered by this run.
@@ -184,6 +214,9 @@ private:
     // is written again into the new file.
     QList<Task> m_writtenThisRun;
     int m_writtenAnswers = 0;
+    // Kept copies whose rows went into the new file, with the mems taken
+    // (the writer's thread only): a task tried again takes them once.
+    QHash<QString, int> m_keptTaken;
     // Set while the writer works through the queue; guarded with the queue.
     bool m_draining = false;
     // A write failed: the writer waits for a save() or retry().

@@ -145,7 +145,8 @@ QString VokMemStat::tableName(int kind, bool perKbase)
     return QLatin1String(Prefixes[kind]) + (perKbase ? QStringLiteral("kbasememstats") : QStringLiteral("memstats"));
 }
 
-bool VokMemStat::addLearnResults(const QVector<VokLearnEntry>& entries, const QString& uid, const QSqlDatabase& db)
+bool VokMemStat::addLearnResults(const QVector<VokLearnEntry>& entries, const QString& uid, const QSqlDatabase& db,
+                                 const RowFilter& only)
 {
     QHash<int, KbaseRules> rules;
     bool ok = true;
@@ -172,14 +173,16 @@ bool VokMemStat::addLearnResults(const QVector<VokLearnEntry>& entries, const QS
         QMap<uint, VokStatValues> overall;
         for (auto it = sums.constBegin(); it != sums.constEnd(); ++it) {
             const int kbiid = it.key().second;
-            if (kbiid > 0)
+            if (kbiid > 0 && (!only || only(kind, kbiid, it.key().first)))
                 ok = updateStatRecord(uid, kind, startOf(it.key().first, kbiid), kbiid, it.value(), db) && ok;
             VokStatValues& total = overall[it.key().first];
             for (int c = 0; c < 5; ++c)
                 addTo(total, c, valueOf(it.value(), c));
         }
-        for (auto it = overall.constBegin(); it != overall.constEnd(); ++it)
-            ok = updateStatRecord(uid, kind, startOf(it.key(), 0), 0, it.value(), db) && ok;
+        for (auto it = overall.constBegin(); it != overall.constEnd(); ++it) {
+            if (!only || only(kind, 0, it.key()))
+                ok = updateStatRecord(uid, kind, startOf(it.key(), 0), 0, it.value(), db) && ok;
+        }
     }
     return ok;
 }

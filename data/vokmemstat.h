@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 
 #include <QByteArray>
 #include <QHash>
@@ -32,11 +33,17 @@ public:
     // Empty for a kind above 4.
     static QString tableName(int kind, bool perKbase);
 
+    // Whether a statistics row is to be written, the row named by its kind
+    // (0-4), its kbase (0: the row over all kbases) and its period start (0
+    // for the totals, kind 0).
+    using RowFilter = std::function<bool(int kind, int kbiid, uint period)>;
+
     // Adds a page's entries to all ten tables, through db (an invalid one:
     // the calling thread's user connection): each row the entries touch is
-    // written once. False when a statement failed.
+    // written once; with only, just the rows it accepts. False when a
+    // statement failed.
     bool addLearnResults(const QVector<VokLearnEntry>& entries, const QString& uid,
-                         const QSqlDatabase& db = QSqlDatabase());
+                         const QSqlDatabase& db = QSqlDatabase(), const RowFilter& only = RowFilter());
     // Adds the values to one row, creating it when absent (kbiid 0: the
     // overall table). False when a statement failed.
     bool updateStatRecord(const QString& uid, int kind, uint ts0, int kbiid, const VokStatValues& values,
@@ -44,6 +51,9 @@ public:
 
     // The offsets of the rows one upload sent, by period start (and kbase).
     using UploadedOffsets = QHash<QString, VokStatValues>;
+    // The key in the user's prefs of the id the offsets go up under until a
+    // reply is applied.
+    static QString uploadIdKey() { return QStringLiteral("stat_upload"); }
 
     QByteArray dirtyRows(const QString& uid, int kind, bool perKbase);
     // The offsets a dirtyRows() text carries.

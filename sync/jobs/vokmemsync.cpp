@@ -20,7 +20,6 @@
 namespace {
 const char* const MemTs = "mem_ts";
 const char* const DynamicDataPath = "sync3/dynamicData";
-const char* const StatisticsUploadKey = "stat_upload";
 } // namespace
 
 VokMemSync::VokMemSync(QObject* parent)
@@ -106,11 +105,11 @@ QString VokMemSync::statisticsUploadId()
     // count those studies a second time. The id is kept in the user's file
     // before the request leaves.
     VokDbPrefs* prefs = VokDbPrefs::instance();
-    QString id = prefs->value(QLatin1String(StatisticsUploadKey));
+    QString id = prefs->value(VokMemStat::uploadIdKey());
     if (vokutils::isObjectId(id))
         return id;
     id = vokutils::newObjectId();
-    return prefs->setValue(QLatin1String(StatisticsUploadKey), id, 1) ? id : QString();
+    return prefs->setValue(VokMemStat::uploadIdKey(), id, 1) ? id : QString();
 }
 
 void VokMemSync::transport(const QByteArray& body, QString& path, QByteArray& wire)
@@ -347,7 +346,7 @@ bool VokMemSync::applyParts(const QStringList& kinds, const QStringList& parts, 
         return false;
     }
     // The offsets sent are the server's now: the next ones go under a new id.
-    if (!VokDbPrefs::instance()->setValue(QLatin1String(StatisticsUploadKey), QString(), 1))
+    if (!VokDbPrefs::instance()->setValue(VokMemStat::uploadIdKey(), QString(), 1))
         return false;
     return !memSeen || VokMem::instance()->updateLastCommitTime(uid, syncTs, QLatin1String(MemTs));
 }

@@ -334,6 +334,8 @@ private slots:
     void theHelpMenuOpensTheHelpPage();
     void aRenewedUserFileIsFilledFromTheServerAtOnce();
     void aRenewalDuringTheMemsSyncStillBringsEveryServerRow();
+    void theStatisticsOfAnswersNotSyncedCountOnceAfterARenewal_data();
+    void theStatisticsOfAnswersNotSyncedCountOnceAfterARenewal();
     void dataVersionNoticesShowTheirBoxes();
     // Last: everything above asked the layers' questions too.
     void aWalkThroughThePagesLeavesNoQuestionUnanswered();
@@ -1067,6 +1069,98 @@ void TestProgramWiring::aRenewalDuringTheMemsSyncStillBringsEveryServerRow()
             missing << krid;
     }
     QVERIFY2(missing.isEmpty(), qPrintable(missing.join(' ')));
+    QTRY_VERIFY_WITH_TIMEOUT(shownDatabaseProblemBox(), 15000);
+    shownDatabaseProblemBox()->close();
+}
+
+// Answers written into the user's file and not synced yet are there when
+// the file is found damaged while the program runs. The kept copy's
+// statistics come over with the answers: the server's totals and day
+// count each answer once after the renewal and the sync after it, whether
+// the damage took the totals or the mems (which are written again from
+// memory), and also when a sync had taken the statistics up and its reply
+// found the file renewed (the sync asks again from the new file).
+void TestProgramWiring::theStatisticsOfAnswersNotSyncedCountOnceAfterARenewal_data()
+{
+    QTest::addColumn<QString>("damaged");
+    QTest::addColumn<bool>("duringSync");
+    QTest::newRow("the totals") << "allmemstats" << false;
+    QTest::newRow("the mems") << "mems" << false;
+    QTest::newRow("the mems, while a sync takes them up") << "mems" << true;
+}
+
+void TestProgramWiring::theStatisticsOfAnswersNotSyncedCountOnceAfterARenewal()
+{
+    QFETCH(QString, damaged);
+    QFETCH(bool, duringSync);
+    QVERIFY(waitForSyncToEnd());
+    QVERIFY(sync()->syncMems());
+    QVERIFY(waitForSyncToEnd());
+    const QString uid = QString::fromLatin1(DemoUid);
+    StandinServer& server = m_standin->server();
+    // The new items the server counts, over all of its rows of a kind.
+    const auto serverNew = [&server, &uid](const char* kind) {
+        qint64 sum = 0;
+        for (const StandinStore::Row& row : server.store().rowsSince(uid.toStdString(), kind, 0)) {
+            const QJsonObject values = QJsonDocument::fromJson(QByteArray::fromStdString(row.json)).object();
+            sum += values.value(QStringLiteral("new")).toVariant().toLongLong();
+        }
+        return sum;
+    };
+    const qint64 totalBefore = serverNew("ms0");
+    const qint64 dayBefore = serverNew("ms2");
+
+    // A page of four new items, written and not synced; items of their own
+    // for each row.
+    constexpr int Answers = 4;
+    static int round = 0;
+    ++round;
+    QVector<VokKrecord> items;
+    QVector<VokLearnEntry> entries;
+    for (int i = 0; i < Answers; ++i) {
+        VokKrecord item;
+        item.ref_id = QStringLiteral("5e0be1007374617400%1%2").arg(round, 2, 10, QChar('0')).arg(i, 4, 10, QChar('0'));
+        item._id = item.ref_id;
+        item.kbiid = EnglishKbase;
+        item.bkid = CoreEnglish;
+        VokLearnEntry entry;
+        entry.oldLevel = 0;
+        entry.newLevel = 1;
+        entry.stage = 3;
+        entry.seconds = 7;
+        entry.kbiid = EnglishKbase;
+        entry.answeredAt = uint(server.now());
+        items << item;
+        entries << entry;
+    }
+    VokMemSave::saveItems(items, entries, QString(), uid);
+    QTRY_VERIFY_WITH_TIMEOUT(VokMemSave::instance()->isIdle(), 30000);
+
+    VokDatabase* database = VokDatabase::instance();
+    const QString file = database->currentUserFile();
+    {
+        VokTest::HoldingProxy proxy(m_standin->baseUrl());
+        const auto direct = qScopeGuard([this] { AppPref::instance()->setServerDomain(m_standin->baseUrl()); });
+        if (duringSync) {
+            proxy.hold("/sync3/dynamicData");
+            QVERIFY(sync()->syncMems());
+            QVERIFY(proxy.waitForHeld(30000));
+        }
+        QVERIFY(damageUserFileTable(damaged));
+        QSignalSpy renewed(database, &VokDatabase::fileRenewed);
+        database->startWholeChecks();
+        VokFileChecker::instance()->check(file);
+        QTRY_COMPARE_WITH_TIMEOUT(renewed.count(), 1, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(VokMemSave::instance()->isIdle(), 30000);
+        if (duringSync)
+            proxy.release();
+        QVERIFY(waitForSyncToEnd());
+    }
+    // The sync after the one that filled the new file.
+    QVERIFY(sync()->syncMems());
+    QVERIFY(waitForSyncToEnd());
+    QCOMPARE(serverNew("ms0") - totalBefore, qint64(Answers));
+    QCOMPARE(serverNew("ms2") - dayBefore, qint64(Answers));
     QTRY_VERIFY_WITH_TIMEOUT(shownDatabaseProblemBox(), 15000);
     shownDatabaseProblemBox()->close();
 }

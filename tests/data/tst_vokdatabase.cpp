@@ -9,8 +9,12 @@
 
 #include <atomic>
 #include <functional>
+#include <thread>
 
+#include <fcntl.h>
 #include <sched.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "apppref.h"
 #include "vokbackgroundpriority.h"
@@ -18,8 +22,10 @@
 #include "fulldisk.h"
 #include "vokdatabase.h"
 #include "vokfilechecker.h"
+#include "vokfilerenewal.h"
 #include "vokfileutil.h"
 #include "vokkbases.h"
+#include "vokkeptcopy.h"
 #include "vokneutraldatahost.h"
 #include "vokpackdatabases.h"
 #include "vokquerywatch.h"
@@ -34,6 +40,30 @@ QByteArray fileHash(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         return QByteArray();
     return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Md5);
+}
+
+// The process's umask lets others read what it makes, as a user's often
+// does, for the scope.
+class UmaskOpenToOthers
+{
+public:
+    UmaskOpenToOthers()
+        : m_before(::umask(S_IWGRP | S_IWOTH))
+    { }
+    ~UmaskOpenToOthers() { ::umask(m_before); }
+    UmaskOpenToOthers(const UmaskOpenToOthers&) = delete;
+    UmaskOpenToOthers& operator=(const UmaskOpenToOthers&) = delete;
+
+private:
+    mode_t m_before;
+};
+
+// The file or folder is there, and no one but its owner may read, write or
+// enter it.
+bool onlyTheOwners(const QString& path)
+{
+    struct stat info = {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 && (info.st_mode & (S_IRWXG | S_IRWXO)) == 0;
 }
 
 // How a user file is damaged before the program opens it.
@@ -1068,6 +1098,134 @@ private slots:
         VokTest::writeFile(fixture.dataDir() + "/junk.rdb", QByteArray(4096, 'j'));
         QVERIFY(!VokFileUtil::copyDatabase(fixture.dataDir() + "/junk.rdb", target));
         QVERIFY(!QFile::exists(target));
+    }
+
+    // What is made of the user's data is the user's alone, whatever the
+    // umask would allow others: the kept copy of a damaged file with its log
+    // (and the index file SQLite makes beside it when the copy is read), a
+    // database copied (a user's file for another account, a notebook) or
+    // made from its template, the log and index files SQLite makes beside
+    // them, and the folders made for them.
+    void copiesOfTheUsersDataAreTheUsersAlone_data()
+    {
+        QTest::addColumn<QString>("made");
+        QTest::newRow("the kept copy of a damaged file") << "kept";
+        QTest::newRow("a database copied into a new folder") << "copied";
+        QTest::newRow("a file made from its template in a new folder") << "template";
+    }
+    void copiesOfTheUsersDataAreTheUsersAlone()
+    {
+        QFETCH(QString, made);
+        const UmaskOpenToOthers umask;
+        DataFixture fixture;
+        if (made == "kept") {
+            // Rows in the log of the file in use, which the copy takes along.
+            QSqlQuery insert(VokDatabase::instance()->connection());
+            insert.prepare("insert into mems (id, _id, uid, krid, level) values (1, 'm1', ?, 'k1', 2)");
+            insert.addBindValue(DataFixture::defaultUid());
+            QVERIFY(insert.exec());
+            QVERIFY(QFileInfo(fixture.userFile() + "-wal").size() > 0);
+            QString kept;
+            QCOMPARE(VokFileRenewal::renew(fixture.userFile(), VokDatabase::instance()->templateFile(QString()), &kept),
+                     VokFileRenewal::Result::Renewed);
+            // Read as the take-over reads it.
+            VokKeptCopy copy(kept);
+            QCOMPARE(copy.unsyncedMems(DataFixture::defaultUid()).size(), 1);
+            for (const QString& file : {kept, kept + "-wal", kept + "-shm"})
+                QVERIFY2(onlyTheOwners(file), qPrintable(file));
+            return;
+        }
+        const QString target = fixture.dataDir() + "/made/for/" + made + ".rdb";
+        if (made == "copied")
+            QVERIFY(VokFileUtil::copyDatabase(fixture.userFile(), target));
+        else
+            QVERIFY(VokFileUtil::copyDatabaseTemplate(fixture.programDir() + "/core.rdb", target));
+        const auto removed = qScopeGuard([] { QSqlDatabase::removeDatabase("made_file"); });
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "made_file");
+        const auto closed = qScopeGuard([&db] { db.close(); });
+        db.setDatabaseName(target);
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY(query.exec("PRAGMA journal_mode=WAL"));
+        QVERIFY(query.exec("create table written (x)"));
+        for (const QString& path :
+             {target, target + "-wal", target + "-shm", fixture.dataDir() + "/made", fixture.dataDir() + "/made/for"})
+            QVERIFY2(onlyTheOwners(path), qPrintable(path));
+    }
+
+    // A copy is the user's alone from the moment it is made, not once it is
+    // done: another user who opened it in between would go on reading it.
+    // The copy waits for its source (a file in use given byte by byte, a
+    // database whose lock another connection holds) and is looked at then.
+    void aCopyIsTheUsersAloneWhileItIsMade_data()
+    {
+        QTest::addColumn<bool>("database");
+        QTest::newRow("the kept copy of a file in use") << false;
+        QTest::newRow("a database copied through SQLite") << true;
+    }
+    void aCopyIsTheUsersAloneWhileItIsMade()
+    {
+        QFETCH(bool, database);
+        const UmaskOpenToOthers umask;
+        DataFixture fixture(QString(), false);
+        const QString source = fixture.dataDir() + "/source.rdb";
+        const QString target = fixture.dataDir() + "/copy.rdb";
+        QSqlDatabase holder;
+        if (database) {
+            QVERIFY(VokTest::copyFile(fixture.programDir() + "/core.rdb", source));
+            holder = QSqlDatabase::addDatabase("QSQLITE", "lock_holder");
+            holder.setDatabaseName(source);
+            QVERIFY(holder.open());
+            QVERIFY(QSqlQuery(holder).exec("PRAGMA journal_mode=DELETE"));
+            QVERIFY(QSqlQuery(holder).exec("BEGIN EXCLUSIVE"));
+        } else {
+            QCOMPARE(::mkfifo(QFile::encodeName(source).constData(), S_IRUSR | S_IWUSR), 0);
+        }
+        int pipe = -1;
+        std::atomic<bool> copied{false};
+        std::atomic<bool> done{false};
+        std::thread copy([&] {
+            copied = database ? VokFileUtil::copyDatabase(source, target) : VokFileUtil::copyAside(source, target);
+            done = true;
+        });
+        // Whatever fails below, the copy is let go and ends.
+        const auto ends = qScopeGuard([&] {
+            if (pipe >= 0)
+                ::close(pipe);
+            if (holder.isOpen())
+                QSqlQuery(holder).exec("COMMIT");
+            copy.join();
+            holder.close();
+            holder = QSqlDatabase();
+            QSqlDatabase::removeDatabase("lock_holder");
+        });
+        if (!database) {
+            // The copy has the pipe open for reading once it can be opened
+            // for writing.
+            QVERIFY(QTest::qWaitFor(
+                [&] { return (pipe = ::open(QFile::encodeName(source).constData(), O_WRONLY | O_NONBLOCK)) >= 0; },
+                30000));
+        }
+        QVERIFY(QTest::qWaitFor([&] { return QFileInfo::exists(target); }, 30000));
+        QVERIFY(!done);
+        QVERIFY2(onlyTheOwners(target), "readable by others while it is made");
+        const QByteArray written(100000, 'w');
+        if (database) {
+            QVERIFY(QSqlQuery(holder).exec("COMMIT"));
+        } else {
+            QCOMPARE(::fcntl(pipe, F_SETFL, 0), 0);
+            QCOMPARE(::write(pipe, written.constData(), size_t(written.size())), ssize_t(written.size()));
+            ::close(pipe);
+            pipe = -1;
+        }
+        QVERIFY(QTest::qWaitFor([&] { return bool(done); }, 60000));
+        QVERIFY(copied);
+        QVERIFY(onlyTheOwners(target));
+        if (database)
+            QCOMPARE(fixture.scalar(target, "select count(*) from sqlite_master"),
+                     fixture.scalar(source, "select count(*) from sqlite_master"));
+        else
+            QCOMPARE(fileHash(target), QCryptographicHash::hash(written, QCryptographicHash::Md5));
     }
 
     // A database made from its template comes in write-ahead mode, so that

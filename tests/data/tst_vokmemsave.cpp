@@ -151,6 +151,97 @@ QStringList writtenRows(DataFixture& fixture)
     QSqlDatabase::removeDatabase("written_rows");
     return rows;
 }
+
+// What a sync of the file would upload of the user's statistics: the
+// offsets of every row not synced that carries any, summed per row (the
+// totals, kind 0, are one row per kbase), as "table period kbase: time new
+// reviews finished score".
+QStringList unsyncedStats(DataFixture& fixture, const QString& file)
+{
+    QStringList rows;
+    for (int kind = 0; kind <= 4; ++kind) {
+        for (const bool perKbase : {false, true}) {
+            const QString table = VokMemStat::tableName(kind, perKbase);
+            const QString rowsOf =
+                QString("select group_concat(line, ';') from (select '%1 ' || %2 || ' ' || %3 || ': ' || "
+                        "sum(offset_time) || ' ' || sum(offset_new) || ' ' || sum(offset_rvw) || ' ' || "
+                        "sum(offset_fin) || ' ' || sum(offset_score) as line from %1 where uid = ? and sync != 1 "
+                        "group by %2, %3 having sum(abs(offset_time) + abs(offset_new) + abs(offset_rvw) + "
+                        "abs(offset_fin) + abs(offset_score)) > 0 order by 1)")
+                    .arg(table, kind == 0 ? "0" : "ts0", perKbase ? "kbiid" : "0");
+            const QString found = fixture.scalar(file, rowsOf, {Uid}).toString();
+            if (!found.isEmpty())
+                rows += found.split(';');
+        }
+    }
+    rows.sort();
+    return rows;
+}
+
+// Two such lists as one: the offsets of a row in both added up.
+QStringList addedUp(const QStringList& first, const QStringList& second)
+{
+    QMap<QString, QVector<qint64>> sums;
+    for (const QString& line : first + second) {
+        const QString row = line.section(": ", 0, 0);
+        const QStringList values = line.section(": ", 1).split(' ');
+        QVector<qint64>& sum = sums[row];
+        sum.resize(values.size());
+        for (int i = 0; i < values.size(); ++i)
+            sum[i] += values.at(i).toLongLong();
+    }
+    QStringList rows;
+    for (auto it = sums.cbegin(); it != sums.cend(); ++it) {
+        QStringList values;
+        for (qint64 value : it.value())
+            values << QString::number(value);
+        rows << it.key() + ": " + values.join(' ');
+    }
+    rows.sort();
+    return rows;
+}
+
+// What a sync's reply does to the rows it took up: every mems and
+// statistics row of the file is synced, its offsets cleared.
+bool syncAll(DataFixture& fixture)
+{
+    const QString file = fixture.userFile();
+    bool ok = fixture.exec(file, "update mems set sync = 1, offset_failed = 0");
+    for (int kind = 0; kind <= 4; ++kind) {
+        for (const bool perKbase : {false, true}) {
+            ok = fixture.exec(file, QString("update %1 set offset_time = 0, offset_new = 0, offset_rvw = 0, "
+                                            "offset_fin = 0, offset_score = 0, sync = 1")
+                                        .arg(VokMemStat::tableName(kind, perKbase)))
+                 && ok;
+        }
+    }
+    return ok;
+}
+
+// Renews the user's file in place, as the program does with a file found
+// damaged in use; the kept copy's name, empty when it was not renewed.
+QString renew(DataFixture& fixture)
+{
+    const QString file = fixture.userFile();
+    if (fixture.scalar(file, "PRAGMA wal_checkpoint(TRUNCATE)").toInt() != 0)
+        return QString();
+    QString kept;
+    const bool renewed = VokFileRenewal::renew(file, VokDatabase::instance()->templateFile(QString()), &kept)
+                         == VokFileRenewal::Result::Renewed;
+    return renewed ? kept : QString();
+}
+
+// Overwrites the root page of table in file with noise: the table cannot be
+// read at all.
+bool damageRootPage(DataFixture& fixture, const QString& file, const QString& table)
+{
+    const int root = fixture.scalar(file, "select rootpage from sqlite_master where name = ?", {table}).toInt();
+    const int pageSize = fixture.scalar(file, "PRAGMA page_size").toInt();
+    VokTest::closeFixtureFile(file);
+    QFile data(file);
+    return root > 1 && pageSize >= 512 && data.open(QIODevice::ReadWrite) && data.seek(qint64(root - 1) * pageSize)
+           && data.write(QByteArray(pageSize, char(0xa5))) == pageSize;
+}
 } // namespace
 
 // Writing learning results: one item's row (learn, setLevel), the words of a
@@ -651,6 +742,97 @@ private slots:
         QCOMPARE(column(fixture, "failed", "w1").toInt(), 2);
         QCOMPARE(count(fixture, "select count(*) from learn_journal"), 0);
         QCOMPARE(taken.first().at(1).toInt(), Unsynced - lost + 1);
+    }
+
+    // A user's file is renewed while it holds answers not yet synced. What
+    // the next sync would have uploaded of their statistics (the offsets of
+    // every row not synced, and the id they went up under without a reply)
+    // is what the new file uploads, each answer counted once: from the kept
+    // copy's rows, and where a row of it cannot be read, from the pages this
+    // run wrote into the kept file and did not sync. A page written again
+    // because its mems were lost adds nothing to a row the kept copy gave; a
+    // page written into the new file after the renewal counted there; a
+    // take-over tried again after a failed page, and a second renewal, add
+    // nothing twice.
+    void aKeptCopyBringsTheStatisticsNotSynced_data()
+    {
+        QTest::addColumn<bool>("earlierRun");
+        QTest::addColumn<QString>("damaged");
+        QTest::addColumn<bool>("pageAfter");
+        QTest::addColumn<bool>("failsOnce");
+        QTest::addColumn<bool>("twice");
+        QTest::newRow("answers of a run before this one") << true << QString() << false << false << false;
+        QTest::newRow("the kept mems cannot be read") << true << "mems" << false << false << false;
+        QTest::newRow("the kept totals cannot be read") << false << "allmemstats" << false << false << false;
+        QTest::newRow("a page after the renewal, in the next hour") << true << QString() << true << false << false;
+        QTest::newRow("a take-over tried again") << true << "mems" << false << true << false;
+        QTest::newRow("renewed twice") << true << QString() << true << false << true;
+    }
+    void aKeptCopyBringsTheStatisticsNotSynced()
+    {
+        QFETCH(bool, earlierRun);
+        QFETCH(QString, damaged);
+        QFETCH(bool, pageAfter);
+        QFETCH(bool, failsOnce);
+        QFETCH(bool, twice);
+        DataFixture fixture;
+        FakeClock clock(QDateTime::fromSecsSinceEpoch(Now, Qt::UTC));
+        const QString file = fixture.userFile();
+        // Two new items and a review a page, the review of an item of long ago.
+        const auto learn = [](const QString& page, uint at) {
+            VokMemSave::saveItems({item(page + "1"), item(page + "2"), item("old")},
+                                  {answer(0, 2, 0, at), answer(0, 1, 1, at + 20), answer(3, 4, 0, at + 40)});
+            return QTest::qWaitFor(writerIdle, 30000);
+        };
+        fixture.addMemRow(row("old", 3, 1, Now - 90000, Now - 80000));
+        if (earlierRun) {
+            QVERIFY(learn("e", Now - 7200));
+            QVERIFY(syncAll(fixture));
+            QVERIFY(learn("f", Now - 7000));
+            VokMemSave::destroyInstance();
+        }
+        QVERIFY(learn("s", Now - 600));
+        QVERIFY(syncAll(fixture));
+        QVERIFY(learn("t", Now - 300));
+        // A sync took the offsets up; its reply never came.
+        const QString uploadId = DataFixture::newId();
+        QVERIFY(fixture.exec(file, "insert or replace into prefs (key, val, sync) values ('stat_upload', ?, 1)",
+                             {uploadId}));
+        QStringList expected = unsyncedStats(fixture, file);
+        QVERIFY(!expected.isEmpty());
+
+        const QString kept = renew(fixture);
+        QVERIFY(!kept.isEmpty());
+        if (pageAfter) {
+            VokMemSave::saveItems({item("a1")}, {answer(0, 3, 0, Now + 3600)});
+            QTRY_VERIFY(writerIdle());
+            expected = addedUp(expected, unsyncedStats(fixture, file));
+        }
+        if (!damaged.isEmpty())
+            QVERIFY(damageRootPage(fixture, kept, damaged));
+        VokMemSave* writer = VokMemSave::instance();
+        if (failsOnce) {
+            QVERIFY(fixture.exec(file, "create trigger lose_page before insert on mems when new.krid = 't2' "
+                                       "begin select raise(rollback, 'disk gone'); end"));
+            QSignalSpy failed(writer, &VokMemSave::saveFailed);
+            writer->takeKeptCopy(Uid, kept);
+            QTRY_VERIFY(failed.count() == 1 && !writer->isBusy());
+            QVERIFY(fixture.exec(file, "drop trigger lose_page"));
+            writer->retry();
+        } else {
+            writer->takeKeptCopy(Uid, kept);
+        }
+        QTRY_VERIFY(writer->isIdle());
+        QCOMPARE(unsyncedStats(fixture, file), expected);
+        QCOMPARE(fixture.scalar(file, "select val from prefs where key = 'stat_upload'").toString(), uploadId);
+        if (!twice)
+            return;
+        const QString keptAgain = renew(fixture);
+        QVERIFY(!keptAgain.isEmpty());
+        writer->takeKeptCopy(Uid, keptAgain);
+        QTRY_VERIFY(writer->isIdle());
+        QCOMPARE(unsyncedStats(fixture, file), expected);
+        QCOMPARE(fixture.scalar(file, "select val from prefs where key = 'stat_upload'").toString(), uploadId);
     }
 
     void staleEntryRecordsNoUsedBook()
