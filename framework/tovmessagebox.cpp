@@ -200,7 +200,11 @@ void TovMessageBox::buildForm()
     m_textLabel = new QLabel(content);
     m_textLabel->setObjectName(QStringLiteral("TovTextLabel"));
     m_textLabel->setOpenExternalLinks(true);
-    m_textLabel->setTextInteractionFlags(Qt::TextBrowserInteraction);
+    // Selected and its links opened with the mouse; the keys stay the
+    // box's: a text that took the keyboard would take Return for a link
+    // while it has a selection (a path selected to copy it), and Return
+    // would no longer answer the box.
+    m_textLabel->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
     m_textLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* textArea = new TextArea(content);
     textArea->setText(m_textLabel);

@@ -79,6 +79,8 @@ private slots:
     void boxAnswersOnceForKeys_data();
     void boxAnswersOnceForKeys();
     void theBoxTakesItsKeysFromThePageBeneath();
+    void keysAnswerTheBoxWhateverTheMouseDidInItsText_data();
+    void keysAnswerTheBoxWhateverTheMouseDidInItsText();
     void buttonAnswerIsNotFollowedByClose();
     void customYesButtonAnswersYes();
     void execResultWaitsForTheAnswer();
@@ -401,6 +403,50 @@ void TestDialogs::theBoxTakesItsKeysFromThePageBeneath()
     QCOMPARE(clicked.count(), 1);
     QCOMPARE(clicked.first().first().toInt(), int(QDialogButtonBox::Yes));
     QCOMPARE(pageKeys, 1);
+}
+
+// The user selects a path in the box's text with the mouse to copy it, or
+// only clicks into the text: the keys the desktop sends to the window's
+// focus still give the box's default answer, and the selection is copied.
+void TestDialogs::keysAnswerTheBoxWhateverTheMouseDidInItsText_data()
+{
+    QTest::addColumn<bool>("select");
+    QTest::addColumn<int>("key");
+    QTest::newRow("Return after a selection") << true << int(Qt::Key_Return);
+    QTest::newRow("Enter after a selection") << true << int(Qt::Key_Enter);
+    QTest::newRow("Space after a selection") << true << int(Qt::Key_Space);
+    QTest::newRow("Return after a click in the text") << false << int(Qt::Key_Return);
+}
+
+void TestDialogs::keysAnswerTheBoxWhateverTheMouseDidInItsText()
+{
+    QFETCH(bool, select);
+    QFETCH(int, key);
+    TovMessageBox box(TovMessageBox::Alert, QStringLiteral("The file is kept as /home/someone/notes.db.damaged-1."),
+                      QString(), QDialogButtonBox::Yes | QDialogButtonBox::No, QDialogButtonBox::Yes, true);
+    QSignalSpy clicked(&box, &TovMessageBox::clicked);
+    box.showDialog();
+    QLabel* label = box.textLabel();
+    QTRY_VERIFY(label->isVisible() && label->width() > 100);
+    // Pressed at the text's first letter, and dragged to its last line.
+    QWidget* outer = m_window->outerWidget();
+    QWindow* main = outer->windowHandle();
+    const QPoint from = label->mapTo(outer, QPoint(2, label->height() / 4));
+    const QPoint to = label->mapTo(outer, QPoint(label->width() - 2, label->height() * 3 / 4));
+    QTest::mousePress(main, Qt::LeftButton, Qt::NoModifier, from);
+    if (select)
+        QTest::mouseMove(main, to);
+    QTest::mouseRelease(main, Qt::LeftButton, Qt::NoModifier, select ? to : from);
+    QCOMPARE(label->hasSelectedText(), select);
+    if (select) {
+        QTest::keySequence(main, QKeySequence::Copy);
+        QVERIFY2(QGuiApplication::clipboard()->text().contains(QStringLiteral("notes.db")),
+                 qPrintable(QGuiApplication::clipboard()->text()));
+    }
+    QTest::keyClick(main, Qt::Key(key));
+    QCOMPARE(clicked.count(), 1);
+    QCOMPARE(clicked.first().first().toInt(), int(QDialogButtonBox::Yes));
+    QVERIFY(!box.isVisible());
 }
 
 void TestDialogs::buttonAnswerIsNotFollowedByClose()
