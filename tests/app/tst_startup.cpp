@@ -628,6 +628,7 @@ private slots:
     void damagePastWhatTheStartReadsIsFoundOnceTheWindowHasDrawn();
     void aFullDiskAtTheStartIsNamed_data();
     void aFullDiskAtTheStartIsNamed();
+    void aFullDiskAtTheStartIsToldInOneBox();
     void aSignInOnAFullDiskNamesTheDisk();
     void theAddressOfAnEarlierVersionsSignInOutlivesADamagedFile();
 
@@ -1423,6 +1424,39 @@ void TestStartup::aFullDiskAtTheStartIsNamed()
                            .arg(named, shownPath(folder)));
     }
     shownProblemBox()->close();
+}
+
+// No room on the disk of the data folder at the start: each of the files
+// there that the start opens, and each time it opens one, meets it. The
+// user is told once, in one box, and the Return typed to the window that
+// answers it leaves none behind.
+void TestStartup::aFullDiskAtTheStartIsToldInOneBox()
+{
+    InProcessRun run;
+    QVERIFY(run.prepare());
+    makeUserFile(VokTest::DataFixture::defaultUid(), QStringLiteral("someone@example.org"));
+    const QString folder = QFileInfo(VokDatabase::instance()->currentUserFile()).absolutePath();
+    VokDatabase::instance()->close();
+
+    VokTest::FullDisk full(folder);
+    startDatabaseAgain(run.startup());
+    MainWindow* window = run.startup()->createMainWindow();
+    run.startup()->handOverToLogin();
+    QTRY_VERIFY_WITH_TIMEOUT(shownProblemBox() && window->loginSheet()->isVisible(), 30000);
+    const QString text = shownProblemBox()->textLabel()->text();
+    QVERIFY2(text.contains(shownPath(folder)), qPrintable(text));
+    const auto problemBoxes = [] {
+        int shown = 0;
+        for (QWidget* widget : QApplication::allWidgets())
+            shown += widget->objectName() == QLatin1String("databaseProblemBox") && widget->isVisible();
+        return shown;
+    };
+    // The opens of the start have all been told by the time the login page
+    // shows; a second box of theirs would come within this second.
+    QVERIFY2(!QTest::qWaitFor([&] { return problemBoxes() > 1; }, 1000),
+             qPrintable(VokTest::visibleMessageBoxTexts().join('\n')));
+    QTest::keyClick(window->outerWidget()->windowHandle(), Qt::Key_Return);
+    QTRY_COMPARE(problemBoxes(), 0);
 }
 
 // A saved account signs in by itself at the start, and the server's
