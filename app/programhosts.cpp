@@ -10,7 +10,6 @@
 #include "downloader.h"
 #include "mediaobjectmanager.h"
 #include "speaker.h"
-#include "tovinputhold.h"
 #include "tovmessagebox.h"
 #include "vokdatabase.h"
 #include "vokdatabaseproblem.h"
@@ -206,7 +205,7 @@ void showDatabaseProblem(const QString& text, const QString& story, int attempt 
     // The box holds the window's input: a page that comes up behind it
     // later (the login page after a failed sign-in) gets neither the clicks
     // nor the keys meant for the box.
-    new TovInputHold(box);
+    box->setHoldsClicks(true);
     // A dialog shown later (the learn finished dialog) must not lie over
     // the box that holds the input.
     box->setKeptOnTop(true);

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "tovinputhold.h"
 #include "tovmainwindow.h"
 #include "tovskinitemmodel.h"
 #include "tovtitlebar.h"
@@ -65,6 +66,10 @@ TovDialog::TovDialog(QWidget* parent, Qt::WindowFlags flags)
     sizingHelper_ = new TovWidgetSizingHelper(this, this);
     setSizingEnabled(false);
     connect(VokSheetManager::instance(), &VokSheetManager::resized, this, &TovDialog::onMainWindowResized);
+    // The page under the dialog is disabled only while it is the top page:
+    // one that comes up later, or is enabled again when another dialog
+    // closes, would take what the user types into this one.
+    m_inputHold = new TovInputHold(this, TovInputHold::Reach::Keys);
     // Hidden until shown: a dialog made ahead of its use lies in the
     // window's dialog frame and would come up, empty and unsized, with the
     // next dialog that shows the frame.
@@ -237,6 +242,11 @@ void TovDialog::setKeptOnTop(bool kept)
     m_keptOnTop = kept;
     if (kept)
         dialogs << this;
+}
+
+void TovDialog::setHoldsClicks(bool holds)
+{
+    m_inputHold->setReach(holds ? TovInputHold::Reach::AllInput : TovInputHold::Reach::Keys);
 }
 
 void TovDialog::raiseKeptOnTop()

@@ -8,13 +8,17 @@
 struct TovWindowMessage;
 class QEventLoop;
 class QToolButton;
+class TovInputHold;
 class TovWidgetHelper;
 class TovWidgetSizingHelper;
 
 // The skinned dialog of the program. Over the main window it lies on the main
 // window's dialog frame, centred on the page area, while the frame dims the
 // page beneath and the top page is disabled; without a main window it is a
-// frameless window of its own. It never runs a nested Qt dialog loop:
+// frameless window of its own. While it shows over the main window it takes
+// the window's keys: a key meant for a widget outside it (a page that came
+// up or took the focus behind it) comes to the dialog instead, unless a
+// dialog lies over this one. It never runs a nested Qt dialog loop:
 // callers show it and listen, or wait in execLoop().
 class TovDialog : public QDialog
 {
@@ -49,6 +53,10 @@ public:
     // and keeps the keys; one kept on top too that is shown later comes
     // over it.
     void setKeptOnTop(bool kept);
+    // The dialog holds the window's clicks too, not only its keys: a page
+    // behind it gets neither (a box the user must answer before anything
+    // else).
+    void setHoldsClicks(bool holds);
     QWidget* activationSource() const { return activationSource_; }
 
     QString contentMargin() const;
@@ -97,4 +105,5 @@ private:
     TovWidgetSizingHelper* sizingHelper_ = nullptr;
     QPointer<QEventLoop> m_waitLoop;
     bool m_keptOnTop = false;
+    TovInputHold* m_inputHold = nullptr;
 };

@@ -1491,7 +1491,31 @@ void TestStartup::aSignInOnAFullDiskNamesTheDisk()
     QCOMPARE(shownBoxWith(message)->textLabel()->text(), message);
     QCOMPARE(VokSessionController::instance()->errorKind(), int(VokSessionController::LocalStoreFull));
     QVERIFY(window->loginSheet()->isVisible());
-    QCOMPARE(window->loginSheet()->emailEdit()->text(), QStringLiteral("demo@example.com"));
+    LoginSheet* login = window->loginSheet();
+    QLineEdit* email = login->emailEdit();
+    QCOMPARE(email->text(), QStringLiteral("demo@example.com"));
+
+    // The user answers the boxes over the login page by the keys, the box
+    // about the data file first, which lies on top; what is typed meanwhile
+    // goes to the box seen on top, never into the page's fields behind it,
+    // and each box is answered by one Return.
+    QWindow* main = window->outerWidget()->windowHandle();
+    const auto typeAndAnswer = [main] {
+        for (const char key : {'t', 'y', 'p', 'e', 'd'})
+            QTest::keyClick(main, key);
+        QTest::keyClick(main, Qt::Key_Return);
+    };
+    const auto fieldsAsLeft = [&] {
+        return email->text() == QLatin1String("demo@example.com") && login->passwordEdit()->text().isEmpty();
+    };
+    QVERIFY(shownProblemBox());
+    typeAndAnswer();
+    QVERIFY(fieldsAsLeft());
+    QTRY_VERIFY(!shownProblemBox());
+    QVERIFY(shownBoxWith(message));
+    typeAndAnswer();
+    QVERIFY2(fieldsAsLeft(), qPrintable(email->text() + " / " + login->passwordEdit()->text()));
+    QTRY_VERIFY(!shownBoxWith(message));
 }
 
 // An account signed in with an earlier version, which kept no address
