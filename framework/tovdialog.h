@@ -7,6 +7,8 @@
 
 struct TovWindowMessage;
 class QEventLoop;
+class QKeyEvent;
+class QPushButton;
 class QToolButton;
 class TovInputHold;
 class TovWidgetHelper;
@@ -57,6 +59,14 @@ public:
     // behind it gets neither (a box the user must answer before anything
     // else).
     void setHoldsClicks(bool holds);
+    // The dialog's main answer, drawn as such (its "defaultAnswer"
+    // property; the other buttons are told they are not): Return, Enter and
+    // Space click it wherever the focus is in the dialog, unless a control
+    // of the dialog takes the key itself (a check box its Space). Null for
+    // none, the default: then Return clicks the dialog's only button.
+    void setDefaultAnswer(QPushButton* button);
+    // Null also once the button has been taken out of the dialog.
+    QPushButton* defaultAnswer() const;
     QWidget* activationSource() const { return activationSource_; }
 
     QString contentMargin() const;
@@ -92,6 +102,10 @@ private:
     // the screen's work area on its own.
     QSize room() const;
     void closeSteps();
+    // Return, Enter or Space give the default answer; a key held down from
+    // the page before the dialog came repeats into it and answers nothing.
+    bool answerKey(QKeyEvent* key);
+    void markDefaultAnswer();
     void showByPositionRules(bool keepHidden);
     void disableTopPage();
     // Brings the dialogs kept on top over this one again.
@@ -106,4 +120,8 @@ private:
     QPointer<QEventLoop> m_waitLoop;
     bool m_keptOnTop = false;
     TovInputHold* m_inputHold = nullptr;
+    QPointer<QPushButton> m_defaultAnswer;
+    // The buttons are told whether they are the default answer: a dialog
+    // that named one, or none, draws its main answer by it.
+    bool m_marksDefaultAnswer = false;
 };
