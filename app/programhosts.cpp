@@ -4,13 +4,12 @@
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QLabel>
+#include <QSet>
 #include <QTimer>
 
 #include "downloader.h"
 #include "mediaobjectmanager.h"
 #include "speaker.h"
-#include "tovinputhold.h"
 #include "tovmessagebox.h"
 #include "vokdatabase.h"
 #include "vokdatabaseproblem.h"
@@ -163,30 +162,50 @@ QString databaseProblemText(const VokDatabaseProblem& problem)
         .arg(file, kept);
 }
 
+// What a box about a database file tells, for telling it once while its box
+// is up: a full disk once for its folder, whichever of the files there could
+// not be opened (the user frees space and starts again either way); any other
+// problem by its text.
+QString storyOf(const VokDatabaseProblem& problem, const QString& text)
+{
+    if (problem.kind == VokDatabaseProblem::Kind::NoRoom)
+        return QStringLiteral("full disk:") + problem.fullFolder;
+    return text;
+}
+
+// The stories whose box is up and not answered yet.
+QSet<QString>& storiesTold()
+{
+    static QSet<QString> stories;
+    return stories;
+}
+
 // Shows the box over the program's window, taking the keyboard from the
 // page behind it; before the window exists it waits for it.
-void showDatabaseProblem(const QString& text, int attempt = 0)
+void showDatabaseProblem(const QString& text, const QString& story, int attempt = 0)
 {
     QWidget* window = Vok::applicationMainWindow();
     if ((!window || !window->isVisible()) && attempt < 100) {
-        QTimer::singleShot(50, qApp, [text, attempt] { showDatabaseProblem(text, attempt + 1); });
+        QTimer::singleShot(50, qApp, [text, story, attempt] { showDatabaseProblem(text, story, attempt + 1); });
         return;
     }
-    // The same story is told once while its box is up (each open of the
-    // files, a start and the sign-in after it, may meet the full disk).
-    for (QWidget* widget : QApplication::allWidgets()) {
-        auto* shown = qobject_cast<TovMessageBox*>(widget);
-        if (shown && shown->objectName() == QLatin1String("databaseProblemBox") && shown->textLabel()->text() == text
-            && !shown->property("notified").toBool())
-            return;
-    }
+    // The same story is told once while its box is up: each open of the
+    // files (a start and the sign-in after it) may meet the full disk. It
+    // counts as told before its box is made, as making the box runs the
+    // events queued meanwhile, among them the next report's.
+    if (storiesTold().contains(story))
+        return;
+    storiesTold().insert(story);
     auto* box =
         new TovMessageBox(TovMessageBox::Alert, text, QString(), QDialogButtonBox::Ok, QDialogButtonBox::Ok, true);
+    const auto untold = [story] { storiesTold().remove(story); };
+    QObject::connect(box, &TovMessageBox::clicked, qApp, untold);
+    QObject::connect(box, &QObject::destroyed, qApp, untold);
     box->setObjectName(QStringLiteral("databaseProblemBox"));
     // The box holds the window's input: a page that comes up behind it
     // later (the login page after a failed sign-in) gets neither the clicks
     // nor the keys meant for the box.
-    new TovInputHold(box);
+    box->setHoldsClicks(true);
     // A dialog shown later (the learn finished dialog) must not lie over
     // the box that holds the input.
     box->setKeptOnTop(true);
@@ -214,10 +233,11 @@ public:
     void reportDatabaseProblem(const VokDatabaseProblem& problem) override
     {
         const QString text = databaseProblemText(problem);
+        const QString story = storyOf(problem, text);
         // Told once the event loop runs again: the file is found as it is
         // opened, at start-up before the window shows or in the middle of a
         // sign-in, where a box that waited for its answer would stop both.
-        QTimer::singleShot(0, qApp, [text] { showDatabaseProblem(text); });
+        QTimer::singleShot(0, qApp, [text, story] { showDatabaseProblem(text, story); });
     }
 
     bool isSessionLost() override { return isWorkingLocally(); }

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "tovinputhold.h"
 #include "tovmainwindow.h"
 #include "tovskinitemmodel.h"
 #include "tovtitlebar.h"
@@ -65,6 +66,10 @@ TovDialog::TovDialog(QWidget* parent, Qt::WindowFlags flags)
     sizingHelper_ = new TovWidgetSizingHelper(this, this);
     setSizingEnabled(false);
     connect(VokSheetManager::instance(), &VokSheetManager::resized, this, &TovDialog::onMainWindowResized);
+    // The page under the dialog is disabled only while it is the top page:
+    // one that comes up later, or is enabled again when another dialog
+    // closes, would take what the user types into this one.
+    m_inputHold = new TovInputHold(this, TovInputHold::Reach::Keys);
     // Hidden until shown: a dialog made ahead of its use lies in the
     // window's dialog frame and would come up, empty and unsized, with the
     // next dialog that shows the frame.
@@ -237,6 +242,55 @@ void TovDialog::setKeptOnTop(bool kept)
     m_keptOnTop = kept;
     if (kept)
         dialogs << this;
+}
+
+void TovDialog::setHoldsClicks(bool holds)
+{
+    m_inputHold->setReach(holds ? TovInputHold::Reach::AllInput : TovInputHold::Reach::Keys);
+}
+
+void TovDialog::setDefaultAnswer(QPushButton* button)
+{
+    m_defaultAnswer = button;
+    m_marksDefaultAnswer = true;
+    markDefaultAnswer();
+}
+
+QPushButton* TovDialog::defaultAnswer() const
+{
+    return m_defaultAnswer && isAncestorOf(m_defaultAnswer) ? m_defaultAnswer.data() : nullptr;
+}
+
+void TovDialog::markDefaultAnswer()
+{
+    if (!m_marksDefaultAnswer)
+        return;
+    // Buttons a caller added after the default was named are told too, so
+    // that only the default one is drawn as the main answer.
+    const QPushButton* answer = defaultAnswer();
+    const QList<QPushButton*> buttons = findChildren<QPushButton*>();
+    for (QPushButton* button : buttons) {
+        const bool isDefault = button == answer;
+        const QVariant old = button->property("defaultAnswer");
+        if (old.isValid() && old.toBool() == isDefault)
+            continue;
+        button->setProperty("defaultAnswer", isDefault);
+        Vok::repolish(button);
+    }
+}
+
+bool TovDialog::answerKey(QKeyEvent* key)
+{
+    QPushButton* answer = defaultAnswer();
+    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+    const bool answering = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Space;
+    if (!answer || !answer->isEnabled() || modifiers != Qt::NoModifier || !answering)
+        return false;
+    // Taken before the shortcuts of the page under the dialog see it.
+    key->accept();
+    if (key->type() == QEvent::KeyPress && !key->isAutoRepeat())
+        answer->click();
+    return true;
 }
 
 void TovDialog::raiseKeptOnTop()
@@ -437,8 +491,17 @@ bool TovDialog::event(QEvent* event)
         if (sizingHelper_)
             sizingHelper_->filterMouseEvent(event);
         return QWidget::event(event);
+    case QEvent::Show:
+        markDefaultAnswer();
+        return QDialog::event(event);
+    case QEvent::ShortcutOverride:
+        if (answerKey(static_cast<QKeyEvent*>(event)))
+            return true;
+        return QDialog::event(event);
     case QEvent::KeyPress: {
         auto* key = static_cast<QKeyEvent*>(event);
+        if (answerKey(key))
+            return true;
         if (key->key() == Qt::Key_Escape) {
             if (QToolButton* button = closeButton())
                 button->click();

@@ -7,14 +7,20 @@
 
 struct TovWindowMessage;
 class QEventLoop;
+class QKeyEvent;
+class QPushButton;
 class QToolButton;
+class TovInputHold;
 class TovWidgetHelper;
 class TovWidgetSizingHelper;
 
 // The skinned dialog of the program. Over the main window it lies on the main
 // window's dialog frame, centred on the page area, while the frame dims the
 // page beneath and the top page is disabled; without a main window it is a
-// frameless window of its own. It never runs a nested Qt dialog loop:
+// frameless window of its own. While it shows over the main window it takes
+// the window's keys: a key meant for a widget outside it (a page that came
+// up or took the focus behind it) comes to the dialog instead, unless a
+// dialog lies over this one. It never runs a nested Qt dialog loop:
 // callers show it and listen, or wait in execLoop().
 class TovDialog : public QDialog
 {
@@ -49,6 +55,18 @@ public:
     // and keeps the keys; one kept on top too that is shown later comes
     // over it.
     void setKeptOnTop(bool kept);
+    // The dialog holds the window's clicks too, not only its keys: a page
+    // behind it gets neither (a box the user must answer before anything
+    // else).
+    void setHoldsClicks(bool holds);
+    // The dialog's main answer, drawn as such (its "defaultAnswer"
+    // property; the other buttons are told they are not): Return, Enter and
+    // Space click it wherever the focus is in the dialog, unless a control
+    // of the dialog takes the key itself (a check box its Space). Null for
+    // none, the default: then Return clicks the dialog's only button.
+    void setDefaultAnswer(QPushButton* button);
+    // Null also once the button has been taken out of the dialog.
+    QPushButton* defaultAnswer() const;
     QWidget* activationSource() const { return activationSource_; }
 
     QString contentMargin() const;
@@ -84,6 +102,10 @@ private:
     // the screen's work area on its own.
     QSize room() const;
     void closeSteps();
+    // Return, Enter or Space give the default answer; a key held down from
+    // the page before the dialog came repeats into it and answers nothing.
+    bool answerKey(QKeyEvent* key);
+    void markDefaultAnswer();
     void showByPositionRules(bool keepHidden);
     void disableTopPage();
     // Brings the dialogs kept on top over this one again.
@@ -97,4 +119,9 @@ private:
     TovWidgetSizingHelper* sizingHelper_ = nullptr;
     QPointer<QEventLoop> m_waitLoop;
     bool m_keptOnTop = false;
+    TovInputHold* m_inputHold = nullptr;
+    QPointer<QPushButton> m_defaultAnswer;
+    // The buttons are told whether they are the default answer: a dialog
+    // that named one, or none, draws its main answer by it.
+    bool m_marksDefaultAnswer = false;
 };

@@ -2,18 +2,26 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QEvent>
 #include <QWidget>
 
 namespace {
 
-bool isInput(QEvent::Type type)
+bool isKey(QEvent::Type type)
 {
     switch (type) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
     case QEvent::ShortcutOverride:
     case QEvent::InputMethod:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isClick(QEvent::Type type)
+{
+    switch (type) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
@@ -25,36 +33,75 @@ bool isInput(QEvent::Type type)
     }
 }
 
+// The dialog frame that holds dialog, or null when it is a window of its own.
+QWidget* frameOf(const QWidget* dialog)
+{
+    return dialog->isWindow() ? nullptr : dialog->parentWidget();
+}
+
 } // namespace
 
-TovInputHold::TovInputHold(QWidget* dialog)
+TovInputHold::TovInputHold(QWidget* dialog, Reach reach)
     : QObject(dialog)
     , m_dialog(dialog)
+    , m_reach(reach)
 {
     qApp->installEventFilter(this);
 }
 
+void TovInputHold::setReach(Reach reach)
+{
+    m_reach = reach;
+}
+
+bool TovInputHold::holds(QEvent::Type type) const
+{
+    return isKey(type) || (m_reach == Reach::AllInput && isClick(type));
+}
+
 bool TovInputHold::eventFilter(QObject* watched, QEvent* event)
 {
-    if (!m_dialog || !m_dialog->isVisible() || !isInput(event->type()) || !watched->isWidgetType())
+    if (!holds(event->type()) || !m_dialog || !m_dialog->isVisible() || !watched->isWidgetType())
         return false;
     auto* widget = static_cast<QWidget*>(watched);
     if (widget == m_dialog || m_dialog->isAncestorOf(widget) || widget->window() != m_dialog->window()
         || isInDialogOver(widget))
         return false;
-    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
-        if (!m_dialog->isAncestorOf(QApplication::focusWidget()))
-            m_dialog->setFocus(Qt::OtherFocusReason);
-        QCoreApplication::sendEvent(m_dialog, event);
-    }
+    if (!isKey(event->type()))
+        return true;
+    // A key the dialog left goes on up to the widgets that hold it, as Qt
+    // hands it on; one typed while a dialog lies over this one is that
+    // dialog's. The window's own focus, which its keys go to, also while
+    // the window is not the active one.
+    const QWidget* focus = m_dialog->window()->focusWidget();
+    const bool hasFocus = focus == m_dialog || m_dialog->isAncestorOf(focus);
+    if (m_forwarding || (hasFocus && widget->isAncestorOf(m_dialog)) || hasDialogOver())
+        return false;
+    // The keyboard comes back to the dialog, and the key with it (the text
+    // an input method composed for the page is dropped).
+    if (!hasFocus)
+        m_dialog->setFocus(Qt::OtherFocusReason);
+    if (event->type() != QEvent::InputMethod)
+        forward(event);
     return true;
+}
+
+void TovInputHold::forward(QEvent* event)
+{
+    // An answer may free the dialog, and this with it, before the send
+    // returns.
+    const QPointer<TovInputHold> self(this);
+    m_forwarding = true;
+    QCoreApplication::sendEvent(m_dialog, event);
+    if (self)
+        m_forwarding = false;
 }
 
 bool TovInputHold::isInDialogOver(QWidget* widget) const
 {
     // Dialogs over the main window lie side by side on its dialog frame,
     // stacked in the frame's order of children: the last raised is seen.
-    QWidget* frame = m_dialog->isWindow() ? nullptr : m_dialog->parentWidget();
+    QWidget* frame = frameOf(m_dialog);
     if (!frame)
         return false;
     while (widget && widget->parentWidget() != frame)
@@ -63,4 +110,18 @@ bool TovInputHold::isInDialogOver(QWidget* widget) const
         return false;
     const QObjectList& stack = frame->children();
     return stack.indexOf(widget) > stack.indexOf(m_dialog);
+}
+
+bool TovInputHold::hasDialogOver() const
+{
+    QWidget* frame = frameOf(m_dialog);
+    if (!frame)
+        return false;
+    const QObjectList& stack = frame->children();
+    for (int i = stack.indexOf(m_dialog) + 1; i < stack.size(); ++i) {
+        auto* dialog = qobject_cast<QDialog*>(stack.at(i));
+        if (dialog && dialog->isVisible())
+            return true;
+    }
+    return false;
 }

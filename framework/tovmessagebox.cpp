@@ -6,7 +6,6 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QIcon>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -161,12 +160,12 @@ TovMessageBox::TovMessageBox(int kind, const QString& text, const QString& title
     // a wrapped text asks for its height at the width it gets.
     m_textArea->updateGeometry();
     adjustSizeLater();
-    if (QPushButton* button = m_buttonBox->button(defaultButton)) {
-        button->setFocus();
-        button->setFocusPolicy(Qt::NoFocus);
-        m_defaultButton = button;
+    QPushButton* answer = m_buttonBox->button(defaultButton);
+    if (answer) {
+        answer->setFocus();
+        answer->setFocusPolicy(Qt::NoFocus);
     }
-    markDefaultButton();
+    setDefaultAnswer(answer);
     connect(m_buttonBox, &QDialogButtonBox::clicked, this, &TovMessageBox::on_btnbox_clicked);
     connect(QGuiApplication::clipboard(), &QClipboard::changed, this, &TovMessageBox::copyWithoutBreaks);
 }
@@ -200,7 +199,11 @@ void TovMessageBox::buildForm()
     m_textLabel = new QLabel(content);
     m_textLabel->setObjectName(QStringLiteral("TovTextLabel"));
     m_textLabel->setOpenExternalLinks(true);
-    m_textLabel->setTextInteractionFlags(Qt::TextBrowserInteraction);
+    // Selected and its links opened with the mouse; the keys stay the
+    // box's: a text that took the keyboard would take Return for a link
+    // while it has a selection (a path selected to copy it), and Return
+    // would no longer answer the box.
+    m_textLabel->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
     m_textLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* textArea = new TextArea(content);
     textArea->setText(m_textLabel);
@@ -301,60 +304,7 @@ void TovMessageBox::set_standardButtonText(QDialogButtonBox::StandardButton whic
 
 QPushButton* TovMessageBox::defaultButton() const
 {
-    // A button taken out of the box again answers nothing.
-    if (!m_defaultButton || m_buttonBox->buttonRole(m_defaultButton) == QDialogButtonBox::InvalidRole)
-        return nullptr;
-    return m_defaultButton;
-}
-
-void TovMessageBox::markDefaultButton()
-{
-    // Buttons a caller added after the box was made are told too, so that
-    // only the default one is drawn as the main answer.
-    const QPushButton* answer = defaultButton();
-    const QList<QAbstractButton*> buttons = m_buttonBox->buttons();
-    for (QAbstractButton* button : buttons) {
-        const bool isDefault = button == answer;
-        const QVariant old = button->property("defaultAnswer");
-        if (old.isValid() && old.toBool() == isDefault)
-            continue;
-        button->setProperty("defaultAnswer", isDefault);
-        Vok::repolish(button);
-    }
-}
-
-bool TovMessageBox::isAnswerKey(const QKeyEvent* key) const
-{
-    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
-    if (modifiers != Qt::NoModifier)
-        return false;
-    return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Space;
-}
-
-bool TovMessageBox::event(QEvent* event)
-{
-    switch (event->type()) {
-    case QEvent::Show:
-        markDefaultButton();
-        break;
-    case QEvent::ShortcutOverride:
-    case QEvent::KeyPress: {
-        auto* key = static_cast<QKeyEvent*>(event);
-        QPushButton* answer = defaultButton();
-        if (!answer || !answer->isEnabled() || !isAnswerKey(key))
-            break;
-        // Taken before the shortcuts of the page under the box see it. A key
-        // held down from that page repeats into the box: only a fresh press
-        // answers.
-        event->accept();
-        if (event->type() == QEvent::KeyPress && !key->isAutoRepeat())
-            answer->click();
-        return true;
-    }
-    default:
-        break;
-    }
-    return TovDialog::event(event);
+    return defaultAnswer();
 }
 
 void TovMessageBox::setInformativeText(const QString& text)

@@ -2,14 +2,12 @@
 
 #include <QClipboard>
 #include <QDialogButtonBox>
-#include <QPointer>
 
 #include "tovdialog.h"
 
 class QAbstractButton;
 class QBoxLayout;
 class QFrame;
-class QKeyEvent;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -18,9 +16,10 @@ class QVBoxLayout;
 // The skinned message box: an icon by kind, a text and standard buttons whose
 // texts and object names the skin and the translations control. It answers
 // exactly once through clicked(int), with the standard button or Close.
-// The default button given to the constructor is the one drawn as the main
-// answer (its "defaultAnswer" property) and the one Return, Enter and Space
-// give; a box without one draws none so and leaves these keys to the dialog.
+// The default button given to the constructor is the dialog's default
+// answer: drawn as the main answer, and the one Return, Enter and Space give,
+// also after the user selected or clicked in the text; a box without one
+// draws none so and leaves these keys to the dialog.
 class TovMessageBox : public TovDialog
 {
     Q_OBJECT
@@ -71,7 +70,6 @@ public slots:
     void set_standardButtonText(QDialogButtonBox::StandardButton which);
 
 protected:
-    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -81,8 +79,6 @@ private:
     // A box of the static helpers frees itself once it has answered; a
     // receiver that deletes it too does no harm.
     void freeIfAnswered();
-    bool isAnswerKey(const QKeyEvent* key) const;
-    void markDefaultButton();
     // The user copied from the text: the copy is the text without the break
     // opportunities of its paths.
     void copyWithoutBreaks(QClipboard::Mode mode);
@@ -97,5 +93,4 @@ private:
     QScrollArea* m_textArea = nullptr;
     QBoxLayout* m_contentLayout = nullptr;
     QDialogButtonBox* m_buttonBox = nullptr;
-    QPointer<QPushButton> m_defaultButton;
 };

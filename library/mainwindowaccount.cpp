@@ -234,9 +234,8 @@ void MainWindowAccount::onLoginFailed(const QString& message)
     onLogin();
     // A full disk is not mended by signing in again: its message says what is.
     const bool storeFull = VokSessionController::instance()->errorKind() == VokSessionController::LocalStoreFull;
-    TovMessageBox* box = TovMessageBox::information(
-        storeFull ? message : message + MainWindow::tr("please login again."), QString(), storeFull);
-    connect(box, &TovMessageBox::clicked, m_window.m_pages->m_loginSheet.data(), &VokSheet::onMsgClicked);
+    m_window.loginSheet()->tellLoginFailed(storeFull ? message : message + MainWindow::tr("please login again."),
+                                           storeFull);
 }
 
 void MainWindowAccount::onLoginSucceed()

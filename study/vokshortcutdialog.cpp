@@ -42,6 +42,10 @@ VokShortCutDialog::VokShortCutDialog(QWidget* parent)
     ok->setIcon(QIcon());
     Vok::repolish(ok);
     connect(ok, &QPushButton::clicked, this, &VokShortCutDialog::onOk);
+    // Return, Enter and Space close the tip, as they answer a message box
+    // (the page beneath takes Space for "Forget"); the box to tick keeps
+    // its Space once the user has clicked it.
+    setDefaultAnswer(ok);
     layout->addWidget(buttons);
     // Wide enough for the keys line to stay on one line in every language
     // the program ships.

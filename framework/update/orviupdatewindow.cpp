@@ -108,6 +108,14 @@ orviUpdateWindow::orviUpdateWindow(QWidget* parent, Qt::WindowFlags flags)
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WindowShortcut);
     connect(escape, &QShortcut::activated, outerWidget(), &QWidget::close);
+    // Return and Enter give the answer drawn as the main one, wherever the
+    // focus is: the answer "already the latest" hides the button that had
+    // it, and this window is no dialog, whose default button would take them.
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto* answer = new QShortcut(QKeySequence(key), this);
+        answer->setContext(Qt::WindowShortcut);
+        connect(answer, &QShortcut::activated, this, &orviUpdateWindow::answerByKey);
+    }
 }
 
 orviUpdateWindow::~orviUpdateWindow()
@@ -379,8 +387,30 @@ void orviUpdateWindow::endCheck()
     emit checkEnded();
 }
 
+QPushButton* orviUpdateWindow::mainButton() const
+{
+    const QList<QPushButton*> buttons = findChildren<QPushButton*>(QStringLiteral("dialog_yes"));
+    for (QPushButton* button : buttons) {
+        if (button->isVisible())
+            return button;
+    }
+    return nullptr;
+}
+
+void orviUpdateWindow::answerByKey()
+{
+    // A button the user moved the focus to answers for itself, as in the
+    // desktop's dialogs.
+    auto* focused = qobject_cast<QPushButton*>(window()->focusWidget());
+    QPushButton* button = focused && isAncestorOf(focused) && focused->isVisible() ? focused : mainButton();
+    if (button && button->isEnabled())
+        button->click();
+}
+
 void orviUpdateWindow::arrangeForUpdate(bool update)
 {
+    // Without an update to offer, Close is the only answer, and the main one.
+    setButtonStyle(ui->pushButton_cancel, !update);
     ui->gridLayout->removeWidget(ui->label_version);
     ui->gridLayout->removeWidget(ui->label_importance);
     if (update) {
@@ -442,6 +472,7 @@ void orviUpdateWindow::showNoUpdate(const VokUpdateInfo& info, bool popMessage)
     const QString close = QCoreApplication::translate("TovTitleBar", "Close");
     ui->pushButton_cancel->setText(close);
     ui->pushButton_cancel->setToolTip(close);
+    ui->pushButton_cancel->setFocus();
     applySize(LatestSize);
 
     // Compared as versions, not as text: a stored 1.9 is older than 1.10.

@@ -92,6 +92,10 @@ private:
     void showUpdate(const VokUpdateInfo& info);
     void showNoUpdate(const VokUpdateInfo& info, bool popMessage);
     void arrangeForUpdate(bool update);
+    // The visible button drawn as the main answer of what the window shows.
+    QPushButton* mainButton() const;
+    // Return or Enter: the focused button, or else the main answer.
+    void answerByKey();
     void offerLocalPackage();
     // A package that does not match its digest: removed, no longer named
     // in the settings, and the user told.

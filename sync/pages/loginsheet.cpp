@@ -500,9 +500,17 @@ void LoginSheet::onLoginFailed(const QString& message)
     setInputsEnabled(true);
     if (VokSessionController::instance()->errorKind() == VokSessionController::CheckCodeRequired)
         setCheckCodeVisible(true);
-    TovMessageBox* box = TovMessageBox::information(message, QString());
+    tellLoginFailed(message);
+}
+
+void LoginSheet::tellLoginFailed(const QString& text, bool wordWrap)
+{
+    if (m_failureBox && !m_failureBox->property("notified").toBool())
+        return;
+    TovMessageBox* box = TovMessageBox::information(text, QString(), wordWrap);
     box->setObjectName(QStringLiteral("notifyLast"));
     connect(box, &TovMessageBox::clicked, this, &LoginSheet::onMsgClicked);
+    m_failureBox = box;
 }
 
 void LoginSheet::onLoginSucceed()

@@ -14,6 +14,7 @@ class QPushButton;
 class QVBoxLayout;
 class TovDialog;
 class TovLineEdit;
+class TovMessageBox;
 class VokComboBox;
 
 // The page the main window shows while nobody is signed in: e-mail and
@@ -61,6 +62,10 @@ public:
     VokComboBox* serverBox() const { return m_servers; }
     QPushButton* loginButton() const { return m_login; }
     bool autoLoginTouched() const { return m_autoLoginTouched; }
+    // Tells the user why a sign-in failed, in one box: the window tells a
+    // failure it brought this page up for through it, and the page may hear
+    // the same failure itself; while that box is up nothing more is told.
+    void tellLoginFailed(const QString& text, bool wordWrap = false);
 
 signals:
     void registerClicked();
@@ -127,5 +132,6 @@ private:
     QLabel* m_learnBannerAd = nullptr;
     PackDialogFactory m_packDialogs;
     PackDialog m_packDialog;
+    QPointer<TovMessageBox> m_failureBox;
     bool m_autoLoginTouched = false;
 };

@@ -630,6 +630,7 @@ private slots:
     void damagePastWhatTheStartReadsIsFoundOnceTheWindowHasDrawn();
     void aFullDiskAtTheStartIsNamed_data();
     void aFullDiskAtTheStartIsNamed();
+    void aFullDiskAtTheStartIsToldInOneBox();
     void aSignInOnAFullDiskNamesTheDisk();
     void theAddressOfAnEarlierVersionsSignInOutlivesADamagedFile();
 
@@ -1428,6 +1429,39 @@ void TestStartup::aFullDiskAtTheStartIsNamed()
     shownProblemBox()->close();
 }
 
+// No room on the disk of the data folder at the start: each of the files
+// there that the start opens, and each time it opens one, meets it. The
+// user is told once, in one box, and the Return typed to the window that
+// answers it leaves none behind.
+void TestStartup::aFullDiskAtTheStartIsToldInOneBox()
+{
+    InProcessRun run;
+    QVERIFY(run.prepare());
+    makeUserFile(VokTest::DataFixture::defaultUid(), QStringLiteral("someone@example.org"));
+    const QString folder = QFileInfo(VokDatabase::instance()->currentUserFile()).absolutePath();
+    VokDatabase::instance()->close();
+
+    VokTest::FullDisk full(folder);
+    startDatabaseAgain(run.startup());
+    MainWindow* window = run.startup()->createMainWindow();
+    run.startup()->handOverToLogin();
+    QTRY_VERIFY_WITH_TIMEOUT(shownProblemBox() && window->loginSheet()->isVisible(), 30000);
+    const QString text = shownProblemBox()->textLabel()->text();
+    QVERIFY2(text.contains(shownPath(folder)), qPrintable(text));
+    const auto problemBoxes = [] {
+        int shown = 0;
+        for (QWidget* widget : QApplication::allWidgets())
+            shown += widget->objectName() == QLatin1String("databaseProblemBox") && widget->isVisible();
+        return shown;
+    };
+    // The opens of the start have all been told by the time the login page
+    // shows; a second box of theirs would come within this second.
+    QVERIFY2(!QTest::qWaitFor([&] { return problemBoxes() > 1; }, 1000),
+             qPrintable(VokTest::visibleMessageBoxTexts().join('\n')));
+    QTest::keyClick(window->outerWidget()->windowHandle(), Qt::Key_Return);
+    QTRY_COMPARE(problemBoxes(), 0);
+}
+
 // A saved account signs in by itself at the start, and the server's
 // answer cannot be written for want of room: the box says the disk is full
 // and names the folder, and does not send the user to sign in again.
@@ -1460,7 +1494,31 @@ void TestStartup::aSignInOnAFullDiskNamesTheDisk()
     QCOMPARE(shownBoxWith(message)->textLabel()->text(), message);
     QCOMPARE(VokSessionController::instance()->errorKind(), int(VokSessionController::LocalStoreFull));
     QVERIFY(window->loginSheet()->isVisible());
-    QCOMPARE(window->loginSheet()->emailEdit()->text(), QStringLiteral("demo@example.com"));
+    LoginSheet* login = window->loginSheet();
+    QLineEdit* email = login->emailEdit();
+    QCOMPARE(email->text(), QStringLiteral("demo@example.com"));
+
+    // The user answers the boxes over the login page by the keys, the box
+    // about the data file first, which lies on top; what is typed meanwhile
+    // goes to the box seen on top, never into the page's fields behind it,
+    // and each box is answered by one Return.
+    QWindow* main = window->outerWidget()->windowHandle();
+    const auto typeAndAnswer = [main] {
+        for (const char key : {'t', 'y', 'p', 'e', 'd'})
+            QTest::keyClick(main, key);
+        QTest::keyClick(main, Qt::Key_Return);
+    };
+    const auto fieldsAsLeft = [&] {
+        return email->text() == QLatin1String("demo@example.com") && login->passwordEdit()->text().isEmpty();
+    };
+    QVERIFY(shownProblemBox());
+    typeAndAnswer();
+    QVERIFY(fieldsAsLeft());
+    QTRY_VERIFY(!shownProblemBox());
+    QVERIFY(shownBoxWith(message));
+    typeAndAnswer();
+    QVERIFY2(fieldsAsLeft(), qPrintable(email->text() + " / " + login->passwordEdit()->text()));
+    QTRY_VERIFY(!shownBoxWith(message));
 }
 
 // An account signed in with an earlier version, which kept no address

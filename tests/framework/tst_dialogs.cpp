@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -79,6 +80,10 @@ private slots:
     void boxAnswersOnceForKeys_data();
     void boxAnswersOnceForKeys();
     void theBoxTakesItsKeysFromThePageBeneath();
+    void whatIsTypedGoesToTheBoxSeenOnTopWhileThePageHasTheFocus();
+    void aKeyTheDialogLeavesIsNotHandedBackToIt();
+    void keysAnswerTheBoxWhateverTheMouseDidInItsText_data();
+    void keysAnswerTheBoxWhateverTheMouseDidInItsText();
     void buttonAnswerIsNotFollowedByClose();
     void customYesButtonAnswersYes();
     void execResultWaitsForTheAnswer();
@@ -401,6 +406,97 @@ void TestDialogs::theBoxTakesItsKeysFromThePageBeneath()
     QCOMPARE(clicked.count(), 1);
     QCOMPARE(clicked.first().first().toInt(), int(QDialogButtonBox::Yes));
     QCOMPARE(pageKeys, 1);
+}
+
+// A field of the page behind the boxes takes the focus after they came up
+// (as the login page readies its field a moment after it shows): what is
+// typed to the window goes to the box seen on top, not into the field, and
+// Return answers that box, then the one under it.
+void TestDialogs::whatIsTypedGoesToTheBoxSeenOnTopWhileThePageHasTheFocus()
+{
+    auto* field = new QLineEdit(m_window->centralWidget());
+    field->show();
+    TovMessageBox under(TovMessageBox::Info, QStringLiteral("Saved."), QString(), QDialogButtonBox::Ok,
+                        QDialogButtonBox::Ok);
+    TovMessageBox top(TovMessageBox::Alert, QStringLiteral("Full."), QString(), QDialogButtonBox::Ok,
+                      QDialogButtonBox::Ok);
+    QSignalSpy underAnswers(&under, &TovMessageBox::clicked);
+    QSignalSpy topAnswers(&top, &TovMessageBox::clicked);
+    under.showDialog();
+    top.showDialog();
+    QWindow* main = m_window->outerWidget()->windowHandle();
+    for (TovMessageBox* box : {&top, &under}) {
+        field->setFocus();
+        QVERIFY(field->hasFocus());
+        for (const char key : {'t', 'y', 'p', 'e', 'd'})
+            QTest::keyClick(main, key);
+        QTest::keyClick(main, Qt::Key_Return);
+        QVERIFY(!box->isVisible());
+        QVERIFY(under.isVisible() == (box == &top));
+    }
+    QCOMPARE(topAnswers.count(), 1);
+    QCOMPARE(underAnswers.count(), 1);
+    QCOMPARE(field->text(), QString());
+}
+
+// A key that a dialog leaves (a letter, which a dialog without a field does
+// not take) goes on up to the window once and never back to the dialog,
+// also while the window is not the active one.
+void TestDialogs::aKeyTheDialogLeavesIsNotHandedBackToIt()
+{
+    auto* field = new QLineEdit(m_window->centralWidget());
+    field->show();
+    WideDialog dialog(300);
+    dialog.showDialog();
+    field->setFocus();
+    QApplication::setActiveWindow(nullptr);
+    QTest::keyClick(m_window->outerWidget()->windowHandle(), Qt::Key_X);
+    QCOMPARE(field->text(), QString());
+    QCOMPARE(m_window->outerWidget()->focusWidget(), &dialog);
+}
+
+// The user selects a path in the box's text with the mouse to copy it, or
+// only clicks into the text: the keys the desktop sends to the window's
+// focus still give the box's default answer, and the selection is copied.
+void TestDialogs::keysAnswerTheBoxWhateverTheMouseDidInItsText_data()
+{
+    QTest::addColumn<bool>("select");
+    QTest::addColumn<int>("key");
+    QTest::newRow("Return after a selection") << true << int(Qt::Key_Return);
+    QTest::newRow("Enter after a selection") << true << int(Qt::Key_Enter);
+    QTest::newRow("Space after a selection") << true << int(Qt::Key_Space);
+    QTest::newRow("Return after a click in the text") << false << int(Qt::Key_Return);
+}
+
+void TestDialogs::keysAnswerTheBoxWhateverTheMouseDidInItsText()
+{
+    QFETCH(bool, select);
+    QFETCH(int, key);
+    TovMessageBox box(TovMessageBox::Alert, QStringLiteral("The file is kept as /home/someone/notes.db.damaged-1."),
+                      QString(), QDialogButtonBox::Yes | QDialogButtonBox::No, QDialogButtonBox::Yes, true);
+    QSignalSpy clicked(&box, &TovMessageBox::clicked);
+    box.showDialog();
+    QLabel* label = box.textLabel();
+    QTRY_VERIFY(label->isVisible() && label->width() > 100);
+    // Pressed at the text's first letter, and dragged to its last line.
+    QWidget* outer = m_window->outerWidget();
+    QWindow* main = outer->windowHandle();
+    const QPoint from = label->mapTo(outer, QPoint(2, label->height() / 4));
+    const QPoint to = label->mapTo(outer, QPoint(label->width() - 2, label->height() * 3 / 4));
+    QTest::mousePress(main, Qt::LeftButton, Qt::NoModifier, from);
+    if (select)
+        QTest::mouseMove(main, to);
+    QTest::mouseRelease(main, Qt::LeftButton, Qt::NoModifier, select ? to : from);
+    QCOMPARE(label->hasSelectedText(), select);
+    if (select) {
+        QTest::keySequence(main, QKeySequence::Copy);
+        QVERIFY2(QGuiApplication::clipboard()->text().contains(QStringLiteral("notes.db")),
+                 qPrintable(QGuiApplication::clipboard()->text()));
+    }
+    QTest::keyClick(main, Qt::Key(key));
+    QCOMPARE(clicked.count(), 1);
+    QCOMPARE(clicked.first().first().toInt(), int(QDialogButtonBox::Yes));
+    QVERIFY(!box.isVisible());
 }
 
 void TestDialogs::buttonAnswerIsNotFollowedByClose()

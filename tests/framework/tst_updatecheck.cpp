@@ -90,6 +90,8 @@ private slots:
     void cleanup();
 
     void requestedCheckWaitsForTheDialogThenShowsTheLatestVersion();
+    void theLatestVersionsCloseIsItsMainAnswer_data();
+    void theLatestVersionsCloseIsItsMainAnswer();
     void closingTheDialogEarlyCallsTheCheckOff();
     void updateShowsVersionImportanceAndDescription_data();
     void updateShowsVersionImportanceAndDescription();
@@ -369,6 +371,41 @@ void TestUpdateCheck::requestedCheckWaitsForTheDialogThenShowsTheLatestVersion()
     QApplication::setActiveWindow(m_window->outerWidget());
     QTest::keyClick(m_window->outerWidget(), Qt::Key_Escape);
     QVERIFY(!isShown());
+}
+
+// "Already the latest" has one answer, Close: drawn as the main answer (the
+// name the skin draws main answers by), and given by Return and Enter typed
+// to the window, wherever the focus went.
+void TestUpdateCheck::theLatestVersionsCloseIsItsMainAnswer_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier);
+    QTest::newRow("Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+}
+
+void TestUpdateCheck::theLatestVersionsCloseIsItsMainAnswer()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    makeWindow();
+    QVERIFY(runRequestedCheck());
+    QVERIFY(isShown());
+    QPushButton* close = button("Close");
+    QVERIFY(close && close->isVisible());
+    QWidget* outer = m_window->outerWidget();
+    QVERIFY(QTest::qWaitForWindowExposed(outer));
+    QTest::keyClick(outer->windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QVERIFY(!isShown());
+    QCOMPARE(close->objectName(), QStringLiteral("dialog_yes"));
+
+    // The next check that finds an update draws its Update Now as the main
+    // answer again, and the window's other button as a plain one.
+    writeReply("number=5\nversion=2.0.0\n");
+    QVERIFY(runRequestedCheck());
+    QVERIFY(isShown());
+    QCOMPARE(button("Update Now")->objectName(), QStringLiteral("dialog_yes"));
+    QCOMPARE(button("Remind Me Later")->objectName(), QStringLiteral("dialog_no"));
 }
 
 void TestUpdateCheck::closingTheDialogEarlyCallsTheCheckOff()

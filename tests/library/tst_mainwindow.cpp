@@ -29,6 +29,7 @@
 #include "voklogsheet.h"
 #include "vokneutralframeworkhost.h"
 #include "vokremindercontroller.h"
+#include "voksessioncontroller.h"
 #include "voksheetmanager.h"
 #include "voktest.h"
 #include "vokuserbanner.h"
@@ -124,6 +125,7 @@ private slots:
     void logoutStopsTheCountsOfTheUserLeaving();
     void changedAnswersRefreshTheHomePagesFigures();
     void aMessageStaysOverTheNextPage();
+    void aFailedSignInIsToldInOneBox();
     void homePanelsWaitUnderTheFirstLoginPage();
     void pagesAndDialogsKeepTheWindowOnTheScreen_data();
     void pagesAndDialogsKeepTheWindowOnTheScreen();
@@ -228,6 +230,27 @@ void TestMainWindow::aMessageStaysOverTheNextPage()
     QVERIFY(hit);
     QVERIFY2(hit == box || box->isAncestorOf(hit), qPrintable(hit->objectName()));
     box->close();
+}
+
+// A sign-in the window started (the saved account's, at the start) fails
+// while the login page is away but made (the user logged out earlier): the
+// window brings the page up and the failure is told, once, in one box,
+// though the page hears the failure too.
+void TestMainWindow::aFailedSignInIsToldInOneBox()
+{
+    MainWindow* window = makeWindow();
+    LoginSheet* login = window->loginSheet();
+    QVERIFY(!login->isVisible());
+    const QString message = QStringLiteral("Network Error");
+    emit VokSessionController::instance()->loginFailed(message);
+    QVERIFY(login->isVisible());
+    QStringList told;
+    for (TovMessageBox* box : window->findChildren<TovMessageBox*>()) {
+        if (box->isVisible())
+            told << box->textLabel()->text();
+    }
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(told.first().startsWith(message), qPrintable(told.first()));
 }
 
 // A first start: the login page comes over the home page at once. The home

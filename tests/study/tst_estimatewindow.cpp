@@ -268,6 +268,37 @@ private slots:
         page->closeSheet();
     }
 
+    // The tip closes by the keys that answer a box, typed to the window as
+    // the user types them; the page beneath, whose Space is "Forget", takes
+    // none of them, and its run goes on from the first question.
+    void theTipClosesByTheKeysOfABox_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Space") << int(Qt::Key_Space);
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("Enter") << int(Qt::Key_Enter);
+    }
+
+    void theTipClosesByTheKeysOfABox()
+    {
+        QFETCH(int, key);
+        // As the program runs, under a skin: the tip lies over the page on
+        // the window's dialog frame (made without one, after the fixture
+        // started the skins afresh, it would be a window of its own).
+        QVERIFY(VokTest::selectShippedSkin());
+        clickEstimate();
+        options()->sampleButtons()->button(0)->click();
+        EvaluateSheet* page = m_window->evaluateSheet();
+        VokShortCutDialog* tip = page->tipDialog();
+        QVERIFY(tip && tip->isVisible() && !tip->isWindow());
+        QTest::keyClick(m_window->outerWidget()->windowHandle(), Qt::Key(key));
+        QVERIFY(!tip->isVisible());
+        QVERIFY(page->isEnabled());
+        VokEvaluateController* run = VokEvaluateController::instance();
+        QCOMPARE(run->passedCount() + run->unpassedCount(), 0);
+        page->closeSheet();
+    }
+
     // The estimate's question "end assessment?" holds the close: a second
     // close while it waits for the answer is refused, and No keeps the page.
     void aSecondCloseWaitsForTheEstimatesAnswer()
