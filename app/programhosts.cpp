@@ -182,13 +182,17 @@ QSet<QString>& storiesTold()
 
 // Shows the box over the program's window, taking the keyboard from the
 // page behind it; before the window exists it waits for it.
-void showDatabaseProblem(const QString& text, const QString& story, int attempt = 0)
+void showDatabaseProblem(const VokDatabaseProblem& problem, const QString& text, const QString& story, int attempt = 0)
 {
     QWidget* window = Vok::applicationMainWindow();
     if ((!window || !window->isVisible()) && attempt < 100) {
-        QTimer::singleShot(50, qApp, [text, story, attempt] { showDatabaseProblem(text, story, attempt + 1); });
+        QTimer::singleShot(50, qApp,
+                           [problem, text, story, attempt] { showDatabaseProblem(problem, text, story, attempt + 1); });
         return;
     }
+    // From here the user learns it: a run that ends now does not tell it
+    // again at the next start.
+    VokDatabase::instance()->problemTold(problem);
     // The same story is told once while its box is up: each open of the
     // files (a start and the sign-in after it) may meet the full disk. It
     // counts as told before its box is made, as making the box runs the
@@ -237,7 +241,7 @@ public:
         // Told once the event loop runs again: the file is found as it is
         // opened, at start-up before the window shows or in the middle of a
         // sign-in, where a box that waited for its answer would stop both.
-        QTimer::singleShot(0, qApp, [text, story] { showDatabaseProblem(text, story); });
+        QTimer::singleShot(0, qApp, [problem, text, story] { showDatabaseProblem(problem, text, story); });
     }
 
     bool isSessionLost() override { return isWorkingLocally(); }

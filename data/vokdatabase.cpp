@@ -32,6 +32,7 @@
 #include "vokkrecorddbguard.h"
 #include "vokpackcatalog.h"
 #include "vokpackdatabases.h"
+#include "vokrenewalnote.h"
 #include "voksqlcondition.h"
 #include "voksqlutil.h"
 #include "vokstatementcache.h"
@@ -330,7 +331,7 @@ QString VokDatabase::templateFile(const QString& name)
     return QString();
 }
 
-bool VokDatabase::copyTemplate(const QString& name, const QString& file)
+bool VokDatabase::copyTemplate(const QString& name, const QString& file, const VokRenewalNote* marks)
 {
     if (file.isEmpty())
         return false;
@@ -342,7 +343,7 @@ bool VokDatabase::copyTemplate(const QString& name, const QString& file)
         return false;
     }
     bool noRoom = false;
-    if (!VokFileUtil::copyDatabaseTemplate(source, file, &noRoom)) {
+    if (!VokFileUtil::copyDatabaseTemplate(source, file, &noRoom, marks)) {
         qWarning() << "VokDatabase: cannot copy" << source << "to" << file << (noRoom ? "(no room)" : "");
         if (noRoom)
             m_noRoomFolder = QFileInfo(file).absolutePath();
@@ -368,6 +369,7 @@ bool VokDatabase::ensureCoreFile()
 {
     const QString core = databaseFile(QStringLiteral("core"), QString());
     VokFileUtil::makePrivatePath(QFileInfo(core).absolutePath());
+    settleRenewal(QStringLiteral("core"), core);
     copyTemplate(QStringLiteral("core"), core);
     if (m_core.isOpen() && m_core.databaseName() == core)
         return true;
@@ -414,9 +416,8 @@ bool VokDatabase::openChecked(QSqlDatabase& db, const QString& file, const QStri
     }
     if (kind == VokFileCheck::Kind::Books)
         forgetBooksListMd5();
-    m_noRoomFolder.clear();
-    // A renewed file holds the template's content already.
-    problem.replaced = (problem.replaced || copyTemplate(templateName, file)) && openConnection(db, file);
+    // The file holds the template's content already, moved aside or renewed.
+    problem.replaced = problem.replaced && openConnection(db, file);
     if (problem.fullFolder.isEmpty())
         problem.fullFolder = m_noRoomFolder;
     report(problem);
@@ -428,16 +429,35 @@ bool VokDatabase::openChecked(QSqlDatabase& db, const QString& file, const QStri
 bool VokDatabase::setAsideAtOpen(const QString& name, const QString& file, VokDatabaseProblem& problem)
 {
     // A fresh start: nothing else has the file open, and it is moved away
-    // whole, the name free for a new file.
-    const bool moved = VokThreadConnections::unlessHeldOpen(
-        file, [&file, &problem] { problem.keptAs = VokFileUtil::setAsideDatabaseFile(file); });
+    // whole, the name free for a new file. The note comes first, so that a
+    // run that ends before the new file has the name leaves what the next
+    // start needs to make it.
+    VokRenewalNote note;
+    note.how = VokRenewalNote::How::Moved;
+    note.mark = VokRenewalNote::newMark();
+    bool noteWritten = false;
+    const bool moved = VokThreadConnections::unlessHeldOpen(file, [&file, &note, &noteWritten, &problem] {
+        note.keptAs = VokFileUtil::asideName(file);
+        noteWritten = note.write(file);
+        if (noteWritten && VokFileUtil::moveAside(file, note.keptAs))
+            problem.keptAs = note.keptAs;
+        else if (noteWritten)
+            VokRenewalNote::remove(file);
+    });
     if (moved) {
         writeDebugLog("damaged database %s set aside as %s", qPrintable(file), qPrintable(problem.keptAs));
+        if (!noteWritten && VokStoreSpace::isFolderFull(QFileInfo(file).absolutePath()))
+            problem.fullFolder = QFileInfo(file).absolutePath();
         if (problem.keptAs.isEmpty())
             return false;
         // Workers' connections of this name open the new file, not the old
         // one they may still hold under its new name.
         m_threads.reopened(name);
+        m_noRoomFolder.clear();
+        // The new file carries the note's marks from the moment it has the
+        // name: a user's file names the copy it is to take over.
+        problem.replaced = copyTemplate(name, file, &note);
+        problem.fullFolder = m_noRoomFolder;
         return true;
     }
     // Another user's sign-in left a worker's connection on the file (the
@@ -466,6 +486,63 @@ bool VokDatabase::setAsideAtOpen(const QString& name, const QString& file, VokDa
 void VokDatabase::report(const VokDatabaseProblem& problem)
 {
     VokDataHost::get().reportDatabaseProblem(problem);
+}
+
+void VokDatabase::problemTold(const VokDatabaseProblem& problem)
+{
+    // A file that has no new one yet keeps its note: the next start makes it.
+    if (problem.kind == VokDatabaseProblem::Kind::Damaged && problem.replaced && !problem.keptAs.isEmpty())
+        VokRenewalNote::remove(problem.file, problem.keptAs);
+}
+
+void VokDatabase::settleRenewal(const QString& name, const QString& file)
+{
+    VokRenewalNote note;
+    if (!note.read(file))
+        return;
+    const bool kept = QFileInfo::exists(note.keptAs);
+    if (note.how == VokRenewalNote::How::Copied && !(kept && note.isIn(file))) {
+        // The run ended before the new content was in place: the file holds
+        // all it held, and the copy of it is not needed.
+        writeDebugLog("renewal of %s not done: its copy %s goes", qPrintable(file), qPrintable(note.keptAs));
+        VokFileUtil::removeDatabaseFile(note.keptAs);
+        VokRenewalNote::remove(file);
+        return;
+    }
+    if (note.how == VokRenewalNote::How::Moved && !kept) {
+        // The run ended before the file was moved: it is where it was.
+        VokRenewalNote::remove(file);
+        return;
+    }
+    VokDatabaseProblem problem;
+    problem.holds = holdsOf(kindOfName(name));
+    problem.file = file;
+    problem.keptAs = note.keptAs;
+    problem.replaced = note.how == VokRenewalNote::How::Copied || finishMove(name, file, note);
+    if (!problem.replaced)
+        problem.fullFolder = m_noRoomFolder;
+    writeDebugLog("renewal of %s found: kept as %s%s", qPrintable(file), qPrintable(note.keptAs),
+                  problem.replaced ? "" : ", no new file yet");
+    if (problem.replaced && name == QLatin1String("books"))
+        forgetBooksListMd5();
+    // The run ended before its box: the user learns it now.
+    report(problem);
+}
+
+bool VokDatabase::finishMove(const QString& name, const QString& file, const VokRenewalNote& note)
+{
+    if (!QFileInfo::exists(file)) {
+        // The log still under the old name is the kept file's: played into
+        // the new file it would spoil it.
+        VokFileUtil::moveCompanions(file, note.keptAs);
+        m_noRoomFolder.clear();
+        return copyTemplate(name, file, &note);
+    }
+    if (note.isIn(file))
+        return true;
+    // A new file without the marks (made by a start that did not settle
+    // the note): they go in now, in one transaction.
+    return VokFileUtil::markDatabase(file, note);
 }
 
 void VokDatabase::forgetBooksListMd5()
@@ -565,6 +642,11 @@ bool VokDatabase::open()
     m_noRoomFolder.clear();
     const QString books = databaseFile(QStringLiteral("books"), uid);
     const QString core = databaseFile(QStringLiteral("core"), uid);
+    // Before anything makes a missing file: a file moved aside by a run
+    // that ended then gets its new file with the marks of its renewal.
+    settleRenewal(QStringLiteral("books"), books);
+    settleRenewal(QStringLiteral("core"), core);
+    settleRenewal(QString(), path);
     ensureDatabaseFiles(path, books, core);
     m_currentUserFile = path;
     if (!m_books.isOpen() && !openChecked(m_books, books, QStringLiteral("books"), VokFileCheck::Kind::Books))
@@ -602,6 +684,7 @@ void VokDatabase::checkNotebook(const QString& uid)
         return;
     const QString file = AppPref::instance()->dataDir() + "/pack_" + notebookId + ".rdb";
     m_notebookFile = file;
+    settleRenewal(QStringLiteral("notebook"), file);
     // A notebook that does not exist yet is made from the template when it is
     // first opened, and the sync then asks for every note.
     if (!QFileInfo::exists(file))
@@ -617,13 +700,9 @@ void VokDatabase::checkNotebook(const QString& uid)
     problem.holds = VokDatabaseProblem::Holds::Notes;
     problem.file = file;
     writeDebugLog("damaged notebook %s (%s) found at open", qPrintable(file), qPrintable(why));
-    if (setAsideAtOpen(QStringLiteral("notebook"), file, problem) && !problem.replaced) {
-        m_noRoomFolder.clear();
-        // Empty, it asks the next sync for every note the server holds.
-        problem.replaced = copyTemplate(QStringLiteral("notebook"), file);
-        problem.fullFolder = m_noRoomFolder;
-        m_noRoomFolder.clear();
-    }
+    // Made empty, it asks the next sync for every note the server holds.
+    setAsideAtOpen(QStringLiteral("notebook"), file, problem);
+    m_noRoomFolder.clear();
     report(problem);
     if (problem.replaced)
         emit fileRenewed(QStringLiteral("notebook"), problem.keptAs);

@@ -13,6 +13,7 @@
 
 #include "vokdatabaseproblem.h"
 #include "vokfilecheck.h"
+#include "vokrenewalnote.h"
 #include "voksingleton.h"
 #include "vokthreadconnections.h"
 
@@ -79,6 +80,9 @@ public:
     // user's file open, else an invalid connection.
     QSqlDatabase userFileConnection(const QString& uid);
     bool isOwnerThread() const;
+    // The program has told the user of problem (its box is up): a renewal
+    // that put a new file in place is done with. GUI thread.
+    void problemTold(const VokDatabaseProblem& problem);
 
     // While one lives, the calling thread's user connection (connection()
     // and everything that takes it: the table classes, transaction()) is
@@ -226,7 +230,18 @@ private:
     void installBooksPack();
     void upgradeDataVersion();
     bool openNamed(QSqlDatabase& db, const QString& file);
-    bool copyTemplate(const QString& name, const QString& file);
+    // With marks, the new file carries a renewal's marks from the moment it
+    // has its name.
+    bool copyTemplate(const QString& name, const QString& file, const VokRenewalNote* marks = nullptr);
+    // A renewal of file (open under name) that a run before this one began
+    // and did not see through (its note, VokRenewalNote): a copy whose
+    // renewal never happened goes, a file moved aside gets its new file,
+    // and the user is told of a renewal the run did not tell. Before
+    // anything opens or makes file.
+    void settleRenewal(const QString& name, const QString& file);
+    // The new file in the place of a file moved aside by a run that ended
+    // before it was made; false when it could not be made.
+    bool finishMove(const QString& name, const QString& file, const VokRenewalNote& note);
     // The books list came from its template again: the stored md5 of the
     // downloaded list goes, and so does that of the pack md5 list, which
     // has the sync skip the books list while the server's md5s stay the

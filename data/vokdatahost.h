@@ -26,7 +26,9 @@ public:
     // whole check after the window showed, or after a statement reported
     // it), or could not be opened or made for want of room. The program
     // tells the user what became of the file without holding up the caller
-    // (which may be inside a sign-in). GUI thread.
+    // (which may be inside a sign-in), and says VokDatabase::problemTold()
+    // once the user sees it: until then a renewal is told again at the
+    // next start, should the run end first. GUI thread.
     virtual void reportDatabaseProblem(const VokDatabaseProblem& problem) = 0;
 
     // Whether the pack catalogue holds a pack with this iid

@@ -16,6 +16,7 @@
 #include <QTemporaryFile>
 
 #include "vokclock.h"
+#include "vokrenewalnote.h"
 #include "vokstorespace.h"
 
 namespace {
@@ -62,13 +63,18 @@ struct Handle
 // open file of the program it costs a write with four syncs to the disk; here
 // the copy is not yet the database, so nothing of it needs to reach the disk
 // before the one sync of the whole file.
-bool switchToWal(const QString& path, bool* noRoom)
+// A renewal's marks go in first, while the copy still writes into itself.
+bool switchToWal(const QString& path, bool* noRoom, const VokRenewalNote* marks)
 {
     Handle copy;
     if (!copy.open(path, SQLITE_OPEN_READWRITE))
         return false;
     char* error = nullptr;
-    const int rc = sqlite3_exec(copy.db, "PRAGMA synchronous=OFF; PRAGMA journal_mode=WAL;", nullptr, nullptr, &error);
+    int rc = sqlite3_exec(copy.db, "PRAGMA synchronous=OFF; BEGIN", nullptr, nullptr, &error);
+    if (rc == SQLITE_OK && marks && !marks->writeMarks(copy.db))
+        rc = sqlite3_extended_errcode(copy.db);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(copy.db, "COMMIT; PRAGMA journal_mode=WAL;", nullptr, nullptr, &error);
     if (rc != SQLITE_OK) {
         qWarning() << "VokFileUtil::copyDatabaseTemplate" << path << error;
         sqlite3_free(error);
@@ -81,7 +87,7 @@ bool switchToWal(const QString& path, bool* noRoom)
 // Copies the template to a temporary file beside to, switches it to
 // write-ahead logging, puts it on the disk and renames it over to. full tells
 // whether the disk said it had no room.
-bool copyTemplateFile(const QString& from, const QString& to, bool* full)
+bool copyTemplateFile(const QString& from, const QString& to, bool* full, const VokRenewalNote* marks)
 {
     QFile source(from);
     if (!source.open(QIODevice::ReadOnly))
@@ -108,7 +114,7 @@ bool copyTemplateFile(const QString& from, const QString& to, bool* full)
         *full = errno == ENOSPC;
         return false;
     }
-    if (!switchToWal(temp.fileName(), full))
+    if (!switchToWal(temp.fileName(), full, marks))
         return false;
     // On the disk before it has its name: after a power cut the name holds
     // the whole template or is missing (and the template is copied again),
@@ -133,10 +139,10 @@ bool replaceFile(const QString& from, const QString& to)
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
-bool copyDatabaseTemplate(const QString& from, const QString& to, bool* noRoom)
+bool copyDatabaseTemplate(const QString& from, const QString& to, bool* noRoom, const VokRenewalNote* marks)
 {
     bool full = false;
-    const bool copied = copyTemplateFile(from, to, &full);
+    const bool copied = copyTemplateFile(from, to, &full, marks);
     if (noRoom)
         *noRoom = !copied && (full || VokStoreSpace::isFolderFull(QFileInfo(to).absolutePath()));
     return copied;
@@ -277,10 +283,38 @@ bool copyAside(const QString& path, const QString& aside, bool* noRoom)
 QString setAsideDatabaseFile(const QString& path)
 {
     const QString aside = asideName(path);
+    return moveAside(path, aside) ? aside : QString();
+}
+
+void moveCompanions(const QString& path, const QString& aside)
+{
+    for (const char* suffix : Companions) {
+        const QString companion = path + QLatin1String(suffix);
+        const QString target = aside + QLatin1String(suffix);
+        if (QFileInfo::exists(companion) && !QFileInfo::exists(target) && !QDir().rename(companion, target))
+            qWarning() << "VokFileUtil::moveCompanions cannot move" << companion;
+    }
+}
+
+bool markDatabase(const QString& path, const VokRenewalNote& marks)
+{
+    Handle file;
+    if (!file.open(path, SQLITE_OPEN_READWRITE))
+        return false;
+    if (sqlite3_exec(file.db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return false;
+    if (marks.writeMarks(file.db) && sqlite3_exec(file.db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK)
+        return true;
+    sqlite3_exec(file.db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return false;
+}
+
+bool moveAside(const QString& path, const QString& aside)
+{
     QDir dir;
     if (!dir.rename(path, aside)) {
         qWarning() << "VokFileUtil::setAsideDatabaseFile cannot move" << path;
-        return QString();
+        return false;
     }
     // The log goes with its file: left under the old name it would be
     // played into the new file made there.
@@ -295,11 +329,11 @@ QString setAsideDatabaseFile(const QString& path)
             for (const QString& done : qAsConst(moved))
                 dir.rename(aside + done, path + done);
             dir.rename(aside, path);
-            return QString();
+            return false;
         }
         moved << QLatin1String(suffix);
     }
-    return aside;
+    return true;
 }
 
 bool makePrivatePath(const QString& path)

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class VokRenewalNote;
+
 // File replacement that never leaves the target missing or half written: the
 // new content goes to a temporary name in the target's folder and is renamed
 // over the target in one step.
@@ -18,8 +20,10 @@ bool replaceFile(const QString& from, const QString& to);
 // then renames it over to. The first open of to writes nothing: it is in the
 // mode every connection asks for. False when from cannot be read or the copy
 // failed; to is then unchanged, and noRoom tells whether its disk had no
-// room for the copy.
-bool copyDatabaseTemplate(const QString& from, const QString& to, bool* noRoom = nullptr);
+// room for the copy. With marks, the new file carries a renewal's marks
+// from the moment it has its name (VokRenewalNote::writeMarks).
+bool copyDatabaseTemplate(const QString& from, const QString& to, bool* noRoom = nullptr,
+                          const VokRenewalNote* marks = nullptr);
 
 // Copies the SQLite database from into to through SQLite itself: what other
 // connections committed to from and still hold in its write-ahead log is
@@ -47,6 +51,17 @@ bool removeDatabaseFile(const QString& path);
 // no listing of user files takes it up. Returns the new name; empty when
 // the file could not be moved (then nothing was moved).
 QString setAsideDatabaseFile(const QString& path);
+// The same, to the name aside (one of asideName()). False when nothing was
+// moved.
+bool moveAside(const QString& path, const QString& aside);
+
+// Moves the journal, WAL and shared-memory files still under path to aside
+// where aside has none: the end of a move that stopped half-way.
+void moveCompanions(const QString& path, const QString& aside);
+
+// Writes a renewal's marks into the database path, in one transaction of
+// its own (VokRenewalNote::writeMarks). False when they were not written.
+bool markDatabase(const QString& path, const VokRenewalNote& marks);
 
 // The name setAsideDatabaseFile() would give path now: beside it, taken by
 // no file and no log.

@@ -178,7 +178,7 @@ int VokKeptCopy::walk(const QByteArray& sql, qint64 from, const std::function<vo
         return rc;
     sqlite3_bind_int64(statement, 1, from);
     const int columns = sqlite3_column_count(statement);
-    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+    while (!isStopping() && (rc = sqlite3_step(statement)) == SQLITE_ROW) {
         QVariantList values;
         values.reserve(columns - 1);
         for (int c = 1; c < columns; ++c)
@@ -186,6 +186,10 @@ int VokKeptCopy::walk(const QByteArray& sql, qint64 from, const std::function<vo
         row(sqlite3_column_int64(statement, 0), values);
     }
     sqlite3_finalize(statement);
+    if (isStopping()) {
+        m_stopped = true;
+        return SQLITE_INTERRUPT;
+    }
     return rc;
 }
 
@@ -247,8 +251,10 @@ QVector<QVariantList> VokKeptCopy::rows(const QString& table, const QStringList&
                                         const std::function<bool(const QVariantList&)>& keep)
 {
     QVector<QVariantList> kept;
-    if (!m_db)
+    if (!m_db || isStopping()) {
+        m_stopped = m_stopped || isStopping();
         return kept;
+    }
     // The file is known to be damaged: what SQLite reports of it is this
     // reader's, not the program's open files'.
     const VokFileCheck::Reading reading;
@@ -270,7 +276,7 @@ QVector<QVariantList> VokKeptCopy::rows(const QString& table, const QStringList&
             if (keep(values))
                 kept << values;
         });
-        if (rc == SQLITE_DONE)
+        if (rc == SQLITE_DONE || m_stopped)
             break;
         ++skipped;
         // The row after the last one read (or the one the walk began at)
@@ -324,11 +330,32 @@ QString VokKeptCopy::pref(const QString& key)
     return found.isEmpty() ? QString() : found.last().at(1).toString();
 }
 
+QStringList VokKeptCopy::prefsWithPrefix(const QString& prefix)
+{
+    QStringList values;
+    const QVector<QVariantList> found = rows(
+        QStringLiteral("prefs"), {QStringLiteral("key"), QStringLiteral("val")}, [&prefix](const QVariantList& row) {
+            return row.at(0).toString().startsWith(prefix) && row.at(1).type() == QVariant::String;
+        });
+    for (const QVariantList& row : found)
+        values << row.at(1).toString();
+    return values;
+}
+
+QString VokKeptCopy::findMemStatement()
+{
+    // "+ts": ordered by the answer time, the planner would walk every row of
+    // the user in that order (an index begins with uid and ts) to find one
+    // item, for each row taken: a take-over of a large backlog took minutes.
+    // The user's one row of the item comes by the item's index.
+    return QStringLiteral("select id, ts from mems where uid = ? and krid = ? order by +ts desc limit 1");
+}
+
 bool VokKeptCopy::takeMems(const QSqlDatabase& db, const QString& uid, const QVector<QVariantList>& mems,
-                           QVector<QPair<QString, int>>* taken)
+                           QVector<QPair<QString, int>>* taken, const std::atomic<bool>* stop)
 {
     QSqlQuery find(db);
-    find.prepare(QStringLiteral("select id, ts from mems where uid = ? and krid = ? order by ts desc limit 1"));
+    find.prepare(findMemStatement());
     QSqlQuery update(db);
     update.prepare(QStringLiteral("update mems set _id = ?, ts = ?, kbiid = ?, level = ?, df = ?, memo = ?, "
                                   "krid1 = ?, bkid = ?, bkid1 = ?, nrt = ?, failed = ?, offset_failed = ?, sync = 0 "
@@ -339,6 +366,8 @@ bool VokKeptCopy::takeMems(const QSqlDatabase& db, const QString& uid, const QVe
                                   "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)"));
     int nextId = 0;
     for (const QVariantList& row : mems) {
+        if (stop && stop->load(std::memory_order_relaxed))
+            return false;
         const QString krid = row.at(Krid).toString();
         const uint ts = row.at(Ts).toString().toUInt();
         if (!exec(find, {uid, krid}))

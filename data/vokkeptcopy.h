@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 
 #include <QHash>
@@ -32,6 +33,11 @@ public:
     VokKeptCopy& operator=(const VokKeptCopy&) = delete;
 
     bool isOpen() const { return m_db != nullptr; }
+    // While *stop is true every read ends at its next row, and reads no
+    // more (the exit: the copy is read again at the next start).
+    void setStop(const std::atomic<bool>* stop) { m_stop = stop; }
+    // A read ended for the stop: what it gave is not all the copy holds.
+    bool wasStopped() const { return m_stopped; }
 
     // The rows of table that keep passes, each with the values of columns in
     // their order (a column the table lacks reads as null). Empty when the
@@ -61,14 +67,19 @@ public:
     // The value of a key of the file's prefs; empty when it has none or the
     // row cannot be read.
     QString pref(const QString& key);
+    // The values of the keys of the file's prefs that begin with prefix.
+    QStringList prefsWithPrefix(const QString& prefix);
 
     // Writes mems, as unsyncedMems() reads them, into db (the user's new
     // file), inside the caller's transaction, as rows still to be synced. An
     // item whose row in db is as new or newer (the same ts or a later one)
     // keeps it; an older row takes the kept values. False when a statement
     // failed; taken gets the content id and level of each row written.
+    // While *stop is true the next row ends it, false.
     static bool takeMems(const QSqlDatabase& db, const QString& uid, const QVector<QVariantList>& mems,
-                         QVector<QPair<QString, int>>* taken);
+                         QVector<QPair<QString, int>>* taken, const std::atomic<bool>* stop = nullptr);
+    // The look-up takeMems() finds the new file's row of an item with.
+    static QString findMemStatement();
     // Adds the offsets of the rows not synced to db's rows of the same
     // period (and kbase), inside the caller's transaction, as offsets still
     // to be synced, so that the next sync uploads them with the new file's
@@ -92,5 +103,9 @@ private:
     // follows, -1: the page it lies on cannot be read.
     int probe(const QByteArray& sql, qint64 from, qint64* found);
 
+    bool isStopping() const { return m_stop && m_stop->load(std::memory_order_relaxed); }
+
     sqlite3* m_db = nullptr;
+    const std::atomic<bool>* m_stop = nullptr;
+    bool m_stopped = false;
 };

@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QDir>
+#include <QFileInfo>
 #include <QMutex>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -18,6 +20,7 @@
 #include "vokkrecords.h"
 #include "vokmem.h"
 #include "vokmemstat.h"
+#include "vokrenewalnote.h"
 #include "vokstorespace.h"
 #include "vokusedbook.h"
 #include "vokuserprefs.h"
@@ -146,6 +149,82 @@ void readJournalRow(const QSqlQuery& query, VokKrecord& item, VokLearnEntry& ent
     entry.kbiid = query.value(16).toInt();
     entry.answeredAt = query.value(17).toUInt();
 }
+// A file renewed again and again before its rows came over names at most
+// this many kept copies in a row.
+constexpr int MaxKeptCopies = 16;
+
+// The kept copies the user's file still names, oldest name first.
+QStringList keptCopyNames(const QSqlDatabase& db)
+{
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("select val from prefs where substr(key, 1, ?) = ? order by key"));
+    query.addBindValue(VokRenewalNote::keptCopyPrefix().size());
+    query.addBindValue(VokRenewalNote::keptCopyPrefix());
+    QStringList names;
+    if (!runQuery(query, "VokMemSave::keptCopyNames"))
+        return names;
+    while (query.next())
+        names << query.value(0).toString();
+    return names;
+}
+
+bool isKeptCopyNamed(const QSqlDatabase& db, const QString& key, bool* named)
+{
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("select count(*) from prefs where key = ?"));
+    query.addBindValue(key);
+    if (!runQuery(query, "VokMemSave::takeOver") || !query.next())
+        return false;
+    *named = query.value(0).toInt() > 0;
+    return true;
+}
+
+bool forgetKeptCopy(const QSqlDatabase& db, const QString& key)
+{
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("delete from prefs where key = ?"));
+    query.addBindValue(key);
+    return runQuery(query, "VokMemSave::takeOver");
+}
+
+// A name read from a kept copy: a file beside the user's file, nothing else.
+bool isKeptCopyName(const QString& name)
+{
+    return !name.isEmpty() && name.size() <= 255 && !name.contains(QLatin1Char('/')) && name != QLatin1String(".")
+           && name != QLatin1String("..");
+}
+
+bool nameKeptCopies(const QSqlDatabase& db, const QStringList& names)
+{
+    QSqlQuery insert(db);
+    insert.prepare(QStringLiteral("insert or ignore into prefs (key, val, sync) values (?, ?, 1)"));
+    for (const QString& name : names) {
+        if (!isKeptCopyName(name))
+            continue;
+        insert.addBindValue(VokRenewalNote::keptCopyKey(name));
+        insert.addBindValue(name);
+        if (!runQuery(insert, "VokMemSave::takeOver"))
+            return false;
+    }
+    return true;
+}
+
+bool insertJournal(const QSqlDatabase& db, const QVector<QVariantList>& rows)
+{
+    // An answer the new file's journal holds already is the later one.
+    QSqlQuery insert(db);
+    insert.prepare(QStringLiteral("insert or ignore into %1 (%2) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                                  "?, ?, ?, ?, ?)")
+                       .arg(VokMemSave::journalTable(), QLatin1String(JournalColumns)));
+    for (const QVariantList& row : rows) {
+        for (const QVariant& value : row)
+            insert.addBindValue(value);
+        if (!runQuery(insert, "VokMemSave::takeOver"))
+            return false;
+    }
+    return true;
+}
+
 // The writer's thread: runs the writer's loop, and can be started again
 // after it ended (work handed over after stop()).
 class WriterThread : public QThread
@@ -176,6 +255,7 @@ VokMemSave::~VokMemSave()
     {
         QMutexLocker lock(&m_mutex);
         m_stopping = true;
+        m_stopRequested = true;
     }
     wake();
     m_thread->wait();
@@ -273,6 +353,7 @@ void VokMemSave::stop()
 {
     QMutexLocker lock(&m_mutex);
     m_stopping = true;
+    m_stopRequested = true;
     m_work.wakeAll();
 }
 
@@ -394,11 +475,12 @@ void VokMemSave::run()
     while (nextTask(task, taken)) {
         Changes changes;
         bool written = false;
-        int keptRows = 0;
+        int keptRows = -1;
         for (int attempt = 0; attempt < CommitAttempts && !written; ++attempt) {
             if (attempt > 0)
                 QThread::msleep(RetryPauseMs);
             changes.clear();
+            keptRows = -1;
             written = writeTask(task, changes, keptRows);
         }
         int pending = 0;
@@ -430,7 +512,7 @@ void VokMemSave::run()
                 return;
             continue;
         }
-        if (task.kind == Kind::KeptCopy)
+        if (keptRows >= 0)
             emit keptCopyTaken(task.uid, keptRows);
         // The lists on screen show the signed-in user's levels.
         if (task.uid != AppPref::instance()->currentUserId())
@@ -449,11 +531,14 @@ bool VokMemSave::writeTask(const Task& task, Changes& changes, int& keptRows)
         qWarning() << "VokMemSave::run: no file of user" << task.uid;
         return false;
     }
+    m_deferred = false;
     switch (task.kind) {
     case Kind::Answers:
         return writeAnswers(db, task);
     case Kind::Recovery:
-        return recoverPages(db, task.uid, changes);
+        // Kept copies a renewal left for this file first (the run that
+        // renewed it ended before they came over), then the journal.
+        return takeMarkedCopies(db, task.uid, changes, keptRows) && (m_deferred || recoverPages(db, task.uid, changes));
     case Kind::KeptCopy:
         return takeOver(db, task, changes, keptRows);
     case Kind::Page:
@@ -635,32 +720,65 @@ bool VokMemSave::takeOver(const QSqlDatabase& db, const Task& kept, Changes& cha
 {
     const QString& uid = kept.uid;
     // Read before the new file is locked: a large kept copy takes a while.
-    VokKeptCopy copy(kept.keptFile);
-    KeptStats known;
-    known.fileMark = copy.pref(QLatin1String(FileMarkKey));
-    const QVector<VokKeptCopy::StatRow> stats = copy.statRows(uid);
-    for (const VokKeptCopy::StatRow& row : stats)
-        known.rows.insert(statRowKey(row.kind, row.kbiid, row.kind == 0 ? 0 : row.ts0));
-    const QVector<QVariantList> mems = copy.unsyncedMems(uid, &known.syncedAt);
-    // A task tried again (a page after them could not be written) finds
-    // the kept rows in the new file already: counts are added once.
-    if (!m_keptTaken.contains(kept.keptFile)) {
-        int taken = 0;
-        if (!bringKept(db, uid, copy, mems, stats, changes, taken))
-            return false;
-        m_keptTaken.insert(kept.keptFile, taken);
-    }
-    rows = m_keptTaken.value(kept.keptFile);
-    // The pages of the kept journal, as a later run would recover them,
-    // then what this run wrote into the damaged file.
-    return recoverPages(db, uid, changes) && replayWritten(db, uid, changes, known);
+    KeptRead read;
+    if (!readKept(kept.keptFile, uid, read))
+        return deferTakeOver(kept.keptFile);
+    // What this run wrote into the damaged file goes in again first: its
+    // rows hold answers at least as new as the kept copy's, which then keep
+    // them, and its statistics count only where the kept copy's rows could
+    // not be read.
+    if (!replayWritten(db, uid, changes, read.known))
+        return false;
+    rows = 0;
+    if (!bringKept(db, uid, kept.keptFile, read, changes, rows))
+        return m_deferred;
+    // The pages of the kept journal, as a later run would recover them.
+    return takeMarkedCopies(db, uid, changes, rows) && recoverPages(db, uid, changes);
 }
 
-bool VokMemSave::bringKept(const QSqlDatabase& db, const QString& uid, VokKeptCopy& copy,
-                           const QVector<QVariantList>& mems, const QVector<VokKeptCopy::StatRow>& stats,
-                           Changes& changes, int& rows)
+bool VokMemSave::takeMarkedCopies(const QSqlDatabase& db, const QString& uid, Changes& changes, int& rows)
 {
-    const QVector<QVariantList> journal =
+    // Each copy taken removes its name and may name copies of its own (a
+    // file renewed again before its take-over): a bound, not a loop for
+    // ever on a name that cannot be removed.
+    for (int round = 0; round < MaxKeptCopies; ++round) {
+        const QStringList names = keptCopyNames(db);
+        if (names.isEmpty())
+            return true;
+        const QString keptFile = QFileInfo(db.databaseName()).absoluteDir().filePath(names.first());
+        KeptRead read;
+        if (!readKept(keptFile, uid, read))
+            return deferTakeOver(keptFile);
+        int taken = 0;
+        if (!bringKept(db, uid, keptFile, read, changes, taken))
+            return m_deferred;
+        rows = qMax(rows, 0) + taken;
+    }
+    return true;
+}
+
+bool VokMemSave::deferTakeOver(const QString& keptFile)
+{
+    // Only the exit stops a take-over; the file still names the copy, and
+    // the next start takes it over.
+    qWarning() << "VokMemSave: the take-over of" << keptFile << "is left to the next start";
+    m_deferred = true;
+    return true;
+}
+
+bool VokMemSave::readKept(const QString& keptFile, const QString& uid, KeptRead& read)
+{
+    VokKeptCopy copy(keptFile);
+    copy.setStop(&m_stopRequested);
+    read.opened = copy.isOpen();
+    read.known.fileMark = copy.pref(QLatin1String(FileMarkKey));
+    read.uploadId = copy.pref(VokMemStat::uploadIdKey());
+    read.keptCopies = copy.prefsWithPrefix(VokRenewalNote::keptCopyPrefix());
+    read.stats = copy.statRows(uid);
+    for (const VokKeptCopy::StatRow& row : qAsConst(read.stats))
+        read.known.rows.insert(statRowKey(row.kind, row.kbiid, row.kind == 0 ? 0 : row.ts0));
+    read.mems = copy.unsyncedMems(uid, &read.known.syncedAt);
+    read.journal =
         copy.rows(journalTable(), QString::fromLatin1(JournalColumns).split(QStringLiteral(", ")),
                   [this, &uid](const QVariantList& row) {
                       // A page written in this run (before the file was
@@ -672,40 +790,47 @@ bool VokMemSave::bringKept(const QSqlDatabase& db, const QString& uid, VokKeptCo
                              && row.at(JournalItem).toInt() >= 0 && row.at(JournalAnsweredAt).toLongLong() > 0
                              && level >= VokMemRecord::IgnoredLevel && level <= VokMemRecord::TopLevel;
                   });
+    return !copy.wasStopped();
+}
+
+bool VokMemSave::bringKept(const QSqlDatabase& db, const QString& uid, const QString& keptFile, const KeptRead& read,
+                           Changes& changes, int& rows)
+{
     rows = 0;
-    const bool unsyncedStats =
-        std::any_of(stats.cbegin(), stats.cend(), [](const VokKeptCopy::StatRow& row) { return !row.synced; });
-    if (journal.isEmpty() && mems.isEmpty() && !unsyncedStats)
-        return true;
     VokDatabase* database = VokDatabase::instance();
     if (!database->transaction(db)) {
         qWarning() << "VokMemSave::takeOver: no transaction";
         return false;
     }
-    // An answer the new file's journal holds already is the later one.
-    bool ok = ensureJournal(db);
-    QSqlQuery insert(db);
-    insert.prepare(QStringLiteral("insert or ignore into %1 (%2) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                                  "?, ?, ?, ?, ?)")
-                       .arg(journalTable(), QLatin1String(JournalColumns)));
-    for (int i = 0; i < journal.size() && ok; ++i) {
-        for (const QVariant& value : journal.at(i))
-            insert.addBindValue(value);
-        ok = runQuery(insert, "VokMemSave::takeOver");
-    }
+    // The file names the copy until its rows are in: a copy it no longer
+    // names was taken over already (or is not this file's to take).
+    const QString key = VokRenewalNote::keptCopyKey(QFileInfo(keptFile).fileName());
+    bool named = false;
+    bool ok = isKeptCopyNamed(db, key, &named);
+    if (ok && named && !read.opened)
+        qWarning() << "VokMemSave::takeOver: the kept copy" << keptFile << "cannot be read; nothing to take";
     QVector<QPair<QString, int>> taken;
-    ok = ok && VokKeptCopy::takeMems(db, uid, mems, &taken);
     int statRows = 0;
-    ok = ok && VokKeptCopy::takeStats(db, uid, stats, copy.pref(VokMemStat::uploadIdKey()), &statRows);
+    if (ok && named) {
+        ok = ensureJournal(db) && insertJournal(db, read.journal);
+        ok = ok && VokKeptCopy::takeMems(db, uid, read.mems, &taken, &m_stopRequested);
+        ok = ok && VokKeptCopy::takeStats(db, uid, read.stats, read.uploadId, &statRows);
+        // Copies the kept copy was still to take over are this file's now.
+        ok = ok && nameKeptCopies(db, read.keptCopies) && forgetKeptCopy(db, key);
+    }
     if (!ok || !VokDatabase::inTransaction(db) || !database->commit(db)) {
         database->rollback(db);
         // Kbase ids the rolled-back rows added to the statistics are not
         // there after all.
         VokMemStat::instance()->forgetKbaseIds();
+        if (m_stopRequested.load())
+            deferTakeOver(keptFile);
         return false;
     }
-    qWarning() << "VokMemSave::takeOver:" << journal.size() << "kept answers," << taken.size() << "unsynced mems and"
-               << statRows << "unsynced statistics rows";
+    if (!named)
+        return true;
+    qWarning() << "VokMemSave::takeOver:" << read.journal.size() << "kept answers," << taken.size()
+               << "unsynced mems and" << statRows << "unsynced statistics rows";
     changes += taken;
     rows = taken.size();
     // Every book's new and due counts may have changed.

@@ -11,6 +11,7 @@
 #include <QVector>
 #include <QWaitCondition>
 
+#include <atomic>
 #include <memory>
 
 #include "vokkeptcopy.h"
@@ -60,6 +61,15 @@
 // again only to the rows the kept copy could not give, and only for a page
 // that went into the kept file and was not synced: a page is never counted
 // twice, nor lost with a damaged statistics page.
+//
+// The new file names its kept copy from the moment it takes the damaged
+// file's place (VokRenewalNote), and the transaction that brings the copy's
+// rows takes the name out: the rows come over once, whatever ends a run
+// (killed, a crash, a power cut) and whenever. recover() takes over every
+// kept copy the user's file still names before it writes the journal's
+// pages. An exit stops a take-over at its next row (the rows read or
+// written so far are dropped, nothing is committed) and leaves it to the
+// next start; the pages queued are still written.
 class QThread;
 
 class VokMemSave : public QObject, public VokSingleton<VokMemSave>
@@ -187,14 +197,36 @@ private:
                    const VokMemStat::RowFilter& statRows = VokMemStat::RowFilter());
     bool writeAnswers(const QSqlDatabase& db, const Task& answers);
     bool recoverPages(const QSqlDatabase& db, const QString& uid, Changes& changes);
-    // The kept copy's journal rows, unsynced mems and statistics into db,
-    // then its pages written, then the pages this run wrote; rows: the mems
-    // taken over.
+    // What a kept copy gives, read before the new file is locked.
+    struct KeptRead
+    {
+        bool opened = false;
+        QVector<QVariantList> journal;
+        QVector<QVariantList> mems;
+        QVector<VokKeptCopy::StatRow> stats;
+        QString uploadId;
+        // The copies the kept file itself was still to take over.
+        QStringList keptCopies;
+        KeptStats known;
+    };
+    // The pages this run wrote into the kept file, then the kept copy's
+    // journal rows, unsynced mems and statistics, then copies the file
+    // still names, then the journal's pages; rows: the mems taken over.
     bool takeOver(const QSqlDatabase& db, const Task& kept, Changes& changes, int& rows);
+    // Every kept copy the user's file still names, taken over one by one;
+    // rows: the mems taken over (unchanged when none is named).
+    bool takeMarkedCopies(const QSqlDatabase& db, const QString& uid, Changes& changes, int& rows);
+    // False when the exit stopped the read (m_stopRequested).
+    bool readKept(const QString& keptFile, const QString& uid, KeptRead& read);
     // The kept copy's journal rows, unsynced mems and statistics in one
-    // transaction; rows: the mems taken over.
-    bool bringKept(const QSqlDatabase& db, const QString& uid, VokKeptCopy& copy, const QVector<QVariantList>& mems,
-                   const QVector<VokKeptCopy::StatRow>& stats, Changes& changes, int& rows);
+    // transaction, which also takes the copy's name out of the file: once
+    // for each copy, whatever ends the run. Nothing when the file no longer
+    // names the copy. rows: the mems taken over.
+    bool bringKept(const QSqlDatabase& db, const QString& uid, const QString& keptFile, const KeptRead& read,
+                   Changes& changes, int& rows);
+    // The exit stopped a take-over: the file still names the copy, and the
+    // next start takes it over. True (the task is done with for this run).
+    bool deferTakeOver(const QString& keptFile);
     // A page committed into the file marked fileMark, with the statistics
     // entries it counted: kept for a renewal of its user's file.
     void rememberWritten(const Task& page, const QVector<VokLearnEntry>& statEntries, const QString& fileMark);
@@ -214,9 +246,12 @@ private:
     // is written again into the new file.
     QList<Task> m_writtenThisRun;
     int m_writtenAnswers = 0;
-    // Kept copies whose rows went into the new file, with the mems taken
-    // (the writer's thread only): a task tried again takes them once.
-    QHash<QString, int> m_keptTaken;
+    // The exit asked the writer to stop: a take-over under way ends at its
+    // next row and is left to the next start (pages are still written).
+    std::atomic<bool> m_stopRequested{false};
+    // The task under way was left to the next start (the writer's thread
+    // only).
+    bool m_deferred = false;
     // Set while the writer works through the queue; guarded with the queue.
     bool m_draining = false;
     // A write failed: the writer waits for a save() or retry().

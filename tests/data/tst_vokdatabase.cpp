@@ -209,11 +209,16 @@ private:
     std::function<QString()> m_write;
 };
 
-// The data store's reports, as the program would be told them.
+// The data store's reports, as the program would be told them and tell
+// the user at once.
 struct Reports : VokNeutralDataHost
 {
     QVector<VokDatabaseProblem> problems;
-    void reportDatabaseProblem(const VokDatabaseProblem& problem) override { problems << problem; }
+    void reportDatabaseProblem(const VokDatabaseProblem& problem) override
+    {
+        problems << problem;
+        VokDatabase::instance()->problemTold(problem);
+    }
 };
 
 // A file that holds noise from its first byte.

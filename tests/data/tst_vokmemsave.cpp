@@ -9,11 +9,13 @@
 #include "apppref.h"
 #include "fakeclock.h"
 #include "fixturedata.h"
+#include "statementhold.h"
 #include "vokbooks.h"
 #include "vokdatabase.h"
 #include "vokfilerenewal.h"
 #include "vokfileutil.h"
 #include "vokkbases.h"
+#include "vokkeptcopy.h"
 #include "vokmem.h"
 #include "vokmemsave.h"
 #include "vokmemstat.h"
@@ -833,6 +835,67 @@ private slots:
         QTRY_VERIFY(writer->isIdle());
         QCOMPARE(unsyncedStats(fixture, file), expected);
         QCOMPARE(fixture.scalar(file, "select val from prefs where key = 'stat_upload'").toString(), uploadId);
+    }
+
+    // The exit stops a take-over under way at its next row: nothing of it is
+    // committed, the file still names the kept copy, and the pages handed
+    // over behind it are written before the writer ends. The next start
+    // takes the copy over whole.
+    void anExitLeavesATakeOverToTheNextStart()
+    {
+        DataFixture fixture;
+        FakeClock clock(QDateTime::fromSecsSinceEpoch(Now, Qt::UTC));
+        const QString file = fixture.userFile();
+        constexpr int Backlog = 2000;
+        QVERIFY(fixture.exec(file,
+                             "insert into mems (id, _id, uid, krid, kbiid, level, df, ts, nrt, sync) "
+                             "with recursive n(i) as (select 1 union all select i + 1 from n where i < ?) "
+                             "select i, printf('5c%022d', i), ?, printf('kr%06d', i), 1, 1 + i % 14, 2, ?, ?, 0 "
+                             "from n",
+                             {Backlog, Uid, Now - 1000, Now + 1000}));
+        const QString kept = renew(fixture);
+        QVERIFY(!kept.isEmpty());
+        const QString named = "select count(*) from prefs where key like 'kept_copy:%'";
+        QCOMPARE(count(fixture, named), 1);
+
+        VokMemSave* writer = VokMemSave::instance();
+        {
+            VokTest::StatementHold hold("insert into mems (id, _id, ts, uid, krid", 50);
+            writer->takeKeptCopy(Uid, kept);
+            QTRY_VERIFY(hold.held() > 0);
+            VokMemSave::saveItems({item("after")}, {answer(0, 2)});
+            writer->stop();
+        }
+        QTRY_VERIFY(!writer->hasThread());
+        QCOMPARE(count(fixture, "select count(*) from mems where krid like 'kr%'"), 0);
+        QCOMPARE(count(fixture, named), 1);
+        QCOMPARE(column(fixture, "level", "after").toInt(), 2);
+
+        VokMemSave::destroyInstance();
+        writer = VokMemSave::instance();
+        writer->recover(Uid);
+        QTRY_VERIFY(writer->isIdle());
+        QCOMPARE(count(fixture, "select count(*) from mems where krid like 'kr%' and sync = 0"), Backlog);
+        QCOMPARE(count(fixture, named), 0);
+        QCOMPARE(column(fixture, "level", "after").toInt(), 2);
+    }
+
+    // Each row a take-over brings finds the new file's row of its item by
+    // the item's index, not by walking the user's rows in time order (which
+    // made a backlog of 40,000 rows take minutes).
+    void theTakeOverFindsAnItemByItsIndex()
+    {
+        DataFixture fixture;
+        QSqlQuery plan(userDb());
+        QVERIFY(plan.exec("explain query plan " + VokKeptCopy::findMemStatement().replace("?", "'x'")));
+        QStringList steps;
+        while (plan.next())
+            steps << plan.value(3).toString();
+        QVERIFY2(steps.filter(QRegularExpression("USING (COVERING )?INDEX \\w+ \\((krid=\\? AND uid=\\?|uid=\\? AND "
+                                                 "krid=\\?)\\)"))
+                         .size()
+                     == 1,
+                 qPrintable(steps.join("; ")));
     }
 
     void staleEntryRecordsNoUsedBook()
