@@ -29,9 +29,10 @@
 namespace {
 const QString Uid = QStringLiteral("5a00000000000000000000be");
 constexpr int PackId = 2;
-// The goal of the user: a backlog of 40,000 rows comes over within
-// this long on this machine.
+// A backlog of 40,000 rows comes over within this long.
 constexpr double GoalMs = 5000;
+// An exit during a take-over ends within this long.
+constexpr double ExitGoalMs = 2000;
 
 int rowsArgument(int argc, char** argv, int fallback)
 {
@@ -197,5 +198,30 @@ int main(int argc, char** argv)
     printFloorRowsEqual(QStringLiteral("take-over"), equal);
     std::printf("take-over of %d unsynced rows: %.0f ms, floor %.0f ms (%.1fx); within %.0f s: %s\n", rows, storeMs,
                 floorMs, storeMs / floorMs, GoalMs / 1000, storeMs <= GoalMs ? "yes" : "NO");
-    return equal ? 0 : 1;
+
+    // The exit in the middle of a take-over as large: the file, with all
+    // those rows not synced again, is renewed once more, and the writer is
+    // stopped as the program's exit stops it, a third of the way in.
+    if (VokFileRenewal::renew(userFile, database->templateFile(QString()), &kept) != VokFileRenewal::Result::Renewed) {
+        std::fprintf(stderr, "the second renewal failed\n");
+        return 1;
+    }
+    writer->takeKeptCopy(Uid, kept);
+    QThread::msleep(static_cast<unsigned long>(storeMs / 3));
+    const bool underWay = writer->isBusy();
+    timer.restart();
+    writer->stopAndWait();
+    const double exitMs = double(timer.nsecsElapsed()) / 1e6;
+    // The next start takes the copy over whole.
+    VokMemSave::destroyInstance();
+    writer = VokMemSave::instance();
+    timer.restart();
+    writer->recover(Uid);
+    const bool resumed = waitForWriter(writer, 600000) && contentOf(userFile) == store;
+    const double resumeMs = double(timer.nsecsElapsed()) / 1e6;
+    std::printf("exit during the take-over (%s): %.0f ms; within %.0f s: %s\n",
+                underWay ? "under way" : "NOT under way", exitMs, ExitGoalMs / 1000,
+                exitMs <= ExitGoalMs ? "yes" : "NO");
+    std::printf("the next start's take-over: %.0f ms, every row once: %s\n", resumeMs, resumed ? "yes" : "NO");
+    return equal && resumed ? 0 : 1;
 }

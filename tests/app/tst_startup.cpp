@@ -50,9 +50,10 @@
 #include "tovtitlebarwidget.h"
 #include "tovwidgethelper.h"
 #include "vokdatabase.h"
-#include "vokfilechecker.h"
 #include "vokdatabaseproblem.h"
 #include "vokdatahost.h"
+#include "vokfilechecker.h"
+#include "vokfileutil.h"
 #include "vokfirstpaint.h"
 #include "vokfontdialog.h"
 #include "voklearncontroller.h"
@@ -62,6 +63,7 @@
 #include "vokpackindexer.h"
 #include "vokremindercontroller.h"
 #include "vokreminderdata.h"
+#include "vokrenewalnote.h"
 #include "voksessioncontroller.h"
 #include "vokstartup.h"
 #include "voktest.h"
@@ -621,6 +623,7 @@ private slots:
     void wrongUserFileQuestionAnswers_data();
     void wrongUserFileQuestionAnswers();
     void aDamagedUserFileIsNamedInABox();
+    void aRenewalTheLastRunDidNotSeeThroughIsDoneAndToldAtTheStart();
     void aProblemBoxShowsAllOfItsTextWithLongNames_data();
     void aProblemBoxShowsAllOfItsTextWithLongNames();
     void theDamagedFileBoxStaysOverTheFinishedDialog();
@@ -1024,6 +1027,8 @@ void TestStartup::aDamagedUserFileIsNamedInABox()
     QVERIFY2(text.contains(shownPath(QFileInfo(file).path() + "/" + kept.first())), qPrintable(text));
     QVERIFY2(!text.contains(QLatin1String("cannot be used")), "the box is not in the edition's language");
     QVERIFY(window->outerWidget()->isVisible());
+    // Told: the next start has nothing more to tell.
+    QVERIFY(!QFileInfo::exists(VokRenewalNote::noteFile(file)));
 
     QLineEdit* email = window->loginSheet()->emailEdit();
     QTRY_VERIFY(email->isVisible());
@@ -1039,6 +1044,66 @@ void TestStartup::aDamagedUserFileIsNamedInABox()
     QCOMPARE(email->text(), before);
     QVERIFY(box->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == box);
     box->close();
+}
+
+// The last run found the user's file damaged at its start and moved it
+// aside, then ended (killed, a power cut) before the new file had its name.
+// This start makes the new file, takes over what the kept file holds and
+// the server does not have yet (an answer not synced), and tells the user
+// in a box; the start after it tells nothing more.
+void TestStartup::aRenewalTheLastRunDidNotSeeThroughIsDoneAndToldAtTheStart()
+{
+    InProcessRun run;
+    QVERIFY(run.prepare());
+    const QString uid = VokTest::DataFixture::defaultUid();
+    makeUserFile(uid, QStringLiteral("someone@example.org"));
+    const QString file = VokDatabase::instance()->currentUserFile();
+    // One answer the server does not have yet.
+    QSqlQuery update(VokDatabase::instance()->connection());
+    QVERIFY(update.exec("update mems set sync = 1"));
+    QVERIFY(update.exec("update mems set sync = 0, level = 4 where krid = 'kr000007'"));
+    QVERIFY(update.exec("PRAGMA wal_checkpoint(TRUNCATE)"));
+    update.finish();
+    VokWorkerRegistry::instance()->stopAll();
+    VokMemSave::destroyInstance();
+    VokDatabase::destroyInstance();
+    // What the run left: its note, and the file under the kept name.
+    VokRenewalNote note;
+    note.keptAs = VokFileUtil::asideName(file);
+    note.how = VokRenewalNote::How::Moved;
+    note.mark = VokRenewalNote::newMark();
+    QVERIFY(note.write(file));
+    QVERIFY(VokFileUtil::moveAside(file, note.keptAs));
+
+    const auto unsynced = [] {
+        QSqlQuery count(VokDatabase::instance()->connection());
+        return count.exec("select count(*) from mems where sync = 0 and krid = 'kr000007' and level = 4")
+                       && count.next()
+                   ? count.value(0).toInt()
+                   : -1;
+    };
+    run.startup()->createDatabase();
+    QVERIFY(VokDatabase::instance()->open());
+    QCOMPARE(VokDatabase::instance()->currentUserFile(), file);
+    run.startup()->createMainWindow();
+    QTRY_VERIFY(shownProblemBox());
+    const QString text = shownProblemBox()->textLabel()->text();
+    QVERIFY2(text.contains(shownPath(note.keptAs)), qPrintable(text));
+    QVERIFY(!QFileInfo::exists(VokRenewalNote::noteFile(file)));
+    QTRY_COMPARE(unsynced(), 1);
+    shownProblemBox()->close();
+    QTRY_VERIFY(!shownProblemBox());
+
+    startDatabaseAgain(run.startup());
+    QCOMPARE(unsynced(), 1);
+    // A box would be asked for as the file is opened.
+    QCoreApplication::processEvents();
+    QVERIFY(!shownProblemBox());
+    // One kept file (beside it only its log and index files).
+    QCOMPARE(QDir(QFileInfo(file).path())
+                 .entryList({QFileInfo(file).fileName() + ".damaged-*"})
+                 .filter(QRegularExpression("\\.damaged-[0-9-]+$")),
+             QStringList{QFileInfo(note.keptAs).fileName()});
 }
 
 // A damaged file kept under a long name in a deep folder: the box over the
