@@ -32,6 +32,18 @@ sqlite3* openFile(const QString& file, int flags)
     return db;
 }
 
+// "PRAGMA page_size = <the page size of db>".
+QByteArray pageSizeOf(sqlite3* db)
+{
+    int size = 4096;
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA page_size", -1, &statement, nullptr) == SQLITE_OK
+        && sqlite3_step(statement) == SQLITE_ROW)
+        size = sqlite3_column_int(statement, 0);
+    sqlite3_finalize(statement);
+    return "PRAGMA page_size = " + QByteArray::number(size);
+}
+
 // The template's content in memory, with the marks of note: the new
 // content arrives with them in the one transaction that puts it in place.
 sqlite3* markedTemplate(const QString& templateFile, const VokRenewalNote& note)
@@ -39,6 +51,8 @@ sqlite3* markedTemplate(const QString& templateFile, const VokRenewalNote& note)
     sqlite3* source = openFile(templateFile, SQLITE_OPEN_READONLY);
     sqlite3* memory = nullptr;
     bool ok = source && sqlite3_open_v2(":memory:", &memory, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+    // A backup into memory takes the source's pages only at its page size.
+    ok = ok && sqlite3_exec(memory, pageSizeOf(source).constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
     if (ok) {
         sqlite3_backup* copy = sqlite3_backup_init(memory, "main", source, "main");
         ok = copy && sqlite3_backup_step(copy, -1) == SQLITE_DONE;
