@@ -9,35 +9,23 @@
 #include <QThread>
 
 #include "apppref.h"
+#include "pagefixture.h"
 #include "vokdatabase.h"
+#include "vokdatautils.h"
 #include "vokmemsave.h"
 #include "vokutils.h"
-#include "vokdatautils.h"
 
 namespace {
 const QString Book = QStringLiteral("5c00000000000000000b0001");
 
 VokKrecord item(const QString& ref)
 {
-    VokKrecord record;
-    record._id = "id-" + ref;
-    record.ref_id = ref;
-    record.kbiid = 1;
-    record.bkid = Book;
-    return record;
+    return VokTest::pageItem(ref, Book);
 }
 
 VokLearnEntry entry(int oldLevel, int newLevel, int failures)
 {
-    VokLearnEntry e;
-    e.oldLevel = oldLevel;
-    e.newLevel = newLevel;
-    e.failCount = failures;
-    e.stage = 3;
-    e.seconds = 7;
-    e.kbiid = 1;
-    e.answeredAt = vokutils::serverNowSecs();
-    return e;
+    return VokTest::pageAnswer(oldLevel, newLevel, vokutils::serverNowSecs(), failures, 7);
 }
 } // namespace
 

@@ -31,6 +31,7 @@
 
 #include "apppref.h"
 #include "fakeclock.h"
+#include "pagefixture.h"
 #include "vokdatabase.h"
 #include "vokdatabaseproblem.h"
 #include "vokfilerenewal.h"
@@ -83,24 +84,12 @@ struct Boxes : VokNeutralDataHost
 
 VokKrecord item(const QString& ref)
 {
-    VokKrecord record;
-    record._id = "id-" + ref;
-    record.ref_id = ref;
-    record.kbiid = 1;
-    record.bkid = Book;
-    return record;
+    return VokTest::pageItem(ref, Book);
 }
 
 VokLearnEntry answer(int oldLevel, int newLevel, uint at)
 {
-    VokLearnEntry entry;
-    entry.oldLevel = oldLevel;
-    entry.newLevel = newLevel;
-    entry.answeredAt = at;
-    entry.stage = 3;
-    entry.kbiid = 1;
-    entry.seconds = 12;
-    return entry;
+    return VokTest::pageAnswer(oldLevel, newLevel, at);
 }
 
 bool waitForWriter()

@@ -659,12 +659,7 @@ private slots:
         FakeClock clock(QDateTime::fromSecsSinceEpoch(Now, Qt::UTC));
         const QString file = fixture.userFile();
         constexpr int Unsynced = 300;
-        QVERIFY(fixture.exec(file,
-                             "insert into mems (id, _id, uid, krid, kbiid, level, df, ts, nrt, sync) "
-                             "with recursive n(i) as (select 1 union all select i + 1 from n where i < ?) "
-                             "select i, printf('5c%022d', i), ?, printf('kr%06d', i), 1, 1 + i % 14, 2, ?, ?, 0 "
-                             "from n",
-                             {Unsynced, Uid, Now - 1000, Now + 1000}));
+        QVERIFY(fixture.addUnsyncedMems(file, Uid, Unsynced, Now - 1000, Now + 1000));
         FixtureMem synced = row("synced", 3, 1, Now - 1000, Now + 1000);
         synced.sync = 1;
         fixture.addMemRow(synced);
@@ -847,12 +842,7 @@ private slots:
         FakeClock clock(QDateTime::fromSecsSinceEpoch(Now, Qt::UTC));
         const QString file = fixture.userFile();
         constexpr int Backlog = 2000;
-        QVERIFY(fixture.exec(file,
-                             "insert into mems (id, _id, uid, krid, kbiid, level, df, ts, nrt, sync) "
-                             "with recursive n(i) as (select 1 union all select i + 1 from n where i < ?) "
-                             "select i, printf('5c%022d', i), ?, printf('kr%06d', i), 1, 1 + i % 14, 2, ?, ?, 0 "
-                             "from n",
-                             {Backlog, Uid, Now - 1000, Now + 1000}));
+        QVERIFY(fixture.addUnsyncedMems(file, Uid, Backlog, Now - 1000, Now + 1000));
         const QString kept = renew(fixture);
         QVERIFY(!kept.isEmpty());
         const QString named = "select count(*) from prefs where key like 'kept_copy:%'";

@@ -87,12 +87,7 @@ QStringList learningState(const QString& file)
 void fillUserFile(DataFixture& fixture, const QString& file)
 {
     QVERIFY(VokFileUtil::copyDatabaseTemplate(VokDatabase::instance()->templateFile(QString()), file));
-    QVERIFY(fixture.exec(file,
-                         "insert into mems (id, _id, uid, krid, kbiid, level, df, ts, nrt, sync) "
-                         "with recursive n(i) as (select 1 union all select i + 1 from n where i < ?) "
-                         "select i, printf('5c%022d', i), ?, printf('kr%06d', i), 1, 1 + i % 14, i % 3, ?, ?, 0 "
-                         "from n",
-                         {Unsynced, Uid, Now - 5000, Now + 5000}));
+    QVERIFY(fixture.addUnsyncedMems(file, Uid, Unsynced, Now - 5000, Now + 5000));
     QVERIFY(fixture.exec(file,
                          "insert into mems (id, _id, uid, krid, kbiid, level, df, ts, nrt, sync) values "
                          "(1001, '5c0000000000000000001001', ?, 'old1', 1, 3, 1, ?, ?, 0), "

@@ -348,6 +348,15 @@ void addCoreKbase(DataFixture& fixture, int iid, const QString& objectId)
                  {iid, objectId, QStringLiteral("kbase %1").arg(iid), iid});
 }
 
+bool DataFixture::addUnsyncedMems(const QString& file, const QString& uid, int count, uint ts, uint nrt)
+{
+    return exec(file,
+                "insert into mems (id, _id, uid, krid, kbiid, level, df, ts, nrt, sync) "
+                "with recursive n(i) as (select 1 union all select i + 1 from n where i < ?) "
+                "select i, printf('5c%022d', i), ?, printf('kr%06d', i), 1, 1 + i % 14, 2, ?, ?, 0 from n",
+                {count, uid, ts, nrt});
+}
+
 int DataFixture::addMemRow(const FixtureMem& mem)
 {
     // The signed-in user's file, whatever user the row belongs to.

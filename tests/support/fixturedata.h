@@ -96,6 +96,10 @@ public:
     void addMem(const QString& uid, const QString& krid, int level, const QString& bookId = QString());
     // A mem row with every column given; returns its local id.
     int addMemRow(const FixtureMem& mem);
+    // A backlog of count mem rows of uid not yet synced, answered at ts and
+    // due at nrt: items "kr000001" on, level 1 + n % 14, difficulty 2, local
+    // ids 1 on. False when they were not written.
+    bool addUnsyncedMems(const QString& file, const QString& uid, int count, uint ts, uint nrt);
     // A kbases row in the core database; the kbase catalogue is read again.
     void addKbase(int iid, int type, int pronounced, int relatedKbase = 0, const QString& dictBookId = QString(),
                   const QString& langCode = QString(), const QString& settings = QString());
