@@ -356,7 +356,7 @@ bool VokDatabase::copyTemplate(const QString& name, const QString& file)
 bool VokDatabase::ensureDatabaseFiles(const QString& user, const QString& books, const QString& core)
 {
     if (!user.isEmpty())
-        VokFileUtil::makePrivatePath(QFileInfo(user).absolutePath());
+        Vok::makePrivatePath(QFileInfo(user).absolutePath());
     bool ok = copyTemplate(QString(), user);
     ok = copyTemplate(QStringLiteral("books"), books) && ok;
     refreshShippedPacks();
@@ -367,7 +367,7 @@ bool VokDatabase::ensureDatabaseFiles(const QString& user, const QString& books,
 bool VokDatabase::ensureCoreFile()
 {
     const QString core = databaseFile(QStringLiteral("core"), QString());
-    VokFileUtil::makePrivatePath(QFileInfo(core).absolutePath());
+    Vok::makePrivatePath(QFileInfo(core).absolutePath());
     copyTemplate(QStringLiteral("core"), core);
     if (m_core.isOpen() && m_core.databaseName() == core)
         return true;
@@ -731,7 +731,7 @@ bool VokDatabase::openCacheDatabase(QSqlDatabase& db, bool& existed)
     const QString file = cacheFile();
     existed = QFileInfo::exists(file);
     if (!existed) {
-        VokFileUtil::makePrivatePath(QFileInfo(file).absolutePath());
+        Vok::makePrivatePath(QFileInfo(file).absolutePath());
         if (!copyTemplate(QStringLiteral("cache"), file))
             return false;
     }
