@@ -91,6 +91,8 @@ private slots:
     void titleBarButtonsWaitWhileTheContentAnswers();
     void standardButtonsCarryTextsAndNames();
     void aPathWrapsAnywhereAndIsCopiedWhole();
+    void aLineTooLongForTheBoxWraps_data();
+    void aLineTooLongForTheBoxWraps();
     void syncBoxShowsMessagesInTurnAndCloses();
 
 private:
@@ -639,6 +641,53 @@ void TestDialogs::aPathWrapsAnywhereAndIsCopiedWhole()
     QTest::keySequence(label, QKeySequence::Copy);
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Kept as %1.").arg(path));
     box.close();
+}
+
+// A box whose caller keeps its text on one line (the helpers' default):
+// where the box has room for the line it stays one line; where it has not
+// (a long sentence, Chinese with no spaces at all, in the window's first
+// size) it wraps at the box's width rather than running past its edge.
+void TestDialogs::aLineTooLongForTheBoxWraps_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("windowWidth");
+    QTest::addColumn<bool>("oneLine");
+    const QString english = QStringLiteral("Can not add note: notes you removed count towards the notebook's limit of "
+                                           "1000 until the next sync. Sync to make room for new notes.");
+    const QString chinese = QStringLiteral("无法添加生词：已删除的生词在下次同步前仍计入生词本 1000 "
+                                           "个的上限。同步后即可腾出空间。");
+    QTest::newRow("a short line") << QStringLiteral("Saved.") << 550 << true;
+    QTest::newRow("a line the wide window has room for")
+        << QStringLiteral("Can not add note, because count exceed 1000.") << 1040 << true;
+    QTest::newRow("a long sentence") << english << 550 << false;
+    QTest::newRow("a long sentence in a wide window") << english << 1040 << false;
+    QTest::newRow("Chinese") << chinese << 550 << false;
+}
+
+void TestDialogs::aLineTooLongForTheBoxWraps()
+{
+    QFETCH(QString, text);
+    QFETCH(int, windowWidth);
+    QFETCH(bool, oneLine);
+    m_window->outerWidget()->resize(windowWidth, 720);
+    QTRY_VERIFY(pageArea().width() <= windowWidth && pageArea().width() > windowWidth - 100);
+    TovMessageBox* box = TovMessageBox::information(text);
+    QLabel* label = box->textLabel();
+    QWidget* shown = label->parentWidget();
+    // The text's lines at the width it has, all of them in sight.
+    const auto linesHeight = [label] {
+        return label->hasHeightForWidth() ? label->heightForWidth(label->width()) : label->sizeHint().height();
+    };
+    QTRY_VERIFY2(label->width() <= shown->width() && label->minimumSizeHint().width() <= label->width()
+                     && linesHeight() <= shown->height(),
+                 qPrintable(QStringLiteral("%1x%2 of text in %3x%4")
+                                .arg(label->sizeHint().width())
+                                .arg(linesHeight())
+                                .arg(shown->width())
+                                .arg(shown->height())));
+    QVERIFY(box->width() <= pageArea().width());
+    QCOMPARE(linesHeight() < 2 * label->fontMetrics().lineSpacing(), oneLine);
+    box->close();
 }
 
 void TestDialogs::syncBoxShowsMessagesInTurnAndCloses()
