@@ -17,6 +17,7 @@
 #include "fakeclock.h"
 #include "fwtest.h"
 #include "hangguard.h"
+#include "messageboxanswer.h"
 #include "syncmessagebox.h"
 #include "tovdialog.h"
 #include "tovmainwindow.h"
@@ -82,6 +83,8 @@ private slots:
     void theBoxTakesItsKeysFromThePageBeneath();
     void whatIsTypedGoesToTheBoxSeenOnTopWhileThePageHasTheFocus();
     void aKeyTheDialogLeavesIsNotHandedBackToIt();
+    void theKeyboardGoesBackToTheFieldWhenTheBoxGoes_data();
+    void theKeyboardGoesBackToTheFieldWhenTheBoxGoes();
     void keysAnswerTheBoxWhateverTheMouseDidInItsText_data();
     void keysAnswerTheBoxWhateverTheMouseDidInItsText();
     void buttonAnswerIsNotFollowedByClose();
@@ -455,6 +458,57 @@ void TestDialogs::aKeyTheDialogLeavesIsNotHandedBackToIt()
     QTest::keyClick(m_window->outerWidget()->windowHandle(), Qt::Key_X);
     QCOMPARE(field->text(), QString());
     QCOMPARE(m_window->outerWidget()->focusWidget(), &dialog);
+}
+
+// The user types into a field of the page, a box comes up over it and
+// takes the keyboard, and the user answers it: the keyboard goes back to the
+// field and the next letters land there, after the page under the box is
+// enabled again. So too when a box under the answered one went first.
+void TestDialogs::theKeyboardGoesBackToTheFieldWhenTheBoxGoes_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("closedByThePage");
+    QTest::addColumn<bool>("boxUnder");
+    QTest::newRow("Return, the page closes the box") << "Return" << true << false;
+    QTest::newRow("Escape, the page closes the box") << "Escape" << true << false;
+    QTest::newRow("a click on OK, the box frees itself") << "click" << false << false;
+    QTest::newRow("Return, the box under went first") << "Return" << true << true;
+}
+
+void TestDialogs::theKeyboardGoesBackToTheFieldWhenTheBoxGoes()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, closedByThePage);
+    QFETCH(bool, boxUnder);
+    QWidget* outer = m_window->outerWidget();
+    QVERIFY(QTest::qWaitForWindowActive(outer));
+    auto* page = new VokSheet(m_window->centralWidget());
+    auto* field = new QLineEdit(page);
+    page->show();
+    field->setFocus();
+    QWindow* main = outer->windowHandle();
+    QTest::keyClick(main, 'a');
+
+    QPointer<TovMessageBox> under;
+    if (boxUnder)
+        under = TovMessageBox::information(QStringLiteral("The data file was renewed."));
+    QPointer<TovMessageBox> box = TovMessageBox::information(QStringLiteral("Please input your password."));
+    if (closedByThePage)
+        connect(box, &TovMessageBox::clicked, page, &VokSheet::onMsgClicked);
+    QVERIFY(VokTest::holdsFocus(box));
+    QVERIFY(!page->isEnabled());
+    if (under)
+        under->close();
+    if (answer == QLatin1String("click"))
+        QTest::mouseClick(box->buttonBox()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    else
+        QTest::keyClick(main, answer == QLatin1String("Return") ? Qt::Key_Return : Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY2(box.isNull(), "the answered box was kept");
+    QVERIFY(page->isEnabled());
+    QCOMPARE(outer->focusWidget(), field);
+    QTest::keyClick(main, 'b');
+    QCOMPARE(field->text(), QStringLiteral("ab"));
 }
 
 // The user selects a path in the box's text with the mouse to copy it, or
