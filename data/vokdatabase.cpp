@@ -357,7 +357,7 @@ bool VokDatabase::copyTemplate(const QString& name, const QString& file, const V
 bool VokDatabase::ensureDatabaseFiles(const QString& user, const QString& books, const QString& core)
 {
     if (!user.isEmpty())
-        VokFileUtil::makePrivatePath(QFileInfo(user).absolutePath());
+        Vok::makePrivatePath(QFileInfo(user).absolutePath());
     bool ok = copyTemplate(QString(), user);
     ok = copyTemplate(QStringLiteral("books"), books) && ok;
     refreshShippedPacks();
@@ -368,7 +368,7 @@ bool VokDatabase::ensureDatabaseFiles(const QString& user, const QString& books,
 bool VokDatabase::ensureCoreFile()
 {
     const QString core = databaseFile(QStringLiteral("core"), QString());
-    VokFileUtil::makePrivatePath(QFileInfo(core).absolutePath());
+    Vok::makePrivatePath(QFileInfo(core).absolutePath());
     settleRenewal(QStringLiteral("core"), core);
     copyTemplate(QStringLiteral("core"), core);
     if (m_core.isOpen() && m_core.databaseName() == core)
@@ -810,7 +810,7 @@ bool VokDatabase::openCacheDatabase(QSqlDatabase& db, bool& existed)
     const QString file = cacheFile();
     existed = QFileInfo::exists(file);
     if (!existed) {
-        VokFileUtil::makePrivatePath(QFileInfo(file).absolutePath());
+        Vok::makePrivatePath(QFileInfo(file).absolutePath());
         if (!copyTemplate(QStringLiteral("cache"), file))
             return false;
     }

@@ -18,6 +18,7 @@
 #include "vokclock.h"
 #include "vokrenewalnote.h"
 #include "vokstorespace.h"
+#include "vokutils.h"
 
 namespace {
 // How long a copy waits for another connection's lock on either file.
@@ -93,7 +94,7 @@ bool copyTemplateFile(const QString& from, const QString& to, bool* full, const 
     if (!source.open(QIODevice::ReadOnly))
         return false;
     const QFileInfo target(to);
-    if (!VokFileUtil::makePrivatePath(target.absolutePath()))
+    if (!Vok::makePrivatePath(target.absolutePath()))
         return false;
     QTemporaryFile temp(target.absolutePath() + "/." + target.fileName() + ".XXXXXX");
     if (!temp.open())
@@ -182,7 +183,7 @@ bool backUp(const QString& from, const QString& to)
 bool copyDatabase(const QString& from, const QString& to)
 {
     // A missing source would be made, empty, by the open.
-    if (!QFileInfo(from).isFile() || !makePrivatePath(QFileInfo(to).absolutePath()))
+    if (!QFileInfo(from).isFile() || !Vok::makePrivatePath(QFileInfo(to).absolutePath()))
         return false;
     const bool existed = QFileInfo::exists(to);
     // Made here, empty, for the user alone: SQLite makes a file with its
@@ -334,26 +335,6 @@ bool moveAside(const QString& path, const QString& aside)
         moved << QLatin1String(suffix);
     }
     return true;
-}
-
-bool makePrivatePath(const QString& path)
-{
-    const QString folder = QDir::cleanPath(QDir().absoluteFilePath(path));
-    // The folders that are missing, the outermost first.
-    QStringList missing;
-    for (QString at = folder; !QFileInfo::exists(at);) {
-        missing.prepend(at);
-        const QString above = QFileInfo(at).path();
-        if (above == at)
-            break;
-        at = above;
-    }
-    for (const QString& made : qAsConst(missing)) {
-        // With its mode in one step, as for a file: never open to others.
-        if (::mkdir(QFile::encodeName(made).constData(), S_IRWXU) != 0 && errno != EEXIST)
-            return false;
-    }
-    return QFileInfo(folder).isDir();
 }
 
 bool removeDatabaseFile(const QString& path)

@@ -33,12 +33,6 @@ bool copyDatabaseTemplate(const QString& from, const QString& to, bool* noRoom =
 // start (its log and index files take its mode). False when the copy failed.
 bool copyDatabase(const QString& from, const QString& to);
 
-// Makes the folder path and any folder above it that is missing, each one
-// made for this user alone from the start (the user's files go there).
-// Folders that exist already keep their mode. False when path is no folder
-// afterwards.
-bool makePrivatePath(const QString& path);
-
 // Deletes an SQLite file with its journal, WAL and shared-memory files, so
 // that a new file of the same name never picks up the old one's log.
 bool removeDatabaseFile(const QString& path);

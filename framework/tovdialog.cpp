@@ -480,6 +480,8 @@ void TovDialog::closeSteps()
             break;
         }
     }
+    // The page can take the keyboard again.
+    m_inputHold->giveFocusBack();
 }
 
 bool TovDialog::event(QEvent* event)

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTextBoundaryFinder>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "tovskin.h"
@@ -66,7 +67,11 @@ QFrame* makeFrame(QWidget* parent, const char* name)
 // The box's text scrolls where the window has no room for all of it (a low
 // window, a large scale) rather than losing its last lines. It asks for the
 // size its text asks for, and for the height the text needs at the width it
-// gets; its narrowest is the text's longest line that cannot wrap.
+// gets; its narrowest is the text's longest line that cannot wrap. A text
+// its caller keeps on one line stays so where the box has room for the
+// line, and wraps where it has not: cut at the box's edge, the rest would
+// never be seen (a long sentence, Chinese text with no spaces, a narrow
+// window, a large font).
 class TextArea : public QScrollArea
 {
 public:
@@ -89,6 +94,12 @@ public:
         label->setAutoFillBackground(false);
     }
 
+    void setWrapAsked(bool asked)
+    {
+        m_wrapAsked = asked;
+        label()->setWordWrap(asked);
+    }
+
     bool hasHeightForWidth() const override { return widget() && widget()->hasHeightForWidth(); }
     int heightForWidth(int width) const override
     {
@@ -98,12 +109,19 @@ public:
     QSize sizeHint() const override
     {
         const int frame = 2 * frameWidth();
-        return widget() ? widget()->sizeHint() + QSize(frame, frame) : QScrollArea::sizeHint();
+        if (!widget())
+            return QScrollArea::sizeHint();
+        QSize hint = widget()->sizeHint();
+        // Wrapped for want of room, the text still asks for its line.
+        if (wrapsForRoom())
+            hint.setWidth(m_lineWidth);
+        return hint + QSize(frame, frame);
     }
     QSize minimumSizeHint() const override
     {
         QSize least = QScrollArea::minimumSizeHint();
-        if (widget())
+        // A line that may wrap when it must is no narrowest width.
+        if (widget() && (m_wrapAsked || label()->wordWrap()))
             least.setWidth(qMax(least.width(), widget()->minimumSizeHint().width() + 2 * frameWidth()));
         return least;
     }
@@ -114,6 +132,7 @@ protected:
         // The text changed on a box that shows (a sync message in turn): the
         // box's layout asks this area again.
         if (event->type() == QEvent::LayoutRequest) {
+            fitLine();
             updateGeometry();
             placeScrollBar();
         }
@@ -121,11 +140,48 @@ protected:
     }
     void resizeEvent(QResizeEvent* event) override
     {
+        fitLine();
         placeScrollBar();
         QScrollArea::resizeEvent(event);
     }
 
 private:
+    QLabel* label() const { return static_cast<QLabel*>(widget()); }
+    bool wrapsForRoom() const { return !m_wrapAsked && label()->wordWrap(); }
+
+    // Wraps a text kept on one line when the line is wider than the area,
+    // and takes the wrap off again when the area grows wide enough.
+    void fitLine()
+    {
+        QLabel* text = label();
+        if (m_wrapAsked || !text)
+            return;
+        // The line's width is measured on the text as one line: again when
+        // the text or its font changed while it wrapped.
+        if (text->wordWrap() && (text->text() != m_lineText || text->font() != m_lineFont))
+            text->setWordWrap(false);
+        if (!text->wordWrap()) {
+            m_lineWidth = text->sizeHint().width();
+            m_lineText = text->text();
+            m_lineFont = text->font();
+        }
+        const bool wrap = m_lineWidth > viewport()->width();
+        if (wrap == text->wordWrap())
+            return;
+        text->setWordWrap(wrap);
+        // The text takes another number of lines: the box fits itself to
+        // them once the layout is done.
+        if (TovDialog* box = dialog())
+            QTimer::singleShot(0, box, &TovDialog::on_timer_adjustSizeV2);
+    }
+    TovDialog* dialog() const
+    {
+        QWidget* widget = parentWidget();
+        while (widget && !qobject_cast<TovDialog*>(widget))
+            widget = widget->parentWidget();
+        return static_cast<TovDialog*>(widget);
+    }
+
     // A scroll bar only where the text needs more height than the area has
     // at its own width. Left to itself, a scroll bar shown while the box
     // was still narrower would stay, its text narrowed by it.
@@ -134,6 +190,12 @@ private:
         const int needed = hasHeightForWidth() ? heightForWidth(width()) : sizeHint().height();
         setVerticalScrollBarPolicy(needed <= height() ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
     }
+
+    bool m_wrapAsked = false;
+    // The text's width as one line, measured while it was one line.
+    int m_lineWidth = 0;
+    QString m_lineText;
+    QFont m_lineFont;
 };
 
 } // namespace
@@ -155,7 +217,7 @@ TovMessageBox::TovMessageBox(int kind, const QString& text, const QString& title
     if (caption.isEmpty() && Vok::settings())
         caption = Vok::settings()->appName();
     helper()->setWindowTitle(caption);
-    m_textLabel->setWordWrap(wordWrap);
+    static_cast<TextArea*>(m_textArea)->setWrapAsked(wordWrap);
     // The label lies in its scroll area, whose layout hears nothing of it:
     // a wrapped text asks for its height at the width it gets.
     m_textArea->updateGeometry();

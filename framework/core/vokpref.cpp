@@ -24,6 +24,16 @@ const char* const SettingsGroup = "Settings/";
 // Where the online update service answers when the distribution names none.
 const char* const DefaultUpdateUrl = "http://127.0.0.1:8765/ols/update";
 
+// The folder of the settings file is the user's alone, as the file is,
+// before the store makes it on its first write: made so when missing, and
+// closed when an earlier version made it open to everyone.
+void protectStoreFolder(const QString& file)
+{
+    const QString folder = QFileInfo(file).absolutePath();
+    if (Vok::makePrivatePath(folder))
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
 QString upperDriveLetter(QString path)
 {
     if (path.size() > 1 && path.at(1) == QLatin1Char(':'))
@@ -141,12 +151,14 @@ void VokPref::openStore(const QString& applicationName)
         return;
     if (m_customizeCode == QLatin1String("360")) {
         m_store = new QSettings(dataDir() + "/prefs.ini", QSettings::IniFormat);
+        protectStoreFolder(m_store->fileName());
         delayStoreWrites();
         protectStoreFile();
         return;
     }
     const QString application = applicationName.isEmpty() ? appName() : applicationName;
     m_store = new QSettings(QSettings::IniFormat, QSettings::UserScope, m_vendor, application);
+    protectStoreFolder(m_store->fileName());
     delayStoreWrites();
     adoptFormerStore(application);
     protectStoreFile();

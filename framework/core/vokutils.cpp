@@ -86,6 +86,26 @@ QString makePrivateFolder(const QString& path, QString* error)
     return QString();
 }
 
+bool makePrivatePath(const QString& path)
+{
+    const QString folder = QDir::cleanPath(QDir().absoluteFilePath(path));
+    // The folders that are missing, the outermost first.
+    QStringList missing;
+    for (QString at = folder; !QFileInfo::exists(at);) {
+        missing.prepend(at);
+        const QString above = QFileInfo(at).path();
+        if (above == at)
+            break;
+        at = above;
+    }
+    for (const QString& made : qAsConst(missing)) {
+        // With its mode in one step, as for a file: never open to others.
+        if (::mkdir(QFile::encodeName(made).constData(), S_IRWXU) != 0 && errno != EEXIST)
+            return false;
+    }
+    return QFileInfo(folder).isDir();
+}
+
 QString privateRuntimeDir(QString* error)
 {
     QString why;

@@ -32,6 +32,11 @@ bool isPrivateFolder(const QString& path, QString* error = nullptr);
 // path made with mode 0700, or found so: a real folder of this user's that
 // no one else may enter. Empty, with the reason in error, when it is not.
 QString makePrivateFolder(const QString& path, QString* error = nullptr);
+// Makes the folder path and any folder above it that is missing, each one
+// made for this user alone from the start (the user's files and settings go
+// there). Folders that exist already keep their mode. False when path is no
+// folder afterwards.
+bool makePrivatePath(const QString& path);
 // The program's spool folder "name" in the temporary folder when it is this
 // user's private folder there; when another user made or opened that one,
 // "name" in the private runtime folder. Empty, with the reason in error,

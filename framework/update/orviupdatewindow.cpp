@@ -271,7 +271,9 @@ void orviUpdateWindow::checkForUpdates(bool popMessage)
     QWidget* outer = outerWidget();
     if (outer->isVisible()) {
         outer->raise();
-        outer->activateWindow();
+        // Only the user's own check takes the keyboard from the page.
+        if (popMessage)
+            outer->activateWindow();
         return;
     }
     if (!popMessage) {
@@ -370,7 +372,7 @@ void orviUpdateWindow::onReply(int result, const VokUpdateInfo& info)
     connect(reread, &QFutureWatcher<void>::finished, this, [this, reread, info, popMessage] {
         reread->deleteLater();
         if (info.hasUpdate())
-            showUpdate(info);
+            showUpdate(info, popMessage);
         else
             showNoUpdate(info, popMessage);
         endCheck();
@@ -387,22 +389,20 @@ void orviUpdateWindow::endCheck()
     emit checkEnded();
 }
 
-QPushButton* orviUpdateWindow::mainButton() const
+QPushButton* orviUpdateWindow::closingAnswer() const
 {
-    const QList<QPushButton*> buttons = findChildren<QPushButton*>(QStringLiteral("dialog_yes"));
-    for (QPushButton* button : buttons) {
-        if (button->isVisible())
-            return button;
-    }
-    return nullptr;
+    QPushButton* close = ui->pushButton_cancel;
+    return close->isVisible() && !ui->pushButton_update->isVisible() ? close : nullptr;
 }
 
 void orviUpdateWindow::answerByKey()
 {
     // A button the user moved the focus to answers for itself, as in the
-    // desktop's dialogs.
+    // desktop's dialogs. Nothing else starts a download or an installer:
+    // without a focused button only the Close of "already the latest"
+    // answers.
     auto* focused = qobject_cast<QPushButton*>(window()->focusWidget());
-    QPushButton* button = focused && isAncestorOf(focused) && focused->isVisible() ? focused : mainButton();
+    QPushButton* button = focused && isAncestorOf(focused) && focused->isVisible() ? focused : closingAnswer();
     if (button && button->isEnabled())
         button->click();
 }
@@ -423,13 +423,16 @@ void orviUpdateWindow::arrangeForUpdate(bool update)
     ui->frame_Web->setVisible(update);
 }
 
-void orviUpdateWindow::showUpdate(const VokUpdateInfo& info)
+void orviUpdateWindow::showUpdate(const VokUpdateInfo& info, bool popMessage)
 {
     qDebug() << "########number>0";
     arrangeForUpdate(true);
     ui->pushButton_update->show();
     ui->pushButton_update->setEnabled(true);
-    ui->pushButton_update->setFocus();
+    // An offer that came by itself waits with the focus on its answer that
+    // starts nothing: a Return meant for the page, typed after a click into
+    // the window, must not start the download.
+    (popMessage ? ui->pushButton_update : ui->pushButton_cancel)->setFocus();
     ui->verticalStackedWidget->setCurrentWidget(ui->verticalStackedWidgetPage1);
 
     versionText = fromLibrary(info.fields[6]);
@@ -445,9 +448,9 @@ void orviUpdateWindow::showUpdate(const VokUpdateInfo& info)
     // version on offer, and never when it is not newer than what runs.
     const QString storedVersion = setting(QStringLiteral("update_version"));
     if (storedVersion == versionText && VokVersionNumber::newer(storedVersion, appVersion))
-        offerLocalPackage();
+        offerLocalPackage(popMessage);
     applySize(UpdateSize);
-    showAndTitle();
+    showAndTitle(popMessage);
 }
 
 void orviUpdateWindow::showNoUpdate(const VokUpdateInfo& info, bool popMessage)
@@ -477,11 +480,11 @@ void orviUpdateWindow::showNoUpdate(const VokUpdateInfo& info, bool popMessage)
 
     // Compared as versions, not as text: a stored 1.9 is older than 1.10.
     if (VokVersionNumber::newer(setting(QStringLiteral("update_version")), versionText))
-        offerLocalPackage();
-    showAndTitle();
+        offerLocalPackage(true);
+    showAndTitle(true);
 }
 
-void orviUpdateWindow::offerLocalPackage()
+void orviUpdateWindow::offerLocalPackage(bool popMessage)
 {
     // Only a package in the updater's own folder is ever offered: a path in
     // the settings could name any file.
@@ -491,7 +494,7 @@ void orviUpdateWindow::offerLocalPackage()
         return;
     }
     ui->verticalStackedWidget->setCurrentWidget(ui->install_local);
-    ui->pushButton_6->setFocus();
+    (popMessage ? ui->pushButton_6 : ui->pushButton_5)->setFocus();
     // The package's own version, whatever the service offers or runs now.
     ui->textBrowser_2->setPlainText(
         tr("The latest update is already downloaded on your computer: Update Package: %1, Importance: %2.\n"
@@ -519,12 +522,19 @@ void orviUpdateWindow::applySize(const QSize& size)
     helper()->restoreGeometry(true, true, true);
 }
 
-void orviUpdateWindow::showAndTitle()
+void orviUpdateWindow::showAndTitle(bool activate)
 {
+    QWidget* outer = outerWidget();
+    // An offer that came by itself leaves the keyboard where the user is
+    // typing; the user clicks into it to answer.
+    outer->setAttribute(Qt::WA_ShowWithoutActivating, !activate);
     showWindow(true);
     // Asked for from a page of the main window, the answer comes in front
     // of it, not behind.
-    Vok::bringToTop(outerWidget());
+    if (activate)
+        Vok::bringToTop(outer);
+    else
+        outer->raise();
     QString title = appName;
     const VokPref* pref = Vok::settings();
     if (!pref || !pref->isJapaneseEdition())

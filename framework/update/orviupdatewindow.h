@@ -89,14 +89,16 @@ protected:
 private:
     void resetForCheck();
     void onReply(int result, const VokUpdateInfo& info);
-    void showUpdate(const VokUpdateInfo& info);
+    void showUpdate(const VokUpdateInfo& info, bool popMessage);
     void showNoUpdate(const VokUpdateInfo& info, bool popMessage);
     void arrangeForUpdate(bool update);
-    // The visible button drawn as the main answer of what the window shows.
-    QPushButton* mainButton() const;
-    // Return or Enter: the focused button, or else the main answer.
+    // The Close of "already the latest", drawn as its main answer; null
+    // while the window offers something to start.
+    QPushButton* closingAnswer() const;
+    // Return or Enter: the focused button, or else the closing answer.
     void answerByKey();
-    void offerLocalPackage();
+    // popMessage: the user asked for the check and gets the focus on Install.
+    void offerLocalPackage(bool popMessage);
     // A package that does not match its digest: removed, no longer named
     // in the settings, and the user told.
     void refusePackage(const QString& path);
@@ -105,7 +107,9 @@ private:
     // the web engine loads only when a window shows a page. Null without
     // an engine.
     VokWebView* descriptionView(bool advertisement);
-    void showAndTitle();
+    // activate: the user asked for the check, and the answer comes in front
+    // with the keyboard.
+    void showAndTitle(bool activate);
     void startUpdater();
     void hideWindow();
     void endCheck();

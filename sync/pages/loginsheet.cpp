@@ -405,6 +405,13 @@ void LoginSheet::askFor(const QString& text, QLineEdit* field)
 
 void LoginSheet::setInputsEnabled(bool enabled)
 {
+    // A sign-in under way takes the inputs and with them the keyboard: the
+    // field the user typed in has it again when they come back (the box
+    // of a failed sign-in gives it back there too).
+    if (!enabled) {
+        QWidget* focus = focusWidget();
+        m_focusBeforeSignIn = focus && isAncestorOf(focus) ? focus : nullptr;
+    }
     if (m_servers && m_servers->count() > 1)
         m_servers->setEnabled(enabled);
     m_passwordLineEdit->setEnabled(enabled);
@@ -414,6 +421,10 @@ void LoginSheet::setInputsEnabled(bool enabled)
     m_visitorsButton->setEnabled(enabled);
     m_registerNow->setEnabled(enabled);
     m_login->setEnabled(enabled);
+    if (enabled && m_focusBeforeSignIn) {
+        m_focusBeforeSignIn->setFocus(Qt::OtherFocusReason);
+        m_focusBeforeSignIn = nullptr;
+    }
 }
 
 void LoginSheet::setCheckCodeVisible(bool show)

@@ -133,5 +133,7 @@ private:
     PackDialogFactory m_packDialogs;
     PackDialog m_packDialog;
     QPointer<TovMessageBox> m_failureBox;
+    // The field that had the keyboard when a sign-in took the inputs.
+    QPointer<QWidget> m_focusBeforeSignIn;
     bool m_autoLoginTouched = false;
 };

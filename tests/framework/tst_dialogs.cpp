@@ -17,6 +17,7 @@
 #include "fakeclock.h"
 #include "fwtest.h"
 #include "hangguard.h"
+#include "messageboxanswer.h"
 #include "syncmessagebox.h"
 #include "tovdialog.h"
 #include "tovmainwindow.h"
@@ -82,6 +83,8 @@ private slots:
     void theBoxTakesItsKeysFromThePageBeneath();
     void whatIsTypedGoesToTheBoxSeenOnTopWhileThePageHasTheFocus();
     void aKeyTheDialogLeavesIsNotHandedBackToIt();
+    void theKeyboardGoesBackToTheFieldWhenTheBoxGoes_data();
+    void theKeyboardGoesBackToTheFieldWhenTheBoxGoes();
     void keysAnswerTheBoxWhateverTheMouseDidInItsText_data();
     void keysAnswerTheBoxWhateverTheMouseDidInItsText();
     void buttonAnswerIsNotFollowedByClose();
@@ -91,6 +94,8 @@ private slots:
     void titleBarButtonsWaitWhileTheContentAnswers();
     void standardButtonsCarryTextsAndNames();
     void aPathWrapsAnywhereAndIsCopiedWhole();
+    void aLineTooLongForTheBoxWraps_data();
+    void aLineTooLongForTheBoxWraps();
     void syncBoxShowsMessagesInTurnAndCloses();
 
 private:
@@ -455,6 +460,57 @@ void TestDialogs::aKeyTheDialogLeavesIsNotHandedBackToIt()
     QCOMPARE(m_window->outerWidget()->focusWidget(), &dialog);
 }
 
+// The user types into a field of the page, a box comes up over it and
+// takes the keyboard, and the user answers it: the keyboard goes back to the
+// field and the next letters land there, after the page under the box is
+// enabled again. So too when a box under the answered one went first.
+void TestDialogs::theKeyboardGoesBackToTheFieldWhenTheBoxGoes_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("closedByThePage");
+    QTest::addColumn<bool>("boxUnder");
+    QTest::newRow("Return, the page closes the box") << "Return" << true << false;
+    QTest::newRow("Escape, the page closes the box") << "Escape" << true << false;
+    QTest::newRow("a click on OK, the box frees itself") << "click" << false << false;
+    QTest::newRow("Return, the box under went first") << "Return" << true << true;
+}
+
+void TestDialogs::theKeyboardGoesBackToTheFieldWhenTheBoxGoes()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, closedByThePage);
+    QFETCH(bool, boxUnder);
+    QWidget* outer = m_window->outerWidget();
+    QVERIFY(QTest::qWaitForWindowActive(outer));
+    auto* page = new VokSheet(m_window->centralWidget());
+    auto* field = new QLineEdit(page);
+    page->show();
+    field->setFocus();
+    QWindow* main = outer->windowHandle();
+    QTest::keyClick(main, 'a');
+
+    QPointer<TovMessageBox> under;
+    if (boxUnder)
+        under = TovMessageBox::information(QStringLiteral("The data file was renewed."));
+    QPointer<TovMessageBox> box = TovMessageBox::information(QStringLiteral("Please input your password."));
+    if (closedByThePage)
+        connect(box, &TovMessageBox::clicked, page, &VokSheet::onMsgClicked);
+    QVERIFY(VokTest::holdsFocus(box));
+    QVERIFY(!page->isEnabled());
+    if (under)
+        under->close();
+    if (answer == QLatin1String("click"))
+        QTest::mouseClick(box->buttonBox()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    else
+        QTest::keyClick(main, answer == QLatin1String("Return") ? Qt::Key_Return : Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY2(box.isNull(), "the answered box was kept");
+    QVERIFY(page->isEnabled());
+    QCOMPARE(outer->focusWidget(), field);
+    QTest::keyClick(main, 'b');
+    QCOMPARE(field->text(), QStringLiteral("ab"));
+}
+
 // The user selects a path in the box's text with the mouse to copy it, or
 // only clicks into the text: the keys the desktop sends to the window's
 // focus still give the box's default answer, and the selection is copied.
@@ -639,6 +695,53 @@ void TestDialogs::aPathWrapsAnywhereAndIsCopiedWhole()
     QTest::keySequence(label, QKeySequence::Copy);
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Kept as %1.").arg(path));
     box.close();
+}
+
+// A box whose caller keeps its text on one line (the helpers' default):
+// where the box has room for the line it stays one line; where it has not
+// (a long sentence, Chinese with no spaces at all, in the window's first
+// size) it wraps at the box's width rather than running past its edge.
+void TestDialogs::aLineTooLongForTheBoxWraps_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("windowWidth");
+    QTest::addColumn<bool>("oneLine");
+    const QString english = QStringLiteral("Can not add note: notes you removed count towards the notebook's limit of "
+                                           "1000 until the next sync. Sync to make room for new notes.");
+    const QString chinese = QStringLiteral("无法添加生词：已删除的生词在下次同步前仍计入生词本 1000 "
+                                           "个的上限。同步后即可腾出空间。");
+    QTest::newRow("a short line") << QStringLiteral("Saved.") << 550 << true;
+    QTest::newRow("a line the wide window has room for")
+        << QStringLiteral("Can not add note, because count exceed 1000.") << 1040 << true;
+    QTest::newRow("a long sentence") << english << 550 << false;
+    QTest::newRow("a long sentence in a wide window") << english << 1040 << false;
+    QTest::newRow("Chinese") << chinese << 550 << false;
+}
+
+void TestDialogs::aLineTooLongForTheBoxWraps()
+{
+    QFETCH(QString, text);
+    QFETCH(int, windowWidth);
+    QFETCH(bool, oneLine);
+    m_window->outerWidget()->resize(windowWidth, 720);
+    QTRY_VERIFY(pageArea().width() <= windowWidth && pageArea().width() > windowWidth - 100);
+    TovMessageBox* box = TovMessageBox::information(text);
+    QLabel* label = box->textLabel();
+    QWidget* shown = label->parentWidget();
+    // The text's lines at the width it has, all of them in sight.
+    const auto linesHeight = [label] {
+        return label->hasHeightForWidth() ? label->heightForWidth(label->width()) : label->sizeHint().height();
+    };
+    QTRY_VERIFY2(label->width() <= shown->width() && label->minimumSizeHint().width() <= label->width()
+                     && linesHeight() <= shown->height(),
+                 qPrintable(QStringLiteral("%1x%2 of text in %3x%4")
+                                .arg(label->sizeHint().width())
+                                .arg(linesHeight())
+                                .arg(shown->width())
+                                .arg(shown->height())));
+    QVERIFY(box->width() <= pageArea().width());
+    QCOMPARE(linesHeight() < 2 * label->fontMetrics().lineSpacing(), oneLine);
+    box->close();
 }
 
 void TestDialogs::syncBoxShowsMessagesInTurnAndCloses()

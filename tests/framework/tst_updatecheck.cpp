@@ -1,6 +1,7 @@
 #include <QCryptographicHash>
 #include <QFontInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -20,6 +21,7 @@
 #include "vokupdatechecker.h"
 #include "vokupdatepackage.h"
 #include "webfixture.h"
+#include "xserverrun.h"
 
 namespace {
 
@@ -103,6 +105,9 @@ private slots:
     void automaticCheckDoesNotSwallowTheUsersAnswer();
     void automaticCheckShowsOnlyAnUpdate_data();
     void automaticCheckShowsOnlyAnUpdate();
+    void anOfferThatCameByItselfLeavesTheKeyboardToThePage();
+    void returnInAnOfferThatCameByItselfGivesTheFocusedButton_data();
+    void returnInAnOfferThatCameByItselfGivesTheFocusedButton();
     void downloadedPackageIsOfferedOnlyWhenNewer_data();
     void downloadedPackageIsOfferedOnlyWhenNewer();
     void installRunsThePackageAndKeepsTheSettings();
@@ -130,6 +135,9 @@ private:
     orviUpdateWindow* makeWindow();
     bool runRequestedCheck();
     bool runSilentCheck();
+    // The check two minutes after the start, as the main window runs it
+    // through the program's answer; the offer it made is m_window.
+    bool runAutomaticCheck(TovMainWindow& host);
     bool isShown() const { return m_window && m_window->outerWidget()->isVisible(); }
     QString labelText(const char* name) const;
     QWidget* child(const char* name) const;
@@ -248,6 +256,18 @@ bool TestUpdateCheck::runSilentCheck()
 {
     QSignalSpy ended(m_window, &orviUpdateWindow::checkEnded);
     m_window->checkForUpdates(false);
+    return ended.wait(10000);
+}
+
+bool TestUpdateCheck::runAutomaticCheck(TovMainWindow& host)
+{
+    host.on_checkUpdate_timeout();
+    m_window = qobject_cast<orviUpdateWindow*>(host.updateWindow());
+    if (!m_window) {
+        qWarning("the program's answer made no update window");
+        return false;
+    }
+    QSignalSpy ended(m_window, &orviUpdateWindow::checkEnded);
     return ended.wait(10000);
 }
 
@@ -603,16 +623,113 @@ void TestUpdateCheck::automaticCheckShowsOnlyAnUpdate()
     UpdateWindowHost program;
     VokFrameworkHost::ScopedInstall installed(&program);
     HostWindow host;
-    host.on_checkUpdate_timeout();
-    m_window = qobject_cast<orviUpdateWindow*>(host.updateWindow());
-    QVERIFY2(m_window, "the program's answer made no update window");
+    QVERIFY(runAutomaticCheck(host));
     QCOMPARE(m_window->objectName(), QStringLiteral("vok_updatewindow"));
-    QSignalSpy ended(m_window, &orviUpdateWindow::checkEnded);
-    QVERIFY(ended.wait(10000));
     QCOMPARE(isShown(), shown);
     QVERIFY(visibleBoxes().isEmpty());
     QCOMPARE(m_pref->value("auto_check_update_last").toString(),
              QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+}
+
+// The check two minutes after the start finds an update while the user
+// types into a field of the main window: the offer comes up in front
+// without taking the keyboard, and the next letters and the Return go on to
+// the field, none to the offer. Offscreen makes every window it shows the
+// active one: this runs on an X server.
+void TestUpdateCheck::anOfferThatCameByItselfLeavesTheKeyboardToThePage()
+{
+    if (!VokTest::XServerRun::onWindowSystem()) {
+        if (!VokTest::XServerRun::available())
+            QSKIP("no X server to run on (Xvfb)");
+        QString output;
+        QVERIFY2(VokTest::XServerRun::runTestFunction(QTest::currentTestFunction(), &output), qPrintable(output));
+        return;
+    }
+    writeReply("number=5\nversion=2.0.0\n");
+    UpdateWindowHost program;
+    VokFrameworkHost::ScopedInstall installed(&program);
+    HostWindow host;
+    auto* field = new QLineEdit(host.centralWidget());
+    host.centralWidget()->layout()->addWidget(field);
+    QSignalSpy returns(field, &QLineEdit::returnPressed);
+    QWidget* page = host.outerWidget();
+    host.showWindow(true);
+    page->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(page));
+    field->setFocus();
+    // Keys go where the desktop sends them: to the active window.
+    const auto type = [](const QString& keys) {
+        for (const QChar key : keys)
+            QTest::keyClick(QGuiApplication::focusWindow(), key.toLatin1());
+    };
+    type(QStringLiteral("dict"));
+
+    QVERIFY(runAutomaticCheck(host));
+    QVERIFY(isShown());
+    QVERIFY(QTest::qWaitForWindowExposed(m_window->outerWidget()));
+    // Guards the keyboard: an activation the offer asked for arrives once
+    // the server has mapped it, within moments.
+    QVERIFY2(!QTest::qWaitFor([page] { return QApplication::activeWindow() != page; }, 1500),
+             "the offer took the keyboard");
+    QCOMPARE(QApplication::focusWidget(), field);
+    type(QStringLiteral("ation"));
+    QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Return);
+    QCOMPARE(field->text(), QStringLiteral("dictation"));
+    QCOMPARE(returns.count(), 1);
+    QVERIFY2(isShown(), "the offer was answered");
+    QVERIFY(g_started.isEmpty());
+}
+
+// The user clicks into an offer that came by itself (the desktop activates
+// it) and types Return: the button with the focus answers, and that is
+// never the one that starts the download or the installer unless the user
+// moved the focus there.
+void TestUpdateCheck::returnInAnOfferThatCameByItselfGivesTheFocusedButton_data()
+{
+    QTest::addColumn<bool>("package");
+    QTest::addColumn<QString>("tabbedTo");
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("an update, clicked into") << false << QString() << "Remind Me Later";
+    QTest::newRow("an update, Tab to Update Now") << false << "Update Now"
+                                                  << "Update Now";
+    QTest::newRow("a downloaded package, clicked into") << true << QString() << "Cancel";
+    QTest::newRow("a downloaded package, Tab to Install") << true << "Install"
+                                                          << "Install";
+}
+
+void TestUpdateCheck::returnInAnOfferThatCameByItselfGivesTheFocusedButton()
+{
+    QFETCH(bool, package);
+    QFETCH(QString, tabbedTo);
+    QFETCH(QString, answer);
+    if (package) {
+        m_pref->setValue("update_version", "2.0");
+        m_pref->setValue("update_localpath", downloadedPackage("installer"));
+    }
+    writeReply("number=5\nversion=2.0\n");
+    UpdateWindowHost program;
+    VokFrameworkHost::ScopedInstall installed(&program);
+    HostWindow host;
+    QVERIFY(runAutomaticCheck(host));
+    QVERIFY(isShown());
+    QCOMPARE(currentPage(), package ? QStringLiteral("install_local") : QStringLiteral("verticalStackedWidgetPage1"));
+    QWidget* outer = m_window->outerWidget();
+    outer->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(outer));
+    for (int tab = 0; !tabbedTo.isEmpty() && QApplication::focusWidget() != button(tabbedTo) && tab < 5; ++tab)
+        QTest::keyClick(outer->windowHandle(), Qt::Key_Tab);
+
+    QList<QPushButton*> buttons = m_window->findChildren<QPushButton*>();
+    QList<QSharedPointer<QSignalSpy>> clicks;
+    for (QPushButton* candidate : buttons)
+        clicks << QSharedPointer<QSignalSpy>::create(candidate, &QPushButton::clicked);
+    QTest::keyClick(outer->windowHandle(), Qt::Key_Return);
+    QStringList answered;
+    for (int i = 0; i < buttons.size(); ++i) {
+        if (!clicks.at(i)->isEmpty())
+            answered << buttons.at(i)->text();
+    }
+    QCOMPARE(answered, QStringList{answer});
 }
 
 void TestUpdateCheck::downloadedPackageIsOfferedOnlyWhenNewer_data()

@@ -173,6 +173,37 @@ private slots:
         QCOMPARE(raw.value("Settings/data_version").toInt(), 3);
     }
 
+    // The folder of the settings is the user's alone, as the file in it is
+    // (it holds the saved sign-ins): made so, and closed where an earlier
+    // version left it open to everyone.
+    void storeFolderIsTheUsersAlone_data()
+    {
+        QTest::addColumn<bool>("leftOpen");
+        QTest::newRow("made by the store") << false;
+        QTest::newRow("left open before") << true;
+    }
+    void storeFolderIsTheUsersAlone()
+    {
+        QFETCH(bool, leftOpen);
+        QScopedPointer<VokTest::ProgramDir> program(programWith("app_key=privatefolder\n"));
+        const QString folder =
+            QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Quillon");
+        QVERIFY(QDir(folder).removeRecursively());
+        if (leftOpen) {
+            QVERIFY(QDir().mkpath(folder));
+            QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                      | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+                                                      | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                                      | QFileDevice::ExeOther));
+        }
+        VokPref pref;
+        QVERIFY(pref.setValue("plain", 42, true));
+        QCOMPARE(QFileInfo(pref.storeFileName()).absolutePath(), folder);
+        QCOMPARE(QFileInfo(folder).permissions() & 0x0077, QFileDevice::Permissions());
+        QVERIFY(QFileInfo(folder).permissions() & QFileDevice::ExeOwner);
+        QFile::remove(pref.storeFileName());
+    }
+
     // Settings an installer recorded under a former organisation name are
     // read once into the one store; later starts read the one store only.
     void formerStoreIsReadOnce()

@@ -29,6 +29,7 @@ public:
     WindowWithDialogFrame& operator=(const WindowWithDialogFrame&) = delete;
 
     bool isExposed() const { return m_exposed; }
+    TovMainWindow* window() { return &m_window; }
 
 private:
     TovMainWindow m_window;

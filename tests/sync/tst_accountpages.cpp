@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSqlQuery>
@@ -13,7 +14,10 @@
 #include "aboutdialog.h"
 #include "apppref.h"
 #include "askforrecoverpasswordsheet.h"
+#include "cardfixture.h"
+#include "changepasswordsheet.h"
 #include "checkcodewidget.h"
+#include "dialogframefixture.h"
 #include "fakeclock.h"
 #include "fixturedata.h"
 #include "krecordcommentdialog.h"
@@ -23,6 +27,7 @@
 #include "registersheet.h"
 #include "standinfixture.h"
 #include "tovdialog.h"
+#include "vokapplication.h"
 #include "vokcombobox.h"
 #include "vokdatabase.h"
 #include "vokdownloadqueue.h"
@@ -231,6 +236,73 @@ private slots:
         QVERIFY2(focusName == focused || parentName == focused, qPrintable(focusName + " in " + parentName));
         QCOMPARE(controller()->action(), int(VokSessionController::NoAction));
         QVERIFY(bodiesOf("/sync3/login").isEmpty());
+    }
+
+    // The user signs in with Return from the password field of the login
+    // page in the window; the sign-in takes the page's inputs while it runs
+    // and fails. The box that says so takes the keyboard, and once it is
+    // answered the letters typed go on into the password field.
+    void aFailedSignInGivesTheKeyboardBackToThePassword_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("Return") << "Return";
+        QTest::newRow("Escape") << "Escape";
+        QTest::newRow("a click on OK") << "click";
+    }
+    void aFailedSignInGivesTheKeyboardBackToThePassword()
+    {
+        QFETCH(QString, answer);
+        // The skin puts the box in the window, over the page.
+        QVERIFY(VokTest::selectShippedSkin());
+        VokTest::WindowWithDialogFrame window;
+        QWidget* outer = window.window()->outerWidget();
+        QVERIFY(QTest::qWaitForWindowActive(outer));
+        auto* sheet = new LoginSheet(window.window()->centralWidget());
+        sheet->show();
+        sheet->emailEdit()->setText(QStringLiteral("demo@example.com"));
+        sheet->passwordEdit()->setFocus();
+        QWindow* keys = outer->windowHandle();
+        for (const char key : {'w', 'r', 'o', 'n', 'g', '1'})
+            QTest::keyClick(keys, key);
+        QTest::keyClick(keys, Qt::Key_Return);
+        QPointer<TovMessageBox> box;
+        QTRY_VERIFY_WITH_TIMEOUT((box = sheet->window()->findChild<TovMessageBox*>(QStringLiteral("notifyLast")))
+                                     && box->isVisible(),
+                                 10000);
+        QVERIFY(sheet->passwordEdit()->isEnabledTo(sheet));
+        if (answer == QLatin1String("click"))
+            QTest::mouseClick(box->buttonBox()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        else
+            QTest::keyClick(keys, answer == QLatin1String("Return") ? Qt::Key_Return : Qt::Key_Escape);
+        QVERIFY(!box || !box->isVisible());
+        QCOMPARE(outer->focusWidget(), sheet->passwordEdit());
+        QTest::keyClick(keys, 'x');
+        QCOMPARE(sheet->passwordEdit()->text(), QStringLiteral("wrong1x"));
+    }
+
+    // The server refuses a new password the user sent with Return from the
+    // last field of the change-password page in the window: once the box
+    // that says so is answered, the letters typed go on into that field.
+    void aRefusedPasswordChangeGivesTheKeyboardBack()
+    {
+        QVERIFY(VokTest::selectShippedSkin());
+        VokTest::WindowWithDialogFrame window;
+        QWidget* outer = window.window()->outerWidget();
+        QVERIFY(QTest::qWaitForWindowActive(outer));
+        auto* sheet = new ChangePasswordSheet(window.window()->centralWidget());
+        sheet->showSheet();
+        sheet->confirmEdit()->setFocus();
+        QWindow* keys = outer->windowHandle();
+        for (const char key : {'n', 'e', 'w'})
+            QTest::keyClick(keys, key);
+        sheet->onChangePasswordFinished(-2, QStringLiteral("The current password is wrong."));
+        const QStringList shown = VokTest::visibleMessageBoxTexts();
+        QCOMPARE(shown, QStringList{QStringLiteral("The current password is wrong.")});
+        QTest::keyClick(keys, Qt::Key_Return);
+        QVERIFY(VokTest::visibleMessageBoxTexts().isEmpty());
+        QCOMPARE(outer->focusWidget(), sheet->confirmEdit());
+        QTest::keyClick(keys, 'x');
+        QCOMPARE(sheet->confirmEdit()->text(), QStringLiteral("newx"));
     }
 
     void autoLoginIsTickedAgainUntilClicked_data()
@@ -641,5 +713,5 @@ private slots:
     }
 };
 
-VOK_TEST_MAIN(TestAccountPages)
+VOK_TEST_MAIN_APP(TestAccountPages)
 #include "tst_accountpages.moc"
