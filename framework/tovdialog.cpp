@@ -229,6 +229,8 @@ void TovDialog::showDialog(bool keepHidden)
     centerInMainWindow();
     raise();
     setFocus();
+    // Its buttons may have changed since it last showed, while it was up.
+    markDefaultAnswer();
     disableTopPage();
     if (!m_keptOnTop)
         raiseKeptOnTop();
@@ -252,19 +254,35 @@ void TovDialog::setHoldsClicks(bool holds)
 void TovDialog::setDefaultAnswer(QPushButton* button)
 {
     m_defaultAnswer = button;
-    m_marksDefaultAnswer = true;
+    m_namesDefaultAnswer = true;
     markDefaultAnswer();
 }
 
 QPushButton* TovDialog::defaultAnswer() const
 {
+    if (!m_namesDefaultAnswer)
+        return onlyShownButton();
     return m_defaultAnswer && isAncestorOf(m_defaultAnswer) ? m_defaultAnswer.data() : nullptr;
+}
+
+QPushButton* TovDialog::onlyShownButton() const
+{
+    // A hidden button (one kept for another state of the dialog) is no
+    // choice the user has.
+    QPushButton* only = nullptr;
+    const QList<QPushButton*> buttons = findChildren<QPushButton*>();
+    for (QPushButton* button : buttons) {
+        if (!button->isVisibleTo(this))
+            continue;
+        if (only)
+            return nullptr;
+        only = button;
+    }
+    return only;
 }
 
 void TovDialog::markDefaultAnswer()
 {
-    if (!m_marksDefaultAnswer)
-        return;
     // Buttons a caller added after the default was named are told too, so
     // that only the default one is drawn as the main answer.
     const QPushButton* answer = defaultAnswer();

@@ -17,6 +17,7 @@
 #include "fakeclock.h"
 #include "fakesoundplayer.h"
 #include "learnsheet.h"
+#include "mainanswer.h"
 #include "mainframe.h"
 #include "mainsheet.h"
 #include "mediafixture.h"
@@ -82,6 +83,18 @@ class TestEstimateWindow : public QObject
             tip->findChild<QPushButton*>(QStringLiteral("dialog_yes"))->click();
         return page;
     }
+    // The run's result box, asked for with the end button (under a skin
+    // the question lies in the window).
+    EvaluateFinishBox* endRun(EvaluateSheet* page)
+    {
+        QTest::mouseClick(page->finishButton(), Qt::LeftButton);
+        for (TovMessageBox* question : m_window->findChildren<TovMessageBox*>(QStringLiteral("finishEvaluate"))) {
+            if (question->isVisible())
+                VokTest::pressBox(question, QDialogButtonBox::Yes);
+        }
+        return page->resultBox();
+    }
+    void typeKey(Qt::Key key) { QTest::keyClick(m_window->outerWidget()->windowHandle(), key); }
     // The seconds the learn controller booked on its session's items.
     static int learnItemSeconds()
     {
@@ -297,6 +310,30 @@ private slots:
         VokEvaluateController* run = VokEvaluateController::instance();
         QCOMPARE(run->passedCount() + run->unpassedCount(), 0);
         page->closeSheet();
+    }
+
+    // The result box draws End Evaluate as its main answer, and the keys
+    // that answer a box give it (the page beneath takes Space for
+    // "Forget").
+    void resultBoxEndsByTheKeysOfABox_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("Enter") << int(Qt::Key_Enter);
+        QTest::newRow("Space") << int(Qt::Key_Space);
+    }
+    void resultBoxEndsByTheKeysOfABox()
+    {
+        QFETCH(int, key);
+        // Under a skin, as the program runs: the box lies over the page.
+        QVERIFY(VokTest::selectShippedSkin());
+        EvaluateSheet* page = startRun();
+        EvaluateFinishBox* result = endRun(page);
+        QVERIFY(result && result->isVisible() && !result->isWindow());
+        QCOMPARE(VokTest::mainAnswers(result), QStringList{QStringLiteral("End Evaluate")});
+        typeKey(Qt::Key(key));
+        QVERIFY(!page->isVisible());
+        QVERIFY(!page->resultBox());
     }
 
     // The estimate's question "end assessment?" holds the close: a second
