@@ -336,6 +336,56 @@ private slots:
         QVERIFY(!page->resultBox());
     }
 
+    // Escape on the result box goes back into the run, as it goes back into
+    // an exam: the time runs again and the page takes answers by click and
+    // by key. A run ended in the pause after an answer goes on to the next
+    // item.
+    void escapeOnTheResultBoxGoesBackIntoTheRun_data()
+    {
+        QTest::addColumn<bool>("inPause");
+        QTest::newRow("ended between items") << false;
+        QTest::newRow("ended in the pause after an answer") << true;
+    }
+    void escapeOnTheResultBoxGoesBackIntoTheRun()
+    {
+        QFETCH(bool, inPause);
+        QVERIFY(VokTest::selectShippedSkin());
+        EvaluateSheet* page = startRun();
+        VokEvaluateController* run = VokEvaluateController::instance();
+        const auto pickFirstOption = [page] {
+            auto* card = qobject_cast<ExamChoiceQuestion*>(page->card());
+            QVERIFY(card);
+            QTest::mouseClick(card->view()->optionFrames().value(0), Qt::LeftButton);
+        };
+        pickFirstOption();
+        QVERIFY(page->nextTimer()->isActive());
+        if (!inPause) {
+            page->nextTimer()->stop();
+            page->moveNext();
+        }
+        QVERIFY(endRun(page));
+        QVERIFY(!VokLearnTimer::instance()->isRunning());
+        typeKey(Qt::Key_Escape);
+        QVERIFY(!page->resultBox());
+        QVERIFY(page->isEnabled());
+        QVERIFY(VokLearnTimer::instance()->isRunning());
+        QCOMPARE(page->nextTimer()->isActive(), inPause);
+        if (inPause) {
+            page->nextTimer()->stop();
+            page->moveNext();
+        }
+        QCOMPARE(page->positionLabel()->text(), QStringLiteral("2"));
+        pickFirstOption();
+        QCOMPARE(run->passedCount() + run->unpassedCount(), 2);
+        page->nextTimer()->stop();
+        page->moveNext();
+        // Space is the page's "Forget" again.
+        typeKey(Qt::Key_Space);
+        QCOMPARE(run->unpassedCount() + run->passedCount(), 3);
+        QVERIFY(page->nextTimer()->isActive());
+        page->closeSheet();
+    }
+
     // The estimate's question "end assessment?" holds the close: a second
     // close while it waits for the answer is refused, and No keeps the page.
     void aSecondCloseWaitsForTheEstimatesAnswer()
