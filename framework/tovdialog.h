@@ -100,6 +100,10 @@ public slots:
 protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Tab and Backtab go round the dialog's own controls: over the main
+    // window the dialog is no window, and Qt's walk through the window
+    // would take the keyboard to the page beneath.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     // The largest size the dialog takes: the page area over the main window,
@@ -112,6 +116,9 @@ private:
     void markDefaultAnswer();
     // The one push button the dialog shows, or null.
     QPushButton* onlyShownButton() const;
+    // The control that the dialog readied for the keyboard before it
+    // showed (the field to type in first), or null.
+    QWidget* readiedControl() const;
     void showByPositionRules(bool keepHidden);
     void disableTopPage();
     // Brings the dialogs kept on top over this one again.

@@ -148,6 +148,8 @@ void KrecordCommentDialog::resetInputs()
         m_errorLabel->setText(visitorText());
         return;
     }
+    // What the user types at once is the comment.
+    m_textEdit->setFocus();
     m_checkCodeFrame->onGetCheckCodeClicked();
 }
 

@@ -1,8 +1,8 @@
 // The learn page in the program's window, where the boxes of the main sheet
 // show: its own 加入生词本 with several words chosen in the cloud near the
 // notebook's 2,000-note limit, the learn finished dialog after a review, the
-// box telling answers were not saved while that dialog is up, and the
-// question whether to end a study.
+// box telling answers were not saved while that dialog is up, the question
+// whether to end a study and the comment dialog of a card.
 
 #include <memory>
 
@@ -14,11 +14,13 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTextEdit>
 #include <QToolButton>
 
 #include "cardfixture.h"
 #include "dictdelegate.h"
 #include "fulldatabase.h"
+#include "krecordcommentdialog.h"
 #include "learnfixture.h"
 #include "learnsheet.h"
 #include "mainanswer.h"
@@ -123,11 +125,13 @@ class TestLearnWindow : public QObject
     }
     // A key typed to the program's window, as the desktop sends it.
     void typeKey(Qt::Key key) { QTest::keyClick(m_window->outerWidget()->windowHandle(), key); }
-    QAction* addToNotebookAction()
+    // The entry of the rank menu with that code: -3 加入生词本, -5 the
+    // comments.
+    QAction* rankMenuAction(int code)
     {
         QMenu* menu = DictDelegate::instance()->menu(1);
         for (QAction* action : menu ? menu->actions() : QList<QAction*>()) {
-            if (!action->isSeparator() && action->data().toInt() == -3)
+            if (!action->isSeparator() && action->data().toInt() == code)
                 return action;
         }
         return nullptr;
@@ -203,7 +207,7 @@ private slots:
         for (const char* word : {"word2", "word3", "word4", "word1"})
             ctrlClickWord(cloud, indexOf(page, QString::fromLatin1(word)));
         QCOMPARE(int(cloud->selection().size()), 4);
-        QAction* add = addToNotebookAction();
+        QAction* add = rankMenuAction(-3);
         QVERIFY(add && add->isEnabled());
         add->trigger();
 
@@ -240,7 +244,7 @@ private slots:
         for (const char* word : {"word1", "word2", "word3"})
             ctrlClickWord(cloud, indexOf(page, QString::fromLatin1(word)));
         QCOMPARE(int(cloud->selection().size()), 3);
-        QAction* add = addToNotebookAction();
+        QAction* add = rankMenuAction(-3);
         QVERIFY(add && add->isEnabled());
         add->trigger();
 
@@ -323,6 +327,24 @@ private slots:
         QVERIFY(!question || !question->isVisible());
         QVERIFY(page->isVisible());
         QVERIFY(VokLearnTimer::instance()->isRunning());
+    }
+
+    // The comment dialog of the card on screen opens with its text taking
+    // what the user types at once.
+    void aCommentIsTypedAsTheDialogOpens()
+    {
+        makeFixture(2);
+        LearnSheet* page = openLearnPage();
+        QVERIFY(page);
+        QAction* comments = rankMenuAction(-5);
+        QVERIFY(comments && comments->isVisible() && comments->isEnabled());
+        comments->trigger();
+        KrecordCommentDialog* dialog = KrecordCommentDialog::existing();
+        QVERIFY(dialog && dialog->isVisible());
+        for (const Qt::Key key : {Qt::Key_T, Qt::Key_Y, Qt::Key_P, Qt::Key_O})
+            typeKey(key);
+        QCOMPARE(dialog->textEdit()->toPlainText(), QStringLiteral("typo"));
+        dialog->close();
     }
 
     // A full disk at the page's end (each answer was kept as it was given):
