@@ -34,6 +34,14 @@ QList<QPointer<TovDialog>>& keptOnTopDialogs()
     return dialogs;
 }
 
+// Whether Tab may take the keyboard to the widget: the test Qt's own walk
+// through a window makes.
+bool takesTabFocus(const QWidget* widget)
+{
+    return (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !widget->focusProxy() && widget->isVisible()
+           && widget->isEnabled();
+}
+
 TovMainWindow* mainWindow()
 {
     return qobject_cast<TovMainWindow*>(Vok::applicationMainWindow());
@@ -228,7 +236,14 @@ void TovDialog::showDialog(bool keepHidden)
     }
     centerInMainWindow();
     raise();
-    setFocus();
+    // The field the dialog readied takes what is typed at once; without
+    // one the dialog holds the keys itself, and they answer it.
+    if (QWidget* control = readiedControl())
+        control->setFocus(Qt::OtherFocusReason);
+    else
+        setFocus();
+    // Its buttons may have changed since it last showed, while it was up.
+    markDefaultAnswer();
     disableTopPage();
     if (!m_keptOnTop)
         raiseKeptOnTop();
@@ -252,19 +267,68 @@ void TovDialog::setHoldsClicks(bool holds)
 void TovDialog::setDefaultAnswer(QPushButton* button)
 {
     m_defaultAnswer = button;
-    m_marksDefaultAnswer = true;
+    m_namesDefaultAnswer = true;
     markDefaultAnswer();
 }
 
 QPushButton* TovDialog::defaultAnswer() const
 {
+    if (!m_namesDefaultAnswer)
+        return onlyShownButton();
     return m_defaultAnswer && isAncestorOf(m_defaultAnswer) ? m_defaultAnswer.data() : nullptr;
+}
+
+QPushButton* TovDialog::onlyShownButton() const
+{
+    // A hidden button (one kept for another state of the dialog) is no
+    // choice the user has.
+    QPushButton* only = nullptr;
+    const QList<QPushButton*> buttons = findChildren<QPushButton*>();
+    for (QPushButton* button : buttons) {
+        if (!button->isVisibleTo(this))
+            continue;
+        if (only)
+            return nullptr;
+        only = button;
+    }
+    return only;
+}
+
+QWidget* TovDialog::readiedControl() const
+{
+    QWidget* control = focusWidget();
+    if (!control || control == this || !isAncestorOf(control) || !takesTabFocus(control))
+        return nullptr;
+    return control;
+}
+
+bool TovDialog::focusNextPrevChild(bool next)
+{
+    // A dialog going away lets the keyboard go on through the window.
+    if (!isVisible())
+        return QDialog::focusNextPrevChild(next);
+    QList<QWidget*> controls;
+    for (QWidget* widget = nextInFocusChain(); widget && widget != this; widget = widget->nextInFocusChain()) {
+        if (isAncestorOf(widget) && takesTabFocus(widget))
+            controls << widget;
+    }
+    // Nothing to go to (the control that had the keyboard was hidden or
+    // disabled): the dialog holds it itself.
+    if (controls.isEmpty()) {
+        setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+    int at = -1;
+    for (QWidget* focus = QApplication::focusWidget(); focus && focus != this && at < 0; focus = focus->parentWidget())
+        at = controls.indexOf(focus);
+    const int count = controls.size();
+    const int to = at < 0 ? (next ? 0 : count - 1) : (at + (next ? 1 : count - 1)) % count;
+    controls.at(to)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 void TovDialog::markDefaultAnswer()
 {
-    if (!m_marksDefaultAnswer)
-        return;
     // Buttons a caller added after the default was named are told too, so
     // that only the default one is drawn as the main answer.
     const QPushButton* answer = defaultAnswer();
@@ -504,7 +568,12 @@ bool TovDialog::event(QEvent* event)
         auto* key = static_cast<QKeyEvent*>(event);
         if (answerKey(key))
             return true;
-        if (key->key() == Qt::Key_Escape) {
+        const bool tabbing = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        if (tabbing && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)) {
+            // The dialog itself holds the keyboard: Tab takes it to the
+            // dialog's controls.
+            focusNextPrevChild(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
+        } else if (key->key() == Qt::Key_Escape) {
             if (QToolButton* button = closeButton())
                 button->click();
         } else if (key->key() == Qt::Key_Return) {

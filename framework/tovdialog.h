@@ -60,10 +60,14 @@ public:
     // else).
     void setHoldsClicks(bool holds);
     // The dialog's main answer, drawn as such (its "defaultAnswer"
-    // property; the other buttons are told they are not): Return, Enter and
-    // Space click it wherever the focus is in the dialog, unless a control
-    // of the dialog takes the key itself (a check box its Space). Null for
-    // none, the default: then Return clicks the dialog's only button.
+    // property; the other buttons of every dialog are told they are not, so
+    // that a name the skin draws as a main answer, "dialog_yes", is drawn so
+    // only where it is the answer): Return, Enter and Space click it
+    // wherever the focus is in the dialog, unless a control of the dialog
+    // takes the key itself (a check box its Space, a text field its
+    // Return). Null names none: Return then still clicks the dialog's only
+    // button. A dialog that names nothing answers by the one button it
+    // shows, when it shows one; with more it has no main answer.
     void setDefaultAnswer(QPushButton* button);
     // Null also once the button has been taken out of the dialog.
     QPushButton* defaultAnswer() const;
@@ -96,6 +100,10 @@ public slots:
 protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Tab and Backtab go round the dialog's own controls: over the main
+    // window the dialog is no window, and Qt's walk through the window
+    // would take the keyboard to the page beneath.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     // The largest size the dialog takes: the page area over the main window,
@@ -106,6 +114,11 @@ private:
     // the page before the dialog came repeats into it and answers nothing.
     bool answerKey(QKeyEvent* key);
     void markDefaultAnswer();
+    // The one push button the dialog shows, or null.
+    QPushButton* onlyShownButton() const;
+    // The control that the dialog readied for the keyboard before it
+    // showed (the field to type in first), or null.
+    QWidget* readiedControl() const;
     void showByPositionRules(bool keepHidden);
     void disableTopPage();
     // Brings the dialogs kept on top over this one again.
@@ -121,7 +134,6 @@ private:
     bool m_keptOnTop = false;
     TovInputHold* m_inputHold = nullptr;
     QPointer<QPushButton> m_defaultAnswer;
-    // The buttons are told whether they are the default answer: a dialog
-    // that named one, or none, draws its main answer by it.
-    bool m_marksDefaultAnswer = false;
+    // The dialog named its default answer, or named none.
+    bool m_namesDefaultAnswer = false;
 };

@@ -16,6 +16,10 @@ VokFontDialog::VokFontDialog(QWidget* parent)
     layout->addWidget(m_buttonBox);
     m_buttonBox->button(QDialogButtonBox::Ok)->setFocusPolicy(Qt::NoFocus);
     m_buttonBox->button(QDialogButtonBox::Cancel)->setFocusPolicy(Qt::NoFocus);
+    // The list takes the keys (the arrows, a family's name typed) and
+    // Return and Enter take the family shown.
+    setDefaultAnswer(m_buttonBox->button(QDialogButtonBox::Ok));
+    m_fontBox->setFocus();
     connect(m_buttonBox, &QDialogButtonBox::accepted, this, &VokFontDialog::onAccepted);
     connect(m_buttonBox, &QDialogButtonBox::rejected, this, &VokFontDialog::onRejected);
     adjustSizeLater();

@@ -3,7 +3,6 @@
 #include <QCloseEvent>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -39,6 +38,9 @@ VokLearnFinishedDialog::VokLearnFinishedDialog(QWidget* parent)
     m_continue->setObjectName(QStringLiteral("dialog_no"));
     m_finish = new QPushButton(tr("Finish Learn"), m_frame);
     m_finish->setObjectName(QStringLiteral("dialog_yes"));
+    // No default answer is named: in its closing state Close, the one
+    // button shown, is the answer the keys give; with both shown they pick
+    // neither, and neither is drawn as the main answer.
     for (QPushButton* button : {m_continue, m_finish}) {
         button->setFocusPolicy(Qt::NoFocus);
         button->setAutoDefault(false);
@@ -79,15 +81,6 @@ bool VokLearnFinishedDialog::event(QEvent* event)
     if (event->type() == static_cast<QEvent::Type>(ShowEvent)) {
         event->accept();
         showDialog();
-        return true;
-    }
-    // In its closing state Close is the one answer the dialog offers, and
-    // Return gives it as in any dialog of one button: the hidden continue
-    // button is no choice. With both shown, Return picks neither.
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return
-        && m_continue->isHidden()) {
-        event->accept();
-        m_finish->click();
         return true;
     }
     return TovDialog::event(event);

@@ -54,6 +54,9 @@ VokLearnFinishingDialog::VokLearnFinishingDialog(QWidget* parent)
     layout->addLayout(buttons);
     outer->addWidget(m_frame);
     setMinimumWidth(380);
+    // As the exam's and the estimate's questions whether to end: a key
+    // that answers keeps the study going.
+    setDefaultAnswer(m_no);
 
     connect(m_banner, &Tovlabel::labelClicked, this, &VokLearnFinishingDialog::moreSoftware);
     connect(m_yes, &QPushButton::clicked, this, &VokLearnFinishingDialog::onFinish);

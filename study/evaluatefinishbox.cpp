@@ -86,6 +86,10 @@ EvaluateFinishBox::EvaluateFinishBox(const QString& viewScoreText, const QString
     mainLayout->addWidget(buttons);
     outer->addWidget(main);
 
+    // Ending is the box's main answer: Return, Enter and Space give it, as
+    // they answer a message box.
+    setDefaultAnswer(m_end);
+
     connect(m_viewScore, &QPushButton::clicked, this, &EvaluateFinishBox::onViewScoreBtnClicked);
     connect(m_end, &QPushButton::clicked, this, &EvaluateFinishBox::onEndEvaluateBtnClicked);
     connect(m_restart, &QPushButton::clicked, this, &EvaluateFinishBox::onReEvaluteBtnClicked);

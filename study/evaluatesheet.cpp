@@ -499,9 +499,18 @@ void EvaluateSheet::onCloseBtnClicked()
     if (m_resultBox)
         m_resultBox->deleteLater();
     m_resultBox = nullptr;
+    // Closed without an answer, as the exam's score box: the run goes on
+    // where it was, its answers count and its time runs again.
+    setFlag("allFinished", false);
     setFlag("finishedBtnClicked", false);
     m_finishButton->blockSignals(false);
     setCardShortcutsEnabled(true);
+    if (m_controller->unansweredCount() < 1)
+        return;
+    m_timer->start();
+    // The end cut the pause after an answer short: the next item follows.
+    if (flag("skipInput"))
+        m_nextTimer->start();
 }
 
 // ---- Closing ----

@@ -144,6 +144,9 @@ void VokRemindDialog::addButtonBar()
     QPushButton* close = taskButton(tr("Close"), QStringLiteral("btntaskreview"), bar);
     connect(close, &QPushButton::clicked, this, &QWidget::close);
     layout->addWidget(close);
+    // Return, Enter and Space close the reminder, as they answer a box; a
+    // study is started by its own button.
+    setDefaultAnswer(close);
     layout->addStretch();
     m_rowsLayout->addWidget(bar);
 }

@@ -67,7 +67,9 @@ KrecordCommentDialog::KrecordCommentDialog(QWidget* parent)
     connect(m_typeBox, QOverload<int>::of(&VokComboBox::currentIndexChanged), this,
             &KrecordCommentDialog::setCorrectShowType);
     connect(m_commitButton, &QPushButton::clicked, this, &KrecordCommentDialog::onEntered);
-    connect(m_checkCodeFrame->checkCodeWidget(), &QLineEdit::returnPressed, this, &KrecordCommentDialog::onEntered);
+    // Return in the check code's field, which the field leaves, and Return
+    // or Enter anywhere but in the text send the comment.
+    setDefaultAnswer(m_commitButton);
     VokSessionController* account = VokSessionController::instance();
     connect(account, &VokSessionController::commentsSucceed, this, &KrecordCommentDialog::onCommentsSucceed);
     connect(account, &VokSessionController::commentsFailed, this, &KrecordCommentDialog::onCommentsFailed);
@@ -146,6 +148,8 @@ void KrecordCommentDialog::resetInputs()
         m_errorLabel->setText(visitorText());
         return;
     }
+    // What the user types at once is the comment.
+    m_textEdit->setFocus();
     m_checkCodeFrame->onGetCheckCodeClicked();
 }
 

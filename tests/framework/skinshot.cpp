@@ -161,6 +161,7 @@ public:
         row->addWidget(cancel);
         row->addWidget(ok);
         layout->addLayout(row);
+        setDefaultAnswer(ok);
         helper()->setWindowTitle(QStringLiteral("New book"));
         resize(340, 100);
     }

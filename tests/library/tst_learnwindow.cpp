@@ -1,7 +1,8 @@
 // The learn page in the program's window, where the boxes of the main sheet
 // show: its own 加入生词本 with several words chosen in the cloud near the
-// notebook's 2,000-note limit, the learn finished dialog after a review, and
-// the box telling answers were not saved while that dialog is up.
+// notebook's 2,000-note limit, the learn finished dialog after a review, the
+// box telling answers were not saved while that dialog is up, the question
+// whether to end a study and the comment dialog of a card.
 
 #include <memory>
 
@@ -13,12 +14,16 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTextEdit>
+#include <QToolButton>
 
 #include "cardfixture.h"
 #include "dictdelegate.h"
 #include "fulldatabase.h"
+#include "krecordcommentdialog.h"
 #include "learnfixture.h"
 #include "learnsheet.h"
+#include "mainanswer.h"
 #include "mainwindow.h"
 #include "mediafixture.h"
 #include "messageboxanswer.h"
@@ -30,6 +35,8 @@
 #include "vokkrecords.h"
 #include "voklearncontroller.h"
 #include "voklearnfinisheddialog.h"
+#include "voklearnfinishingdialog.h"
+#include "voklearntimer.h"
 #include "vokmemsave.h"
 #include "voktest.h"
 #include "windowfixture.h"
@@ -116,11 +123,15 @@ class TestLearnWindow : public QObject
         }
         QFAIL("the word is not in the cloud");
     }
-    QAction* addToNotebookAction()
+    // A key typed to the program's window, as the desktop sends it.
+    void typeKey(Qt::Key key) { QTest::keyClick(m_window->outerWidget()->windowHandle(), key); }
+    // The entry of the rank menu with that code: -3 加入生词本, -5 the
+    // comments.
+    QAction* rankMenuAction(int code)
     {
         QMenu* menu = DictDelegate::instance()->menu(1);
         for (QAction* action : menu ? menu->actions() : QList<QAction*>()) {
-            if (!action->isSeparator() && action->data().toInt() == -3)
+            if (!action->isSeparator() && action->data().toInt() == code)
                 return action;
         }
         return nullptr;
@@ -196,7 +207,7 @@ private slots:
         for (const char* word : {"word2", "word3", "word4", "word1"})
             ctrlClickWord(cloud, indexOf(page, QString::fromLatin1(word)));
         QCOMPARE(int(cloud->selection().size()), 4);
-        QAction* add = addToNotebookAction();
+        QAction* add = rankMenuAction(-3);
         QVERIFY(add && add->isEnabled());
         add->trigger();
 
@@ -233,7 +244,7 @@ private slots:
         for (const char* word : {"word1", "word2", "word3"})
             ctrlClickWord(cloud, indexOf(page, QString::fromLatin1(word)));
         QCOMPARE(int(cloud->selection().size()), 3);
-        QAction* add = addToNotebookAction();
+        QAction* add = rankMenuAction(-3);
         QVERIFY(add && add->isEnabled());
         add->trigger();
 
@@ -269,6 +280,9 @@ private slots:
                 QTest::mouseClick(page->buttonByData(LearnSheet::Known), Qt::LeftButton);
         }
         QVERIFY(finished->continueButton()->isVisible());
+        // A choice between going on and finishing: neither is drawn as the
+        // main answer, as the keys give neither.
+        QVERIFY(VokTest::mainAnswers(finished).isEmpty());
         QTest::mouseClick(finished->continueButton(), Qt::LeftButton);
 
         QTRY_VERIFY_WITH_TIMEOUT(shown() && !finished->continueButton()->isVisible(), 30000);
@@ -279,10 +293,58 @@ private slots:
                  20);
         VokTest::closeFixtureFile(m_fixture->userFile());
 
+        QCOMPARE(VokTest::mainAnswers(finished), QStringList{QStringLiteral("Close")});
         QTRY_VERIFY(VokTest::holdsFocus(finished));
         QTest::keyClick(finished->window()->focusWidget(), Qt::Key_Return);
         QTRY_VERIFY(!finished->isVisible());
         QVERIFY(!page->isVisible());
+    }
+
+    // The question whether to end a study with items left draws No as its
+    // main answer, as the exam's and the estimate's questions do, and the
+    // keys that answer a box give it: the study goes on.
+    void endingAStudyIsAskedWithNoForTheKeys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("Enter") << int(Qt::Key_Enter);
+        QTest::newRow("Space") << int(Qt::Key_Space);
+    }
+    void endingAStudyIsAskedWithNoForTheKeys()
+    {
+        QFETCH(int, key);
+        makeFixture(5);
+        LearnSheet* page = openLearnPage();
+        QVERIFY(page);
+        auto* finish = page->findChild<QToolButton*>(QStringLiteral("finishLearn"));
+        QVERIFY(finish);
+        QTest::mouseClick(finish, Qt::LeftButton);
+        QPointer<VokLearnFinishingDialog> question = page->finishingDialog();
+        QVERIFY(question && question->isVisible());
+        QCOMPARE(VokTest::mainAnswers(question), QStringList{QStringLiteral("No")});
+        QVERIFY(!VokLearnTimer::instance()->isRunning());
+        typeKey(Qt::Key(key));
+        QVERIFY(!question || !question->isVisible());
+        QVERIFY(page->isVisible());
+        QVERIFY(VokLearnTimer::instance()->isRunning());
+    }
+
+    // The comment dialog of the card on screen opens with its text taking
+    // what the user types at once.
+    void aCommentIsTypedAsTheDialogOpens()
+    {
+        makeFixture(2);
+        LearnSheet* page = openLearnPage();
+        QVERIFY(page);
+        QAction* comments = rankMenuAction(-5);
+        QVERIFY(comments && comments->isVisible() && comments->isEnabled());
+        comments->trigger();
+        KrecordCommentDialog* dialog = KrecordCommentDialog::existing();
+        QVERIFY(dialog && dialog->isVisible());
+        for (const Qt::Key key : {Qt::Key_T, Qt::Key_Y, Qt::Key_P, Qt::Key_O})
+            typeKey(key);
+        QCOMPARE(dialog->textEdit()->toPlainText(), QStringLiteral("typo"));
+        dialog->close();
     }
 
     // A full disk at the page's end (each answer was kept as it was given):

@@ -1,9 +1,12 @@
+#include <algorithm>
 #include <atomic>
 #include <memory>
 
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
@@ -12,15 +15,18 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "aboutdialog.h"
 #include "apppref.h"
 #include "cardfixture.h"
 #include "currentbookwidget.h"
 #include "loginsheet.h"
+#include "mainanswer.h"
 #include "mainframe.h"
 #include "mainsheet.h"
 #include "mainwindow.h"
 #include "settingsheet.h"
 #include "tovdialog.h"
+#include "tovlabel.h"
 #include "tovmessagebox.h"
 #include "tovskin.h"
 #include "tovskinitemmodel.h"
@@ -28,12 +34,14 @@
 #include "vokbooklistsheet.h"
 #include "voklogsheet.h"
 #include "vokneutralframeworkhost.h"
+#include "vokreminddialog.h"
 #include "vokremindercontroller.h"
 #include "voksessioncontroller.h"
 #include "voksheetmanager.h"
 #include "voktest.h"
 #include "vokuserbanner.h"
 #include "vokuserinfostat.h"
+#include "vokuserremind.h"
 #include "vokwidgetutils.h"
 
 namespace {
@@ -129,6 +137,8 @@ private slots:
     void homePanelsWaitUnderTheFirstLoginPage();
     void pagesAndDialogsKeepTheWindowOnTheScreen_data();
     void pagesAndDialogsKeepTheWindowOnTheScreen();
+    void aboutAndTheReminderCloseByTheKeysOfABox_data();
+    void aboutAndTheReminderCloseByTheKeysOfABox();
     // Last: an accepted close quits the application, which ends every event
     // loop started afterwards in this process.
     void closeAsksEveryPageThenStopsTheSound();
@@ -386,6 +396,58 @@ void TestMainWindow::pagesAndDialogsKeepTheWindowOnTheScreen()
         QVERIFY(central->rect().contains(QRect(button->mapTo(central, QPoint(0, 0)), button->size())));
         dialog->close();
     }
+}
+
+void TestMainWindow::aboutAndTheReminderCloseByTheKeysOfABox_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<int>("key");
+    for (const char* dialog : {"about", "reminder", "reminder with tasks"}) {
+        QTest::addRow("%s, Return", dialog) << QString::fromLatin1(dialog) << int(Qt::Key_Return);
+        QTest::addRow("%s, Enter", dialog) << QString::fromLatin1(dialog) << int(Qt::Key_Enter);
+        QTest::addRow("%s, Space", dialog) << QString::fromLatin1(dialog) << int(Qt::Key_Space);
+    }
+}
+
+// About, from the help menu, and the reminder, from the task panel, draw
+// their Close as the one main answer (the reminder's Schedule and the
+// Study and Review of its rows look otherwise), and the keys that answer a
+// box close them, typed to the window as the user types them.
+void TestMainWindow::aboutAndTheReminderCloseByTheKeysOfABox()
+{
+    QFETCH(QString, dialog);
+    QFETCH(int, key);
+    // Skinned, as the program runs: the dialogs lie in the window.
+    VokTest::selectShippedSkin();
+    MainWindow* window = makeWindow();
+    QPointer<TovDialog> shown;
+    QString close = QStringLiteral("Close");
+    if (dialog == QLatin1String("about")) {
+        const QList<QAction*> help = window->helpMenu()->actions();
+        const auto about = std::find_if(help.cbegin(), help.cend(),
+                                        [](const QAction* action) { return action->text() == QLatin1String("About"); });
+        QVERIFY(about != help.cend());
+        (*about)->trigger();
+        shown = AboutDialog::existing();
+        QVERIFY(shown);
+        close = shown->findChild<QPushButton*>(QStringLiteral("dialog_no"))->text();
+    } else {
+        VokUserRemind* tasks = window->mainSheet()->mainFrame()->userRemind();
+        if (dialog.endsWith(QLatin1String("tasks"))) {
+            VokMem::Task task;
+            task.newLeft = 5;
+            task.due = 3;
+            tasks->onTaskInfoChanged(QVariant::fromValue(VokTaskMap{{1, task}}), 0, 2);
+        }
+        QTest::mouseClick(tasks->pictureLabel(), Qt::LeftButton);
+        shown = window->findChild<VokRemindDialog*>();
+    }
+    QVERIFY(shown && shown->isVisible() && !shown->isWindow());
+    if (dialog.endsWith(QLatin1String("tasks")))
+        QVERIFY(!shown->findChildren<QPushButton*>(QStringLiteral("learnButton")).isEmpty());
+    QCOMPARE(VokTest::mainAnswers(shown), QStringList{close});
+    QTest::keyClick(window->outerWidget()->windowHandle(), Qt::Key(key));
+    QVERIFY(!shown || !shown->isVisible());
 }
 
 void TestMainWindow::closeAsksEveryPageThenStopsTheSound()

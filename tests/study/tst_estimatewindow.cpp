@@ -17,6 +17,7 @@
 #include "fakeclock.h"
 #include "fakesoundplayer.h"
 #include "learnsheet.h"
+#include "mainanswer.h"
 #include "mainframe.h"
 #include "mainsheet.h"
 #include "mediafixture.h"
@@ -82,6 +83,18 @@ class TestEstimateWindow : public QObject
             tip->findChild<QPushButton*>(QStringLiteral("dialog_yes"))->click();
         return page;
     }
+    // The run's result box, asked for with the end button (under a skin
+    // the question lies in the window).
+    EvaluateFinishBox* endRun(EvaluateSheet* page)
+    {
+        QTest::mouseClick(page->finishButton(), Qt::LeftButton);
+        for (TovMessageBox* question : m_window->findChildren<TovMessageBox*>(QStringLiteral("finishEvaluate"))) {
+            if (question->isVisible())
+                VokTest::pressBox(question, QDialogButtonBox::Yes);
+        }
+        return page->resultBox();
+    }
+    void typeKey(Qt::Key key) { QTest::keyClick(m_window->outerWidget()->windowHandle(), key); }
     // The seconds the learn controller booked on its session's items.
     static int learnItemSeconds()
     {
@@ -296,6 +309,80 @@ private slots:
         QVERIFY(page->isEnabled());
         VokEvaluateController* run = VokEvaluateController::instance();
         QCOMPARE(run->passedCount() + run->unpassedCount(), 0);
+        page->closeSheet();
+    }
+
+    // The result box draws End Evaluate as its main answer, and the keys
+    // that answer a box give it (the page beneath takes Space for
+    // "Forget").
+    void resultBoxEndsByTheKeysOfABox_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("Enter") << int(Qt::Key_Enter);
+        QTest::newRow("Space") << int(Qt::Key_Space);
+    }
+    void resultBoxEndsByTheKeysOfABox()
+    {
+        QFETCH(int, key);
+        // Under a skin, as the program runs: the box lies over the page.
+        QVERIFY(VokTest::selectShippedSkin());
+        EvaluateSheet* page = startRun();
+        EvaluateFinishBox* result = endRun(page);
+        QVERIFY(result && result->isVisible() && !result->isWindow());
+        QCOMPARE(VokTest::mainAnswers(result), QStringList{QStringLiteral("End Evaluate")});
+        typeKey(Qt::Key(key));
+        QVERIFY(!page->isVisible());
+        QVERIFY(!page->resultBox());
+    }
+
+    // Escape on the result box goes back into the run, as it goes back into
+    // an exam: the time runs again and the page takes answers by click and
+    // by key. A run ended in the pause after an answer goes on to the next
+    // item.
+    void escapeOnTheResultBoxGoesBackIntoTheRun_data()
+    {
+        QTest::addColumn<bool>("inPause");
+        QTest::newRow("ended between items") << false;
+        QTest::newRow("ended in the pause after an answer") << true;
+    }
+    void escapeOnTheResultBoxGoesBackIntoTheRun()
+    {
+        QFETCH(bool, inPause);
+        QVERIFY(VokTest::selectShippedSkin());
+        EvaluateSheet* page = startRun();
+        VokEvaluateController* run = VokEvaluateController::instance();
+        const auto pickFirstOption = [page] {
+            auto* card = qobject_cast<ExamChoiceQuestion*>(page->card());
+            QVERIFY(card);
+            QTest::mouseClick(card->view()->optionFrames().value(0), Qt::LeftButton);
+        };
+        pickFirstOption();
+        QVERIFY(page->nextTimer()->isActive());
+        if (!inPause) {
+            page->nextTimer()->stop();
+            page->moveNext();
+        }
+        QVERIFY(endRun(page));
+        QVERIFY(!VokLearnTimer::instance()->isRunning());
+        typeKey(Qt::Key_Escape);
+        QVERIFY(!page->resultBox());
+        QVERIFY(page->isEnabled());
+        QVERIFY(VokLearnTimer::instance()->isRunning());
+        QCOMPARE(page->nextTimer()->isActive(), inPause);
+        if (inPause) {
+            page->nextTimer()->stop();
+            page->moveNext();
+        }
+        QCOMPARE(page->positionLabel()->text(), QStringLiteral("2"));
+        pickFirstOption();
+        QCOMPARE(run->passedCount() + run->unpassedCount(), 2);
+        page->nextTimer()->stop();
+        page->moveNext();
+        // Space is the page's "Forget" again.
+        typeKey(Qt::Key_Space);
+        QCOMPARE(run->unpassedCount() + run->passedCount(), 3);
+        QVERIFY(page->nextTimer()->isActive());
         page->closeSheet();
     }
 

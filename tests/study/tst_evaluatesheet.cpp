@@ -312,21 +312,37 @@ private slots:
         QVERIFY(!page()->isVisible());
     }
 
-    // The result box closed by its close button leaves the run finished:
-    // options picked on the card then neither show an answer nor move on.
-    void aClosedResultBoxLeavesTheRunFinished()
+    // The result box closed by its close button goes back into the run:
+    // an option picked on the card shows the answer, counts and moves on,
+    // and the end asks again with the new count. A run whose samples were
+    // all answered stays on its last item and moves nowhere.
+    void aClosedResultBoxGoesBackIntoTheRun()
     {
         answerItems(10);
         EvaluateFinishBox* box = endRun(QDialogButtonBox::Yes);
         QVERIFY(box);
         box->close();
+        QVERIFY(!page()->resultBox());
         QCOMPARE(position(), 11);
         clickOption(0);
-        QVERIFY(!flag("answerShown"));
+        QVERIFY(flag("answerShown"));
+        QCOMPARE(answered(), 11);
+        fireMove();
+        QCOMPARE(position(), 12);
+        box = endRun(QDialogButtonBox::Yes);
+        QVERIFY(box);
+        QCOMPARE(box->unknownLabel()->text(), QStringLiteral("Unkown: 39"));
+        box->close();
+
+        answerItems(Samples - 12);
+        answer(true);
+        fireMove();
+        box = page()->resultBox();
+        QVERIFY(box);
+        box->close();
+        QCOMPARE(position(), Samples);
         QVERIFY(!page()->nextTimer()->isActive());
-        clickOption(1);
-        QCOMPARE(position(), 11);
-        QCOMPARE(answered(), 10);
+        QVERIFY(!VokLearnTimer::instance()->isRunning());
     }
 
     void aFinishedRunIsSavedOnce()

@@ -3,10 +3,11 @@
 #include <QSignalSpy>
 #include <QToolButton>
 
+#include "evaluatefinishbox.h"
 #include "examoptionsheet.h"
 #include "examsheet.h"
-#include "evaluatefinishbox.h"
 #include "examsupport.h"
+#include "mainanswer.h"
 #include "mediafixture.h"
 #include "speaker.h"
 #include "tovskin.h"
@@ -39,12 +40,19 @@ class TestExamWindow : public QObject
         }
         return nullptr;
     }
-    // The colour a button is filled with, beside its text.
-    static QColor backgroundOf(QPushButton* button)
+    // The exam of the whole book, handed in with nothing answered: its
+    // score box.
+    EvaluateFinishBox* handInUnanswered()
     {
-        const QImage image = button->grab().toImage();
-        const qreal scale = image.devicePixelRatio();
-        return image.pixelColor(QPoint(8, button->height() / 2) * scale);
+        m_window->onExam();
+        QTest::mouseClick(options()->rangeButton(-1), Qt::LeftButton);
+        options()->submitButton()->click();
+        if (!m_window->examSheet()->isVisible())
+            return nullptr;
+        QTest::mouseClick(m_window->examSheet()->finishButton(), Qt::LeftButton);
+        if (!VokTest::pressBox(box(QStringLiteral("finishExam")), QDialogButtonBox::Yes))
+            return nullptr;
+        return m_window->examSheet()->scoreBox();
     }
     int shownBoxes()
     {
@@ -111,10 +119,10 @@ private slots:
         QPushButton* no = question->buttonBox()->button(QDialogButtonBox::No);
         QPushButton* yes = question->buttonBox()->button(QDialogButtonBox::Yes);
         QCOMPARE(question->defaultButton(), no);
-        const QColor accent(TovSkinItemModel::instance()->currentSkin()->property(QStringLiteral("COLOR_ACCENT")));
+        const QColor accent = VokTest::accentColour();
         QVERIFY(accent.isValid());
-        QCOMPARE(backgroundOf(no), accent);
-        QVERIFY(backgroundOf(yes) != accent);
+        QCOMPARE(VokTest::fillOf(no), accent);
+        QVERIFY(VokTest::fillOf(yes) != accent);
 
         QSignalSpy answered(question, &TovMessageBox::clicked);
         QTest::keyClick(m_window->outerWidget()->windowHandle(), Qt::Key_Return);
@@ -123,6 +131,26 @@ private slots:
         QTRY_VERIFY(!box(QStringLiteral("finishExam")));
         QVERIFY(!m_window->examSheet()->scoreBox());
         QVERIFY(m_window->examSheet()->isVisible());
+    }
+
+    // The score box draws End Exam as its main answer, and the keys that
+    // answer a box give it, typed to the window as the user types them.
+    void scoreBoxEndsByTheKeysOfABox_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("Enter") << int(Qt::Key_Enter);
+        QTest::newRow("Space") << int(Qt::Key_Space);
+    }
+    void scoreBoxEndsByTheKeysOfABox()
+    {
+        QFETCH(int, key);
+        EvaluateFinishBox* score = handInUnanswered();
+        QVERIFY(score && score->isVisible());
+        QCOMPARE(VokTest::mainAnswers(score), QStringList{QStringLiteral("End Exam")});
+        QTest::keyClick(m_window->outerWidget()->windowHandle(), Qt::Key(key));
+        QVERIFY(!m_window->examSheet()->isVisible());
+        QVERIFY(!m_window->examSheet()->scoreBox());
     }
 
     // Nothing learned: the range's message, once while it is up.
