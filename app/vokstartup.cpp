@@ -30,6 +30,7 @@
 #include "vokdatabase.h"
 #include "vokdatasynccontroller.h"
 #include "vokdownloadqueue.h"
+#include "vokexitwatchdog.h"
 #include "vokfilechecker.h"
 #include "vokfirstpaint.h"
 #include "vokfontfallback.h"
@@ -87,6 +88,7 @@ int VokStartup::run()
     handOverToLogin();
     startBackgroundWork();
     const int code = runEventLoop();
+    VokExitWatchdog::arm(VokExit::LongestMs, code);
     shutdown();
     return code;
 }
@@ -135,7 +137,7 @@ bool VokStartup::prepareApplication()
     // page to the writer among them, and that page is waited for too.
     VokWorkerRegistry* workers = VokWorkerRegistry::instance();
     workers->addStopper(&Thread_OLS::stopWorker);
-    workers->addStopper([] { VokMemSave::instance()->stopAndWait(); });
+    workers->addWorker([] { VokMemSave::instance()->stop(); }, [] { return VokMemSave::instance()->hasThread(); });
     // The background reads end as the quit begins, while the pages save:
     // a check takes the time it still needs only now and then on a busy
     // machine.
@@ -311,14 +313,13 @@ void VokStartup::shutdown()
         return;
     m_runsInstance = false;
     m_workersLeftRunning = !VokWorkerRegistry::instance()->stopAll();
+    if (m_workersLeftRunning) {
+        leaveToTheProcessEnd();
+        return;
+    }
     VokDataSyncController::destroyInstance();
     VokReminderController::destroyInstance();
-    // A check that did not end in its time is left to the end of the
-    // process (it only reads): its object must outlive it.
-    bool checking = false;
-    VokFileChecker::ifExists([&checking](VokFileChecker* checker) { checking = checker->isRunning(); });
-    if (!checking)
-        VokFileChecker::destroyInstance();
+    VokFileChecker::destroyInstance();
     QFontDatabase::removeAllApplicationFonts();
     removeProgramTempDir(m_pref->tempDir());
     VokMemSave::destroyInstance();
@@ -346,6 +347,18 @@ void VokStartup::shutdown()
     VokSecretStore::install(nullptr);
     m_secrets.reset();
     uninstallProgramHosts();
+}
+
+void VokStartup::leaveToTheProcessEnd()
+{
+    // A worker that did not end in its time (a check that only reads, or
+    // one that hangs) may still use any object of the program: nothing is
+    // torn down, and main() ends the process at once. Only what the user
+    // would miss is done: the settings written, this copy's temporary
+    // folder gone. A page the mems writer had not written yet is in the
+    // journal of the user's file, and the next sign-in writes it.
+    m_pref->sync();
+    removeProgramTempDir(m_pref->tempDir());
 }
 
 bool VokStartup::removeProgramTempDir(const QString& path)

@@ -68,7 +68,7 @@ public:
     void shutdown();
     // A worker had not ended when shutdown() gave up waiting for it: the
     // process must end at once, without the teardown of what it may still
-    // touch.
+    // touch (shutdown() tore nothing down).
     bool workersLeftRunning() const { return m_workersLeftRunning; }
 
     MainWindow* mainWindow() const { return m_window.get(); }
@@ -96,6 +96,8 @@ private slots:
 private:
     // The event loop, with a stop asked for during the start carried into it.
     int runEventLoop();
+    // The end of shutdown() when a worker is still running.
+    void leaveToTheProcessEnd();
 
     QtSingleApplication* m_app = nullptr;
     AppPref* m_pref = nullptr;

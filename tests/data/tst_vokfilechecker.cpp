@@ -4,10 +4,10 @@
 #include <QtTest>
 
 #include <atomic>
+#include <thread>
 
 #include <sched.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include "countingvfs.h"
 #include "vokbackgroundpriority.h"
@@ -34,6 +34,22 @@ bool makeFile(const QString& path, int rows)
     const bool made = sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_close(db);
     return made;
+}
+
+// Whether this process may give a thread a share it lowered back: an
+// ordinary user may not (no RLIMIT_NICE, no CAP_SYS_NICE), root may unless
+// the capability was dropped.
+bool mayRaiseAShare()
+{
+    bool raised = false;
+    std::thread probe([&raised] {
+        VokBackgroundPriority priority;
+        priority.lower();
+        raised = priority.restore() && VokBackgroundPriority::currentNice() == 0;
+        priority.ended();
+    });
+    probe.join();
+    return raised;
 }
 
 } // namespace
@@ -86,8 +102,8 @@ void TestVokFileChecker::aStopEndsTheCheckAtTheNextPage()
 // at once.
 void TestVokFileChecker::aStopGivesTheCheckerItsShareBack()
 {
-    if (::geteuid() != 0)
-        QSKIP("only a privileged user may give a thread its share back");
+    if (!mayRaiseAShare())
+        QSKIP("this user may not give a thread its share back (RLIMIT_NICE, CAP_SYS_NICE)");
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("small.rdb"));
     QVERIFY(makeFile(file, 100));
