@@ -301,6 +301,10 @@ void VokStartup::onQuitRequested()
     // out (the pages save at aboutToQuit, shutdown() waits for the writer);
     // nothing asks. The Exit menu and the close button keep their question.
     m_stopAsked = true;
+    // At once, not when the quit has reached the event loop: a start that
+    // came meanwhile (the user starting the program again) would hand
+    // itself to this ending instance and show nothing.
+    m_app->stopTakingStarts();
     if (m_window)
         m_window->quitWithoutAsking();
     else

@@ -26,6 +26,10 @@ public:
     // gives up on an instance that is still ending as it should.
     static constexpr int HandOverWaitMs = VokExit::LongestMs + 10000;
     QString id() const;
+    // The instance is ending (also before its event loop has seen the
+    // quit): it takes no more starts, and a start meanwhile waits for it
+    // and runs in its place.
+    void stopTakingStarts();
 
     void setActivationWindow(QWidget* window, bool activateOnMessage = true);
     QWidget* activationWindow() const { return m_activationWindow; }
