@@ -1,7 +1,7 @@
 #pragma once
 
-// Ends the process a given time after its exit began, whatever the exit
-// still waits for. The program's own waits are bounded (VokExit), but the
+// Ends the process a given time after its teardown began, whatever the
+// teardown still waits for. The program's own waits are bounded (VokExit), but the
 // libraries' ends after them are not: the global thread pool and the host
 // name look-ups wait for their tasks, a desktop bus connection for its
 // answer, each without a limit of its own, and an exit once went on for a
@@ -11,8 +11,8 @@
 class VokExitWatchdog
 {
 public:
-    // Once, on the GUI thread, as the exit begins: after limitMs the process
-    // ends with code, from a thread of its own. Nothing to disarm: the
-    // thread ends with the process.
+    // Once, on the GUI thread, as the teardown begins: after limitMs the
+    // process ends with code, from a thread of its own. Nothing to disarm:
+    // the thread ends with the process.
     static void arm(int limitMs, int code);
 };

@@ -88,7 +88,7 @@ int VokStartup::run()
     handOverToLogin();
     startBackgroundWork();
     const int code = runEventLoop();
-    VokExitWatchdog::arm(VokExit::LongestMs, code);
+    m_guardedExitCode = code;
     shutdown();
     return code;
 }
@@ -321,6 +321,10 @@ void VokStartup::shutdown()
         leaveToTheProcessEnd();
         return;
     }
+    // What follows, the libraries' own ends after main() included, has its
+    // own bound: the program's exit, not a test's teardown.
+    if (m_guardedExitCode)
+        VokExitWatchdog::arm(VokExit::TeardownLimitMs, *m_guardedExitCode);
     VokDataSyncController::destroyInstance();
     VokReminderController::destroyInstance();
     VokFileChecker::destroyInstance();

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <QObject>
 #include <QPointer>
@@ -108,6 +109,9 @@ private:
     // for: one that comes before the event loop runs is carried into it.
     bool m_stopAsked = false;
     bool m_workersLeftRunning = false;
+    // The exit code of the program's own run (run()): its teardown is bounded
+    // by VokExitWatchdog.
+    std::optional<int> m_guardedExitCode;
     std::unique_ptr<MainWindow> m_window;
     QPointer<VokSignalWatcher> m_signals;
 };
