@@ -25,6 +25,8 @@ using VokTest::DataFixture;
 namespace {
 using Ranks = QMap<int, int>;
 const QString BookA = QStringLiteral("5c00000000000000000a00a1");
+// A bound for a count on the weakest share of a core beside busy ones.
+constexpr int CountWaitMs = 60000;
 
 void addApp(DataFixture& fixture, const QString& id, const QString& name, int type, const QString& children,
             const QString& bkid = QString(), const QString& books = QString())
@@ -290,8 +292,10 @@ private slots:
         vfs.watch(pack, INT_MAX, {});
         QSignalSpy counted(count, &VokAppMemStat::percentCounted);
         count->startJobs(jobs, 1);
-        QVERIFY(counted.wait());
-        QTRY_VERIFY(!count->isRunning());
+        // The count takes the weakest share of a core: beside busy ones it
+        // gets there late.
+        QVERIFY(counted.wait(CountWaitMs));
+        QTRY_VERIFY_WITH_TIMEOUT(!count->isRunning(), CountWaitMs);
         const int allReads = vfs.reads();
         QVERIFY2(allReads > 100, qPrintable(QString::number(allReads)));
         const double learned = counted.first().at(2).toDouble();
@@ -301,13 +305,13 @@ private slots:
         // held as it begins to count the items and cancelled there.
         VokBooks::destroyInstance();
         vfs.watch(pack, INT_MAX, {});
-        VokTest::StatementHold hold("SELECT count(", 0);
+        VokTest::StatementHold hold("SELECT count(", 0, CountWaitMs);
         count->startJobs(jobs, 2);
-        QTRY_COMPARE(hold.held(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(hold.held(), 1, CountWaitMs);
         const int before = vfs.reads();
         count->cancel();
         hold.release();
-        QTRY_VERIFY(!count->isRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(!count->isRunning(), CountWaitMs);
         QVERIFY2(vfs.reads() - before < 10,
                  qPrintable(
                      QStringLiteral("%1 pages read after the cancel, of %2").arg(vfs.reads() - before).arg(allReads)));
@@ -315,7 +319,7 @@ private slots:
 
         // The next count counts the book's items again.
         count->startJobs(jobs, 3);
-        QVERIFY(counted.wait());
+        QVERIFY(counted.wait(CountWaitMs));
         QCOMPARE(counted.last().at(2).toDouble(), learned);
     }
 
