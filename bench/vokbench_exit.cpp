@@ -342,23 +342,30 @@ qint64 quickCheckFloor(const QString& self, const QString& core, const QString& 
 struct Series
 {
     QVector<qint64> exits;
+    // Of the starts that showed their window.
     QVector<qint64> starts;
+    int rounds = 0;
     int underWay = 0;
     int leftoversGone = 0;
+    // Rounds whose work was not seen, or whose exit did not end.
     int failed = 0;
 
     void add(const Round& round)
     {
+        ++rounds;
         leftoversGone += round.leftoverGone ? 1 : 0;
-        if (round.exitMs < 0 || round.startMs < 0) {
+        underWay += round.underWay ? 1 : 0;
+        if (round.exitMs < 0) {
             ++failed;
             return;
         }
         exits << round.exitMs;
-        starts << round.startMs;
-        underWay += round.underWay ? 1 : 0;
+        if (round.startMs >= 0)
+            starts << round.startMs;
     }
-    bool metGoal() const { return !exits.isEmpty() && longest(exits) <= ExitGoalMs && !failed; }
+    int windows() const { return starts.size(); }
+    bool exitsMet() const { return !exits.isEmpty() && !failed && longest(exits) <= ExitGoalMs; }
+    bool metGoals() const { return exitsMet() && windows() == rounds; }
 };
 
 // The stand-in server as its own process, on a free port; its learning-data
@@ -537,7 +544,7 @@ void printWork(const Series& series, const Series& floor, const QString& title, 
 {
     printf("Exit during %s, beside a CPU hog per core, median of %d rounds\n", qPrintable(title), rounds);
     printf("  exit: %8.0f ms, longest %lld ms (goal: within %lld ms): %s\n", medianMs(series.exits),
-           longest(series.exits), ExitGoalMs, series.metGoal() ? "yes" : "NO");
+           longest(series.exits), ExitGoalMs, series.exitsMet() ? "yes" : "NO");
     printf("  ratio: %.2f x the floor (the exit with its check ended)\n",
            medianMs(floor.exits) > 0 ? medianMs(series.exits) / medianMs(floor.exits) : 0);
     printf("  the work was under way at the stop in %d of %d rounds\n", series.underWay, rounds);
@@ -546,7 +553,7 @@ void printWork(const Series& series, const Series& floor, const QString& title, 
                rounds);
     printf("  a second start right after it showed its window in %d of %d rounds (goal: all), %.0f ms to its first "
            "paint\n",
-           rounds - series.failed, rounds, medianMs(series.starts));
+           series.windows(), rounds, medianMs(series.starts));
 }
 
 // The workers' rows; false when one could not be run or missed a goal.
@@ -576,7 +583,7 @@ bool runWorkRows(Homes& homes, const Series& floor, int rounds)
         for (int round = 0; round < rounds; ++round)
             series.add(workRound(*work));
         printWork(series, floor, work->title, rounds, !work->leftover.isEmpty());
-        ok = ok && series.metGoal() && series.leftoversGone == rounds;
+        ok = ok && series.metGoals() && series.leftoversGone == rounds;
     }
     return ok;
 }
@@ -629,14 +636,14 @@ int main(int argc, char** argv)
     printf("Exit after SIGTERM, and a start right after it, median of %d rounds\n", rounds);
     printf("  exit with its check ended (floor):        %8.0f ms\n", medianMs(quiet.exits));
     printf("  exit during the check of the user file:   %8.0f ms, longest %lld ms (goal: within %lld ms): %s\n",
-           medianMs(busy.exits), longest(busy.exits), ExitGoalMs, busy.metGoal() ? "yes" : "NO");
+           medianMs(busy.exits), longest(busy.exits), ExitGoalMs, busy.exitsMet() ? "yes" : "NO");
     printf("  the check was under way at the stop in %d of %d rounds\n", busy.underWay, rounds);
     printf("  ratio: %.2f x the floor\n", medianMs(quiet.exits) > 0 ? medianMs(busy.exits) / medianMs(quiet.exits) : 0);
     printf("  start right after an exit with its check ended (floor): %8.0f ms to its first paint\n",
            medianMs(quiet.starts));
     printf("  start right after an exit during the check:             %8.0f ms to its first paint, longest %lld ms\n",
            medianMs(busy.starts), longest(busy.starts));
-    printf("  starts that showed their window: %d of %d (goal: all)\n", rounds - busy.failed, rounds);
+    printf("  starts that showed their window: %d of %d (goal: all)\n", busy.windows(), rounds);
     printf("  ratio: %.2f x the floor\n",
            medianMs(quiet.starts) > 0 ? medianMs(busy.starts) / medianMs(quiet.starts) : 0);
     fflush(stdout);
@@ -652,5 +659,6 @@ int main(int argc, char** argv)
     printf("  the program's check of its open files:           %8.1f s (goal: within %lld s): %s\n",
            checkMs / 1000.0, CheckGoalMs / 1000, checkMs >= 0 && checkMs <= CheckGoalMs ? "yes" : "NO");
     printf("  ratio: %.2f x the floor\n", floorMs > 0 && checkMs > 0 ? double(checkMs) / floorMs : 0);
-    return quiet.failed || busy.failed || !workersMet || floorMs < 0 || checkMs < 0 ? 1 : 0;
+    const bool checksMet = !quiet.failed && quiet.windows() == rounds && busy.metGoals();
+    return !checksMet || !workersMet || floorMs < 0 || checkMs < 0 ? 1 : 0;
 }
