@@ -141,7 +141,8 @@ bool VokStartup::prepareApplication()
     // The background reads end as the quit begins, while the pages save:
     // a check takes the time it still needs only now and then on a busy
     // machine.
-    connect(m_app, &QCoreApplication::aboutToQuit, this, [] {
+    connect(m_app, &QCoreApplication::aboutToQuit, this, [this] {
+        m_ending = true;
         VokFileChecker::ifExists([](VokFileChecker* checker) { checker->requestStop(); });
         VokPackIndexer::ifExists([](VokPackIndexer* indexer) { indexer->requestStop(); });
     });
@@ -278,6 +279,10 @@ void VokStartup::startBackgroundWork()
 
 void VokStartup::startDeferredWork()
 {
+    // A window that draws first as the program ends (told to end during
+    // its start) starts nothing the exit would have to stop again.
+    if (m_ending || m_stopAsked)
+        return;
     VokPackIndexer::instance()->startOnce();
     // The open files are read whole once the window has drawn: at 1M items
     // that takes seconds, and tens of seconds from a cold disk.

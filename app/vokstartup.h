@@ -108,6 +108,8 @@ private:
     // A stop (a signal, the session's end, the first-paint mark) was asked
     // for: one that comes before the event loop runs is carried into it.
     bool m_stopAsked = false;
+    // The quit has begun (aboutToQuit).
+    bool m_ending = false;
     bool m_workersLeftRunning = false;
     // The exit code of the program's own run (run()): its teardown is bounded
     // by VokExitWatchdog.

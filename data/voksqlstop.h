@@ -25,9 +25,11 @@ public:
     void stop();
     bool isStopped() const { return m_stopped.load(); }
 
-    // SQLite steps between two looks at the flag: a few, as one step may
-    // read a page.
-    static constexpr int StepsPerCheck = 1000;
+    // SQLite steps between two looks at the flag: SQLite looks only at its
+    // jumps, and the first jump of the quick check comes a few steps before
+    // its one long step. An interrupt raised before a statement begins is
+    // forgotten as it begins; this look is what ends it then.
+    static constexpr int StepsPerCheck = 1;
 
     // While one lives, the connection db (of the calling thread) is
     // interrupted by stop(), and a statement on it, also one begun after

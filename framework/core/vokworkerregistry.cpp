@@ -41,14 +41,27 @@ int VokWorkerRegistry::count() const
 
 bool VokWorkerRegistry::stopAll(int timeoutMs)
 {
-    QVector<Entry> entries;
-    {
-        QMutexLocker lock(&m_mutex);
-        entries.swap(m_entries);
-    }
     // One limit for all: an exit that waited its whole limit for each of a
     // dozen workers would outlast the wait of a start meanwhile.
     const QDeadlineTimer deadline(timeoutMs);
+    bool allEnded = true;
+    // Events flow while workers are waited for, and one of them may start
+    // another (a timer's background work): it is stopped as well, never left
+    // to meet the teardown. Past the limit, once more for what came last.
+    for (bool more = true; more;) {
+        QVector<Entry> entries;
+        {
+            QMutexLocker lock(&m_mutex);
+            entries.swap(m_entries);
+        }
+        more = !entries.isEmpty() && !deadline.hasExpired();
+        allEnded = stopEntries(entries, deadline) && allEnded;
+    }
+    return allEnded;
+}
+
+bool VokWorkerRegistry::stopEntries(QVector<Entry>& entries, const QDeadlineTimer& deadline)
+{
     bool allEnded = true;
     // Later workers may depend on earlier ones (a sync job on the writer), so
     // they go first.

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include <QDeadlineTimer>
 #include <QMutex>
 #include <QObject>
 #include <QPointer>
@@ -44,9 +45,10 @@ public:
     // Asks every registered worker to stop, the last registered first, and
     // waits for each while events keep flowing, so that a worker which hands
     // its results to the GUI thread can finish: at most timeoutMs for all
-    // of them together. Every entry is dropped. False when a worker was
-    // still running when its time was up; its objects, and what it uses,
-    // must then outlive the process's end.
+    // of them together. A worker registered meanwhile (started while events
+    // flowed) is stopped and waited for as well. Every entry is dropped.
+    // False when a worker was still running when its time was up; its
+    // objects, and what it uses, must then outlive the process's end.
     bool stopAll(int timeoutMs = VokExit::WorkersLimitMs);
     int count() const;
 
@@ -61,6 +63,8 @@ private:
         std::function<bool()> running;
         int waitLimitMs = -1;
     };
+    // Stops and waits for entries, newest first, within deadline.
+    static bool stopEntries(QVector<Entry>& entries, const QDeadlineTimer& deadline);
     static bool isRunning(const Entry& entry);
     static bool waitFor(const Entry& entry, int timeoutMs);
 

@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include <sched.h>
@@ -36,6 +37,40 @@ bool makeFile(const QString& path, int rows)
     return made;
 }
 
+// Calls a hook as SQLite prepares a quick check on any connection opened
+// while it lives (an authorizer set as the connection opens): the moment
+// after the file's schema was read and before the statement runs.
+class PragmaHook
+{
+public:
+    explicit PragmaHook(std::function<void()> hook)
+    {
+        s_hook = std::move(hook);
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(&PragmaHook::onOpen));
+    }
+    ~PragmaHook()
+    {
+        sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&PragmaHook::onOpen));
+        s_hook = nullptr;
+    }
+    PragmaHook(const PragmaHook&) = delete;
+    PragmaHook& operator=(const PragmaHook&) = delete;
+
+private:
+    static int onOpen(sqlite3* db, const char**, const void*)
+    {
+        sqlite3_set_authorizer(db, &PragmaHook::authorize, nullptr);
+        return SQLITE_OK;
+    }
+    static int authorize(void*, int action, const char* name, const char*, const char*, const char*)
+    {
+        if (action == SQLITE_PRAGMA && s_hook && qstrcmp(name, "quick_check") == 0)
+            s_hook();
+        return SQLITE_OK;
+    }
+    inline static std::function<void()> s_hook;
+};
+
 // Whether this process may give a thread a share it lowered back: an
 // ordinary user may not (no RLIMIT_NICE, no CAP_SYS_NICE), root may unless
 // the capability was dropped.
@@ -61,16 +96,28 @@ class TestVokFileChecker : public QObject
     Q_OBJECT
 
 private slots:
+    void aStopEndsTheCheckAtTheNextPage_data();
     void aStopEndsTheCheckAtTheNextPage();
     void aStopGivesTheCheckerItsShareBack();
 };
 
+void TestVokFileChecker::aStopEndsTheCheckAtTheNextPage_data()
+{
+    // The read at which the stop comes; 0: as the check's statement is
+    // prepared, before it runs, where an interrupt is forgotten as the
+    // statement begins.
+    QTest::addColumn<int>("stopAt");
+    QTest::newRow("during the check") << 50;
+    QTest::newRow("as the check's statement is prepared") << 0;
+}
+
 // SQLite reads nearly all of a file in one step of its quick check, where a
 // progress handler is never called: a stop raised as a flag alone let the
 // check read the rest of the file first (minutes on a busy machine, while
-// the exit waited).
+// the exit waited), and so did a stop that came just before that step began.
 void TestVokFileChecker::aStopEndsTheCheckAtTheNextPage()
 {
+    QFETCH(int, stopAt);
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("big.rdb"));
     QVERIFY(makeFile(file, 20000));
@@ -82,13 +129,19 @@ void TestVokFileChecker::aStopEndsTheCheckAtTheNextPage()
     const int allReads = vfs.reads();
     QVERIFY2(allReads > 1000, qPrintable(QString::number(allReads)));
 
-    const int stopAt = 50;
-    vfs.watch(file, stopAt, [&stop] { stop.stop(); });
+    int readsAtStop = -1;
+    const auto stopHere = [&] {
+        readsAtStop = vfs.reads();
+        stop.stop();
+    };
+    vfs.watch(file, stopAt, stopAt > 0 ? std::function<void()>(stopHere) : std::function<void()>());
+    const PragmaHook prepared(stopAt == 0 ? std::function<void()>(stopHere) : std::function<void()>());
     QString why;
     QCOMPARE(VokFileCheck::whole(file, &stop, &why), VokFileCheck::State::Unchecked);
-    QVERIFY2(vfs.reads() < stopAt + 10, qPrintable(QStringLiteral("%1 pages read after the stop, of %2")
-                                                      .arg(vfs.reads() - stopAt)
-                                                      .arg(allReads)));
+    QVERIFY(readsAtStop >= 0);
+    QVERIFY2(
+        vfs.reads() < readsAtStop + 10,
+        qPrintable(QStringLiteral("%1 pages read after the stop, of %2").arg(vfs.reads() - readsAtStop).arg(allReads)));
 
     // A check begun after the stop reads nothing.
     vfs.watch(file, 1000000, {});

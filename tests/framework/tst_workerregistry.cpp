@@ -48,6 +48,7 @@ private slots:
     void skipsThreadsAlreadyDestroyed();
     void givesUpOnAThreadThatDoesNotEnd();
     void oneLimitForAllTheWorkers();
+    void aWorkerStartedWhileOthersAreWaitedForIsStoppedToo();
     void waitsForAWorkerWhoseThreadIsPrivate_data();
     void waitsForAWorkerWhoseThreadIsPrivate();
 };
@@ -149,6 +150,41 @@ void TestWorkerRegistry::oneLimitForAllTheWorkers()
     QVERIFY(!VokWorkerRegistry::instance()->stopAll(limitMs));
     // Well short of a limit for each.
     QVERIFY2(clock.elapsed() < 2 * limitMs, qPrintable(QString::number(clock.elapsed())));
+}
+
+// Events flow while the exit waits for its workers, and one of them may
+// start another worker (the background work a timer starts once the window
+// has drawn). It was never stopped: the teardown then destroyed the
+// databases under it, or waited for it without a limit.
+void TestWorkerRegistry::aWorkerStartedWhileOthersAreWaitedForIsStoppedToo()
+{
+    LoopingWorker first;
+    LoopingWorker late;
+    late.handsOverAtEnd = false;
+    bool lateAsked = false;
+    // The first hands its last result to the GUI thread, which starts the
+    // late one then.
+    connect(
+        &first, &LoopingWorker::lastResult, this,
+        [&] {
+            late.start();
+            VokWorkerRegistry::instance()->addThread(&late, [&] {
+                lateAsked = true;
+                late.quit = true;
+            });
+        },
+        Qt::BlockingQueuedConnection);
+    const auto end = qScopeGuard([&] {
+        late.quit = true;
+        late.wait(5000);
+    });
+    first.start();
+    VokWorkerRegistry::instance()->addThread(&first, [&] { first.quit = true; });
+    QVERIFY(VokWorkerRegistry::instance()->stopAll(10000));
+    QVERIFY(first.isFinished());
+    QVERIFY(lateAsked);
+    QVERIFY(late.isFinished());
+    QCOMPARE(VokWorkerRegistry::instance()->count(), 0);
 }
 
 void TestWorkerRegistry::waitsForAWorkerWhoseThreadIsPrivate_data()
