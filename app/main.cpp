@@ -19,9 +19,10 @@ int main(int argc, char** argv)
     installDebugLineHandler();
     VokStartup startup(&app);
     const int code = startup.run();
-    // What the user has is written and closed by now; a worker that only
-    // reads and did not stop in time must not meet the teardown of the
-    // application object and the libraries.
+    // A worker that did not stop in time (one that only reads, or one that
+    // hangs) must not meet the teardown of the application object and the
+    // libraries: shutdown() tore nothing down, wrote the settings, and a
+    // page not yet written waits in the journal of the user's file.
     if (startup.workersLeftRunning()) {
         std::fflush(nullptr);
         ::_exit(code);

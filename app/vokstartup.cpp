@@ -30,6 +30,7 @@
 #include "vokdatabase.h"
 #include "vokdatasynccontroller.h"
 #include "vokdownloadqueue.h"
+#include "vokexitwatchdog.h"
 #include "vokfilechecker.h"
 #include "vokfirstpaint.h"
 #include "vokfontfallback.h"
@@ -87,6 +88,7 @@ int VokStartup::run()
     handOverToLogin();
     startBackgroundWork();
     const int code = runEventLoop();
+    m_guardedExitCode = code;
     shutdown();
     return code;
 }
@@ -135,11 +137,12 @@ bool VokStartup::prepareApplication()
     // page to the writer among them, and that page is waited for too.
     VokWorkerRegistry* workers = VokWorkerRegistry::instance();
     workers->addStopper(&Thread_OLS::stopWorker);
-    workers->addStopper([] { VokMemSave::instance()->stopAndWait(); });
+    workers->addWorker([] { VokMemSave::instance()->stop(); }, [] { return VokMemSave::instance()->hasThread(); });
     // The background reads end as the quit begins, while the pages save:
     // a check takes the time it still needs only now and then on a busy
     // machine.
-    connect(m_app, &QCoreApplication::aboutToQuit, this, [] {
+    connect(m_app, &QCoreApplication::aboutToQuit, this, [this] {
+        m_ending = true;
         VokFileChecker::ifExists([](VokFileChecker* checker) { checker->requestStop(); });
         VokPackIndexer::ifExists([](VokPackIndexer* indexer) { indexer->requestStop(); });
     });
@@ -276,6 +279,10 @@ void VokStartup::startBackgroundWork()
 
 void VokStartup::startDeferredWork()
 {
+    // A window that draws first as the program ends (told to end during
+    // its start) starts nothing the exit would have to stop again.
+    if (m_ending || m_stopAsked)
+        return;
     VokPackIndexer::instance()->startOnce();
     // The open files are read whole once the window has drawn: at 1M items
     // that takes seconds, and tens of seconds from a cold disk.
@@ -299,6 +306,10 @@ void VokStartup::onQuitRequested()
     // out (the pages save at aboutToQuit, shutdown() waits for the writer);
     // nothing asks. The Exit menu and the close button keep their question.
     m_stopAsked = true;
+    // At once, not when the quit has reached the event loop: a start that
+    // came meanwhile (the user starting the program again) would hand
+    // itself to this ending instance and show nothing.
+    m_app->stopTakingStarts();
     if (m_window)
         m_window->quitWithoutAsking();
     else
@@ -311,14 +322,17 @@ void VokStartup::shutdown()
         return;
     m_runsInstance = false;
     m_workersLeftRunning = !VokWorkerRegistry::instance()->stopAll();
+    if (m_workersLeftRunning) {
+        leaveToTheProcessEnd();
+        return;
+    }
+    // What follows, the libraries' own ends after main() included, has its
+    // own bound: the program's exit, not a test's teardown.
+    if (m_guardedExitCode)
+        VokExitWatchdog::arm(VokExit::TeardownLimitMs, *m_guardedExitCode);
     VokDataSyncController::destroyInstance();
     VokReminderController::destroyInstance();
-    // A check that did not end in its time is left to the end of the
-    // process (it only reads): its object must outlive it.
-    bool checking = false;
-    VokFileChecker::ifExists([&checking](VokFileChecker* checker) { checking = checker->isRunning(); });
-    if (!checking)
-        VokFileChecker::destroyInstance();
+    VokFileChecker::destroyInstance();
     QFontDatabase::removeAllApplicationFonts();
     removeProgramTempDir(m_pref->tempDir());
     VokMemSave::destroyInstance();
@@ -346,6 +360,18 @@ void VokStartup::shutdown()
     VokSecretStore::install(nullptr);
     m_secrets.reset();
     uninstallProgramHosts();
+}
+
+void VokStartup::leaveToTheProcessEnd()
+{
+    // A worker that did not end in its time (a check that only reads, or
+    // one that hangs) may still use any object of the program: nothing is
+    // torn down, and main() ends the process at once. Only what the user
+    // would miss is done: the settings written, this copy's temporary
+    // folder gone. A page the mems writer had not written yet is in the
+    // journal of the user's file, and the next sign-in writes it.
+    m_pref->sync();
+    removeProgramTempDir(m_pref->tempDir());
 }
 
 bool VokStartup::removeProgramTempDir(const QString& path)

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <QObject>
 #include <QPointer>
@@ -68,7 +69,7 @@ public:
     void shutdown();
     // A worker had not ended when shutdown() gave up waiting for it: the
     // process must end at once, without the teardown of what it may still
-    // touch.
+    // touch (shutdown() tore nothing down).
     bool workersLeftRunning() const { return m_workersLeftRunning; }
 
     MainWindow* mainWindow() const { return m_window.get(); }
@@ -96,6 +97,8 @@ private slots:
 private:
     // The event loop, with a stop asked for during the start carried into it.
     int runEventLoop();
+    // The end of shutdown() when a worker is still running.
+    void leaveToTheProcessEnd();
 
     QtSingleApplication* m_app = nullptr;
     AppPref* m_pref = nullptr;
@@ -105,7 +108,12 @@ private:
     // A stop (a signal, the session's end, the first-paint mark) was asked
     // for: one that comes before the event loop runs is carried into it.
     bool m_stopAsked = false;
+    // The quit has begun (aboutToQuit).
+    bool m_ending = false;
     bool m_workersLeftRunning = false;
+    // The exit code of the program's own run (run()): its teardown is bounded
+    // by VokExitWatchdog.
+    std::optional<int> m_guardedExitCode;
     std::unique_ptr<MainWindow> m_window;
     QPointer<VokSignalWatcher> m_signals;
 };

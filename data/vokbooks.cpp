@@ -536,8 +536,12 @@ int VokBooks::countedItems(const VokBook& book, bool distinctOnly)
     int count = 0;
     if (keptCountedItems(book, distinctOnly, count))
         return count;
-    count = VokKrecords::instance()->krecordsCount(book._id, distinctOnly, true);
-    keepCountedItems(book, distinctOnly, count);
+    bool read = false;
+    count = VokKrecords::instance()->krecordsCount(book._id, distinctOnly, true, VokSqlCondition(), &read);
+    // A count cut short (a worker's stop) is no count of the book: kept,
+    // its 0 would stand for the book until the next start.
+    if (read)
+        keepCountedItems(book, distinctOnly, count);
     return count;
 }
 

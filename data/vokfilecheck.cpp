@@ -8,7 +8,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QMutexLocker>
 #include <QStringList>
 #include <QVector>
 
@@ -162,11 +161,6 @@ struct Checking
     ~Checking() { --t_checking; }
 };
 
-int progress(void* stop)
-{
-    return static_cast<const VokFileCheck::Stop*>(stop)->isStopped() ? 1 : 0;
-}
-
 VokFileCheck::State checkTables(ReadOnlyFile& db, VokFileCheck::Kind kind, QString& why)
 {
     for (const Table& table : tablesOf(kind)) {
@@ -189,6 +183,21 @@ VokFileCheck::State checkTables(ReadOnlyFile& db, VokFileCheck::Kind kind, QStri
         return stateOf(rc);
     }
     return VokFileCheck::State::Sound;
+}
+
+// SQLite's quick check of the whole file: every page is read.
+VokFileCheck::State quickCheck(ReadOnlyFile& db, QString& why)
+{
+    QStringList problems;
+    const int rc = db.run("PRAGMA quick_check", &problems, 20);
+    if (rc != SQLITE_OK) {
+        why = db.message();
+        return stateOf(rc);
+    }
+    if (problems == QStringList{QStringLiteral("ok")})
+        return VokFileCheck::State::Sound;
+    why = problems.mid(0, 5).join(QLatin1String("; "));
+    return VokFileCheck::State::Damaged;
 }
 
 } // namespace
@@ -262,21 +271,6 @@ VokFileCheck::State VokFileCheck::atOpen(const QString& file, Kind kind, QString
     return state;
 }
 
-void VokFileCheck::Stop::stop()
-{
-    QMutexLocker lock(&m_mutex);
-    m_stopped = true;
-    if (m_db)
-        sqlite3_interrupt(m_db);
-}
-
-bool VokFileCheck::Stop::attach(sqlite3* db)
-{
-    QMutexLocker lock(&m_mutex);
-    m_db = db;
-    return !m_stopped;
-}
-
 VokFileCheck::State VokFileCheck::whole(const QString& file, Stop* stop, QString* why)
 {
     const Checking checking;
@@ -284,36 +278,17 @@ VokFileCheck::State VokFileCheck::whole(const QString& file, Stop* stop, QString
     State state = State::Unchecked;
     ReadOnlyFile db;
     const int opened = QFileInfo(file).isFile() ? db.open(file) : SQLITE_CANTOPEN;
-    // The stop lets the connection go before it closes (declared after db,
-    // so it goes first).
-    struct Detach
-    {
-        Stop* stop;
-        ~Detach()
-        {
-            if (stop)
-                stop->attach(nullptr);
-        }
-    } detach{opened == SQLITE_OK ? stop : nullptr};
     if (opened != SQLITE_OK) {
         reason = QStringLiteral("cannot be opened: %1").arg(QString::fromUtf8(sqlite3_errstr(opened)));
         state = stateOf(opened);
-    } else if (stop && !stop->attach(db.handle())) {
-        reason = QStringLiteral("stopped");
     } else {
-        if (stop)
-            sqlite3_progress_handler(db.handle(), 1000, &progress, stop);
-        QStringList problems;
-        const int rc = db.run("PRAGMA quick_check", &problems, 20);
-        if (rc != SQLITE_OK) {
-            reason = db.message();
-            state = stateOf(rc);
-        } else if (problems == QStringList{QStringLiteral("ok")}) {
-            state = State::Sound;
-        } else {
-            reason = problems.mid(0, 5).join(QLatin1String("; "));
-            state = State::Damaged;
-        }
+        // Declared after db: the stop lets the connection go before it
+        // closes.
+        const Stop::Watch watch(stop, db.handle());
+        if (watch.stopped())
+            reason = QStringLiteral("stopped");
+        else
+            state = quickCheck(db, reason);
     }
     if (why)
         *why = reason;

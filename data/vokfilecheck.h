@@ -1,12 +1,9 @@
 #pragma once
 
-#include <atomic>
-
 #include <QByteArray>
-#include <QMutex>
 #include <QString>
 
-struct sqlite3;
+#include "voksqlstop.h"
 
 // Whether one of the program's database files can be used, in two depths.
 //
@@ -38,28 +35,10 @@ public:
     // What the file holds, and so which tables and columns it must have.
     enum class Kind { User, Core, Books, Notebook };
 
-    // Ends a whole() under way from another thread. SQLite reads most of a
-    // file in one step of its quick check, between which a progress handler
-    // is never called: a stop raised only as a flag was seen seconds later,
-    // and minutes later on a busy machine. stop() also interrupts the step
-    // on the check's connection, which SQLite sees at the next page.
-    class Stop
-    {
-    public:
-        // Any thread; for good: a check begun later ends at once.
-        void stop();
-        bool isStopped() const { return m_stopped.load(); }
-
-    private:
-        friend class VokFileCheck;
-        // The connection a stop interrupts; nullptr before it closes.
-        // False when the stop came first.
-        bool attach(sqlite3* db);
-
-        QMutex m_mutex;
-        sqlite3* m_db = nullptr;
-        std::atomic<bool> m_stopped{false};
-    };
+    // Ends a whole() under way from another thread, at the check's next
+    // page: VokSqlStop interrupts the step of the quick check, which reads
+    // most of a file between two progress calls.
+    using Stop = VokSqlStop;
 
     static State atOpen(const QString& file, Kind kind, QString* why = nullptr);
     // stop, when set, ends the check early (Unchecked).

@@ -17,6 +17,7 @@
 
 #include "vokclock.h"
 #include "vokrenewalnote.h"
+#include "voksqlstop.h"
 #include "vokstorespace.h"
 #include "vokutils.h"
 
@@ -150,7 +151,27 @@ bool copyDatabaseTemplate(const QString& from, const QString& to, bool* noRoom, 
 }
 
 namespace {
-bool backUp(const QString& from, const QString& to)
+// A lock held elsewhere is waited for by the busy time-out; one that stays
+// is given a few more chances.
+constexpr int BusyAttempts = 5;
+
+int copySteps(sqlite3_backup* backup, const VokSqlStop* stop)
+{
+    const int pages = stop ? CopyStepPages : -1;
+    int busy = 0;
+    for (;;) {
+        if (stop && stop->isStopped())
+            return SQLITE_INTERRUPT;
+        const int rc = sqlite3_backup_step(backup, pages);
+        if (rc == SQLITE_OK)
+            continue;
+        if ((rc != SQLITE_BUSY && rc != SQLITE_LOCKED) || ++busy >= BusyAttempts)
+            return rc;
+        sqlite3_sleep(100);
+    }
+}
+
+bool backUp(const QString& from, const QString& to, const VokSqlStop* stop)
 {
     Handle source;
     Handle target;
@@ -161,17 +182,12 @@ bool backUp(const QString& from, const QString& to)
         qWarning() << "VokFileUtil::copyDatabase" << from << to << sqlite3_errmsg(target.db);
         return false;
     }
-    int rc = SQLITE_OK;
-    // Every page in one step: one read snapshot of the source, one write
-    // transaction on the target. A lock held elsewhere is waited for by the
-    // busy time-out; one that stays is given a few more chances.
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        rc = sqlite3_backup_step(backup, -1);
-        if (rc != SQLITE_BUSY && rc != SQLITE_LOCKED)
-            break;
-        sqlite3_sleep(100);
-    }
+    // Without a stop every page goes in one step: one read snapshot of the
+    // source, one write transaction on the target.
+    const int rc = copySteps(backup, stop);
     const int finished = sqlite3_backup_finish(backup);
+    if (rc == SQLITE_INTERRUPT)
+        return false;
     if (rc != SQLITE_DONE || finished != SQLITE_OK) {
         qWarning() << "VokFileUtil::copyDatabase" << from << to << sqlite3_errstr(rc == SQLITE_DONE ? finished : rc);
         return false;
@@ -180,7 +196,7 @@ bool backUp(const QString& from, const QString& to)
 }
 } // namespace
 
-bool copyDatabase(const QString& from, const QString& to)
+bool copyDatabase(const QString& from, const QString& to, const VokSqlStop* stop)
 {
     // A missing source would be made, empty, by the open.
     if (!QFileInfo(from).isFile() || !Vok::makePrivatePath(QFileInfo(to).absolutePath()))
@@ -194,9 +210,10 @@ bool copyDatabase(const QString& from, const QString& to)
         if (!createPrivateFile(made, to))
             return false;
     }
-    if (backUp(from, to))
+    if (backUp(from, to, stop))
         return true;
-    // A target the failed copy made is not left behind as an empty file.
+    // A target the failed or stopped copy made is not left behind, however
+    // far it got.
     if (!existed)
         removeDatabaseFile(to);
     return false;

@@ -3,6 +3,7 @@
 #include <QString>
 
 class VokRenewalNote;
+class VokSqlStop;
 
 // File replacement that never leaves the target missing or half written: the
 // new content goes to a temporary name in the target's folder and is renamed
@@ -31,7 +32,17 @@ bool copyDatabaseTemplate(const QString& from, const QString& to, bool* noRoom =
 // other connections and its log stay consistent and a failed copy leaves it
 // as it was. to is made when missing, readable by this user alone from the
 // start (its log and index files take its mode). False when the copy failed.
-bool copyDatabase(const QString& from, const QString& to);
+//
+// With a stop, the copy goes in steps of CopyStepPages pages and ends at the
+// first step after stop() (false; a target it made is removed). Another
+// connection's write to from between two steps makes the copy begin again:
+// a stoppable copy is for a file nobody writes meanwhile (a pack).
+bool copyDatabase(const QString& from, const QString& to, const VokSqlStop* stop = nullptr);
+// On the weakest share of a busy core a worker gets a few milliseconds now
+// and then: a step of a few hundred pages fits in one such turn, so a stop
+// between two steps is seen at once, where a copy of a large pack in one
+// step went on for a minute.
+constexpr int CopyStepPages = 256;
 
 // Deletes an SQLite file with its journal, WAL and shared-memory files, so
 // that a new file of the same name never picks up the old one's log.

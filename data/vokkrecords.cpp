@@ -564,8 +564,11 @@ int VokKrecords::krecordIds(const QString& bkid, QVector<int>& ids, int mode, co
     return ids.size() - before;
 }
 
-int VokKrecords::krecordsCount(const QString& bkid, bool distinct, bool plainOnly, const VokSqlCondition& condition)
+int VokKrecords::krecordsCount(const QString& bkid, bool distinct, bool plainOnly, const VokSqlCondition& condition,
+                               bool* ok)
 {
+    if (ok)
+        *ok = false;
     VokPackConnection pack(bookPackId(bkid));
     if (!pack.isOpen())
         return 0;
@@ -578,7 +581,11 @@ int VokKrecords::krecordsCount(const QString& bkid, bool distinct, bool plainOnl
         logFailure("VokKrecords::krecordsCount", query);
         return 0;
     }
-    return query.next() ? query.value(0).toInt() : 0;
+    if (!query.next())
+        return 0;
+    if (ok)
+        *ok = true;
+    return query.value(0).toInt();
 }
 
 int VokKrecords::getKrecords(const QString& bkid, QVector<VokKrecord>& records, int offset, int limit, bool withMems,

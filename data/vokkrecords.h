@@ -54,8 +54,10 @@ public:
                          bool answerField);
     int krecordIds(const QString& bkid, QVector<int>& ids, int mode,
                    const VokSqlCondition& condition = VokSqlCondition());
+    // ok, when given, tells whether the count was read (a failed or
+    // interrupted read counts 0).
     int krecordsCount(const QString& bkid, bool distinct, bool plainOnly,
-                      const VokSqlCondition& condition = VokSqlCondition());
+                      const VokSqlCondition& condition = VokSqlCondition(), bool* ok = nullptr);
     int getKrecords(const QString& bkid, QVector<VokKrecord>& records, int offset, int limit, bool withMems,
                     bool plainOnly, const VokSqlCondition& condition = VokSqlCondition(),
                     const QString& order = QString());

@@ -158,7 +158,9 @@ int VokLearnLoader::enqueue(Request request)
         start = !m_threads[lane]->isRunning();
         if (!m_registered) {
             m_registered = true;
-            VokWorkerRegistry::instance()->addStopper([this] { stopAndWait(); });
+            // Each lane's thread is waited for within the exit's limit.
+            for (QThread* thread : m_threads)
+                VokWorkerRegistry::instance()->addThread(thread, [this] { requestStop(); });
         }
     }
     if (start)
@@ -167,7 +169,7 @@ int VokLearnLoader::enqueue(Request request)
     return request.number;
 }
 
-void VokLearnLoader::stopAndWait()
+void VokLearnLoader::requestStop()
 {
     {
         QMutexLocker lock(&m_mutex);
@@ -176,6 +178,11 @@ void VokLearnLoader::stopAndWait()
             requests.clear();
     }
     m_wake.wakeAll();
+}
+
+void VokLearnLoader::stopAndWait()
+{
+    requestStop();
     for (QThread* thread : m_threads)
         thread->wait();
 }

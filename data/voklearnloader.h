@@ -86,7 +86,10 @@ public:
     // loop up.
     static bool waitFor(const std::function<bool()>& done, int timeoutMs);
 
-    // Ends the thread after the request it is on; the rest are dropped.
+    // Ends both lanes after the request each is on; the rest are dropped.
+    // Does not wait.
+    void requestStop();
+    // requestStop(), then waits for both lanes.
     void stopAndWait();
 
     // The ids the loader's reads of lists brought back since it was made:

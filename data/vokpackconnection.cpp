@@ -1,6 +1,7 @@
 #include "vokpackconnection.h"
 
 #include "vokpackdatabases.h"
+#include "vokquerywatch.h"
 
 VokPackConnection::VokPackConnection(int packId)
     : m_packId(packId)
@@ -8,4 +9,8 @@ VokPackConnection::VokPackConnection(int packId)
     // Only a real pack keeps a use count to give back.
     , m_guard(packId, m_obtained && packId > 0)
 {
+    if (const std::atomic<bool>* stop = VokQueryWatch::OnThread::stop(); stop && m_obtained)
+        m_watch = std::make_unique<VokQueryWatch>(m_db, stop, QDeadlineTimer::Forever);
 }
+
+VokPackConnection::~VokPackConnection() = default;

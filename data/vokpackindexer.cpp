@@ -20,7 +20,6 @@ void VokPackIndexer::startOnce()
     if (m_started)
         return;
     m_started = true;
-    m_stop = false;
     // The thread lowers its own share as it begins (run()): the copy and the
     // index build must not take the cores from the window or the mems
     // writer.
@@ -31,9 +30,10 @@ void VokPackIndexer::startOnce()
 
 void VokPackIndexer::requestStop()
 {
-    m_stop = true;
-    // The statement under way sees the stop at its next progress call, which
-    // on a busy machine the weakest share reaches only now and then.
+    // The copy sees the stop at its next step and the index build at its
+    // next page, both short enough for the weakest share's next turn; the
+    // normal share, where the user may give it back, only hastens that.
+    m_stop.stop();
     m_priority.restore();
 }
 
@@ -63,7 +63,7 @@ void VokPackIndexer::run()
 void VokPackIndexer::upgradeAll()
 {
     for (const int packId : installedPacks()) {
-        if (m_stop)
+        if (m_stop.isStopped())
             return;
         VokPackUpgrade upgrade(packId, &m_stop);
         // A pack shipped in a folder the user cannot write (the program's,
@@ -73,7 +73,7 @@ void VokPackIndexer::upgradeAll()
             continue;
         if (upgrade.copy() && upgrade.index() && upgrade.install())
             emit packUpgraded(packId);
-        else if (!m_stop)
+        else if (!m_stop.isStopped())
             qWarning() << "VokPackIndexer: pack" << packId << "keeps its indexes for now";
     }
 }

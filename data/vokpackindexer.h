@@ -1,12 +1,11 @@
 #pragma once
 
-#include <atomic>
-
 #include <QThread>
 #include <QVector>
 
 #include "vokbackgroundpriority.h"
 #include "voksingleton.h"
+#include "voksqlstop.h"
 
 // At start-up, gives the installed packs that were made without some of the
 // pack schema's indexes those indexes (VokPackUpgrade), one pack after
@@ -14,8 +13,9 @@
 // (VokBackgroundPriority), so that a large book's lists
 // and counts get their fast plans while the window stays responsive. A run
 // looks at every installed pack once. Registered with VokWorkerRegistry:
-// the program's exit stops it between statements, and a pack whose
-// upgrade was stopped stays as it was.
+// the program's exit stops it within a few hundred pages of its copy or at
+// the index build's next page, also where its share cannot be raised again;
+// a pack whose upgrade was stopped stays as it was, and its copy goes.
 class VokPackIndexer : public QThread, public VokSingleton<VokPackIndexer>
 {
     Q_OBJECT
@@ -39,7 +39,7 @@ private:
     ~VokPackIndexer() override;
     void upgradeAll();
 
-    std::atomic<bool> m_stop{false};
+    VokSqlStop m_stop;
     VokBackgroundPriority m_priority;
     bool m_started = false;
 };

@@ -9,12 +9,11 @@
 #include <QVector>
 
 #include "vokpackschema.h"
+#include "voksqlstop.h"
 
 namespace {
 // How long the work waits for a reader's lock on the file.
 constexpr int BusyTimeoutMs = 5000;
-// Virtual machine steps between two looks at the stop flag.
-constexpr int StepsPerStopCheck = 10000;
 
 struct Index
 {
@@ -174,11 +173,6 @@ QStringList statementsFor(const Connection& pack)
     return statements;
 }
 
-int stopRequested(void* flag)
-{
-    return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0;
-}
-
 bool isIntact(const Connection& connection)
 {
     QVector<QStringList> rows;
@@ -208,16 +202,15 @@ bool VokPackIndexes::missingStatements(const QString& file, QStringList& stateme
     return true;
 }
 
-bool VokPackIndexes::addMissing(const QString& file, const std::atomic<bool>* stop)
+bool VokPackIndexes::addMissing(const QString& file, VokSqlStop* stop)
 {
     Connection pack;
     if (!QFileInfo(file).isFile() || !pack.open(file, SQLITE_OPEN_READWRITE))
         return false;
-    if (stop)
-        sqlite3_progress_handler(pack.db(), StepsPerStopCheck, stopRequested,
-                                 const_cast<void*>(static_cast<const void*>(stop)));
+    // Declared after pack: the stop lets the connection go before it closes.
+    const VokSqlStop::Watch watch(stop, pack.db());
     // The write lock first: the indexes are made from one state of the file.
-    if (!pack.exec(QStringLiteral("BEGIN IMMEDIATE")))
+    if (watch.stopped() || !pack.exec(QStringLiteral("BEGIN IMMEDIATE")))
         return false;
     const QStringList statements = statementsFor(pack);
     bool ok = true;

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <atomic>
-
 #include <QString>
 #include <QStringList>
+
+class VokSqlStop;
 
 // The indexes a pack should have: those schema/pack.sql declares, compiled
 // in from that file. Packs made before an index was declared (shipped with
@@ -29,7 +29,7 @@ public:
     static bool missingStatements(const QString& file, QStringList& statements);
     // Gives the file the missing indexes in one transaction, then checks the
     // file's structure. True when the file has them afterwards (or had them
-    // already); false leaves the file as it was. stop, when set by another
+    // already); false leaves the file as it was. A stop, raised by another
     // thread, interrupts the work (false).
-    static bool addMissing(const QString& file, const std::atomic<bool>* stop = nullptr);
+    static bool addMissing(const QString& file, VokSqlStop* stop = nullptr);
 };

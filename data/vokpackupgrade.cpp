@@ -10,9 +10,12 @@
 #include "vokpackdatabases.h"
 #include "vokpackfiles.h"
 #include "vokpackindexes.h"
+#include "voksqlstop.h"
 
-VokPackUpgrade::VokPackUpgrade(int packId, const std::atomic<bool>* stop)
-    : m_packId(packId), m_path(VokPackFiles::databasePath(packId)), m_stop(stop)
+VokPackUpgrade::VokPackUpgrade(int packId, VokSqlStop* stop)
+    : m_packId(packId)
+    , m_path(VokPackFiles::databasePath(packId))
+    , m_stop(stop)
 {
 }
 
@@ -41,6 +44,11 @@ VokPackUpgrade::Identity VokPackUpgrade::identityOf(const QString& file)
     return identity;
 }
 
+bool VokPackUpgrade::isStopped() const
+{
+    return m_stop && m_stop->isStopped();
+}
+
 void VokPackUpgrade::dropCopy()
 {
     if (m_haveCopy)
@@ -65,8 +73,8 @@ bool VokPackUpgrade::copy()
     const QString target = copyPath();
     // A leftover of an interrupted run is no copy of the pack as it is now.
     VokFileUtil::removeDatabaseFile(target);
-    m_haveCopy = VokFileUtil::copyDatabase(m_path, target);
-    if (!m_haveCopy) {
+    m_haveCopy = VokFileUtil::copyDatabase(m_path, target, m_stop);
+    if (!m_haveCopy && !isStopped()) {
         // copyDatabase removes what it made, but not what was there.
         qWarning() << "VokPackUpgrade: cannot copy" << m_path << "to" << target;
     }
@@ -79,14 +87,15 @@ bool VokPackUpgrade::index()
         return false;
     if (VokPackIndexes::addMissing(copyPath(), m_stop))
         return true;
-    qWarning() << "VokPackUpgrade: the copy of" << m_path << "could not be given the indexes";
+    if (!isStopped())
+        qWarning() << "VokPackUpgrade: the copy of" << m_path << "could not be given the indexes";
     dropCopy();
     return false;
 }
 
 bool VokPackUpgrade::install()
 {
-    if (!m_haveCopy || (m_stop && m_stop->load())) {
+    if (!m_haveCopy || isStopped()) {
         dropCopy();
         return false;
     }

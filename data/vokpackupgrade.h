@@ -1,8 +1,8 @@
 #pragma once
 
-#include <atomic>
-
 #include <QString>
+
+class VokSqlStop;
 
 // Gives one installed pack the pack schema's indexes it lacks without making
 // its readers wait: the pack is copied beside itself through SQLite (one
@@ -16,13 +16,15 @@
 // Every failure (a folder the copy cannot be written to, a pack changed
 // meanwhile, a damaged copy, an index the copy cannot take, a stop) leaves
 // the pack as it was, and the copy is removed. The steps are public so that
-// a caller can stop between them; run() takes them in order. Any thread but
-// one pack at a time per object.
+// a caller can stop between them; run() takes them in order. A stop raised
+// during a step ends it within a few hundred pages of the copy or at the
+// index build's next page, and whatever of the copy was made is removed.
+// Any thread but one pack at a time per object.
 class VokPackUpgrade
 {
 public:
     // The pack's installed file (VokPackFiles::databasePath()).
-    explicit VokPackUpgrade(int packId, const std::atomic<bool>* stop = nullptr);
+    explicit VokPackUpgrade(int packId, VokSqlStop* stop = nullptr);
     ~VokPackUpgrade();
     VokPackUpgrade(const VokPackUpgrade&) = delete;
     VokPackUpgrade& operator=(const VokPackUpgrade&) = delete;
@@ -55,10 +57,11 @@ private:
     };
     static Identity identityOf(const QString& file);
     void dropCopy();
+    bool isStopped() const;
 
     int m_packId;
     QString m_path;
-    const std::atomic<bool>* m_stop;
+    VokSqlStop* m_stop;
     Identity m_copied;
     bool m_haveCopy = false;
 };

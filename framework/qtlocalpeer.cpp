@@ -185,11 +185,25 @@ void QtLocalPeer::readMessage(QLocalSocket* socket)
 
     timer->stop();
     socket->setProperty(TimerProperty, QVariant());
+    socket->disconnect(this);
+    // Answered once the events that came with the message have been seen:
+    // a stop of this instance among them (a signal, the session's end) must
+    // keep it from taking a start it cannot show.
+    QTimer::singleShot(0, socket, [this, socket, message] { answer(socket, message); });
+}
+
+void QtLocalPeer::answer(QLocalSocket* socket, const QString& message)
+{
+    socket->deleteLater();
+    // A connection taken before the instance began to end: no answer, and
+    // the start waits for the lock and runs in its place.
+    if (!server->isListening()) {
+        socket->abort();
+        return;
+    }
     socket->write(Ack, 3);
     socket->waitForBytesWritten(1000);
-    socket->disconnect(this);
     socket->disconnectFromServer();
-    socket->deleteLater();
 
     emit messageCmd(message);
     emit messageReceived(message);

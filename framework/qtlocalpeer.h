@@ -22,9 +22,10 @@ public:
 
     bool isClient();
     bool sendMessage(const QString& message, int timeout);
-    // The instance is ending: it takes no more messages (a start meanwhile
-    // would hand itself over to a window that is going), but keeps the
-    // lock until the process ends, so the next start waits for that.
+    // The instance is ending: it takes no more messages, also none of a
+    // connection it took before (a start meanwhile would hand itself over
+    // to a window that is going), but keeps the lock until the process
+    // ends, so the next start waits for that.
     void stopListening();
     QString applicationId() const { return id; }
     // The socket's name, and its path in this user's private folder (the
@@ -47,6 +48,7 @@ public slots:
 
 private:
     void readMessage(QLocalSocket* socket);
+    void answer(QLocalSocket* socket, const QString& message);
     void giveUp(QLocalSocket* socket);
     void reportError();
 

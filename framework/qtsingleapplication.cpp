@@ -15,10 +15,13 @@ QtSingleApplication::QtSingleApplication(const QString& /*id*/, int& argc, char*
     // The peer is made by notifyRunningInstance, once the settings that name
     // the instance are known. An instance whose quit has begun takes no more
     // starts: the window they would show is going.
-    connect(this, &QCoreApplication::aboutToQuit, this, [this] {
-        if (m_peer)
-            m_peer->stopListening();
-    });
+    connect(this, &QCoreApplication::aboutToQuit, this, &QtSingleApplication::stopTakingStarts);
+}
+
+void QtSingleApplication::stopTakingStarts()
+{
+    if (m_peer)
+        m_peer->stopListening();
 }
 
 QtSingleApplication::~QtSingleApplication() = default;

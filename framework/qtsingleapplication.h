@@ -3,6 +3,7 @@
 #include <QPointer>
 
 #include "vokapplication.h"
+#include "vokexitlimits.h"
 
 class QtLocalPeer;
 
@@ -20,8 +21,15 @@ public:
     // An instance that is ending takes no message: this start waits for it
     // to end, up to HandOverWaitMs, and becomes the instance.
     bool notifyRunningInstance(const QString& id = QString());
-    static constexpr int HandOverWaitMs = 30000;
+    // Longer than the longest exit, with room for the quit's own start (the
+    // pages saving, the windows closing) on a busy machine: a start never
+    // gives up on an instance that is still ending as it should.
+    static constexpr int HandOverWaitMs = VokExit::LongestMs + 10000;
     QString id() const;
+    // The instance is ending (also before its event loop has seen the
+    // quit): it takes no more starts, and a start meanwhile waits for it
+    // and runs in its place.
+    void stopTakingStarts();
 
     void setActivationWindow(QWidget* window, bool activateOnMessage = true);
     QWidget* activationWindow() const { return m_activationWindow; }

@@ -11,8 +11,11 @@
 // and takes its turn every few hundred milliseconds on a busy core.
 //
 // restore() gives the thread its normal share again from any thread, so
-// that a stop is seen at once; where the user may not raise a share again
-// (RLIMIT_NICE) it keeps the weak one, which still runs in its turn.
+// that the rest of its work after a stop is done at once; where the user may
+// not raise a share again (RLIMIT_NICE 0, no CAP_SYS_NICE: an ordinary user)
+// it keeps the weak one. A worker's stop must never depend on it: each sees
+// its stop within its next step, short enough for the weak share's next
+// turn (VokSqlStop, VokQueryWatch).
 class VokBackgroundPriority
 {
 public:

@@ -107,8 +107,12 @@ void VokAppMemStat::countJobs()
                 break;
             BookAppPercent percent;
             {
-                // The mems are read on this thread's user connection.
-                VokQueryWatch watch(VokDatabase::instance()->connection(), &m_cancelled, QDeadlineTimer::Forever);
+                // The mems are read on this thread's user connection, the
+                // book's items on its pack connection: a cancel ends the
+                // read under way on either at its next step, also where
+                // the thread's weak share cannot be raised again.
+                const VokQueryWatch::OnThread packs(&m_cancelled);
+                const VokQueryWatch user(VokDatabase::instance()->connection(), &m_cancelled, QDeadlineTimer::Forever);
                 percent = BookAppStats::ofBookSet(job.bookIds);
             }
             if (m_stop)

@@ -20,7 +20,8 @@
 //
 // The count only reads: nothing of the user's is lost when it is cut short.
 // A close cancels it without waiting (cancel()), which also cuts the read
-// under way short, so that the wait for the thread at exit is a short one.
+// under way short on every connection it reads through (the user's mems,
+// the book's pack), so that the wait for the thread at exit is a short one.
 class VokAppMemStat : public QThread, public VokSingleton<VokAppMemStat>
 {
     Q_OBJECT

@@ -1,8 +1,9 @@
 // vokserver: the local stand-in server for development and the demo run.
 //   vokserver [--port N] [--root DIR] [--data DIR] [--session-seconds S]
 //             [--speech PROGRAM] [--cert FILE --key FILE]
-//             [--switch PATH=KIND[:ARG]]... [--offer-update]
-// --offer-update makes the update information offer the demo update package.
+//             [--switch PATH=KIND[:ARG]]... [--offer-update] [--announce-faults]
+// --offer-update makes the update information offer the demo update package;
+// --announce-faults prints "fault: <path>" as a switch meets a request.
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -24,7 +25,7 @@ int usage()
 {
     std::cerr << "usage: vokserver [--port N] [--root DIR] [--data DIR] [--session-seconds S]\n"
                  "                 [--speech PROGRAM] [--cert FILE --key FILE] [--switch PATH=KIND[:ARG]]...\n"
-                 "                 [--offer-update]\n"
+                 "                 [--offer-update] [--announce-faults]\n"
                  "switch kinds: redirect:URL, auth:USER:PASSWORD, 404, 500, stall:MS, slow:MS, trickle:MS,\n"
                  "              truncate, norange, malformed, miss:KIND\n";
     return 2;
@@ -41,6 +42,11 @@ int main(int argc, char** argv)
         const std::string name = argv[i];
         if (name == "--offer-update") {
             offerUpdate = true;
+            --i;
+            continue;
+        }
+        if (name == "--announce-faults") {
+            options.announceFaults = true;
             --i;
             continue;
         }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <iostream>
 #include <optional>
 
 #include <arpa/inet.h>
@@ -179,6 +180,8 @@ void StandinServer::installSwitchHandler()
         t_fault = m_switches.take(request.path);
         if (!t_fault)
             return httplib::Server::HandlerResponse::Unhandled;
+        if (m_options.announceFaults)
+            std::cout << "fault: " << request.path << std::endl;
         if (t_fault->kind == StandinSwitch::Stall)
             pause(t_fault->delayMs);
         if (answerFault(*t_fault, request, response)) {

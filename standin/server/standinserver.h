@@ -38,6 +38,10 @@ struct StandinOptions
     // loopback holds megabytes. A small one lets a route that reads a body
     // slowly hold the client back, as a slow line does.
     int receiveBufferBytes = 0;
+    // Each fault it plays is announced on its standard output, as
+    // "fault: <path>", before it is played: a caller outside the process
+    // sees when a request met its switch (a stall under way).
+    bool announceFaults = false;
 };
 
 // The local stand-in of the sync and content servers, written from what the

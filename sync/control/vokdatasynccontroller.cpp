@@ -59,8 +59,10 @@ VokDataSyncController::~VokDataSyncController()
 {
     stopSync();
     // The jobs go only after their last step: a step cancelled at exit has
-    // its registry's time to end.
-    if (isRunning() && !waitForThread(VokWorkerRegistry::DefaultTimeoutMs))
+    // the exit's time to end. The program's exit never gets here with the
+    // thread still running (it leaves the controller to the process's end);
+    // a running QThread cannot be destroyed.
+    if (isRunning() && !waitForThread(VokExit::WorkersLimitMs))
         wait();
     qDeleteAll(m_jobs);
 }

@@ -613,6 +613,7 @@ private slots:
     void firstStartOpensTheLoginPageAndTheVisitorEnters_data();
     void firstStartOpensTheLoginPageAndTheVisitorEnters();
     void packIndexerStartsOnceTheHomePageHasDrawn();
+    void nothingStartsInTheBackgroundOnceTheExitHasBegun();
     void savedGeometryIsRestored();
     void theWindowStartsInsideTheScreen_data();
     void theWindowStartsInsideTheScreen();
@@ -818,6 +819,29 @@ void TestStartup::packIndexerStartsOnceTheHomePageHasDrawn()
     // Well before the wait for a window that never paints ends.
     QTRY_COMPARE_WITH_TIMEOUT(started.count(), 1, VokStartup::BackgroundWorkDelayMs / 2);
     QTRY_COMPARE(finished.count(), 1);
+}
+
+// A window that drew first as the program was ending (told to end during its
+// start) started the pack indexer and the whole checks while the exit waited
+// for its workers: never stopped, they met the teardown of the databases
+// they read, or held the exit until they ended.
+void TestStartup::nothingStartsInTheBackgroundOnceTheExitHasBegun()
+{
+    InProcessRun run;
+    QVERIFY(run.prepare());
+    MainWindow* window = run.startup()->createMainWindow();
+    QSignalSpy started(VokPackIndexer::instance(), &QThread::started);
+    run.startup()->startBackgroundWork();
+    auto* firstPaint = window->mainSheet()->findChild<VokFirstPaint*>();
+    QVERIFY(firstPaint);
+    QSignalSpy painted(firstPaint, &VokFirstPaint::painted);
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    qApp->exec();
+    QVERIFY(painted.count() > 0 || painted.wait(10000));
+    // The start the first paint queued.
+    QCoreApplication::processEvents();
+    QVERIFY(started.isEmpty());
+    QVERIFY(!VokPackIndexer::instance()->isRunning());
 }
 
 void TestStartup::savedGeometryIsRestored()

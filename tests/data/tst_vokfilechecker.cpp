@@ -4,131 +4,21 @@
 #include <QtTest>
 
 #include <atomic>
-#include <cstring>
 #include <functional>
+#include <thread>
 
 #include <sched.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
+#include "countingvfs.h"
 #include "vokbackgroundpriority.h"
 #include "vokfilecheck.h"
 #include "vokfilechecker.h"
 #include "voktest.h"
 
+using VokTest::CountingVfs;
+
 namespace {
-
-// A file system layer over SQLite's own that counts the pages read from
-// one database file and calls a hook at a given read: it shows how far a
-// check goes on after its stop, in pages rather than in seconds.
-class CountingVfs
-{
-public:
-    CountingVfs()
-    {
-        s_self = this;
-        m_real = sqlite3_vfs_find(nullptr);
-        m_vfs = *m_real;
-        m_vfs.zName = "counting";
-        m_vfs.szOsFile = int(sizeof(File)) + m_real->szOsFile;
-        m_vfs.xOpen = &CountingVfs::open;
-        sqlite3_vfs_register(&m_vfs, 1);
-    }
-    ~CountingVfs()
-    {
-        sqlite3_vfs_unregister(&m_vfs);
-        sqlite3_vfs_register(m_real, 1);
-        s_self = nullptr;
-    }
-
-    // Counts the reads of file; calls hook on read number at.
-    void watch(const QString& file, int at, std::function<void()> hook)
-    {
-        m_file = QFile::encodeName(file);
-        m_at = at;
-        m_hook = std::move(hook);
-        m_reads = 0;
-    }
-    int reads() const { return m_reads; }
-
-private:
-    struct File
-    {
-        sqlite3_file base;
-        bool counted;
-        sqlite3_file* real() { return reinterpret_cast<sqlite3_file*>(this + 1); }
-    };
-    static File* of(sqlite3_file* file) { return reinterpret_cast<File*>(file); }
-
-    static int open(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags)
-    {
-        File* shim = of(file);
-        std::memset(shim, 0, sizeof(File));
-        const int rc = s_self->m_real->xOpen(s_self->m_real, name, shim->real(), flags, outFlags);
-        if (rc != SQLITE_OK)
-            return rc;
-        s_self->m_methods = *shim->real()->pMethods;
-        s_self->m_methods.xClose = [](sqlite3_file* f) {
-            const int closed = of(f)->real()->pMethods->xClose(of(f)->real());
-            return closed;
-        };
-        s_self->m_methods.xRead = &CountingVfs::read;
-        forward(s_self->m_methods);
-        shim->counted = name && (flags & SQLITE_OPEN_MAIN_DB) && s_self->m_file == name;
-        shim->base.pMethods = &s_self->m_methods;
-        return SQLITE_OK;
-    }
-
-    // Every other method goes to the real file as it is.
-    static void forward(sqlite3_io_methods& m)
-    {
-        m.xWrite = [](sqlite3_file* f, const void* b, int n, sqlite3_int64 o) {
-            return of(f)->real()->pMethods->xWrite(of(f)->real(), b, n, o);
-        };
-        m.xTruncate = [](sqlite3_file* f, sqlite3_int64 s) { return of(f)->real()->pMethods->xTruncate(of(f)->real(), s); };
-        m.xSync = [](sqlite3_file* f, int fl) { return of(f)->real()->pMethods->xSync(of(f)->real(), fl); };
-        m.xFileSize = [](sqlite3_file* f, sqlite3_int64* s) { return of(f)->real()->pMethods->xFileSize(of(f)->real(), s); };
-        m.xLock = [](sqlite3_file* f, int l) { return of(f)->real()->pMethods->xLock(of(f)->real(), l); };
-        m.xUnlock = [](sqlite3_file* f, int l) { return of(f)->real()->pMethods->xUnlock(of(f)->real(), l); };
-        m.xCheckReservedLock = [](sqlite3_file* f, int* r) {
-            return of(f)->real()->pMethods->xCheckReservedLock(of(f)->real(), r);
-        };
-        m.xFileControl = [](sqlite3_file* f, int op, void* a) {
-            return of(f)->real()->pMethods->xFileControl(of(f)->real(), op, a);
-        };
-        m.xSectorSize = [](sqlite3_file* f) { return of(f)->real()->pMethods->xSectorSize(of(f)->real()); };
-        m.xDeviceCharacteristics = [](sqlite3_file* f) {
-            return of(f)->real()->pMethods->xDeviceCharacteristics(of(f)->real());
-        };
-        m.xShmMap = [](sqlite3_file* f, int p, int s, int e, void volatile** a) {
-            return of(f)->real()->pMethods->xShmMap(of(f)->real(), p, s, e, a);
-        };
-        m.xShmLock = [](sqlite3_file* f, int o, int n, int fl) {
-            return of(f)->real()->pMethods->xShmLock(of(f)->real(), o, n, fl);
-        };
-        m.xShmBarrier = [](sqlite3_file* f) { of(f)->real()->pMethods->xShmBarrier(of(f)->real()); };
-        m.xShmUnmap = [](sqlite3_file* f, int d) { return of(f)->real()->pMethods->xShmUnmap(of(f)->real(), d); };
-        // No memory-mapped pages: every page read is counted.
-        m.iVersion = 2;
-    }
-
-    static int read(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offset)
-    {
-        File* shim = of(file);
-        if (shim->counted && ++s_self->m_reads == s_self->m_at && s_self->m_hook)
-            s_self->m_hook();
-        return shim->real()->pMethods->xRead(shim->real(), buffer, amount, offset);
-    }
-
-    inline static CountingVfs* s_self = nullptr;
-    sqlite3_vfs* m_real = nullptr;
-    sqlite3_vfs m_vfs{};
-    sqlite3_io_methods m_methods{};
-    QByteArray m_file;
-    int m_at = 0;
-    std::function<void()> m_hook;
-    int m_reads = 0;
-};
 
 // A plain database of about pages pages, not in WAL mode.
 bool makeFile(const QString& path, int rows)
@@ -147,6 +37,56 @@ bool makeFile(const QString& path, int rows)
     return made;
 }
 
+// Calls a hook as SQLite prepares a quick check on any connection opened
+// while it lives (an authorizer set as the connection opens): the moment
+// after the file's schema was read and before the statement runs.
+class PragmaHook
+{
+public:
+    explicit PragmaHook(std::function<void()> hook)
+    {
+        s_hook = std::move(hook);
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(&PragmaHook::onOpen));
+    }
+    ~PragmaHook()
+    {
+        sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&PragmaHook::onOpen));
+        s_hook = nullptr;
+    }
+    PragmaHook(const PragmaHook&) = delete;
+    PragmaHook& operator=(const PragmaHook&) = delete;
+
+private:
+    static int onOpen(sqlite3* db, const char**, const void*)
+    {
+        sqlite3_set_authorizer(db, &PragmaHook::authorize, nullptr);
+        return SQLITE_OK;
+    }
+    static int authorize(void*, int action, const char* name, const char*, const char*, const char*)
+    {
+        if (action == SQLITE_PRAGMA && s_hook && qstrcmp(name, "quick_check") == 0)
+            s_hook();
+        return SQLITE_OK;
+    }
+    inline static std::function<void()> s_hook;
+};
+
+// Whether this process may give a thread a share it lowered back: an
+// ordinary user may not (no RLIMIT_NICE, no CAP_SYS_NICE), root may unless
+// the capability was dropped.
+bool mayRaiseAShare()
+{
+    bool raised = false;
+    std::thread probe([&raised] {
+        VokBackgroundPriority priority;
+        priority.lower();
+        raised = priority.restore() && VokBackgroundPriority::currentNice() == 0;
+        priority.ended();
+    });
+    probe.join();
+    return raised;
+}
+
 } // namespace
 
 // The whole check of a file reads it on a worker that takes only what the
@@ -156,16 +96,28 @@ class TestVokFileChecker : public QObject
     Q_OBJECT
 
 private slots:
+    void aStopEndsTheCheckAtTheNextPage_data();
     void aStopEndsTheCheckAtTheNextPage();
     void aStopGivesTheCheckerItsShareBack();
 };
 
+void TestVokFileChecker::aStopEndsTheCheckAtTheNextPage_data()
+{
+    // The read at which the stop comes; 0: as the check's statement is
+    // prepared, before it runs, where an interrupt is forgotten as the
+    // statement begins.
+    QTest::addColumn<int>("stopAt");
+    QTest::newRow("during the check") << 50;
+    QTest::newRow("as the check's statement is prepared") << 0;
+}
+
 // SQLite reads nearly all of a file in one step of its quick check, where a
 // progress handler is never called: a stop raised as a flag alone let the
 // check read the rest of the file first (minutes on a busy machine, while
-// the exit waited).
+// the exit waited), and so did a stop that came just before that step began.
 void TestVokFileChecker::aStopEndsTheCheckAtTheNextPage()
 {
+    QFETCH(int, stopAt);
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("big.rdb"));
     QVERIFY(makeFile(file, 20000));
@@ -177,13 +129,19 @@ void TestVokFileChecker::aStopEndsTheCheckAtTheNextPage()
     const int allReads = vfs.reads();
     QVERIFY2(allReads > 1000, qPrintable(QString::number(allReads)));
 
-    const int stopAt = 50;
-    vfs.watch(file, stopAt, [&stop] { stop.stop(); });
+    int readsAtStop = -1;
+    const auto stopHere = [&] {
+        readsAtStop = vfs.reads();
+        stop.stop();
+    };
+    vfs.watch(file, stopAt, stopAt > 0 ? std::function<void()>(stopHere) : std::function<void()>());
+    const PragmaHook prepared(stopAt == 0 ? std::function<void()>(stopHere) : std::function<void()>());
     QString why;
     QCOMPARE(VokFileCheck::whole(file, &stop, &why), VokFileCheck::State::Unchecked);
-    QVERIFY2(vfs.reads() < stopAt + 10, qPrintable(QStringLiteral("%1 pages read after the stop, of %2")
-                                                      .arg(vfs.reads() - stopAt)
-                                                      .arg(allReads)));
+    QVERIFY(readsAtStop >= 0);
+    QVERIFY2(
+        vfs.reads() < readsAtStop + 10,
+        qPrintable(QStringLiteral("%1 pages read after the stop, of %2").arg(vfs.reads() - readsAtStop).arg(allReads)));
 
     // A check begun after the stop reads nothing.
     vfs.watch(file, 1000000, {});
@@ -197,8 +155,8 @@ void TestVokFileChecker::aStopEndsTheCheckAtTheNextPage()
 // at once.
 void TestVokFileChecker::aStopGivesTheCheckerItsShareBack()
 {
-    if (::geteuid() != 0)
-        QSKIP("only a privileged user may give a thread its share back");
+    if (!mayRaiseAShare())
+        QSKIP("this user may not give a thread its share back (RLIMIT_NICE, CAP_SYS_NICE)");
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("small.rdb"));
     QVERIFY(makeFile(file, 100));

@@ -11,14 +11,17 @@
 
 #include <sched.h>
 
+#include "countingvfs.h"
 #include "fixturedata.h"
 #include "vokbackgroundpriority.h"
 #include "vokdatabase.h"
+#include "vokfileutil.h"
 #include "vokkrecorddbguard.h"
 #include "vokpackdatabases.h"
 #include "vokpackindexer.h"
 #include "vokpackindexes.h"
 #include "vokpackupgrade.h"
+#include "voksqlstop.h"
 #include "voktest.h"
 
 using VokTest::DataFixture;
@@ -164,7 +167,7 @@ private slots:
         QFETCH(Fault, fault);
         DataFixture fixture;
         const QString path = olderPack(fixture, 4);
-        std::atomic<bool> stop{false};
+        VokSqlStop stop;
         VokPackUpgrade upgrade(4, &stop);
         if (fault == Fault::CopyBlocked)
             QVERIFY(QDir().mkpath(upgrade.copyPath()));
@@ -177,7 +180,7 @@ private slots:
             copy.write(QByteArray(int(copy.size()) - 4096, '\xa5'));
         }
         if (fault == Fault::Stopped)
-            stop = true;
+            stop.stop();
         const bool indexed = upgrade.index();
         if (fault == Fault::PackChanged)
             QVERIFY(fixture.exec(path, "insert into krecords (id, question) values (99, 'late')"));
@@ -207,6 +210,33 @@ private slots:
         QSqlQuery query(db);
         QVERIFY(query.exec("select count(*) from krecords") && query.next());
         QCOMPARE(query.value(0).toInt(), fault == Fault::PackChanged ? Items + 1 : fault == Fault::PackReplaced ? 3 : Items);
+    }
+
+    // The copy of a pack went in one step of SQLite's backup, which no stop
+    // reached: an exit during the copy of a large pack waited for all of it
+    // (a minute for a million items beside a busy core, where the copier's
+    // share cannot be raised), and the part copied stayed on the disk. A
+    // stop now ends the copy within a step, and what was copied goes.
+    void aStopEndsTheCopyWithinAStepAndRemovesIt()
+    {
+        DataFixture fixture;
+        const QString path = fixture.makePack(7, Book, VokTest::numberedItems(20000));
+        VokTest::CountingVfs vfs;
+        VokSqlStop stop;
+        VokPackUpgrade upgrade(7, &stop);
+        vfs.watch(path, INT_MAX, {});
+        QVERIFY(upgrade.copy());
+        const int allReads = vfs.reads();
+        QVERIFY2(allReads > 4 * VokFileUtil::CopyStepPages, qPrintable(QString::number(allReads)));
+
+        const int stopAt = 50;
+        vfs.watch(path, stopAt, [&stop] { stop.stop(); });
+        QVERIFY(!upgrade.copy());
+        QVERIFY2(
+            vfs.reads() <= stopAt + VokFileUtil::CopyStepPages,
+            qPrintable(QStringLiteral("%1 pages read after the stop, of %2").arg(vfs.reads() - stopAt).arg(allReads)));
+        for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+            QVERIFY2(!QFileInfo::exists(upgrade.copyPath() + suffix), suffix);
     }
 
     void indexerUpgradesEveryOlderPackOnce()

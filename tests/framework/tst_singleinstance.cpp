@@ -2,11 +2,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDataStream>
 #include <QElapsedTimer>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -69,6 +71,7 @@ private slots:
     void lockOfAKilledInstanceIsTakenOver();
     void silentClientsDoNotHoldTheInstance();
     void aStartWhileTheInstanceEndsRunsInItsPlace();
+    void aMessageReadAfterTheEndBeganIsNotTaken();
     void locksOfTwoOpenFilesMeetAsReadersAndWriters_data();
     void locksOfTwoOpenFilesMeetAsReadersAndWriters();
     void socketNameIsPerUserAndMadeOfLetters_data();
@@ -127,6 +130,32 @@ void TestSingleInstance::aStartWhileTheInstanceEndsRunsInItsPlace()
     const QString rest = QString::fromUtf8(first->readAllStandardOutput());
     QVERIFY2(!rest.contains(QStringLiteral("recv:")), qPrintable("the ending instance took the start: " + rest));
     QVERIFY2(rest.contains(QStringLiteral("ended")), qPrintable(rest));
+}
+
+// A start that connected as the instance was asked to end (a signal seen in
+// the same pass of the event loop as the start's connection) was answered
+// and handed itself over to the ending instance: it ended, and no window
+// came. A message read once the instance has begun to end is not taken, so
+// the start waits for the lock and runs in its place.
+void TestSingleInstance::aMessageReadAfterTheEndBeganIsNotTaken()
+{
+    QtLocalPeer peer(nullptr, QStringLiteral("vokendbegan"));
+    QVERIFY(!peer.isClient());
+    QSignalSpy received(&peer, &QtLocalPeer::messageReceived);
+    QLocalSocket start;
+    start.connectToServer(peer.socketPath());
+    QVERIFY(start.waitForConnected(5000));
+    // The instance has taken the connection as the end begins.
+    QTRY_VERIFY(!peer.findChildren<QLocalSocket*>().isEmpty());
+    peer.stopListening();
+
+    const QByteArray message = QByteArrayLiteral("vokendbegan---late");
+    QDataStream out(&start);
+    out.writeBytes(message.constData(), uint(message.size()));
+    QVERIFY(start.waitForBytesWritten(5000));
+    QTRY_VERIFY(start.state() == QLocalSocket::UnconnectedState || start.bytesAvailable() > 0);
+    QCOMPARE(start.readAll(), QByteArray());
+    QCOMPARE(received.count(), 0);
 }
 
 void TestSingleInstance::lockOfAKilledInstanceIsTakenOver()

@@ -10,6 +10,7 @@
 #include "bookappsheet.h"
 #include "bookappstats.h"
 #include "bookappview.h"
+#include "countingvfs.h"
 #include "figurefixture.h"
 #include "fixturedata.h"
 #include "statementhold.h"
@@ -24,6 +25,8 @@ using VokTest::DataFixture;
 namespace {
 using Ranks = QMap<int, int>;
 const QString BookA = QStringLiteral("5c00000000000000000a00a1");
+// A bound for a count on the weakest share of a core beside busy ones.
+constexpr int CountWaitMs = 60000;
 
 void addApp(DataFixture& fixture, const QString& id, const QString& name, int type, const QString& children,
             const QString& bkid = QString(), const QString& books = QString())
@@ -262,6 +265,62 @@ private slots:
         QTRY_COMPARE(counted.count(), 3);
         for (const QList<QVariant>& result : qAsConst(counted))
             QCOMPARE(result.at(0).toInt(), old + 1);
+    }
+
+    // A book whose item count is not in the catalogue is counted through the
+    // pack's own connection, which the cancel of the count did not reach: an
+    // exit during the count of a large book waited for all of it (40 s for a
+    // million items beside a busy core, where the count's share cannot be
+    // raised). The cancel now ends the count's read under way there too,
+    // and the count it cut short is not kept as the book's.
+    void aCancelEndsTheItemCountOnThePacksConnection()
+    {
+        DataFixture fixture;
+        const QString pack = fixture.makePack(4, BookA, VokTest::numberedItems(20000));
+        fixture.addBook(BookA, "Book A", 4);
+        for (int item = 1; item <= 200; ++item)
+            fixture.addMem(DataFixture::defaultUid(), QStringLiteral("r%1").arg(item), 10, BookA);
+        addApp(fixture, "root", "", 1, "seta");
+        addApp(fixture, "seta", "Alpha", 0, "", BookA);
+        fixture.exec(fixture.coreFile(), "update kalvo set bookapp_id = 'root'");
+        freshModel();
+        VokTest::CountingVfs vfs;
+        VokAppMemStat* count = VokAppMemStat::instance();
+        const QVector<BookAppModel::StatJob> jobs{{"seta", {BookA}}};
+
+        // The whole count, to know how much of the pack it reads.
+        vfs.watch(pack, INT_MAX, {});
+        QSignalSpy counted(count, &VokAppMemStat::percentCounted);
+        count->startJobs(jobs, 1);
+        // The count takes the weakest share of a core: beside busy ones it
+        // gets there late.
+        QVERIFY(counted.wait(CountWaitMs));
+        QTRY_VERIFY_WITH_TIMEOUT(!count->isRunning(), CountWaitMs);
+        const int allReads = vfs.reads();
+        QVERIFY2(allReads > 100, qPrintable(QString::number(allReads)));
+        const double learned = counted.first().at(2).toDouble();
+        QVERIFY(learned > 0);
+
+        // The count again, without the catalogue's counts kept from the first,
+        // held as it begins to count the items and cancelled there.
+        VokBooks::destroyInstance();
+        vfs.watch(pack, INT_MAX, {});
+        VokTest::StatementHold hold("SELECT count(", 0, CountWaitMs);
+        count->startJobs(jobs, 2);
+        QTRY_COMPARE_WITH_TIMEOUT(hold.held(), 1, CountWaitMs);
+        const int before = vfs.reads();
+        count->cancel();
+        hold.release();
+        QTRY_VERIFY_WITH_TIMEOUT(!count->isRunning(), CountWaitMs);
+        QVERIFY2(vfs.reads() - before < 10,
+                 qPrintable(
+                     QStringLiteral("%1 pages read after the cancel, of %2").arg(vfs.reads() - before).arg(allReads)));
+        QCOMPARE(counted.count(), 1);
+
+        // The next count counts the book's items again.
+        count->startJobs(jobs, 3);
+        QVERIFY(counted.wait(CountWaitMs));
+        QCOMPARE(counted.last().at(2).toDouble(), learned);
     }
 
     void cellWidth_data()

@@ -357,10 +357,9 @@ private slots:
         }
         QElapsedTimer clock;
         clock.start();
-        QVERIFY(VokWorkerRegistry::instance()->stopAll(VokWorkerRegistry::DefaultTimeoutMs));
+        QVERIFY(VokWorkerRegistry::instance()->stopAll(4 * VokExit::WorkersLimitMs));
         qInfo("the exit's stop took %lld ms", clock.elapsed());
-        QVERIFY2(clock.elapsed() < VokWorkerRegistry::DefaultTimeoutMs / 4,
-                 qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() < VokExit::WorkersLimitMs, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(!controller()->isRunning());
         QCOMPARE(fixture->scalar(fixture->userFile(AppPref::instance()->currentUserId()), countMems).toInt(), synced);
     }
@@ -423,7 +422,7 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         QTimer::singleShot(0, [&] { writing.release(); });
-        QVERIFY(VokWorkerRegistry::instance()->stopAll(VokWorkerRegistry::DefaultTimeoutMs));
+        QVERIFY(VokWorkerRegistry::instance()->stopAll(4 * VokExit::WorkersLimitMs));
         const qint64 stopMs = clock.elapsed();
         QVERIFY(!controller()->isRunning());
         QCOMPARE(fixture->scalar(file, countRows, {uid}).toInt(), count);
