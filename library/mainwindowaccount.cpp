@@ -278,8 +278,10 @@ void MainWindowAccount::connectSync()
     // What a damaged file's kept copy held came into the new file.
     connect(writer, &VokMemSave::keptCopyTaken, this, [this] { refreshLearnInfo(); });
     connect(VokDatabase::instance(), &VokDatabase::fileRenewed, this, &MainWindowAccount::onFileRenewed);
-    connect(writer, &VokMemSave::drained, this, [this, writer] {
-        if (!writer->isIdle())
+    // The writer goes before the window: a drained() still queued then
+    // must not reach it.
+    connect(writer, &VokMemSave::drained, this, [this, guard = QPointer<VokMemSave>(writer)] {
+        if (!guard || !guard->isIdle())
             return;
         // Everything is written: a later failure is told again, and the box
         // saying answers were not saved goes, also when they got in without
