@@ -38,7 +38,7 @@
 // a large one (VokFileCheck::atOpen: the header, the schema, the tables and
 // columns the program reads). A file found damaged then is never written
 // to, deleted or overwritten: it is set aside under a new name beside it
-// (VokFileUtil::setAsideDatabaseFile), a new file is made from the template
+// (VokFileUtil::moveAside), a new file is made from the template
 // in its place and filled by the next sync, and the program is told
 // (VokDataHost::reportDatabaseProblem) so that the user learns where the old
 // file went. A file opened again later in the run may still be held by a

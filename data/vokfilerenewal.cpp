@@ -170,11 +170,8 @@ VokFileRenewal::Result VokFileRenewal::renew(const QString& file, const QString&
         result = renewal.keepCopy();
     if (result == Result::Renewed)
         result = renewal.replace();
-    if (result != Result::Renewed) {
-        renewal.end(false);
-        return result;
-    }
-    if (keptAs)
+    // One that failed ends with the object: no copy and no note stay.
+    if (result == Result::Renewed && keptAs)
         *keptAs = renewal.keptAs();
     return result;
 }

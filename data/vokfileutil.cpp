@@ -298,12 +298,6 @@ bool copyAside(const QString& path, const QString& aside, bool* noRoom)
     return true;
 }
 
-QString setAsideDatabaseFile(const QString& path)
-{
-    const QString aside = asideName(path);
-    return moveAside(path, aside) ? aside : QString();
-}
-
 void moveCompanions(const QString& path, const QString& aside)
 {
     for (const char* suffix : Companions) {
@@ -331,7 +325,7 @@ bool moveAside(const QString& path, const QString& aside)
 {
     QDir dir;
     if (!dir.rename(path, aside)) {
-        qWarning() << "VokFileUtil::setAsideDatabaseFile cannot move" << path;
+        qWarning() << "VokFileUtil::moveAside cannot move" << path;
         return false;
     }
     // The log goes with its file: left under the old name it would be
@@ -342,7 +336,7 @@ bool moveAside(const QString& path, const QString& aside)
         if (!QFileInfo::exists(companion))
             continue;
         if (!dir.rename(companion, aside + QLatin1String(suffix))) {
-            qWarning() << "VokFileUtil::setAsideDatabaseFile cannot move" << companion;
+            qWarning() << "VokFileUtil::moveAside cannot move" << companion;
             // Back as it was: a file without its log is not set aside.
             for (const QString& done : qAsConst(moved))
                 dir.rename(aside + done, path + done);

@@ -49,15 +49,10 @@ constexpr int CopyStepPages = 256;
 bool removeDatabaseFile(const QString& path);
 
 // Moves a damaged SQLite file (or whatever stands under its name, a folder
-// too) with its journal, WAL and shared-memory files to a new name beside
-// it, path + ".damaged-" + the local time, never over an existing file: the
-// user's data in it stays for a later rescue, and a new file made under the
-// old name cannot pick up the old log. The new name ends not in ".rdb", so
-// no listing of user files takes it up. Returns the new name; empty when
-// the file could not be moved (then nothing was moved).
-QString setAsideDatabaseFile(const QString& path);
-// The same, to the name aside (one of asideName()). False when nothing was
-// moved.
+// too) with its journal, WAL and shared-memory files to aside, a name from
+// asideName(): the user's data in it stays for a later rescue, and a new
+// file made under the old name cannot pick up the old log. False when the
+// file could not be moved (then nothing was moved).
 bool moveAside(const QString& path, const QString& aside);
 
 // Moves the journal, WAL and shared-memory files still under path to aside
@@ -68,8 +63,9 @@ void moveCompanions(const QString& path, const QString& aside);
 // its own (VokRenewalNote::writeMarks). False when they were not written.
 bool markDatabase(const QString& path, const VokRenewalNote& marks);
 
-// The name setAsideDatabaseFile() would give path now: beside it, taken by
-// no file and no log.
+// A name for a damaged file beside path, path + ".damaged-" + the local
+// time, taken by no file and no log. It ends not in ".rdb", so no listing
+// of user files takes it up.
 QString asideName(const QString& path);
 
 // Copies the SQLite file path and its write-ahead log, byte for byte, to

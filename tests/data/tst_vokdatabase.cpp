@@ -971,10 +971,12 @@ private slots:
         DataFixture fixture(QString(), false);
         const QString file = fixture.userFile();
         QVERIFY(VokTest::writeFile(file, "first"));
-        const QString first = VokFileUtil::setAsideDatabaseFile(file);
+        const QString first = VokFileUtil::asideName(file);
+        QVERIFY(VokFileUtil::moveAside(file, first));
         QVERIFY(VokTest::writeFile(file, "second"));
         QVERIFY(VokTest::writeFile(file + "-wal", "second's log"));
-        const QString second = VokFileUtil::setAsideDatabaseFile(file);
+        const QString second = VokFileUtil::asideName(file);
+        QVERIFY(VokFileUtil::moveAside(file, second));
         QVERIFY(!first.isEmpty() && !second.isEmpty() && first != second);
         QFile one(first);
         QVERIFY(one.open(QIODevice::ReadOnly));
