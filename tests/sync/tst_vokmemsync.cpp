@@ -14,8 +14,10 @@
 #include "throttlingrelay.h"
 #include "vokdatabase.h"
 #include "vokdatasynccontroller.h"
+#include "vokfilerenewal.h"
 #include "vokkrecords.h"
 #include "vokmem.h"
+#include "vokmemsave.h"
 #include "vokmemstat.h"
 #include "vokmemsync.h"
 #include "voksessioncontroller.h"
@@ -106,6 +108,17 @@ class TestVokMemSync : public QObject
         const QJsonValue count =
             QJsonDocument::fromJson(QByteArray::fromStdString(rows.front().json)).object().value("new");
         return count.isString() ? count.toString().toInt() : count.toInt(-1);
+    }
+    // The level of the server's row of item krid; -1 without one.
+    int serverLevel(const char* krid)
+    {
+        const std::optional<StandinStore::Row> stored =
+            m_standin->server().store().row(uid().toStdString(), "mem", krid);
+        if (!stored)
+            return -1;
+        const QJsonValue level =
+            QJsonDocument::fromJson(QByteArray::fromStdString(stored->json)).object().value("level");
+        return level.isString() ? level.toString().toInt() : level.toInt(-1);
     }
     QStringList syncOnce(VokMemSync& job)
     {
@@ -471,6 +484,47 @@ private slots:
         QCOMPARE(scalar("select new from allmemstats where uid = ?", {uid()}).toInt(), 3);
         QCOMPARE(scalar("select count(*) from mems where sync != 1").toInt(), 0);
         QCOMPARE(scalar("select count(*) from allmemstats where sync != 1").toInt(), 0);
+    }
+
+    // The user's file renewed in use (damage found in it while the program
+    // runs) with learning the server does not have yet: the take-over of
+    // the kept copy brings it into the new file, the next sync sends it up
+    // once, and another computer of the account gets it from the server.
+    void whatARenewedFileHadNotSyncedReachesTheServerAndAnotherComputer()
+    {
+        QVERIFY(VokTest::startDemoSession(m_fixture, m_standin));
+        addMem(Krid1, 4);
+        VokMemSync job;
+        QCOMPARE(syncOnce(job).last(), QStringLiteral("finished 7"));
+        // Learned since the sync: a new item, and the synced one answered again.
+        addMem(Krid2, 9);
+        exec("update mems set level = 6, ts = ts + 100, sync = 0 where krid = ?", {QString(Krid1)});
+
+        const QString file = userFile();
+        QCOMPARE(m_fixture->scalar(file, "PRAGMA wal_checkpoint(TRUNCATE)").toInt(), 0);
+        QString kept;
+        QCOMPARE(VokFileRenewal::renew(file, VokDatabase::instance()->templateFile(QString()), &kept),
+                 VokFileRenewal::Result::Renewed);
+        QCOMPARE(scalar("select count(*) from mems").toInt(), 0);
+        VokMemSave::instance()->takeKeptCopy(uid(), kept);
+        QVERIFY(VokMemSave::instance()->waitUntilNotBusy(30000));
+        QCOMPARE(scalar("select count(*) from mems where sync = 0").toInt(), 2);
+
+        VokMemSync again;
+        QCOMPARE(syncOnce(again).last(), QStringLiteral("finished 7"));
+        QCOMPARE(scalar("select count(*) from mems where sync != 1").toInt(), 0);
+        QCOMPARE(serverLevel(Krid1), 6);
+        QCOMPARE(serverLevel(Krid2), 9);
+        QCOMPARE(int(m_standin->server().store().rowsSince(uid().toStdString(), "mem", 0).size()), 2);
+
+        // Another computer: a first sync on a file without the rows.
+        exec("delete from mems");
+        QVERIFY(VokMem::instance()->updateLastCommitTime(uid(), 0, "mem_ts"));
+        VokMemSync first;
+        QCOMPARE(syncOnce(first).last(), QStringLiteral("finished 7"));
+        QCOMPARE(scalar("select count(*) from mems").toInt(), 2);
+        QCOMPARE(scalar("select level from mems where krid = ?", {QString(Krid1)}).toInt(), 6);
+        QCOMPARE(scalar("select level from mems where krid = ?", {QString(Krid2)}).toInt(), 9);
     }
 
     // The user's file found damaged at the next start (its header
