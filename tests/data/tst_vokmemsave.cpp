@@ -9,6 +9,7 @@
 #include "apppref.h"
 #include "fakeclock.h"
 #include "fixturedata.h"
+#include "fulldisk.h"
 #include "statementhold.h"
 #include "vokbooks.h"
 #include "vokdatabase.h"
@@ -868,6 +869,51 @@ private slots:
         QCOMPARE(count(fixture, "select count(*) from mems where krid like 'kr%' and sync = 0"), Backlog);
         QCOMPARE(count(fixture, named), 0);
         QCOMPARE(column(fixture, "level", "after").toInt(), 2);
+    }
+
+    // A take-over that meets a full disk commits nothing and says so, as a
+    // page does; the file still names the kept copy, so nothing of it is
+    // lost: a retry once there is room, or the next start, brings it whole,
+    // once.
+    void aTakeOverThatMeetsAFullDiskIsDoneOnceThereIsRoom_data()
+    {
+        QTest::addColumn<bool>("nextStart");
+        QTest::newRow("room made, tried again") << false;
+        QTest::newRow("the next start") << true;
+    }
+    void aTakeOverThatMeetsAFullDiskIsDoneOnceThereIsRoom()
+    {
+        QFETCH(bool, nextStart);
+        DataFixture fixture;
+        FakeClock clock(QDateTime::fromSecsSinceEpoch(Now, Qt::UTC));
+        const QString file = fixture.userFile();
+        constexpr int Backlog = 300;
+        QVERIFY(fixture.addUnsyncedMems(file, Uid, Backlog, Now - 1000, Now + 1000));
+        const QString kept = renew(fixture);
+        QVERIFY(!kept.isEmpty());
+        const QString named = "select count(*) from prefs where key like 'kept_copy:%'";
+        // A writer of its own, whose connection opens on the full disk.
+        VokMemSave::destroyInstance();
+        VokMemSave* writer = VokMemSave::instance();
+        {
+            VokTest::FullDisk full(fixture.dataDir());
+            QSignalSpy failed(writer, &VokMemSave::saveFailed);
+            writer->takeKeptCopy(Uid, kept);
+            QTRY_VERIFY(failed.count() > 0);
+        }
+        QCOMPARE(count(fixture, "select count(*) from mems where krid like 'kr%'"), 0);
+        QCOMPARE(count(fixture, named), 1);
+
+        if (nextStart) {
+            VokMemSave::destroyInstance();
+            writer = VokMemSave::instance();
+            writer->recover(Uid);
+        } else {
+            writer->retry();
+        }
+        QTRY_VERIFY(writer->isIdle());
+        QCOMPARE(count(fixture, "select count(*) from mems where krid like 'kr%' and sync = 0"), Backlog);
+        QCOMPARE(count(fixture, named), 0);
     }
 
     // Each row a take-over brings finds the new file's row of its item by
