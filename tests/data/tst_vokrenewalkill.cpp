@@ -15,7 +15,7 @@ using VokTest::DataFixture;
 namespace {
 const QString Uid = DataFixture::defaultUid();
 constexpr uint Now = 1700000000;
-constexpr int Unsynced = 300;
+constexpr int Unsynced = 4000;
 
 QString childProgram()
 {
@@ -88,11 +88,12 @@ void fillUserFile(DataFixture& fixture, const QString& file)
 {
     QVERIFY(VokFileUtil::copyDatabaseTemplate(VokDatabase::instance()->templateFile(QString()), file));
     QVERIFY(fixture.addUnsyncedMems(file, Uid, Unsynced, Now - 5000, Now + 5000));
+    // Past the backlog's ids, however large it is.
     QVERIFY(fixture.exec(file,
                          "insert into mems (id, _id, uid, krid, kbiid, level, df, ts, nrt, sync) values "
-                         "(1001, '5c0000000000000000001001', ?, 'old1', 1, 3, 1, ?, ?, 0), "
-                         "(1002, '5c0000000000000000001002', ?, 'synced', 1, 6, 0, ?, ?, 1)",
-                         {Uid, Now - 9000, Now - 100, Uid, Now - 9000, Now + 9000}));
+                         "(?, '5d0000000000000000001001', ?, 'old1', 1, 3, 1, ?, ?, 0), "
+                         "(?, '5d0000000000000000001002', ?, 'synced', 1, 6, 0, ?, ?, 1)",
+                         {Unsynced + 1, Uid, Now - 9000, Now - 100, Unsynced + 2, Uid, Now - 9000, Now + 9000}));
     for (int kind = 0; kind <= 4; ++kind) {
         for (const bool perKbase : {false, true}) {
             const QString table = VokMemStat::tableName(kind, perKbase);
